@@ -1,0 +1,9 @@
+#pragma once
+#include <QtCore>
+#include <QtGui>
+#include <QtSql>
+#include <QtWidgets>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>

@@ -1,0 +1,2 @@
+-- Report work tables are temporary tables of each connection, so two users printing at once
+-- never see each other's rows. They are created here, on every connection, as the reports need them.

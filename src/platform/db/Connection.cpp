@@ -1,0 +1,176 @@
+#include "Connection.h"
+
+#include "SqlValues.h"
+
+#include <QFileInfo>
+#include <QDir>
+#include <QSqlDriver>
+
+namespace vek {
+
+Connection::Connection(const QString& name) : m_name(name) {}
+
+Connection::Connection(const QString& name, const DataSource& source) : m_name(name), m_source(source) {}
+
+Connection::~Connection()
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::setDataSource(const DataSource& source)
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    m_source = source;
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+void Connection::close()
+{
+    m_txDepth = 0;
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = database();
+        if (db.isOpen())
+            db.close();
+    }
+}
+
+bool Connection::open(DbError* error)
+{
+    if (isOpen())
+        return true;
+    const QString driver = m_source.engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(m_name)) {
+        db = database();
+    } else {
+        if (!QSqlDatabase::isDriverAvailable(driver))
+            return setError(error, DbError::make(DbErrorKind::LostConnection,
+                                                 QStringLiteral("The database driver %1 is not installed.").arg(driver)));
+        db = QSqlDatabase::addDatabase(driver, m_name);
+    }
+    if (m_source.engine == Engine::SQLite) {
+        const QFileInfo info(m_source.path);
+        if (!info.absoluteDir().exists())
+            QDir().mkpath(info.absolutePath());
+        db.setDatabaseName(m_source.path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    } else {
+        db.setDatabaseName(m_source.dbName);
+        db.setHostName(m_source.host);
+        db.setPort(m_source.port);
+        db.setUserName(m_source.user);
+        db.setPassword(QString());
+        db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=vekreg"));
+    }
+    if (!db.open()) {
+        DbError e = DbError::fromSql(db.lastError(), m_source.engine);
+        if (e.kind == DbErrorKind::Other || e.kind == DbErrorKind::None)
+            e.kind = DbErrorKind::LostConnection;
+        db.close();
+        return setError(error, e);
+    }
+    if (!configure(error)) {
+        db.close();
+        return false;
+    }
+    if (m_openHook && !m_openHook(*this, error)) {
+        db.close();
+        return false;
+    }
+    ++m_openCount;
+    return true;
+}
+
+bool Connection::configure(DbError* error)
+{
+    QStringList statements;
+    if (m_source.engine == Engine::SQLite) {
+        statements << QStringLiteral("PRAGMA foreign_keys = ON") << QStringLiteral("PRAGMA journal_mode = WAL")
+                   << QStringLiteral("PRAGMA synchronous = NORMAL");
+    } else {
+        statements << QStringLiteral("SET DateStyle = 'ISO, YMD'") << QStringLiteral("SET statement_timeout = 30000")
+                   << QStringLiteral("SET client_min_messages = WARNING");
+    }
+    QSqlQuery q(database());
+    for (const QString& sql : statements) {
+        if (!q.exec(sql))
+            return setError(error, DbError::fromSql(q.lastError(), m_source.engine));
+    }
+    return true;
+}
+
+DbError Connection::takeError(const QSqlError& sqlError)
+{
+    DbError e = DbError::fromSql(sqlError, m_source.engine);
+    if (e.kind == DbErrorKind::None)
+        e = DbError::make(DbErrorKind::Other, QStringLiteral("The statement failed."));
+    if (e.kind == DbErrorKind::LostConnection)
+        close();
+    return e;
+}
+
+bool Connection::exec(QSqlQuery& query, const QString& sql, const QVariantList& values, DbError* error)
+{
+    if (!open(error))
+        return false;
+    const auto policy = query.numericalPrecisionPolicy();
+    query = QSqlQuery(database());
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(policy);
+    if (values.isEmpty()) {
+        if (!query.exec(sql))
+            return setError(error, takeError(query.lastError()));
+        return true;
+    }
+    if (!query.prepare(sql))
+        return setError(error, takeError(query.lastError()));
+    return execPrepared(query, values, error);
+}
+
+bool Connection::execPrepared(QSqlQuery& query, const QVariantList& values, DbError* error)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, bindable(values.at(i)));
+    if (!query.exec())
+        return setError(error, takeError(query.lastError()));
+    return true;
+}
+
+bool Connection::exec(const QString& sql, const QVariantList& values, DbError* error)
+{
+    QSqlQuery q;
+    return exec(q, sql, values, error);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& values, DbError* error, bool* found)
+{
+    if (found)
+        *found = false;
+    QSqlQuery q;
+    if (!exec(q, sql, values, error))
+        return {};
+    if (!q.next()) {
+        if (q.lastError().isValid()) {
+            setError(error, takeError(q.lastError()));
+        }
+        return {};
+    }
+    if (found)
+        *found = true;
+    return q.value(0);
+}
+
+} // namespace vek

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "DataSource.h"
+#include "DbError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace vek {
+
+// One named database connection with the open-if-closed rule: whoever needs it calls open(),
+// which opens the connection when it is closed and does nothing when it is open. A statement
+// that fails because the connection was lost closes it, so the next call opens it again.
+//
+// A connection belongs to the thread that created it.
+class Connection
+{
+public:
+    explicit Connection(const QString& name);
+    Connection(const QString& name, const DataSource& source);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& name() const { return m_name; }
+
+    // Points the connection at another database; an open connection is closed first.
+    void setDataSource(const DataSource& source);
+    const DataSource& dataSource() const { return m_source; }
+    Engine engine() const { return m_source.engine; }
+
+    // Runs once after every successful open, before the connection is used: the schema
+    // migrations and the per-connection set-up (temporary work tables) hang here.
+    using OpenHook = std::function<bool(Connection&, DbError*)>;
+    void setOpenHook(OpenHook hook) { m_openHook = std::move(hook); }
+
+    bool isOpen() const;
+    bool open(DbError* error = nullptr);
+    void close();
+
+    QSqlDatabase database() const;
+
+    // Prepares `sql` into `query`, binds `values` in order and runs it. On failure fills
+    // `error` (classified); a lost connection is closed so that the next call reopens it.
+    // The query keeps the numerical precision policy the caller gave it.
+    bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
+    // Runs a statement whose rows nobody reads.
+    bool exec(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
+    // Runs an already prepared query again with new values.
+    bool execPrepared(QSqlQuery& query, const QVariantList& values, DbError* error = nullptr);
+
+    // The first column of the first row; `found` tells whether there was a row.
+    QVariant scalar(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr,
+                    bool* found = nullptr);
+
+    // Classifies an error of a statement run on this connection and closes the connection when
+    // it was lost.
+    DbError takeError(const QSqlError& error);
+
+    // Transaction nesting, kept by Transaction.
+    int transactionDepth() const { return m_txDepth; }
+    void setTransactionDepth(int depth) { m_txDepth = depth; }
+
+    // Counts successful opens: lets callers and tests see a reconnection.
+    int openCount() const { return m_openCount; }
+
+private:
+    bool configure(DbError* error);
+
+    QString m_name;
+    DataSource m_source;
+    OpenHook m_openHook;
+    int m_txDepth = 0;
+    int m_openCount = 0;
+};
+
+} // namespace vek

@@ -1,0 +1,110 @@
+#include "DataSource.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace vek {
+
+std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
+{
+    auto fail = [error](const QString& why) -> std::optional<DataSource> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const QString text = raw.trimmed();
+    if (text.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
+        DataSource ds;
+        ds.engine = Engine::SQLite;
+        ds.path = text.mid(7);
+        if (ds.path.startsWith(QLatin1String("//")))
+            ds.path = ds.path.mid(2);
+        if (ds.path.isEmpty())
+            return fail(QStringLiteral("The SQLite data source names no file."));
+        return ds;
+    }
+    if (text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid())
+            return fail(QStringLiteral("The PostgreSQL data source is not a valid address: %1").arg(url.errorString()));
+        if (!url.password().isEmpty())
+            return fail(QStringLiteral("The data source must not hold a password; use the PostgreSQL password file."));
+        DataSource ds;
+        ds.engine = Engine::PostgreSQL;
+        ds.user = url.userName();
+        ds.host = url.host();
+        ds.port = url.port(5432);
+        ds.dbName = url.path().mid(1);
+        const QUrlQuery query(url);
+        if (query.hasQueryItem(QStringLiteral("host")))
+            ds.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+        if (ds.dbName.isEmpty() || ds.dbName.contains(QLatin1Char('/')))
+            return fail(QStringLiteral("The PostgreSQL data source names no database."));
+        if (ds.host.isEmpty())
+            ds.host = QStringLiteral("localhost");
+        return ds;
+    }
+    return fail(QStringLiteral("Unknown data source \"%1\": use sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME.")
+                    .arg(text));
+}
+
+DataSource DataSource::embeddedDefault()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.local/share/VEK");
+    QDir().mkpath(dir);
+    DataSource ds;
+    ds.engine = Engine::SQLite;
+    ds.path = QDir(dir).filePath(QStringLiteral("VEK.db"));
+    return ds;
+}
+
+DataSource DataSource::resolve(QString* origin)
+{
+    const QString fromEnv = qEnvironmentVariable("VEK_DATA_SOURCE");
+    if (!fromEnv.trimmed().isEmpty()) {
+        if (auto ds = parse(fromEnv)) {
+            if (origin)
+                *origin = QStringLiteral("VEK_DATA_SOURCE");
+            return *ds;
+        }
+    }
+    const QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (const QString& dir : dirs) {
+        const QString file = QDir(dir).filePath(QStringLiteral("VEK/datasource.conf"));
+        if (!QFileInfo::exists(file))
+            continue;
+        QSettings settings(file, QSettings::IniFormat);
+        const QString text = settings.value(QStringLiteral("DataSource")).toString();
+        if (text.trimmed().isEmpty())
+            continue;
+        if (auto ds = parse(text)) {
+            if (origin)
+                *origin = file;
+            return *ds;
+        }
+    }
+    if (origin)
+        *origin = QStringLiteral("embedded");
+    return embeddedDefault();
+}
+
+QString DataSource::toString() const
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("sqlite:") + path;
+    QString text = QStringLiteral("postgresql://");
+    if (!user.isEmpty())
+        text += user + QLatin1Char('@');
+    if (host.startsWith(QLatin1Char('/')))
+        return text + QStringLiteral("localhost:%1/%2?host=%3").arg(port).arg(dbName, host);
+    return text + QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(dbName);
+}
+
+} // namespace vek

@@ -1,0 +1,90 @@
+#include "DbError.h"
+
+namespace vek {
+
+namespace {
+
+bool containsAny(const QString& text, std::initializer_list<const char*> needles)
+{
+    for (const char* needle : needles)
+        if (text.contains(QLatin1String(needle), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+DbErrorKind classifySqlite(const QString& code, const QString& text)
+{
+    if (containsAny(text, {"UNIQUE constraint failed", "PRIMARY KEY must be unique", "is not unique"}))
+        return DbErrorKind::DuplicateKey;
+    if (containsAny(text, {"FOREIGN KEY constraint failed"}))
+        return DbErrorKind::ForeignKey;
+    if (containsAny(text, {"NOT NULL constraint failed"}))
+        return DbErrorKind::NotNull;
+    if (code == QLatin1String("5") || code == QLatin1String("6") ||
+        containsAny(text, {"database is locked", "database table is locked"}))
+        return DbErrorKind::Conflict;
+    if (containsAny(text, {"readonly database", "read-only"}))
+        return DbErrorKind::ReadOnly;
+    return DbErrorKind::Other;
+}
+
+DbErrorKind classifyPostgres(const QString& state, const QString& text)
+{
+    if (state == QLatin1String("23505"))
+        return DbErrorKind::DuplicateKey;
+    if (state == QLatin1String("23503"))
+        return DbErrorKind::ForeignKey;
+    if (state == QLatin1String("23502"))
+        return DbErrorKind::NotNull;
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
+        return DbErrorKind::Conflict;
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        return DbErrorKind::LostConnection;
+    if (state == QLatin1String("25006"))
+        return DbErrorKind::ReadOnly;
+    if (state.isEmpty() &&
+        containsAny(text, {"server closed the connection", "no connection to the server", "could not send data",
+                           "could not receive data", "connection not open", "terminating connection",
+                           "connection to server", "SSL connection has been closed", "Unable to connect",
+                           "could not connect"}))
+        return DbErrorKind::LostConnection;
+    return DbErrorKind::Other;
+}
+
+} // namespace
+
+DbError DbError::fromSql(const QSqlError& error, Engine engine)
+{
+    DbError out;
+    if (error.type() == QSqlError::NoError)
+        return out;
+    out.number = error.nativeErrorCode().trimmed();
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    out.text = text;
+    const QString all = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    out.kind = engine == Engine::SQLite ? classifySqlite(out.number, all) : classifyPostgres(out.number, all);
+    if (out.kind == DbErrorKind::Other && error.type() == QSqlError::ConnectionError && engine == Engine::PostgreSQL)
+        out.kind = DbErrorKind::LostConnection;
+    if (out.number.isEmpty())
+        out.number = QStringLiteral("0");
+    return out;
+}
+
+DbError DbError::make(DbErrorKind kind, const QString& text, const QString& number)
+{
+    DbError out;
+    out.kind = kind;
+    out.text = text;
+    out.number = number;
+    return out;
+}
+
+QString DbError::message() const
+{
+    return number + QStringLiteral(": ") + text;
+}
+
+} // namespace vek

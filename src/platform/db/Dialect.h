@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DataSource.h"
+
+#include <QString>
+
+namespace vek {
+
+// The few places where SQLite and PostgreSQL differ. SQL written for the system is otherwise
+// the same text on both engines.
+namespace dialect {
+
+// Replaces the schema tokens of a migration:
+//   {{IDENTITY}}  a database-assigned 64-bit primary key column type
+//   {{CITEXT}}    text that compares without regard to letter case
+//   {{BLOB}}      binary data
+//   {{NOW}}       the server's current date and time
+//   {{TODAY}}     the server's current date
+QString translate(const QString& sql, Engine engine);
+
+// An expression for the server's current date and time.
+QString now(Engine engine);
+
+// `column` equals the next bound value, Null equal to Null.
+QString nullSafeEquals(Engine engine, const QString& column);
+
+// Begins a write transaction: SQLite takes the write lock at once, so two writers never
+// deadlock half-way through a save.
+QString beginTransaction(Engine engine);
+
+} // namespace dialect
+
+// A plain SQL name (table or column): letters, digits and underscores, not starting with a digit.
+// Names that callers pass in are checked with this before they reach SQL text.
+bool isPlainIdentifier(const QString& name);
+
+} // namespace vek

@@ -1,0 +1,90 @@
+#include "Keys.h"
+
+#include "Dialect.h"
+#include "Transaction.h"
+
+#include <QThread>
+
+namespace vek {
+
+std::optional<qint64> nextKey(Connection& connection, const QString& table, const QString& keyColumn, DbError* error,
+                              const QString& scopeSql, const QVariantList& scopeValues)
+{
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(keyColumn)) {
+        setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table or column name.")));
+        return std::nullopt;
+    }
+    QString sql = QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(keyColumn, table);
+    if (!scopeSql.isEmpty())
+        sql += QStringLiteral(" WHERE ") + scopeSql;
+    DbError e;
+    bool found = false;
+    const QVariant v = connection.scalar(sql, scopeValues, &e, &found);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return found ? v.toLongLong() : 1;
+}
+
+std::optional<qint64> insertWithNextKey(Connection& connection, const QString& table, const QString& keyColumn,
+                                        const std::function<bool(qint64, DbError*)>& insert, DbError* error,
+                                        const QString& scopeSql, const QVariantList& scopeValues)
+{
+    Transaction tx(connection);
+    if (!tx) {
+        setError(error, tx.error());
+        return std::nullopt;
+    }
+    constexpr int maxAttempts = 200;
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+        std::optional<qint64> key;
+        DbError failure;
+        bool clash = false;
+        const bool ok = withSavepoint(
+            connection,
+            [&](DbError* e) {
+                key = nextKey(connection, table, keyColumn, e, scopeSql, scopeValues);
+                if (!key)
+                    return false;
+                return insert(*key, e);
+            },
+            &failure);
+        if (ok) {
+            if (!tx.commit(error))
+                return std::nullopt;
+            return key;
+        }
+        if (failure.kind == DbErrorKind::Conflict) {
+            clash = true;
+        } else if (failure.kind == DbErrorKind::DuplicateKey && key) {
+            // Only a clash on the new key is retried; a duplicate of another unique value is the caller's.
+            QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, keyColumn);
+            bool taken = false;
+            DbError check;
+            connection.scalar(sql, {*key}, &check, &taken);
+            clash = taken && !check;
+        }
+        if (!clash) {
+            setError(error, failure);
+            return std::nullopt;
+        }
+        if (attempt > 4)
+            QThread::usleep(200 * (attempt % 8 + 1));
+    }
+    setError(error, DbError::make(DbErrorKind::Conflict,
+                                  QStringLiteral("No free key could be taken for %1 after repeated attempts.").arg(table)));
+    return std::nullopt;
+}
+
+bool lockRow(Connection& connection, const QString& table, const QString& whereSql, const QVariantList& values,
+             DbError* error)
+{
+    if (connection.engine() == Engine::SQLite)
+        return true;
+    if (!isPlainIdentifier(table))
+        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table name.")));
+    return connection.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(table, whereSql), values, error);
+}
+
+} // namespace vek

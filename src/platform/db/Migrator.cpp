@@ -1,0 +1,204 @@
+#include "Migrator.h"
+
+#include "Dialect.h"
+#include "SqlValues.h"
+#include "Transaction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace vek {
+
+namespace {
+
+constexpr qint64 kMigrationLock = 0x56454b5245470001LL; // advisory lock id of the migration runner
+
+bool ensureVersionTable(Connection& cn, DbError* error)
+{
+    return cn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vek_schema_version ("
+                                  "version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied TEXT NOT NULL)"),
+                   {}, error);
+}
+
+} // namespace
+
+Migrator::Migrator(QStringList folders)
+{
+    static const QRegularExpression fileName(QStringLiteral("^(\\d+)_([A-Za-z0-9_]+)\\.sql$"));
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        for (const QString& f : files) {
+            const auto m = fileName.match(f);
+            if (!m.hasMatch())
+                continue;
+            QFile file(dir.filePath(f));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            m_migrations.append({m.captured(1).toInt(), m.captured(2), QString::fromUtf8(file.readAll())});
+        }
+    }
+    std::sort(m_migrations.begin(), m_migrations.end(),
+              [](const Migration& a, const Migration& b) { return a.version < b.version; });
+}
+
+int Migrator::latestVersion() const
+{
+    return m_migrations.isEmpty() ? 0 : m_migrations.constLast().version;
+}
+
+int Migrator::currentVersion(Connection& cn, DbError* error)
+{
+    if (!ensureVersionTable(cn, error))
+        return -1;
+    DbError e;
+    const QVariant v = cn.scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM vek_schema_version"), {}, &e);
+    if (e) {
+        setError(error, e);
+        return -1;
+    }
+    return v.toInt();
+}
+
+QStringList Migrator::statements(const QString& script, Engine engine)
+{
+    QStringList out;
+    QString current;
+    auto flush = [&]() {
+        const QString stmt = current.trimmed();
+        current.clear();
+        if (stmt.isEmpty())
+            return;
+        // The engine tag is one of the comment lines that lead the statement.
+        for (const QString& line : stmt.split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (!t.isEmpty() && !t.startsWith(QLatin1String("--")))
+                break;
+            if (!t.startsWith(QLatin1String("--@")))
+                continue;
+            const QString tag = t.mid(3).trimmed().toLower();
+            if ((tag == QLatin1String("sqlite") && engine != Engine::SQLite) ||
+                (tag == QLatin1String("postgresql") && engine != Engine::PostgreSQL))
+                return;
+        }
+        // Drop statements that hold nothing but comments.
+        bool onlyComments = true;
+        for (const QString& line : stmt.split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (!t.isEmpty() && !t.startsWith(QLatin1String("--"))) {
+                onlyComments = false;
+                break;
+            }
+        }
+        if (!onlyComments)
+            out << stmt;
+    };
+    const int n = script.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = script.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int start = i++;
+            while (i < n) {
+                if (script.at(i) == c) {
+                    if (i + 1 < n && script.at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            current += script.mid(start, i - start + 1);
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && script.at(i + 1) == QLatin1Char('-')) {
+            const int end = script.indexOf(QLatin1Char('\n'), i);
+            const int stop = end < 0 ? n : end;
+            current += script.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            flush();
+            continue;
+        }
+        current += c;
+    }
+    flush();
+    return out;
+}
+
+bool Migrator::runScript(Connection& cn, const QString& script, DbError* error)
+{
+    const QString text = dialect::translate(script, cn.engine());
+    for (const QString& stmt : statements(text, cn.engine())) {
+        DbError e;
+        if (!cn.exec(stmt, {}, &e)) {
+            e.text += QStringLiteral("\nIn statement: ") + stmt.left(300);
+            return setError(error, e);
+        }
+    }
+    return true;
+}
+
+bool Migrator::syncIdentities(Connection& cn, DbError* error)
+{
+    if (cn.engine() != Engine::PostgreSQL)
+        return true;
+    return cn.exec(QStringLiteral(
+                       "DO $$ DECLARE r record; BEGIN "
+                       "FOR r IN SELECT c.relname AS tbl, a.attname AS col, "
+                       "pg_get_serial_sequence(quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attname) AS seq "
+                       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE a.attidentity <> '' AND NOT a.attisdropped AND n.nspname = current_schema() LOOP "
+                       "EXECUTE format('SELECT setval(%L, COALESCE((SELECT MAX(%I) FROM %I), 0) + 1, false)', r.seq, r.col, r.tbl); "
+                       "END LOOP; END $$"),
+                   {}, error);
+}
+
+bool Migrator::migrate(Connection& cn, DbError* error) const
+{
+    if (!cn.open(error))
+        return false;
+    if (!ensureVersionTable(cn, error))
+        return false;
+    const bool pg = cn.engine() == Engine::PostgreSQL;
+    if (pg && !cn.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kMigrationLock}, error))
+        return false;
+    bool ok = true;
+    for (const Migration& m : m_migrations) {
+        Transaction tx(cn);
+        if (!tx) {
+            ok = setError(error, tx.error());
+            break;
+        }
+        DbError e;
+        bool found = false;
+        cn.scalar(QStringLiteral("SELECT 1 FROM vek_schema_version WHERE version = ?"), {m.version}, &e, &found);
+        if (e) {
+            ok = setError(error, e);
+            break;
+        }
+        if (found)
+            continue;
+        if (!runScript(cn, m.text, &e)) {
+            e.text = QStringLiteral("Migration %1_%2 failed: ").arg(m.version, 4, 10, QLatin1Char('0')).arg(m.name) + e.text;
+            ok = setError(error, e);
+            break;
+        }
+        if (!syncIdentities(cn, &e) ||
+            !cn.exec(QStringLiteral("INSERT INTO vek_schema_version (version, name, applied) VALUES (?, ?, ?)"),
+                     {m.version, m.name, sqlDateTime(QDateTime::currentDateTime())}, &e) ||
+            !tx.commit(&e)) {
+            ok = setError(error, e);
+            break;
+        }
+    }
+    if (pg && cn.isOpen())
+        cn.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kMigrationLock});
+    return ok;
+}
+
+} // namespace vek

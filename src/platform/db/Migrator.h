@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QStringList>
+
+namespace vek {
+
+// The schema as an ordered set of migrations, applied at connect and recorded in the table
+// vek_schema_version. Each migration is a file NNNN_name.sql in one folder (a resource folder
+// of the program); the same text serves both engines through the dialect tokens. A statement
+// whose first line is "--@sqlite" or "--@postgresql" runs on that engine only.
+class Migrator
+{
+public:
+    struct Migration
+    {
+        int version = 0;
+        QString name;
+        QString text;
+    };
+
+    explicit Migrator(QStringList folders);
+
+    const QList<Migration>& migrations() const { return m_migrations; }
+    int latestVersion() const;
+
+    // Applies every migration the database has not recorded, each in its own transaction.
+    // Two programs starting at once apply each migration once.
+    bool migrate(Connection& connection, DbError* error = nullptr) const;
+
+    // The version the database has recorded (0 for an empty database).
+    static int currentVersion(Connection& connection, DbError* error = nullptr);
+
+    // Splits a script into statements at semicolons outside quotes and comments, keeping the
+    // engine tag of each statement; statements for the other engine are dropped.
+    static QStringList statements(const QString& script, Engine engine);
+
+    // Runs a script (dialect tokens replaced) statement by statement on the connection.
+    static bool runScript(Connection& connection, const QString& script, DbError* error = nullptr);
+
+    // Moves every identity column's generator past the largest key stored, so rows inserted with
+    // fixed keys (the fixed codes) never collide with the keys the database gives later.
+    // SQLite's keys follow the stored maximum by themselves.
+    static bool syncIdentities(Connection& connection, DbError* error = nullptr);
+
+private:
+    QList<Migration> m_migrations;
+};
+
+} // namespace vek

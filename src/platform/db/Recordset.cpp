@@ -1,0 +1,571 @@
+#include "Recordset.h"
+
+#include "Dialect.h"
+#include "Keys.h"
+#include "SqlValues.h"
+#include "SqliteColumns.h"
+#include "Transaction.h"
+
+#include <QRegularExpression>
+
+namespace vek {
+
+namespace {
+
+enum class SqliteDateKind { None, Date, DateTime };
+
+SqliteDateKind dateKindOf(const QString& declared)
+{
+    const QString t = declared.trimmed().toUpper();
+    if (t.startsWith(QLatin1String("TIMESTAMP")) || t.startsWith(QLatin1String("DATETIME")))
+        return SqliteDateKind::DateTime;
+    if (t == QLatin1String("DATE"))
+        return SqliteDateKind::Date;
+    return SqliteDateKind::None;
+}
+
+bool isNumeric(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The table a "SELECT ... FROM table [WHERE|ORDER BY|GROUP BY ...]" reads, when it reads one.
+QString singleTableOf(const QString& sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*select\\s+.+?\\s+from\\s+(?:dbo\\.)?([A-Za-z_][A-Za-z0-9_]*)\\s*(?:(?:where|order\\s+by|group\\s+by)\\b.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(sql.trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+Recordset::Recordset(Connection& connection, QObject* parent) : QObject(parent), m_connection(connection) {}
+
+bool Recordset::open(const QString& sql, const QVariantList& values, Lock lock, DbError* error)
+{
+    m_sql = sql;
+    m_values = values;
+    m_lock = lock;
+    m_filter = nullptr;
+    m_updateTable = singleTableOf(sql);
+    m_keyColumns.clear();
+    return load(error);
+}
+
+bool Recordset::openTable(const QString& table, Lock lock, DbError* error)
+{
+    if (!isPlainIdentifier(table))
+        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table name: %1").arg(table)));
+    return open(QStringLiteral("SELECT * FROM ") + table, {}, lock, error);
+}
+
+bool Recordset::requery(DbError* error)
+{
+    if (m_sql.isEmpty())
+        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("The recordset has no query.")));
+    return load(error);
+}
+
+void Recordset::close()
+{
+    m_open = false;
+    m_rows.clear();
+    m_visible.clear();
+    m_fields.clear();
+    m_pos = -1;
+    emit rowsReset();
+}
+
+void Recordset::setUpdateTable(const QString& table, const QStringList& keyColumns)
+{
+    m_updateTable = table;
+    m_keyColumns = keyColumns;
+}
+
+bool Recordset::load(DbError* error)
+{
+    QSqlQuery q;
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!m_connection.exec(q, m_sql, m_values, error)) {
+        m_open = false;
+        m_rows.clear();
+        m_visible.clear();
+        m_fields.clear();
+        m_pos = -1;
+        emit rowsReset();
+        return false;
+    }
+    const QSqlRecord rec = q.record();
+    m_fields.clear();
+    for (int i = 0; i < rec.count(); ++i)
+        m_fields << rec.fieldName(i);
+    std::vector<SqliteDateKind> dateKinds(size_t(rec.count()), SqliteDateKind::None);
+    if (m_connection.engine() == Engine::SQLite) {
+        const QStringList declared = sqliteDeclaredTypes(q);
+        for (int i = 0; i < declared.size() && i < rec.count(); ++i)
+            dateKinds[size_t(i)] = dateKindOf(declared.at(i));
+    }
+    m_rows.clear();
+    const int n = rec.count();
+    while (q.next()) {
+        Row row;
+        row.values.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            switch (dateKinds[size_t(i)]) {
+            case SqliteDateKind::Date:
+                v = v.isNull() ? QVariant(QMetaType::fromType<QDate>()) : QVariant(toDate(v));
+                break;
+            case SqliteDateKind::DateTime:
+                v = v.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(toDateTime(v));
+                break;
+            case SqliteDateKind::None:
+                break;
+            }
+            row.values.append(v);
+        }
+        row.original = row.values;
+        m_rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid()) {
+        setError(error, m_connection.takeError(q.lastError()));
+        m_rows.clear();
+    }
+    m_open = true;
+    rebuildVisible();
+    m_pos = m_visible.empty() ? 0 : 0;
+    emit rowsReset();
+    return !q.lastError().isValid();
+}
+
+void Recordset::rebuildVisible()
+{
+    m_visible.clear();
+    m_visible.reserve(m_rows.size());
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const Row& r = m_rows[size_t(i)];
+        if (r.status == RowStatus::Deleted)
+            continue;
+        if (m_filter && r.status != RowStatus::New && !m_filter(*this, i))
+            continue;
+        m_visible.push_back(i);
+    }
+}
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void Recordset::moveFirst()
+{
+    m_pos = 0;
+}
+
+void Recordset::moveLast()
+{
+    m_pos = recordCount() - 1;
+}
+
+void Recordset::moveNext()
+{
+    if (m_pos < recordCount())
+        ++m_pos;
+}
+
+void Recordset::movePrevious()
+{
+    if (m_pos >= 0)
+        --m_pos;
+}
+
+bool Recordset::move(int row)
+{
+    if (row < 0 || row >= recordCount())
+        return false;
+    m_pos = row;
+    return true;
+}
+
+bool Recordset::find(const QString& field, const QVariant& value)
+{
+    const int col = fieldIndex(field);
+    if (col < 0)
+        return false;
+    for (int r = 0; r < recordCount(); ++r) {
+        const QVariant v = valueAt(r, col);
+        const bool equal = (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
+                               ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
+                               : sameValue(v, value);
+        if (equal) {
+            m_pos = r;
+            return true;
+        }
+    }
+    m_pos = recordCount();
+    return false;
+}
+
+QVariant Recordset::value(const QString& field) const
+{
+    return value(fieldIndex(field));
+}
+
+QVariant Recordset::value(int column) const
+{
+    const int row = position();
+    if (row < 0)
+        return {};
+    return valueAt(row, column);
+}
+
+QVariant Recordset::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+        return {};
+    return m_rows[size_t(m_visible[size_t(row)])].values.value(column);
+}
+
+QVariant Recordset::valueAt(int row, const QString& field) const
+{
+    return valueAt(row, fieldIndex(field));
+}
+
+Recordset::RowStatus Recordset::status(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return RowStatus::Unchanged;
+    return m_rows[size_t(m_visible[size_t(row)])].status;
+}
+
+bool Recordset::refuseChange(DbError* error) const
+{
+    if (!m_open)
+        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("The recordset is closed.")));
+    if (m_lock == Lock::ReadOnly)
+        return setError(error, DbError::make(DbErrorKind::ReadOnly, QStringLiteral("The rows are read-only.")));
+    return true;
+}
+
+bool Recordset::setValue(const QString& field, const QVariant& value, DbError* error)
+{
+    const int col = fieldIndex(field);
+    if (col < 0)
+        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("No field named %1.").arg(field)));
+    return setValueAt(position(), col, value, error);
+}
+
+bool Recordset::setValueAt(int row, int column, const QVariant& value, DbError* error)
+{
+    if (!refuseChange(error))
+        return false;
+    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("There is no current row.")));
+    Row& r = m_rows[size_t(m_visible[size_t(row)])];
+    r.values[column] = value;
+    if (r.status == RowStatus::Unchanged || r.status == RowStatus::Modified) {
+        bool changed = false;
+        for (int i = 0; i < r.values.size() && !changed; ++i)
+            changed = !sameValue(r.values.at(i), r.original.at(i));
+        r.status = changed ? RowStatus::Modified : RowStatus::Unchanged;
+    }
+    emit rowChanged(row);
+    return true;
+}
+
+bool Recordset::addNew(DbError* error)
+{
+    if (!refuseChange(error))
+        return false;
+    Row r;
+    for (int i = 0; i < fieldCount(); ++i)
+        r.values.append(QVariant());
+    r.original = r.values;
+    r.status = RowStatus::New;
+    m_rows.push_back(std::move(r));
+    m_visible.push_back(int(m_rows.size()) - 1);
+    m_pos = recordCount() - 1;
+    emit rowInserted(m_pos);
+    return true;
+}
+
+bool Recordset::deleteRow(int row, DbError* error)
+{
+    if (!refuseChange(error))
+        return false;
+    if (row < 0 || row >= recordCount())
+        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("There is no current row.")));
+    const int store = m_visible[size_t(row)];
+    Row& r = m_rows[size_t(store)];
+    if (r.status == RowStatus::New) {
+        r.status = RowStatus::Deleted;
+        r.values.clear(); // never written
+    } else {
+        r.values = r.original;
+        r.status = RowStatus::Deleted;
+    }
+    m_visible.erase(m_visible.begin() + row);
+    if (m_pos > row || m_pos >= recordCount())
+        --m_pos;
+    if (m_pos < 0 && recordCount() > 0)
+        m_pos = 0;
+    emit rowRemoved(row);
+    return true;
+}
+
+bool Recordset::hasChanges() const
+{
+    return pendingCount() > 0;
+}
+
+int Recordset::pendingCount() const
+{
+    int n = 0;
+    for (const Row& r : m_rows) {
+        if (r.status == RowStatus::Modified || r.status == RowStatus::New)
+            ++n;
+        else if (r.status == RowStatus::Deleted && !r.values.isEmpty())
+            ++n;
+    }
+    return n;
+}
+
+void Recordset::cancelBatch()
+{
+    std::vector<Row> kept;
+    kept.reserve(m_rows.size());
+    for (Row& r : m_rows) {
+        if (r.status == RowStatus::New || (r.status == RowStatus::Deleted && r.values.isEmpty()))
+            continue;
+        r.values = r.original;
+        r.status = RowStatus::Unchanged;
+        kept.push_back(std::move(r));
+    }
+    m_rows = std::move(kept);
+    rebuildVisible();
+    if (m_pos >= recordCount())
+        m_pos = recordCount() > 0 ? recordCount() - 1 : 0;
+    emit rowsReset();
+}
+
+void Recordset::setFilter(Filter filter)
+{
+    m_filter = std::move(filter);
+    rebuildVisible();
+    m_pos = 0;
+    emit rowsReset();
+}
+
+void Recordset::setFilter(const QString& field, const QVariant& value)
+{
+    const int col = fieldIndex(field);
+    setFilter([col, value](const Recordset& rs, int store) {
+        const QVariant v = rs.storeValue(store, col);
+        if (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
+            return !v.isNull() && v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0;
+        return sameValue(v, value);
+    });
+}
+
+void Recordset::clearFilter()
+{
+    setFilter(Filter());
+}
+
+bool Recordset::sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate)
+        return toDate(a) == toDate(b);
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
+        return toDateTime(a) == toDateTime(b);
+    if (isNumeric(a) || isNumeric(b)) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA);
+        const double y = b.toDouble(&okB);
+        if (okA && okB)
+            return x == y;
+    }
+    return a.toString() == b.toString();
+}
+
+bool Recordset::resolveTable(TableInfo* info, QStringList* keys, DbError* error)
+{
+    if (m_updateTable.isEmpty())
+        return setError(error, DbError::make(DbErrorKind::ReadOnly,
+                                             QStringLiteral("These rows come from more than one table and cannot be saved.")));
+    auto ti = tableInfo(m_connection, m_updateTable, error);
+    if (!ti) {
+        if (error && !error->isError())
+            *error = DbError::make(DbErrorKind::Other, QStringLiteral("No table named %1.").arg(m_updateTable));
+        return false;
+    }
+    *info = *ti;
+    *keys = m_keyColumns.isEmpty() ? ti->primaryKey : m_keyColumns;
+    if (keys->isEmpty())
+        return setError(error, DbError::make(DbErrorKind::ReadOnly,
+                                             QStringLiteral("The table %1 has no key; its rows cannot be saved.").arg(m_updateTable)));
+    for (const QString& k : *keys)
+        if (fieldIndex(k) < 0)
+            return setError(error, DbError::make(DbErrorKind::ReadOnly,
+                                                 QStringLiteral("The rows do not hold the key column %1.").arg(k)));
+    return true;
+}
+
+bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& row, DbError* error)
+{
+    const Engine engine = m_connection.engine();
+    if (row.status == RowStatus::Deleted) {
+        QStringList where;
+        QVariantList values;
+        for (const QString& k : keys) {
+            where << k + QStringLiteral(" = ?");
+            values << row.original.value(fieldIndex(k));
+        }
+        QSqlQuery q;
+        if (!m_connection.exec(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(info.name, where.join(QStringLiteral(" AND "))),
+                               values, error))
+            return false;
+        if (q.numRowsAffected() == 0)
+            return setError(error, DbError::make(DbErrorKind::Conflict,
+                                                 QStringLiteral("A row to be deleted was already deleted by another user.")));
+        return true;
+    }
+    if (row.status == RowStatus::Modified) {
+        QStringList sets, where;
+        QVariantList setValues, whereValues;
+        for (int c = 0; c < fieldCount(); ++c) {
+            if (!info.hasColumn(m_fields.at(c)) || sameValue(row.values.at(c), row.original.at(c)))
+                continue;
+            sets << m_fields.at(c) + QStringLiteral(" = ?");
+            setValues << row.values.at(c);
+            where << dialect::nullSafeEquals(engine, m_fields.at(c));
+            whereValues << row.original.at(c);
+        }
+        if (sets.isEmpty())
+            return true;
+        QStringList keyWhere;
+        QVariantList keyValues;
+        for (const QString& k : keys) {
+            keyWhere << k + QStringLiteral(" = ?");
+            keyValues << row.original.value(fieldIndex(k));
+        }
+        QSqlQuery q;
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(info.name, sets.join(QStringLiteral(", ")), (keyWhere + where).join(QStringLiteral(" AND ")));
+        if (!m_connection.exec(q, sql, setValues + keyValues + whereValues, error))
+            return false;
+        if (q.numRowsAffected() == 0)
+            return setError(error,
+                            DbError::make(DbErrorKind::Conflict,
+                                          QStringLiteral("Another user changed or deleted a row since it was read; "
+                                                         "nothing was saved. Cancel and open the rows again.")));
+        return true;
+    }
+    // A new row: every column the table has and the row fills; the database fills an empty identity.
+    auto insertWith = [&](const QString& extraColumn, const QVariant& extraValue, DbError* e) -> bool {
+        QStringList cols, marks;
+        QVariantList values;
+        for (int c = 0; c < fieldCount(); ++c) {
+            const QString& f = m_fields.at(c);
+            if (!info.hasColumn(f) || row.values.at(c).isNull())
+                continue;
+            if (!extraColumn.isEmpty() && f.compare(extraColumn, Qt::CaseInsensitive) == 0)
+                continue;
+            cols << f;
+            marks << QStringLiteral("?");
+            values << row.values.at(c);
+        }
+        if (!extraColumn.isEmpty()) {
+            cols << extraColumn;
+            marks << QStringLiteral("?");
+            values << extraValue;
+        }
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(info.name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        if (cols.isEmpty())
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(info.name);
+        const int identity = info.identityColumn.isEmpty() ? -1 : fieldIndex(info.identityColumn);
+        const bool fetchIdentity = identity >= 0 && row.values.at(identity).isNull();
+        if (fetchIdentity)
+            sql += QStringLiteral(" RETURNING ") + info.identityColumn;
+        QSqlQuery q;
+        if (!m_connection.exec(q, sql, values, e))
+            return false;
+        if (fetchIdentity && q.next())
+            row.values[identity] = q.value(0);
+        return true;
+    };
+    const int newKey = m_newKeyColumn.isEmpty() ? -1 : fieldIndex(m_newKeyColumn);
+    if (newKey >= 0 && row.values.at(newKey).isNull()) {
+        const auto key = insertWithNextKey(
+            m_connection, info.name, m_newKeyColumn, [&](qint64 k, DbError* e) { return insertWith(m_newKeyColumn, k, e); },
+            error);
+        if (!key)
+            return false;
+        row.values[newKey] = *key;
+        return true;
+    }
+    return insertWith(QString(), QVariant(), error);
+}
+
+bool Recordset::updateBatch(DbError* error)
+{
+    if (!refuseChange(error))
+        return false;
+    if (!hasChanges())
+        return true;
+    TableInfo info;
+    QStringList keys;
+    if (!resolveTable(&info, &keys, error))
+        return false;
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    // Deletes first, so that a row deleted and added again with the same key lands.
+    std::vector<Row> work = m_rows; // written copies: a failure leaves the pending changes untouched
+    for (RowStatus pass : {RowStatus::Deleted, RowStatus::Modified, RowStatus::New}) {
+        for (Row& r : work) {
+            if (r.status != pass || (pass == RowStatus::Deleted && r.values.isEmpty()))
+                continue;
+            if (!writeRow(info, keys, r, error))
+                return false;
+        }
+    }
+    if (!tx.commit(error))
+        return false;
+    std::vector<Row> kept;
+    kept.reserve(work.size());
+    for (Row& r : work) {
+        if (r.status == RowStatus::Deleted)
+            continue;
+        r.original = r.values;
+        r.status = RowStatus::Unchanged;
+        kept.push_back(std::move(r));
+    }
+    m_rows = std::move(kept);
+    rebuildVisible();
+    if (m_pos >= recordCount())
+        m_pos = recordCount() > 0 ? recordCount() - 1 : 0;
+    emit rowsReset();
+    return true;
+}
+
+} // namespace vek

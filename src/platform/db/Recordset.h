@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Connection.h"
+#include "SchemaInfo.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace vek {
+
+// A client-side snapshot of a query's rows, owned by one window: fields by name, a current row,
+// moves and end tests, a filter, and changes kept locally until UpdateBatch writes them in one
+// transaction by key. A row that another user changed or deleted since it was read is reported,
+// not overwritten.
+class Recordset : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Lock { ReadOnly, BatchOptimistic };
+    enum class RowStatus { Unchanged, Modified, New, Deleted };
+    using Filter = std::function<bool(const Recordset&, int storeRow)>;
+
+    explicit Recordset(Connection& connection, QObject* parent = nullptr);
+
+    Connection& connection() const { return m_connection; }
+
+    // Opens the rows of `sql` with the values bound in order. Reopening with other SQL replaces
+    // the rows; pending changes are dropped.
+    bool open(const QString& sql, const QVariantList& values = {}, Lock lock = Lock::BatchOptimistic,
+              DbError* error = nullptr);
+    // Every row and column of a table or view.
+    bool openTable(const QString& table, Lock lock = Lock::BatchOptimistic, DbError* error = nullptr);
+    bool requery(DbError* error = nullptr);
+    void close();
+    bool isOpen() const { return m_open; }
+    const QString& sql() const { return m_sql; }
+
+    // Where UpdateBatch writes: the table and its key columns (the primary key when not given).
+    // A query over a single table finds its table itself.
+    void setUpdateTable(const QString& table, const QStringList& keyColumns = {});
+    const QString& updateTable() const { return m_updateTable; }
+    // A key column that new rows leave empty gets the table-wide maximum plus one at UpdateBatch.
+    void setNewKeyColumn(const QString& column) { m_newKeyColumn = column; }
+
+    Lock lockType() const { return m_lock; }
+    bool isReadOnly() const { return m_lock == Lock::ReadOnly; }
+
+    // Fields.
+    int fieldCount() const { return int(m_fields.size()); }
+    QString fieldName(int column) const { return m_fields.value(column); }
+    const QStringList& fieldNames() const { return m_fields; }
+    int fieldIndex(const QString& name) const; // case-insensitive; -1 when absent
+
+    // Visible rows: the filter applied, deleted rows left out.
+    int recordCount() const { return int(m_visible.size()); }
+    bool eof() const { return m_pos >= recordCount(); }
+    bool bof() const { return m_pos < 0 || recordCount() == 0; }
+    int position() const { return (bof() || eof()) ? -1 : m_pos; }
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    bool move(int row);
+    // Moves to the first visible row whose field equals the value (texts without regard to case).
+    bool find(const QString& field, const QVariant& value);
+
+    // The current row's values.
+    QVariant value(const QString& field) const;
+    QVariant value(int column) const;
+    // A visible row's values.
+    QVariant valueAt(int row, int column) const;
+    QVariant valueAt(int row, const QString& field) const;
+    RowStatus status(int row) const;
+
+    // Local changes.
+    bool setValue(const QString& field, const QVariant& value, DbError* error = nullptr);
+    bool setValueAt(int row, int column, const QVariant& value, DbError* error = nullptr);
+    bool addNew(DbError* error = nullptr); // appends an empty row and makes it current
+    bool deleteRow(int row, DbError* error = nullptr);
+    bool deleteCurrent(DbError* error = nullptr) { return deleteRow(position(), error); }
+    bool hasChanges() const;
+    int pendingCount() const;
+
+    // Writes every pending change in one transaction; on failure nothing is written and the
+    // changes stay pending.
+    bool updateBatch(DbError* error = nullptr);
+    // Drops every pending change.
+    void cancelBatch();
+
+    void setFilter(Filter filter);
+    void setFilter(const QString& field, const QVariant& value);
+    void clearFilter();
+
+    // Store-level access for the filter and the model.
+    int storeRow(int visibleRow) const { return m_visible.at(size_t(visibleRow)); }
+    QVariant storeValue(int storeRow, int column) const { return m_rows.at(size_t(storeRow)).values.value(column); }
+
+signals:
+    void rowsReset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+
+private:
+    struct Row
+    {
+        QVariantList values;
+        QVariantList original;
+        RowStatus status = RowStatus::Unchanged;
+    };
+
+    bool load(DbError* error);
+    void rebuildVisible();
+    bool refuseChange(DbError* error) const;
+    bool resolveTable(TableInfo* info, QStringList* keys, DbError* error);
+    bool writeRow(const TableInfo& info, const QStringList& keys, Row& row, DbError* error);
+    static bool sameValue(const QVariant& a, const QVariant& b);
+
+    Connection& m_connection;
+    QString m_sql;
+    QVariantList m_values;
+    Lock m_lock = Lock::BatchOptimistic;
+    bool m_open = false;
+    QStringList m_fields;
+    std::vector<Row> m_rows;
+    std::vector<int> m_visible;
+    int m_pos = -1;
+    Filter m_filter;
+    QString m_updateTable;
+    QStringList m_keyColumns;
+    QString m_newKeyColumn;
+};
+
+} // namespace vek

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace vek {
+
+// What the database says about one table: its columns in order, its primary key and the column
+// that the database fills itself (identity), if any. Names as the engine reports them.
+struct TableInfo
+{
+    QString name;
+    QStringList columns;
+    QStringList columnTypes;
+    QStringList primaryKey;
+    QString identityColumn;
+
+    int indexOf(const QString& column) const; // case-insensitive, -1 when absent
+    bool hasColumn(const QString& column) const { return indexOf(column) >= 0; }
+};
+
+// Reads the description of `table` (a plain name; temporary tables included). Nothing when the
+// table does not exist.
+std::optional<TableInfo> tableInfo(Connection& connection, const QString& table, DbError* error = nullptr);
+
+// Every table and view of the database, names in lower case.
+QStringList tableNames(Connection& connection, DbError* error = nullptr);
+
+} // namespace vek

@@ -1,0 +1,132 @@
+#include "SqlValues.h"
+
+namespace vek {
+
+QVariant sqlDate(const QDate& date)
+{
+    if (!date.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QVariant sqlDateTime(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDate toDate(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    default:
+        break;
+    }
+    const QString text = value.toString().trimmed();
+    if (text.size() < 10)
+        return {};
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime toDateTime(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    default:
+        break;
+    }
+    const QString text = value.toString().trimmed();
+    if (text.size() == 10) {
+        const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? d.startOfDay() : QDateTime();
+    }
+    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return dt;
+}
+
+QVariant bindable(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return sqlDate(value.toDate());
+    case QMetaType::QDateTime:
+        return sqlDateTime(value.toDateTime());
+    case QMetaType::Bool:
+        return value.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(value.toBool() ? 1 : 0);
+    default:
+        return value;
+    }
+}
+
+double leadingNumber(const QString& text, bool* found)
+{
+    QString compact;
+    compact.reserve(text.size());
+    for (const QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            compact.append(c);
+
+    // Longest prefix that reads as a number: sign, digits (with separators between digits), fraction, exponent.
+    QString digits;
+    int i = 0;
+    const int n = compact.size();
+    if (i < n && (compact[i] == QLatin1Char('-') || compact[i] == QLatin1Char('+')))
+        digits.append(compact[i++]);
+    bool any = false;
+    while (i < n) {
+        const QChar c = compact[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            digits.append(c);
+            any = true;
+            ++i;
+        } else if (c == QLatin1Char(',') && any && i + 1 < n && compact[i + 1].isDigit()) {
+            ++i; // thousands separator
+        } else {
+            break;
+        }
+    }
+    if (i < n && compact[i] == QLatin1Char('.')) {
+        int j = i + 1;
+        QString frac;
+        while (j < n && compact[j].isDigit() && compact[j].unicode() < 128)
+            frac.append(compact[j++]);
+        if (!frac.isEmpty() || any) {
+            digits += QLatin1Char('.') + frac;
+            any = any || !frac.isEmpty();
+            i = j;
+        }
+    }
+    if (any && i < n && (compact[i] == QLatin1Char('e') || compact[i] == QLatin1Char('E'))) {
+        int j = i + 1;
+        QString exp = QStringLiteral("e");
+        if (j < n && (compact[j] == QLatin1Char('-') || compact[j] == QLatin1Char('+')))
+            exp.append(compact[j++]);
+        const int start = j;
+        while (j < n && compact[j].isDigit() && compact[j].unicode() < 128)
+            exp.append(compact[j++]);
+        if (j > start)
+            digits += exp;
+    }
+    if (found)
+        *found = any;
+    if (!any)
+        return 0.0;
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+} // namespace vek

@@ -1,0 +1,146 @@
+#include "MsgBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vek {
+
+namespace {
+
+MessageResponder& messageResponder()
+{
+    static MessageResponder responder;
+    return responder;
+}
+
+DialogResponder& dialogResponder()
+{
+    static DialogResponder responder;
+    return responder;
+}
+
+struct ButtonSpec
+{
+    QMessageBox::StandardButton button;
+    int result;
+};
+
+QList<ButtonSpec> buttonsOf(int set)
+{
+    switch (set) {
+    case vb::OKCancel:
+        return {{QMessageBox::Ok, vb::OK}, {QMessageBox::Cancel, vb::Cancel}};
+    case vb::AbortRetryIgnore:
+        return {{QMessageBox::Abort, vb::Abort}, {QMessageBox::Retry, vb::Retry}, {QMessageBox::Ignore, vb::Ignore}};
+    case vb::YesNoCancel:
+        return {{QMessageBox::Yes, vb::Yes}, {QMessageBox::No, vb::No}, {QMessageBox::Cancel, vb::Cancel}};
+    case vb::YesNo:
+        return {{QMessageBox::Yes, vb::Yes}, {QMessageBox::No, vb::No}};
+    case vb::RetryCancel:
+        return {{QMessageBox::Retry, vb::Retry}, {QMessageBox::Cancel, vb::Cancel}};
+    default:
+        return {{QMessageBox::Ok, vb::OK}};
+    }
+}
+
+} // namespace
+
+void setMessageResponder(MessageResponder responder)
+{
+    messageResponder() = std::move(responder);
+}
+
+bool hasMessageResponder()
+{
+    return bool(messageResponder());
+}
+
+void setDialogResponder(DialogResponder responder)
+{
+    dialogResponder() = std::move(responder);
+}
+
+int MsgBox(const QString& prompt, int style, const QString& title)
+{
+    MessageRecord rec;
+    rec.text = prompt;
+    rec.title = title.isEmpty() ? kApplicationTitle : title;
+    rec.buttons = style & 0x0F;
+    rec.icon = style & 0x70;
+    rec.defaultButton = (style & 0x300) >> 8;
+    const QList<ButtonSpec> buttons = buttonsOf(rec.buttons);
+    if (messageResponder())
+        return messageResponder()(rec, nullptr);
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(rec.title);
+    box.setText(prompt);
+    switch (rec.icon) {
+    case vb::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vb::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vb::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vb::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const ButtonSpec& b : buttons)
+        set |= b.button;
+    box.setStandardButtons(set);
+    box.setDefaultButton(buttons.value(std::min<int>(rec.defaultButton, int(buttons.size()) - 1)).button);
+    const int chosen = box.exec();
+    for (const ButtonSpec& b : buttons)
+        if (b.button == chosen)
+            return b.result;
+    // Closed by Escape or the close box: the cancelling button, else the last.
+    for (const ButtonSpec& b : buttons)
+        if (b.result == vb::Cancel)
+            return vb::Cancel;
+    return buttons.constLast().result;
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    MessageRecord rec;
+    rec.kind = MessageRecord::Kind::Input;
+    rec.text = prompt;
+    rec.title = title.isEmpty() ? kApplicationTitle : title;
+    rec.buttons = vb::OKCancel;
+    rec.defaultInput = defaultText;
+    if (messageResponder()) {
+        QString text = defaultText;
+        const int r = messageResponder()(rec, &text);
+        return r == vb::OK ? text : QString();
+    }
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), rec.title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+int execDialog(QDialog* dialog)
+{
+    if (dialogResponder()) {
+        dialog->setModal(true);
+        dialog->show();
+        const int result = dialogResponder()(dialog);
+        if (dialog->isVisible())
+            dialog->done(result);
+        return result;
+    }
+    return dialog->exec();
+}
+
+} // namespace vek

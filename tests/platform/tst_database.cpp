@@ -1,0 +1,329 @@
+#include "TestSupport.h"
+
+#include "platform/db/Dialect.h"
+#include "platform/db/Keys.h"
+#include "platform/db/Migrator.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QThread>
+#include <atomic>
+
+using namespace vek;
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init() { test::useFreshDatabase(); }
+
+    void dataSourceParsing_data();
+    void dataSourceParsing();
+    void dataSourceResolution();
+    void statementSplitting();
+    void leadingNumbers_data();
+    void leadingNumbers();
+    void migrationsAreRecordedOnce();
+    void datesRoundTrip();
+    void transactionCommitsOrRollsBackWhole();
+    void nestedTransactionRollsBackOnlyItsPart();
+    void errorsAreClassified();
+    void lostConnectionIsReportedOnceThenReconnects();
+    void nextKeyRetriesOnlyOnKeyClash();
+    void concurrentMaxPlusOneKeys();
+};
+
+void TestDatabase::dataSourceParsing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("normalised");
+    QTest::newRow("sqlite path") << "sqlite:/var/lib/vek/VEK.db" << true << "sqlite:/var/lib/vek/VEK.db";
+    QTest::newRow("sqlite url form") << "sqlite:///tmp/a.db" << true << "sqlite:/tmp/a.db";
+    QTest::newRow("sqlite no file") << "sqlite:" << false << "";
+    QTest::newRow("postgres full") << "postgresql://clerk@db.office:5433/VEK" << true
+                                   << "postgresql://clerk@db.office:5433/VEK";
+    QTest::newRow("postgres default port") << "postgresql://clerk@db/VEK" << true << "postgresql://clerk@db:5432/VEK";
+    QTest::newRow("postgres socket") << "postgresql://clerk@localhost:5432/VEK?host=/run/postgresql" << true
+                                     << "postgresql://clerk@localhost:5432/VEK?host=/run/postgresql";
+    QTest::newRow("password refused") << "postgresql://clerk:secret@db/VEK" << false << "";
+    QTest::newRow("no database") << "postgresql://clerk@db" << false << "";
+    QTest::newRow("unknown scheme") << "odbc:VEK" << false << "";
+}
+
+void TestDatabase::dataSourceParsing()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, normalised);
+    QString why;
+    const auto ds = DataSource::parse(text, &why);
+    QCOMPARE(ds.has_value(), valid);
+    if (valid)
+        QCOMPARE(ds->toString(), normalised);
+    else
+        QVERIFY(!why.isEmpty());
+}
+
+void TestDatabase::dataSourceResolution()
+{
+    const QByteArray saved = qgetenv("VEK_DATA_SOURCE");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QDir().mkpath(config.filePath(QStringLiteral("VEK")));
+    {
+        QSettings s(config.filePath(QStringLiteral("VEK/datasource.conf")), QSettings::IniFormat);
+        s.setValue(QStringLiteral("DataSource"), QStringLiteral("sqlite:/srv/vek/from-config.db"));
+    }
+    QString origin;
+    qputenv("VEK_DATA_SOURCE", "sqlite:/srv/vek/from-env.db");
+    QCOMPARE(DataSource::resolve(&origin).path, QStringLiteral("/srv/vek/from-env.db"));
+    QCOMPARE(origin, QStringLiteral("VEK_DATA_SOURCE"));
+    qunsetenv("VEK_DATA_SOURCE");
+    QCOMPARE(DataSource::resolve(&origin).path, QStringLiteral("/srv/vek/from-config.db"));
+    QFile::remove(config.filePath(QStringLiteral("VEK/datasource.conf")));
+    const DataSource fallback = DataSource::resolve(&origin);
+    QCOMPARE(origin, QStringLiteral("embedded"));
+    QCOMPARE(fallback.engine, Engine::SQLite);
+    QVERIFY(fallback.path.endsWith(QStringLiteral("/VEK.db")));
+    if (!saved.isEmpty())
+        qputenv("VEK_DATA_SOURCE", saved);
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestDatabase::statementSplitting()
+{
+    const QString script = QStringLiteral("-- heading; with a semicolon\n"
+                                          "CREATE TABLE a (x TEXT DEFAULT 'a;b');\n"
+                                          "--@postgresql\nCREATE EXTENSION IF NOT EXISTS citext;\n"
+                                          "--@sqlite\nPRAGMA user_version = 1;\n"
+                                          "INSERT INTO a VALUES ('it''s; fine');\n"
+                                          "-- only a comment;\n");
+    const QStringList sqlite = Migrator::statements(script, Engine::SQLite);
+    QCOMPARE(sqlite.size(), 3);
+    QVERIFY(sqlite.at(0).endsWith(QStringLiteral("DEFAULT 'a;b')")));
+    QVERIFY(sqlite.at(1).contains(QStringLiteral("PRAGMA")));
+    QVERIFY(sqlite.at(2).endsWith(QStringLiteral("('it''s; fine')")));
+    const QStringList pg = Migrator::statements(script, Engine::PostgreSQL);
+    QCOMPARE(pg.size(), 3);
+    QVERIFY(pg.at(1).contains(QStringLiteral("citext")));
+}
+
+void TestDatabase::leadingNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("years") << "7 yrs" << 7.0;
+    QTest::newRow("blank inside") << "7 5" << 75.0;
+    QTest::newRow("letters") << "abc" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("tabs and line feeds") << "\t1\n2" << 12.0;
+    QTest::newRow("thousands") << "1,500,000" << 1500000.0;
+    QTest::newRow("decimal") << "12.75 m" << 12.75;
+    QTest::newRow("negative") << "-3" << -3.0;
+    QTest::newRow("trailing comma") << "5," << 5.0;
+}
+
+void TestDatabase::leadingNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(leadingNumber(text), value);
+}
+
+void TestDatabase::migrationsAreRecordedOnce()
+{
+    Connection& cn = cnVEK();
+    const Migrator migrator(QStringList{QStringLiteral(":/db/migrations")});
+    QVERIFY(migrator.latestVersion() >= 1);
+    QCOMPARE(Migrator::currentVersion(cn), migrator.latestVersion());
+    const QVariant before = cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version"));
+    DbError e;
+    QVERIFY2(migrator.migrate(cn, &e), qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version")), before);
+}
+
+void TestDatabase::datesRoundTrip()
+{
+    test::createTable(QStringLiteral("CREATE TABLE tDates (npId BIGINT PRIMARY KEY, dDay DATE, dStamp TIMESTAMP(0))"));
+    Connection& cn = cnVEK();
+    const QDate day(1999, 12, 31);
+    const QDateTime stamp(QDate(2004, 3, 5), QTime(13, 45, 10));
+    DbError e;
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO tDates VALUES (?, ?, ?)"), {1, day, stamp}, &e), qPrintable(e.message()));
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tDates VALUES (?, ?, ?)"), {2, QDate(2000, 1, 1), QVariant()}, &e));
+    QCOMPARE(toDate(cn.scalar(QStringLiteral("SELECT dDay FROM tDates WHERE npId = 1"))), day);
+    QCOMPARE(toDateTime(cn.scalar(QStringLiteral("SELECT dStamp FROM tDates WHERE npId = 1"))), stamp);
+    // Dates compare and sort as dates on both engines.
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tDates WHERE dDay < ?"), {QDate(2000, 1, 1)}).toInt(), 1);
+    QCOMPARE(toDate(cn.scalar(QStringLiteral("SELECT MAX(dDay) FROM tDates"))), QDate(2000, 1, 1));
+    QVERIFY(cn.scalar(QStringLiteral("SELECT dStamp FROM tDates WHERE npId = 2")).isNull());
+}
+
+void TestDatabase::transactionCommitsOrRollsBackWhole()
+{
+    test::createTable(QStringLiteral("CREATE TABLE tTx (npId BIGINT PRIMARY KEY, vText {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    {
+        Transaction tx(cn);
+        QVERIFY(tx);
+        QVERIFY(cn.exec(QStringLiteral("INSERT INTO tTx VALUES (1, 'a')")));
+        QVERIFY(cn.exec(QStringLiteral("INSERT INTO tTx VALUES (2, 'b')")));
+        // no commit: the guard rolls back
+    }
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tTx")).toInt(), 0);
+    QCOMPARE(cn.transactionDepth(), 0);
+    {
+        Transaction tx(cn);
+        QVERIFY(cn.exec(QStringLiteral("INSERT INTO tTx VALUES (1, 'a')")));
+        QVERIFY(cn.exec(QStringLiteral("INSERT INTO tTx VALUES (2, 'b')")));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tTx")).toInt(), 2);
+}
+
+void TestDatabase::nestedTransactionRollsBackOnlyItsPart()
+{
+    test::createTable(QStringLiteral("CREATE TABLE tNest (npId BIGINT PRIMARY KEY)"));
+    Connection& cn = cnVEK();
+    Transaction outer(cn);
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tNest VALUES (1)")));
+    {
+        Transaction inner(cn);
+        QVERIFY(inner);
+        QCOMPARE(cn.transactionDepth(), 2);
+        QVERIFY(cn.exec(QStringLiteral("INSERT INTO tNest VALUES (2)")));
+        DbError e;
+        QVERIFY(!cn.exec(QStringLiteral("INSERT INTO tNest VALUES (1)"), {}, &e)); // fails, inner rolls back
+        QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+    }
+    QCOMPARE(cn.transactionDepth(), 1);
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tNest VALUES (3)")));
+    QVERIFY(outer.commit());
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tNest")).toInt(), 2);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT SUM(npId) FROM tNest")).toInt(), 4);
+}
+
+void TestDatabase::errorsAreClassified()
+{
+    test::createTable(QStringLiteral("CREATE TABLE tParent (npId BIGINT PRIMARY KEY, vName {{CITEXT}} NOT NULL UNIQUE);"
+                                     "CREATE TABLE tChild (npId BIGINT PRIMARY KEY, nfkParent BIGINT REFERENCES tParent(npId))"));
+    Connection& cn = cnVEK();
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tParent VALUES (1, 'Alpha')")));
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tChild VALUES (1, 1)")));
+    struct Case
+    {
+        const char* sql;
+        DbErrorKind kind;
+    };
+    const Case cases[] = {
+        {"INSERT INTO tParent VALUES (1, 'Beta')", DbErrorKind::DuplicateKey},
+        {"INSERT INTO tParent VALUES (2, 'ALPHA')", DbErrorKind::DuplicateKey}, // unique without regard to case
+        {"INSERT INTO tParent VALUES (3, NULL)", DbErrorKind::NotNull},
+        {"INSERT INTO tChild VALUES (2, 99)", DbErrorKind::ForeignKey},
+        {"DELETE FROM tParent WHERE npId = 1", DbErrorKind::ForeignKey},
+        {"SELECT * FROM tNoSuchTable", DbErrorKind::Other},
+    };
+    for (const Case& c : cases) {
+        DbError e;
+        QVERIFY2(!cn.exec(QString::fromLatin1(c.sql), {}, &e), c.sql);
+        QVERIFY2(e.kind == c.kind, qPrintable(QStringLiteral("%1 -> %2").arg(QString::fromLatin1(c.sql), e.message())));
+        QVERIFY(!e.text.isEmpty());
+    }
+}
+
+void TestDatabase::lostConnectionIsReportedOnceThenReconnects()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Only a server can drop a connection.");
+    Connection& cn = cnVEK();
+    const int pid = cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const int opens = cn.openCount();
+    QVERIFY(test::postgresAdmin()->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}));
+    DbError e;
+    QVERIFY(!cn.exec(QStringLiteral("SELECT 1"), {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::LostConnection);
+    QVERIFY(!cn.isOpen());
+    // The next call opens the connection again and works.
+    DbError again;
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT 41 + 1"), {}, &again).toInt(), 42);
+    QVERIFY2(!again, qPrintable(again.message()));
+    QCOMPARE(cn.openCount(), opens + 1);
+    QVERIFY(cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
+}
+
+void TestDatabase::nextKeyRetriesOnlyOnKeyClash()
+{
+    test::createTable(QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}} UNIQUE)"));
+    Connection& cn = cnVEK();
+    auto insert = [&](const QString& name) {
+        DbError e;
+        const auto key = insertWithNextKey(
+            cn, QStringLiteral("tKeys"), QStringLiteral("npId"),
+            [&](qint64 k, DbError* err) { return cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (?, ?)"), {k, name}, err); },
+            &e);
+        return std::make_pair(key, e);
+    };
+    QCOMPARE(insert(QStringLiteral("a")).first.value_or(-1), 1);
+    QCOMPARE(insert(QStringLiteral("b")).first.value_or(-1), 2);
+    // A duplicate of another unique value is not retried: it is the caller's error.
+    const auto dup = insert(QStringLiteral("B"));
+    QVERIFY(!dup.first);
+    QCOMPARE(dup.second.kind, DbErrorKind::DuplicateKey);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tKeys")).toInt(), 2);
+}
+
+void TestDatabase::concurrentMaxPlusOneKeys()
+{
+    test::createTable(QStringLiteral("CREATE TABLE tConc (npId BIGINT PRIMARY KEY, nWorker INTEGER, nSeq INTEGER)"));
+    constexpr int workers = 8;
+    constexpr int perWorker = 125;
+    const DataSource ds = test::currentDataSource();
+    std::atomic<int> failures{0};
+    QStringList errors;
+    QMutex errorsLock;
+    QList<QThread*> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads << QThread::create([&, w]() {
+            Connection cn(QStringLiteral("worker_%1").arg(w), ds);
+            DbError e;
+            if (!cn.open(&e)) {
+                ++failures;
+                return;
+            }
+            for (int i = 0; i < perWorker; ++i) {
+                const auto key = insertWithNextKey(
+                    cn, QStringLiteral("tConc"), QStringLiteral("npId"),
+                    [&](qint64 k, DbError* err) {
+                        return cn.exec(QStringLiteral("INSERT INTO tConc VALUES (?, ?, ?)"), {k, w, i}, err);
+                    },
+                    &e);
+                if (!key) {
+                    ++failures;
+                    const QMutexLocker lock(&errorsLock);
+                    errors << e.message();
+                }
+            }
+            cn.close();
+        });
+    }
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    QVERIFY2(failures == 0, qPrintable(errors.join(QLatin1Char('\n'))));
+    Connection& cn = cnVEK();
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tConc")).toInt(), workers * perWorker);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(DISTINCT npId) FROM tConc")).toInt(), workers * perWorker);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT MAX(npId) FROM tConc")).toInt(), workers * perWorker);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT nWorker, nSeq FROM tConc) x")).toInt(),
+             workers * perWorker);
+}
+
+VEK_TEST_MAIN(TestDatabase)
+#include "tst_database.moc"

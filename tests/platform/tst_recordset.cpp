@@ -1,0 +1,265 @@
+#include "TestSupport.h"
+
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlValues.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/RecordsetModel.h"
+#include "shell/VEKDatEnv.h"
+
+using namespace vek;
+
+// A code table spelt in mixed case, as the registration database spells its names.
+static const char* kFixture =
+    "CREATE TABLE regTestClass (npClassID {{IDENTITY}}, vClassDesc {{CITEXT}} NOT NULL UNIQUE, bActive {{CITEXT}}, "
+    "fAmount NUMERIC(18,2), dLast_Update_date TIMESTAMP(0), cpLocCode {{CITEXT}});"
+    "CREATE TABLE regTestUse (npUseId BIGINT PRIMARY KEY, nfkClassId BIGINT REFERENCES regTestClass(npClassID));"
+    "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) VALUES (1, 'Class One', 'Y', 1500.50, 'LOC1');"
+    "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) VALUES (2, 'Class Two', 'N', 0.10, 'LOC1');"
+    "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) VALUES (3, 'Class Three', 'Y', NULL, 'LOC2');"
+    "INSERT INTO regTestUse VALUES (1, 2)";
+
+class TestRecordset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::createTable(QString::fromLatin1(kFixture));
+    }
+
+    void readsFieldsByNameAndMoves();
+    void emptyTableIsAtEndAtOnce();
+    void batchLandsWholeWithIdentityKeys();
+    void failedBatchWritesNothingAndKeepsEdits();
+    void rowChangedByAnotherUserIsReported();
+    void readOnlyRefusesChanges();
+    void filterAndCancel();
+    void modelEditsOnMixedCaseNames();
+    void modelHandsOutLargeResultsInSlices();
+    void dataComboKeepsIds();
+};
+
+void TestRecordset::readsFieldsByNameAndMoves()
+{
+    Recordset rs(cnVEK());
+    DbError e;
+    QVERIFY2(rs.open(QStringLiteral("SELECT * FROM regTestClass WHERE cpLocCode = ? ORDER BY npClassID"), {QStringLiteral("loc1")},
+                     Recordset::Lock::BatchOptimistic, &e),
+             qPrintable(e.message()));
+    QCOMPARE(rs.recordCount(), 2); // the location code matches without regard to case
+    QVERIFY(!rs.bof());
+    QCOMPARE(rs.value(QStringLiteral("VCLASSDESC")).toString(), QStringLiteral("Class One"));
+    QCOMPARE(rs.value(QStringLiteral("fAmount")).toDouble(), 1500.5);
+    rs.moveNext();
+    QCOMPARE(rs.value(QStringLiteral("npClassId")).toLongLong(), 2);
+    rs.moveNext();
+    QVERIFY(rs.eof());
+    QVERIFY(rs.value(QStringLiteral("vClassDesc")).isNull());
+    QVERIFY(rs.find(QStringLiteral("vClassDesc"), QStringLiteral("class one")));
+    QCOMPARE(rs.position(), 0);
+}
+
+void TestRecordset::emptyTableIsAtEndAtOnce()
+{
+    QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM regTestUse")));
+    Recordset rs(cnVEK());
+    QVERIFY(rs.openTable(QStringLiteral("regTestUse")));
+    QCOMPARE(rs.recordCount(), 0);
+    QVERIFY(rs.eof());
+    QVERIFY(rs.bof());
+}
+
+void TestRecordset::batchLandsWholeWithIdentityKeys()
+{
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT * FROM regTestClass ORDER BY npClassID")));
+    QCOMPARE(rs.updateTable(), QStringLiteral("regTestClass"));
+    // edit, delete, add, add
+    QVERIFY(rs.move(0));
+    QVERIFY(rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("Class I")));
+    QVERIFY(rs.setValue(QStringLiteral("dLast_Update_date"), QDateTime(QDate(2026, 12, 1), QTime(0, 0))));
+    QVERIFY(rs.deleteRow(2));
+    QVERIFY(rs.addNew());
+    QVERIFY(rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("Class Four")));
+    QVERIFY(rs.setValue(QStringLiteral("fAmount"), QStringLiteral("12.25")));
+    QVERIFY(rs.addNew());
+    QVERIFY(rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("Class Five")));
+    QCOMPARE(rs.pendingCount(), 4);
+    DbError e;
+    QVERIFY2(rs.updateBatch(&e), qPrintable(e.message()));
+    QVERIFY(!rs.hasChanges());
+    // The database gave the new rows their keys; the recordset holds them.
+    QCOMPARE(rs.valueAt(2, QStringLiteral("npClassID")).toLongLong(), 4);
+    QCOMPARE(rs.valueAt(3, QStringLiteral("npClassID")).toLongLong(), 5);
+    Connection& cn = cnVEK();
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(), QStringLiteral("Class I"));
+    QCOMPARE(toDate(cn.scalar(QStringLiteral("SELECT dLast_Update_date FROM regTestClass WHERE npClassID = 1"))), QDate(2026, 12, 1));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regTestClass WHERE npClassID = 3")).toInt(), 0);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT fAmount FROM regTestClass WHERE vClassDesc = 'class four'")).toDouble(), 12.25);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regTestClass")).toInt(), 4);
+}
+
+void TestRecordset::failedBatchWritesNothingAndKeepsEdits()
+{
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT * FROM regTestClass ORDER BY npClassID")));
+    QVERIFY(rs.move(0));
+    QVERIFY(rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("Renamed")));
+    QVERIFY(rs.addNew());
+    QVERIFY(rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("Brand New")));
+    QVERIFY(rs.deleteRow(1)); // class two is still in use: the database refuses
+    DbError e;
+    QVERIFY(!rs.updateBatch(&e));
+    QCOMPARE(e.kind, DbErrorKind::ForeignKey);
+    Connection& cn = cnVEK();
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(), QStringLiteral("Class One"));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regTestClass")).toInt(), 3);
+    // The user's edits are still there, and a second try without the delete lands.
+    QCOMPARE(rs.pendingCount(), 3);
+    QCOMPARE(rs.valueAt(0, QStringLiteral("vClassDesc")).toString(), QStringLiteral("Renamed"));
+    QCOMPARE(rs.recordCount(), 3);
+    rs.cancelBatch();
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(rs.valueAt(0, QStringLiteral("vClassDesc")).toString(), QStringLiteral("Class One"));
+    QVERIFY(rs.setValueAt(0, rs.fieldIndex(QStringLiteral("vClassDesc")), QStringLiteral("Renamed")));
+    QVERIFY2(rs.updateBatch(&e), qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(), QStringLiteral("Renamed"));
+}
+
+void TestRecordset::rowChangedByAnotherUserIsReported()
+{
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT * FROM regTestClass ORDER BY npClassID")));
+    auto other = test::extraConnection(QStringLiteral("other_user"));
+    QVERIFY(other->exec(QStringLiteral("UPDATE regTestClass SET vClassDesc = 'Changed Elsewhere' WHERE npClassID = 1")));
+    QVERIFY(other->exec(QStringLiteral("UPDATE regTestClass SET fAmount = 7 WHERE npClassID = 2")));
+    other.reset();
+
+    QVERIFY(rs.move(0));
+    QVERIFY(rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("Mine")));
+    QVERIFY(rs.addNew());
+    QVERIFY(rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("Extra")));
+    DbError e;
+    QVERIFY(!rs.updateBatch(&e));
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    Connection& cn = cnVEK();
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(),
+             QStringLiteral("Changed Elsewhere"));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regTestClass")).toInt(), 3);
+
+    // A change to another column of a row that someone else changed still lands: only what
+    // this user changed is compared. Exact decimals compare exactly.
+    Recordset rs2(cnVEK());
+    QVERIFY(rs2.open(QStringLiteral("SELECT * FROM regTestClass ORDER BY npClassID")));
+    QVERIFY(rs2.move(1));
+    QVERIFY(rs2.setValue(QStringLiteral("fAmount"), QStringLiteral("0.20")));
+    QVERIFY2(rs2.updateBatch(&e), qPrintable(e.message()));
+    QVERIFY(rs2.setValue(QStringLiteral("fAmount"), QStringLiteral("0.30")));
+    QVERIFY2(rs2.updateBatch(&e), qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT fAmount FROM regTestClass WHERE npClassID = 2")).toDouble(), 0.3);
+}
+
+void TestRecordset::readOnlyRefusesChanges()
+{
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT * FROM regTestClass"), {}, Recordset::Lock::ReadOnly));
+    DbError e;
+    QVERIFY(!rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("x"), &e));
+    QCOMPARE(e.kind, DbErrorKind::ReadOnly);
+    QVERIFY(!rs.addNew(&e));
+    QVERIFY(!rs.deleteCurrent(&e));
+    RecordsetModel model;
+    model.setRecordset(&rs);
+    QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+    QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("x")));
+
+    // Rows of a join cannot be saved, and say so.
+    Recordset joined(cnVEK());
+    QVERIFY(joined.open(QStringLiteral("SELECT a.npUseId, b.vClassDesc FROM regTestUse a INNER JOIN regTestClass b ON "
+                                       "b.npClassID = a.nfkClassId")));
+    QVERIFY(joined.setValue(QStringLiteral("vClassDesc"), QStringLiteral("x")));
+    QVERIFY(!joined.updateBatch(&e));
+    QCOMPARE(e.kind, DbErrorKind::ReadOnly);
+}
+
+void TestRecordset::filterAndCancel()
+{
+    Recordset rs(cnVEK());
+    QVERIFY(rs.openTable(QStringLiteral("regTestClass")));
+    rs.setFilter(QStringLiteral("bActive"), QStringLiteral("y"));
+    QCOMPARE(rs.recordCount(), 2);
+    QVERIFY(rs.addNew()); // a new row shows whatever the filter says
+    QCOMPARE(rs.recordCount(), 3);
+    rs.cancelBatch();
+    QCOMPARE(rs.recordCount(), 2);
+    rs.clearFilter();
+    QCOMPARE(rs.recordCount(), 3);
+}
+
+void TestRecordset::modelEditsOnMixedCaseNames()
+{
+    Recordset rs(cnVEK());
+    QVERIFY(rs.openTable(QStringLiteral("regTestClass")));
+    RecordsetModel model;
+    model.setRecordset(&rs);
+    model.setColumns({QStringLiteral("vClassDesc"), QStringLiteral("bActive"), QStringLiteral("dLast_Update_date")},
+                     {QStringLiteral("Class"), QStringLiteral("Active"), QStringLiteral("Updated")});
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Class"));
+    const int row = rs.find(QStringLiteral("npClassID"), 2) ? rs.position() : -1;
+    QVERIFY(row >= 0);
+    QVERIFY(model.setData(model.index(row, 0), QStringLiteral("Second Class")));
+    QVERIFY(model.setData(model.index(row, 2), QDateTime(QDate(2026, 1, 31), QTime())));
+    QCOMPARE(model.data(model.index(row, 2)).toString(), QStringLiteral("31/01/2026"));
+    DbError e;
+    QVERIFY2(rs.updateBatch(&e), qPrintable(e.message()));
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 2")).toString(),
+             QStringLiteral("Second Class"));
+    // Reopened, the model shows what was saved.
+    QVERIFY(rs.requery());
+    QVERIFY(rs.find(QStringLiteral("npClassID"), 2));
+    QCOMPARE(model.data(model.index(rs.position(), 0)).toString(), QStringLiteral("Second Class"));
+    QCOMPARE(model.data(model.index(rs.position(), 2)).toString(), QStringLiteral("31/01/2026"));
+}
+
+void TestRecordset::modelHandsOutLargeResultsInSlices()
+{
+    Connection& cn = cnVEK();
+    const QString series = cn.engine() == Engine::SQLite
+                               ? QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 20000) "
+                                                "SELECT n FROM s")
+                               : QStringLiteral("SELECT generate_series(1, 20000) AS n");
+    Recordset rs(cn);
+    QVERIFY(rs.open(series, {}, Recordset::Lock::ReadOnly));
+    QCOMPARE(rs.recordCount(), 20000);
+    RecordsetModel model;
+    model.setRecordset(&rs);
+    QCOMPARE(model.rowCount(), RecordsetModel::kSlice);
+    QVERIFY(model.canFetchMore(QModelIndex()));
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    QCOMPARE(model.rowCount(), 20000);
+    QCOMPARE(model.data(model.index(19999, 0)).toString(), QStringLiteral("20000"));
+}
+
+void TestRecordset::dataComboKeepsIds()
+{
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT npClassID, vClassDesc FROM regTestClass ORDER BY vClassDesc")));
+    DataCombo combo;
+    combo.setRowSource(&rs, QStringLiteral("vClassDesc"), QStringLiteral("npClassID"));
+    QCOMPARE(combo.count(), 3);
+    QVERIFY(combo.boundValue().isNull());
+    QVERIFY(combo.setListText(QStringLiteral("class two")));
+    QCOMPARE(combo.boundValue().toLongLong(), 2);
+    QVERIFY(combo.setBoundValue(3));
+    QCOMPARE(combo.currentText(), QStringLiteral("Class Three"));
+    QVERIFY(!combo.setBoundValue(99));
+    QVERIFY(combo.boundValue().isNull());
+}
+
+VEK_TEST_MAIN(TestRecordset)
+#include "tst_recordset.moc"

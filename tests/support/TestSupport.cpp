@@ -1,0 +1,327 @@
+#include "TestSupport.h"
+
+#include "db/Schema.h"
+#include "platform/db/Migrator.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace vek::test {
+
+namespace {
+
+struct State
+{
+    std::unique_ptr<QTemporaryDir> sqliteDir;
+    int counter = 0;
+    DataSource current;
+    QString currentPgDb;
+    std::unique_ptr<Connection> pgAdmin;
+    bool cleanupRegistered = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QString migrationsHash()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString& folder : schema::migrationFolders()) {
+        const QDir dir(folder);
+        for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(f));
+            if (file.open(QIODevice::ReadOnly)) {
+                hash.addData(f.toUtf8());
+                hash.addData(file.readAll());
+            }
+        }
+    }
+    return QString::fromLatin1(hash.result().toHex().left(12));
+}
+
+void fatal(const QString& what, const DbError& e)
+{
+    qFatal("%s: %s", qPrintable(what), qPrintable(e.message()));
+}
+
+bool migrateInto(const DataSource& ds, const QString& name, DbError* error)
+{
+    Connection c(name, ds);
+    c.setOpenHook(&VEKDatEnv::prepareConnection);
+    const bool ok = c.open(error);
+    c.close();
+    return ok;
+}
+
+QString sqliteTemplate()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    const QString dir = QDir::tempPath() + QStringLiteral("/vek-test-templates");
+    QDir().mkpath(dir);
+    path = dir + QStringLiteral("/tpl_%1.db").arg(migrationsHash());
+    if (QFile::exists(path))
+        return path;
+    const QString building = path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile::remove(building);
+    DataSource ds;
+    ds.engine = Engine::SQLite;
+    ds.path = building;
+    DbError e;
+    if (!migrateInto(ds, QStringLiteral("vek_test_template"), &e))
+        fatal(QStringLiteral("Cannot build the SQLite test template"), e);
+    QFile::remove(building + QStringLiteral("-wal"));
+    QFile::remove(building + QStringLiteral("-shm"));
+    if (!QFile::rename(building, path))
+        QFile::remove(building); // another test built it at the same moment
+    return path;
+}
+
+DataSource pgAddress()
+{
+    QString why;
+    auto ds = DataSource::parse(qEnvironmentVariable("VEK_TEST_PG"), &why);
+    if (!ds || ds->engine != Engine::PostgreSQL)
+        qFatal("VEK_TEST_PG is not a PostgreSQL address: %s", qPrintable(why));
+    return *ds;
+}
+
+void dropCurrentPgDatabase()
+{
+    State& s = state();
+    if (s.currentPgDb.isEmpty() || !s.pgAdmin)
+        return;
+    s.pgAdmin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.currentPgDb));
+    s.currentPgDb.clear();
+}
+
+void cleanup()
+{
+    VEKDatEnv::instance().cnVEK().close();
+    dropCurrentPgDatabase();
+    state().pgAdmin.reset();
+}
+
+QString pgTemplate()
+{
+    static QString name;
+    if (!name.isEmpty())
+        return name;
+    Connection* admin = postgresAdmin();
+    const QString tpl = QStringLiteral("vek_tpl_%1").arg(migrationsHash());
+    DbError e;
+    if (!admin->exec(QStringLiteral("SELECT pg_advisory_lock(4711)"), {}, &e))
+        fatal(QStringLiteral("Cannot lock the PostgreSQL test template"), e);
+    bool exists = false;
+    admin->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {tpl}, &e, &exists);
+    if (!exists) {
+        const QString building = tpl + QStringLiteral("_build");
+        if (!admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building), {}, &e) ||
+            !admin->exec(QStringLiteral("CREATE DATABASE %1").arg(building), {}, &e))
+            fatal(QStringLiteral("Cannot create the PostgreSQL test template"), e);
+        DataSource ds = pgAddress();
+        ds.dbName = building;
+        if (!migrateInto(ds, QStringLiteral("vek_test_template"), &e))
+            fatal(QStringLiteral("Cannot migrate the PostgreSQL test template"), e);
+        QSqlDatabase::removeDatabase(QStringLiteral("vek_test_template"));
+        if (!admin->exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, tpl), {}, &e))
+            fatal(QStringLiteral("Cannot finish the PostgreSQL test template"), e);
+    }
+    admin->exec(QStringLiteral("SELECT pg_advisory_unlock(4711)"));
+    name = tpl;
+    return name;
+}
+
+int defaultResult(const MessageRecord& rec)
+{
+    QList<int> results;
+    switch (rec.buttons) {
+    case vb::OKCancel:
+        results = {vb::OK, vb::Cancel};
+        break;
+    case vb::AbortRetryIgnore:
+        results = {vb::Abort, vb::Retry, vb::Ignore};
+        break;
+    case vb::YesNoCancel:
+        results = {vb::Yes, vb::No, vb::Cancel};
+        break;
+    case vb::YesNo:
+        results = {vb::Yes, vb::No};
+        break;
+    case vb::RetryCancel:
+        results = {vb::Retry, vb::Cancel};
+        break;
+    default:
+        results = {vb::OK};
+        break;
+    }
+    return results.value(rec.defaultButton, results.first());
+}
+
+} // namespace
+
+bool postgresAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("VEK_TEST_PG");
+}
+
+void addEngines()
+{
+    QTest::addColumn<QString>("engine");
+    const QString only = qEnvironmentVariable("VEK_TEST_ENGINES");
+    if (only.isEmpty() || only.contains(QLatin1String("sqlite")))
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    if (postgresAvailable() && (only.isEmpty() || only.contains(QLatin1String("postgresql"))))
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+Engine currentEngine()
+{
+    const QString engine = *static_cast<QString*>(QTest::qGlobalData("engine", qMetaTypeId<QString>()));
+    return engine == QLatin1String("postgresql") ? Engine::PostgreSQL : Engine::SQLite;
+}
+
+Connection* postgresAdmin()
+{
+    if (!postgresAvailable())
+        return nullptr;
+    State& s = state();
+    if (!s.pgAdmin) {
+        s.pgAdmin = std::make_unique<Connection>(QStringLiteral("vek_test_admin"), pgAddress());
+        DbError e;
+        if (!s.pgAdmin->open(&e))
+            fatal(QStringLiteral("Cannot reach the PostgreSQL test server"), e);
+    }
+    return s.pgAdmin.get();
+}
+
+DataSource useFreshDatabase()
+{
+    State& s = state();
+    if (!s.cleanupRegistered) {
+        qAddPostRoutine(cleanup);
+        s.cleanupRegistered = true;
+    }
+    VEKDatEnv::instance().cnVEK().close();
+    dropCurrentPgDatabase();
+    DataSource ds;
+    if (currentEngine() == Engine::SQLite) {
+        if (!s.sqliteDir)
+            s.sqliteDir = std::make_unique<QTemporaryDir>();
+        ds.engine = Engine::SQLite;
+        ds.path = s.sqliteDir->filePath(QStringLiteral("test_%1.db").arg(++s.counter));
+        if (!QFile::copy(sqliteTemplate(), ds.path))
+            qFatal("Cannot copy the SQLite test template");
+        QFile::setPermissions(ds.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else {
+        const QString tpl = pgTemplate();
+        const QString name = QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s.counter);
+        DbError e;
+        if (!postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl), {}, &e))
+            fatal(QStringLiteral("Cannot create a PostgreSQL test database"), e);
+        s.currentPgDb = name;
+        ds = pgAddress();
+        ds.dbName = name;
+    }
+    s.current = ds;
+    VEKDatEnv::instance().setDataSource(ds);
+    DbError e;
+    if (!VEKDatEnv::instance().cnVEK().open(&e))
+        fatal(QStringLiteral("Cannot open the test database"), e);
+    return ds;
+}
+
+DataSource currentDataSource()
+{
+    return state().current;
+}
+
+std::unique_ptr<Connection> extraConnection(const QString& name)
+{
+    auto c = std::make_unique<Connection>(name, state().current);
+    DbError e;
+    if (!c->open(&e))
+        fatal(QStringLiteral("Cannot open a second connection"), e);
+    return c;
+}
+
+void signIn(const QString& locationCode, const QString& userId)
+{
+    session::setSignInValues(userId, locationCode);
+}
+
+void createTable(const QString& sql)
+{
+    DbError e;
+    if (!Migrator::runScript(VEKDatEnv::instance().cnVEK(), sql, &e) ||
+        !Migrator::syncIdentities(VEKDatEnv::instance().cnVEK(), &e))
+        fatal(QStringLiteral("Cannot create a test table"), e);
+}
+
+Messages::Messages()
+{
+    setMessageResponder([this](const MessageRecord& rec, QString* input) {
+        m_records.append(rec);
+        if (!m_answers.isEmpty()) {
+            const Answer a = m_answers.dequeue();
+            if (input && a.result == vb::OK)
+                *input = a.text;
+            return a.result;
+        }
+        return defaultResult(rec);
+    });
+}
+
+Messages::~Messages()
+{
+    setMessageResponder(nullptr);
+}
+
+void Messages::answer(int result)
+{
+    m_answers.enqueue({result, QString()});
+}
+
+void Messages::answerInput(const QString& text)
+{
+    m_answers.enqueue({vb::OK, text});
+}
+
+void Messages::cancelInput()
+{
+    m_answers.enqueue({vb::Cancel, QString()});
+}
+
+QStringList Messages::texts() const
+{
+    QStringList out;
+    for (const MessageRecord& r : m_records)
+        out << r.text;
+    return out;
+}
+
+Dialogs::Dialogs()
+{
+    setDialogResponder([this](QDialog* dialog) {
+        ++m_shown;
+        if (m_handlers.isEmpty())
+            return int(QDialog::Rejected);
+        return m_handlers.dequeue()(dialog);
+    });
+}
+
+Dialogs::~Dialogs()
+{
+    setDialogResponder(nullptr);
+}
+
+} // namespace vek::test
