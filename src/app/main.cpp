@@ -1,3 +1,4 @@
+#include "Registrations.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
 #include "shell/VEKDatEnv.h"
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("VEK"));
     QApplication::setOrganizationName(QStringLiteral("VEK"));
     QApplication::setApplicationDisplayName(vek::kApplicationTitle);
+
+    registerLibraries();
 
     vek::DbError error;
     if (!vek::cnVEK().open(&error))

@@ -1,0 +1,38 @@
+#include "WindowRegistry.h"
+
+#include <QHash>
+
+namespace vek {
+
+namespace {
+
+template <typename T>
+QHash<QString, T>& registry()
+{
+    static QHash<QString, T> entries;
+    return entries;
+}
+
+} // namespace
+
+void registerWindow(const QString& name, WindowFactory factory)
+{
+    registry<WindowFactory>().insert(name.toLower(), std::move(factory));
+}
+
+WindowFactory windowFactory(const QString& name)
+{
+    return registry<WindowFactory>().value(name.toLower());
+}
+
+void registerReportMenu(const QString& menuName, ReportMenuHandler handler)
+{
+    registry<ReportMenuHandler>().insert(menuName.toLower(), std::move(handler));
+}
+
+ReportMenuHandler reportMenuHandler(const QString& menuName)
+{
+    return registry<ReportMenuHandler>().value(menuName.toLower());
+}
+
+} // namespace vek
