@@ -248,6 +248,8 @@ DataSource currentDataSource()
 std::unique_ptr<Connection> extraConnection(const QString& name)
 {
     auto c = std::make_unique<Connection>(name, state().current);
+    // Another user's program prepares its connection as this one's does (work tables included).
+    c->setOpenHook(&VEKDatEnv::prepareConnection);
     DbError e;
     if (!c->open(&e))
         fatal(QStringLiteral("Cannot open a second connection"), e);
