@@ -55,7 +55,6 @@ CREATE TABLE regContrTypes (
     PRIMARY KEY (npTypeId)
 );
 CREATE UNIQUE INDEX ux_regcontrtypes_vtypedesc ON regContrTypes (vTypeDesc);
-CREATE INDEX ix_regcontrtypes_cploccode ON regContrTypes (cpLoccode);
 CREATE INDEX ix_regcontrtypes_nmaintypeid ON regContrTypes (nMainTypeId);
 CREATE INDEX ix_regcontrtypes_cactive ON regContrTypes (cActive);
 CREATE INDEX ix_regcontrtypes_cploccode_nmaintypeid ON regContrTypes (cpLocCode, nMainTypeId);
@@ -129,7 +128,6 @@ CREATE TABLE regProfessional_Qualif (
     dLast_Update_Date DATE
 );
 CREATE UNIQUE INDEX ux_regprofessional_qualif_vprof_qualify_name ON regProfessional_Qualif (vProf_Qualify_Name);
-CREATE INDEX ix_regprofessional_qualif_cploccode ON regProfessional_Qualif (cpLocCode);
 CREATE INDEX ix_regprofessional_qualif_cploccode_vprof_qualify_name ON regProfessional_Qualif (cpLocCode, vProf_Qualify_Name);
 
 CREATE TABLE Country (
@@ -149,7 +147,6 @@ CREATE TABLE region (
     Last_Update_Date DATE,
     FOREIGN KEY (Country_Code) REFERENCES Country (CountryCode)
 );
-CREATE INDEX ix_region_country_code ON region (Country_Code);
 CREATE INDEX ix_region_region_name ON region (Region_Name);
 CREATE INDEX ix_region_country_code_region_name ON region (country_code, Region_Name);
 
@@ -207,7 +204,6 @@ CREATE TABLE regCritDist (
     PRIMARY KEY (npSno),
     FOREIGN KEY (nfkCritGrpId) REFERENCES regCritGrpMstr (npCritGrpId)
 );
-CREATE INDEX ix_regcritdist_nfkcritgrpid ON regCritDist (nfkCritGrpId);
 CREATE INDEX ix_regcritdist_nfkcritgrpid_npsno ON regCritDist (nfkCritGrpId, npSno);
 CREATE INDEX ix_regcritdist_vdistdesc ON regCritDist (vDistDesc);
 
@@ -222,7 +218,6 @@ CREATE TABLE regCritGrpDtl (
     FOREIGN KEY (nfkCritGrpId) REFERENCES regCritGrpMstr (npCritGrpId),
     FOREIGN KEY (nfkTypeID) REFERENCES regContrTypes (npTypeId)
 );
-CREATE INDEX ix_regcritgrpdtl_nfkcritgrpid_nfktypeid ON regCritGrpDtl (nfkCritGrpId, nfkTypeID);
 CREATE INDEX ix_regcritgrpdtl_cploccode ON regCritGrpDtl (cpLocCode);
 CREATE INDEX ix_regcritgrpdtl_vcritdetldesc ON regCritGrpDtl (vCritDetlDesc);
 CREATE INDEX ix_regcritgrpdtl_nfkcritgrpid_nfktypeid_cploccode ON regCritGrpDtl (nfkCritGrpId, nfkTypeID, cpLocCode);
@@ -330,9 +325,7 @@ CREATE TABLE regAppStatuses (
     FOREIGN KEY (npStatusCode) REFERENCES regStatus (npRegStausID)
 );
 CREATE UNIQUE INDEX ux_regappstatuses_cploccode_npctrid_npregprocid_npstatuscode ON regAppStatuses (cpLocCode, npCtrId, npRegProcId, npStatusCode) WHERE npStatusCode IN (15, 45);
-CREATE INDEX ix_regappstatuses_npctrid_npregprocid ON regAppStatuses (npCtrId, npRegProcId);
-CREATE INDEX ix_regappstatuses_npstatuscode ON regAppStatuses (npStatusCode);
-CREATE INDEX ix_regappstatuses_vdocrefno ON regAppStatuses (vDocRefNo);
+CREATE INDEX ix_regappstatuses_cploccode_npctrid_npregprocid ON regAppStatuses (cpLocCode, npCtrId, npRegProcId);
 CREATE INDEX ix_regappstatuses_npstatuscode_vdocrefno ON regAppStatuses (npStatusCode, vDocRefNo);
 CREATE INDEX ix_regappstatuses_cploccode_npctrid_nfkapplid_npre_553d0cd6 ON regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode);
 CREATE INDEX ix_regappstatuses_vdocrefno_npstatuscode ON regAppStatuses (vDocRefNo, npStatusCode);
@@ -399,12 +392,8 @@ CREATE TABLE regContractors (
     FOREIGN KEY (nfkClassId) REFERENCES regContrClass (npClassId),
     FOREIGN KEY (nfkCategoryId) REFERENCES regContrCat (npCategoryId)
 );
-CREATE INDEX ix_regcontractors_npctrid ON regContractors (npCtrId);
-CREATE INDEX ix_regcontractors_cploccode ON regContractors (cpLocCode);
 CREATE INDEX ix_regcontractors_cploccode_nfktypeid_vctrname ON regContractors (cpLocCode, nfkTypeId, vCtrName);
 CREATE INDEX ix_regcontractors_vctrname ON regContractors (vCtrName);
-CREATE INDEX ix_regcontractors_npctrid_nfktypeid_nfkclassid ON regContractors (npCtrId, nfkTypeId, nfkClassId);
-CREATE INDEX ix_regcontractors_bactive ON regContractors (bActive);
 CREATE INDEX ix_regcontractors_npctrid_nfktypeid_nfkclassid_nfkapplid ON regContractors (npCtrId, nfkTypeId, nfkClassId, nfkApplID);
 CREATE INDEX ix_regcontractors_nfkcategoryid_npctrid ON regContractors (nfkCategoryId, npCtrId);
 CREATE INDEX ix_regcontractors_bactive_dyearofreg ON regContractors (bActive, dYearOfReg);
@@ -427,7 +416,6 @@ CREATE TABLE regCtrStatuses (
 CREATE INDEX ix_regctrstatuses_cploccode_vpregnoid_npctrid ON regCtrStatuses (cpLocCode, vpRegNoId, npCtrId);
 CREATE INDEX ix_regctrstatuses_npctrstatusid_vpregnoid ON regCtrStatuses (npCtrStatusID, vpRegNoID);
 CREATE INDEX ix_regctrstatuses_dstatus_date_npctrstatusid ON regCtrStatuses (dStatus_date, npCtrStatusId);
-CREATE INDEX ix_regctrstatuses_vpregnoid ON regCtrStatuses (vpRegNoId);
 CREATE INDEX ix_regctrstatuses_npctrid ON regCtrStatuses (npCtrId);
 CREATE INDEX ix_regctrstatuses_npctrstatusid_dstatus_date ON regCtrStatuses (npCtrStatusId, dStatus_date);
 CREATE INDEX ix_regctrstatuses_vpregnoid_dstatus_date ON regCtrStatuses (vpRegNoId, dStatus_date);
@@ -597,7 +585,6 @@ CREATE TABLE regFUEquip (
 CREATE INDEX ix_regfuequip_cploccode_ncritgrpdtlid ON regFUEquip (cpLocCode, nCritGrpDtlID);
 CREATE INDEX ix_regfuequip_cploccode_npctrid_vfkrefno_nfkapplid ON regFUEquip (cpLocCode, npCtrId, vfkRefNo, nfkApplId);
 CREATE INDEX ix_regfuequip_npctrid_vfkrefno_nfkapplid ON regFUEquip (npCtrId, vfkRefNo, nfkApplId);
-CREATE INDEX ix_regfuequip_ncritgrpdtlid ON regFUEquip (nCritGrpDtlId);
 CREATE INDEX ix_regfuequip_cploccode_npctrid_npsno ON regFUEquip (cpLocCode, npCtrId, npSNo);
 CREATE INDEX ix_regfuequip_ncritgrpdtlid_npctrid_vfkrefno ON regFUEquip (nCritGrpDtlId, npCtrId, vfkRefNo);
 CREATE INDEX ix_regfuequip_vfkrefno ON regFUEquip (vfkRefNo);
@@ -653,7 +640,6 @@ CREATE TABLE regFUOffNService (
 );
 CREATE INDEX ix_regfuoffnservice_cploccode_ncritgrpdtlid ON regFUOffNService (cpLocCode, nCritGrpDtlID);
 CREATE INDEX ix_regfuoffnservice_npctrid_vfkrefno_nfkapplid ON regFUOffNService (npCtrId, vfkRefNo, nfkApplId);
-CREATE INDEX ix_regfuoffnservice_ncritgrpdtlid ON regFUOffNService (nCritGrpDtlID);
 CREATE INDEX ix_regfuoffnservice_ncritgrpdtlid_npctrid_vfkrefno ON regFUOffNService (nCritGrpDtlID, npCtrId, vfkRefNo);
 CREATE INDEX ix_regfuoffnservice_vfkrefno ON regFUOffNService (vfkRefNo);
 
@@ -732,9 +718,7 @@ CREATE TABLE regMBMeetDtls (
 );
 CREATE UNIQUE INDEX ux_regmbmeetdtls_cploccode_cpmeettype_dmeetdate_nc_e191efc4 ON regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, nCtrId, nRegProcID);
 CREATE INDEX ix_regmbmeetdtls_cploccode_dmeetdate_cpmeettype ON regMBMeetDtls (cpLocCode, dMeetDate, cpMeetType);
-CREATE INDEX ix_regmbmeetdtls_nctrid ON regMBMeetDtls (nCtrId);
 CREATE INDEX ix_regmbmeetdtls_cpmeettype_dmeetdate ON regMBMeetDtls (cpMeetType, dMeetDate);
-CREATE INDEX ix_regmbmeetdtls_nctrid_nregprocid ON regMBMeetDtls (nCtrId, nRegProcID);
 CREATE INDEX ix_regmbmeetdtls_nctrid_nregprocid_dmeetdate ON regMBMeetDtls (nCtrId, nRegProcID, dMeetDate);
 
 CREATE TABLE regTFURegShareholders (
@@ -1092,7 +1076,6 @@ CREATE TABLE regPBDtls (
 );
 CREATE INDEX ix_regpbdtls_npctrid_vfkrefno_npsno ON regPBDtls (npCtrId, vfkRefNo, npSno);
 CREATE INDEX ix_regpbdtls_npsno ON regPBDtls (npSno);
-CREATE INDEX ix_regpbdtls_vfkrefno ON regPBDtls (vfkRefNo);
 CREATE INDEX ix_regpbdtls_vfkrefno_npsno ON regPBDtls (vfkRefNo, npSno);
 
 CREATE TABLE regPBTrgDtls (
@@ -1111,7 +1094,6 @@ CREATE TABLE regPBTrgDtls (
 );
 CREATE INDEX ix_regpbtrgdtls_cploccode_npctrid_vfkrefno_nfkshareid ON regPBTrgDtls (cpLocCode, npCtrId, vfkRefNo, nfkShareID);
 CREATE INDEX ix_regpbtrgdtls_nfkshareid ON regPBTrgDtls (nfkShareID);
-CREATE INDEX ix_regpbtrgdtls_vfkrefno ON regPBTrgDtls (vfkRefNo);
 CREATE INDEX ix_regpbtrgdtls_vfkrefno_nfkshareid ON regPBTrgDtls (vfkRefNo, nfkShareID);
 
 CREATE TABLE regPBWorkexp (
@@ -1131,7 +1113,6 @@ CREATE TABLE regPBWorkexp (
 );
 CREATE INDEX ix_regpbworkexp_cploccode_npctrid_vfkrefno_nfkshareid ON regPBWorkexp (cpLocCode, npCtrId, vfkRefNo, nfkShareID);
 CREATE INDEX ix_regpbworkexp_nfkshareid ON regPBWorkexp (nfkShareID);
-CREATE INDEX ix_regpbworkexp_vfkrefno ON regPBWorkexp (vfkRefNo);
 CREATE INDEX ix_regpbworkexp_vfkrefno_nfkshareid ON regPBWorkexp (vfkRefNo, nfkShareID);
 
 CREATE TABLE regAppInspection (
@@ -1186,7 +1167,6 @@ CREATE TABLE regStaffTrgDet (
 );
 CREATE INDEX ix_regstafftrgdet_cploccode_npctrid_nfkshareid ON regStaffTrgDet (cpLocCode, npCtrId, nfkShareID);
 CREATE INDEX ix_regstafftrgdet_nfkshareid ON regStaffTrgDet (nfkShareID);
-CREATE INDEX ix_regstafftrgdet_vfkrefno ON regStaffTrgDet (vfkRefNo);
 CREATE INDEX ix_regstafftrgdet_vfkrefno_nfkshareid ON regStaffTrgDet (vfkRefNo, nfkShareID);
 
 CREATE TABLE regStaffWrkExp (
@@ -1206,7 +1186,6 @@ CREATE TABLE regStaffWrkExp (
 );
 CREATE INDEX ix_regstaffwrkexp_cploccode_npctrid_nfkshareid ON regStaffWrkExp (cpLocCode, npCtrId, nfkShareID);
 CREATE INDEX ix_regstaffwrkexp_nfkshareid ON regStaffWrkExp (nfkShareID);
-CREATE INDEX ix_regstaffwrkexp_vfkrefno ON regStaffWrkExp (vfkRefNo);
 CREATE INDEX ix_regstaffwrkexp_vfkrefno_nfkshareid ON regStaffWrkExp (vfkRefNo, nfkShareID);
 
 CREATE TABLE regStaffPbDtls (
@@ -1230,7 +1209,6 @@ CREATE TABLE regStaffPbDtls (
 CREATE UNIQUE INDEX ux_regstaffpbdtls_cploccode_npctrid_npsno ON regStaffPbDtls (cpLocCode, npCtrId, npSno);
 CREATE INDEX ix_regstaffpbdtls_npctrid_vfkrefno ON regStaffPbDtls (npCtrId, vfkRefNo);
 CREATE INDEX ix_regstaffpbdtls_npsno ON regStaffPbDtls (npSno);
-CREATE INDEX ix_regstaffpbdtls_vfkrefno ON regStaffPbDtls (vfkRefNo);
 CREATE INDEX ix_regstaffpbdtls_vfkrefno_npsno ON regStaffPbDtls (vfkRefNo, npSno);
 
 CREATE TABLE regAppChkLstDtlsAfterInsp (

@@ -10,7 +10,12 @@ using namespace vek;
 
 namespace {
 
-enum class Kind { Table, View, Temp };
+enum class Kind
+{
+    Table,
+    View,
+    Temp
+};
 
 struct Expected
 {
@@ -21,267 +26,232 @@ struct Expected
 
 // Every table, view and report work table the program reads or writes, with its columns.
 const Expected kExpected[] = {
-// tables
-    {"regBankMaster", Kind::Table,
-         "npBankId vBankName vBranch"},
+    // tables
+    {"regBankMaster", Kind::Table, "npBankId vBankName vBranch"},
     {"regFUBankDtls", Kind::Table,
-         "npBankSno cpLocCode npCtrId vfkRefNo nfkApplID vBankName vBranch vfkUserId "
-         "dLast_Update_date"},
-    {"regEmp", Kind::Table,
-         "Emp_Code cpLocCode vEmpName"},
+     "npBankSno cpLocCode npCtrId vfkRefNo nfkApplID vBankName vBranch vfkUserId "
+     "dLast_Update_date"},
+    {"regEmp", Kind::Table, "Emp_Code cpLocCode vEmpName"},
     {"regContrCat", Kind::Table,
-         "cpLoccode npCategoryId vCatDesc nMaxClasses cActive vfkUserId dLast_update_date"},
+     "cpLoccode npCategoryId vCatDesc nMaxClasses cActive vfkUserId dLast_update_date"},
     {"regContrTypes", Kind::Table,
-         "cpLoccode npTypeId vTypeDesc bSubtype nMaxClasses cActive nMainTypeId vfkUserId "
-         "dLast_update_date"},
-    {"regContrClass", Kind::Table,
-         "cpLocCode npClassId vClassDesc bActive vfkUserId dLast_Update_date"},
-    {"regDocTypes", Kind::Table,
-         "cpLocCode npDocumentId vDocDesc vfkUserId dLast_Update_Date"},
-    {"regApplTypes", Kind::Table,
-         "cpLocCode npApplTypeId vApplTypeDesc cActive vfkUserId dLast_Update_date"},
-    {"regStatus", Kind::Table,
-         "cpLocCode npRegStausID vStatusDesc vfkUserId dLast_Update_Date"},
-    {"regCtrStatusMaster", Kind::Table,
-         "cpLocCode npCtrStausID vCtrStatusDesc vfkUserId dLast_Update_Date"},
-    {"regMStatus", Kind::Table,
-         "cpLocCode npRegStatusID vRegStatusDesc bActive vfkUserId dLast_Update_date"},
+     "cpLoccode npTypeId vTypeDesc bSubtype nMaxClasses cActive nMainTypeId vfkUserId "
+     "dLast_update_date"},
+    {"regContrClass", Kind::Table, "cpLocCode npClassId vClassDesc bActive vfkUserId dLast_Update_date"},
+    {"regDocTypes", Kind::Table, "cpLocCode npDocumentId vDocDesc vfkUserId dLast_Update_Date"},
+    {"regApplTypes", Kind::Table, "cpLocCode npApplTypeId vApplTypeDesc cActive vfkUserId dLast_Update_date"},
+    {"regStatus", Kind::Table, "cpLocCode npRegStausID vStatusDesc vfkUserId dLast_Update_Date"},
+    {"regCtrStatusMaster", Kind::Table, "cpLocCode npCtrStausID vCtrStatusDesc vfkUserId dLast_Update_Date"},
+    {"regMStatus", Kind::Table, "cpLocCode npRegStatusID vRegStatusDesc bActive vfkUserId dLast_Update_date"},
     {"regProfessional_Qualif", Kind::Table,
-         "cpLocCode npProf_Qualify_Code vProf_Qualify_Name vfkUserID dLast_Update_Date"},
-    {"Country", Kind::Table,
-         "CountryCode CountryName CurrencyCode Currency ExchangeRate"},
-    {"region", Kind::Table,
-         "Region_Code Region_Name Country_Code User_Id Last_Update_Date"},
+     "cpLocCode npProf_Qualify_Code vProf_Qualify_Name vfkUserID dLast_Update_Date"},
+    {"Country", Kind::Table, "CountryCode CountryName CurrencyCode Currency ExchangeRate"},
+    {"region", Kind::Table, "Region_Code Region_Name Country_Code User_Id Last_Update_Date"},
     {"regAfterInspCritGrpDtl", Kind::Table,
-         "cpLocCode npCritGrpDtlID nfkCritGrpID vCritGrpDtlDesc vfkUserId "
-         "dLast_Update_date"},
+     "cpLocCode npCritGrpDtlID nfkCritGrpID vCritGrpDtlDesc vfkUserId "
+     "dLast_Update_date"},
     {"tblControlId", Kind::Table,
-         "cpLocCode npCtrlId cpType vModuleID vTblName nPrePostFix vPreFixVal vPostFixVal "
-         "bDateIncluded nSqStartNo nLastIncreNo vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrlId cpType vModuleID vTblName nPrePostFix vPreFixVal vPostFixVal "
+     "bDateIncluded nSqStartNo nLastIncreNo vfkUserId dLast_Update_date"},
     {"regCritGrpMstr", Kind::Table,
-         "cpLocCode npCritGrpId vCritGrpName cChkLstGrp vfkUserId dLast_Update_date "
-         "cDistCrit fMarks"},
-    {"regCritDist", Kind::Table,
-         "npSno nfkCritGrpId vDistDesc fMarks"},
+     "cpLocCode npCritGrpId vCritGrpName cChkLstGrp vfkUserId dLast_Update_date "
+     "cDistCrit fMarks"},
+    {"regCritDist", Kind::Table, "npSno nfkCritGrpId vDistDesc fMarks"},
     {"regCritGrpDtl", Kind::Table,
-         "cpLocCode npCritDtlID nfkCritGrpId vCritDetlDesc vfkUserId dLast_Update_date "
-         "nfkTypeID"},
+     "cpLocCode npCritDtlID nfkCritGrpId vCritDetlDesc vfkUserId dLast_Update_date "
+     "nfkTypeID"},
     {"regIndExp", Kind::Table,
-         "npSno cpLocCode nSymbolID1 nSymbolVal1 nSymbolID2 nSymbolVal2 vfkUserID "
-         "dLast_Update_Date"},
+     "npSno cpLocCode nSymbolID1 nSymbolVal1 nSymbolID2 nSymbolVal2 vfkUserID "
+     "dLast_Update_Date"},
     {"regMinCritWghts", Kind::Table,
-         "npMinCrtrWtID cpLocCode dwef_date nfkTypeId nfkClassId nfkCritGrpId vfkUserId "
-         "dLast_Update_date"},
+     "npMinCrtrWtID cpLocCode dwef_date nfkTypeId nfkClassId nfkCritGrpId vfkUserId "
+     "dLast_Update_date"},
     {"regMinCritWghtDtls", Kind::Table,
-         "nfkMinCrtrWtID npfkCrtrGrpDtlID nWeight nValue cpLocCode npMinWghtDtlsId "
-         "vfkUserId dLast_Update_date"},
+     "nfkMinCrtrWtID npfkCrtrGrpDtlID nWeight nValue cpLocCode npMinWghtDtlsId "
+     "vfkUserId dLast_Update_date"},
     {"regMinCritWtExp", Kind::Table,
-         "nfkMinCrtrWtID npfkCrtrGrpDtlID nfkExpId nValue cpLocCode vfkUserId "
-         "dLast_Update_date"},
+     "nfkMinCrtrWtID npfkCrtrGrpDtlID nfkExpId nValue cpLocCode vfkUserId "
+     "dLast_Update_date"},
     {"regMinCritWtQual", Kind::Table,
-         "nfkMinCrtrWtID npfkCrtrGrpDtlID nfkQualifID nValue cpLocCode vfkUserId "
-         "dLast_Update_date"},
+     "nfkMinCrtrWtID npfkCrtrGrpDtlID nfkQualifID nValue cpLocCode vfkUserId "
+     "dLast_Update_date"},
     {"regAppStatuses", Kind::Table,
-         "npAppStatusSno cpLocCode npCtrId nfkApplID npRegProcId npStatusCode dStatus_date "
-         "vDocRefNo nAmount vRemarks vfkUserId dLast_Update_date"},
+     "npAppStatusSno cpLocCode npCtrId nfkApplID npRegProcId npStatusCode dStatus_date "
+     "vDocRefNo nAmount vRemarks vfkUserId dLast_Update_date"},
     {"regProcessing", Kind::Table,
-         "cpLocCode npCtrId npRegProcId vCtrRefNo vAppName dAppRecptDate nTypeId "
-         "npApplTypeId nClassApplied nClassApproved nCategoryId bManualRecpt vReceiptNo "
-         "vAppAddress vRemarks vfkUserId dLast_Update_Date nSubTypeId dApprovedDate"},
+     "cpLocCode npCtrId npRegProcId vCtrRefNo vAppName dAppRecptDate nTypeId "
+     "npApplTypeId nClassApplied nClassApproved nCategoryId bManualRecpt vReceiptNo "
+     "vAppAddress vRemarks vfkUserId dLast_Update_Date nSubTypeId dApprovedDate"},
     {"regContractors", Kind::Table,
-         "cpLocCode vpRegNoId npCtrId vCtrName nfkTypeId nfkClassId nfkCategoryId bActive "
-         "nfkSubTypeId dYearOfReg nfkApplID"},
+     "cpLocCode vpRegNoId npCtrId vCtrName nfkTypeId nfkClassId nfkCategoryId bActive "
+     "nfkSubTypeId dYearOfReg nfkApplID"},
     {"regCtrStatuses", Kind::Table,
-         "npCtrStatusSno cpLocCode vpRegNoId npCtrId VRemarks npCtrStatusID dStatus_date "
-         "vDocRefNo nAmount vfkUserId dLast_Update_date"},
-    {"tblFormulaConsts", Kind::Table,
-         "npConstId vSymbol vType"},
-    {"regCountryMaster", Kind::Table,
-         "npCountryId vCountryName cpLocCode"},
-    {"Employee", Kind::Table,
-         "Emp_Code SurName other_name"},
-    {"Country_Currency", Kind::Table,
-         "Currency_Code Country_Curr_Code"},
+     "npCtrStatusSno cpLocCode vpRegNoId npCtrId VRemarks npCtrStatusID dStatus_date "
+     "vDocRefNo nAmount vfkUserId dLast_Update_date"},
+    {"tblFormulaConsts", Kind::Table, "npConstId vSymbol vType"},
+    {"regCountryMaster", Kind::Table, "npCountryId vCountryName cpLocCode"},
+    {"Employee", Kind::Table, "Emp_Code SurName other_name"},
+    {"Country_Currency", Kind::Table, "Currency_Code Country_Curr_Code"},
     {"regTempregEqpdet", Kind::Table,
-         "npctrid nfkEqpId vEqpType vEqpModel dEqpm_date vEqpregNo cOwned vRemarks "
-         "cpLocCode npSno vfkUserId dLast_Update_date"},
+     "npctrid nfkEqpId vEqpType vEqpModel dEqpm_date vEqpregNo cOwned vRemarks "
+     "cpLocCode npSno vfkUserId dLast_Update_date"},
     {"regTempregFirmexp", Kind::Table,
-         "vProjName nfkLocCode cMainctr vClntName vClntAdd vConDtls nOrigSum nFinSum "
-         "dProjStDate dProjEnDate nExtDays vRemarks cpLocCode npCtrId npProjSno vfkUserId "
-         "dLast_Update_date"},
+     "vProjName nfkLocCode cMainctr vClntName vClntAdd vConDtls nOrigSum nFinSum "
+     "dProjStDate dProjEnDate nExtDays vRemarks cpLocCode npCtrId npProjSno vfkUserId "
+     "dLast_Update_date"},
     {"regFUBusLocDtls", Kind::Table,
-         "npSno cpLocCode nLocId vLocAdd1 vLocAdd2 vLocAdd3 vLocAdd4 npCtrId vRefNo "
-         "nfkApplID nfkUserId dLast_Update_date"},
+     "npSno cpLocCode nLocId vLocAdd1 vLocAdd2 vLocAdd3 vLocAdd4 npCtrId vRefNo "
+     "nfkApplID nfkUserId dLast_Update_date"},
     {"regFUStaff", Kind::Table,
-         "npSno cpLocCode vStaffName nQualifId nConfQlfId vPosition nTotExp nNoYrs "
-         "vProfRegNo cPermanent vRemarks nCountryId vEmpProof vPresDep vSP vWP cWPSO vWPNo "
-         "vRegProof npCtrId vfkRefNo nfkApplID nfkPosition cWkExpStatus vkfUserId "
-         "dLast_Update_date"},
+     "npSno cpLocCode vStaffName nQualifId nConfQlfId vPosition nTotExp nNoYrs "
+     "vProfRegNo cPermanent vRemarks nCountryId vEmpProof vPresDep vSP vWP cWPSO vWPNo "
+     "vRegProof npCtrId vfkRefNo nfkApplID nfkPosition cWkExpStatus vkfUserId "
+     "dLast_Update_date"},
     {"regFUEquip", Kind::Table,
-         "npSNo npctrid cpLocCode nCritGrpDtlID vEqpType vEqpModel dEqpm_date vEqpregNo "
-         "nQty cOwned vRemarks nActualQty vEqpCond cSeen cOrigCard cVerified nEqpActage "
-         "nEqpEstage cWorkGrd vfkRefNo nfkApplId vfkUserId dLast_Update_date"},
+     "npSNo npctrid cpLocCode nCritGrpDtlID vEqpType vEqpModel dEqpm_date vEqpregNo "
+     "nQty cOwned vRemarks nActualQty vEqpCond cSeen cOrigCard cVerified nEqpActage "
+     "nEqpEstage cWorkGrd vfkRefNo nfkApplId vfkUserId dLast_Update_date"},
     {"regFUFirmexp", Kind::Table,
-         "npProjSno vpRefNo npCtrId cpLocCode vProjName nLocId cMainCtr vClntName vClntAdd "
-         "vConName nOrigSum nFinSum dProjStdate dProjeddate nExtDays vRemarks nfkApplId "
-         "nfkClientClassRec vConDtls nfkConsClassRec dProjendate vfkUserId "
-         "dLast_Update_date"},
+     "npProjSno vpRefNo npCtrId cpLocCode vProjName nLocId cMainCtr vClntName vClntAdd "
+     "vConName nOrigSum nFinSum dProjStdate dProjeddate nExtDays vRemarks nfkApplId "
+     "nfkClientClassRec vConDtls nfkConsClassRec dProjendate vfkUserId "
+     "dLast_Update_date"},
     {"regFUOffNService", Kind::Table,
-         "cpLocCode nCritGrpDtlID nSize nRooms nActualSize nActualRooms vEqpcond npCtrId "
-         "vfkRefNo nfkApplId vfkUserId dLast_Update_Date"},
+     "cpLocCode nCritGrpDtlID nSize nRooms nActualSize nActualRooms vEqpcond npCtrId "
+     "vfkRefNo nfkApplId vfkUserId dLast_Update_Date"},
     {"regFUProjInsp", Kind::Table,
-         "npSno vfkRefNo npCtrId cpLocCode nfkProjID nLocId vGenWkDes vProjStatus "
-         "vProjQuality vProjQualityCom vSafCondition vClientOpinion vIntName vIntPos "
-         "vIntOpinion vfkUserId dLast_Update_date"},
+     "npSno vfkRefNo npCtrId cpLocCode nfkProjID nLocId vGenWkDes vProjStatus "
+     "vProjQuality vProjQualityCom vSafCondition vClientOpinion vIntName vIntPos "
+     "vIntOpinion vfkUserId dLast_Update_date"},
     {"regFileMvmtDtls", Kind::Table,
-         "npFileMvmtId dSent_Date nfkSenderId vSenderRemarks nfkSentto dRecd_Date vRemarks "
-         "cpLocCode vRefNo nDocumentID vfkUserId dLast_Update_date"},
+     "npFileMvmtId dSent_Date nfkSenderId vSenderRemarks nfkSentto dRecd_Date vRemarks "
+     "cpLocCode vRefNo nDocumentID vfkUserId dLast_Update_date"},
     {"regMBMeet", Kind::Table,
-         "cpLocCode dMeetDate cpMeetType cBMMeetType vMeetDtls vfkUserId dLast_Update_Date"},
+     "cpLocCode dMeetDate cpMeetType cBMMeetType vMeetDtls vfkUserId dLast_Update_Date"},
     {"regMBMeetDtls", Kind::Table,
-         "cpLocCode dMeetDate cpMeetType nCtrId nClassApplied nClassApproved nDecision "
-         "vRemarks npSNo nRegProcID vfkUserID dLast_Update_Date"},
+     "cpLocCode dMeetDate cpMeetType nCtrId nClassApplied nClassApproved nDecision "
+     "vRemarks npSNo nRegProcID vfkUserID dLast_Update_Date"},
     {"regTFURegShareholders", Kind::Table,
-         "npSno vFname vMname vSurName nfkQualifId nfkCountryId nPerShares cTechDir "
-         "nApplTypeID cpLocCode npCtrId vfkRefNo nNoOfShares vfkUserId dLast_Update_date"},
+     "npSno vFname vMname vSurName nfkQualifId nfkCountryId nPerShares cTechDir "
+     "nApplTypeID cpLocCode npCtrId vfkRefNo nNoOfShares vfkUserId dLast_Update_date"},
     {"regFinExpReq", Kind::Table,
-         "cpLocCode nfkCntrClassId dWef_date nReqTag nfkTypeId vfkCurrency nParam1 nParam2 "
-         "nParam3 vfkUserId dLast_Update_date"},
-    {"regDirMinTechQlf", Kind::Table,
-         "cpLocCode npfkTypeId dpWef_date nfkQlfId vfkUserId dLast_Update_date"},
+     "cpLocCode nfkCntrClassId dWef_date nReqTag nfkTypeId vfkCurrency nParam1 nParam2 "
+     "nParam3 vfkUserId dLast_Update_date"},
+    {"regDirMinTechQlf", Kind::Table, "cpLocCode npfkTypeId dpWef_date nfkQlfId vfkUserId dLast_Update_date"},
     {"regClassLimit", Kind::Table,
-         "cpLocCode nfkCntrTypeId nfkCntrClassId dWef_date vfkCurrency nLimitAmt vfkUserId "
-         "dLast_Update_date"},
+     "cpLocCode nfkCntrTypeId nfkCntrClassId dWef_date vfkCurrency nLimitAmt vfkUserId "
+     "dLast_Update_date"},
     {"regCheckList", Kind::Table,
-         "cpLocCode npChkListId nfkApplTypeId nfkCategoryId nfkCritgrpId dWef_date "
-         "vfkUserId dLast_Update_date"},
+     "cpLocCode npChkListId nfkApplTypeId nfkCategoryId nfkCritgrpId dWef_date "
+     "vfkUserId dLast_Update_date"},
     {"regCheckListDtl", Kind::Table,
-         "cpLocCode npChkListDtlId nfkChkListId nfkCritDtlId nfkClassId bActive vfkUserId "
-         "dLast_Update_date"},
-    {"regCurrMast", Kind::Table,
-         "pvCurrId"},
+     "cpLocCode npChkListDtlId nfkChkListId nfkCritDtlId nfkClassId bActive vfkUserId "
+     "dLast_Update_date"},
+    {"regCurrMast", Kind::Table, "pvCurrId"},
     {"regAppChkLstDtls", Kind::Table,
-         "cpLocCode npCtrId npRegProcId npChkLstNo nfkCritDtlId bSubmitted dSub_Date "
-         "vRemarks vDetails vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrId npRegProcId npChkLstNo nfkCritDtlId bSubmitted dSub_Date "
+     "vRemarks vDetails vfkUserId dLast_Update_date"},
     {"regTempregprofile", Kind::Table,
-         "cpLocCode npCtrId vPostaladd_HO vTownVill_HO nCountryId_HO nRegionId_HO "
-         "vTelePhone_HO vTelex vEmail vFax vWebSite vPhysicalAdd_LO vTownVill_LO "
-         "vPostalAdd_LO nRegionID_LO vRepName vCertIncNo nCountryId vCertCompNo "
-         "dCertCompDate vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrId vPostaladd_HO vTownVill_HO nCountryId_HO nRegionId_HO "
+     "vTelePhone_HO vTelex vEmail vFax vWebSite vPhysicalAdd_LO vTownVill_LO "
+     "vPostalAdd_LO nRegionID_LO vRepName vCertIncNo nCountryId vCertCompNo "
+     "dCertCompDate vfkUserId dLast_Update_date"},
     {"regTFUregBank", Kind::Table,
-         "npBankID cpLocCode npCtrId npApplTypeID vfkRefNo vBankName vBankAdd1 vBankAdd2 "
-         "vBankAdd3 vBankAdd4 vfkUserID dLast_Update_date"},
+     "npBankID cpLocCode npCtrId npApplTypeID vfkRefNo vBankName vBankAdd1 vBankAdd2 "
+     "vBankAdd3 vBankAdd4 vfkUserID dLast_Update_date"},
     {"regTempregCtrprj", Kind::Table,
-         "cpLocCode npCtrId vProjName vWorkScope nfkLocCode nContVal vCurrencyType "
-         "vAwardAuth dProjStDate dProjExpDate vClient vfkUserID dLast_Update_date"},
+     "cpLocCode npCtrId vProjName vWorkScope nfkLocCode nContVal vCurrencyType "
+     "vAwardAuth dProjStDate dProjExpDate vClient vfkUserID dLast_Update_date"},
     {"regTempregOthPrjcont", Kind::Table,
-         "cpLocCode npCtrId npSno nSourceTag vCtrRegNo vSourceName vfkUserId "
-         "dLast_Update_date"},
+     "cpLocCode npCtrId npSno nSourceTag vCtrRegNo vSourceName vfkUserId "
+     "dLast_Update_date"},
     {"regTempregStaffreq", Kind::Table,
-         "cpLocCode npCtrId npSno vStaffName nfkQualifId nfkCountryId vPosition nTotExp "
-         "nNoyrs cPermanent vRemarks vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrId npSno vStaffName nfkQualifId nfkCountryId vPosition nTotExp "
+     "nNoyrs cPermanent vRemarks vfkUserId dLast_Update_date"},
     {"regfUDtls", Kind::Table,
-         "cpLocCode npCtrId vpRefNo nfkApplID nCategoryId vPostalAdd vTownVill nRegionID "
-         "vTelePhone vTelex vEmail vFax vWebSite vCertIncNo dDateOfIncorp vCompRegStatus "
-         "nRegCap nPaidUpCap nUpgrdClass nYearofReg vBusLicNo vPlaceissued dIssue_date "
-         "nCashinBank nStock_security vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrId vpRefNo nfkApplID nCategoryId vPostalAdd vTownVill nRegionID "
+     "vTelePhone vTelex vEmail vFax vWebSite vCertIncNo dDateOfIncorp vCompRegStatus "
+     "nRegCap nPaidUpCap nUpgrdClass nYearofReg vBusLicNo vPlaceissued dIssue_date "
+     "nCashinBank nStock_security vfkUserId dLast_Update_date"},
     {"regFUFinStatus", Kind::Table,
-         "npSno cpLocCode npCtrId vfkRefNo nYearDate nTurnOver vRemarks vfkUserId "
-         "dLast_Update_date nfkApplId"},
+     "npSno cpLocCode npCtrId vfkRefNo nYearDate nTurnOver vRemarks vfkUserId "
+     "dLast_Update_date nfkApplId"},
     {"regFUFAssets", Kind::Table,
-         "npSno cpLocCode npCtrId vfkRefNo vAssetName nAssetVal vDocDtls vfkUserID "
-         "dLast_update_date nfkApplID"},
+     "npSno cpLocCode npCtrId vfkRefNo vAssetName nAssetVal vDocDtls vfkUserID "
+     "dLast_update_date nfkApplID"},
     {"regFUSemDtls", Kind::Table,
-         "npSno cpLocCode npCtrId vfkRefNo vSemTheme nSemYear vSemOrg vfkUserId "
-         "dLast_Update_date nfkApplId"},
+     "npSno cpLocCode npCtrId vfkRefNo vSemTheme nSemYear vSemOrg vfkUserId "
+     "dLast_Update_date nfkApplId"},
     {"regFUReferees", Kind::Table,
-         "npSno cpLocCode npCtrID vfkRefNo nfkApplId nfkClassID vRefName vRefRegNo vRefAdd "
-         "vfkUserId dLast_Update_date"},
+     "npSno cpLocCode npCtrID vfkRefNo nfkApplId nfkClassID vRefName vRefRegNo vRefAdd "
+     "vfkUserId dLast_Update_date"},
     {"regPBDtls", Kind::Table,
-         "cpLocCode npCtrId npSno vfkRefNo dBirthDate vBirthPlace nCountryId vHouseNo "
-         "vStreet nRACountryID nRACity vTelNo vPoBoxNo nPoCountryId nPoCityId vPPortNo "
-         "dPPortIDate dPPortVDate nIssuePlace vPermitNo cQualified vfkUserId "
-         "dLast_Update_date"},
+     "cpLocCode npCtrId npSno vfkRefNo dBirthDate vBirthPlace nCountryId vHouseNo "
+     "vStreet nRACountryID nRACity vTelNo vPoBoxNo nPoCountryId nPoCityId vPPortNo "
+     "dPPortIDate dPPortVDate nIssuePlace vPermitNo cQualified vfkUserId "
+     "dLast_Update_date"},
     {"regPBTrgDtls", Kind::Table,
-         "cpLocCode npCtrId vfkRefNo nfkShareID npSNo dFromDate dToDate vInstName "
-         "vCertAward vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrId vfkRefNo nfkShareID npSNo dFromDate dToDate vInstName "
+     "vCertAward vfkUserId dLast_Update_date"},
     {"regPBWorkexp", Kind::Table,
-         "cpLocCode npCtrId vfkRefNo nfkShareID npSNo dFromDate dToDate vEmployer "
-         "vPosition vDuties vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrId vfkRefNo nfkShareID npSNo dFromDate dToDate vEmployer "
+     "vPosition vDuties vfkUserId dLast_Update_date"},
     {"regAppInspection", Kind::Table,
-         "cpLocCode npCtrId vfkRefNo vInspName1 vInspName2 vAppName1 vAppName2 vAppDesg1 "
-         "vAppDesg2 dDateofInsp nLocId vStreet vBldDtls vDescrip vProofofOwn vfkUserId "
-         "dLast_Update_date"},
+     "cpLocCode npCtrId vfkRefNo vInspName1 vInspName2 vAppName1 vAppName2 vAppDesg1 "
+     "vAppDesg2 dDateofInsp nLocId vStreet vBldDtls vDescrip vProofofOwn vfkUserId "
+     "dLast_Update_date"},
     {"regAEIWrkLoc", Kind::Table,
-         "cpLocCode npCtrId vfkRefNo vAdd1 vAdd2 vProof vOthInfo vfkUserId "
-         "dLast_Update_date"},
+     "cpLocCode npCtrId vfkRefNo vAdd1 vAdd2 vProof vOthInfo vfkUserId "
+     "dLast_Update_date"},
     {"regStaffTrgDet", Kind::Table,
-         "cpLocCode npCtrId vfkRefNo nfkShareID npSNo dFromDate dToDate vInstName "
-         "vCertAward vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrId vfkRefNo nfkShareID npSNo dFromDate dToDate vInstName "
+     "vCertAward vfkUserId dLast_Update_date"},
     {"regStaffWrkExp", Kind::Table,
-         "cpLocCode npCtrId vfkRefNo nfkShareID npSNo dFromDate dToDate vEmployer "
-         "vPosition vDuties vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrId vfkRefNo nfkShareID npSNo dFromDate dToDate vEmployer "
+     "vPosition vDuties vfkUserId dLast_Update_date"},
     {"regStaffPbDtls", Kind::Table,
-         "cpLocCode npCtrId npSno vfkRefNo vPPortNo dPPortIDate dPPortVDate nIssuePlace "
-         "vPermitNo nYrsExp nAvgSize nMaxSize vfkUserId dLast_Update_date"},
+     "cpLocCode npCtrId npSno vfkRefNo vPPortNo dPPortIDate dPPortVDate nIssuePlace "
+     "vPermitNo nYrsExp nAvgSize nMaxSize vfkUserId dLast_Update_date"},
     {"regAppChkLstDtlsAfterInsp", Kind::Table,
-         "cpLocCode nfkCritGrpID vfkRefNo npChkLstNo nfkCritDtlId bSubmitted dSub_Date "
-         "vRemarks vDetails vfkUserId dLast_Update_date"},
-    {"regFinExpCal", Kind::Table,
-         "nfkClassId nCalTag nparam1 nparam2 nparam3"},
-    {"regCritDistCls7", Kind::Table,
-         "npSno nfkCritGrpId vDistDesc fMarks"},
-    {"tblFeeMaster", Kind::Table,
-         "nFeeHdId nCategoryID nClassID nTypeID nValue"},
-    {"rndarfWkopp", Kind::Table,
-         "npCtrId dProjStartDate dProjActDate"},
-// views
+     "cpLocCode nfkCritGrpID vfkRefNo npChkLstNo nfkCritDtlId bSubmitted dSub_Date "
+     "vRemarks vDetails vfkUserId dLast_Update_date"},
+    {"regFinExpCal", Kind::Table, "nfkClassId nCalTag nparam1 nparam2 nparam3"},
+    {"regCritDistCls7", Kind::Table, "npSno nfkCritGrpId vDistDesc fMarks"},
+    {"tblFeeMaster", Kind::Table, "nFeeHdId nCategoryID nClassID nTypeID nValue"},
+    {"rndarfWkopp", Kind::Table, "npCtrId dProjStartDate dProjActDate"},
+    // views
     {"vMultiApplication", Kind::View,
-         "CtrId RefNo RegNo Name Address ApplTypes Category Type ClsAppl ClassAprove"},
-    {"vCritDistTot", Kind::View,
-         "nfkCritGrpID TotCritMrk"},
+     "CtrId RefNo RegNo Name Address ApplTypes Category Type ClsAppl ClassAprove"},
+    {"vCritDistTot", Kind::View, "nfkCritGrpID TotCritMrk"},
     {"vStaffSubDet", Kind::View,
-         "vfkRefNo Name npSno vCertAward vInstName dToDate cWkExpStatus vPosition "
-         "vEmployer ExpFmDt ExpToDate"},
+     "vfkRefNo Name npSno vCertAward vInstName dToDate cWkExpStatus vPosition "
+     "vEmployer ExpFmDt ExpToDate"},
     {"vApplicationSub", Kind::View,
-         "cpLocCode npCtrId npRegProcId npApplTypeId vCtrRefNo vAppName vAppAddress "
-         "nCategoryId nTypeId nSubTypeId nClassApplied nClassApproved dAppRecptDate "
-         "dApprovedDate"},
+     "cpLocCode npCtrId npRegProcId npApplTypeId vCtrRefNo vAppName vAppAddress "
+     "nCategoryId nTypeId nSubTypeId nClassApplied nClassApproved dAppRecptDate "
+     "dApprovedDate"},
     {"vApplSub", Kind::View,
-         "cpLocCode npCtrId npRegProcId npApplTypeId vCtrRefNo vAppName vAppAddress "
-         "nCategoryId nTypeId nSubTypeId nClassApplied nClassApproved dAppRecptDate "
-         "dApprovedDate"},
+     "cpLocCode npCtrId npRegProcId npApplTypeId vCtrRefNo vAppName vAppAddress "
+     "nCategoryId nTypeId nSubTypeId nClassApplied nClassApproved dAppRecptDate "
+     "dApprovedDate"},
     {"vTempRegCtr", Kind::View,
-         "cpLocCode npCtrId npRegProcId npApplTypeId vCtrRefNo vAppName vAppAddress "
-         "nCategoryId nTypeId nSubTypeId nClassApplied nClassApproved dAppRecptDate "
-         "dApprovedDate"},
-// temps
-    {"tmpInspPts", Kind::Temp,
-         "ClassID CritGrpId CritDistId PtsScore RecClsPtsSc"},
-    {"tmpCalAvail", Kind::Temp,
-         "ClassId CritDtlID nAvailNo fMrkAwarded"},
-    {"tmpCalAvail2", Kind::Temp,
-         "ClassId CritDtlID nAvailNo fMrkAwarded"},
-    {"tmpCalAvail1", Kind::Temp,
-         "ClassId CritDtlId nAvailNo fMrkAwarded"},
-    {"tmpBrdSubDet", Kind::Temp,
-         "npCtrID vfkRefNo"},
-    {"tmpRepPageNum", Kind::Temp,
-         "vKey PageNum"},
-    {"tmpStaffDetPRN", Kind::Temp,
-         "nfkCtrID vfkCtrRefNo vfkStaffName vDet"},
-    {"tmpBrdGenLetter", Kind::Temp,
-         "vRefNo nRegFees nAnnualFees"},
-    {"tmpContrTypesRep", Kind::Temp,
-         "TypeDesc SubType"},
-    {"tmpAppQueryRep", Kind::Temp,
-         "npCtrId npRegProcId vCtrRefNo"},
-    {"tRegSamp", Kind::Temp,
-         "npCtrID nCategoryId nClassApplied nRegionId nExp"},
-    {"tmpWkOppQRCar", Kind::Temp,
-         "ClassId CarLocal CarFor TypeID TypeDesc"},
-    {"tmpWkOppQRSe", Kind::Temp,
-         "ClassId CarLocal CarFor TypeID TypeDesc"},
+     "cpLocCode npCtrId npRegProcId npApplTypeId vCtrRefNo vAppName vAppAddress "
+     "nCategoryId nTypeId nSubTypeId nClassApplied nClassApproved dAppRecptDate "
+     "dApprovedDate"},
+    // temps
+    {"tmpInspPts", Kind::Temp, "ClassID CritGrpId CritDistId PtsScore RecClsPtsSc"},
+    {"tmpCalAvail", Kind::Temp, "ClassId CritDtlID nAvailNo fMrkAwarded"},
+    {"tmpCalAvail2", Kind::Temp, "ClassId CritDtlID nAvailNo fMrkAwarded"},
+    {"tmpCalAvail1", Kind::Temp, "ClassId CritDtlId nAvailNo fMrkAwarded"},
+    {"tmpBrdSubDet", Kind::Temp, "npCtrID vfkRefNo"},
+    {"tmpRepPageNum", Kind::Temp, "vKey PageNum"},
+    {"tmpStaffDetPRN", Kind::Temp, "nfkCtrID vfkCtrRefNo vfkStaffName vDet"},
+    {"tmpBrdGenLetter", Kind::Temp, "vRefNo nRegFees nAnnualFees"},
+    {"tmpContrTypesRep", Kind::Temp, "TypeDesc SubType"},
+    {"tmpAppQueryRep", Kind::Temp, "npCtrId npRegProcId vCtrRefNo"},
+    {"tRegSamp", Kind::Temp, "npCtrID nCategoryId nClassApplied nRegionId nExp"},
+    {"tmpWkOppQRCar", Kind::Temp, "ClassId CarLocal CarFor TypeID TypeDesc"},
+    {"tmpWkOppQRSe", Kind::Temp, "ClassId CarLocal CarFor TypeID TypeDesc"},
 };
 
 QStringList columnsOf(const Expected& e)
@@ -380,18 +350,35 @@ void TestSchema::fixedCodes()
         QList<QPair<int, const char*>> rows;
     };
     const QList<Code> codes = {
-        {"regApplTypes", "npApplTypeId", "vApplTypeDesc",
+        {"regApplTypes",
+         "npApplTypeId",
+         "vApplTypeDesc",
          {{11, "first registration"}, {12, "upgrading"}, {13, "temporary registration"}, {15, "review"}}},
-        {"regStatus", "npRegStausID", "vStatusDesc",
-         {{11, "received"}, {15, "checklist complete"}, {20, "evaluated"}, {25, "submitted to the management"},
-          {30, "management decision recorded"}, {35, "submitted to the board"}, {40, "board decision recorded"},
+        {"regStatus",
+         "npRegStausID",
+         "vStatusDesc",
+         {{11, "received"},
+          {15, "checklist complete"},
+          {20, "evaluated"},
+          {25, "submitted to the management"},
+          {30, "management decision recorded"},
+          {35, "submitted to the board"},
+          {40, "board decision recorded"},
           {45, "stale"}}},
-        {"regCtrStatusMaster", "npCtrStausID", "vCtrStatusDesc",
+        {"regCtrStatusMaster",
+         "npCtrStausID",
+         "vCtrStatusDesc",
          {{15, "suspended"}, {20, "reinstated"}, {25, "voluntary deletion"}, {30, "deletion"}}},
         {"regContrCat", "npCategoryId", "vCatDesc", {{1, "local"}, {2, "foreign"}}},
-        {"regCritGrpMstr", "npCritGrpId", "vCritGrpName",
-         {{32, "experience"}, {34, "key staff"}, {35, "plant and equipment"}, {37, "safety gear"},
-          {39, "office and service facilities"}, {45, "finance"}}},
+        {"regCritGrpMstr",
+         "npCritGrpId",
+         "vCritGrpName",
+         {{32, "experience"},
+          {34, "key staff"},
+          {35, "plant and equipment"},
+          {37, "safety gear"},
+          {39, "office and service facilities"},
+          {45, "finance"}}},
     };
     for (const Code& c : codes) {
         const QString table = QString::fromLatin1(c.table);
@@ -404,8 +391,16 @@ void TestSchema::fixedCodes()
                      QString::fromLatin1(text));
     }
     // The fixed items of the experience and finance groups.
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM regCritGrpDtl WHERE nfkCritGrpId = 32 AND npCritDtlID IN (28, 29, 30)")).toInt(), 3);
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM regCritGrpDtl WHERE nfkCritGrpId = 45 AND npCritDtlID IN (37, 38, 39)")).toInt(), 3);
+    QCOMPARE(
+        one(QStringLiteral(
+                "SELECT COUNT(*) FROM regCritGrpDtl WHERE nfkCritGrpId = 32 AND npCritDtlID IN (28, 29, 30)"))
+            .toInt(),
+        3);
+    QCOMPARE(
+        one(QStringLiteral(
+                "SELECT COUNT(*) FROM regCritGrpDtl WHERE nfkCritGrpId = 45 AND npCritDtlID IN (37, 38, 39)"))
+            .toInt(),
+        3);
 }
 
 void TestSchema::fixedCodesLeaveRoomForNewRows()
@@ -413,12 +408,20 @@ void TestSchema::fixedCodesLeaveRoomForNewRows()
     // Identity columns continue above the fixed codes on both engines.
     QSqlQuery q(cnVEK().database());
     DbError e;
-    QVERIFY2(cnVEK().exec(q, QStringLiteral("INSERT INTO regStatus (cpLocCode, vStatusDesc) VALUES ('LOC1', 'on hold')"), {}, &e),
+    QVERIFY2(cnVEK().exec(
+                 q,
+                 QStringLiteral("INSERT INTO regStatus (cpLocCode, vStatusDesc) VALUES ('LOC1', 'on hold')"),
+                 {}, &e),
              qPrintable(e.message()));
-    QVERIFY(one(QStringLiteral("SELECT npRegStausID FROM regStatus WHERE vStatusDesc = 'on hold'")).toInt() > 45);
-    QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO regContrCat (cpLoccode, vCatDesc, cActive) VALUES ('LOC1', 'joint venture', 'Y')"), {}, &e),
+    QVERIFY(one(QStringLiteral("SELECT npRegStausID FROM regStatus WHERE vStatusDesc = 'on hold'")).toInt() >
+            45);
+    QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO regContrCat (cpLoccode, vCatDesc, cActive) VALUES "
+                                         "('LOC1', 'joint venture', 'Y')"),
+                          {}, &e),
              qPrintable(e.message()));
-    QCOMPARE(one(QStringLiteral("SELECT npCategoryId FROM regContrCat WHERE vCatDesc = 'joint venture'")).toInt(), 3);
+    QCOMPARE(
+        one(QStringLiteral("SELECT npCategoryId FROM regContrCat WHERE vCatDesc = 'joint venture'")).toInt(),
+        3);
 }
 
 void TestSchema::violationsAreClassified_data()
@@ -426,18 +429,21 @@ void TestSchema::violationsAreClassified_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariantList>("values");
     QTest::addColumn<int>("kind");
-    QTest::newRow("duplicate fixed code") << QStringLiteral("INSERT INTO regApplTypes (npApplTypeId, vApplTypeDesc) VALUES (?, ?)")
-                                          << QVariantList{11, QStringLiteral("another")} << int(DbErrorKind::DuplicateKey);
+    QTest::newRow("duplicate fixed code")
+        << QStringLiteral("INSERT INTO regApplTypes (npApplTypeId, vApplTypeDesc) VALUES (?, ?)")
+        << QVariantList{11, QStringLiteral("another")} << int(DbErrorKind::DuplicateKey);
     QTest::newRow("duplicate description, other case")
-        << QStringLiteral("INSERT INTO regContrCat (cpLoccode, vCatDesc) VALUES (?, ?)") << QVariantList{QStringLiteral("L"), QStringLiteral("LOCAL")}
-        << int(DbErrorKind::DuplicateKey);
+        << QStringLiteral("INSERT INTO regContrCat (cpLoccode, vCatDesc) VALUES (?, ?)")
+        << QVariantList{QStringLiteral("L"), QStringLiteral("LOCAL")} << int(DbErrorKind::DuplicateKey);
     QTest::newRow("unknown application type")
-        << QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, npApplTypeId) VALUES (?, ?, ?, ?)")
+        << QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, npApplTypeId) VALUES "
+                          "(?, ?, ?, ?)")
         << QVariantList{QStringLiteral("L"), 1, 1, 99} << int(DbErrorKind::ForeignKey);
-    QTest::newRow("code in use") << QStringLiteral("DELETE FROM regApplTypes WHERE npApplTypeId = ?") << QVariantList{11}
-                                 << int(DbErrorKind::ForeignKey);
-    QTest::newRow("missing description") << QStringLiteral("INSERT INTO regDocTypes (cpLocCode, vDocDesc) VALUES (?, ?)")
-                                         << QVariantList{QStringLiteral("L"), QVariant()} << int(DbErrorKind::NotNull);
+    QTest::newRow("code in use") << QStringLiteral("DELETE FROM regApplTypes WHERE npApplTypeId = ?")
+                                 << QVariantList{11} << int(DbErrorKind::ForeignKey);
+    QTest::newRow("missing description")
+        << QStringLiteral("INSERT INTO regDocTypes (cpLocCode, vDocDesc) VALUES (?, ?)")
+        << QVariantList{QStringLiteral("L"), QVariant()} << int(DbErrorKind::NotNull);
 }
 
 void TestSchema::violationsAreClassified()
@@ -447,9 +453,11 @@ void TestSchema::violationsAreClassified()
     QFETCH(int, kind);
     // An application of type 11 makes the type "in use".
     DbError e;
-    QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, npApplTypeId, vCtrRefNo) "
-                                         "VALUES ('L', 7, 1, 11, 'REF/1')"),
-                          {}, &e),
+    QVERIFY2(cnVEK().exec(
+                 QStringLiteral(
+                     "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, npApplTypeId, vCtrRefNo) "
+                     "VALUES ('L', 7, 1, 11, 'REF/1')"),
+                 {}, &e),
              qPrintable(e.message()));
     QCOMPARE(int(failureOf(sql, values)), kind);
 }
@@ -457,15 +465,23 @@ void TestSchema::violationsAreClassified()
 void TestSchema::textComparesWithoutCase()
 {
     DbError e;
-    QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, npApplTypeId, vCtrRefNo, vAppName) "
+    QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                                         "npApplTypeId, vCtrRefNo, vAppName) "
                                          "VALUES (?, 1, 1, 11, ?, ?)"),
-                          {QStringLiteral("Loc1"), QStringLiteral("VEK/REG/2026/0001"), QStringLiteral("Acme Builders")}, &e),
+                          {QStringLiteral("Loc1"), QStringLiteral("VEK/REG/2026/0001"),
+                           QStringLiteral("Acme Builders")},
+                          &e),
              qPrintable(e.message()));
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE cpLocCode = ? AND vCtrRefNo = ? AND vAppName = ?"),
-                 {QStringLiteral("LOC1"), QStringLiteral("vek/reg/2026/0001"), QStringLiteral("ACME BUILDERS")})
+    QCOMPARE(
+        one(QStringLiteral(
+                "SELECT COUNT(*) FROM regProcessing WHERE cpLocCode = ? AND vCtrRefNo = ? AND vAppName = ?"),
+            {QStringLiteral("LOC1"), QStringLiteral("vek/reg/2026/0001"), QStringLiteral("ACME BUILDERS")})
+            .toInt(),
+        1);
+    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vAppName LIKE ?"),
+                 {QStringLiteral("acme%")})
                  .toInt(),
              1);
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vAppName LIKE ?"), {QStringLiteral("acme%")}).toInt(), 1);
     QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM regApplTypes WHERE vApplTypeDesc IN (?, ?)"),
                  {QStringLiteral("REVIEW"), QStringLiteral("Upgrading")})
                  .toInt(),
@@ -475,7 +491,8 @@ void TestSchema::textComparesWithoutCase()
 void TestSchema::workTablesBelongToTheirConnection()
 {
     DbError e;
-    QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO tmpInspPts DEFAULT VALUES"), {}, &e), qPrintable(e.message()));
+    QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO tmpInspPts DEFAULT VALUES"), {}, &e),
+             qPrintable(e.message()));
     QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts")).toInt(), 1);
     auto other = test::extraConnection(QStringLiteral("second-user"));
     QVERIFY(other->open(&e));
@@ -485,8 +502,9 @@ void TestSchema::workTablesBelongToTheirConnection()
 
 void TestSchema::oneStaleAndOneChecklistRowPerApplication()
 {
-    const QString insert = QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, nfkApplID, npStatusCode, vDocRefNo) "
-                                          "VALUES ('L', 3, 1, 11, ?, 'NA')");
+    const QString insert = QStringLiteral(
+        "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, nfkApplID, npStatusCode, vDocRefNo) "
+        "VALUES ('L', 3, 1, 11, ?, 'NA')");
     DbError e;
     for (int status : {11, 15, 45})
         QVERIFY2(cnVEK().exec(insert, {status}, &e), qPrintable(e.message()));

@@ -1,0 +1,77 @@
+#include "TestSupport.h"
+
+#include "Generator.h"
+#include "shell/VEKDatEnv.h"
+
+using namespace vek;
+
+class TestGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init() { test::useFreshDatabase(); }
+
+    void fillsConsistentData();
+    void refusesADatabaseWithApplications();
+};
+
+namespace {
+
+qint64 count(const QString& sql)
+{
+    DbError e;
+    const QVariant v = cnVEK().scalar(sql, {}, &e);
+    if (e.isError())
+        qWarning("%s", qPrintable(e.message()));
+    return v.toLongLong();
+}
+
+} // namespace
+
+void TestGenerator::fillsConsistentData()
+{
+    GeneratorOptions options;
+    options.contractors = 40;
+    options.applications = 333; // not a multiple of the batch or statement size
+    options.batchSize = 150;
+    GeneratorCounts counts;
+    DbError e;
+    QVERIFY2(Generator(cnVEK(), options).run(&counts, &e), qPrintable(e.message()));
+
+    QCOMPARE(counts.applications, 333);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 333);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT vCtrRefNo) FROM regProcessing")), 333);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regContractors")), 40);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), counts.statuses);
+    // Every application was received once, and its history belongs to an application.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 11")), 333);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses s WHERE NOT EXISTS (SELECT 1 FROM regProcessing p "
+                                  "WHERE p.cpLocCode = s.cpLocCode AND p.npCtrId = s.npCtrId AND p.npRegProcId = s.npRegProcId)")),
+             0);
+    // A contractor's first application is a first registration; only decided applications have a class.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npRegProcId = 1 AND npApplTypeId <> 11")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing p WHERE nClassApproved IS NOT NULL AND NOT EXISTS "
+                                  "(SELECT 1 FROM regAppStatuses s WHERE s.npCtrId = p.npCtrId AND s.npRegProcId = p.npRegProcId "
+                                  "AND s.npStatusCode = 40)")),
+             0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUStaff f JOIN regProcessing p ON p.vCtrRefNo = f.vfkRefNo")), 666);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUEquip")), 666);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 333);
+}
+
+void TestGenerator::refusesADatabaseWithApplications()
+{
+    GeneratorOptions options;
+    options.contractors = 5;
+    options.applications = 10;
+    DbError e;
+    QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+    QVERIFY(!Generator(cnVEK(), options).run(nullptr, &e));
+    QCOMPARE(e.kind, DbErrorKind::Invalid);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 10);
+}
+
+VEK_TEST_MAIN(TestGenerator)
+#include "tst_generator.moc"

@@ -1,0 +1,325 @@
+#include "Generator.h"
+
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+constexpr int kClasses = 7;
+
+struct MainType
+{
+    qint64 id;
+    const char* name;
+    qint64 firstSubType;
+    const char* subTypes[2];
+};
+
+const MainType kTypes[] = {
+    {1, "Building", 2, {"Building - General", "Building - Specialist"}},
+    {4, "Civil", 5, {"Civil - Roads", "Civil - Water"}},
+    {7, "Electrical", 8, {"Electrical - Installation", "Electrical - Power Lines"}},
+    {10, "Mechanical", 11, {"Mechanical - Plant", "Mechanical - Ventilation"}},
+};
+
+const char* const kFirms[] = {"Acme",      "Baraka",   "Coastal", "Delta",   "Eagle",  "Frontier",
+                              "Granite",   "Highland", "Imara",   "Jubilee", "Kilima", "Lakeside",
+                              "Milestone", "Nyota",    "Orbit",   "Pioneer"};
+const char* const kSuffix[] = {"Builders Ltd", "Construction Co.", "Engineering Ltd", "Contractors",
+                               "Works Ltd"};
+const char* const kTowns[] = {"Arusha", "Dodoma", "Mwanza", "Mbeya", "Tanga", "Moshi", "Iringa", "Morogoro"};
+const char* const kPositions[] = {"Site Engineer", "Quantity Surveyor", "Foreman", "Architect",
+                                  "Electrician"};
+const char* const kEquipment[] = {"Excavator", "Concrete Mixer", "Tipper Lorry",
+                                  "Roller",    "Generator",      "Crane"};
+
+// The status path of an application: received, checklist complete, evaluated, submitted to the
+// management, management decision, submitted to the board, board decision.
+const int kPath[] = {11, 15, 20, 25, 30, 35, 40};
+
+template <typename T, size_t N> const char* pick(QRandomGenerator& r, const T (&items)[N])
+{
+    return items[r.bounded(int(N))];
+}
+
+// Collects rows and writes them as multi-row inserts of a fixed size through one prepared
+// statement; the last, shorter statement is prepared when flushed.
+class Batch
+{
+public:
+    static constexpr int kRowsPerStatement = 100;
+
+    // `head` is "INSERT INTO t (a, b, c)", `row` the values of one row, such as "(?, 'Y', ?)".
+    Batch(Connection& cn, const QString& head, const QString& row)
+        : m_cn(cn), m_head(head), m_row(row), m_full(cn.database())
+    {
+        m_fullPrepared = m_full.prepare(statement(kRowsPerStatement));
+    }
+
+    bool write(const QVariantList& values, DbError* error)
+    {
+        m_pending += values;
+        return ++m_rows < kRowsPerStatement || flush(error);
+    }
+
+    bool flush(DbError* error)
+    {
+        if (m_rows == 0)
+            return true;
+        QSqlQuery partial(m_cn.database());
+        QSqlQuery& q = m_rows == kRowsPerStatement ? m_full : partial;
+        const bool prepared =
+            m_rows == kRowsPerStatement ? m_fullPrepared : partial.prepare(statement(m_rows));
+        if (!prepared)
+            return setError(error, DbError::fromSql(q.lastError(), m_cn.engine()));
+        const bool ok = m_cn.execPrepared(q, m_pending, error);
+        m_pending.clear();
+        m_rows = 0;
+        return ok;
+    }
+
+private:
+    QString statement(int rows) const
+    {
+        QStringList all(rows, m_row);
+        return m_head + QStringLiteral(" VALUES ") + all.join(QStringLiteral(", "));
+    }
+
+    Connection& m_cn;
+    QString m_head, m_row;
+    QSqlQuery m_full;
+    bool m_fullPrepared = false;
+    QVariantList m_pending;
+    int m_rows = 0;
+};
+
+} // namespace
+
+Generator::Generator(Connection& connection, GeneratorOptions options)
+    : m_cn(connection), m_options(std::move(options))
+{}
+
+bool Generator::run(GeneratorCounts* counts, DbError* error)
+{
+    GeneratorCounts local;
+    GeneratorCounts* c = counts ? counts : &local;
+    *c = {};
+    const QVariant existing = m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, error);
+    if (!existing.isValid())
+        return false;
+    if (existing.toLongLong() > 0) {
+        if (error)
+            *error = DbError::make(DbErrorKind::Invalid,
+                                   QStringLiteral("The database already holds applications"));
+        return false;
+    }
+    // A large page cache keeps the indexes of a growing SQLite file in memory while it fills.
+    if (m_cn.engine() == Engine::SQLite &&
+        !m_cn.exec(QStringLiteral("PRAGMA cache_size = -262144"), {}, error))
+        return false;
+    return writeCodes(error) && writeContractors(c, error) && writeApplications(c, error);
+}
+
+bool Generator::writeCodes(DbError* error)
+{
+    Transaction tx(m_cn);
+    const QVariant loc = m_options.location, user = m_options.userId;
+    const QVariant today = sqlDate(QDate::currentDate());
+    const QVariant classes = m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regContrClass"), {}, error);
+    if (!classes.isValid())
+        return false;
+    if (classes.toInt() == 0) {
+        Batch insert(m_cn,
+                     QStringLiteral("INSERT INTO regContrClass (cpLocCode, npClassId, vClassDesc, bActive, "
+                                    "vfkUserId, dLast_Update_date)"),
+                     QStringLiteral("(?, ?, ?, 'Y', ?, ?)"));
+        for (int n = 1; n <= kClasses; ++n)
+            if (!insert.write({loc, n, QString::number(n), user, today}, error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    const QVariant types = m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regContrTypes"), {}, error);
+    if (!types.isValid())
+        return false;
+    if (types.toInt() == 0) {
+        Batch insert(m_cn,
+                     QStringLiteral("INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, "
+                                    "nMaxClasses, cActive, nMainTypeId, vfkUserId, dLast_update_date)"),
+                     QStringLiteral("(?, ?, ?, ?, ?, 'Y', ?, ?, ?)"));
+        for (const MainType& t : kTypes) {
+            if (!insert.write({loc, t.id, QString::fromLatin1(t.name), 1, kClasses, 0, user, today}, error))
+                return false;
+            for (int s = 0; s < 2; ++s)
+                if (!insert.write({loc, t.firstSubType + s, QString::fromLatin1(t.subTypes[s]), 0, kClasses,
+                                   t.id, user, today},
+                                  error))
+                    return false;
+        }
+        if (!insert.flush(error))
+            return false;
+    }
+    return tx.commit(error);
+}
+
+bool Generator::writeContractors(GeneratorCounts* counts, DbError* error)
+{
+    QRandomGenerator r(m_options.seed);
+    Transaction tx(m_cn);
+    Batch insert(
+        m_cn,
+        QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, "
+                       "nfkClassId, nfkCategoryId, bActive, nfkSubTypeId, dYearOfReg, nfkApplID)"),
+        QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 11)"));
+    for (int i = 1; i <= m_options.contractors; ++i) {
+        const MainType& t = kTypes[r.bounded(int(std::size(kTypes)))];
+        const QString name =
+            QStringLiteral("%1 %2 %3")
+                .arg(QString::fromLatin1(pick(r, kFirms)), QString::fromLatin1(pick(r, kSuffix)))
+                .arg(i);
+        const QDate registered(2000 + r.bounded(26), 1 + r.bounded(12), 1 + r.bounded(28));
+        if (!insert.write({m_options.location,
+                           QStringLiteral("VEK/%1/%2").arg(registered.year()).arg(i, 5, 10, QLatin1Char('0')),
+                           i, name, t.id, 1 + r.bounded(kClasses), r.bounded(10) == 0 ? 2 : 1,
+                           r.bounded(20) == 0 ? 0 : 1, t.firstSubType + r.bounded(2), sqlDate(registered)},
+                          error))
+            return false;
+        ++counts->contractors;
+    }
+    return insert.flush(error) && tx.commit(error);
+}
+
+bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
+{
+    QRandomGenerator r(m_options.seed + 1);
+    const QVariant loc = m_options.location, user = m_options.userId;
+    const QDateTime stamp = QDateTime::currentDateTime();
+    const int contractors = qMax(1, m_options.contractors);
+    QHash<int, int> serials; // applications so far per contractor
+    qint64 staffSno = 0, equipSno = 0;
+
+    for (int start = 0; start < m_options.applications; start += m_options.batchSize) {
+        Transaction tx(m_cn);
+        Batch application(
+            m_cn,
+            QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                           "dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, nClassApproved, "
+                           "nCategoryId, bManualRecpt, vReceiptNo, vAppAddress, vRemarks, vfkUserId, "
+                           "dLast_Update_Date, nSubTypeId, dApprovedDate)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 'NA', ?, ?, ?, ?)"));
+        Batch status(
+            m_cn,
+            QStringLiteral(
+                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, 'NA', ?, ?)"));
+        Batch profile(m_cn,
+                      QStringLiteral("INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, "
+                                     "nCategoryId, vPostalAdd, vTownVill, vTelePhone, vEmail, nRegCap, "
+                                     "nPaidUpCap, nYearofReg, nCashinBank, vfkUserId, dLast_Update_date)"),
+                      QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch staff(
+            m_cn,
+            QStringLiteral(
+                "INSERT INTO regFUStaff (npSno, cpLocCode, vStaffName, vPosition, nTotExp, nNoYrs, "
+                "cPermanent, npCtrId, vfkRefNo, nfkApplID, cWkExpStatus, vkfUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, 'N', ?, ?)"));
+        Batch equipment(
+            m_cn,
+            QStringLiteral("INSERT INTO regFUEquip (npSNo, npctrid, cpLocCode, vEqpType, vEqpModel, nQty, "
+                           "cOwned, nActualQty, vfkRefNo, nfkApplId, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?, ?)"));
+        const int end = qMin(m_options.applications, start + m_options.batchSize);
+        for (int i = start; i < end; ++i) {
+            const int ctr = 1 + r.bounded(contractors);
+            const int serial = ++serials[ctr];
+            const int type = serial == 1 ? 11 : (r.bounded(10) == 0 ? 13 : (r.bounded(2) ? 12 : 15));
+            const MainType& t = kTypes[r.bounded(int(std::size(kTypes)))];
+            const QDate received = QDate(2015, 1, 1).addDays(r.bounded(4000));
+            const QString ref = QStringLiteral("%1/REG/%2/%3")
+                                    .arg(m_options.location)
+                                    .arg(received.year())
+                                    .arg(i + 1, 6, 10, QLatin1Char('0'));
+            const QString name =
+                QStringLiteral("%1 %2 %3")
+                    .arg(QString::fromLatin1(pick(r, kFirms)), QString::fromLatin1(pick(r, kSuffix)))
+                    .arg(ctr);
+            const int classApplied = 1 + r.bounded(kClasses);
+            const int stage = r.bounded(int(std::size(kPath))); // how far along the path
+            const bool decided = stage == int(std::size(kPath)) - 1;
+            const bool stale = !decided && r.bounded(8) == 0;
+            const QVariant approvedClass =
+                decided ? QVariant(qMin(kClasses, classApplied + r.bounded(2))) : QVariant();
+            const QDate approved = decided ? received.addDays(60 + r.bounded(120)) : QDate();
+            if (!application.write({loc, ctr, serial, ref, name, sqlDate(received), t.id, type, classApplied,
+                                    approvedClass, r.bounded(10) == 0 ? 2 : 1,
+                                    QStringLiteral("R%1").arg(i + 1),
+                                    QStringLiteral("P.O. Box %1, %2")
+                                        .arg(100 + r.bounded(9000))
+                                        .arg(QString::fromLatin1(pick(r, kTowns))),
+                                    user, sqlDateTime(stamp), t.firstSubType + r.bounded(2),
+                                    decided ? sqlDate(approved) : QVariant()},
+                                   error))
+                return false;
+            ++counts->applications;
+            QDate day = received;
+            for (int s = 0; s <= stage; ++s) {
+                const QString doc = s == 0 ? QStringLiteral("R%1").arg(i + 1) : QStringLiteral("NA");
+                if (!status.write(
+                        {loc, ctr, type, serial, kPath[s], sqlDate(day), doc, user, sqlDateTime(stamp)},
+                        error))
+                    return false;
+                ++counts->statuses;
+                day = day.addDays(3 + r.bounded(20));
+            }
+            if (stale) {
+                if (!status.write({loc, ctr, type, serial, 45, sqlDate(day.addDays(180)), ref, user,
+                                   sqlDateTime(stamp)},
+                                  error))
+                    return false;
+                ++counts->statuses;
+            }
+            const qint64 capital = 1000000LL * (1 + r.bounded(500));
+            if (!profile.write({loc, ctr, ref, type, r.bounded(10) == 0 ? 2 : 1,
+                                QStringLiteral("P.O. Box %1").arg(100 + r.bounded(9000)),
+                                QString::fromLatin1(pick(r, kTowns)),
+                                QStringLiteral("+255 22 %1").arg(1000000 + r.bounded(8999999)),
+                                QStringLiteral("info%1@example.com").arg(ctr), capital, capital / 2,
+                                received.year() - r.bounded(20), capital / 4, user, sqlDate(received)},
+                               error))
+                return false;
+            ++counts->profiles;
+            for (int k = 0; k < 2; ++k) {
+                const int years = 1 + r.bounded(30);
+                if (!staff.write({++staffSno, loc, QStringLiteral("Staff %1-%2").arg(i + 1).arg(k + 1),
+                                  QString::fromLatin1(pick(r, kPositions)), years,
+                                  qMin(years, 1 + r.bounded(10)), ctr, ref, type, user, sqlDateTime(stamp)},
+                                 error))
+                    return false;
+                const int qty = 1 + r.bounded(5);
+                if (!equipment.write({++equipSno, ctr, loc, QString::fromLatin1(pick(r, kEquipment)),
+                                      QStringLiteral("M-%1").arg(r.bounded(900) + 100), qty, qty, ref, type,
+                                      user, sqlDateTime(stamp)},
+                                     error))
+                    return false;
+                ++counts->staff;
+                ++counts->equipment;
+            }
+        }
+        for (Batch* b : {&application, &status, &profile, &staff, &equipment})
+            if (!b->flush(error))
+                return false;
+        if (!tx.commit(error))
+            return false;
+        if (m_progress)
+            m_progress(counts->applications);
+    }
+    return true;
+}
+
+} // namespace vek

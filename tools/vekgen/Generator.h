@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <functional>
+
+namespace vek {
+
+// Fills a migrated, empty registration database with realistic, consistent data: the code tables
+// the data needs, registered contractors, and applications with their status histories and
+// detail rows. Rows are inserted through prepared statements, one transaction per batch.
+struct GeneratorOptions
+{
+    int contractors = 2000;
+    int applications = 100000;
+    int batchSize = 5000;
+    QString location = QStringLiteral("HQ");
+    QString userId = QStringLiteral("vekgen");
+    quint32 seed = 20261212;
+};
+
+struct GeneratorCounts
+{
+    qint64 contractors = 0;
+    qint64 applications = 0;
+    qint64 statuses = 0;
+    qint64 profiles = 0;
+    qint64 staff = 0;
+    qint64 equipment = 0;
+};
+
+class Generator
+{
+public:
+    Generator(Connection& connection, GeneratorOptions options);
+
+    // Reports progress after each batch (applications written so far).
+    void setProgress(std::function<void(qint64)> progress) { m_progress = std::move(progress); }
+
+    // Refuses a database that already holds applications: the generator never mixes its rows
+    // with real ones.
+    bool run(GeneratorCounts* counts, DbError* error);
+
+private:
+    bool writeCodes(DbError* error);
+    bool writeContractors(GeneratorCounts* counts, DbError* error);
+    bool writeApplications(GeneratorCounts* counts, DbError* error);
+
+    Connection& m_cn;
+    GeneratorOptions m_options;
+    std::function<void(qint64)> m_progress;
+};
+
+} // namespace vek
