@@ -28,10 +28,18 @@ qint64 count(const QString& sql)
     return v.toLongLong();
 }
 
+qint64 indexCount()
+{
+    return count(test::currentEngine() == Engine::SQLite
+                     ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'")
+                     : QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema()"));
+}
+
 } // namespace
 
 void TestGenerator::fillsConsistentData()
 {
+    const qint64 indexes = indexCount();
     GeneratorOptions options;
     options.contractors = 40;
     options.applications = 333; // not a multiple of the batch or statement size
@@ -47,18 +55,28 @@ void TestGenerator::fillsConsistentData()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), counts.statuses);
     // Every application was received once, and its history belongs to an application.
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 11")), 333);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses s WHERE NOT EXISTS (SELECT 1 FROM regProcessing p "
-                                  "WHERE p.cpLocCode = s.cpLocCode AND p.npCtrId = s.npCtrId AND p.npRegProcId = s.npRegProcId)")),
-             0);
+    QCOMPARE(
+        count(QStringLiteral(
+            "SELECT COUNT(*) FROM regAppStatuses s WHERE NOT EXISTS (SELECT 1 FROM regProcessing p "
+            "WHERE p.cpLocCode = s.cpLocCode AND p.npCtrId = s.npCtrId AND p.npRegProcId = s.npRegProcId)")),
+        0);
     // A contractor's first application is a first registration; only decided applications have a class.
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npRegProcId = 1 AND npApplTypeId <> 11")), 0);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing p WHERE nClassApproved IS NOT NULL AND NOT EXISTS "
-                                  "(SELECT 1 FROM regAppStatuses s WHERE s.npCtrId = p.npCtrId AND s.npRegProcId = p.npRegProcId "
-                                  "AND s.npStatusCode = 40)")),
+    QCOMPARE(count(QStringLiteral(
+                 "SELECT COUNT(*) FROM regProcessing WHERE npRegProcId = 1 AND npApplTypeId <> 11")),
              0);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUStaff f JOIN regProcessing p ON p.vCtrRefNo = f.vfkRefNo")), 666);
+    QCOMPARE(
+        count(QStringLiteral(
+            "SELECT COUNT(*) FROM regProcessing p WHERE nClassApproved IS NOT NULL AND NOT EXISTS "
+            "(SELECT 1 FROM regAppStatuses s WHERE s.npCtrId = p.npCtrId AND s.npRegProcId = p.npRegProcId "
+            "AND s.npStatusCode = 40)")),
+        0);
+    QCOMPARE(count(QStringLiteral(
+                 "SELECT COUNT(*) FROM regFUStaff f JOIN regProcessing p ON p.vCtrRefNo = f.vfkRefNo")),
+             666);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUEquip")), 666);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 333);
+    // The indexes set aside for the load are all back.
+    QCOMPARE(indexCount(), indexes);
 }
 
 void TestGenerator::refusesADatabaseWithApplications()

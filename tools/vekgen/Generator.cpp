@@ -122,7 +122,63 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
     if (m_cn.engine() == Engine::SQLite &&
         !m_cn.exec(QStringLiteral("PRAGMA cache_size = -262144"), {}, error))
         return false;
-    return writeCodes(error) && writeContractors(c, error) && writeApplications(c, error);
+    if (!writeCodes(error) || !writeContractors(c, error))
+        return false;
+    // Secondary indexes are built once after the load: far faster than keeping them up to date
+    // row by row. They are rebuilt whether the load succeeded or not.
+    QList<QPair<QString, QString>> indexes;
+    if (!dropSecondaryIndexes(&indexes, error))
+        return false;
+    const bool loaded = writeApplications(c, error);
+    DbError rebuildError;
+    const bool rebuilt = recreateIndexes(indexes, &rebuildError);
+    if (loaded && !rebuilt)
+        return setError(error, rebuildError);
+    return loaded && rebuilt;
+}
+
+namespace {
+
+const QStringList kLoadedTables = {QStringLiteral("regProcessing"), QStringLiteral("regAppStatuses"),
+                                   QStringLiteral("regfUDtls"), QStringLiteral("regFUStaff"),
+                                   QStringLiteral("regFUEquip")};
+
+} // namespace
+
+bool Generator::dropSecondaryIndexes(QList<QPair<QString, QString>>* indexes, DbError* error)
+{
+    QString sql;
+    QVariantList values;
+    QStringList marks;
+    for (const QString& t : kLoadedTables) {
+        marks << QStringLiteral("?");
+        values << t.toLower();
+    }
+    if (m_cn.engine() == Engine::SQLite)
+        sql = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                             "AND name LIKE 'ix!_%' ESCAPE '!' AND lower(tbl_name) IN (%1)");
+    else
+        sql = QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                             "AND indexname LIKE 'ix!_%' ESCAPE '!' AND tablename IN (%1)");
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q, sql.arg(marks.join(QStringLiteral(", "))), values, error))
+        return false;
+    while (q.next())
+        indexes->append({q.value(0).toString(), q.value(1).toString()});
+    Transaction tx(m_cn);
+    for (const auto& index : std::as_const(*indexes))
+        if (!m_cn.exec(QStringLiteral("DROP INDEX %1").arg(index.first), {}, error))
+            return false;
+    return tx.commit(error);
+}
+
+bool Generator::recreateIndexes(const QList<QPair<QString, QString>>& indexes, DbError* error)
+{
+    Transaction tx(m_cn);
+    for (const auto& index : indexes)
+        if (!m_cn.exec(index.second, {}, error))
+            return false;
+    return tx.commit(error);
 }
 
 bool Generator::writeCodes(DbError* error)

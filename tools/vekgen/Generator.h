@@ -45,6 +45,9 @@ private:
     bool writeCodes(DbError* error);
     bool writeContractors(GeneratorCounts* counts, DbError* error);
     bool writeApplications(GeneratorCounts* counts, DbError* error);
+    // Index names and their definitions, as the database reports them.
+    bool dropSecondaryIndexes(QList<QPair<QString, QString>>* indexes, DbError* error);
+    bool recreateIndexes(const QList<QPair<QString, QString>>& indexes, DbError* error);
 
     Connection& m_cn;
     GeneratorOptions m_options;
