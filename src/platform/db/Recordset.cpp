@@ -347,6 +347,15 @@ int Recordset::pendingCount() const
     return n;
 }
 
+void Recordset::replaceRows(std::vector<Row> rows)
+{
+    m_rows = std::move(rows);
+    rebuildVisible();
+    if (m_pos >= recordCount())
+        m_pos = recordCount() > 0 ? recordCount() - 1 : 0;
+    emit rowsReset();
+}
+
 void Recordset::cancelBatch()
 {
     std::vector<Row> kept;
@@ -358,11 +367,7 @@ void Recordset::cancelBatch()
         r.status = RowStatus::Unchanged;
         kept.push_back(std::move(r));
     }
-    m_rows = std::move(kept);
-    rebuildVisible();
-    if (m_pos >= recordCount())
-        m_pos = recordCount() > 0 ? recordCount() - 1 : 0;
-    emit rowsReset();
+    replaceRows(std::move(kept));
 }
 
 void Recordset::setFilter(Filter filter)
@@ -560,11 +565,7 @@ bool Recordset::updateBatch(DbError* error)
         r.status = RowStatus::Unchanged;
         kept.push_back(std::move(r));
     }
-    m_rows = std::move(kept);
-    rebuildVisible();
-    if (m_pos >= recordCount())
-        m_pos = recordCount() > 0 ? recordCount() - 1 : 0;
-    emit rowsReset();
+    replaceRows(std::move(kept));
     return true;
 }
 

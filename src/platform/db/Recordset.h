@@ -114,6 +114,8 @@ private:
 
     bool load(DbError* error);
     void rebuildVisible();
+    // Takes `rows` as the recordset's rows and keeps the current position within them.
+    void replaceRows(std::vector<Row> rows);
     bool refuseChange(DbError* error) const;
     bool resolveTable(TableInfo* info, QStringList* keys, DbError* error);
     bool writeRow(const TableInfo& info, const QStringList& keys, Row& row, DbError* error);
