@@ -29,6 +29,68 @@ CREATE TABLE regEmp (
 );
 CREATE INDEX ix_regemp_cploccode ON regEmp (cpLocCode);
 
+CREATE TABLE regDocTypes (
+    cpLocCode {{CITEXT}},
+    npDocumentId {{IDENTITY}},
+    vDocDesc {{CITEXT}} NOT NULL,
+    vfkUserId {{CITEXT}},
+    dLast_Update_Date DATE
+);
+CREATE UNIQUE INDEX ux_regdoctypes_vdocdesc ON regDocTypes (vDocDesc);
+
+CREATE TABLE regFileMvmtDtls (
+    npFileMvmtId {{IDENTITY}},
+    dSent_Date DATE,
+    nfkSenderId BIGINT,
+    vSenderRemarks {{CITEXT}},
+    nfkSentto BIGINT,
+    dRecd_Date DATE,
+    vRemarks {{CITEXT}},
+    cpLocCode {{CITEXT}} NOT NULL,
+    vRefNo {{CITEXT}} NOT NULL,
+    nDocumentID BIGINT,
+    vfkUserId {{CITEXT}},
+    dLast_Update_date DATE,
+    FOREIGN KEY (nDocumentID) REFERENCES regDocTypes (npDocumentId)
+);
+CREATE INDEX ix_regfilemvmtdtls_nfksenderid ON regFileMvmtDtls (nfkSenderId);
+CREATE INDEX ix_regfilemvmtdtls_nfksentto ON regFileMvmtDtls (nfkSentto);
+CREATE INDEX ix_regfilemvmtdtls_cploccode_vrefno_ndocumentid ON regFileMvmtDtls (cpLocCode, vRefNo, nDocumentID);
+CREATE INDEX ix_regfilemvmtdtls_vrefno ON regFileMvmtDtls (vRefNo);
+CREATE INDEX ix_regfilemvmtdtls_dsent_date ON regFileMvmtDtls (dSent_Date);
+CREATE INDEX ix_regfilemvmtdtls_ndocumentid ON regFileMvmtDtls (nDocumentID);
+
+CREATE TABLE regCtrStatusMaster (
+    cpLocCode {{CITEXT}},
+    npCtrStausID {{IDENTITY}},
+    vCtrStatusDesc {{CITEXT}} NOT NULL,
+    vfkUserId {{CITEXT}},
+    dLast_Update_Date DATE
+);
+CREATE UNIQUE INDEX ux_regctrstatusmaster_vctrstatusdesc ON regCtrStatusMaster (vCtrStatusDesc);
+
+CREATE TABLE regCtrStatuses (
+    npCtrStatusSno {{IDENTITY}},
+    cpLocCode {{CITEXT}},
+    vpRegNoId {{CITEXT}},
+    npCtrId BIGINT,
+    VRemarks {{CITEXT}},
+    npCtrStatusID INTEGER,
+    dStatus_date DATE,
+    vDocRefNo {{CITEXT}},
+    nAmount NUMERIC(18,2),
+    vfkUserId {{CITEXT}},
+    dLast_Update_date DATE,
+    FOREIGN KEY (npCtrStatusID) REFERENCES regCtrStatusMaster (npCtrStausID)
+);
+CREATE INDEX ix_regctrstatuses_cploccode_vpregnoid_npctrid ON regCtrStatuses (cpLocCode, vpRegNoId, npCtrId);
+CREATE INDEX ix_regctrstatuses_npctrstatusid_vpregnoid ON regCtrStatuses (npCtrStatusID, vpRegNoID);
+CREATE INDEX ix_regctrstatuses_dstatus_date_npctrstatusid ON regCtrStatuses (dStatus_date, npCtrStatusId);
+CREATE INDEX ix_regctrstatuses_npctrid ON regCtrStatuses (npCtrId);
+CREATE INDEX ix_regctrstatuses_npctrstatusid_dstatus_date ON regCtrStatuses (npCtrStatusId, dStatus_date);
+CREATE INDEX ix_regctrstatuses_vpregnoid_dstatus_date ON regCtrStatuses (vpRegNoId, dStatus_date);
+CREATE INDEX ix_regctrstatuses_cploccode_npctrstatusid_vpregnoid_npctrid ON regCtrStatuses (cpLocCode, npCtrStatusId, vpRegNoId, npCtrId);
+
 CREATE TABLE regContrCat (
     cpLoccode {{CITEXT}},
     npCategoryId {{IDENTITY}},
@@ -71,15 +133,6 @@ CREATE UNIQUE INDEX ux_regcontrclass_vclassdesc ON regContrClass (vClassDesc);
 CREATE INDEX ix_regcontrclass_cploccode ON regContrClass (cpLocCode);
 CREATE INDEX ix_regcontrclass_bactive ON regContrClass (bActive);
 
-CREATE TABLE regDocTypes (
-    cpLocCode {{CITEXT}},
-    npDocumentId {{IDENTITY}},
-    vDocDesc {{CITEXT}} NOT NULL,
-    vfkUserId {{CITEXT}},
-    dLast_Update_Date DATE
-);
-CREATE UNIQUE INDEX ux_regdoctypes_vdocdesc ON regDocTypes (vDocDesc);
-
 CREATE TABLE regApplTypes (
     cpLocCode {{CITEXT}},
     npApplTypeId {{IDENTITY}},
@@ -99,15 +152,6 @@ CREATE TABLE regStatus (
     dLast_Update_Date DATE
 );
 CREATE UNIQUE INDEX ux_regstatus_vstatusdesc ON regStatus (vStatusDesc);
-
-CREATE TABLE regCtrStatusMaster (
-    cpLocCode {{CITEXT}},
-    npCtrStausID {{IDENTITY}},
-    vCtrStatusDesc {{CITEXT}} NOT NULL,
-    vfkUserId {{CITEXT}},
-    dLast_Update_Date DATE
-);
-CREATE UNIQUE INDEX ux_regctrstatusmaster_vctrstatusdesc ON regCtrStatusMaster (vCtrStatusDesc);
 
 CREATE TABLE regMStatus (
     cpLocCode {{CITEXT}},
@@ -400,27 +444,6 @@ CREATE INDEX ix_regcontractors_bactive_dyearofreg ON regContractors (bActive, dY
 CREATE INDEX ix_regcontractors_nfktypeid ON regContractors (nfkTypeId);
 CREATE INDEX ix_regcontractors_nfkclassid ON regContractors (nfkClassId);
 
-CREATE TABLE regCtrStatuses (
-    npCtrStatusSno {{IDENTITY}},
-    cpLocCode {{CITEXT}},
-    vpRegNoId {{CITEXT}},
-    npCtrId BIGINT,
-    VRemarks {{CITEXT}},
-    npCtrStatusID INTEGER,
-    dStatus_date DATE,
-    vDocRefNo {{CITEXT}},
-    nAmount NUMERIC(18,2),
-    vfkUserId {{CITEXT}},
-    dLast_Update_date DATE
-);
-CREATE INDEX ix_regctrstatuses_cploccode_vpregnoid_npctrid ON regCtrStatuses (cpLocCode, vpRegNoId, npCtrId);
-CREATE INDEX ix_regctrstatuses_npctrstatusid_vpregnoid ON regCtrStatuses (npCtrStatusID, vpRegNoID);
-CREATE INDEX ix_regctrstatuses_dstatus_date_npctrstatusid ON regCtrStatuses (dStatus_date, npCtrStatusId);
-CREATE INDEX ix_regctrstatuses_npctrid ON regCtrStatuses (npCtrId);
-CREATE INDEX ix_regctrstatuses_npctrstatusid_dstatus_date ON regCtrStatuses (npCtrStatusId, dStatus_date);
-CREATE INDEX ix_regctrstatuses_vpregnoid_dstatus_date ON regCtrStatuses (vpRegNoId, dStatus_date);
-CREATE INDEX ix_regctrstatuses_cploccode_npctrstatusid_vpregnoid_npctrid ON regCtrStatuses (cpLocCode, npCtrStatusId, vpRegNoId, npCtrId);
-
 CREATE TABLE tblFormulaConsts (
     npConstId BIGINT NOT NULL,
     vSymbol {{CITEXT}},
@@ -667,27 +690,6 @@ CREATE INDEX ix_regfuprojinsp_vfkrefno_npctrid_cploccode_nfkprojid ON regFUProjI
 CREATE INDEX ix_regfuprojinsp_nlocid ON regFUProjInsp (nLocId);
 CREATE INDEX ix_regfuprojinsp_cploccode_npctrid_vfkrefno ON regFUProjInsp (cpLocCode, npCtrId, vfkRefNo);
 CREATE INDEX ix_regfuprojinsp_nfkprojid ON regFUProjInsp (nfkProjID);
-
-CREATE TABLE regFileMvmtDtls (
-    npFileMvmtId {{IDENTITY}},
-    dSent_Date DATE,
-    nfkSenderId BIGINT,
-    vSenderRemarks {{CITEXT}},
-    nfkSentto BIGINT,
-    dRecd_Date DATE,
-    vRemarks {{CITEXT}},
-    cpLocCode {{CITEXT}} NOT NULL,
-    vRefNo {{CITEXT}} NOT NULL,
-    nDocumentID BIGINT,
-    vfkUserId {{CITEXT}},
-    dLast_Update_date DATE
-);
-CREATE INDEX ix_regfilemvmtdtls_nfksenderid ON regFileMvmtDtls (nfkSenderId);
-CREATE INDEX ix_regfilemvmtdtls_nfksentto ON regFileMvmtDtls (nfkSentto);
-CREATE INDEX ix_regfilemvmtdtls_cploccode_vrefno_ndocumentid ON regFileMvmtDtls (cpLocCode, vRefNo, nDocumentID);
-CREATE INDEX ix_regfilemvmtdtls_vrefno ON regFileMvmtDtls (vRefNo);
-CREATE INDEX ix_regfilemvmtdtls_dsent_date ON regFileMvmtDtls (dSent_Date);
-CREATE INDEX ix_regfilemvmtdtls_ndocumentid ON regFileMvmtDtls (nDocumentID);
 
 CREATE TABLE regMBMeet (
     cpLocCode {{CITEXT}} NOT NULL,

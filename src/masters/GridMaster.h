@@ -1,0 +1,240 @@
+#pragma once
+
+#include "MasterGrid.h"
+#include "MasterModel.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SchemaInfo.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vek {
+
+// Texts that every code-table window shares.
+namespace gridmaster {
+inline const QString kAddRow = QStringLiteral("&Add Row");
+inline const QString kEdit = QStringLiteral("&Edit");
+inline const QString kDelRow = QStringLiteral("&Del Row");
+inline const QString kSave = QStringLiteral("&Save");
+inline const QString kCancel = QStringLiteral("&Cancel");
+inline const QStringList kToolTips = {
+    QStringLiteral("Click to Add a new record"), QStringLiteral("Click to Edit the record"),
+    QStringLiteral("Click to Delete the Record"), QStringLiteral("Click to Save the record"),
+    QStringLiteral("Click to Cancel the entry")};
+inline const QString kNoRecordsToDelete = QStringLiteral("There are no records to delete");
+inline const QString kConfirmDelete = QStringLiteral("Do you want to delete this record?");
+inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
+inline const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot Delete");
+inline const QString kBlankPrefix = QStringLiteral("The following field(s) cannot be blank: ");
+inline const QString kBlankBreak = QStringLiteral("\r\r");
+inline const QString kCloseRefused = QStringLiteral("Please cancel or save changes before closing the form");
+inline const QString kOnlyYN = QStringLiteral("Please enter only 'Y/N'");
+inline const QString kDataError = QStringLiteral("Data Error");
+inline const QString kDataAccessError = QStringLiteral("Data Access Error");
+inline const QString kSystemTitle = QStringLiteral("VEK Registration System");
+// Asked before a window drops unsaved rows to show another group's or country's rows.
+inline const QString kDiscardChanges =
+    QStringLiteral("The changes have not been saved. Do you want to discard them and show the other list?");
+
+// The blank-field message for a field label.
+inline QString blankMessage(const QString& label)
+{
+    return kBlankPrefix + kBlankBreak + label;
+}
+} // namespace gridmaster
+
+// What a code-table window shows and checks. Each window of the reference data fills one.
+struct GridMasterConfig
+{
+    struct Column
+    {
+        QString field;
+        QString caption;
+        int widthTwips = 0;
+    };
+
+    QString name;    // the window class; also its object name
+    QString caption; // window title
+    QString heading; // Label1
+    QSize sizeTwips;
+    QString gridName;
+    QString gridToolTip;
+    QSize gridTwips;
+    QStringList toolTips = gridmaster::kToolTips; // cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel
+
+    // Where the rows come from and go to.
+    QString table;
+    QString keyColumn;
+    QString command; // the data-environment command whose rows the window shows...
+    QString sql;     // ...or a query of the window's own (values bound from loadValues())
+
+    // The visible columns in table order; every other field of the rows is hidden.
+    QList<Column> columns;
+
+    // The description column and its checks.
+    QString descField;
+    QString descEmptyMessage; // cell check: a blank text is refused with this message...
+    QString descEmptyTitle;
+    QString descCellBlankLabel; // ...or with the blank-field message for this label
+    QString duplicateMessage;   // cell check: the text is already used (no test when empty)
+    QString duplicateTitle;
+    QString blankLabel;    // row check: a blank description is refused (no test when empty)
+    QString cannotBeBlank; // Save: the database refused an empty description
+
+    QString flagField; // a 'Y'/'N' column
+
+    // A column that must hold a whole number.
+    QString numberField;
+    QString numberLabel;   // its label in the blank-field message
+    QString numberMessage; // when it is not a whole number
+
+    // The audit stamp written into every new or changed row at Save (each optional).
+    QString locField;
+    QString userField;
+    QString dateField;
+
+    // Every new row starts with this value.
+    QString defaultField;
+    QVariant defaultValue;
+
+    bool keyPreview = true;      // Enter moves down, typed characters become capitals
+    bool validateOnLeave = true; // the row checks run when the grid loses the focus
+    bool mapSaveErrors = true;   // refused saves get the window's own messages
+};
+
+// The editing pattern of the code tables: a heading, a data grid over the rows of one table and
+// five buttons. Rows are added, changed and deleted in the grid as pending changes; Save writes
+// them in one transaction, Cancel drops them and reads the table again.
+//
+// States: viewing (the grid locked), adding (a new-row line at the end), editing and deleting.
+class frmGridMaster : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class State
+    {
+        Viewing,
+        Adding,
+        Editing,
+        Deleting
+    };
+
+    explicit frmGridMaster(const GridMasterConfig& config, QWidget* parent = nullptr);
+    ~frmGridMaster() override;
+
+    const GridMasterConfig& config() const { return m_config; }
+    State state() const { return m_state; }
+    Recordset* recordset() const { return m_rs.get(); }
+    MasterModel* model() const { return m_model; }
+    MasterGrid* grid() const { return m_grid; }
+
+    QFrame* Picture1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QFrame* Picture2 = nullptr;
+    QPushButton* cmdNew = nullptr;
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+public slots:
+    virtual void cmdNew_Click();
+    virtual void cmdEdit_Click();
+    virtual void cmdDelete_Click();
+    virtual void cmdSave_Click();
+    virtual void cmdCancel_Click();
+    // Gives every command button of the window the opposite of its enabled state.
+    void ToggleButtons();
+
+protected:
+    // Reads the rows (load, Save and Cancel). The base opens the command or the query.
+    virtual bool loadRows(DbError* error);
+    virtual QVariantList loadValues() const { return {}; }
+    // Whether the window shows rows at all (a group or country may have to be chosen first).
+    virtual bool hasRows() const { return true; }
+
+    // The cell check: `value`, typed into `field` of `row`, may be changed; false refuses it.
+    virtual bool checkCell(int row, const QString& field, QVariant& value);
+    // The checks of a whole row (when the grid loses the focus, and for every changed row at
+    // Save); each failing check shows its message. False keeps the focus in the grid.
+    virtual bool checkRow(int row);
+    // Starting values of a row added in the grid.
+    virtual void primeRow(int row);
+    // Values written into every new or changed row just before Save writes them.
+    virtual void prepareRow(int row);
+    // Writes the pending changes in one transaction.
+    virtual bool writeChanges(DbError* error);
+    virtual void reportSaveError(const DbError& error);
+    virtual void reportSaved();
+
+    // The text is already used by a stored row or another row of the grid (compared without
+    // regard to case). `failed` is set when the database could not be asked.
+    bool isDuplicate(int row, const QString& text, bool* failed);
+    // The grid's Validate: ends the current cell's edit and checks the current row; false keeps
+    // the focus in the grid.
+    bool gridValidate();
+    // Runs the grid's Validate when the grid has the focus, as a click elsewhere does.
+    bool leaveGrid();
+    bool gridHasFocus() const;
+    // The rows that Save writes: new and changed ones.
+    QList<int> changedRows() const;
+    virtual bool hasPendingRows() const;
+    // Asks before pending rows are dropped; true when there are none or the user agrees.
+    bool confirmDropChanges();
+
+    void setState(State state);
+    void setViewingButtons();
+    void setButtons(bool addRow, bool edit, bool del, bool save, bool cancel);
+    // Re-reads the rows; reports a failure.
+    bool reload();
+
+    // Adds a row of controls between the heading and the grid.
+    void insertAboveGrid(QWidget* widget);
+    // Whether a field of the rows is a date-and-time column (else a date).
+    bool isTimestampColumn(const QString& field) const;
+    void stampRow(int row);
+
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    // False, after telling the user, while changes wait for Save or Cancel.
+    bool canClose();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter and typed characters, seen before the control that has the focus.
+    bool previewKey(QWidget* target, QKeyEvent* key);
+
+    // Runs the load of the window; the constructor of the last class calls it.
+    void load();
+
+    GridMasterConfig m_config;
+    std::unique_ptr<Recordset> m_rs;
+    MasterModel* m_model = nullptr;
+    MasterGrid* m_grid = nullptr;
+    State m_state = State::Viewing;
+
+private:
+    class KeyPreview;
+    void applyColumns();
+    void rememberStoredKeys();
+    void prepareTable();
+
+    QVBoxLayout* m_body = nullptr;
+    std::optional<TableInfo> m_tableInfo;
+    QSet<QString> m_storedKeys; // keys of the rows as read from the database
+    KeyPreview* m_keyPreview = nullptr;
+    QPointer<QWidget> m_host; // a dialog that shows the window modally
+};
+
+} // namespace vek

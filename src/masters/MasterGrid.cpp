@@ -1,0 +1,117 @@
+#include "MasterGrid.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace vek {
+
+// Remembers the editor it opened, so the grid can end its edit on request.
+class MasterGrid::Delegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_editor = editor;
+        return editor;
+    }
+
+    QWidget* editor() const { return m_editor; }
+
+private:
+    mutable QPointer<QWidget> m_editor;
+};
+
+MasterGrid::MasterGrid(QWidget* parent) : QTableView(parent), m_delegate(new Delegate(this))
+{
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(true);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setFixedWidth(18);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+}
+
+void MasterGrid::setMasterModel(MasterModel* model)
+{
+    m_model = model;
+    setModel(model);
+}
+
+QWidget* MasterGrid::openEditor() const
+{
+    QWidget* editor = m_delegate->editor();
+    return editor && state() == QAbstractItemView::EditingState ? editor : nullptr;
+}
+
+bool MasterGrid::commitEdit()
+{
+    if (m_model)
+        m_model->takeRefusedEdit();
+    if (QWidget* editor = openEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    if (!m_model)
+        return true;
+    const QModelIndex refused = m_model->takeRefusedEdit();
+    if (refused.isValid()) {
+        setCurrentIndex(refused);
+        return false;
+    }
+    return true;
+}
+
+void MasterGrid::discardEdit()
+{
+    if (QWidget* editor = openEditor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void MasterGrid::moveDown()
+{
+    if (!commitEdit())
+        return;
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || !model())
+        return;
+    const QModelIndex next = model()->index(cur.row() + 1, cur.column());
+    if (next.isValid())
+        setCurrentIndex(next);
+}
+
+int MasterGrid::currentRecord() const
+{
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || !m_model || !m_model->recordset() ||
+        cur.row() >= m_model->recordset()->recordCount())
+        return -1;
+    return cur.row();
+}
+
+void MasterGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Moving away from a cell ends its edit (the base class commits it); when the cell check
+    // refused the text, the cell becomes current again.
+    QTableView::currentChanged(current, previous);
+    if (!m_model)
+        return;
+    const QModelIndex refused = m_model->takeRefusedEdit();
+    if (refused.isValid() && refused != current) {
+        const QPersistentModelIndex back(refused);
+        QTimer::singleShot(0, this, [this, back] {
+            if (back.isValid())
+                setCurrentIndex(back);
+        });
+    }
+}
+
+} // namespace vek

@@ -1,0 +1,227 @@
+#include "frmRegion.h"
+
+#include "platform/db/Keys.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/ComMod.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vek {
+
+const GridMasterConfig& frmRegion::settings()
+{
+    static const GridMasterConfig c = [] {
+        GridMasterConfig c;
+        c.name = QStringLiteral("frmRegion");
+        c.caption = c.heading = region::kCaption;
+        c.sizeTwips = {5100, 4500};
+        c.gridName = QStringLiteral("dgdRegion");
+        c.gridToolTip = QStringLiteral("Region Details");
+        c.gridTwips = {5010, 2655};
+        c.toolTips = {QStringLiteral("Add a new record"), QStringLiteral("Edit an existing record"),
+                      QStringLiteral("Delete a Record"), QStringLiteral("Save record"),
+                      QStringLiteral("Cancel the entry")};
+        c.table = QStringLiteral("region");
+        c.keyColumn = QStringLiteral("Region_Code");
+        c.sql = QStringLiteral("select * from region where Country_Code = ? order by Region_Code");
+        c.columns = {GridMasterConfig::Column{QStringLiteral("Region_Name"), QStringLiteral("Region"), 4560}};
+        c.descField = QStringLiteral("Region_Name");
+        c.blankLabel = region::kNameLabel;
+        c.userField = QStringLiteral("User_Id");
+        c.dateField = QStringLiteral("Last_Update_Date");
+        c.keyPreview = false;
+        c.validateOnLeave = false;
+        c.mapSaveErrors = false;
+        return c;
+    }();
+    return c;
+}
+
+frmRegion::frmRegion(QWidget* parent) : frmGridMaster(settings(), parent), dgdRegion(grid())
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    lblCountry = new QLabel(region::kCountryLabel, row);
+    lblCountry->setObjectName(QStringLiteral("lblCountry"));
+    QFont bold(QStringLiteral("Arial"), 9);
+    bold.setBold(true);
+    lblCountry->setFont(bold);
+    dcbCountry = new DataCombo(row);
+    dcbCountry->setObjectName(QStringLiteral("dcbCountry"));
+    dcbCountry->setToolTip(QStringLiteral("Choose the Country"));
+    dcbCountry->setMinimumWidth(220);
+    lblCountry->setBuddy(dcbCountry);
+    layout->addWidget(lblCountry);
+    layout->addWidget(dcbCountry, 1);
+    insertAboveGrid(row);
+
+    load();
+    // The countries by name.
+    DbError e;
+    m_countries = VEKDatEnv::instance().open(QStringLiteral("Country"), &e);
+    if (m_countries)
+        dcbCountry->setRowSource(m_countries.get(), QStringLiteral("CountryName"),
+                                 QStringLiteral("CountryCode"));
+    else
+        ShowDbError(e);
+    dcbCountry->clearChoice();
+    connect(dcbCountry, &QComboBox::currentIndexChanged, this, [this] { dcbCountry_Click(); });
+}
+
+void frmRegion::dcbCountry_Click()
+{
+    if (dcbCountry->currentText().isEmpty())
+        return;
+    const QVariant chosen = dcbCountry->boundValue();
+    if (chosen == m_country)
+        return;
+    if (!confirmDropChanges()) {
+        const QSignalBlocker block(dcbCountry);
+        dcbCountry->setBoundValue(m_country);
+        return;
+    }
+    m_grid->discardEdit();
+    m_rs->cancelBatch();
+    m_country = chosen;
+    reload();
+    m_grid->scrollToTop();
+}
+
+bool frmRegion::hasPendingRows() const
+{
+    // Deleted regions are gone from the table already; only new and renamed ones wait for Save.
+    return m_rs->isOpen() && !changedRows().isEmpty();
+}
+
+void frmRegion::cmdNew_Click()
+{
+    if (!hasRows())
+        return;
+    frmGridMaster::cmdNew_Click();
+    dcbCountry->setEnabled(false);
+}
+
+void frmRegion::cmdEdit_Click()
+{
+    if (!hasRows() || !leaveGrid())
+        return;
+    m_model->setLocked(false);
+    setButtons(true, false, false, true, true);
+    dcbCountry->setEnabled(false);
+    setState(State::Editing);
+}
+
+void frmRegion::cmdDelete_Click()
+{
+    if (!leaveGrid())
+        return;
+    const int row = m_grid->currentRecord();
+    if (row < 0 || !hasRows()) {
+        MsgBox(gridmaster::kNoRecordsToDelete, vb::Critical);
+        return;
+    }
+    if (MsgBox(gridmaster::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+        return;
+    // A stored region is deleted at once; a row typed since the list was read only leaves the grid.
+    const QVariant code = m_rs->valueAt(row, QStringLiteral("Region_Code"));
+    DbError e;
+    if (!code.isNull() && code.toLongLong() != 0 &&
+        !cnVEK().exec(QStringLiteral("DELETE FROM region WHERE Region_Code = ?"), {code}, &e)) {
+        ShowDbError(e);
+        return;
+    }
+    if (!m_model->deleteRecord(row, &e)) {
+        ShowDbError(e);
+        return;
+    }
+    // Without other changes the list is read again, so it holds exactly the stored regions.
+    if (!hasPendingRows())
+        reload();
+}
+
+void frmRegion::cmdSave_Click()
+{
+    if (dcbCountry->currentText().isEmpty() || !hasRows())
+        return;
+    frmGridMaster::cmdSave_Click();
+    if (state() == State::Viewing)
+        dcbCountry->setEnabled(true);
+}
+
+void frmRegion::cmdCancel_Click()
+{
+    frmGridMaster::cmdCancel_Click();
+    dcbCountry->setEnabled(true);
+}
+
+void frmRegion::primeRow(int row)
+{
+    m_rs->setValueAt(row, m_rs->fieldIndex(QStringLiteral("Country_Code")), m_country);
+}
+
+bool frmRegion::writeChanges(DbError* error)
+{
+    // Only new and renamed regions are written, all in one transaction; the list is read again
+    // afterwards, so a saved row is never inserted twice.
+    Connection& cn = cnVEK();
+    Transaction tx(cn);
+    if (!tx)
+        return setError(error, tx.error());
+    const auto info = tableInfo(cn, QStringLiteral("region"), error);
+    if (!info)
+        return false;
+    const bool identity =
+        info->identityColumn.compare(QStringLiteral("Region_Code"), Qt::CaseInsensitive) == 0;
+    for (int row : changedRows()) {
+        const QVariant name = m_rs->valueAt(row, QStringLiteral("Region_Name")).toString().trimmed();
+        const QVariant user = m_rs->valueAt(row, QStringLiteral("User_Id"));
+        const QVariant date = m_rs->valueAt(row, QStringLiteral("Last_Update_Date"));
+        if (m_rs->status(row) == Recordset::RowStatus::New) {
+            if (identity) {
+                if (!cn.exec(QStringLiteral(
+                                 "INSERT INTO region (Region_Name, Country_Code, User_Id, Last_Update_Date) "
+                                 "VALUES (?, ?, ?, ?)"),
+                             {name, m_country, user, date}, error))
+                    return false;
+            } else {
+                const auto key = insertWithNextKey(
+                    cn, QStringLiteral("region"), QStringLiteral("Region_Code"),
+                    [&](qint64 k, DbError* e) {
+                        return cn.exec(
+                            QStringLiteral("INSERT INTO region (Region_Code, Region_Name, Country_Code, "
+                                           "User_Id, Last_Update_Date) VALUES (?, ?, ?, ?, ?)"),
+                            {k, name, m_country, user, date}, e);
+                    },
+                    error);
+                if (!key)
+                    return false;
+            }
+            continue;
+        }
+        QSqlQuery q;
+        if (!cn.exec(q,
+                     QStringLiteral("UPDATE region SET Region_Name = ?, User_Id = ?, Last_Update_Date = ? "
+                                    "WHERE Country_Code = ? AND Region_Code = ?"),
+                     {name, user, date, m_country, m_rs->valueAt(row, QStringLiteral("Region_Code"))}, error))
+            return false;
+        if (q.numRowsAffected() == 0)
+            return setError(error,
+                            DbError::make(DbErrorKind::Conflict,
+                                          QStringLiteral("Another user deleted the region \"%1\" meanwhile; "
+                                                         "nothing was saved.")
+                                              .arg(name.toString())));
+    }
+    return tx.commit(error);
+}
+
+void frmRegion::reportSaved()
+{
+    MsgBox(region::kSaved, vb::Information, region::kSavedTitle);
+}
+
+} // namespace vek

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "GridMaster.h"
+#include "platform/ui/DataCombo.h"
+
+class QLabel;
+
+namespace vek {
+
+namespace region {
+inline const QString kCaption = QStringLiteral("Region");
+inline const QString kCountryLabel = QStringLiteral("Country");
+inline const QString kSaved = QStringLiteral("Data Saved Successfully");
+inline const QString kSavedTitle = QStringLiteral("VEK Registration");
+inline const QString kNameLabel = QStringLiteral("Region");
+} // namespace region
+
+// The regions of a country. The user chooses a country, then adds and renames its regions and
+// saves them; Del Row deletes a stored region at once, after its confirmation. Regions are
+// shared by all locations: no location is stamped.
+class frmRegion : public frmGridMaster
+{
+    Q_OBJECT
+public:
+    explicit frmRegion(QWidget* parent = nullptr);
+    static const GridMasterConfig& settings();
+
+    QLabel* lblCountry = nullptr;
+    DataCombo* dcbCountry = nullptr;
+    MasterGrid* const dgdRegion;
+
+    QVariant countryCode() const { return m_country; }
+
+public slots:
+    void dcbCountry_Click();
+    void cmdNew_Click() override;
+    void cmdEdit_Click() override;
+    void cmdDelete_Click() override;
+    void cmdSave_Click() override;
+    void cmdCancel_Click() override;
+
+protected:
+    bool hasRows() const override { return !m_country.isNull(); }
+    QVariantList loadValues() const override { return {m_country}; }
+    bool hasPendingRows() const override;
+    void primeRow(int row) override;
+    bool writeChanges(DbError* error) override;
+    void reportSaved() override;
+
+private:
+    std::unique_ptr<Recordset> m_countries;
+    QVariant m_country;
+};
+
+} // namespace vek
