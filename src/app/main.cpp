@@ -1,11 +1,8 @@
+#include "shell/Main.h"
 #include "Registrations.h"
 #include "platform/ui/MsgBox.h"
-#include "shell/ComMod.h"
-#include "shell/VEKDatEnv.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 
 int main(int argc, char* argv[])
 {
@@ -14,15 +11,14 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("VEK"));
     QApplication::setApplicationDisplayName(vek::kApplicationTitle);
 
+    // Every library makes its windows and reports known before the main window opens.
     registerLibraries();
 
-    vek::DbError error;
-    if (!vek::cnVEK().open(&error))
-        vek::ShowDbError(error);
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("VEK Registration System"));
-    window.setCentralWidget(new QMdiArea(&window));
-    window.showMaximized();
-    return app.exec();
+    if (vek::Main() != vek::StartupResult::Running) {
+        vek::EndProgram();
+        return 0;
+    }
+    const int result = app.exec();
+    vek::EndProgram();
+    return result;
 }

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+
+#include "platform/ui/FlexGrid.h"
 #include <QTextEdit>
 
 namespace vek {
@@ -198,6 +200,8 @@ void ClearForm(QWidget* window)
             rich->clear();
         } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
             check->setChecked(false);
+        } else if (auto* flex = qobject_cast<FlexGrid*>(w)) {
+            flex->clear();
         } else if (auto* grid = qobject_cast<QTableWidget*>(w)) {
             for (int r = 0; r < grid->rowCount(); ++r)
                 for (int c = 0; c < grid->columnCount(); ++c)

@@ -22,7 +22,7 @@ void ShowDbError(const DbError& error);
 bool ExistsInTable(const QString& table, const QString& column, const QString& value);
 
 // The id in `column` of the first row whose `keyColumn` equals `keyText` (trimmed); 0 when there
-// is none or the value is not a number. Like the legacy procedure, it leaves the escaped form of
+// is none or the value is not a number. Callers rely on it leaving the escaped form of
 // the key text (EscapeSqlText) in the caller's variable.
 qint64 LookupIdByText(const QString& table, const QString& column, const QString& keyColumn, QString& keyText);
 qint64 LookupIdByText(const QString& table, const QString& column, const QString& keyColumn, const QString& keyText);

@@ -85,7 +85,7 @@ QList<VEKDatEnv::Command> makeCommands()
              "INNER JOIN regCountryMaster b ON a.nLocId = b.npCountryID"),
         table("regMBMeet"),
         table("regMBMeetDtls"),
-        // The legacy text compared nClassApproved "= NULL", which is never true; IS NULL is what it means.
+        // Applications not yet approved: nClassApproved IS NULL.
         text("Command5",
              "SELECT regProcessing.vAppName, regProcessing.nClassApplied, regProcessing.nClassApproved, "
              "regMBMeetDtls.nDecision, regMBMeetDtls.vRemarks FROM regProcessing INNER JOIN regMBMeetDtls ON "

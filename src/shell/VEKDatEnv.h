@@ -35,7 +35,7 @@ public:
     const QList<Command>& commands() const { return m_commands; }
     const Command* command(const QString& name) const; // case-insensitive
 
-    // A new recordset of the command for the calling window (rs + command name in the legacy
+    // A new recordset of the command for the calling window (rs + command name in the windows'
     // naming): rows as the command defines them, read-only commands refuse changes.
     std::unique_ptr<Recordset> open(const QString& commandName, DbError* error = nullptr, QObject* parent = nullptr);
 

@@ -1,1 +1,13 @@
 vek_add_test(tst_commod LABEL shell SOURCES shell/tst_commod.cpp)
+vek_add_test(tst_refno LABEL shell SOURCES shell/tst_refno.cpp)
+vek_add_test(tst_picklist LABEL shell SOURCES shell/tst_picklist.cpp)
+vek_add_test(tst_startup LABEL shell SOURCES shell/tst_startup.cpp)
+vek_add_test(tst_stalesweep LABEL shell SOURCES shell/tst_stalesweep.cpp)
+vek_add_test(tst_mdivekreg LABEL shell SOURCES shell/tst_mdivekreg.cpp)
+vek_add_test(tst_about LABEL shell SOURCES shell/tst_about.cpp)
+# A benchmark of the stale-application sweep, run by hand (not a test).
+add_executable(bench_stalesweep shell/bench_stalesweep.cpp)
+target_link_libraries(bench_stalesweep PRIVATE vek_shell)
+vek_warnings(bench_stalesweep)
+vek_add_test(tst_flexgrid LABEL shell SOURCES shell/tst_flexgrid.cpp)
+vek_add_test(tst_grideditors LABEL shell SOURCES shell/tst_grideditors.cpp)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/ui/FlexGrid.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
@@ -224,6 +225,10 @@ void TestComMod::clearForm()
     auto* grid = new QTableWidget(3, 2, &window);
     grid->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name")});
     grid->setItem(1, 1, new QTableWidgetItem(QStringLiteral("cell")));
+    auto* flex = new FlexGrid(&window);
+    flex->setRows(3);
+    flex->setCols(2);
+    flex->setTextMatrix(2, 1, QStringLiteral("flex cell"));
     auto* label = new QLabel(QStringLiteral("Caption"), &window);
     auto* spin = new QSpinBox(&window);
     spin->setValue(7);
@@ -236,6 +241,8 @@ void TestComMod::clearForm()
     QCOMPARE(editable->currentText(), QString());
     QVERIFY(!check->isChecked());
     QCOMPARE(grid->item(1, 1)->text(), QString());
+    QCOMPARE(flex->textMatrix(2, 1), QString());
+    QCOMPARE(flex->rows(), 3);
     QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString());
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->columnCount(), 2);

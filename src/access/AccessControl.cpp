@@ -1,0 +1,163 @@
+#include "AccessControl.h"
+
+#include "AccessTexts.h"
+#include "FirstAdminDialog.h"
+#include "SignInDialog.h"
+#include "UserStore.h"
+#include "platform/ui/MsgBox.h"
+
+namespace vek {
+
+namespace {
+
+std::function<std::unique_ptr<AccessControl>()>& controlFactory()
+{
+    static std::function<std::unique_ptr<AccessControl>()> f;
+    return f;
+}
+
+std::function<std::shared_ptr<AccessConnection>()>& connectionFactory()
+{
+    static std::function<std::shared_ptr<AccessConnection>()> f;
+    return f;
+}
+
+[[noreturn]] void raise(const DbError& error)
+{
+    throw AccessError(error.message());
+}
+
+} // namespace
+
+AccessControl::AccessControl(const QString& module)
+    : m_module(module.isEmpty() ? access::kRegistrationModule : module)
+{}
+
+AccessControl::~AccessControl() = default;
+
+Connection& AccessControl::database()
+{
+    Connection* c = m_connection ? m_connection->connection() : nullptr;
+    if (!c)
+        throw AccessError(QStringLiteral("The access control has no open connection."));
+    return *c;
+}
+
+void AccessControl::SetConnection(std::shared_ptr<AccessConnection>& connection)
+{
+    m_connection = connection;
+}
+
+qint32 AccessControl::CheckReceiptNo(SessionRecord& session, QString& receiptNo, qint32& value,
+                                     QVariant& result)
+{
+    Q_UNUSED(session);
+    Q_UNUSED(value);
+    access::UserStore store(database());
+    DbError e;
+    const auto receipt = store.receipt(receiptNo, &e);
+    if (e)
+        raise(e);
+    if (!receipt) {
+        result = QVariant();
+        return ReceiptNotFound;
+    }
+    result = receipt->amount;
+    return ReceiptFound;
+}
+
+void AccessControl::SignIn(SessionRecord& session, qint32& value, qint16& status)
+{
+    status = Refused;
+    access::UserStore store(database());
+    DbError e;
+    const auto count = store.userCount(&e);
+    if (!count)
+        raise(e);
+
+    if (*count == 0) {
+        access::FirstAdminDialog first;
+        first.setCreate([&store](const QString& userId, const QString& location, const QString& password,
+                                 QString* message) {
+            bool created = false;
+            DbError error;
+            if (!store.createFirstAdministrator(userId, location, password, &created, &error)) {
+                *message = error.message();
+                return false;
+            }
+            if (!created)
+                MsgBox(access::texts::kAdministratorExists, vb::OKOnly | vb::Information,
+                       access::texts::kFirstAdminTitle);
+            return true;
+        });
+        if (execDialog(&first) != QDialog::Accepted)
+            return;
+    }
+
+    std::optional<access::UserRecord> user;
+    DbError failure;
+    access::SignInDialog dialog;
+    dialog.setCheck([&](const QString& userId, const QString& password) {
+        user = store.authenticate(userId, password, &failure);
+        if (failure)
+            return access::SignInDialog::Check::Error;
+        return user ? access::SignInDialog::Check::Accepted : access::SignInDialog::Check::Refused;
+    });
+    const int result = execDialog(&dialog);
+    value = dialog.failedAttempts();
+    if (failure)
+        raise(failure);
+    if (result != QDialog::Accepted || !user) {
+        status = dialog.failedAttempts() >= kMaxAttempts ? TooManyAttempts : Refused;
+        return;
+    }
+    session = SessionRecord();
+    session.LocationCode = user->locationCode;
+    session.LocationName = user->locationName;
+    session.EmployeeCode = user->employeeCode;
+    session.ModuleId = m_module;
+    session.SignedInAt = QDateTime::currentDateTime();
+    session.FailedAttempts = dialog.failedAttempts();
+    session.UserId = user->userId;
+    status = Granted;
+}
+
+void AccessControl::CheckModuleRights(SessionRecord& session, qint32& value, qint16& status)
+{
+    Q_UNUSED(value);
+    status = Refused;
+    if (session.UserId.isEmpty())
+        return;
+    access::UserStore store(database());
+    DbError e;
+    const bool granted = store.hasRight(session.UserId, m_module, &e);
+    if (e)
+        raise(e);
+    status = granted ? Granted : Refused;
+}
+
+std::unique_ptr<AccessControl> CreateAccessControl()
+{
+    if (controlFactory())
+        return controlFactory()();
+    return std::make_unique<AccessControl>();
+}
+
+std::shared_ptr<AccessConnection> CreateAccessConnection()
+{
+    if (connectionFactory())
+        return connectionFactory()();
+    return std::make_shared<AccessConnection>();
+}
+
+void setAccessControlFactory(std::function<std::unique_ptr<AccessControl>()> factory)
+{
+    controlFactory() = std::move(factory);
+}
+
+void setAccessConnectionFactory(std::function<std::shared_ptr<AccessConnection>()> factory)
+{
+    connectionFactory() = std::move(factory);
+}
+
+} // namespace vek

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the access-control component's dialogs and messages, in one place.
+namespace vek::access::texts {
+
+inline const QString kSignInTitle = QStringLiteral("Sign In");
+inline const QString kSignInHeading = QStringLiteral("VEK Registration System");
+inline const QString kUserIdLabel = QStringLiteral("&User ID:");
+inline const QString kPasswordLabel = QStringLiteral("&Password:");
+inline const QString kOk = QStringLiteral("OK");
+inline const QString kCancel = QStringLiteral("Cancel");
+// The one answer to a refused sign-in, whatever the reason.
+inline const QString kSignInFailed = QStringLiteral("The sign-in failed.");
+
+inline const QString kFirstAdminTitle = QStringLiteral("First Administrator");
+inline const QString kFirstAdminIntro =
+    QStringLiteral("No user has been set up yet. Create the first administrator here: this user may use "
+                   "the program and sets up the other users with the tool vekreg-admin.");
+inline const QString kLocationCodeLabel = QStringLiteral("&Location code:");
+inline const QString kConfirmLabel = QStringLiteral("&Confirm password:");
+inline const QString kUserIdRequired = QStringLiteral("Please enter a user ID of at most 64 characters.");
+inline const QString kLocationRequired =
+    QStringLiteral("Please enter a location code of at most 10 characters.");
+inline const QString kPasswordTooShort = QStringLiteral("The password must have at least 8 characters.");
+inline const QString kPasswordsDiffer = QStringLiteral("The two passwords differ.");
+inline const QString kAdministratorExists =
+    QStringLiteral("Another administrator has been set up meanwhile. Please sign in.");
+
+} // namespace vek::access::texts

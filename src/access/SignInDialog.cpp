@@ -1,0 +1,89 @@
+#include "SignInDialog.h"
+
+#include "AccessControl.h"
+#include "AccessTexts.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vek::access {
+
+SignInDialog::SignInDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSignIn"));
+    setWindowTitle(texts::kSignInTitle);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    lblHeading = new QLabel(texts::kSignInHeading, this);
+    lblHeading->setObjectName(QStringLiteral("lblHeading"));
+    QFont heading = lblHeading->font();
+    heading.setPointSizeF(heading.pointSizeF() * 1.4);
+    heading.setBold(true);
+    lblHeading->setFont(heading);
+
+    txtUserId = new QLineEdit(this);
+    txtUserId->setObjectName(QStringLiteral("txtUserId"));
+    txtUserId->setMaxLength(64);
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    lblUserId = new QLabel(texts::kUserIdLabel, this);
+    lblUserId->setObjectName(QStringLiteral("lblUserId"));
+    lblUserId->setBuddy(txtUserId);
+    lblPassword = new QLabel(texts::kPasswordLabel, this);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    lblPassword->setBuddy(txtPassword);
+
+    auto* buttons = new QDialogButtonBox(this);
+    cmdOK = buttons->addButton(texts::kOk, QDialogButtonBox::AcceptRole);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = buttons->addButton(texts::kCancel, QDialogButtonBox::RejectRole);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto* form = new QFormLayout;
+    form->addRow(lblUserId, txtUserId);
+    form->addRow(lblPassword, txtPassword);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblHeading);
+    layout->addSpacing(8);
+    layout->addLayout(form);
+    layout->addSpacing(8);
+    layout->addWidget(buttons);
+    setMinimumWidth(340);
+
+    connect(cmdOK, &QPushButton::clicked, this, &SignInDialog::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void SignInDialog::cmdOK_Click()
+{
+    const QString userId = txtUserId->text();
+    const QString password = txtPassword->text();
+    txtPassword->clear();
+    Check result = Check::Refused;
+    if (!userId.trimmed().isEmpty() && !password.isEmpty() && m_check)
+        result = m_check(userId, password);
+    if (result == Check::Accepted) {
+        accept();
+        return;
+    }
+    if (result == Check::Error) {
+        reject();
+        return;
+    }
+    ++m_failed;
+    MsgBox(texts::kSignInFailed, vb::OKOnly | vb::Critical, texts::kSignInTitle);
+    if (m_failed >= AccessControl::kMaxAttempts) {
+        reject();
+        return;
+    }
+    txtPassword->setFocus();
+}
+
+} // namespace vek::access

@@ -1,0 +1,359 @@
+#include "UserStore.h"
+
+#include "AccessTexts.h"
+#include "PasswordHash.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+
+#include <QSqlQuery>
+
+namespace vek::access {
+
+namespace {
+
+QVariant nowValue()
+{
+    return sqlDateTime(QDateTime::currentDateTime());
+}
+
+QVariant employeeValue(const QString& code)
+{
+    const QString t = code.trimmed();
+    if (t.isEmpty())
+        return QVariant(QMetaType::fromType<qint64>());
+    return t.toLongLong();
+}
+
+DbError noSuchUser()
+{
+    return DbError::make(DbErrorKind::Invalid, QStringLiteral("There is no user with this user ID."));
+}
+
+DbError cannotHash()
+{
+    return DbError::make(DbErrorKind::Other, QStringLiteral("Not enough memory to protect the password."));
+}
+
+bool hasControlOrBlank(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString checkUserId(const QString& userId)
+{
+    const QString t = userId.trimmed();
+    if (t.isEmpty() || t.size() > 64 || hasControlOrBlank(t))
+        return texts::kUserIdRequired;
+    return QString();
+}
+
+QString checkLocationCode(const QString& code)
+{
+    const QString t = code.trimmed();
+    if (t.isEmpty() || t.size() > 10 || hasControlOrBlank(t))
+        return texts::kLocationRequired;
+    return QString();
+}
+
+QString checkNewPassword(const QString& password, const QString& confirmation)
+{
+    if (password.size() < 8)
+        return texts::kPasswordTooShort;
+    if (password != confirmation)
+        return texts::kPasswordsDiffer;
+    return QString();
+}
+
+std::optional<qint64> UserStore::userCount(DbError* error)
+{
+    DbError e;
+    const QVariant v = m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM security_users"), {}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return v.toLongLong();
+}
+
+bool UserStore::ensureLocation(const QString& code, const QString& name, const QString& byUser,
+                               DbError* error)
+{
+    bool found = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"), {code.trimmed()}, &e,
+                &found);
+    if (e)
+        return setError(error, e);
+    if (found)
+        return true;
+    Q_UNUSED(byUser);
+    return m_cn.exec(
+        QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName, dLast_Update_date) VALUES (?, ?, ?)"),
+        {code.trimmed(), name.trimmed().isEmpty() ? code.trimmed() : name.trimmed(), nowValue()}, error);
+}
+
+bool UserStore::insertUser(const NewUser& user, const QString& hash, const QString& byUser, DbError* error)
+{
+    const QString id = user.userId.trimmed();
+    if (!m_cn.exec(
+            QStringLiteral("INSERT INTO security_users (name, cEmp_Code, cpLocCode, vPasswordHash, bActive, "
+                           "vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, 1, ?, ?)"),
+            {id, employeeValue(user.employeeCode), user.locationCode.trimmed(), hash, byUser, nowValue()},
+            error))
+        return false;
+    for (const QString& module : user.modules)
+        if (!m_cn.exec(
+                QStringLiteral("INSERT INTO acModuleRights (name, vModuleId, vfkUserId, dLast_Update_date) "
+                               "VALUES (?, ?, ?, ?)"),
+                {id, module, byUser, nowValue()}, error))
+            return false;
+    return true;
+}
+
+bool UserStore::createFirstAdministrator(const QString& userId, const QString& locationCode,
+                                         const QString& password, bool* created, DbError* error)
+{
+    *created = false;
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty())
+        return setError(error, cannotHash());
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    // Two first starts at the same moment: the second waits here and then finds the first's user.
+    if (m_cn.engine() == Engine::PostgreSQL &&
+        !m_cn.exec(QStringLiteral("LOCK TABLE security_users IN EXCLUSIVE MODE"), {}, error))
+        return false;
+    const auto count = userCount(error);
+    if (!count)
+        return false;
+    if (*count > 0)
+        return true;
+    NewUser admin{userId, locationCode, QString(), {kRegistrationModule, kAdministrationModule}};
+    if (!ensureLocation(locationCode, QString(), userId.trimmed(), error) ||
+        !insertUser(admin, hash, userId.trimmed(), error) || !tx.commit(error))
+        return false;
+    *created = true;
+    return true;
+}
+
+bool UserStore::addUser(const NewUser& user, const QString& password, const QString& byUser, DbError* error)
+{
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty())
+        return setError(error, cannotHash());
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    return ensureLocation(user.locationCode, QString(), byUser, error) &&
+           insertUser(user, hash, byUser, error) && tx.commit(error);
+}
+
+bool UserStore::addLocation(const QString& code, const QString& name, const QString& byUser, DbError* error)
+{
+    bool found = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"), {code.trimmed()}, &e,
+                &found);
+    if (e)
+        return setError(error, e);
+    if (!found)
+        return ensureLocation(code, name, byUser, error);
+    return m_cn.exec(
+        QStringLiteral("UPDATE acLocations SET vLocName = ?, dLast_Update_date = ? WHERE cpLocCode = ?"),
+        {name.trimmed(), nowValue(), code.trimmed()}, error);
+}
+
+bool UserStore::requireUser(const QString& userId, DbError* error)
+{
+    bool found = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM security_users WHERE name = ?"), {userId.trimmed()}, &e,
+                &found);
+    if (e)
+        return setError(error, e);
+    return found || setError(error, noSuchUser());
+}
+
+bool UserStore::setPassword(const QString& userId, const QString& password, const QString& byUser,
+                            DbError* error)
+{
+    if (!requireUser(userId, error))
+        return false;
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty())
+        return setError(error, cannotHash());
+    return m_cn.exec(
+        QStringLiteral("UPDATE security_users SET vPasswordHash = ?, vfkUserId = ?, dLast_Update_date = ? "
+                       "WHERE name = ?"),
+        {hash, byUser, nowValue(), userId.trimmed()}, error);
+}
+
+bool UserStore::setActive(const QString& userId, bool active, const QString& byUser, DbError* error)
+{
+    if (!requireUser(userId, error))
+        return false;
+    return m_cn.exec(
+        QStringLiteral("UPDATE security_users SET bActive = ?, vfkUserId = ?, dLast_Update_date = ? "
+                       "WHERE name = ?"),
+        {active ? 1 : 0, byUser, nowValue(), userId.trimmed()}, error);
+}
+
+bool UserStore::grant(const QString& userId, const QString& module, const QString& byUser, DbError* error)
+{
+    if (!requireUser(userId, error))
+        return false;
+    bool found = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM acModuleRights WHERE name = ? AND vModuleId = ?"),
+                {userId.trimmed(), module.trimmed()}, &e, &found);
+    if (e)
+        return setError(error, e);
+    if (found)
+        return true;
+    return m_cn.exec(
+        QStringLiteral("INSERT INTO acModuleRights (name, vModuleId, vfkUserId, dLast_Update_date) "
+                       "VALUES (?, ?, ?, ?)"),
+        {userId.trimmed(), module.trimmed(), byUser, nowValue()}, error);
+}
+
+bool UserStore::revoke(const QString& userId, const QString& module, DbError* error)
+{
+    if (!requireUser(userId, error))
+        return false;
+    return m_cn.exec(QStringLiteral("DELETE FROM acModuleRights WHERE name = ? AND vModuleId = ?"),
+                     {userId.trimmed(), module.trimmed()}, error);
+}
+
+std::optional<UserRecord> UserStore::authenticate(const QString& userId, const QString& password,
+                                                  DbError* error)
+{
+    QSqlQuery q(m_cn.database());
+    DbError e;
+    if (!m_cn.exec(
+            q,
+            QStringLiteral("SELECT u.name, u.cpLocCode, l.vLocName, u.cEmp_Code, u.bActive, u.vPasswordHash "
+                           "FROM security_users u LEFT JOIN acLocations l ON l.cpLocCode = u.cpLocCode "
+                           "WHERE u.name = ?"),
+            {userId.trimmed()}, &e)) {
+        setError(error, e);
+        verifyNothing(password);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        verifyNothing(password);
+        return std::nullopt;
+    }
+    UserRecord user;
+    user.userId = q.value(0).toString();
+    user.locationCode = q.value(1).toString();
+    user.locationName = q.value(2).toString();
+    user.employeeCode = q.value(3).isNull() ? QString() : q.value(3).toString();
+    user.active = q.value(4).toInt() == 1;
+    const QString hash = q.value(5).toString();
+    q.finish();
+    // The hash is checked first, so a disabled user takes as long to refuse as any other.
+    if (!verifyPassword(hash, password) || !user.active)
+        return std::nullopt;
+    if (needsRehash(hash)) {
+        const QString renewed = hashPassword(password);
+        if (!renewed.isEmpty())
+            m_cn.exec(QStringLiteral(
+                          "UPDATE security_users SET vPasswordHash = ? WHERE name = ? AND vPasswordHash = ?"),
+                      {renewed, user.userId, hash});
+    }
+    return user;
+}
+
+bool UserStore::hasRight(const QString& userId, const QString& module, DbError* error)
+{
+    bool found = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM acModuleRights r JOIN security_users u ON u.name = r.name "
+                               "WHERE r.name = ? AND r.vModuleId = ? AND u.bActive = 1"),
+                {userId.trimmed(), module}, &e, &found);
+    if (e)
+        return setError(error, e);
+    return found;
+}
+
+std::optional<UserRecord> UserStore::user(const QString& userId, DbError* error)
+{
+    const QList<UserRecord> all = users(error);
+    for (const UserRecord& u : all)
+        if (u.userId.compare(userId.trimmed(), Qt::CaseInsensitive) == 0)
+            return u;
+    return std::nullopt;
+}
+
+QList<UserRecord> UserStore::users(DbError* error)
+{
+    QList<UserRecord> out;
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral(
+                       "SELECT u.name, u.cpLocCode, l.vLocName, u.cEmp_Code, u.bActive FROM security_users u "
+                       "LEFT JOIN acLocations l ON l.cpLocCode = u.cpLocCode ORDER BY u.name"),
+                   {}, error))
+        return out;
+    QHash<QString, int> index;
+    while (q.next()) {
+        UserRecord u;
+        u.userId = q.value(0).toString();
+        u.locationCode = q.value(1).toString();
+        u.locationName = q.value(2).toString();
+        u.employeeCode = q.value(3).isNull() ? QString() : q.value(3).toString();
+        u.active = q.value(4).toInt() == 1;
+        index.insert(u.userId.toLower(), int(out.size()));
+        out << u;
+    }
+    QSqlQuery r(m_cn.database());
+    if (!m_cn.exec(r, QStringLiteral("SELECT name, vModuleId FROM acModuleRights ORDER BY name, vModuleId"),
+                   {}, error))
+        return out;
+    while (r.next()) {
+        const int i = index.value(r.value(0).toString().toLower(), -1);
+        if (i >= 0)
+            out[i].modules << r.value(1).toString();
+    }
+    return out;
+}
+
+bool UserStore::recordReceipt(const Receipt& receipt, const QString& byUser, DbError* error)
+{
+    return m_cn.exec(
+        QStringLiteral(
+            "INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount, dReceiptDate, vPaidBy, "
+            "vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {receipt.receiptNo.trimmed(), receipt.locationCode.trimmed(), receipt.amount,
+         sqlDate(receipt.date.isValid() ? receipt.date : QDate::currentDate()), receipt.paidBy.trimmed(),
+         byUser, nowValue()},
+        error);
+}
+
+std::optional<Receipt> UserStore::receipt(const QString& receiptNo, DbError* error)
+{
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral(
+                       "SELECT vReceiptNo, cpLocCode, nAmount, dReceiptDate, vPaidBy FROM acCashierReceipts "
+                       "WHERE vReceiptNo = ?"),
+                   {receiptNo.trimmed()}, error))
+        return std::nullopt;
+    if (!q.next())
+        return std::nullopt;
+    Receipt r;
+    r.receiptNo = q.value(0).toString();
+    r.locationCode = q.value(1).toString();
+    r.amount = q.value(2).toDouble();
+    r.date = toDate(q.value(3));
+    r.paidBy = q.value(4).toString();
+    return r;
+}
+
+} // namespace vek::access

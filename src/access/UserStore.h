@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace vek::access {
+
+// The module rights the component knows: the registration program, and the administration of
+// users (vekreg-admin).
+inline const QString kRegistrationModule = QStringLiteral("REG");
+inline const QString kAdministrationModule = QStringLiteral("ADMIN");
+
+struct UserRecord
+{
+    QString userId;
+    QString locationCode;
+    QString locationName;
+    QString employeeCode; // empty when none is recorded
+    bool active = true;
+    QStringList modules;
+};
+
+struct NewUser
+{
+    QString userId;
+    QString locationCode;
+    QString employeeCode; // digits, or empty
+    QStringList modules;  // rights granted at once
+};
+
+struct Receipt
+{
+    QString receiptNo;
+    QString locationCode;
+    double amount = 0;
+    QDate date;
+    QString paidBy;
+};
+
+// Checks of what a user types, shared by the dialogs and the admin tool: the message to show, or
+// an empty text when the value is acceptable.
+QString checkUserId(const QString& userId);
+QString checkLocationCode(const QString& code);
+QString checkNewPassword(const QString& password, const QString& confirmation);
+
+// The component's tables: users, their offices, module rights and cashier receipts. Every
+// method reports a database error through `error`; user ids, location codes and receipt numbers
+// are trimmed and compare without regard to letter case.
+class UserStore
+{
+public:
+    explicit UserStore(Connection& connection) : m_cn(connection) {}
+
+    std::optional<qint64> userCount(DbError* error = nullptr);
+
+    // Creates the first administrator (rights to the program and to administration) when the
+    // database has no user yet; `created` is false when another start created one first.
+    bool createFirstAdministrator(const QString& userId, const QString& locationCode, const QString& password,
+                                  bool* created, DbError* error = nullptr);
+
+    // Adds a user with a password and rights; the office is added when it is new.
+    bool addUser(const NewUser& user, const QString& password, const QString& byUser,
+                 DbError* error = nullptr);
+    bool addLocation(const QString& code, const QString& name, const QString& byUser,
+                     DbError* error = nullptr);
+    // The following report a user that does not exist as an Invalid error.
+    bool setPassword(const QString& userId, const QString& password, const QString& byUser,
+                     DbError* error = nullptr);
+    bool setActive(const QString& userId, bool active, const QString& byUser, DbError* error = nullptr);
+    bool grant(const QString& userId, const QString& module, const QString& byUser, DbError* error = nullptr);
+    bool revoke(const QString& userId, const QString& module, DbError* error = nullptr);
+
+    // The active user whose password matches; nothing for an unknown, disabled or wrong one
+    // (which take the same time). A hash made at an outdated cost is renewed.
+    std::optional<UserRecord> authenticate(const QString& userId, const QString& password,
+                                           DbError* error = nullptr);
+
+    // True when the user is active and holds the right.
+    bool hasRight(const QString& userId, const QString& module, DbError* error = nullptr);
+
+    std::optional<UserRecord> user(const QString& userId, DbError* error = nullptr);
+    QList<UserRecord> users(DbError* error = nullptr);
+
+    bool recordReceipt(const Receipt& receipt, const QString& byUser, DbError* error = nullptr);
+    // The receipt with this number; nothing when the cashier has not recorded it.
+    std::optional<Receipt> receipt(const QString& receiptNo, DbError* error = nullptr);
+
+private:
+    bool insertUser(const NewUser& user, const QString& hash, const QString& byUser, DbError* error);
+    bool ensureLocation(const QString& code, const QString& name, const QString& byUser, DbError* error);
+    bool requireUser(const QString& userId, DbError* error);
+
+    Connection& m_cn;
+};
+
+} // namespace vek::access

@@ -1,0 +1,294 @@
+// vekreg-admin: sets up the users of the registration program (users, offices, module rights,
+// passwords) and records the cashier's receipts. Every command but the very first user needs an
+// administrator's sign-in. Passwords are read from the terminal without echo, or line by line
+// from standard input with --password-stdin; never from the command line.
+
+#include "access/AccessTexts.h"
+#include "access/PasswordHash.h"
+#include "access/UserStore.h"
+#include "db/Schema.h"
+#include "platform/db/Migrator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace vek;
+using namespace vek::access;
+
+namespace {
+
+enum Exit
+{
+    Ok = 0,
+    Usage = 1,
+    SignInFailed = 2,
+    Refused = 3
+};
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+bool g_passwordStdin = false;
+
+QString readSecret(const QString& prompt)
+{
+    std::string line;
+    if (g_passwordStdin || !isatty(STDIN_FILENO)) {
+        std::getline(std::cin, line);
+    } else {
+        err() << prompt << Qt::flush;
+        termios old{};
+        tcgetattr(STDIN_FILENO, &old);
+        termios silent = old;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+        std::getline(std::cin, line);
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        err() << Qt::endl;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const QString secret = QString::fromStdString(line);
+    std::fill(line.begin(), line.end(), '\0');
+    return secret;
+}
+
+QString readNewPassword(const QString& userId, QString* problem)
+{
+    const QString first = readSecret(QStringLiteral("New password for %1: ").arg(userId));
+    const QString second = g_passwordStdin ? first : readSecret(QStringLiteral("Repeat the password: "));
+    *problem = checkNewPassword(first, second);
+    return first;
+}
+
+int fail(const QString& message, int code = Refused)
+{
+    err() << message << Qt::endl;
+    return code;
+}
+
+int dbFail(const DbError& e)
+{
+    return fail(e.message());
+}
+
+void printUsers(UserStore& store)
+{
+    DbError e;
+    const QList<UserRecord> users = store.users(&e);
+    if (e) {
+        dbFail(e);
+        return;
+    }
+    for (const UserRecord& u : users)
+        out() << u.userId << '\t' << u.locationCode << '\t' << (u.active ? "active" : "disabled") << '\t'
+              << u.modules.join(QLatin1Char(',')) << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("VEK"));
+    QCoreApplication::setOrganizationName(QStringLiteral("VEK"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Sets up the users of the VEK Registration System and records cashier receipts.\n\n"
+        "Commands:\n"
+        "  list-users\n"
+        "  add-user USER --location CODE [--employee CODE]   (may use the program; the first user is an "
+        "administrator)\n"
+        "  set-password USER\n"
+        "  disable-user USER | enable-user USER\n"
+        "  grant USER [MODULE] | revoke USER [MODULE]         (modules: REG the program, ADMIN this tool)\n"
+        "  add-location CODE [NAME]\n"
+        "  add-receipt RECEIPT_NO [--amount N] [--location CODE] [--date yyyy-MM-dd] [--paid-by NAME]"));
+    parser.addHelpOption();
+    const QCommandLineOption dataSourceOpt(
+        QStringLiteral("data-source"), QStringLiteral("The database (default: the program's data source)."),
+        QStringLiteral("text"));
+    const QCommandLineOption adminOpt(
+        QStringLiteral("admin"), QStringLiteral("The administrator who signs in."), QStringLiteral("user"));
+    const QCommandLineOption stdinOpt(QStringLiteral("password-stdin"),
+                                      QStringLiteral("Read passwords from standard input, one per line."));
+    const QCommandLineOption locationOpt(QStringLiteral("location"), QStringLiteral("Location code."),
+                                         QStringLiteral("code"));
+    const QCommandLineOption employeeOpt(QStringLiteral("employee"), QStringLiteral("Employee code."),
+                                         QStringLiteral("code"));
+    const QCommandLineOption amountOpt(QStringLiteral("amount"), QStringLiteral("Receipt amount."),
+                                       QStringLiteral("n"));
+    const QCommandLineOption dateOpt(QStringLiteral("date"), QStringLiteral("Receipt date."),
+                                     QStringLiteral("yyyy-MM-dd"));
+    const QCommandLineOption paidByOpt(QStringLiteral("paid-by"), QStringLiteral("Who paid."),
+                                       QStringLiteral("name"));
+    parser.addOptions(
+        {dataSourceOpt, adminOpt, stdinOpt, locationOpt, employeeOpt, amountOpt, dateOpt, paidByOpt});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
+    parser.process(app);
+
+    g_passwordStdin = parser.isSet(stdinOpt);
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        return fail(parser.helpText(), Usage);
+    const QString command = args.first();
+    const QString subject = args.value(1);
+
+    DataSource source = DataSource::resolve();
+    if (parser.isSet(dataSourceOpt)) {
+        QString why;
+        const auto parsed = DataSource::parse(parser.value(dataSourceOpt), &why);
+        if (!parsed)
+            return fail(QStringLiteral("Invalid data source: %1").arg(why), Usage);
+        source = *parsed;
+    }
+    Connection cn(QStringLiteral("vekreg_admin"), source);
+    cn.setOpenHook(
+        [](Connection& c, DbError* e) { return Migrator(schema::migrationFolders()).migrate(c, e); });
+    DbError e;
+    if (!cn.open(&e))
+        return dbFail(e);
+    UserStore store(cn);
+
+    const auto count = store.userCount(&e);
+    if (!count)
+        return dbFail(e);
+
+    // The very first user is the first administrator and needs nobody's sign-in.
+    if (*count == 0) {
+        if (command != QLatin1String("add-user"))
+            return fail(QStringLiteral("There is no user yet: add the first administrator with add-user."));
+        QString problem = checkUserId(subject);
+        if (problem.isEmpty())
+            problem = checkLocationCode(parser.value(locationOpt));
+        if (!problem.isEmpty())
+            return fail(problem, Usage);
+        const QString password = readNewPassword(subject, &problem);
+        if (!problem.isEmpty())
+            return fail(problem, Usage);
+        bool created = false;
+        if (!store.createFirstAdministrator(subject, parser.value(locationOpt), password, &created, &e))
+            return dbFail(e);
+        if (!created)
+            return fail(texts::kAdministratorExists);
+        out() << "Added " << subject.trimmed() << " as the first administrator." << Qt::endl;
+        return Ok;
+    }
+
+    const QString admin = parser.value(adminOpt).trimmed();
+    if (admin.isEmpty())
+        return fail(QStringLiteral("Name the administrator who signs in with --admin."), Usage);
+    const QString adminPassword = readSecret(QStringLiteral("Password of %1: ").arg(admin));
+    const auto signedIn = store.authenticate(admin, adminPassword, &e);
+    if (e)
+        return dbFail(e);
+    if (!signedIn || !store.hasRight(signedIn->userId, kAdministrationModule, &e))
+        return e ? dbFail(e) : fail(texts::kSignInFailed, SignInFailed);
+    const QString by = signedIn->userId;
+
+    if (command == QLatin1String("list-users")) {
+        printUsers(store);
+        return Ok;
+    }
+    if (subject.trimmed().isEmpty())
+        return fail(QStringLiteral("%1 needs a subject; see --help.").arg(command), Usage);
+
+    if (command == QLatin1String("add-user")) {
+        QString problem = checkUserId(subject);
+        if (problem.isEmpty())
+            problem = checkLocationCode(parser.value(locationOpt));
+        if (problem.isEmpty() && parser.isSet(employeeOpt)) {
+            bool isNumber = false;
+            parser.value(employeeOpt).trimmed().toLongLong(&isNumber);
+            if (!isNumber)
+                problem = QStringLiteral("The employee code must be a number.");
+        }
+        if (!problem.isEmpty())
+            return fail(problem, Usage);
+        const QString password = readNewPassword(subject, &problem);
+        if (!problem.isEmpty())
+            return fail(problem, Usage);
+        const NewUser user{
+            subject, parser.value(locationOpt), parser.value(employeeOpt), {kRegistrationModule}};
+        if (!store.addUser(user, password, by, &e))
+            return dbFail(e);
+        out() << "Added " << subject.trimmed() << '.' << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("set-password")) {
+        QString problem;
+        const QString password = readNewPassword(subject, &problem);
+        if (!problem.isEmpty())
+            return fail(problem, Usage);
+        if (!store.setPassword(subject, password, by, &e))
+            return dbFail(e);
+        out() << "Password of " << subject.trimmed() << " set." << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("disable-user") || command == QLatin1String("enable-user")) {
+        const bool enable = command == QLatin1String("enable-user");
+        if (!enable && subject.trimmed().compare(by, Qt::CaseInsensitive) == 0)
+            return fail(QStringLiteral("An administrator cannot disable himself."));
+        if (!store.setActive(subject, enable, by, &e))
+            return dbFail(e);
+        out() << subject.trimmed() << (enable ? " enabled." : " disabled.") << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("grant") || command == QLatin1String("revoke")) {
+        const QString module = args.value(2, kRegistrationModule).trimmed().toUpper();
+        if (module != kRegistrationModule && module != kAdministrationModule)
+            return fail(QStringLiteral("Unknown module %1 (REG or ADMIN).").arg(module), Usage);
+        const bool ok = command == QLatin1String("grant") ? store.grant(subject, module, by, &e)
+                                                          : store.revoke(subject, module, &e);
+        if (!ok)
+            return dbFail(e);
+        out() << command << ' ' << module << ' ' << subject.trimmed() << '.' << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("add-location")) {
+        const QString problem = checkLocationCode(subject);
+        if (!problem.isEmpty())
+            return fail(problem, Usage);
+        if (!store.addLocation(subject, args.value(2), by, &e))
+            return dbFail(e);
+        out() << "Location " << subject.trimmed() << " recorded." << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("add-receipt")) {
+        Receipt r;
+        r.receiptNo = subject;
+        r.locationCode = parser.isSet(locationOpt) ? parser.value(locationOpt) : signedIn->locationCode;
+        bool ok = true;
+        if (parser.isSet(amountOpt))
+            r.amount = parser.value(amountOpt).toDouble(&ok);
+        if (!ok)
+            return fail(QStringLiteral("The amount must be a number."), Usage);
+        if (parser.isSet(dateOpt)) {
+            r.date = QDate::fromString(parser.value(dateOpt), Qt::ISODate);
+            if (!r.date.isValid())
+                return fail(QStringLiteral("The date must be written yyyy-MM-dd."), Usage);
+        }
+        r.paidBy = parser.value(paidByOpt);
+        if (!store.recordReceipt(r, by, &e))
+            return dbFail(e);
+        out() << "Receipt " << subject.trimmed() << " recorded." << Qt::endl;
+        return Ok;
+    }
+    return fail(QStringLiteral("Unknown command %1; see --help.").arg(command), Usage);
+}

@@ -1,0 +1,221 @@
+#include "ContractorTypes.h"
+
+#include "platform/db/Keys.h"
+#include "platform/db/SchemaInfo.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+const QString kTable = QStringLiteral("regContrTypes");
+const QString kKey = QStringLiteral("npTypeId");
+
+// "?, ?, ?" for n values.
+QString marks(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QStringLiteral(", "));
+}
+
+// Statements that must change exactly one row: none means another user deleted it meanwhile.
+bool execOne(Connection& connection, const QString& sql, const QVariantList& values, const QString& what,
+             DbError* error)
+{
+    QSqlQuery q;
+    if (!connection.exec(q, sql, values, error))
+        return false;
+    if (q.numRowsAffected() == 0)
+        return setError(error,
+                        DbError::make(DbErrorKind::Conflict,
+                                      QStringLiteral("%1 was deleted by another user meanwhile.").arg(what)));
+    return true;
+}
+
+} // namespace
+
+DuplicateDescription ContractorTypeStore::findDuplicate(const ContractorMainType& main,
+                                                        const QList<ContractorSubType>& subTypes,
+                                                        bool withSubTypes, DbError* error)
+{
+    // The descriptions of the save, the main type's first; and the ids whose stored descriptions
+    // the save replaces.
+    QStringList descs{main.desc.trimmed()};
+    QVariantList ownIds;
+    if (main.id > 0)
+        ownIds << main.id;
+    if (withSubTypes) {
+        for (const ContractorSubType& s : subTypes) {
+            descs << s.desc.trimmed();
+            if (s.id > 0)
+                ownIds << s.id;
+        }
+    }
+
+    auto found = [&](int i) {
+        DuplicateDescription d;
+        d.where = i == 0 ? DuplicateDescription::Where::MainType : DuplicateDescription::Where::SubType;
+        d.subTypeIndex = i - 1;
+        d.desc = descs.at(i);
+        return d;
+    };
+
+    // Twice within the save itself.
+    QSet<QString> seen;
+    for (int i = 0; i < descs.size(); ++i) {
+        const QString key = descs.at(i).toUpper();
+        if (seen.contains(key))
+            return found(i);
+        seen.insert(key);
+    }
+
+    // Already stored under another id.
+    QVariantList values;
+    for (const QString& d : descs)
+        values << d;
+    QStringList upper;
+    for (qsizetype i = 0; i < descs.size(); ++i)
+        upper << QStringLiteral("UPPER(?)");
+    QString sql = QStringLiteral("SELECT UPPER(vTypeDesc) FROM regContrTypes WHERE UPPER(vTypeDesc) IN (%1)")
+                      .arg(upper.join(QStringLiteral(", ")));
+    if (!ownIds.isEmpty()) {
+        sql += QStringLiteral(" AND npTypeId NOT IN (%1)").arg(marks(ownIds.size()));
+        values += ownIds;
+    }
+    QSqlQuery q;
+    if (!m_connection.exec(q, sql, values, error))
+        return {};
+    QSet<QString> taken;
+    while (q.next())
+        taken.insert(q.value(0).toString());
+    for (int i = 0; i < descs.size(); ++i)
+        if (taken.contains(descs.at(i).toUpper()))
+            return found(i);
+    return {};
+}
+
+bool ContractorTypeStore::insertRow(qint64* id, const QString& locCode, const QString& desc, int subtypeFlag,
+                                    int maxClasses, const QString& active, qint64 mainTypeId,
+                                    const QString& userId, const QDate& today, DbError* error)
+{
+    const std::optional<qint64> key = insertWithNextKey(
+        m_connection, kTable, kKey,
+        [&](qint64 k, DbError* e) {
+            return m_connection.exec(
+                QStringLiteral(
+                    "INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, nMaxClasses, "
+                    "cActive, nMainTypeId, vfkUserId, dLast_update_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {locCode, k, desc, subtypeFlag, maxClasses, active, mainTypeId, userId, sqlDate(today)}, e);
+        },
+        error);
+    if (!key)
+        return false;
+    *id = *key;
+    return true;
+}
+
+bool ContractorTypeStore::save(ContractorMainType& main, QList<ContractorSubType>& subTypes,
+                               bool withSubTypes, const QString& locCode, const QString& userId,
+                               const QDate& today, DbError* error)
+{
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+
+    const QString desc = main.desc.trimmed();
+    const QString active = main.active ? QStringLiteral("Y") : QStringLiteral("N");
+    qint64 mainId = main.id;
+    if (mainId == 0) {
+        if (!insertRow(&mainId, locCode, desc, main.hasSubTypes ? 1 : 0, main.maxClasses, active, 0, userId,
+                       today, error))
+            return false;
+    } else if (!execOne(m_connection,
+                        QStringLiteral("UPDATE regContrTypes SET cpLoccode = ?, vTypeDesc = ?, bSubtype = ?, "
+                                       "nMaxClasses = ?, cActive = ?, nMainTypeId = 0, vfkUserId = ?, "
+                                       "dLast_update_date = ? WHERE npTypeId = ?"),
+                        {locCode, desc, main.hasSubTypes ? 1 : 0, main.maxClasses, active, userId,
+                         sqlDate(today), mainId},
+                        QStringLiteral("The contractor type"), error)) {
+        return false;
+    }
+
+    QList<qint64> newIds(subTypes.size(), 0);
+    if (withSubTypes) {
+        for (qsizetype i = 0; i < subTypes.size(); ++i) {
+            const ContractorSubType& s = subTypes.at(i);
+            if (s.id == 0) {
+                if (!insertRow(&newIds[i], locCode, s.desc.trimmed(), 0, main.maxClasses, QStringLiteral("Y"),
+                               mainId, userId, today, error))
+                    return false;
+            } else if (s.changed &&
+                       !execOne(
+                           m_connection,
+                           QStringLiteral("UPDATE regContrTypes SET vTypeDesc = ?, vfkUserId = ?, "
+                                          "dLast_update_date = ? WHERE npTypeId = ? AND nMainTypeId = ?"),
+                           {s.desc.trimmed(), userId, sqlDate(today), s.id, mainId},
+                           QStringLiteral("The sub-type %1").arg(s.desc.trimmed()), error)) {
+                return false;
+            }
+        }
+    }
+    if (!tx.commit(error))
+        return false;
+
+    main.id = mainId;
+    main.desc = desc;
+    for (qsizetype i = 0; i < subTypes.size(); ++i) {
+        if (newIds.at(i) != 0)
+            subTypes[i].id = newIds.at(i);
+        subTypes[i].desc = subTypes.at(i).desc.trimmed();
+        subTypes[i].changed = false;
+    }
+    return true;
+}
+
+bool ContractorTypeStore::deleteMainTypes(const QList<qint64>& ids, DbError* error)
+{
+    if (ids.isEmpty())
+        return true;
+    QVariantList values;
+    for (qint64 id : ids)
+        values << id;
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    const QString in = marks(values.size());
+    if (!m_connection.exec(QStringLiteral("DELETE FROM regContrTypes WHERE nMainTypeId IN (%1)").arg(in),
+                           values, error))
+        return false;
+    if (!m_connection.exec(
+            QStringLiteral("DELETE FROM regContrTypes WHERE npTypeId IN (%1) AND nMainTypeId = 0").arg(in),
+            values, error))
+        return false;
+    return tx.commit(error);
+}
+
+bool ContractorTypeStore::deleteSubType(qint64 subTypeId, qint64 mainTypeId, DbError* error)
+{
+    return m_connection.exec(
+        QStringLiteral("DELETE FROM regContrTypes WHERE npTypeId = ? AND nMainTypeId = ?"),
+        {subTypeId, mainTypeId}, error);
+}
+
+int ContractorTypeStore::descriptionWidth(DbError* error)
+{
+    const std::optional<TableInfo> info = tableInfo(m_connection, kTable, error);
+    if (!info)
+        return 0;
+    const int i = info->indexOf(QStringLiteral("vTypeDesc"));
+    static const QRegularExpression width(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    const auto m = width.match(info->columnTypes.value(i));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+} // namespace vek

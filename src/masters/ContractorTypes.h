@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace vek {
+
+// Contractor types come in two levels kept in the one table regContrTypes: main types
+// (nMainTypeId 0) and the sub-types of a main type (nMainTypeId the main type's npTypeId).
+// Every description is unique over the whole table, main types and sub-types alike.
+
+struct ContractorSubType
+{
+    qint64 id = 0;        // npTypeId; 0 until the row is stored
+    QString desc;         // vTypeDesc
+    bool changed = false; // a stored row whose description was edited
+};
+
+struct ContractorMainType
+{
+    qint64 id = 0; // npTypeId; 0 until the row is stored
+    QString desc;
+    int maxClasses = 0;
+    bool active = false;
+    bool hasSubTypes = false;
+};
+
+// A save of a main type refused before anything was written, because a description is used
+// twice.
+struct DuplicateDescription
+{
+    enum class Where
+    {
+        None,
+        MainType,
+        SubType
+    };
+    Where where = Where::None;
+    int subTypeIndex = -1; // the sub-type whose description is taken
+    QString desc;
+    explicit operator bool() const { return where != Where::None; }
+};
+
+// Writes main types and their sub-types. Each operation runs in one transaction: it lands whole
+// or leaves the table as it was. New ids keep the table-wide maximum plus one, taken inside the
+// transaction and guarded by the primary key, so two users saving at once never collide.
+class ContractorTypeStore
+{
+public:
+    explicit ContractorTypeStore(Connection& connection) : m_connection(connection) {}
+
+    // The first description of the main type or of its sub-types (when `withSubTypes`) that
+    // another stored row already has or that the save itself gives twice (trimmed, without regard
+    // to case). The rows being saved are judged by their new descriptions, not their stored ones.
+    DuplicateDescription findDuplicate(const ContractorMainType& main,
+                                       const QList<ContractorSubType>& subTypes, bool withSubTypes,
+                                       DbError* error = nullptr);
+
+    // Inserts (id 0) or updates the main type and, when `withSubTypes`, inserts its new sub-types
+    // and updates the edited ones (by id). New sub-types take the main type's number of classes,
+    // are active and have no sub-types of their own. The audit stamp is `locCode`, `userId` and
+    // `today`. On success the new ids are filled in; on failure nothing is written and the ids
+    // stay 0.
+    bool save(ContractorMainType& main, QList<ContractorSubType>& subTypes, bool withSubTypes,
+              const QString& locCode, const QString& userId, const QDate& today, DbError* error = nullptr);
+
+    // Deletes main types with all their sub-types: the sub-types first, then the main types.
+    bool deleteMainTypes(const QList<qint64>& ids, DbError* error = nullptr);
+
+    // Deletes one stored sub-type of a main type.
+    bool deleteSubType(qint64 subTypeId, qint64 mainTypeId, DbError* error = nullptr);
+
+    // The declared width of vTypeDesc when the schema gives one; 0 when it is unlimited.
+    int descriptionWidth(DbError* error = nullptr);
+
+private:
+    bool insertRow(qint64* id, const QString& locCode, const QString& desc, int subtypeFlag, int maxClasses,
+                   const QString& active, qint64 mainTypeId, const QString& userId, const QDate& today,
+                   DbError* error);
+
+    Connection& m_connection;
+};
+
+} // namespace vek

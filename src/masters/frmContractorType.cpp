@@ -1,0 +1,784 @@
+#include "frmContractorType.h"
+
+#include "GridMaster.h"
+#include "MasterGrid.h"
+#include "MasterModel.h"
+#include "frmControl.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlValues.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/ComMod.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace vek {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kSubTypeColumnTwips = 6045;
+
+const QString kId = QStringLiteral("npTypeId");
+const QString kDesc = QStringLiteral("vTypeDesc");
+
+QFont windowFont(double points = 8.25)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    return f;
+}
+
+} // namespace
+
+// Sees every key typed in the program before the control that has the focus, and hands those of
+// the window to it.
+class frmContractorType::KeyPreview : public QObject
+{
+public:
+    explicit KeyPreview(frmContractorType* window) : QObject(window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+            return m_window->previewKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+        return false;
+    }
+
+private:
+    frmContractorType* m_window;
+};
+
+frmContractorType::frmContractorType(QWidget* parent)
+    : QDialog(parent), m_types(std::make_unique<Recordset>(cnVEK())),
+      m_subs(std::make_unique<Recordset>(cnVEK())), m_store(cnVEK())
+{
+    using namespace contractortypetext;
+    setObjectName(QStringLiteral("frmContractorType"));
+    setWindowTitle(kCaption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(windowFont());
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFrameShape(QFrame::Panel);
+    Picture1->setFrameShadow(QFrame::Raised);
+    auto* top = new QVBoxLayout(Picture1);
+    top->setContentsMargins(4, 3, 4, 3);
+    Label3 = new QLabel(kHeading, Picture1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFont(windowFont(14.25));
+    Label3->setAlignment(Qt::AlignCenter);
+    QPalette headingPalette = Label3->palette();
+    headingPalette.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
+    Label3->setPalette(headingPalette);
+    top->addWidget(Label3);
+    outer->addWidget(Picture1);
+
+    // The header: the shown main type.
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 6);
+    body->setSpacing(8);
+    auto* header = new QGridLayout;
+    header->setHorizontalSpacing(8);
+    header->setVerticalSpacing(6);
+    Label1 = new QLabel(QStringLiteral("Contractor &Type :"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txtCntrctType = new QLineEdit(this);
+    txtCntrctType->setObjectName(QStringLiteral("txtCntrctType"));
+    txtCntrctType->setToolTip(QStringLiteral("Contractor Type Description"));
+    Label1->setBuddy(txtCntrctType);
+    Label4 = new QLabel(QStringLiteral("Allowed &Classes :"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    txtMaxClasses = new QLineEdit(this);
+    txtMaxClasses->setObjectName(QStringLiteral("txtMaxClasses"));
+    txtMaxClasses->setToolTip(QStringLiteral("Enter the maximum allowed class levels for the type"));
+    txtMaxClasses->setMaxLength(2);
+    txtMaxClasses->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), txtMaxClasses));
+    txtMaxClasses->setFixedWidth(40);
+    txtMaxClasses->installEventFilter(this);
+    Label4->setBuddy(txtMaxClasses);
+    chkActive = new QCheckBox(QStringLiteral("Active ? :"), this);
+    chkActive->setObjectName(QStringLiteral("chkActive"));
+    chkActive->setToolTip(QStringLiteral("Click and  select if active"));
+    chkActive->setLayoutDirection(Qt::RightToLeft); // caption left of the box
+    txtHidden = new QLineEdit(this);
+    txtHidden->setObjectName(QStringLiteral("txtHidden"));
+    txtHidden->setReadOnly(true);
+    txtHidden->hide();
+    chkSubType = new QCheckBox(QStringLiteral("Has Sub-&Type? :"), this);
+    chkSubType->setObjectName(QStringLiteral("chkSubType"));
+    chkSubType->setToolTip(QStringLiteral("Click and select if Type has Sub types"));
+    chkSubType->setLayoutDirection(Qt::RightToLeft);
+    header->addWidget(Label1, 0, 0);
+    header->addWidget(txtCntrctType, 0, 1, 1, 4);
+    header->addWidget(Label4, 1, 0);
+    header->addWidget(txtMaxClasses, 1, 1);
+    header->addWidget(chkActive, 1, 2, Qt::AlignLeft);
+    header->addWidget(chkSubType, 1, 3, Qt::AlignLeft);
+    header->setColumnStretch(4, 1);
+    body->addLayout(header);
+
+    // The sub-types of the shown main type.
+    dgdCntrctType = new MasterGrid(this);
+    dgdCntrctType->setObjectName(QStringLiteral("dgdCntrctType"));
+    dgdCntrctType->setToolTip(QStringLiteral("Sub Contractor Type Details"));
+    dgdCntrctType->setContextMenuPolicy(Qt::CustomContextMenu);
+    dgdCntrctType->horizontalHeader()->setStretchLastSection(true);
+    m_subModel = new MasterModel(this);
+    m_subModel->setCaption(kDesc, kSubTypeColumn);
+    m_subModel->setCellCheck([](int, const QString& field, QVariant& value) {
+        if (field.compare(kDesc, Qt::CaseInsensitive) != 0)
+            return true;
+        value = value.toString().trimmed();
+        if (value.toString().isEmpty()) {
+            MsgBox(kSubTypeEmpty, vb::Critical, kInsufficientData);
+            return false;
+        }
+        return true;
+    });
+    m_subModel->setRecordset(m_subs.get());
+    dgdCntrctType->setMasterModel(m_subModel);
+    connect(m_subModel, &QAbstractItemModel::modelReset, this, &frmContractorType::applySubTypeColumns);
+    connect(dgdCntrctType, &QWidget::customContextMenuRequested, this,
+            &frmContractorType::dgdCntrctType_MouseDown);
+    body->addWidget(dgdCntrctType, 1);
+
+    cmbCntrct = new QComboBox(this);
+    cmbCntrct->setObjectName(QStringLiteral("cmbCntrct"));
+    cmbCntrct->hide();
+
+    mnuPopUp = new QMenu(QStringLiteral("Popup"), this);
+    mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
+    mnudbgEdit = mnuPopUp->addAction(QStringLiteral("&Add"));
+    mnudbgEdit->setObjectName(QStringLiteral("mnudbgEdit"));
+    mnudbgDel = mnuPopUp->addAction(QStringLiteral("&Delete"));
+    mnudbgDel->setObjectName(QStringLiteral("mnudbgDel"));
+    connect(mnudbgEdit, &QAction::triggered, this, &frmContractorType::mnudbgEdit_Click);
+    connect(mnudbgDel, &QAction::triggered, this, &frmContractorType::mnudbgDel_Click);
+    outer->addLayout(body, 1);
+
+    pctToolBtn = new QFrame(this);
+    pctToolBtn->setObjectName(QStringLiteral("pctToolBtn"));
+    pctToolBtn->setFrameShape(QFrame::Panel);
+    pctToolBtn->setFrameShadow(QFrame::Raised);
+    auto* bar = new QHBoxLayout(pctToolBtn);
+    bar->setContentsMargins(4, 4, 4, 4);
+    bar->setSpacing(4);
+    auto button = [&](QPushButton*& b, const QString& name, const QString& text, const QString& tip) {
+        b = new QPushButton(text, pctToolBtn);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        b->setMinimumWidth(58);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        b->installEventFilter(this);
+        bar->addWidget(b);
+    };
+    button(cmdNew, QStringLiteral("cmdNew"), QStringLiteral("&New"),
+           QStringLiteral("Click to Add a new Record"));
+    button(cmdEdit, QStringLiteral("cmdEdit"), QStringLiteral("&Edit"),
+           QStringLiteral("Click to Edit the record"));
+    button(cmdDelete, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"),
+           QStringLiteral("Click to Delete the Record"));
+    button(cmdSave, QStringLiteral("cmdSave"), QStringLiteral("&Save"),
+           QStringLiteral("Click to Save the Record"));
+    button(cmdCancel, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+           QStringLiteral("Click to Cancel the entry"));
+    bar->addSpacing(12);
+    const QString navTips[4] = {QStringLiteral("First Record"), QStringLiteral("Previous Record"),
+                                QStringLiteral("Next Record"), QStringLiteral("Last Record")};
+    const QStyle::StandardPixmap navIcons[4] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+                                                QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    for (int i = 0; i < 4; ++i) {
+        button(cmdNavigate[size_t(i)], QStringLiteral("cmdNavigate(%1)").arg(i), QString(), navTips[i]);
+        cmdNavigate[size_t(i)]->setProperty("Index", i);
+        cmdNavigate[size_t(i)]->setIcon(style()->standardIcon(navIcons[i]));
+        cmdNavigate[size_t(i)]->setFixedWidth(32);
+        connect(cmdNavigate[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdNavigate_Click(i); });
+    }
+    outer->addWidget(pctToolBtn);
+
+    connect(cmdNew, &QPushButton::clicked, this, &frmContractorType::cmdNew_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmContractorType::cmdEdit_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmContractorType::cmdDelete_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmContractorType::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmContractorType::cmdCancel_Click);
+    connect(chkActive, &QCheckBox::clicked, this, &frmContractorType::chkActive_Click);
+    connect(chkSubType, &QCheckBox::clicked, this, &frmContractorType::chkSubType_Click);
+    // Leaving the grid for another control of the window checks the current sub-type first.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inGrid = [this](QWidget* w) {
+            return w && (w == dgdCntrctType || dgdCntrctType->isAncestorOf(w));
+        };
+        if (inGrid(old) && now && !inGrid(now) && isAncestorOf(now) && !gridValidate())
+            dgdCntrctType->setFocus();
+    });
+
+    m_keyPreview = new KeyPreview(this);
+    qApp->installEventFilter(m_keyPreview);
+
+    setFixedSize(7200 / kTwipsPerPixel, 6300 / kTwipsPerPixel);
+
+    // Load: the main types, the first one shown with its sub-types.
+    DbError e;
+    m_descWidth = m_store.descriptionWidth(&e);
+    if (m_descWidth > 0)
+        txtCntrctType->setMaxLength(m_descWidth + 1); // one more, so that Save can say what is allowed
+    if (!m_types->open(QStringLiteral("SELECT * FROM regContrTypes WHERE nMainTypeId = 0 ORDER BY npTypeId"),
+                       {}, Recordset::Lock::BatchOptimistic, &e))
+        ShowDbError(e);
+    m_types->moveFirst();
+    setViewingState();
+    showCurrent();
+    LoadSubTypes();
+}
+
+frmContractorType::~frmContractorType()
+{
+    qApp->removeEventFilter(m_keyPreview);
+}
+
+// ---- the shown main type -----------------------------------------------------------------
+
+qint64 frmContractorType::currentMainId() const
+{
+    if (m_state == State::Adding || m_types->position() < 0)
+        return 0;
+    return m_types->value(kId).toLongLong();
+}
+
+void frmContractorType::showCurrent()
+{
+    const bool row = m_types->position() >= 0;
+    txtCntrctType->setText(row ? m_types->value(kDesc).toString() : QString());
+    const QVariant classes = row ? m_types->value(QStringLiteral("nMaxClasses")) : QVariant();
+    txtMaxClasses->setText(classes.isNull() ? QString() : QString::number(classes.toLongLong()));
+    txtHidden->setText(row ? m_types->value(QStringLiteral("cActive")).toString() : QString());
+    chkActive->setChecked(txtHidden->text().trimmed().compare(QStringLiteral("Y"), Qt::CaseInsensitive) == 0);
+    chkSubType->setChecked(row && m_types->value(QStringLiteral("bSubtype")).toLongLong() != 0);
+}
+
+void frmContractorType::moveToMainType(qint64 id)
+{
+    if (!m_types->find(kId, id))
+        m_types->moveFirst();
+}
+
+void frmContractorType::LoadSubTypes()
+{
+    // A main type not stored yet has no sub-types; the list starts empty, ready for new ones.
+    const qint64 id = currentMainId();
+    const QString sql =
+        id == 0 ? QStringLiteral("SELECT * FROM regContrTypes WHERE npTypeId = ?")
+                : QStringLiteral("SELECT * FROM regContrTypes WHERE nMainTypeId = ? ORDER BY npTypeId");
+    DbError e;
+    if (!m_subs->open(sql, {id}, Recordset::Lock::BatchOptimistic, &e))
+        ShowDbError(e);
+    m_subModel->setRecordset(m_subs.get());
+    applySubTypeColumns();
+}
+
+void frmContractorType::applySubTypeColumns()
+{
+    for (int c = 0; c < m_subModel->columnCount(); ++c) {
+        const bool shown = m_subModel->fieldOfColumn(c).compare(kDesc, Qt::CaseInsensitive) == 0;
+        dgdCntrctType->setColumnHidden(c, !shown);
+        if (shown)
+            dgdCntrctType->horizontalHeader()->resizeSection(c, kSubTypeColumnTwips / kTwipsPerPixel);
+    }
+}
+
+// ---- states --------------------------------------------------------------------------------
+
+void frmContractorType::setHeaderOpen(bool open)
+{
+    txtCntrctType->setReadOnly(!open);
+    txtMaxClasses->setReadOnly(!open);
+    chkActive->setEnabled(open);
+    chkSubType->setEnabled(open);
+}
+
+void frmContractorType::setPopUpItems(bool enabled)
+{
+    mnudbgEdit->setEnabled(enabled);
+    mnudbgDel->setEnabled(enabled);
+}
+
+void frmContractorType::setViewingState()
+{
+    cmdSave->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    cmdNew->setEnabled(true);
+    cmdDelete->setEnabled(true);
+    cmdEdit->setEnabled(true);
+    for (QPushButton* b : cmdNavigate)
+        b->setEnabled(true);
+    setHeaderOpen(false);
+    m_subModel->setAllowAddNew(false);
+    m_subModel->setLocked(true);
+    setPopUpItems(false);
+    m_state = State::Viewing;
+}
+
+void frmContractorType::ToggleButtons()
+{
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setEnabled(!b->isEnabled());
+}
+
+// ---- navigation and the check boxes --------------------------------------------------------
+
+void frmContractorType::cmdNavigate_Click(int Index)
+{
+    if (m_types->recordCount() == 0)
+        return;
+    switch (Index) {
+    case 0:
+        m_types->moveFirst();
+        break;
+    case 1:
+        m_types->movePrevious();
+        if (m_types->bof())
+            m_types->moveFirst();
+        break;
+    case 2:
+        m_types->moveNext();
+        if (m_types->eof())
+            m_types->moveLast();
+        break;
+    case 3:
+        m_types->moveLast();
+        break;
+    default:
+        return;
+    }
+    showCurrent();
+    LoadSubTypes();
+}
+
+void frmContractorType::chkActive_Click()
+{
+    if (!isEntering())
+        return;
+    txtHidden->setText(chkActive->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+}
+
+void frmContractorType::chkSubType_Click()
+{
+    if (!isEntering())
+        return;
+    if (chkSubType->isChecked()) {
+        setPopUpItems(true);
+        LoadSubTypes();
+    } else {
+        setPopUpItems(false);
+    }
+}
+
+// ---- New, Edit, Delete ---------------------------------------------------------------------
+
+void frmContractorType::cmdNew_Click()
+{
+    ToggleButtons();
+    cmdEdit->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    m_state = State::Adding;
+    LoadSubTypes(); // empty: nothing is stored under a new main type
+    DbError e;
+    if (!m_types->addNew(&e))
+        ShowDbError(e);
+    showCurrent();
+    setHeaderOpen(true);
+    chkActive->setChecked(false);
+    chkSubType->setChecked(false);
+    txtHidden->setText(QStringLiteral("N"));
+    txtCntrctType->setFocus();
+}
+
+void frmContractorType::cmdEdit_Click()
+{
+    if (m_types->position() < 0)
+        return;
+    for (QPushButton* b : cmdNavigate)
+        b->setEnabled(false);
+    cmdCancel->setEnabled(true);
+    cmdSave->setEnabled(true);
+    cmdDelete->setEnabled(false);
+    cmdNew->setEnabled(false);
+    cmdEdit->setEnabled(false);
+    setHeaderOpen(true);
+    m_subModel->setLocked(false);
+    setPopUpItems(chkSubType->isChecked());
+    m_state = State::Editing;
+}
+
+void frmContractorType::cmdDelete_Click()
+{
+    using namespace contractortypetext;
+    if (m_types->position() < 0) {
+        MsgBox(kNoRecords, vb::Critical);
+        return;
+    }
+    if (MsgBox(kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+        return;
+    cmbCntrct->addItem(QString::number(currentMainId()));
+    DbError e;
+    if (!m_types->deleteCurrent(&e)) {
+        ShowDbError(e);
+        return;
+    }
+    cmdSave->setEnabled(true);
+    cmdCancel->setEnabled(true);
+    cmdNew->setEnabled(false);
+    cmdEdit->setEnabled(false);
+    m_state = State::Deleting;
+    showCurrent();
+    LoadSubTypes();
+}
+
+// ---- the header's checks -------------------------------------------------------------------
+
+void frmContractorType::txtMaxClasses_GotFocus()
+{
+    if (m_state != State::Adding)
+        return;
+    ContractorMainType probe;
+    probe.desc = txtCntrctType->text().trimmed();
+    if (probe.desc.isEmpty())
+        return;
+    DbError e;
+    const DuplicateDescription d = m_store.findDuplicate(probe, {}, false, &e);
+    if (e) {
+        ShowDbError(e);
+        return;
+    }
+    if (d) {
+        MsgBox(contractortypetext::kAlreadyExists, vb::Critical, contractortypetext::kDataError);
+        txtCntrctType->setFocus();
+    }
+}
+
+bool frmContractorType::ValidateTypeHeader()
+{
+    using namespace contractortypetext;
+    if (txtMaxClasses->text().trimmed().isEmpty()) {
+        MsgBox(kMaxClassesBlank, vb::Critical, kDataInsufficient);
+        txtMaxClasses->setFocus();
+        return false;
+    }
+    // A description of blanks would be stored empty: it counts as blank.
+    if (txtCntrctType->text().trimmed().isEmpty()) {
+        MsgBox(kTypeBlank, vb::Critical, kDataInsufficient);
+        txtCntrctType->setFocus();
+        return false;
+    }
+    return true;
+}
+
+ContractorMainType frmContractorType::StampMainType() const
+{
+    ContractorMainType t;
+    t.id = currentMainId();
+    t.desc = txtCntrctType->text().trimmed();
+    t.maxClasses = int(leadingNumber(txtMaxClasses->text()));
+    t.active = chkActive->isChecked();
+    t.hasSubTypes = chkSubType->isChecked();
+    return t;
+}
+
+// ---- the sub-type grid ---------------------------------------------------------------------
+
+bool frmContractorType::gridHasFocus() const
+{
+    const QWidget* f = focusWidget();
+    return f && (f == dgdCntrctType || dgdCntrctType->isAncestorOf(f));
+}
+
+bool frmContractorType::gridValidate()
+{
+    if (!dgdCntrctType->commitEdit())
+        return false;
+    const int row = dgdCntrctType->currentRecord();
+    if (row >= 0 && m_subs->valueAt(row, kDesc).toString().trimmed().isEmpty()) {
+        MsgBox(contractortypetext::kSubTypeEmpty, vb::Critical, contractortypetext::kInsufficientData);
+        return false;
+    }
+    return true;
+}
+
+void frmContractorType::dgdCntrctType_MouseDown(const QPoint& pos)
+{
+    if (!isEntering())
+        return;
+    mnuPopUp->popup(dgdCntrctType->viewport()->mapToGlobal(pos));
+}
+
+void frmContractorType::mnudbgEdit_Click()
+{
+    if (!isEntering() || !mnudbgEdit->isEnabled())
+        return;
+    m_subModel->setAllowAddNew(true);
+    m_subModel->setLocked(false);
+    const int desc = m_subModel->columnOfField(kDesc);
+    const int last = m_subs->recordCount() > 0 ? m_subs->recordCount() - 1 : 0;
+    dgdCntrctType->setCurrentIndex(m_subModel->index(last, desc));
+    dgdCntrctType->setFocus();
+}
+
+void frmContractorType::mnudbgDel_Click()
+{
+    using namespace contractortypetext;
+    if (!mnudbgDel->isEnabled())
+        return;
+    dgdCntrctType->discardEdit();
+    const int row = dgdCntrctType->currentRecord();
+    if (row < 0) {
+        MsgBox(kNoRecords, vb::Critical);
+        return;
+    }
+    if (MsgBox(kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+        return;
+    // A stored sub-type is deleted at once; a row typed since the list was read only leaves the grid.
+    const qint64 id = m_subs->valueAt(row, kId).toLongLong();
+    DbError e;
+    if (id != 0 && !m_store.deleteSubType(id, currentMainId(), &e)) {
+        reportError(e);
+        return;
+    }
+    if (!m_subModel->deleteRecord(row, &e)) {
+        ShowDbError(e);
+        return;
+    }
+    m_subModel->setAllowAddNew(false);
+    m_subModel->setLocked(true);
+}
+
+// ---- Save and Cancel -----------------------------------------------------------------------
+
+void frmContractorType::reportError(const DbError& error)
+{
+    using namespace contractortypetext;
+    switch (error.kind) {
+    case DbErrorKind::NotNull:
+        MsgBox(kBlankRefused, vb::Critical);
+        cmdCancel_Click();
+        return;
+    case DbErrorKind::ForeignKey:
+        MsgBox(gridmaster::kRelatedRecords, vb::Critical);
+        cmdCancel_Click();
+        return;
+    case DbErrorKind::DuplicateKey:
+        // Another user stored the same description since the check: the entry stays to be changed.
+        MsgBox(kAlreadyExists, vb::Critical, kDataError);
+        return;
+    default:
+        ShowDbError(error);
+        return;
+    }
+}
+
+bool frmContractorType::writeMainType()
+{
+    using namespace contractortypetext;
+    if (!ValidateTypeHeader())
+        return false;
+    ContractorMainType main = StampMainType();
+    const bool withSubTypes = chkSubType->isChecked();
+    QList<ContractorSubType> subs;
+    if (withSubTypes) {
+        for (int r = 0; r < m_subs->recordCount(); ++r) {
+            ContractorSubType s;
+            s.id = m_subs->valueAt(r, kId).toLongLong();
+            s.desc = m_subs->valueAt(r, kDesc).toString();
+            s.changed = m_subs->status(r) == Recordset::RowStatus::Modified;
+            subs << s;
+        }
+    }
+
+    DbError e;
+    const DuplicateDescription dup = m_store.findDuplicate(main, subs, withSubTypes, &e);
+    if (e) {
+        ShowDbError(e);
+        return false;
+    }
+    if (dup) {
+        MsgBox(kAlreadyExists, vb::Critical, kDataError);
+        if (dup.where == DuplicateDescription::Where::MainType) {
+            txtCntrctType->setFocus();
+        } else {
+            dgdCntrctType->setCurrentIndex(
+                m_subModel->index(dup.subTypeIndex, m_subModel->columnOfField(kDesc)));
+            dgdCntrctType->setFocus();
+        }
+        return false;
+    }
+
+    if (!m_store.save(main, subs, withSubTypes, gstrLocCode, gstrUserId.trimmed(), QDate::currentDate(),
+                      &e)) {
+        reportError(e);
+        return false;
+    }
+
+    // The saved main type stays shown, its sub-types read again with their ids.
+    if (!m_types->requery(&e))
+        ShowDbError(e);
+    moveToMainType(main.id);
+    setViewingState();
+    showCurrent();
+    LoadSubTypes();
+    MsgBox(kSaved, vb::Information);
+    return true;
+}
+
+bool frmContractorType::deleteMainTypes()
+{
+    QList<qint64> ids;
+    for (int i = 0; i < cmbCntrct->count(); ++i)
+        ids << cmbCntrct->itemText(i).toLongLong();
+    DbError e;
+    if (!m_store.deleteMainTypes(ids, &e)) {
+        reportError(e);
+        return false;
+    }
+    cmbCntrct->clear();
+    if (!m_types->requery(&e))
+        ShowDbError(e);
+    m_types->moveFirst();
+    setViewingState();
+    showCurrent();
+    LoadSubTypes();
+    MsgBox(contractortypetext::kDeleted, vb::Information);
+    return true;
+}
+
+void frmContractorType::cmdSave_Click()
+{
+    using namespace contractortypetext;
+    // Pending grid edits are taken into the list first; a refused one keeps the grid's focus.
+    if (!dgdCntrctType->commitEdit()) {
+        dgdCntrctType->setFocus();
+        return;
+    }
+    if (m_state == State::Deleting) {
+        deleteMainTypes();
+        return;
+    }
+    if (!isEntering())
+        return;
+    if (m_descWidth > 0 && txtCntrctType->text().trimmed().size() > m_descWidth) {
+        MsgBox(kTooLong + QString::number(m_descWidth) + kCharacters, vb::Critical);
+        txtCntrctType->setFocus();
+        return;
+    }
+    if (chkSubType->isChecked() && m_subs->recordCount() == 0) {
+        MsgBox(kEnterSubTypes, vb::Critical, kDataAccessError);
+        return;
+    }
+    writeMainType();
+}
+
+void frmContractorType::cmdCancel_Click()
+{
+    dgdCntrctType->discardEdit();
+    m_types->cancelBatch();
+    cmbCntrct->clear();
+    m_types->moveFirst();
+    setViewingState();
+    showCurrent();
+    LoadSubTypes();
+}
+
+// ---- closing and keys ----------------------------------------------------------------------
+
+void frmContractorType::reject()
+{
+    // Unsaved changes keep the window open.
+    if (cmdSave->isEnabled()) {
+        MsgBox(contractortypetext::kCloseRefused, vb::Critical);
+        return;
+    }
+    QDialog::reject();
+}
+
+bool frmContractorType::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtMaxClasses) {
+        if (event->type() == QEvent::FocusIn) {
+            txtMaxClasses_GotFocus();
+        } else if (event->type() == QEvent::KeyPress) {
+            // Allowed Classes takes digits only.
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit()) {
+                MsgBox(contractortypetext::kOnlyNumbers, vb::Critical, contractortypetext::kDataError);
+                return true;
+            }
+        }
+        return false;
+    }
+    // A click on a button while the grid has the focus: the grid checks its row first, and a
+    // failing check keeps the focus (the button does not act). Cancel drops the rows unchecked.
+    if (event->type() == QEvent::MouseButtonPress && watched != cmdCancel &&
+        qobject_cast<QPushButton*>(watched) && static_cast<QWidget*>(watched)->isEnabled() && gridHasFocus())
+        return !gridValidate();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmContractorType::previewKey(QWidget* target, QKeyEvent* key)
+{
+    if (target != this && !isAncestorOf(target))
+        return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Enter moves down: in the grid to the next row.
+        if (target == dgdCntrctType || dgdCntrctType->isAncestorOf(target)) {
+            dgdCntrctType->moveDown();
+        } else {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &down);
+        }
+        return true;
+    }
+    const QString text = key->text();
+    const QString upper = text.toUpper();
+    if (!text.isEmpty() && text != upper) {
+        QKeyEvent capital(QEvent::KeyPress, key->key(), key->modifiers(), upper, key->isAutoRepeat(),
+                          ushort(key->count()));
+        QCoreApplication::sendEvent(target, &capital);
+        return true;
+    }
+    return false;
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+void registerTypeWindows()
+{
+    registerWindow(QStringLiteral("frmContractorType"), [] { return new frmContractorType; });
+    registerWindow(QStringLiteral("frmControl"), [] { return new frmControl; });
+}
+
+} // namespace vek

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "ContractorTypes.h"
+
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace vek {
+
+class MasterGrid;
+class MasterModel;
+class Recordset;
+
+// The texts of the contractor-type window, in one place.
+namespace contractortypetext {
+inline const QString kCaption = QStringLiteral("Contractor Type");
+inline const QString kHeading = QStringLiteral("ContractorType");
+inline const QString kSubTypeColumn = QStringLiteral("SubType Names");
+inline const QString kNoRecords = QStringLiteral("There are no records to delete");
+inline const QString kConfirmDelete = QStringLiteral("Do you want to delete this record?");
+inline const QString kTooLong = QStringLiteral("Contractor Type Description should not be more than");
+inline const QString kCharacters = QStringLiteral(" characters");
+inline const QString kEnterSubTypes = QStringLiteral("Enter the SubTypes before Saving");
+inline const QString kDataAccessError = QStringLiteral("Data Access Error");
+inline const QString kMaxClassesBlank = QStringLiteral("Maximum Classes Allowed cannot be blank");
+inline const QString kTypeBlank = QStringLiteral("Contractor Type cannot be blank");
+inline const QString kDataInsufficient = QStringLiteral("Data Insufficient");
+inline const QString kAlreadyExists = QStringLiteral("Contractor Type already Exist");
+inline const QString kDataError = QStringLiteral("Data Error");
+inline const QString kOnlyNumbers = QStringLiteral("Please enter only numbers");
+inline const QString kSubTypeEmpty = QStringLiteral("SubType cannot be empty");
+inline const QString kInsufficientData = QStringLiteral("Insufficient Data");
+inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
+inline const QString kDeleted = QStringLiteral("Record deleted successfuly");
+inline const QString kBlankRefused = QStringLiteral(" Contractor type cannot be blank ");
+inline const QString kCloseRefused = QStringLiteral("Please cancel or save changes before closing the form");
+} // namespace contractortypetext
+
+// Contractor main types, one at a time with First/Previous/Next/Last, and the sub-types of the
+// shown main type in a grid. A main type is saved with its sub-types in one transaction, and
+// main types marked for deletion are deleted with their sub-types in one transaction.
+class frmContractorType : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class State
+    {
+        Viewing,
+        Adding,
+        Editing,
+        Deleting
+    };
+
+    explicit frmContractorType(QWidget* parent = nullptr);
+    ~frmContractorType() override;
+
+    State state() const { return m_state; }
+    // The main types (own snapshot; the current row is the one shown) and the shown sub-types.
+    Recordset* mainTypes() const { return m_types.get(); }
+    Recordset* subTypes() const { return m_subs.get(); }
+    MasterModel* subTypeModel() const { return m_subModel; }
+
+    QFrame* Picture1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtCntrctType = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* txtMaxClasses = nullptr;
+    QCheckBox* chkActive = nullptr;
+    QLineEdit* txtHidden = nullptr; // cActive of the shown main type
+    QCheckBox* chkSubType = nullptr;
+    MasterGrid* dgdCntrctType = nullptr;
+    QComboBox* cmbCntrct = nullptr; // ids of the main types deleted since the last Save
+    QMenu* mnuPopUp = nullptr;
+    QAction* mnudbgEdit = nullptr;
+    QAction* mnudbgDel = nullptr;
+    QFrame* pctToolBtn = nullptr;
+    QPushButton* cmdNew = nullptr;
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    std::array<QPushButton*, 4> cmdNavigate{}; // First, Previous, Next, Last
+
+public slots:
+    void LoadSubTypes();
+    void cmdNavigate_Click(int Index);
+    void chkActive_Click();
+    void chkSubType_Click();
+    void cmdNew_Click();
+    void cmdEdit_Click();
+    void cmdDelete_Click();
+    void txtMaxClasses_GotFocus();
+    void dgdCntrctType_MouseDown(const QPoint& pos);
+    void mnudbgEdit_Click();
+    void mnudbgDel_Click();
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    // Gives every command button of the window the opposite of its enabled state.
+    void ToggleButtons();
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class KeyPreview;
+
+    bool ValidateTypeHeader();
+    ContractorMainType StampMainType() const;
+    void showCurrent();
+    void setViewingState();
+    void setHeaderOpen(bool open);
+    void setPopUpItems(bool enabled);
+    qint64 currentMainId() const;
+    bool isEntering() const { return m_state == State::Adding || m_state == State::Editing; }
+    // The grid's Validate: ends the cell's edit and checks the current sub-type; false keeps the
+    // focus in the grid.
+    bool gridValidate();
+    bool gridHasFocus() const;
+    bool previewKey(QWidget* target, QKeyEvent* key);
+    // Save's and the pop-up Delete's handling of a refusal by the database.
+    void reportError(const DbError& error);
+    void moveToMainType(qint64 id);
+    void applySubTypeColumns();
+    bool writeMainType();
+    bool deleteMainTypes();
+
+    std::unique_ptr<Recordset> m_types;
+    std::unique_ptr<Recordset> m_subs;
+    MasterModel* m_subModel = nullptr;
+    ContractorTypeStore m_store;
+    KeyPreview* m_keyPreview = nullptr;
+    int m_descWidth = 0;
+    State m_state = State::Viewing;
+};
+
+// Makes the contractor-type and control-number windows known to the main window.
+void registerTypeWindows();
+
+} // namespace vek

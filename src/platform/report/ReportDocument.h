@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace vek::report {
+
+// One drawing operation of a laid-out page, in millimetres from the page's top left corner.
+struct ReportOp
+{
+    enum Kind : quint8
+    {
+        Text,
+        Line,
+        Box
+    };
+    Kind kind = Text;
+    quint8 align = 0;   // Text: 0 left, 1 centre, 2 right
+    quint16 style = 0;  // Text: index into the document's fonts
+    float penWidth = 0; // Line, Box (mm)
+    QRgb color = 0xff000000;
+    QRgb fill = 0;       // Box: 0 for none
+    float textWidth = 0; // Text: the text's width (mm), as laid out
+    QRectF rect;         // Text: the line's box; Line: from topLeft to bottomRight; Box: the box
+    QString text;
+};
+
+struct ReportPage
+{
+    QVector<ReportOp> ops;
+};
+
+// A laid-out report: its pages as display lists, ready for the preview, the printer, a PDF or a
+// text file. Copies share the pages.
+class ReportDocument
+{
+public:
+    struct Data
+    {
+        QString title;
+        QPageSize pageSize = QPageSize(QPageSize::A4);
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        QSizeF pageSizeMm = QSizeF(210, 297);
+        QVector<QFont> fonts;
+        QVector<QRgb> colors;    // per font
+        QVector<double> ascents; // per font (mm): from a line's top to its baseline
+        QVector<ReportPage> pages;
+        qint64 rowsRead = 0; // rows the database returned for the report
+    };
+
+    ReportDocument() = default;
+    explicit ReportDocument(std::shared_ptr<const Data> data) : m_data(std::move(data)) {}
+
+    bool isNull() const { return !m_data; }
+    int pageCount() const { return m_data ? int(m_data->pages.size()) : 0; }
+    const Data& data() const { return *m_data; }
+    QString title() const { return m_data ? m_data->title : QString(); }
+    qint64 rowsRead() const { return m_data ? m_data->rowsRead : 0; }
+    QSizeF pageSizeMm() const { return m_data ? m_data->pageSizeMm : QSizeF(); }
+    QPageLayout pageLayout() const;
+
+    // Paints page `index` (0-based) at `pxPerMm` device pixels per millimetre, the page's top left
+    // corner at the painter's origin.
+    void paintPage(QPainter* painter, int index, double pxPerMm) const;
+
+    // Prints every page, or pages from..to (1-based, 0 for all), on a printer or a PDF writer
+    // whose page layout has been set; the painter starts at the paper's corner.
+    bool print(QPagedPaintDevice* device, int fromPage = 0, int toPage = 0) const;
+
+    bool writePdf(const QString& path, QString* error) const;
+
+    // The pages as plain text with fixed-width columns, pages separated by a form feed.
+    QString toPlainText() const;
+    bool writeText(const QString& path, QString* error) const;
+
+    // The texts of a page, top to bottom and left to right, one line per text op (for tests).
+    QStringList pageTexts(int index) const;
+
+private:
+    std::shared_ptr<const Data> m_data;
+};
+
+} // namespace vek::report

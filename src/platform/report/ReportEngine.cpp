@@ -1,0 +1,662 @@
+#include "ReportEngine.h"
+
+#include "ReportFormat.h"
+#include "SelectionFormula.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vek::report {
+
+namespace {
+
+// Stand-ins for values known only when every page is laid out.
+const QChar kPageNumberMark(0xE001);
+const QChar kPageCountMark(0xE000);
+
+// Text is measured on a 1200 dpi device, the resolution the PDF is written at, without hinting,
+// so that widths scale exactly to any other device.
+constexpr double kMeasureDpi = 1200.0;
+constexpr double kMmPerMeasurePx = 25.4 / kMeasureDpi;
+
+QImage& measureDevice()
+{
+    static QImage image = [] {
+        QImage img(4, 4, QImage::Format_ARGB32);
+        const int dpm = int(kMeasureDpi / 0.0254 + 0.5);
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return image;
+}
+
+struct StyleMetrics
+{
+    QFont font;
+    QRgb color = 0xff000000;
+    std::unique_ptr<QFontMetricsF> fm;
+    double lineHeight = 0; // mm
+    double width(const QString& text) const { return fm->horizontalAdvance(text) * kMmPerMeasurePx; }
+};
+
+struct TotalState
+{
+    qlonglong count = 0;
+    double sum = 0;
+    QVariant min, max;
+    QSet<QString> distinct;
+
+    void reset() { *this = TotalState(); }
+};
+
+bool sameKey(const QVariant& a, const QVariant& b, FieldType type)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (type == FieldType::Text)
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+    return a == b;
+}
+
+int lessThan(const QVariant& a, const QVariant& b)
+{
+    return QVariant::compare(a, b) == QPartialOrdering::Less;
+}
+
+// One band made ready for a place on the page: the lines of each text and its height.
+struct PreparedText
+{
+    const Element* element = nullptr;
+    QStringList lines;
+    QVector<double> widths; // mm, per line
+    bool deferred = false;
+};
+
+struct PreparedBand
+{
+    const Band* band = nullptr;
+    double height = 0;
+    QVector<PreparedText> texts;
+};
+
+class Layout
+{
+public:
+    Layout(const ReportTemplate& t, QVector<QString> formulas, const QDateTime& printTime, int pageOffset)
+        : m_t(t), m_formulas(std::move(formulas)), m_printTime(printTime), m_pageOffset(pageOffset)
+    {
+        for (const TextStyle& s : t.styles) {
+            StyleMetrics m;
+            m.font = s.font;
+            m.font.setHintingPreference(QFont::PreferNoHinting);
+            m.color = s.color.rgba();
+            m.fm = std::make_unique<QFontMetricsF>(m.font, &measureDevice());
+            m.lineHeight = m.fm->lineSpacing() * kMmPerMeasurePx;
+            m_styles.push_back(std::move(m));
+        }
+        m_totals.resize(t.totals.size());
+        m_groupKeys.resize(t.groups.size());
+        const QSizeF size = t.pageSizeMm();
+        m_pageHeight = size.height();
+        m_bottom = m_pageHeight - t.margins.bottom() - (t.pageFooter.present ? t.pageFooter.height : 0);
+        auto data = std::make_shared<ReportDocument::Data>();
+        data->title = t.title;
+        data->pageSize = t.pageSize;
+        data->orientation = t.orientation;
+        data->pageSizeMm = size;
+        for (const StyleMetrics& m : m_styles) {
+            data->fonts.append(m.font);
+            data->colors.append(m.color);
+            data->ascents.append(m.fm->ascent() * kMmPerMeasurePx);
+        }
+        m_doc = data;
+    }
+
+    void start() { openPage(); }
+
+    void row(QVector<QVariant> values)
+    {
+        ++m_records;
+        const bool first = !m_current.has_value();
+        int changed = -1; // outermost group level whose key changes
+        for (int g = 0; g < m_t.groups.size(); ++g) {
+            const Group& group = m_t.groups.at(g);
+            const FieldType type = m_t.fields.at(group.field).type;
+            if (first || !sameKey(m_groupKeys.at(g), values.at(group.field), type)) {
+                changed = g;
+                break;
+            }
+        }
+        if (!first && changed >= 0) {
+            for (int g = int(m_t.groups.size()) - 1; g >= changed; --g)
+                placeBand(m_t.groups.at(g).footer, &*m_current);
+        }
+        if (changed >= 0) {
+            for (int i = 0; i < m_totals.size(); ++i) {
+                const Total& t = m_t.totals.at(i);
+                if (t.reset == Total::Group && t.groupLevel - 1 >= changed)
+                    m_totals[i].reset();
+            }
+        }
+        m_current = std::move(values);
+        const QVector<QVariant>& row = *m_current;
+        bool breakFirst = false;
+        if (changed >= 0) {
+            for (int g = changed; g < m_t.groups.size(); ++g) {
+                m_groupKeys[g] = row.at(m_t.groups.at(g).field);
+                if (!first && m_t.groups.at(g).newPage)
+                    breakFirst = true;
+            }
+            ++m_groupNumber;
+        }
+
+        const PreparedBand detail = prepare(m_t.detail, &row);
+        if (changed >= 0) {
+            // A group header never stands alone at the foot of a page.
+            double needed = detail.height;
+            QVector<PreparedBand> headers;
+            for (int g = changed; g < m_t.groups.size(); ++g) {
+                headers.append(prepare(m_t.groups.at(g).header, &row));
+                needed += headers.constLast().height;
+            }
+            if (breakFirst || (m_y + needed > m_bottom + 1e-6 && m_hasBody))
+                newPage(changed); // the groups that go on keep their headers
+            for (const PreparedBand& h : headers)
+                place(h);
+        }
+        ensureRoom(detail.height);
+        for (int i = 0; i < m_totals.size(); ++i)
+            accumulate(i, row);
+        // The detail's running totals include this row.
+        place(m_t.totals.isEmpty() ? detail : prepare(m_t.detail, &row));
+    }
+
+    ReportDocument finish()
+    {
+        if (!m_current) {
+            placeBand(m_t.noData, nullptr);
+        } else {
+            for (int g = int(m_t.groups.size()) - 1; g >= 0; --g)
+                placeBand(m_t.groups.at(g).footer, &*m_current);
+        }
+        placeBand(m_t.reportFooter, m_current ? &*m_current : nullptr);
+        closePage();
+        m_doc->rowsRead = m_records;
+
+        const int count = int(m_doc->pages.size());
+        const QString total = QString::number(count + m_pageOffset);
+        for (const auto& [page, index] : std::as_const(m_deferred)) {
+            ReportOp& op = m_doc->pages[page].ops[index];
+            op.text.replace(kPageNumberMark, QString::number(page + 1 + m_pageOffset));
+            op.text.replace(kPageCountMark, total);
+            op.textWidth = float(m_styles.at(op.style).width(op.text));
+        }
+        return ReportDocument(m_doc);
+    }
+
+private:
+    void openPage()
+    {
+        m_doc->pages.append(ReportPage());
+        m_page = int(m_doc->pages.size()) - 1;
+        m_y = m_t.margins.top();
+        m_hasBody = false;
+        for (int i = 0; i < m_totals.size(); ++i)
+            if (m_t.totals.at(i).reset == Total::Page)
+                m_totals[i].reset();
+        const QVector<QVariant>* row = m_current ? &*m_current : nullptr;
+        if (m_page == 0 && m_t.reportHeader.present)
+            place(prepare(m_t.reportHeader, row));
+        if (m_t.pageHeader.present && (m_page > 0 || m_t.pageHeaderOnFirstPage))
+            place(prepare(m_t.pageHeader, row));
+    }
+
+    void closePage()
+    {
+        if (!m_t.pageFooter.present)
+            return;
+        const double keep = m_y;
+        m_y = m_bottom;
+        // The page footer speaks of the last row printed on the page.
+        place(prepare(m_t.pageFooter, m_current ? &*m_current : nullptr));
+        m_y = keep;
+    }
+
+    // Starts a page; the headers of the outermost `repeatLevels` groups that ask for it are
+    // printed again (all of them by default).
+    void newPage(int repeatLevels = -1)
+    {
+        closePage();
+        openPage();
+        if (m_current) {
+            const int levels = repeatLevels < 0 ? int(m_t.groups.size()) : repeatLevels;
+            for (int g = 0; g < levels; ++g)
+                if (m_t.groups.at(g).repeatHeader)
+                    place(prepare(m_t.groups.at(g).header, &*m_current));
+        }
+        m_hasBody = false;
+    }
+
+    void ensureRoom(double height)
+    {
+        if (m_y + height > m_bottom + 1e-6 && m_hasBody)
+            newPage();
+    }
+
+    void placeBand(const Band& band, const QVector<QVariant>* row)
+    {
+        if (!band.present || !band.visible)
+            return;
+        const PreparedBand p = prepare(band, row);
+        ensureRoom(p.height);
+        place(p);
+    }
+
+    QString totalText(const Segment& s) const
+    {
+        const Total& t = m_t.totals.at(s.index);
+        const TotalState& st = m_totals.at(s.index);
+        const FieldType type = t.field >= 0 ? m_t.fields.at(t.field).type : FieldType::Int;
+        switch (t.function) {
+        case Total::Count:
+            return formatValue(st.count, FieldType::Int, s.format);
+        case Total::DistinctCount:
+            return formatValue(qlonglong(st.distinct.size()), FieldType::Int, s.format);
+        case Total::Sum:
+            if (type == FieldType::Int)
+                return formatValue(qlonglong(st.sum), FieldType::Int, s.format);
+            return formatValue(st.sum, FieldType::Number,
+                               s.format.isEmpty() ? QStringLiteral("#,##0.00") : s.format);
+        case Total::Average:
+            if (st.count == 0)
+                return {};
+            return formatValue(st.sum / double(st.count), FieldType::Number,
+                               s.format.isEmpty() ? QStringLiteral("#,##0.00") : s.format);
+        case Total::Min:
+            return formatValue(st.min, type, s.format);
+        case Total::Max:
+            return formatValue(st.max, type, s.format);
+        }
+        return {};
+    }
+
+    QString text(const Element& e, const QVector<QVariant>* row, bool* deferred) const
+    {
+        QString out;
+        const QLocale c = QLocale::c();
+        for (const Segment& s : e.segments) {
+            switch (s.kind) {
+            case Segment::Literal:
+                out += s.text;
+                break;
+            case Segment::Field:
+                if (row)
+                    out += formatValue(row->at(s.index), m_t.fields.at(s.index).type, s.format);
+                break;
+            case Segment::Formula:
+                out += m_formulas.at(s.index);
+                break;
+            case Segment::Total:
+                out += totalText(s);
+                break;
+            case Segment::PageNumber:
+                out += kPageNumberMark;
+                *deferred = true;
+                break;
+            case Segment::PageCount:
+                out += kPageCountMark;
+                *deferred = true;
+                break;
+            case Segment::PrintDate:
+                out += c.toString(m_printTime.date(),
+                                  s.format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : s.format);
+                break;
+            case Segment::PrintTime:
+                out += c.toString(m_printTime.time(),
+                                  s.format.isEmpty() ? QStringLiteral("HH:mm:ss") : s.format);
+                break;
+            case Segment::RecordNumber:
+                out += QString::number(m_records);
+                break;
+            case Segment::GroupNumber:
+                out += QString::number(m_groupNumber);
+                break;
+            }
+        }
+        return out;
+    }
+
+    QStringList wrapLines(const StyleMetrics& m, const QString& text, double width) const
+    {
+        QStringList lines;
+        const QStringList paragraphs = text.split(QLatin1Char('\n'));
+        for (QString para : paragraphs) {
+            para.remove(QLatin1Char('\r'));
+            if (m.width(para) <= width) {
+                lines << para;
+                continue;
+            }
+            const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QString line;
+            for (QString word : words) {
+                const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+                if (m.width(candidate) <= width) {
+                    line = candidate;
+                    continue;
+                }
+                if (!line.isEmpty())
+                    lines << line;
+                // A word wider than the box is broken where it must be.
+                while (m.width(word) > width && word.size() > 1) {
+                    int fit = 1;
+                    while (fit < word.size() && m.width(word.left(fit + 1)) <= width)
+                        ++fit;
+                    lines << word.left(fit);
+                    word = word.mid(fit);
+                }
+                line = word;
+            }
+            lines << line;
+        }
+        return lines;
+    }
+
+    PreparedBand prepare(const Band& band, const QVector<QVariant>* row) const
+    {
+        PreparedBand p;
+        p.band = &band;
+        p.height = band.height;
+        if (!band.present || !band.visible) {
+            p.height = 0;
+            return p;
+        }
+        for (const Element& e : band.elements) {
+            if (e.kind != Element::Text)
+                continue;
+            PreparedText t;
+            t.element = &e;
+            const QString value = text(e, row, &t.deferred);
+            if (value.isEmpty())
+                continue;
+            const StyleMetrics& m = m_styles.at(e.style);
+            if (e.wrap && !t.deferred) {
+                t.lines = wrapLines(m, value, e.rect.width());
+                for (const QString& line : std::as_const(t.lines))
+                    t.widths.append(m.width(line));
+                p.height = std::max(p.height, e.rect.y() + t.lines.size() * m.lineHeight);
+            } else {
+                QString line = value;
+                line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                double width = t.deferred ? 0 : m.width(line);
+                if (width > e.rect.width()) {
+                    line = m.fm->elidedText(line, Qt::ElideRight, e.rect.width() / kMmPerMeasurePx);
+                    width = m.width(line);
+                }
+                t.lines = {line};
+                t.widths = {width};
+            }
+            p.texts.append(t);
+        }
+        return p;
+    }
+
+    void place(const PreparedBand& p)
+    {
+        if (!p.band || !p.band->present || !p.band->visible)
+            return;
+        QVector<ReportOp>& ops = m_doc->pages[m_page].ops;
+        for (const Element& e : p.band->elements) {
+            if (e.kind == Element::Text)
+                continue;
+            ReportOp op;
+            op.kind = e.kind == Element::Line ? ReportOp::Line : ReportOp::Box;
+            op.penWidth = float(e.penWidth);
+            op.color = e.color.rgba();
+            op.fill = e.fill.isValid() ? e.fill.rgba() : 0;
+            op.rect = e.rect.translated(m_t.margins.left(), m_y);
+            ops.append(op);
+        }
+        for (const PreparedText& t : p.texts) {
+            const Element& e = *t.element;
+            const StyleMetrics& m = m_styles.at(e.style);
+            for (int i = 0; i < t.lines.size(); ++i) {
+                if (t.lines.at(i).isEmpty())
+                    continue;
+                ReportOp op;
+                op.kind = ReportOp::Text;
+                op.style = quint16(e.style);
+                op.align = e.align & Qt::AlignHCenter ? 1 : (e.align & Qt::AlignRight ? 2 : 0);
+                op.color = m.color;
+                op.rect = QRectF(m_t.margins.left() + e.rect.x(), m_y + e.rect.y() + i * m.lineHeight,
+                                 e.rect.width(), m.lineHeight);
+                op.text = t.lines.at(i);
+                op.textWidth = float(t.widths.value(i));
+                if (t.deferred)
+                    m_deferred.append({m_page, int(ops.size())});
+                ops.append(op);
+            }
+        }
+        m_y += p.height;
+        if (p.band != &m_t.pageHeader && p.band != &m_t.reportHeader && p.band != &m_t.pageFooter)
+            m_hasBody = true;
+    }
+
+    void accumulate(int index, const QVector<QVariant>& row)
+    {
+        const Total& t = m_t.totals.at(index);
+        TotalState& st = m_totals[index];
+        if (t.field < 0) {
+            ++st.count;
+            return;
+        }
+        const QVariant& v = row.at(t.field);
+        if (v.isNull())
+            return;
+        ++st.count;
+        switch (t.function) {
+        case Total::Sum:
+        case Total::Average:
+            st.sum += v.toDouble();
+            break;
+        case Total::Min:
+            if (st.min.isNull() || lessThan(v, st.min))
+                st.min = v;
+            break;
+        case Total::Max:
+            if (st.max.isNull() || lessThan(st.max, v))
+                st.max = v;
+            break;
+        case Total::DistinctCount:
+            st.distinct.insert(m_t.fields.at(t.field).type == FieldType::Text ? v.toString().toLower()
+                                                                              : v.toString());
+            break;
+        case Total::Count:
+            break;
+        }
+    }
+
+    const ReportTemplate& m_t;
+    QVector<QString> m_formulas;
+    QDateTime m_printTime;
+    int m_pageOffset = 0;
+    std::vector<StyleMetrics> m_styles;
+    QVector<TotalState> m_totals;
+    QVector<QVariant> m_groupKeys;
+    std::optional<QVector<QVariant>> m_current;
+    std::shared_ptr<ReportDocument::Data> m_doc;
+    QVector<QPair<int, int>> m_deferred;
+    double m_pageHeight = 0;
+    double m_bottom = 0;
+    double m_y = 0;
+    int m_page = 0;
+    bool m_hasBody = false;
+    qlonglong m_records = 0;
+    qlonglong m_groupNumber = 0;
+};
+
+void collectUsed(const Band& band, QSet<int>* used)
+{
+    for (const Element& e : band.elements)
+        for (const Segment& s : e.segments)
+            if (s.kind == Segment::Field)
+                used->insert(s.index);
+}
+
+} // namespace
+
+bool parseFormulaText(const QString& text, QString* name, QString* value, QString* error)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*'(.*)'\\s*$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) {
+        *error = QStringLiteral("The report formula \"%1\" is not of the form Name='value'.").arg(text);
+        return false;
+    }
+    *name = m.captured(1);
+    *value = m.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return true;
+}
+
+bool buildReportQuery(const ReportTemplate& t, const ReportRequest& request, ReportQuery* out, QString* error)
+{
+    const DataQuery* source = &t.data;
+    if (!request.queryVariant.isEmpty()) {
+        const auto it = t.variants.constFind(request.queryVariant.toLower());
+        if (it == t.variants.constEnd()) {
+            *error = QStringLiteral("The report template %1 has no data variant \"%2\".")
+                         .arg(t.name, request.queryVariant);
+            return false;
+        }
+        source = &it.value();
+    }
+    FieldCatalog catalog = t.fields;
+    for (auto it = source->fieldSql.constBegin(); it != source->fieldSql.constEnd(); ++it)
+        catalog[it.key()].sql = it.value();
+
+    SelectionFormula selection;
+    if (!SelectionFormula::parse(request.selection, &selection, error))
+        return false;
+    QString where;
+    QVariantList values;
+    if (!selection.toSql(catalog, &where, &values, error))
+        return false;
+
+    // Only the fields the layout prints, groups or sorts by are read.
+    QSet<int> used;
+    const QList<const Band*> bands = {&t.reportHeader, &t.pageHeader,   &t.detail,
+                                      &t.pageFooter,   &t.reportFooter, &t.noData};
+    for (const Band* b : bands)
+        collectUsed(*b, &used);
+    for (const Group& g : t.groups) {
+        used.insert(g.field);
+        collectUsed(g.header, &used);
+        collectUsed(g.footer, &used);
+    }
+    for (const Total& tot : t.totals)
+        if (tot.field >= 0)
+            used.insert(tot.field);
+    for (const SortKey& k : source->sort)
+        used.insert(k.field);
+
+    QList<int> columns = used.values();
+    std::sort(columns.begin(), columns.end());
+    QStringList select;
+    for (int i = 0; i < columns.size(); ++i)
+        select << QStringLiteral("%1 AS c%2").arg(catalog.at(columns.at(i)).sql).arg(i);
+    if (select.isEmpty())
+        select << QStringLiteral("1 AS c0");
+
+    QStringList conditions;
+    if (!source->where.trimmed().isEmpty())
+        conditions << QStringLiteral("(%1)").arg(source->where);
+    if (!where.isEmpty())
+        conditions << where;
+
+    QStringList order;
+    auto orderBy = [&](int field, bool descending) {
+        order << catalog.at(field).sql +
+                     (descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+    };
+    for (const Group& g : t.groups)
+        orderBy(g.field, g.descending);
+    for (const SortKey& k : source->sort)
+        orderBy(k.field, k.descending);
+
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), source->from);
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+
+    out->sql = sql;
+    out->values = values;
+    out->columns = QVector<int>(columns.begin(), columns.end());
+    return true;
+}
+
+bool runReport(Connection& connection, const ReportRequest& request, ReportDocument* document, DbError* error)
+{
+    auto fail = [&](const QString& text) {
+        return setError(error, DbError::make(DbErrorKind::Invalid, text));
+    };
+    QString message;
+    const QString path = ReportTemplate::find(request.templateName, &message);
+    if (path.isEmpty())
+        return fail(message);
+    const std::optional<ReportTemplate> t = ReportTemplate::load(path, &message);
+    if (!t)
+        return fail(message);
+
+    QVector<QString> formulas(t->formulas.size());
+    for (const auto& [name, value] : request.formulas) {
+        const int index = t->formulaIndex(name);
+        if (index < 0)
+            return fail(QStringLiteral("The report template %1 has no formula named %2.").arg(t->name, name));
+        formulas[index] = value;
+    }
+
+    ReportQuery query;
+    if (!buildReportQuery(*t, request, &query, &message))
+        return fail(message);
+
+    int offset = request.pageNumberOffset;
+    if (!t->pageOffsetSql.isEmpty()) {
+        DbError e;
+        const QVariant v = connection.scalar(t->pageOffsetSql, {}, &e);
+        if (e)
+            return setError(error, e);
+        offset += v.toInt();
+    }
+
+    QSqlQuery q;
+    DbError e;
+    if (!connection.exec(q, query.sql, query.values, &e))
+        return setError(error, e);
+
+    Layout layout(*t, formulas,
+                  request.printTime.isValid() ? request.printTime : QDateTime::currentDateTime(), offset);
+    layout.start();
+    const int fieldCount = t->fields.size();
+    QVector<FieldType> types(query.columns.size());
+    for (int i = 0; i < query.columns.size(); ++i)
+        types[i] = t->fields.at(query.columns.at(i)).type;
+    while (q.next()) {
+        QVector<QVariant> row(fieldCount);
+        for (int i = 0; i < query.columns.size(); ++i)
+            row[query.columns.at(i)] = normaliseValue(q.value(i), types.at(i));
+        layout.row(std::move(row));
+    }
+    if (q.lastError().isValid())
+        return setError(error, connection.takeError(q.lastError()));
+    *document = layout.finish();
+    return true;
+}
+
+} // namespace vek::report

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ReportDocument.h"
+#include "ReportTemplate.h"
+#include "platform/db/Connection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantList>
+
+namespace vek::report {
+
+// Everything one report run needs; nothing of a run survives it.
+struct ReportRequest
+{
+    QString templateName;                    // "mctrcat", "\Reports\mctrcat.rpt" or a path
+    QList<QPair<QString, QString>> formulas; // name and value; a later one of the same name wins
+    QString selection;                       // record-selection formula, "" for every row
+    QString queryVariant;                    // a named data variant of the template, "" for its data
+    int pageNumberOffset = 0;                // added to every printed page number
+    QDateTime printTime;                     // PrintDate/PrintTime; invalid for now
+};
+
+// Reads a formula text as the callers write it, "Name='value'": blanks may stand around the
+// name and the "=" and after the closing quote; the value runs from the first quote to the last
+// and keeps its blanks; a doubled quote inside it is one quote.
+bool parseFormulaText(const QString& text, QString* name, QString* value, QString* error);
+
+// Runs a report: finds and reads the template, asks the database for the selected rows (the
+// selection becomes part of the query, with bound values), lays the rows out in two passes and
+// returns the pages. Errors (template, formula, selection, database) come back in `error`.
+bool runReport(Connection& connection, const ReportRequest& request, ReportDocument* document,
+               DbError* error);
+
+// The query a run would send, for a template already read: the SQL, its bound values and, per
+// result column, the template field it fills.
+struct ReportQuery
+{
+    QString sql;
+    QVariantList values;
+    QVector<int> columns;
+};
+bool buildReportQuery(const ReportTemplate& t, const ReportRequest& request, ReportQuery* query,
+                      QString* error);
+
+} // namespace vek::report

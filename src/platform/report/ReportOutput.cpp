@@ -1,0 +1,119 @@
+#include "ReportOutput.h"
+
+#include "platform/ui/MsgBox.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace vek::report {
+
+namespace {
+
+MailLauncher& mailLauncher()
+{
+    static MailLauncher launcher;
+    return launcher;
+}
+
+bool launchXdgEmail(const QString& pdfPath, const QString& subject)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(
+        program, {QStringLiteral("--subject"), subject, QStringLiteral("--attach"), pdfPath});
+}
+
+QString safeFileName(const QString& title)
+{
+    QString name = title;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("report") : name;
+}
+
+} // namespace
+
+bool printReport(const ReportDocument& document, QWidget* parent, QString* error)
+{
+    if (document.pageCount() == 0) {
+        *error = texts::kNoPages;
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(document.pageLayout());
+    printer.setFullPage(true);
+    printer.setDocName(document.title());
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, document.pageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (execDialog(&dialog) != QDialog::Accepted)
+        return true;
+    int from = 0;
+    int to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    if (!document.print(&printer, from, to)) {
+        *error = QStringLiteral("The report could not be printed.");
+        return false;
+    }
+    return true;
+}
+
+bool saveReportAs(const ReportDocument& document, QWidget* parent, bool pdfOnly, QString* error)
+{
+    QFileDialog dialog(parent, pdfOnly ? texts::kSavePdfTitle : texts::kSaveTitle);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters = {texts::kPdfFilter};
+    if (!pdfOnly)
+        filters << texts::kTextFilter;
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.selectFile(safeFileName(document.title()) + QStringLiteral(".pdf"));
+    if (execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return true;
+    QString path = dialog.selectedFiles().constFirst();
+    if (!pdfOnly && path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        return document.writeText(path, error);
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    return document.writePdf(path, error);
+}
+
+bool emailReport(const ReportDocument& document, QWidget* parent, QString* error)
+{
+    Q_UNUSED(parent);
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/VEK Reports");
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("The folder %1 cannot be created.").arg(folder);
+        return false;
+    }
+    const QString path =
+        QStringLiteral("%1/%2-%3.pdf")
+            .arg(folder, safeFileName(document.title()),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    if (!document.writePdf(path, error))
+        return false;
+    const MailLauncher& launcher = mailLauncher();
+    const bool started = launcher ? launcher(path, document.title()) : launchXdgEmail(path, document.title());
+    if (!started)
+        MsgBox(texts::kEmailSavedAs.arg(QDir::toNativeSeparators(path)), vb::Information);
+    return true;
+}
+
+void setMailLauncher(MailLauncher launcher)
+{
+    mailLauncher() = std::move(launcher);
+}
+
+} // namespace vek::report

@@ -1,0 +1,180 @@
+#include "crptVekReg.h"
+
+#include "ReportOutput.h"
+#include "ReportPreview.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace vek {
+
+namespace {
+
+crptVekReg::PreviewHost& previewHost()
+{
+    static crptVekReg::PreviewHost host;
+    return host;
+}
+
+QMdiArea* mainWorkspace()
+{
+    QMdiArea* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<QMainWindow*>(w);
+        if (!window)
+            continue;
+        auto* area = qobject_cast<QMdiArea*>(window->centralWidget());
+        if (!area)
+            continue;
+        if (window->objectName() == QLatin1String("MDIVekReg"))
+            return area;
+        if (!found)
+            found = area;
+    }
+    return found;
+}
+
+void showPreview(QWidget* preview, bool maximised)
+{
+    if (previewHost()) {
+        previewHost()(preview, maximised);
+        return;
+    }
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    if (QMdiArea* area = mainWorkspace()) {
+        QMdiSubWindow* sub = area->addSubWindow(preview);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowTitle(preview->windowTitle());
+        if (maximised)
+            sub->showMaximized();
+        else
+            sub->show();
+        area->setActiveSubWindow(sub);
+        return;
+    }
+    if (maximised)
+        preview->showMaximized();
+    else
+        preview->show();
+}
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+crptVekReg::crptVekReg(QObject* parent) : QObject(parent) {}
+
+void crptVekReg::ResetReport()
+{
+    clearRequest();
+}
+
+void crptVekReg::clearRequest()
+{
+    ReportFile.clear();
+    ReportDestination = Window;
+    ReportWindowState = 0;
+    ReportQueryVariant.clear();
+    PageNumberOffset = 0;
+    ReportConnect.clear();
+    StartFlag = ReportFlag = ReportRefreshFlag = false;
+    WindowOptionA = WindowOptionB = WindowOptionC = WindowOptionD = WindowOptionE = false;
+    m_formulas.clear();
+    m_selection.clear();
+}
+
+bool crptVekReg::request(report::ReportRequest* request, QString* error) const
+{
+    request->templateName = ReportFile;
+    request->selection = m_selection;
+    request->queryVariant = ReportQueryVariant;
+    request->pageNumberOffset = PageNumberOffset;
+    request->formulas.clear();
+    for (auto it = m_formulas.constBegin(); it != m_formulas.constEnd(); ++it) {
+        if (it.value().trimmed().isEmpty())
+            continue;
+        QString name;
+        QString value;
+        if (!report::parseFormulaText(it.value(), &name, &value, error))
+            return false;
+        request->formulas.append({name, value});
+    }
+    return true;
+}
+
+bool crptVekReg::RunReport(DbError* error)
+{
+    m_lastError = DbError();
+    report::ReportRequest req;
+    QString message;
+    const int destination = ReportDestination;
+    const bool maximised = ReportWindowState == 2;
+    bool ok = request(&req, &message);
+    if (!ok)
+        m_lastError = DbError::make(DbErrorKind::Invalid, message);
+    if (ok && (destination < Window || destination > Email)) {
+        ok = false;
+        m_lastError = DbError::make(DbErrorKind::Invalid,
+                                    QStringLiteral("%1 is not a report destination.").arg(destination));
+    }
+    clearRequest();
+    report::ReportDocument document;
+    if (ok) {
+        WaitCursor wait;
+        ok = report::runReport(cnVEK(), req, &document, &m_lastError);
+    }
+    if (!ok) {
+        m_pageCount = 0;
+        m_document = report::ReportDocument();
+        return setError(error, m_lastError);
+    }
+    m_document = document;
+    m_pageCount = document.pageCount();
+
+    QWidget* parent = QApplication::activeWindow();
+    switch (destination) {
+    case Window:
+        showPreview(new report::ReportPreview(document), maximised);
+        break;
+    case Printer:
+        ok = report::printReport(document, parent, &message);
+        break;
+    case File:
+        ok = report::saveReportAs(document, parent, false, &message);
+        break;
+    case Email:
+        ok = report::emailReport(document, parent, &message);
+        break;
+    default:
+        break;
+    }
+    if (!ok) {
+        m_lastError = DbError::make(DbErrorKind::Other, message);
+        return setError(error, m_lastError);
+    }
+    return true;
+}
+
+void crptVekReg::setPreviewHost(PreviewHost host)
+{
+    previewHost() = std::move(host);
+}
+
+crptVekReg& mainReportControl()
+{
+    static crptVekReg* control = new crptVekReg(qApp);
+    return *control;
+}
+
+} // namespace vek

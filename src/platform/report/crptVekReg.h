@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ReportDocument.h"
+#include "ReportEngine.h"
+#include "platform/db/DbError.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace vek {
+
+// The report control: a run sets the template, the named formulas, the record-selection formula
+// and the destination, then calls RunReport. The control keeps nothing from one run to the next:
+// RunReport hands what was set to the report engine as one request and clears it, so a run that
+// skips ResetReport starts as empty as one that calls it. Only ReportPageCount (and the laid-out
+// document) of the last run stay readable.
+//
+// A caller never hands the control SQL: where a report needs another query, the template carries
+// it as a named variant, chosen with ReportQueryVariant.
+class crptVekReg : public QObject
+{
+    Q_OBJECT
+public:
+    enum Destination
+    {
+        Window = 0,
+        Printer = 1,
+        File = 2,
+        Email = 3
+    };
+
+    explicit crptVekReg(QObject* parent = nullptr);
+
+    // The request of the next run.
+    QString ReportFile;             // the template: "<program folder>\Reports\mctrcat.rpt"
+    int ReportDestination = Window; // 0 window, 1 printer, 2 file, 3 e-mail
+    int ReportWindowState = 0;      // 2 shows the preview maximised
+    QString ReportQueryVariant;     // a named data variant of the template, "" for its own data
+    int PageNumberOffset = 0;       // added to every printed page number (a series of reports)
+
+    // Accepted as the callers set them; the engine reads fresh data on every run and has one
+    // fixed preview toolbar, so they change nothing.
+    QString ReportConnect;
+    bool StartFlag = false;
+    bool ReportFlag = false;
+    bool ReportRefreshFlag = false;
+    bool WindowOptionA = false;
+    bool WindowOptionB = false;
+    bool WindowOptionC = false;
+    bool WindowOptionD = false;
+    bool WindowOptionE = false;
+    void ReportActionA() {}
+    void ReportActionB() {}
+    void ReportActionC() {}
+
+    // Formula `index` (from 1), a text "Name='value'".
+    QString& ReportFormula(int index) { return m_formulas[index]; }
+    void ResetReport();
+    void ApplySelection(const QString& formula) { m_selection = formula; }
+
+    // Produces the report at the destination. On an error nothing is shown and the error says what
+    // went wrong (a missing template, a malformed formula, an unknown field, a database error).
+    bool RunReport(DbError* error = nullptr);
+
+    int ReportPageCount() const { return m_pageCount; }
+    const DbError& lastError() const { return m_lastError; }
+    const report::ReportDocument& lastDocument() const { return m_document; }
+    const QString& selection() const { return m_selection; }
+
+    // The request RunReport would send now.
+    bool request(report::ReportRequest* request, QString* error) const;
+
+    // Where the preview window goes. By default it opens as a sub-window of the main window's
+    // workspace, or as a window of its own when there is none.
+    using PreviewHost = std::function<void(QWidget* preview, bool maximised)>;
+    static void setPreviewHost(PreviewHost host);
+
+private:
+    void clearRequest();
+
+    QMap<int, QString> m_formulas;
+    QString m_selection;
+    int m_pageCount = 0;
+    DbError m_lastError;
+    report::ReportDocument m_document;
+};
+
+// The report control of the main window, which every report menu and window runs on.
+crptVekReg& mainReportControl();
+
+} // namespace vek

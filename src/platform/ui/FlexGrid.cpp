@@ -1,0 +1,866 @@
+#include "FlexGrid.h"
+
+#include <QAbstractTableModel>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <vector>
+
+namespace vek {
+
+namespace {
+
+int twipsToPixels(int twips)
+{
+    if (twips <= 0)
+        return 0;
+    return std::max(1, (twips + FlexGrid::kTwipsPerPixel / 2) / FlexGrid::kTwipsPerPixel);
+}
+
+struct CellLook
+{
+    QColor back;
+    QColor fore;
+    bool bold = false;
+    bool isPlain() const { return !back.isValid() && !fore.isValid() && !bold; }
+};
+
+// What few rows carry besides their texts, kept apart so that rows stay small.
+struct RowExtra
+{
+    QVariantList data;     // values kept with cells
+    QList<CellLook> looks; // colours and weight
+    QVariant rowData;
+};
+
+struct FlexRow
+{
+    QStringList text; // may be shorter than the column count: missing cells are empty
+    std::unique_ptr<RowExtra> extra;
+
+    RowExtra& ensureExtra()
+    {
+        if (!extra)
+            extra = std::make_unique<RowExtra>();
+        return *extra;
+    }
+    QVariant data(int col) const { return extra ? extra->data.value(col) : QVariant(); }
+    CellLook look(int col) const { return extra ? extra->looks.value(col) : CellLook(); }
+    bool hasLooks() const { return extra && !extra->looks.isEmpty(); }
+};
+
+} // namespace
+
+// Holds the cells in grid coordinates; the first fixed row is offered as the horizontal header
+// and the model's rows are the grid's rows below it.
+class FlexGridModel : public QAbstractTableModel
+{
+public:
+    explicit FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+    std::vector<FlexRow> rows{2};
+    int cols = 2;
+    int headerRows = 1;
+    int fixedRows = 1;
+    int fixedCols = 1;
+    QList<int> alignments; // per column; 0 = general (numbers right, text left)
+    QColor fixedBack;
+    QFont boldFont;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : std::max(0, int(rows.size()) - headerRows);
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : cols;
+    }
+
+    bool inGrid(int row, int col) const
+    {
+        return row >= 0 && row < int(rows.size()) && col >= 0 && col < cols;
+    }
+    bool isFixed(int row, int col) const { return row < fixedRows || col < fixedCols; }
+
+    QString text(int row, int col) const
+    {
+        if (!inGrid(row, col))
+            return {};
+        return rows[size_t(row)].text.value(col);
+    }
+
+    CellLook look(int row, int col) const
+    {
+        if (!inGrid(row, col))
+            return {};
+        return rows[size_t(row)].look(col);
+    }
+
+    QVariant cellValue(int row, int col, int role) const
+    {
+        const FlexRow& r = rows[size_t(row)];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return r.text.value(col);
+        case Qt::UserRole:
+            return r.data(col);
+        case Qt::BackgroundRole: {
+            const CellLook l = r.look(col);
+            if (l.back.isValid())
+                return QBrush(l.back);
+            if (isFixed(row, col) && fixedBack.isValid())
+                return QBrush(fixedBack);
+            return {};
+        }
+        case Qt::ForegroundRole: {
+            const CellLook l = r.look(col);
+            return l.fore.isValid() ? QVariant(QBrush(l.fore)) : QVariant();
+        }
+        case Qt::FontRole:
+            return r.look(col).bold ? QVariant(boldFont) : QVariant();
+        case Qt::TextAlignmentRole: {
+            const int a = alignments.value(col);
+            if (a != 0)
+                return a;
+            if (row >= fixedRows) {
+                bool number = false;
+                r.text.value(col).trimmed().toDouble(&number);
+                if (number)
+                    return int(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        default:
+            return {};
+        }
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        return cellValue(index.row() + headerRows, index.column(), role);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || headerRows == 0 || section < 0 || section >= cols ||
+            rows.empty())
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return cellValue(0, section, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    // Tells the views that a cell changed.
+    void touch(int row, int col)
+    {
+        if (row < headerRows)
+            emit headerDataChanged(Qt::Horizontal, col, col);
+        else {
+            const QModelIndex i = index(row - headerRows, col);
+            emit dataChanged(i, i);
+        }
+    }
+
+    void touchRow(int row)
+    {
+        if (row < headerRows)
+            emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        else if (cols > 0)
+            emit dataChanged(index(row - headerRows, 0), index(row - headerRows, cols - 1));
+    }
+
+    void touchAll()
+    {
+        if (headerRows > 0 && cols > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        if (rowCount() > 0 && cols > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, cols - 1));
+    }
+
+    void resizeRows(int count)
+    {
+        const int current = int(rows.size());
+        if (count == current)
+            return;
+        if (count > current) {
+            const int first = std::max(current, headerRows) - headerRows;
+            const int last = count - 1 - headerRows;
+            if (last >= first)
+                beginInsertRows({}, first, last);
+            rows.resize(size_t(count));
+            if (last >= first)
+                endInsertRows();
+            else if (headerRows > 0 && current == 0)
+                emit headerDataChanged(Qt::Horizontal, 0, std::max(0, cols - 1));
+        } else {
+            const int first = std::max(count, headerRows) - headerRows;
+            const int last = current - 1 - headerRows;
+            if (last >= first)
+                beginRemoveRows({}, first, last);
+            rows.resize(size_t(count));
+            if (last >= first)
+                endRemoveRows();
+            else if (headerRows > 0)
+                emit headerDataChanged(Qt::Horizontal, 0, std::max(0, cols - 1));
+        }
+    }
+
+    void resizeCols(int count)
+    {
+        if (count == cols)
+            return;
+        if (count > cols) {
+            beginInsertColumns({}, cols, count - 1);
+            cols = count;
+            endInsertColumns();
+        } else {
+            beginRemoveColumns({}, count, cols - 1);
+            for (FlexRow& r : rows) {
+                if (r.text.size() > count)
+                    r.text.resize(count);
+                if (r.extra && r.extra->data.size() > count)
+                    r.extra->data.resize(count);
+                if (r.extra && r.extra->looks.size() > count)
+                    r.extra->looks.resize(count);
+            }
+            cols = count;
+            endRemoveColumns();
+        }
+        alignments.resize(cols);
+    }
+
+    void setHeaderRows(int n)
+    {
+        if (n == headerRows)
+            return;
+        beginResetModel();
+        headerRows = n;
+        endResetModel();
+    }
+
+    void insertRowAt(int row, FlexRow&& r)
+    {
+        const bool modelRow = row >= headerRows;
+        if (modelRow)
+            beginInsertRows({}, row - headerRows, row - headerRows);
+        rows.insert(rows.begin() + row, std::move(r));
+        if (modelRow)
+            endInsertRows();
+        else
+            touchAll();
+    }
+
+    void removeRowAt(int row)
+    {
+        beginRemoveRows({}, row - headerRows, row - headerRows);
+        rows.erase(rows.begin() + row);
+        endRemoveRows();
+    }
+
+    void appendRows(const QList<QStringList>& added)
+    {
+        if (added.isEmpty())
+            return;
+        const int first = std::max(int(rows.size()), headerRows);
+        // A grid without its header row gets an empty header first.
+        if (int(rows.size()) < headerRows)
+            rows.resize(size_t(headerRows));
+        beginInsertRows({}, first - headerRows, first - headerRows + int(added.size()) - 1);
+        const size_t needed = rows.size() + size_t(added.size());
+        if (rows.capacity() < needed)
+            rows.reserve(
+                std::max(needed, rows.capacity() * 2)); // geometric: appending in slices stays linear
+        for (const QStringList& cells : added) {
+            FlexRow r;
+            r.text = cells.size() > cols ? cells.mid(0, cols) : cells;
+            rows.push_back(std::move(r));
+        }
+        endInsertRows();
+    }
+};
+
+// Draws the selection as the grid's highlight mode asks. The current cell itself shows its own
+// colours (with the focus frame while the grid has the focus); the rest of the selection is
+// highlighted.
+class FlexGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit FlexGridDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool show = m_grid->m_highLight == FlexGrid::HighLight::Always ||
+                          (m_grid->m_highLight == FlexGrid::HighLight::WithFocus && m_grid->hasFocus());
+        if (!show || index == m_grid->currentIndex())
+            option->state &= ~QStyle::State_Selected;
+    }
+
+private:
+    FlexGrid* m_grid;
+};
+
+// Leaves the selection's background to the delegate: the view would otherwise fill every
+// selected cell with the highlight before the delegate paints it.
+class FlexGridStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == QStyle::PE_PanelItemViewRow) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
+                QStyleOptionViewItem unselected(*item);
+                unselected.state &= ~QStyle::State_Selected;
+                QProxyStyle::drawPrimitive(element, &unselected, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this))
+{
+    auto* style = new FlexGridStyle;
+    style->setParent(this);
+    setStyle(style);
+    m_model->fixedBack = palette().color(QPalette::Button);
+    m_model->boldFont = font();
+    m_model->boldFont.setBold(true);
+    m_model->alignments.resize(m_model->cols);
+    setModel(m_model);
+    setItemDelegate(new FlexGridDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(twipsToPixels(kDefaultRowHeight));
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setDefaultSectionSize(twipsToPixels(kDefaultColWidth));
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setFixedHeight(twipsToPixels(kDefaultRowHeight) + 2);
+    m_colWidths = QList<int>(m_model->cols, -1);
+    m_row = 1;
+    m_col = 1;
+    m_rowSel = 1;
+    m_colSel = 1;
+    syncView();
+}
+
+FlexGrid::~FlexGrid() = default;
+
+int FlexGrid::rows() const
+{
+    return int(m_model->rows.size());
+}
+
+void FlexGrid::setRows(int rows)
+{
+    rows = std::max(0, rows);
+    if (m_fixedRows > rows)
+        setFixedRows(rows);
+    m_model->resizeRows(rows);
+    applyShape();
+}
+
+int FlexGrid::cols() const
+{
+    return m_model->cols;
+}
+
+void FlexGrid::setCols(int cols)
+{
+    cols = std::max(0, cols);
+    if (m_fixedCols > cols)
+        setFixedCols(cols);
+    const int old = m_model->cols;
+    m_model->resizeCols(cols);
+    m_colWidths.resize(cols);
+    for (int c = old; c < cols; ++c)
+        m_colWidths[c] = -1;
+    for (int c = old; c < cols; ++c)
+        setColWidth(c, -1);
+    applyShape();
+}
+
+void FlexGrid::setFixedRows(int fixedRows)
+{
+    fixedRows = std::clamp(fixedRows, 0, rows());
+    if (fixedRows == m_fixedRows)
+        return;
+    m_fixedRows = fixedRows;
+    m_model->fixedRows = fixedRows;
+    m_model->setHeaderRows(headerRows());
+    horizontalHeader()->setVisible(fixedRows > 0);
+    // Column widths live in the header, which a reset keeps; hidden columns are set again.
+    for (int c = 0; c < cols(); ++c)
+        setColWidth(c, m_colWidths.value(c, -1));
+    m_model->touchAll();
+    applyShape();
+}
+
+void FlexGrid::setFixedCols(int fixedCols)
+{
+    fixedCols = std::clamp(fixedCols, 0, cols());
+    if (fixedCols == m_fixedCols)
+        return;
+    m_fixedCols = fixedCols;
+    m_model->fixedCols = fixedCols;
+    m_model->touchAll();
+}
+
+void FlexGrid::applyShape()
+{
+    // Keep the current cell inside the grid, preferring the first cell that is not fixed.
+    const int lastRow = rows() - 1;
+    const int lastCol = cols() - 1;
+    int r = m_row, c = m_col;
+    if (r > lastRow)
+        r = std::max(0, lastRow);
+    if (c > lastCol)
+        c = std::max(0, lastCol);
+    if (r != m_row || c != m_col)
+        moveCurrent(r, c, false);
+    else {
+        m_rowSel = std::min(m_rowSel, std::max(0, lastRow));
+        m_colSel = std::min(m_colSel, std::max(0, lastCol));
+        syncView();
+    }
+}
+
+QString FlexGrid::textMatrix(int row, int col) const
+{
+    return m_model->text(row, col);
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text)
+{
+    if (!m_model->inGrid(row, col))
+        return;
+    FlexRow& r = m_model->rows[size_t(row)];
+    if (r.text.size() <= col)
+        r.text.resize(col + 1);
+    r.text[col] = text;
+    if (r.extra && col < r.extra->data.size())
+        r.extra->data[col] = QVariant();
+    m_model->touch(row, col);
+}
+
+QVariant FlexGrid::cellData(int row, int col) const
+{
+    if (!m_model->inGrid(row, col))
+        return {};
+    return m_model->rows[size_t(row)].data(col);
+}
+
+void FlexGrid::setCellData(int row, int col, const QVariant& value)
+{
+    if (!m_model->inGrid(row, col))
+        return;
+    if (value.isNull() && !m_model->rows[size_t(row)].extra)
+        return;
+    QVariantList& data = m_model->rows[size_t(row)].ensureExtra().data;
+    if (data.size() <= col)
+        data.resize(col + 1);
+    data[col] = value;
+}
+
+void FlexGrid::setCell(int row, int col, const QString& text, const QVariant& value)
+{
+    setTextMatrix(row, col, text);
+    setCellData(row, col, value);
+}
+
+QVariant FlexGrid::rowData(int row) const
+{
+    if (row < 0 || row >= rows())
+        return {};
+    const FlexRow& r = m_model->rows[size_t(row)];
+    return r.extra ? r.extra->rowData : QVariant();
+}
+
+void FlexGrid::setRowData(int row, const QVariant& value)
+{
+    if (row >= 0 && row < rows())
+        m_model->rows[size_t(row)].ensureExtra().rowData = value;
+}
+
+bool FlexGrid::addItem(const QString& text, int index)
+{
+    if (index < 0)
+        index = rows();
+    if (index > rows() || index < headerRows())
+        return false;
+    FlexRow r;
+    r.text = text.split(QLatin1Char('\t'));
+    if (r.text.size() > cols())
+        r.text.resize(cols());
+    m_model->insertRowAt(index, std::move(r));
+    applyShape();
+    return true;
+}
+
+bool FlexGrid::removeItem(int row)
+{
+    if (row < m_fixedRows || row >= rows())
+        return false;
+    m_model->removeRowAt(row);
+    applyShape();
+    return true;
+}
+
+void FlexGrid::appendRows(const QList<QStringList>& rows)
+{
+    m_model->appendRows(rows);
+    applyShape();
+}
+
+void FlexGrid::clear()
+{
+    for (FlexRow& r : m_model->rows) {
+        for (QString& t : r.text)
+            t.clear();
+        if (r.extra) {
+            r.extra->data.clear();
+            r.extra->looks.clear();
+        }
+    }
+    m_model->touchAll();
+}
+
+void FlexGrid::setRow(int row)
+{
+    if (row >= 0 && row < rows())
+        moveCurrent(row, m_col, false);
+}
+
+void FlexGrid::setCol(int col)
+{
+    if (col >= 0 && col < cols())
+        moveCurrent(m_row, col, false);
+}
+
+void FlexGrid::setCurrentCell(int row, int col)
+{
+    if (row >= 0 && row < rows() && col >= 0 && col < cols())
+        moveCurrent(row, col, false);
+}
+
+void FlexGrid::setRowSel(int row)
+{
+    if (row < 0 || row >= rows() || row == m_rowSel)
+        return;
+    m_rowSel = row;
+    syncView();
+    emit selChange();
+}
+
+void FlexGrid::setColSel(int col)
+{
+    if (col < 0 || col >= cols() || col == m_colSel)
+        return;
+    m_colSel = col;
+    syncView();
+    emit selChange();
+}
+
+void FlexGrid::moveCurrent(int row, int col, bool fromView)
+{
+    const bool moved = row != m_row || col != m_col;
+    const bool selectionMoved = moved || m_rowSel != row || m_colSel != col;
+    if (moved)
+        emit leaveCell();
+    m_row = row;
+    m_col = col;
+    m_rowSel = row;
+    m_colSel = col;
+    if (!fromView)
+        syncView();
+    if (moved) {
+        emit enterCell();
+        emit rowColChange();
+    }
+    if (selectionMoved)
+        emit selChange();
+}
+
+void FlexGrid::syncView()
+{
+    QItemSelectionModel* sel = selectionModel();
+    if (!sel)
+        return;
+    // Moving the current cell in code never scrolls (setTopRow does); the user's moves do.
+    m_syncing = true;
+    const bool autoScrolling = hasAutoScroll();
+    setAutoScroll(false);
+    const QModelIndex current = indexOfCell(m_row, m_col);
+    if (current.isValid()) {
+        const auto rowsFlag = m_selectionKind == SelectionKind::ByRow ? QItemSelectionModel::Rows
+                                                                      : QItemSelectionModel::NoUpdate;
+        sel->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        const QModelIndex corner = indexOfCell(m_rowSel, m_colSel);
+        QItemSelection range(current, corner.isValid() ? corner : current);
+        sel->select(range, QItemSelectionModel::ClearAndSelect | rowsFlag);
+    } else {
+        sel->clearCurrentIndex();
+        sel->clearSelection();
+    }
+    setAutoScroll(autoScrolling);
+    m_syncing = false;
+}
+
+int FlexGrid::topRow() const
+{
+    const int modelRow = rowAt(0);
+    return modelRow < 0 ? m_fixedRows : modelRow + headerRows();
+}
+
+void FlexGrid::setTopRow(int row)
+{
+    const QModelIndex i = indexOfCell(row, 0);
+    if (!i.isValid())
+        return;
+    // Only vertically: the columns in view stay.
+    const int horizontal = horizontalScrollBar()->value();
+    scrollTo(i, QAbstractItemView::PositionAtTop);
+    horizontalScrollBar()->setValue(horizontal);
+}
+
+bool FlexGrid::rowIsVisible(int row) const
+{
+    if (row < headerRows())
+        return row >= 0 && row < rows();
+    if (row >= rows())
+        return false;
+    const int y = rowViewportPosition(row - headerRows());
+    return y + QTableView::rowHeight(row - headerRows()) > 0 && y < viewport()->height();
+}
+
+int FlexGrid::colWidth(int col) const
+{
+    if (col < 0 || col >= cols())
+        return 0;
+    if (isColumnHidden(col))
+        return 0;
+    return columnWidth(col) * kTwipsPerPixel;
+}
+
+void FlexGrid::setColWidth(int col, int twips)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_colWidths[col] = twips;
+    const int px = twips < 0 ? twipsToPixels(kDefaultColWidth) : twipsToPixels(twips);
+    setColumnHidden(col, px == 0);
+    if (px > 0)
+        setColumnWidth(col, px);
+}
+
+int FlexGrid::rowHeight(int row) const
+{
+    if (row < 0 || row >= rows())
+        return 0;
+    if (row < headerRows())
+        return horizontalHeader()->height() * kTwipsPerPixel;
+    return QTableView::rowHeight(row - headerRows()) * kTwipsPerPixel;
+}
+
+void FlexGrid::setRowHeight(int row, int twips)
+{
+    if (row < 0 || row >= rows())
+        return;
+    const int px = twips < 0 ? twipsToPixels(kDefaultRowHeight) : twipsToPixels(twips);
+    if (row < headerRows())
+        horizontalHeader()->setFixedHeight(px);
+    else
+        QTableView::setRowHeight(row - headerRows(), px);
+}
+
+void FlexGrid::setColAlignment(int col, Qt::Alignment alignment)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_model->alignments[col] = int(alignment);
+    m_model->touchAll();
+}
+
+Qt::Alignment FlexGrid::colAlignment(int col) const
+{
+    return Qt::Alignment(m_model->alignments.value(col));
+}
+
+namespace {
+template <typename Change> void changeLook(FlexGridModel* model, int row, int col, Change change)
+{
+    if (!model->inGrid(row, col))
+        return;
+    QList<CellLook>& looks = model->rows[size_t(row)].ensureExtra().looks;
+    if (looks.size() <= col)
+        looks.resize(col + 1);
+    change(looks[col]);
+    if (std::all_of(looks.cbegin(), looks.cend(), [](const CellLook& l) { return l.isPlain(); }))
+        looks.clear();
+    model->touch(row, col);
+}
+} // namespace
+
+QColor FlexGrid::cellBackColor(int row, int col) const
+{
+    return m_model->look(row, col).back;
+}
+
+void FlexGrid::setCellBackColor(int row, int col, const QColor& color)
+{
+    changeLook(m_model, row, col, [&](CellLook& l) { l.back = color; });
+}
+
+QColor FlexGrid::cellForeColor(int row, int col) const
+{
+    return m_model->look(row, col).fore;
+}
+
+void FlexGrid::setCellForeColor(int row, int col, const QColor& color)
+{
+    changeLook(m_model, row, col, [&](CellLook& l) { l.fore = color; });
+}
+
+bool FlexGrid::cellFontBold(int row, int col) const
+{
+    return m_model->look(row, col).bold;
+}
+
+void FlexGrid::setCellFontBold(int row, int col, bool bold)
+{
+    changeLook(m_model, row, col, [&](CellLook& l) { l.bold = bold; });
+}
+
+QList<int> FlexGrid::formattedRows() const
+{
+    QList<int> out;
+    for (size_t r = 0; r < m_model->rows.size(); ++r)
+        if (m_model->rows[r].hasLooks())
+            out.append(int(r));
+    return out;
+}
+
+QRect FlexGrid::cellRect(int row, int col) const
+{
+    if (!m_model->inGrid(row, col) || isColumnHidden(col))
+        return {};
+    if (row < headerRows()) {
+        const QHeaderView* h = horizontalHeader();
+        if (h->isHidden())
+            return {};
+        const QPoint origin = h->pos();
+        return QRect(origin.x() + h->sectionViewportPosition(col), origin.y(), h->sectionSize(col),
+                     h->height());
+    }
+    const QRect r = visualRect(indexOfCell(row, col));
+    return r.translated(viewport()->pos());
+}
+
+void FlexGrid::setHighLight(HighLight mode)
+{
+    if (mode == m_highLight)
+        return;
+    m_highLight = mode;
+    viewport()->update();
+}
+
+void FlexGrid::setSelectionKind(SelectionKind kind)
+{
+    m_selectionKind = kind;
+    switch (kind) {
+    case SelectionKind::Free:
+        setSelectionBehavior(QAbstractItemView::SelectItems);
+        break;
+    case SelectionKind::ByRow:
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        break;
+    case SelectionKind::ByColumn:
+        setSelectionBehavior(QAbstractItemView::SelectColumns);
+        break;
+    }
+    syncView();
+}
+
+QModelIndex FlexGrid::indexOfCell(int row, int col) const
+{
+    if (!m_model->inGrid(row, col) || row < headerRows())
+        return {};
+    return m_model->index(row - headerRows(), col);
+}
+
+int FlexGrid::rowOfIndex(const QModelIndex& index) const
+{
+    return index.isValid() ? index.row() + headerRows() : -1;
+}
+
+void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid())
+        return;
+    moveCurrent(rowOfIndex(current), current.column(), true);
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = indexAt(event->position().toPoint()).isValid();
+    QTableView::mousePressEvent(event);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (m_pressed && event->button() == Qt::LeftButton)
+        emit click();
+    m_pressed = false;
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit dblClick();
+}
+
+void FlexGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    emit scroll();
+}
+
+void FlexGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void FlexGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+} // namespace vek

@@ -1,0 +1,96 @@
+#include "Main.h"
+
+#include "MDIVekReg.h"
+#include "Session.h"
+#include "StaleApplications.h"
+#include "platform/sys/SingleInstance.h"
+#include "platform/ui/HelpViewer.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QCoreApplication>
+
+namespace vek {
+
+bool gblnMainLoaded = false;
+std::unique_ptr<AccessControl> gobjAccessControl;
+std::shared_ptr<AccessConnection> gobjAccessConnection;
+SessionRecord gudtSession;
+
+namespace {
+
+std::unique_ptr<SingleInstance>& instanceLock()
+{
+    static std::unique_ptr<SingleInstance> lock;
+    return lock;
+}
+
+StartupResult endSilently()
+{
+    gobjAccessControl.reset();
+    gobjAccessConnection.reset();
+    return StartupResult::Ended;
+}
+
+} // namespace
+
+StartupResult Main(const StartupOptions& options)
+{
+    // 1. One copy per user.
+    auto lock = std::make_unique<SingleInstance>(kInstanceName, options.lockDirectory);
+    if (!lock->tryLock()) {
+        MsgBox(kAlreadyRunning, vb::OKOnly | vb::Critical, kAlreadyRunningTitle);
+        return StartupResult::Ended;
+    }
+    instanceLock() = std::move(lock);
+
+    try {
+        // 2-5. The component and its connection.
+        gobjAccessControl = CreateAccessControl();
+        gobjAccessConnection = CreateAccessConnection();
+        gobjAccessConnection->OpenConnection();
+        gobjAccessControl->SetConnection(gobjAccessConnection);
+
+        // 6-7. Sign-in and the right to this module; anything but 1 ends the program silently.
+        qint32 value = 0;
+        qint16 status = 0;
+        gobjAccessControl->SignIn(gudtSession, value, status);
+        if (status != 1)
+            return endSilently();
+        gobjAccessControl->CheckModuleRights(gudtSession, value, status);
+        if (status != 1)
+            return endSilently();
+
+        // 8-9.
+        gobjAccessConnection->CloseConnection();
+        session::setSignInValues(gudtSession.UserId, gudtSession.LocationCode);
+    } catch (const std::exception& e) {
+        // The component is missing or failed: its message, then the end.
+        MsgBox(QString::fromStdString(e.what()), vb::OKOnly | vb::Critical);
+        return endSilently();
+    }
+
+    // 10-11.
+    if (!gblnMainLoaded) {
+        auto* main = new MDIVekReg;
+        main->showMaximized();
+    }
+    gobjAccessControl.reset();
+
+    // 12-13.
+    help::setHelpFile(QCoreApplication::applicationDirPath() + kHelpFile);
+    if (options.markStaleApplications)
+        options.markStaleApplications();
+    else
+        MarkStaleApplications();
+    return StartupResult::Running;
+}
+
+void EndProgram()
+{
+    delete mainWindow();
+    gobjAccessControl.reset();
+    gobjAccessConnection.reset();
+    instanceLock().reset();
+}
+
+} // namespace vek

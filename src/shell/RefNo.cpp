@@ -1,0 +1,244 @@
+#include "RefNo.h"
+
+#include "ComMod.h"
+#include "Session.h"
+#include "VEKDatEnv.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace vek {
+
+namespace {
+
+const QString kWhere = QStringLiteral(
+    " WHERE npCtrlId = ? AND cpLocCode = ? AND cpType = 'T' AND vModuleID = ? AND vTblName = ?");
+
+QVariantList keyValues(qint64 contractorTypeId, const QString& locCode, const RefNoModule& module)
+{
+    return {contractorTypeId, locCode, module.moduleId, module.tableName};
+}
+
+// Reads the definition row; false with `found` false when there is none.
+bool readDefinition(Connection& connection, const QVariantList& key, RefNoDefinition* definition, bool* found,
+                    DbError* error)
+{
+    *found = false;
+    QSqlQuery q;
+    if (!connection.exec(
+            q,
+            QStringLiteral("SELECT nPrePostFix, vPreFixVal, vPostFixVal, bDateIncluded, nSqStartNo, "
+                           "nLastIncreNo FROM tblControlId") +
+                kWhere,
+            key, error))
+        return false;
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            return setError(error, connection.takeError(q.lastError()));
+        return true;
+    }
+    *found = true;
+    RefNoDefinition d;
+    if (!q.value(0).isNull())
+        d.prePostFix = int(q.value(0).toLongLong());
+    d.preFix = q.value(1).toString();
+    d.postFix = q.value(2).toString();
+    d.dateIncluded = !q.value(3).isNull() && q.value(3).toLongLong() != 0;
+    if (!q.value(4).isNull())
+        d.sqStartNo = q.value(4).toString();
+    if (!q.value(5).isNull())
+        d.lastIncreNo = q.value(5).toLongLong();
+    *definition = d;
+    return true;
+}
+
+QDate serverDateOf(Connection& connection, DbError* error)
+{
+    bool found = false;
+    const QVariant v =
+        connection.scalar(QStringLiteral("SELECT ") + dialect::now(connection.engine()), {}, error, &found);
+    return found ? toDateTime(v).date() : QDate();
+}
+
+RefNoResult failure(RefNoStatus status, const DbError& error)
+{
+    RefNoResult r;
+    r.status = status;
+    r.error = error;
+    return r;
+}
+
+RefNoResult invalid(const QString& problem)
+{
+    return failure(
+        RefNoStatus::InvalidDefinition,
+        DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid Control Number definition: ") + problem));
+}
+
+} // namespace
+
+RefNoModule RefNoModuleOf(int applicationTypeId)
+{
+    if (applicationTypeId == kTemporaryRegistrationType)
+        return {QStringLiteral("TMP"), QStringLiteral("regTemporary")};
+    return {QStringLiteral("REG"), QStringLiteral("regProcessing")};
+}
+
+QString RefNoDefinitionProblem(const RefNoDefinition& definition)
+{
+    QStringList missing;
+    if (!definition.prePostFix)
+        missing << QStringLiteral("no prefix/postfix mode");
+    if (!definition.sqStartNo)
+        missing << QStringLiteral("no start number");
+    if (!definition.lastIncreNo)
+        missing << QStringLiteral("no last increment number");
+    return missing.join(QStringLiteral(", "));
+}
+
+QString RefNoFormat(const RefNoDefinition& definition, const QString& classText, int applicationTypeId,
+                    const QDate& serverDate)
+{
+    if (!RefNoDefinitionProblem(definition).isEmpty())
+        return {};
+    const QString& start = *definition.sqStartNo;
+    const qint64 base = qint64(std::trunc(leadingNumber(start)));
+    const qint64 n = *definition.lastIncreNo + base;
+    QString running =
+        QString::number(std::abs(n)).rightJustified(start.size() - (n < 0 ? 1 : 0), QLatin1Char('0'));
+    if (n < 0)
+        running.prepend(QLatin1Char('-'));
+
+    QString core = running;
+    if (definition.dateIncluded)
+        core += QLatin1Char('/') + QString::number(serverDate.year());
+
+    const QString prefix = definition.preFix.trimmed();
+    const QString postfix = definition.postFix.trimmed();
+    QString refNo;
+    switch (*definition.prePostFix) {
+    case 1:
+        refNo = prefix + classText + QLatin1Char('/') + core;
+        break;
+    case 2:
+        refNo = core + QLatin1Char('/') + postfix;
+        break;
+    case 3:
+        refNo = prefix + classText + QLatin1Char('/') + core + QLatin1Char('/') + postfix;
+        break;
+    default:
+        refNo = core;
+        break;
+    }
+    if (applicationTypeId == kTemporaryRegistrationType)
+        refNo += QLatin1Char('/') + QString::number(serverDate.month()) + QLatin1Char('/') +
+                 QString::number(serverDate.year() % 100).rightJustified(2, QLatin1Char('0'));
+    return refNo;
+}
+
+RefNoResult PreviewRefNo(Connection& connection, qint64 contractorTypeId, const QString& locCode,
+                         const QString& classText, int applicationTypeId)
+{
+    const RefNoModule module = RefNoModuleOf(applicationTypeId);
+    RefNoDefinition definition;
+    bool found = false;
+    DbError error;
+    if (!readDefinition(connection, keyValues(contractorTypeId, locCode, module), &definition, &found,
+                        &error))
+        return failure(RefNoStatus::Failed, error);
+    if (!found)
+        return failure(RefNoStatus::NoDefinition, {});
+    if (const QString problem = RefNoDefinitionProblem(definition); !problem.isEmpty())
+        return invalid(problem);
+    const QDate today = serverDateOf(connection, &error);
+    if (!today.isValid())
+        return failure(RefNoStatus::Failed, error);
+    RefNoResult r;
+    r.status = RefNoStatus::Ok;
+    r.issuedBefore = *definition.lastIncreNo;
+    r.refNo = RefNoFormat(definition, classText, applicationTypeId, today);
+    return r;
+}
+
+RefNoResult ReserveRefNo(Connection& connection, qint64 contractorTypeId, const QString& locCode,
+                         const QString& classText, int applicationTypeId, const QString& userId)
+{
+    if (connection.transactionDepth() < 1)
+        return failure(
+            RefNoStatus::Failed,
+            DbError::make(
+                DbErrorKind::Invalid,
+                QStringLiteral("A reference number is reserved only inside the saving transaction.")));
+    const RefNoModule module = RefNoModuleOf(applicationTypeId);
+    const QVariantList key = keyValues(contractorTypeId, locCode, module);
+    DbError error;
+    const QDate today = serverDateOf(connection, &error);
+    if (!today.isValid())
+        return failure(RefNoStatus::Failed, error);
+
+    // A savepoint, so that a definition found unusable leaves the counter as it was.
+    Transaction step(connection);
+    if (!step)
+        return failure(RefNoStatus::Failed, step.error());
+    // The update takes the row's lock first: a concurrent save waits here until this one ends.
+    QSqlQuery q;
+    if (!connection.exec(
+            q,
+            QStringLiteral("UPDATE tblControlId SET nLastIncreNo = nLastIncreNo + 1, vfkUserId = ?, "
+                           "dLast_Update_date = ?") +
+                kWhere,
+            QVariantList{userId, sqlDate(today)} + key, &error))
+        return failure(RefNoStatus::Failed, error);
+    if (q.numRowsAffected() < 1)
+        return failure(RefNoStatus::NoDefinition, {});
+
+    RefNoDefinition definition;
+    bool found = false;
+    if (!readDefinition(connection, key, &definition, &found, &error))
+        return failure(RefNoStatus::Failed, error);
+    if (!found)
+        return failure(RefNoStatus::NoDefinition, {});
+    if (const QString problem = RefNoDefinitionProblem(definition); !problem.isEmpty())
+        return invalid(problem);
+    *definition.lastIncreNo -= 1; // laid out from the count before this number
+    if (!step.commit(&error))
+        return failure(RefNoStatus::Failed, error);
+
+    RefNoResult r;
+    r.status = RefNoStatus::Ok;
+    r.issuedBefore = *definition.lastIncreNo;
+    r.refNo = RefNoFormat(definition, classText, applicationTypeId, today);
+    return r;
+}
+
+QString GenerateRefNo(qint64 contractorTypeId, const QString& classText, int applicationTypeId,
+                      RefNoStatus* status)
+{
+    const RefNoResult r = PreviewRefNo(cnVEK(), contractorTypeId, gstrLocCode, classText, applicationTypeId);
+    if (status)
+        *status = r.status;
+    if (r.status == RefNoStatus::InvalidDefinition || r.status == RefNoStatus::Failed)
+        ShowDbError(r.error);
+    return r.ok() ? r.refNo : QString();
+}
+
+void ShowRefNoProblem(const RefNoResult& result, const QString& typeText)
+{
+    switch (result.status) {
+    case RefNoStatus::Ok:
+        return;
+    case RefNoStatus::NoDefinition:
+        MsgBox(refnotext::kNoDefinition + typeText.trimmed(), vb::Critical | vb::OKOnly, refnotext::kTitle);
+        return;
+    case RefNoStatus::InvalidDefinition:
+    case RefNoStatus::Failed:
+        ShowDbError(result.error);
+        return;
+    }
+}
+
+} // namespace vek

@@ -1,0 +1,89 @@
+#include "StaleApplications.h"
+
+#include "ComMod.h"
+#include "Session.h"
+#include "VEKDatEnv.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+// A value bound in a select list: PostgreSQL must be told its type there.
+QString typed(Engine engine, const char* type)
+{
+    return engine == Engine::PostgreSQL ? QStringLiteral("CAST(? AS %1)").arg(QLatin1String(type))
+                                        : QStringLiteral("?");
+}
+
+QString sweepSql(Engine engine)
+{
+    // An application counts as registered when a register row has its contractor id, name,
+    // type and applied class; as already marked when a status row carries its reference number.
+    // Both compare texts trimmed and without regard to case. ON CONFLICT keeps a second copy
+    // sweeping at the same moment from writing the row twice.
+    return QStringLiteral(
+               "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+               "dStatus_date, "
+               "vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) "
+               "SELECT a.cpLocCode, a.npCtrId, a.npApplTypeId, a.npRegProcId, 45, %1, a.vCtrRefNo, 0, 'N/A', "
+               "%2, %3 "
+               "FROM regProcessing a "
+               "WHERE a.nClassApproved IS NULL "
+               "AND a.npApplTypeId <> 13 "
+               "AND a.vCtrRefNo IS NOT NULL "
+               "AND a.dAppRecptDate < ? "
+               "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId "
+               "AND b.npRegProcId = a.npRegProcId AND b.npStatusCode <> 45) "
+               "AND NOT EXISTS (SELECT 1 FROM regContractors c WHERE c.npCtrId = a.npCtrId "
+               "AND upper(trim(c.vCtrName)) = upper(trim(a.vAppName)) "
+               "AND c.nfkTypeId = COALESCE(a.nTypeId, 0) AND c.nfkClassId = COALESCE(a.nClassApplied, 0)) "
+               "AND NOT EXISTS (SELECT 1 FROM regAppStatuses d WHERE d.npCtrId = a.npCtrId "
+               "AND d.npRegProcId = a.npRegProcId AND upper(trim(d.vDocRefNo)) = upper(trim(a.vCtrRefNo))) "
+               "ON CONFLICT DO NOTHING")
+        .arg(typed(engine, "DATE"), typed(engine, "TEXT"), typed(engine, "TIMESTAMP"));
+}
+
+} // namespace
+
+void MarkStaleApplications()
+{
+    MarkStaleApplications(QDate::currentDate());
+}
+
+int MarkStaleApplications(const QDate& today)
+{
+    Connection& cn = cnVEK();
+    DbError error;
+    if (!cn.open(&error)) {
+        ShowDbError(error);
+        return -1;
+    }
+    // Received more than 365 days ago: on or before the day 366 days back.
+    const QDate receivedBefore = today.addDays(-365);
+    Transaction tx(cn);
+    if (!tx) {
+        ShowDbError(tx.error());
+        return -1;
+    }
+    QSqlQuery q(cn.database());
+    int written = -1;
+    if (cn.exec(q, sweepSql(cn.engine()),
+                {sqlDate(today), gstrUserId, sqlDateTime(today.startOfDay()), sqlDate(receivedBefore)},
+                &error)) {
+        written = q.numRowsAffected();
+        q.finish();
+        if (!tx.commit(&error))
+            written = -1;
+    }
+    if (written < 0) {
+        tx.rollback();
+        ShowDbError(error);
+    }
+    return written;
+}
+
+} // namespace vek

@@ -1,0 +1,406 @@
+#include "frmLOV.h"
+
+#include "ComMod.h"
+#include "GridEditors.h"
+#include "VEKDatEnv.h"
+#include "clsLOV.h"
+#include "platform/db/SqlValues.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vek {
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kBlue(0, 0, 255);
+
+// The text form of a listed value.
+QString listText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+LOVFindKey ParseLOVFindText(const QString& typed)
+{
+    const QString trimmed = typed.trimmed();
+    const qsizetype length = trimmed.size();
+    const qsizetype percent = typed.indexOf(QLatin1Char('%')) + 1; // 1-based, 0 when absent
+    if (percent == 1 && length > 1)
+        return {1, trimmed.mid(1)};
+    if (percent > 0 && percent == length)
+        return {0, trimmed.left(length - 1)};
+    return {0, QString()};
+}
+
+int FindLOVRow(const FlexGrid* grid, const LOVFindKey& key)
+{
+    if (key.column >= grid->cols() && !key.key.isEmpty())
+        return -1;
+    for (int r = grid->fixedRows(); r < grid->rows(); ++r)
+        if (grid->textMatrix(r, key.column).startsWith(key.key, Qt::CaseInsensitive))
+            return r;
+    return -1;
+}
+
+void HighlightLOVRow(FlexGrid* grid)
+{
+    const int row = grid->row();
+    if (row < grid->fixedRows())
+        return; // nothing chosen yet: the header is never painted
+    const QColor caption = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    for (int c = 0; c < grid->cols(); ++c) {
+        grid->setCellBackColor(row, c, caption);
+        grid->setCellForeColor(row, c, kWhite);
+    }
+    gintLOVRow = row;
+    grid->setCol(0);
+}
+
+void UnhighlightLOVRow(FlexGrid* grid)
+{
+    if (gintLOVRow >= 1 && gintLOVRow < grid->rows()) {
+        for (int c = 0; c < grid->cols(); ++c) {
+            grid->setCellForeColor(gintLOVRow, c, QColor());
+            grid->setCellBackColor(gintLOVRow, c, kWhite);
+        }
+    }
+    gintLOVRow = 0;
+}
+
+ListOfValues::ListOfValues(QWidget* parent)
+    : QWidget(parent), Label1(new QLabel(lovtext::kFindLabel, this)),
+      txtFind(new QLineEdit(lovtext::kFindStart, this)), cmdFind(new QPushButton(lovtext::kFindButton, this)),
+      msfLOV(new FlexGrid(this)), cmdOK(new QPushButton(lovtext::kOK, this)),
+      cmdCancel(new QPushButton(lovtext::kCancel, this))
+{
+    setObjectName(QStringLiteral("ListOfValues"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    cmdFind->setObjectName(QStringLiteral("cmdFind"));
+    msfLOV->setObjectName(QStringLiteral("msfLOV"));
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setToolTip(lovtext::kCancelTip);
+    Label1->setBuddy(txtFind);
+    for (QPushButton* b : {cmdFind, cmdOK, cmdCancel}) {
+        b->setAutoDefault(false);
+        b->setFixedSize(57, 27);
+    }
+    cmdFind->setDefault(true); // Enter in the find box finds
+
+    auto* findRow = new QHBoxLayout;
+    findRow->addWidget(Label1);
+    findRow->addWidget(txtFind, 1);
+    findRow->addWidget(cmdFind);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 6, 8);
+    layout->setSpacing(6);
+    layout->addLayout(findRow);
+    layout->addWidget(msfLOV, 1);
+    layout->addLayout(buttons);
+    setTabOrder(txtFind, cmdFind);
+    setTabOrder(cmdFind, msfLOV);
+    setTabOrder(msfLOV, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    msfLOV->setRows(1);
+    msfLOV->setCols(2);
+    msfLOV->setSelectionKind(FlexGrid::SelectionKind::ByRow);
+
+    connect(cmdFind, &QPushButton::clicked, this, &ListOfValues::cmdFind_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &ListOfValues::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &ListOfValues::cmdCancel_Click);
+    connect(txtFind, &QLineEdit::textChanged, this, &ListOfValues::txtFind_Change);
+    connect(msfLOV, &FlexGrid::selChange, this, &ListOfValues::msfLOV_SelChange);
+    connect(msfLOV, &FlexGrid::scroll, this,
+            [this] { msfLOV->setHighLight(FlexGrid::HighLight::WithFocus); });
+    connect(msfLOV, &FlexGrid::dblClick, this, [this] {
+        emit DblClick();
+        cmdOK_Click();
+    });
+}
+
+ListOfValues::~ListOfValues()
+{
+    stopLoading();
+}
+
+void ListOfValues::initialize()
+{
+    const clsLOV& lov = gobjLOV();
+    m_active = !lov.Query().isEmpty();
+    if (!m_active)
+        return;
+    m_cancelled = false;
+    if (QWidget* host = window(); host != this)
+        host->setWindowTitle(lov.Caption());
+    SetupListHeader();
+    FillList();
+}
+
+void ListOfValues::SetupListHeader()
+{
+    const clsLOV& lov = gobjLOV();
+    msfLOV->setRows(1);
+    msfLOV->setFixedCols(0);
+    msfLOV->setCols(std::max(1, lov.Fields()));
+    msfLOV->setFixedCols(1);
+    msfLOV->setTextMatrix(0, 0, lov.Col1Name());
+    msfLOV->setColWidth(0, lov.ColWidth1());
+    if (lov.Fields() >= 2) {
+        msfLOV->setTextMatrix(0, 1, lov.Col2Name());
+        msfLOV->setColWidth(1, lov.ColWidth2());
+    }
+}
+
+void ListOfValues::FillList()
+{
+    const clsLOV& lov = gobjLOV();
+    // A scrollable query: the server hands over the whole result at once, so the connection is
+    // free for other statements while the rows go into the grid slice by slice. (A forward-only
+    // query would stream them and lose the rest at the next statement on the connection.)
+    Connection& connection = cnVEK();
+    DbError error;
+    if (!connection.open(&error)) {
+        ShowDbError(error);
+        return;
+    }
+    auto query = std::make_unique<QSqlQuery>(connection.database());
+    query->setForwardOnly(false);
+    bool ok = query->prepare(lov.Query());
+    if (ok) {
+        const QVariantList& values = lov.QueryValues();
+        for (int i = 0; i < values.size(); ++i)
+            query->bindValue(i, bindable(values.at(i)));
+        ok = query->exec();
+    }
+    if (!ok) {
+        ShowDbError(connection.takeError(query->lastError()));
+        return;
+    }
+    m_query = std::move(query);
+    m_fields = lov.Fields();
+    // The first rows at once; the rest a slice per turn of the event loop, so the list shows and
+    // answers while the rest of a long result is still being added.
+    if (fetchRows(kFirstRows))
+        QTimer::singleShot(0, this, &ListOfValues::continueLoading);
+}
+
+bool ListOfValues::fetchRows(int maxRows)
+{
+    if (!m_query)
+        return false;
+    // Every record gives one row at its place; a record with a Null in a shown column gives a
+    // blank row.
+    QList<QStringList> rows;
+    rows.reserve(std::min(maxRows, 4096));
+    bool more = true;
+    while (int(rows.size()) < maxRows) {
+        if (!m_query->next()) {
+            more = false;
+            break;
+        }
+        QStringList cells;
+        if (m_fields >= 1 && m_fields <= 3) {
+            bool blank = false;
+            for (int c = 0; c < m_fields && !blank; ++c)
+                blank = m_query->value(c).isNull();
+            if (!blank) {
+                cells.reserve(m_fields);
+                for (int c = 0; c < m_fields; ++c)
+                    cells.append(listText(m_query->value(c)));
+            }
+        }
+        rows.append(std::move(cells));
+    }
+    msfLOV->appendRows(rows);
+    if (!more) {
+        if (m_query->lastError().isValid())
+            ShowDbError(cnVEK().takeError(m_query->lastError()));
+        m_query.reset();
+    }
+    return more;
+}
+
+void ListOfValues::continueLoading()
+{
+    if (fetchRows(kSliceRows))
+        QTimer::singleShot(0, this, &ListOfValues::continueLoading);
+}
+
+void ListOfValues::loadAll()
+{
+    while (fetchRows(kSliceRows)) {
+    }
+}
+
+void ListOfValues::stopLoading()
+{
+    if (m_query)
+        m_query->finish();
+    m_query.reset();
+}
+
+void ListOfValues::resetFindMarks()
+{
+    const QList<int> painted = msfLOV->formattedRows();
+    for (int r : painted) {
+        if (r < msfLOV->fixedRows())
+            continue;
+        msfLOV->setCellBackColor(r, 0, QColor());
+        if (msfLOV->cols() > 1)
+            msfLOV->setCellBackColor(r, 1, kWhite);
+    }
+}
+
+void ListOfValues::cmdFind_Click()
+{
+    loadAll();
+    const LOVFindKey key = ParseLOVFindText(txtFind->text());
+    resetFindMarks();
+    const int row = FindLOVRow(msfLOV, key);
+    if (row < 0) {
+        MsgBox(lovtext::kNoData, vb::Critical | vb::OKOnly, lovtext::kNoDataTitle);
+        return;
+    }
+    const int col = std::min(key.column, msfLOV->cols() - 1);
+    m_painting = true;
+    msfLOV->setCurrentCell(row, col);
+    UnhighlightLOVRow(msfLOV);
+    HighlightLOVRow(msfLOV);
+    msfLOV->setCol(col);
+    msfLOV->setRowSel(row);
+    m_painting = false;
+    msfLOV->setTopRow(row);
+    msfLOV->setHighLight(FlexGrid::HighLight::WithFocus);
+    msfLOV->setCellBackColor(kBlue);
+    msfLOV->viewport()->update();
+}
+
+void ListOfValues::cmdOK_Click()
+{
+    emit closeRequested();
+}
+
+void ListOfValues::cmdCancel_Click()
+{
+    m_cancelled = true;
+    emit closeRequested();
+}
+
+void ListOfValues::txtFind_Change()
+{
+    if (!txtFind->text().contains(QLatin1Char('%'))) {
+        const QSignalBlocker block(txtFind);
+        txtFind->setText(lovtext::kFindStart);
+    }
+    UnhighlightLOVRow(msfLOV);
+}
+
+void ListOfValues::msfLOV_SelChange()
+{
+    if (m_painting)
+        return;
+    m_painting = true;
+    UnhighlightLOVRow(msfLOV);
+    HighlightLOVRow(msfLOV);
+    m_painting = false;
+}
+
+std::optional<QString> ListOfValues::returnValue() const
+{
+    if (!m_active || m_cancelled)
+        return std::nullopt;
+    const int row = msfLOV->row();
+    if (row < msfLOV->fixedRows() || row >= msfLOV->rows())
+        return std::nullopt; // no data row chosen (an empty list included)
+    switch (gobjLOV().ReturnField()) {
+    case 1:
+        return msfLOV->textMatrix(row, 0);
+    case 2:
+        return msfLOV->textMatrix(row, 1);
+    default:
+        return QString();
+    }
+}
+
+std::optional<QString> ListOfValues::writeBack()
+{
+    stopLoading();
+    const std::optional<QString> value = returnValue();
+    if (value && gctlLOVTarget)
+        SetControlText(gctlLOVTarget, *value);
+    return value;
+}
+
+frmLOV::frmLOV(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      ListOfValues1(new ListOfValues(this))
+{
+    setObjectName(QStringLiteral("frmLOV"));
+    ListOfValues1->setObjectName(QStringLiteral("ListOfValues1"));
+    setWindowTitle(lovtext::kCaption);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ListOfValues1);
+    setFixedSize(4290 / FlexGrid::kTwipsPerPixel, 4290 / FlexGrid::kTwipsPerPixel);
+    connect(ListOfValues1, &ListOfValues::closeRequested, this, [this] { done(QDialog::Accepted); });
+    ListOfValues1->initialize();
+    ListOfValues1->txtFind->setFocus();
+}
+
+void frmLOV::done(int result)
+{
+    // Every way of closing ends here; the close box (reject without Cancel) acts as OK.
+    if (!m_closed) {
+        m_closed = true;
+        m_picked = ListOfValues1->writeBack();
+    }
+    Q_UNUSED(result);
+    QDialog::done(m_picked ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void frmLOV::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ListOfValues1->cmdCancel_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+std::optional<QString> ShowLOV(QWidget* owner, QWidget* target)
+{
+    gctlLOVTarget = target;
+    frmLOV form(owner);
+    execDialog(&form);
+    return form.picked();
+}
+
+} // namespace vek

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "platform/ui/FlexGrid.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSqlQuery;
+
+namespace vek {
+
+// The texts of the pick list, in one place.
+namespace lovtext {
+inline const QString kCaption = QStringLiteral("List Of Values");
+inline const QString kFindLabel = QStringLiteral("Find");
+inline const QString kFindStart = QStringLiteral("%");
+inline const QString kFindButton = QStringLiteral("&Find");
+inline const QString kOK = QStringLiteral("&OK");
+inline const QString kCancel = QStringLiteral("&Cancel");
+inline const QString kCancelTip = QStringLiteral("Click to Cancel the entry");
+inline const QString kNoData = QStringLiteral("No Data Found for the given Criteria");
+inline const QString kNoDataTitle = QStringLiteral("No Data Found");
+} // namespace lovtext
+
+// What a find text asks for: the grid column searched (0 = first, 1 = second) and the key that
+// a cell must start with (without regard to case). Where the first "%" stands decides both:
+// "%abc" searches the second column for "abc", "abc%" the first for "abc", and anything else
+// (a "%" alone, in the middle, or after blanks) the first column for the empty key, which every
+// row matches. A later "%" is part of the key.
+struct LOVFindKey
+{
+    int column = 0;
+    QString key;
+    bool operator==(const LOVFindKey&) const = default;
+};
+LOVFindKey ParseLOVFindText(const QString& typed);
+
+// The first data row whose cell in the key's column starts with the key; -1 when none does.
+int FindLOVRow(const FlexGrid* grid, const LOVFindKey& key);
+
+// Paint the grid's current row as the selected row of the list (and remember it in gintLOVRow),
+// and paint the remembered row back.
+void HighlightLOVRow(FlexGrid* grid);
+void UnhighlightLOVRow(FlexGrid* grid);
+
+// The list control: a find box, the grid of the query's rows and the OK and Cancel buttons. It
+// fills itself from gobjLOV when initialised and, when its window closes, writes the chosen
+// value into gctlLOVTarget.
+class ListOfValues : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ListOfValues(QWidget* parent = nullptr);
+    ~ListOfValues() override;
+
+    QLabel* Label1;
+    QLineEdit* txtFind;
+    QPushButton* cmdFind;
+    FlexGrid* msfLOV;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    // The opening: sets the caption of the host window, the header and fills the rows.
+    void initialize();
+    bool cancelled() const { return m_cancelled; }
+    // The value the list returns now: nothing when cancelled, without a query, or while no data
+    // row is chosen.
+    std::optional<QString> returnValue() const;
+    // Writes returnValue() into the target; returns it.
+    std::optional<QString> writeBack();
+
+    // Long results arrive in slices after the list has shown; a find first takes the rest.
+    bool isLoaded() const { return !m_query; }
+    void loadAll();
+
+    static constexpr int kFirstRows = 1000;
+    static constexpr int kSliceRows = 2000;
+
+public slots:
+    void cmdFind_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+signals:
+    void DblClick();
+    // The host window should close.
+    void closeRequested();
+
+private:
+    void txtFind_Change();
+    void msfLOV_SelChange();
+    void SetupListHeader();
+    void FillList();
+    bool fetchRows(int maxRows);
+    void continueLoading();
+    void stopLoading();
+    void resetFindMarks();
+
+    std::unique_ptr<QSqlQuery> m_query; // the query while its rows are still arriving
+    int m_fields = 0;
+    bool m_cancelled = false;
+    bool m_painting = false;
+    bool m_active = false;
+};
+
+// The pick-list window. Create it after SetupLOV and after pointing gctlLOVTarget at the text box
+// that receives the pick, and show it modally (execDialog): when it closes the target holds the
+// picked text. OK, a double-click and the close box return the chosen row's value; Cancel and Esc
+// leave the target as it was.
+class frmLOV : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmLOV(QWidget* owner = nullptr);
+
+    ListOfValues* ListOfValues1;
+
+    // What the closed list wrote into the target, if anything.
+    const std::optional<QString>& picked() const { return m_picked; }
+
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_closed = false;
+    std::optional<QString> m_picked;
+};
+
+// The whole protocol of a caller in one call: points gctlLOVTarget at `target`, shows the list
+// (settings from SetupLOV) modally with `owner` as owner, and returns what was picked.
+std::optional<QString> ShowLOV(QWidget* owner, QWidget* target);
+
+} // namespace vek

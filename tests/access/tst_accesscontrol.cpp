@@ -1,0 +1,458 @@
+// The access-control component against a real database: first administrator, sign-in, module
+// rights, receipts, and how passwords are kept.
+
+#include "TestSupport.h"
+
+#include "access/AccessControl.h"
+#include "access/AccessTexts.h"
+#include "access/FirstAdminDialog.h"
+#include "access/PasswordHash.h"
+#include "access/SignInDialog.h"
+#include "access/UserStore.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace vek;
+using namespace vek::access;
+
+namespace {
+
+struct Attempt
+{
+    QString userId;
+    QString password;
+};
+
+// Answers the sign-in dialog with each attempt in turn until it closes; then cancels it.
+test::Dialogs::Handler signInWith(const QList<Attempt>& attempts)
+{
+    return [attempts](QDialog* d) {
+        auto* dialog = qobject_cast<SignInDialog*>(d);
+        if (!dialog) {
+            qWarning("expected the sign-in dialog, got %s", qPrintable(d->objectName()));
+            return int(QDialog::Rejected);
+        }
+        for (const Attempt& a : attempts) {
+            dialog->txtUserId->setText(a.userId);
+            dialog->txtPassword->setText(a.password);
+            dialog->cmdOK->click();
+            if (!dialog->isVisible())
+                return dialog->result();
+        }
+        return int(QDialog::Rejected);
+    };
+}
+
+test::Dialogs::Handler firstAdministrator(const QString& user, const QString& location,
+                                          const QString& password, const QString& confirmation)
+{
+    return [=](QDialog* d) {
+        auto* dialog = qobject_cast<FirstAdminDialog*>(d);
+        if (!dialog) {
+            qWarning("expected the first-administrator dialog, got %s", qPrintable(d->objectName()));
+            return int(QDialog::Rejected);
+        }
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(shots);
+        dialog->grab().save(shots + QStringLiteral("/frmFirstAdministrator.png"));
+        dialog->txtUserId->setText(user);
+        dialog->txtLocationCode->setText(location);
+        dialog->txtPassword->setText(password);
+        dialog->txtConfirm->setText(confirmation);
+        dialog->cmdOK->click();
+        return dialog->isVisible() ? int(QDialog::Rejected) : dialog->result();
+    };
+}
+
+// Every text of every row of the component's tables.
+QStringList allStoredTexts()
+{
+    QStringList out;
+    for (const char* table : {"security_users", "acLocations", "acModuleRights", "acCashierReceipts"}) {
+        QSqlQuery q(cnVEK().database());
+        if (!cnVEK().exec(q, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))))
+            qFatal("cannot read %s", table);
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out << q.value(i).toString();
+    }
+    return out;
+}
+
+QStringList g_log;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_log << message;
+}
+
+} // namespace
+
+class TestAccessControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setHashCost(HashCost::Minimal); }
+    void initTestCase_data() { test::addEngines(); }
+    void init();
+    void cleanup();
+
+    void firstStartCreatesTheAdministratorThenSignsIn();
+    void firstAdministratorIsChecked_data();
+    void firstAdministratorIsChecked();
+    void refusedSignInsLookAlike_data();
+    void refusedSignInsLookAlike();
+    void threeRefusalsEndTheSignIn();
+    void moduleRights();
+    void passwordsAreNeitherStoredNorLogged();
+    void outdatedHashIsRenewedAtSignIn();
+    void receiptCheck();
+    void withoutConnectionTheComponentRaises();
+
+private:
+    void addUser(const QString& user, const QString& location, const QString& password,
+                 const QStringList& modules = {kRegistrationModule});
+
+    std::shared_ptr<AccessConnection> m_connection;
+    std::unique_ptr<AccessControl> m_control;
+};
+
+void TestAccessControl::init()
+{
+    test::useFreshDatabase();
+    m_connection = std::make_shared<AccessConnection>();
+    m_connection->OpenConnection(test::currentDataSource().toString());
+    m_control = std::make_unique<AccessControl>();
+    m_control->SetConnection(m_connection);
+}
+
+void TestAccessControl::cleanup()
+{
+    m_control.reset();
+    m_connection.reset();
+}
+
+void TestAccessControl::addUser(const QString& user, const QString& location, const QString& password,
+                                const QStringList& modules)
+{
+    UserStore store(cnVEK());
+    DbError e;
+    QVERIFY2(store.addUser(NewUser{user, location, QString(), modules}, password, QStringLiteral("test"), &e),
+             qPrintable(e.message()));
+}
+
+void TestAccessControl::firstStartCreatesTheAdministratorThenSignsIn()
+{
+    test::Messages messages;
+    test::Dialogs dialogs;
+    dialogs.then(firstAdministrator(QStringLiteral(" Admin "), QStringLiteral("HQ"),
+                                    QStringLiteral("Correct#Horse1"), QStringLiteral("Correct#Horse1")));
+    dialogs.then(signInWith({{QStringLiteral("admin"), QStringLiteral("Correct#Horse1")}}));
+
+    SessionRecord session;
+    qint32 value = 0;
+    qint16 status = 0;
+    m_control->SignIn(session, value, status);
+
+    QCOMPARE(dialogs.shown(), 2);
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(status, qint16(1));
+    QCOMPARE(session.UserId, QStringLiteral("Admin")); // as stored: trimmed, its own case
+    QCOMPARE(session.LocationCode, QStringLiteral("HQ"));
+
+    m_control->CheckModuleRights(session, value, status);
+    QCOMPARE(status, qint16(1));
+    UserStore store(cnVEK());
+    QVERIFY(store.hasRight(QStringLiteral("Admin"), kAdministrationModule));
+    QCOMPARE(store.userCount().value_or(-1), 1);
+
+    // A later start goes straight to the sign-in.
+    dialogs.then(signInWith({{QStringLiteral("ADMIN"), QStringLiteral("Correct#Horse1")}}));
+    m_control->SignIn(session, value, status);
+    QCOMPARE(dialogs.shown(), 3);
+    QCOMPARE(status, qint16(1));
+}
+
+void TestAccessControl::firstAdministratorIsChecked_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no user id") << "  "
+                                << "HQ"
+                                << "longenough"
+                                << "longenough" << texts::kUserIdRequired;
+    QTest::newRow("blank inside user id") << "a b"
+                                          << "HQ"
+                                          << "longenough"
+                                          << "longenough" << texts::kUserIdRequired;
+    QTest::newRow("no location") << "admin"
+                                 << ""
+                                 << "longenough"
+                                 << "longenough" << texts::kLocationRequired;
+    QTest::newRow("blank inside location") << "admin"
+                                           << "H Q"
+                                           << "longenough"
+                                           << "longenough" << texts::kLocationRequired;
+    QTest::newRow("short password") << "admin"
+                                    << "HQ"
+                                    << "short"
+                                    << "short" << texts::kPasswordTooShort;
+    QTest::newRow("passwords differ") << "admin"
+                                      << "HQ"
+                                      << "longenough"
+                                      << "longenougH" << texts::kPasswordsDiffer;
+}
+
+void TestAccessControl::firstAdministratorIsChecked()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, location);
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, message);
+    test::Messages messages;
+    test::Dialogs dialogs;
+    dialogs.then(firstAdministrator(user, location, password, confirmation)); // refused, then cancelled
+
+    SessionRecord session;
+    qint32 value = 0;
+    qint16 status = 0;
+    m_control->SignIn(session, value, status);
+
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(messages.last().title, texts::kFirstAdminTitle);
+    QCOMPARE(dialogs.shown(), 1); // no sign-in after a cancelled set-up
+    QCOMPARE(status, qint16(0));
+    QCOMPARE(UserStore(cnVEK()).userCount().value_or(-1), 0);
+}
+
+void TestAccessControl::refusedSignInsLookAlike_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("wrong password") << "clerk"
+                                    << "Wrong-password1";
+    QTest::newRow("password in other case") << "clerk"
+                                            << "CLERK-PASSWORD";
+    QTest::newRow("unknown user") << "nobody"
+                                  << "clerk-password";
+    QTest::newRow("disabled user") << "former"
+                                   << "former-password";
+    QTest::newRow("empty password") << "clerk"
+                                    << "";
+    QTest::newRow("injection as user") << "x' OR '1'='1"
+                                       << "clerk-password";
+}
+
+void TestAccessControl::refusedSignInsLookAlike()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    addUser(QStringLiteral("clerk"), QStringLiteral("BR1"), QStringLiteral("clerk-password"));
+    addUser(QStringLiteral("former"), QStringLiteral("BR1"), QStringLiteral("former-password"));
+    QVERIFY(UserStore(cnVEK()).setActive(QStringLiteral("former"), false, QStringLiteral("test")));
+
+    test::Messages messages;
+    test::Dialogs dialogs;
+    dialogs.then(signInWith({{user, password}}));
+    SessionRecord session;
+    qint32 value = 0;
+    qint16 status = 0;
+    m_control->SignIn(session, value, status);
+
+    QCOMPARE(status, qint16(0));
+    QVERIFY(session.UserId.isEmpty());
+    QCOMPARE(messages.count(), 1);
+    const MessageRecord m = messages.last();
+    QCOMPARE(m.text, texts::kSignInFailed);
+    QCOMPARE(m.title, texts::kSignInTitle);
+    QCOMPARE(m.icon, int(vb::Critical));
+    QCOMPARE(m.buttons, int(vb::OKOnly));
+}
+
+void TestAccessControl::threeRefusalsEndTheSignIn()
+{
+    addUser(QStringLiteral("clerk"), QStringLiteral("BR1"), QStringLiteral("clerk-password"));
+    test::Messages messages;
+    test::Dialogs dialogs;
+    // The fourth attempt, right as it is, never comes: the dialog has closed after three.
+    dialogs.then(signInWith({{QStringLiteral("clerk"), QStringLiteral("a")},
+                             {QStringLiteral("clerk"), QStringLiteral("b")},
+                             {QStringLiteral("clerk"), QStringLiteral("c")},
+                             {QStringLiteral("clerk"), QStringLiteral("clerk-password")}}));
+    SessionRecord session;
+    qint32 value = 0;
+    qint16 status = 0;
+    m_control->SignIn(session, value, status);
+    QCOMPARE(status, qint16(AccessControl::TooManyAttempts));
+    QCOMPARE(value, 3);
+    QCOMPARE(messages.count(), 3);
+
+    // A right password after two wrong ones signs in.
+    messages.clear();
+    dialogs.then(signInWith({{QStringLiteral("clerk"), QStringLiteral("a")},
+                             {QStringLiteral("clerk"), QStringLiteral("b")},
+                             {QStringLiteral("clerk"), QStringLiteral("clerk-password")}}));
+    m_control->SignIn(session, value, status);
+    QCOMPARE(status, qint16(1));
+    QCOMPARE(session.FailedAttempts, 2);
+    QCOMPARE(session.UserId, QStringLiteral("clerk"));
+    QCOMPARE(session.LocationCode, QStringLiteral("BR1"));
+}
+
+void TestAccessControl::moduleRights()
+{
+    addUser(QStringLiteral("reader"), QStringLiteral("BR1"), QStringLiteral("reader-password"), {});
+    addUser(QStringLiteral("clerk"), QStringLiteral("BR1"), QStringLiteral("clerk-password"));
+    UserStore store(cnVEK());
+
+    auto rightsOf = [this](const QString& user) {
+        SessionRecord session;
+        session.UserId = user;
+        qint32 value = 0;
+        qint16 status = -1;
+        m_control->CheckModuleRights(session, value, status);
+        return status;
+    };
+    QCOMPARE(rightsOf(QStringLiteral("reader")), qint16(0));
+    QCOMPARE(rightsOf(QStringLiteral("clerk")), qint16(1));
+    QCOMPARE(rightsOf(QStringLiteral("CLERK")), qint16(1));
+    QCOMPARE(rightsOf(QString()), qint16(0));
+    QCOMPARE(rightsOf(QStringLiteral("nobody")), qint16(0));
+
+    QVERIFY(store.grant(QStringLiteral("reader"), kRegistrationModule, QStringLiteral("test")));
+    QCOMPARE(rightsOf(QStringLiteral("reader")), qint16(1));
+    QVERIFY(store.revoke(QStringLiteral("clerk"), kRegistrationModule));
+    QCOMPARE(rightsOf(QStringLiteral("clerk")), qint16(0));
+    QVERIFY(store.grant(QStringLiteral("clerk"), kRegistrationModule, QStringLiteral("test")));
+    QVERIFY(store.setActive(QStringLiteral("clerk"), false, QStringLiteral("test")));
+    QCOMPARE(rightsOf(QStringLiteral("clerk")), qint16(0)); // a disabled user holds no right
+
+    // A right of another module does not open this one.
+    AccessControl adminTool(kAdministrationModule);
+    adminTool.SetConnection(m_connection);
+    SessionRecord session;
+    session.UserId = QStringLiteral("reader");
+    qint32 value = 0;
+    qint16 status = -1;
+    adminTool.CheckModuleRights(session, value, status);
+    QCOMPARE(status, qint16(0));
+}
+
+void TestAccessControl::passwordsAreNeitherStoredNorLogged()
+{
+    const QString adminPassword = QStringLiteral("Adm1n-Secret-%%");
+    const QString clerkPassword = QStringLiteral("Cl3rk-Secret-&&");
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+
+    test::Messages messages;
+    test::Dialogs dialogs;
+    dialogs.then(
+        firstAdministrator(QStringLiteral("admin"), QStringLiteral("HQ"), adminPassword, adminPassword));
+    dialogs.then(signInWith(
+        {{QStringLiteral("admin"), QStringLiteral("typo")}, {QStringLiteral("admin"), adminPassword}}));
+    SessionRecord session;
+    qint32 value = 0;
+    qint16 status = 0;
+    m_control->SignIn(session, value, status);
+    addUser(QStringLiteral("clerk"), QStringLiteral("HQ"), clerkPassword);
+    addUser(QStringLiteral("twin"), QStringLiteral("HQ"), clerkPassword);
+    qInstallMessageHandler(previous);
+    QCOMPARE(status, qint16(1));
+
+    const QStringList stored = allStoredTexts();
+    for (const QString& text : stored)
+        for (const QString& secret : {adminPassword, clerkPassword, QStringLiteral("typo")})
+            QVERIFY2(!text.contains(secret), qPrintable(text));
+    for (const QString& line : std::as_const(g_log))
+        for (const QString& secret :
+             {adminPassword, clerkPassword, QStringLiteral("typo"), QStringLiteral("$argon2")})
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+
+    QSqlQuery q(cnVEK().database());
+    QVERIFY(cnVEK().exec(q, QStringLiteral("SELECT name, vPasswordHash FROM security_users ORDER BY name")));
+    QHash<QString, QString> hashes;
+    while (q.next()) {
+        QVERIFY2(q.value(1).toString().startsWith(QLatin1String("$argon2id$")),
+                 qPrintable(q.value(1).toString()));
+        hashes.insert(q.value(0).toString(), q.value(1).toString());
+    }
+    QCOMPARE(hashes.size(), 3);
+    QVERIFY(hashes.value(QStringLiteral("clerk")) != hashes.value(QStringLiteral("twin"))); // own salt each
+    QVERIFY(verifyPassword(hashes.value(QStringLiteral("twin")), clerkPassword));
+    QVERIFY(!verifyPassword(hashes.value(QStringLiteral("twin")), clerkPassword + QLatin1Char(' ')));
+}
+
+void TestAccessControl::outdatedHashIsRenewedAtSignIn()
+{
+    addUser(QStringLiteral("clerk"), QStringLiteral("BR1"), QStringLiteral("clerk-password"));
+    const QString before =
+        cnVEK()
+            .scalar(QStringLiteral("SELECT vPasswordHash FROM security_users WHERE name = 'clerk'"))
+            .toString();
+    setHashCost(HashCost::Interactive);
+    QVERIFY(needsRehash(before));
+    UserStore store(cnVEK());
+    const auto user = store.authenticate(QStringLiteral("clerk"), QStringLiteral("clerk-password"));
+    setHashCost(HashCost::Minimal);
+    QVERIFY(user.has_value());
+    const QString after =
+        cnVEK()
+            .scalar(QStringLiteral("SELECT vPasswordHash FROM security_users WHERE name = 'clerk'"))
+            .toString();
+    QVERIFY(after != before);
+    QVERIFY(after.startsWith(QLatin1String("$argon2id$v=19$m=65536")));
+    QVERIFY(verifyPassword(after, QStringLiteral("clerk-password")));
+}
+
+void TestAccessControl::receiptCheck()
+{
+    UserStore store(cnVEK());
+    QVERIFY(store.recordReceipt(Receipt{QStringLiteral("RC-100"), QStringLiteral("BR1"), 2500,
+                                        QDate(2024, 3, 1), QStringLiteral("Builder Ltd")},
+                                QStringLiteral("cashier")));
+    DbError e;
+    QVERIFY(
+        !store.recordReceipt(Receipt{QStringLiteral("rc-100 "), QStringLiteral("BR1"), 1, QDate(), QString()},
+                             QStringLiteral("cashier"), &e));
+    QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+
+    SessionRecord session;
+    qint32 value = 0;
+    QVariant result;
+    QString receipt = QStringLiteral(" rc-100");
+    QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result), qint32(AccessControl::ReceiptFound));
+    QCOMPARE(result.toDouble(), 2500.0);
+    receipt = QStringLiteral("RC-101");
+    QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result), qint32(3));
+    QVERIFY(result.isNull());
+}
+
+void TestAccessControl::withoutConnectionTheComponentRaises()
+{
+    AccessControl control;
+    SessionRecord session;
+    qint32 value = 0;
+    qint16 status = 0;
+    QVERIFY_THROWS_EXCEPTION(AccessError, control.SignIn(session, value, status));
+    QCOMPARE(status, qint16(0));
+    auto closed = std::make_shared<AccessConnection>();
+    control.SetConnection(closed);
+    QString receipt = QStringLiteral("RC-1");
+    QVariant result;
+    QVERIFY_THROWS_EXCEPTION(AccessError, control.CheckReceiptNo(session, receipt, value, result));
+
+    AccessConnection bad;
+    QVERIFY_THROWS_EXCEPTION(AccessError, bad.OpenConnection(QStringLiteral("nonsense:xyz")));
+}
+
+VEK_TEST_MAIN(TestAccessControl)
+#include "tst_accesscontrol.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+// Reads PDFs the way a reader of the printed page would: the poppler tools' text and page count.
+namespace vek::test {
+
+// The text of a PDF (pages `first`..`last`, 1-based, 0 for all) as pdftotext lays it out.
+inline QString pdfText(const QString& path, int first = 0, int last = 0)
+{
+    QStringList args = {QStringLiteral("-layout")};
+    if (first > 0)
+        args << QStringLiteral("-f") << QString::number(first);
+    if (last > 0)
+        args << QStringLiteral("-l") << QString::number(last);
+    args << path << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The number of pages of a PDF, -1 when it cannot be read.
+inline int pdfPageCount(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Blanks squeezed, so that column layout does not matter to a comparison.
+inline QString squeezed(const QString& text)
+{
+    return text.simplified();
+}
+
+inline bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+} // namespace vek::test

@@ -1,0 +1,923 @@
+#include "ReportTestSupport.h"
+#include "TestSupport.h"
+
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportFormat.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/crptVekReg.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace vek;
+using namespace vek::report;
+
+static const char* kTable = "CREATE TABLE rptItems (npItemId BIGINT PRIMARY KEY, vName {{CITEXT}}, vGroup "
+                            "{{CITEXT}}, nAmount NUMERIC(18,2),"
+                            " dWhen TIMESTAMP);"
+                            "CREATE TABLE rptOffset (vKey {{CITEXT}}, PageNum INTEGER)";
+
+// A list: 17 mm of page header, 5 mm rows and 10 mm of page footer between 10 mm margins leave
+// exactly 50 rows a page.
+static const char* kList = R"({
+  "title": "Fixture List",
+  "page": {"size": "A4", "margins": [15, 10, 15, 10]},
+  "styles": {"heading": {"bold": true}},
+  "formulas": ["Title", "Head", "datetime"],
+  "fields": {
+    "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
+    "rptItems.vName": "vName",
+    "rptItems.vGroup": "vGroup",
+    "rptItems.nAmount": {"sql": "nAmount", "type": "number"},
+    "rptItems.dWhen": {"sql": "dWhen", "type": "datetime"}
+  },
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "variants": {"byName": {"sort": ["rptItems.vName desc"]}},
+  "pageHeader": {"height": 17, "elements": [
+    {"text": "{@Title}", "at": [0, 0, 180, 6], "align": "center"},
+    {"text": "{@Head}|{@datetime}|", "at": [0, 6, 180, 5]},
+    {"text": "Id", "at": [0, 12, 20, 5], "style": "heading"},
+    {"text": "Name", "at": [20, 12, 80, 5], "style": "heading"}]},
+  "detail": {"height": 5, "elements": [
+    {"text": "{rptItems.npItemId}", "at": [0, 0, 20, 5]},
+    {"text": "{rptItems.vName}", "at": [20, 0, 80, 5]},
+    {"text": "{rptItems.dWhen|dd MMM yyyy}", "at": [100, 0, 40, 5]}]},
+  "pageFooter": {"height": 10, "elements": [
+    {"text": "Page {PageNumber} of {TotalPageCount}", "at": [0, 4, 180, 5], "align": "right"}]}
+})";
+
+// Groups with running totals: rows and sums per group, for the page and for the report.
+static const char* kGroups = R"({
+  "formulas": [],
+  "fields": {
+    "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
+    "rptItems.vGroup": "vGroup",
+    "rptItems.nAmount": {"sql": "nAmount", "type": "number"}
+  },
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "totals": [
+    {"name": "groupRows", "function": "count", "reset": "group1"},
+    {"name": "groupSum", "function": "sum", "field": "rptItems.nAmount", "reset": "group1"},
+    {"name": "allRows", "function": "count"},
+    {"name": "allSum", "function": "sum", "field": "rptItems.nAmount"},
+    {"name": "groups", "function": "distinctCount", "field": "rptItems.vGroup"}
+  ],
+  "groups": [{"field": "rptItems.vGroup", "repeatHeader": true,
+    "header": {"height": 6, "elements": [{"text": "Group {rptItems.vGroup}", "at": [0, 0, 100, 6]}]},
+    "footer": {"height": 6, "elements": [{"text": "Rows {#groupRows} Sum {#groupSum}", "at": [0, 0, 100, 6]}]}}],
+  "detail": {"height": 5, "elements": [
+    {"text": "{rptItems.npItemId} {rptItems.nAmount|#,##0.00} running {#allRows}", "at": [5, 0, 100, 5]}]},
+  "reportFooter": {"height": 6, "elements": [
+    {"text": "All {#allRows} Sum {#allSum} Groups {#groups}", "at": [0, 0, 120, 6]}]},
+  "noData": {"height": 6, "elements": [{"text": "No records", "at": [0, 0, 100, 6]}]}
+})";
+
+// Two levels of groups whose headers come back on every page.
+static const char* kNested = R"({
+  "fields": {
+    "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
+    "rptItems.vGroup": "vGroup",
+    "rptItems.nTen": {"sql": "npItemId / 10", "type": "int"}
+  },
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "groups": [
+    {"field": "rptItems.vGroup", "repeatHeader": true,
+     "header": {"height": 8, "elements": [{"text": "Outer {rptItems.vGroup}", "at": [0, 0, 100, 6]}]}},
+    {"field": "rptItems.nTen", "repeatHeader": true,
+     "header": {"height": 8, "elements": [{"text": "Inner {rptItems.nTen}", "at": [5, 0, 100, 6]}]}}],
+  "detail": {"height": 5, "elements": [{"text": "{rptItems.npItemId}", "at": [10, 0, 20, 5]}]}
+})";
+
+// A long text that wraps and pushes the next row down.
+static const char* kWrap = R"({
+  "fields": {"rptItems.npItemId": {"sql": "npItemId", "type": "int"}, "rptItems.vName": "vName"},
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "detail": {"height": 5, "elements": [
+    {"text": "{rptItems.npItemId}", "at": [0, 0, 10, 5]},
+    {"text": "{rptItems.vName}", "at": [10, 0, 50, 5], "wrap": true}]}
+})";
+
+// Page numbers that continue a series: the offset comes from a work table.
+static const char* kSeries = R"({
+  "fields": {"rptItems.npItemId": {"sql": "npItemId", "type": "int"}},
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "pageNumberOffset": "SELECT PageNum FROM rptOffset WHERE vKey = 'VEK'",
+  "detail": {"height": 100, "elements": [{"text": "{rptItems.npItemId}", "at": [0, 0, 10, 5]}]},
+  "pageFooter": {"height": 10, "elements": [{"text": "Page {PageNumber}", "at": [0, 0, 50, 5]}]}
+})";
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void initTestCase_data() { test::addEngines(); }
+    void init();
+    void cleanup();
+
+    void paginationGivesExactPageNofM_data();
+    void paginationGivesExactPageNofM();
+    void pdfShowsTheTextOnItsPages();
+    void groupsHeadersFootersAndTotals();
+    void groupHeaderNeverEndsAPage();
+    void outerGroupHeadersComeBackOnEveryPage();
+    void emptyReportPrintsItsNoDataBand();
+    void longTextWrapsAndPushesTheNextRow();
+    void pageNumbersContinueASeries();
+    void namedVariantReplacesTheQuery();
+    void formatsPrintValuesAsReportsShowThem_data();
+    void formatsPrintValuesAsReportsShowThem();
+    void formulaTexts_data();
+    void formulaTexts();
+    void oneRunsFormulasNeverReachTheNext();
+    void twoControlsAreIndependent();
+    void errorsComeBackToTheCaller_data();
+    void errorsComeBackToTheCaller();
+    void templatesAreFoundWithoutRegardToCase();
+    void largeTableIsFilteredInTheDatabase();
+    void destinationFileWritesPdfOrText();
+    void destinationEmailHandsOverThePdf();
+    void destinationPrinterPrintsOnlyAfterTheDialog();
+    void destinationWindowShowsAPreviewInTheMainWindow();
+    void benchmark();
+
+private:
+    void insertItems(int count, const QString& group = QString());
+    bool run(const ReportRequest& request, ReportDocument* doc, DbError* error = nullptr);
+    QString templatePath(const char* name) const
+    {
+        return m_dir.filePath(QLatin1String(name) + QStringLiteral(".json"));
+    }
+
+    QTemporaryDir m_dir;
+    QList<QPointer<QWidget>> m_previews;
+};
+
+void TestReportEngine::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(test::writeFile(templatePath("FixtureList"), kList));
+    QVERIFY(test::writeFile(templatePath("fixturegroups"), kGroups));
+    QVERIFY(test::writeFile(templatePath("fixturewrap"), kWrap));
+    QVERIFY(test::writeFile(templatePath("fixturenested"), kNested));
+    QVERIFY(test::writeFile(templatePath("fixtureseries"), kSeries));
+    ReportTemplate::setSearchPath({m_dir.path()});
+    crptVekReg::setPreviewHost([this](QWidget* preview, bool) { m_previews.append(preview); });
+}
+
+void TestReportEngine::init()
+{
+    test::useFreshDatabase();
+    test::createTable(QString::fromLatin1(kTable));
+}
+
+void TestReportEngine::cleanup()
+{
+    for (const QPointer<QWidget>& w : std::as_const(m_previews))
+        delete w.data();
+    m_previews.clear();
+    setMailLauncher(nullptr);
+}
+
+void TestReportEngine::insertItems(int count, const QString& group)
+{
+    Transaction tx(cnVEK());
+    QSqlQuery q;
+    DbError e;
+    const int base =
+        cnVEK().scalar(QStringLiteral("SELECT COALESCE(MAX(npItemId), 0) FROM rptItems")).toInt();
+    for (int i = 1; i <= count; ++i) {
+        const int id = base + i;
+        const QVariantList values = {id, QStringLiteral("Item %1").arg(id),
+                                     group.isEmpty() ? QStringLiteral("G") : group, id * 1.5,
+                                     sqlDateTime(QDateTime(QDate(2003, 7, 1), QTime(10, 0)).addDays(id))};
+        const bool ok =
+            i == 1
+                ? cnVEK().exec(q, QStringLiteral("INSERT INTO rptItems VALUES (?, ?, ?, ?, ?)"), values, &e)
+                : cnVEK().execPrepared(q, values, &e);
+        QVERIFY2(ok, qPrintable(e.message()));
+    }
+    QVERIFY(tx.commit());
+}
+
+bool TestReportEngine::run(const ReportRequest& request, ReportDocument* doc, DbError* error)
+{
+    DbError e;
+    const bool ok = runReport(cnVEK(), request, doc, &e);
+    if (error)
+        *error = e;
+    else if (!ok)
+        qWarning() << e.message();
+    return ok;
+}
+
+void TestReportEngine::paginationGivesExactPageNofM_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("no rows") << 0 << 1;
+    QTest::newRow("one row") << 1 << 1;
+    QTest::newRow("a full page") << 50 << 1;
+    QTest::newRow("one row over") << 51 << 2;
+    QTest::newRow("two and a half pages") << 125 << 3;
+}
+
+void TestReportEngine::paginationGivesExactPageNofM()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    insertItems(rows);
+    ReportRequest request;
+    request.templateName = QStringLiteral("FixtureList");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.pageCount(), pages);
+    QCOMPARE(doc.rowsRead(), rows);
+    for (int p = 0; p < pages; ++p) {
+        const QStringList texts = doc.pageTexts(p);
+        QCOMPARE(texts.constLast(), QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
+        if (rows > p * 50) {
+            // Headings, then the page's first row.
+            QCOMPARE(texts.at(1), QStringLiteral("Id"));
+            QCOMPARE(texts.at(3), QString::number(p * 50 + 1));
+        }
+    }
+}
+
+void TestReportEngine::pdfShowsTheTextOnItsPages()
+{
+    insertItems(125);
+    ReportRequest request;
+    request.templateName = QStringLiteral("FixtureList");
+    request.formulas = {{QStringLiteral("Title"), QStringLiteral("TALVENOR")},
+                        {QStringLiteral("Head"), QStringLiteral("Fixture Head")}};
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    const QString pdf = m_dir.filePath(QStringLiteral("list.pdf"));
+    QString error;
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error));
+    QCOMPARE(test::pdfPageCount(pdf), 3);
+    const QString page3 = test::pdfText(pdf, 3, 3);
+    QVERIFY2(page3.contains(QLatin1String("TALVENOR")), qPrintable(page3));
+    QVERIFY(page3.contains(QLatin1String("Fixture Head")));
+    QVERIFY(page3.contains(QLatin1String("Page 3 of 3")));
+    QVERIFY(page3.contains(QLatin1String("Item 125")));
+    QVERIFY(page3.contains(QLatin1String("03 Nov 2003"))); // 1 July 2003 + 125 days, English month
+    QVERIFY(!page3.contains(QLatin1String("Item 100 ")));
+    QVERIFY(test::pdfText(pdf, 1, 1).contains(QLatin1String("Item 50")));
+}
+
+void TestReportEngine::groupsHeadersFootersAndTotals()
+{
+    const QList<QPair<QString, double>> rows = {{"B", 1}, {"A", 2.5}, {"b", 4}, {"C", 8}, {"a", 16}};
+    int id = 0;
+    for (const auto& [group, amount] : rows) {
+        DbError e;
+        QVERIFY(
+            cnVEK().exec(QStringLiteral("INSERT INTO rptItems (npItemId, vGroup, nAmount) VALUES (?, ?, ?)"),
+                         {++id, group, amount}, &e));
+    }
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturegroups");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.pageCount(), 1);
+    const QStringList texts = doc.pageTexts(0);
+    // Groups in order of their key, letter case ignored as the database compares it; rows in id
+    // order within a group; running totals include the row they stand beside.
+    const QStringList expected = {
+        QStringLiteral("Group A"),           QStringLiteral("2 2.50 running 1"),
+        QStringLiteral("5 16.00 running 2"), QStringLiteral("Rows 2 Sum 18.50"),
+        QStringLiteral("Group B"),           QStringLiteral("1 1.00 running 3"),
+        QStringLiteral("3 4.00 running 4"),  QStringLiteral("Rows 2 Sum 5.00"),
+        QStringLiteral("Group C"),           QStringLiteral("4 8.00 running 5"),
+        QStringLiteral("Rows 1 Sum 8.00"),   QStringLiteral("All 5 Sum 31.50 Groups 3"),
+    };
+    QCOMPARE(texts, expected);
+}
+
+void TestReportEngine::groupHeaderNeverEndsAPage()
+{
+    // Groups of 1 to 9 rows across several pages.
+    int rows = 0;
+    for (int g = 0; g < 40; ++g) {
+        insertItems(1 + g % 9, QStringLiteral("G%1").arg(g, 2, 10, QLatin1Char('0')));
+        rows += 1 + g % 9;
+    }
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturegroups");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QVERIFY(doc.pageCount() > 3);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList texts = doc.pageTexts(p);
+        QVERIFY2(!texts.constLast().startsWith(QLatin1String("Group ")), qPrintable(texts.constLast()));
+        // A page that continues a group starts with its header again.
+        if (p > 0)
+            QVERIFY2(texts.constFirst().startsWith(QLatin1String("Group ")) ||
+                         texts.constFirst().startsWith(QLatin1String("Rows ")),
+                     qPrintable(texts.constFirst()));
+    }
+    QCOMPARE(doc.pageTexts(doc.pageCount() - 1).constLast(),
+             QStringLiteral("All %1 Sum %2 Groups 40")
+                 .arg(rows)
+                 .arg(formatNumber(1.5 * rows * (rows + 1) / 2, QStringLiteral("#,##0.00"))));
+}
+
+void TestReportEngine::outerGroupHeadersComeBackOnEveryPage()
+{
+    insertItems(300);
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturenested");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QVERIFY(doc.pageCount() >= 5);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList texts = doc.pageTexts(p);
+        QCOMPARE(texts.at(0), QStringLiteral("Outer G"));
+        QVERIFY2(texts.at(1).startsWith(QLatin1String("Inner ")), qPrintable(texts.at(1)));
+        // The inner header names the group of the page's first row.
+        QCOMPARE(texts.at(1), QStringLiteral("Inner %1").arg(texts.at(2).toInt() / 10));
+    }
+}
+
+void TestReportEngine::emptyReportPrintsItsNoDataBand()
+{
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturegroups");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.pageCount(), 1);
+    QCOMPARE(doc.pageTexts(0),
+             (QStringList{QStringLiteral("No records"), QStringLiteral("All 0 Sum 0.00 Groups 0")}));
+}
+
+void TestReportEngine::longTextWrapsAndPushesTheNextRow()
+{
+    const QString longName =
+        QStringLiteral("Registered building contractor with a very long name that cannot stand on one "
+                       "line of a narrow column Supercalifragilisticexpialidociousandthensome end");
+    DbError e;
+    QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO rptItems (npItemId, vName) VALUES (1, ?), (2, 'Short')"),
+                         {longName}, &e));
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturewrap");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    const QVector<ReportOp>& ops = doc.data().pages.at(0).ops;
+    QStringList nameLines;
+    double lastNameY = 0;
+    double row2Y = 0;
+    for (const ReportOp& op : ops) {
+        if (op.rect.x() > 20 && op.text != QLatin1String("Short")) {
+            nameLines << op.text;
+            lastNameY = op.rect.bottom();
+        }
+        if (op.text == QLatin1String("2"))
+            row2Y = op.rect.y();
+    }
+    QVERIFY2(nameLines.size() >= 4, qPrintable(nameLines.join(QLatin1Char('|'))));
+    // Nothing lost, a word too long for the column broken rather than cut off.
+    QCOMPARE(nameLines.join(QString()).remove(QLatin1Char(' ')), QString(longName).remove(QLatin1Char(' ')));
+    QVERIFY(row2Y >= lastNameY - 0.01);
+}
+
+void TestReportEngine::pageNumbersContinueASeries()
+{
+    insertItems(5); // 100 mm rows: two a page, three pages
+    DbError e;
+    QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO rptOffset VALUES ('VEK', 4)"), {}, &e));
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixtureseries");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.pageCount(), 3);
+    QCOMPARE(doc.pageTexts(0).constLast(), QStringLiteral("Page 5"));
+    QCOMPARE(doc.pageTexts(2).constLast(), QStringLiteral("Page 7"));
+
+    // The control's own offset adds to the template's.
+    crptVekReg& rpt = mainReportControl();
+    rpt.ReportFile = QStringLiteral("fixtureseries");
+    rpt.PageNumberOffset = 10;
+    QVERIFY(rpt.RunReport());
+    QCOMPARE(rpt.ReportPageCount(), 3);
+    QCOMPARE(rpt.lastDocument().pageTexts(0).constLast(), QStringLiteral("Page 15"));
+    QCOMPARE(rpt.PageNumberOffset, 0);
+}
+
+void TestReportEngine::namedVariantReplacesTheQuery()
+{
+    insertItems(3);
+    ReportRequest request;
+    request.templateName = QStringLiteral("FixtureList");
+    request.queryVariant = QStringLiteral("BYNAME");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    const QStringList texts = doc.pageTexts(0);
+    QCOMPARE(texts.mid(3, 2), (QStringList{QStringLiteral("3"), QStringLiteral("Item 3")}));
+}
+
+void TestReportEngine::formatsPrintValuesAsReportsShowThem_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    const int number = int(FieldType::Number);
+    const int whole = int(FieldType::Int);
+    QTest::newRow("grouped money") << QVariant(1234567.5) << number << "#,##0.00"
+                                   << "1,234,567.50";
+    QTest::newRow("the short grouping pattern") << QVariant(1234567.5) << number << "#,#0.00"
+                                                << "1,234,567.50";
+    QTest::newRow("rounding up") << QVariant(0.995) << number << "#,##0.00"
+                                 << "1.00";
+    QTest::newRow("negative") << QVariant(-1500.0) << number << "#,##0.00"
+                              << "-1,500.00";
+    QTest::newRow("negative zero") << QVariant(-0.001) << number << "#,##0.00"
+                                   << "0.00";
+    QTest::newRow("text around the number") << QVariant(1500.0) << number << "(#,#0.00 shares)"
+                                            << "(1,500.00 shares)";
+    QTest::newRow("optional decimals") << QVariant(5.0) << number << "0.##"
+                                       << "5";
+    QTest::newRow("optional decimals kept") << QVariant(2.25) << number << "0.##"
+                                            << "2.25";
+    QTest::newRow("default number") << QVariant(1234.5) << number << ""
+                                    << "1,234.5";
+    QTest::newRow("whole number plain") << QVariant(qlonglong(1234567)) << whole << ""
+                                        << "1234567";
+    QTest::newRow("whole number grouped") << QVariant(qlonglong(1234567)) << whole << "#,##0"
+                                          << "1,234,567";
+    QTest::newRow("Null") << QVariant() << number << "#,##0.00"
+                          << "";
+    QTest::newRow("date default") << QVariant(QDate(2003, 7, 1)) << int(FieldType::Date) << ""
+                                  << "01/07/2003";
+    QTest::newRow("English month") << QVariant(QDate(2003, 3, 1)) << int(FieldType::Date) << "dd MMMM yyyy"
+                                   << "01 March 2003";
+    QTest::newRow("time of day") << QVariant(QDateTime(QDate(2003, 7, 1), QTime(15, 30, 5)))
+                                 << int(FieldType::DateTime) << "dd/MM/yyyy HH:mm:ss"
+                                 << "01/07/2003 15:30:05";
+    QTest::newRow("0/1 flag") << QVariant(true) << int(FieldType::Bool) << ""
+                              << "Yes";
+    QTest::newRow("Y/N flag") << QVariant(false) << int(FieldType::YesNo) << ""
+                              << "N";
+}
+
+void TestReportEngine::formatsPrintValuesAsReportsShowThem()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, type);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // the machine's locale never shows
+    const QString got = formatValue(value, FieldType(type), format);
+    QLocale::setDefault(before);
+    QCOMPARE(got, text);
+}
+
+void TestReportEngine::formulaTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "Title='TALVENOR'"
+                           << "Title"
+                           << "TALVENOR";
+    QTest::newRow("blanks around =") << "Head = 'Query / Report'"
+                                     << "Head"
+                                     << "Query / Report";
+    QTest::newRow("trailing blank inside and out") << "DateTime='01/02/2003 10:00:00 ' "
+                                                   << "DateTime"
+                                                   << "01/02/2003 10:00:00 ";
+    QTest::newRow("lower-case name") << "datetime='x'"
+                                     << "datetime"
+                                     << "x";
+    QTest::newRow("quote inside") << "PageHead='Contractor's list'"
+                                  << "PageHead"
+                                  << "Contractor's list";
+    QTest::newRow("doubled quote") << "Rec='O''Brien'"
+                                   << "Rec"
+                                   << "O'Brien";
+    QTest::newRow("empty value") << "Head=''"
+                                 << "Head"
+                                 << "";
+    QTest::newRow("no quotes") << "Title=TALVENOR"
+                               << ""
+                               << "";
+    QTest::newRow("no name") << "='x'"
+                             << ""
+                             << "";
+    QTest::newRow("no closing quote") << "Title='x"
+                                      << ""
+                                      << "";
+    QTest::newRow("name starts with a digit") << "1a='x'"
+                                              << ""
+                                              << "";
+}
+
+void TestReportEngine::formulaTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QString gotName;
+    QString gotValue;
+    QString error;
+    const bool ok = parseFormulaText(text, &gotName, &gotValue, &error);
+    QCOMPARE(ok, !name.isEmpty());
+    if (ok) {
+        QCOMPARE(gotName, name);
+        QCOMPARE(gotValue, value);
+    } else {
+        QVERIFY(error.contains(text));
+    }
+}
+
+void TestReportEngine::oneRunsFormulasNeverReachTheNext()
+{
+    insertItems(2);
+    crptVekReg& rpt = mainReportControl();
+    rpt.ResetReport();
+    rpt.ReportFormula(1) = QStringLiteral("Title='TALVENOR'");
+    rpt.ReportFormula(2) = QStringLiteral("Head = 'First run head'");
+    rpt.ReportFormula(3) = QStringLiteral("DATETIME='01/02/2003 10:00:00 ' ");
+    rpt.ReportFile = QStringLiteral("C:\\VEK\\Reports\\FixtureList.rpt");
+    rpt.ApplySelection(QStringLiteral("{rptItems.npItemId}=2"));
+    rpt.ReportWindowState = 2;
+    QVERIFY(rpt.RunReport());
+    QStringList texts = rpt.lastDocument().pageTexts(0);
+    QCOMPARE(texts.mid(0, 2), (QStringList{QStringLiteral("TALVENOR"),
+                                           QStringLiteral("First run head|01/02/2003 10:00:00 |")}));
+    QCOMPARE(texts.at(4), QStringLiteral("2"));
+    QCOMPARE(m_previews.size(), 1);
+
+    // The next run, without ResetReport, sets only the template and the title.
+    rpt.ReportFile = QStringLiteral("\\reports\\fixturelist.rpt");
+    rpt.ReportFormula(1) = QStringLiteral("Title='Second'");
+    QVERIFY(rpt.RunReport());
+    texts = rpt.lastDocument().pageTexts(0);
+    QCOMPARE(texts.mid(0, 2), (QStringList{QStringLiteral("Second"), QStringLiteral("||")}));
+    QCOMPARE(rpt.lastDocument().rowsRead(), 2); // the earlier selection is gone too
+    QVERIFY(rpt.selection().isEmpty());
+    QVERIFY(rpt.ReportFile.isEmpty());
+}
+
+void TestReportEngine::twoControlsAreIndependent()
+{
+    insertItems(3);
+    crptVekReg own; // a window's own control beside the main window's
+    crptVekReg& main = mainReportControl();
+    own.ReportFile = QStringLiteral("FixtureList");
+    own.ReportFormula(1) = QStringLiteral("Title='Own'");
+    own.ApplySelection(QStringLiteral("{rptItems.npItemId}=1"));
+    main.ReportFile = QStringLiteral("FixtureList");
+    main.ReportFormula(1) = QStringLiteral("Title='Main'");
+    QVERIFY(own.RunReport());
+    QVERIFY(main.RunReport());
+    QCOMPARE(own.lastDocument().pageTexts(0).constFirst(), QStringLiteral("Own"));
+    QCOMPARE(own.lastDocument().rowsRead(), 1);
+    QCOMPARE(main.lastDocument().pageTexts(0).constFirst(), QStringLiteral("Main"));
+    QCOMPARE(main.lastDocument().rowsRead(), 3);
+}
+
+void TestReportEngine::errorsComeBackToTheCaller_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("templateText");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("message");
+    const QString list = QStringLiteral("FixtureList");
+    QTest::newRow("missing template") << "NoSuchReport"
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "\"NoSuchReport\" was not found";
+    QTest::newRow("template not JSON") << "broken"
+                                       << "{ \"fields\": "
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "is not valid JSON";
+    QTest::newRow("unknown field in a template")
+        << "badfield"
+        << R"({"fields": {}, "data": {"from": "rptItems"}, "detail": {"elements": [{"text": "{x.y}", "at": [0,0,1,1]}]}})"
+        << ""
+        << ""
+        << ""
+        << "detail element 1: unknown field {x.y}";
+    QTest::newRow("undeclared formula in a template")
+        << "badformula"
+        << R"({"data": {"from": "rptItems"}, "detail": {"elements": [{"text": "{@Nope}", "at": [0,0,1,1]}]}})"
+        << ""
+        << ""
+        << ""
+        << "formula @Nope is not declared";
+    QTest::newRow("formula the template lacks") << list << ""
+                                                << "Nope='x'"
+                                                << ""
+                                                << ""
+                                                << "has no formula named Nope";
+    QTest::newRow("malformed formula text") << list << ""
+                                            << "Title=x"
+                                            << ""
+                                            << ""
+                                            << "is not of the form Name='value'";
+    QTest::newRow("unknown selection field") << list << ""
+                                             << ""
+                                             << "{rptItems.vNope}=1"
+                                             << ""
+                                             << "has no field {rptItems.vNope}";
+    QTest::newRow("malformed selection") << list << ""
+                                         << ""
+                                         << "{rptItems.npItemId}=1 and"
+                                         << ""
+                                         << "expected a field";
+    QTest::newRow("unknown variant") << list << ""
+                                     << ""
+                                     << ""
+                                     << "nope"
+                                     << "has no data variant \"nope\"";
+    QTest::newRow("database error")
+        << "badtable"
+        << R"({"fields": {"t.x": "x"}, "data": {"from": "rptNoSuchTable"}, "detail": {"elements": [{"text": "{t.x}", "at": [0,0,1,1]}]}})"
+        << ""
+        << ""
+        << ""
+        << "rptnosuchtable";
+}
+
+void TestReportEngine::errorsComeBackToTheCaller()
+{
+    QFETCH(QString, templateName);
+    QFETCH(QString, templateText);
+    QFETCH(QString, formula);
+    QFETCH(QString, selection);
+    QFETCH(QString, variant);
+    QFETCH(QString, message);
+    if (!templateText.isEmpty())
+        QVERIFY(
+            test::writeFile(m_dir.filePath(templateName + QStringLiteral(".json")), templateText.toUtf8()));
+    insertItems(1);
+    crptVekReg& rpt = mainReportControl();
+    rpt.ResetReport();
+    rpt.ReportFile = templateName;
+    rpt.ReportFormula(1) = formula;
+    rpt.ApplySelection(selection);
+    rpt.ReportQueryVariant = variant;
+    DbError error;
+    QVERIFY(!rpt.RunReport(&error));
+    QVERIFY2(error.text.contains(message, Qt::CaseInsensitive), qPrintable(error.text));
+    QCOMPARE(rpt.lastError().text, error.text);
+    QCOMPARE(error.kind == DbErrorKind::Invalid, templateName != QLatin1String("badtable"));
+    QCOMPARE(rpt.ReportPageCount(), 0);
+    QVERIFY(m_previews.isEmpty());
+    // The failed request is gone: the next run starts empty.
+    QVERIFY(rpt.ReportFile.isEmpty());
+    QVERIFY(rpt.selection().isEmpty());
+}
+
+void TestReportEngine::templatesAreFoundWithoutRegardToCase()
+{
+    QString error;
+    const QString expected = templatePath("FixtureList");
+    QCOMPARE(ReportTemplate::find(QStringLiteral("C:\\Program\\Reports\\FIXTURELIST.rpt"), &error), expected);
+    QCOMPARE(ReportTemplate::find(QStringLiteral("/opt/vek/reports/fixturelist.RPT"), &error), expected);
+    QCOMPARE(ReportTemplate::find(QStringLiteral("FixtureList"), &error), expected);
+    QVERIFY(ReportTemplate::find(QStringLiteral("\\Reports\\"), &error).isEmpty());
+    QVERIFY(error.contains(QLatin1String("No report template")));
+}
+
+void TestReportEngine::largeTableIsFilteredInTheDatabase()
+{
+    DbError e;
+    QVERIFY2(
+        cnVEK().exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                           "INSERT INTO rptItems (npItemId, vName, vGroup, nAmount) "
+                           "SELECT i, 'Item ' || i, 'G', i FROM n"),
+            {}, &e),
+        qPrintable(e.message()));
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM rptItems")).toInt(), 100000);
+    ReportRequest request;
+    request.templateName = QStringLiteral("FixtureList");
+    request.selection =
+        QStringLiteral("{rptItems.npItemId}=12 or {rptItems.npItemId}=40 or {rptItems.npItemId}=99999 ");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.rowsRead(), 3); // only the selected rows left the database
+    QCOMPARE(doc.pageCount(), 1);
+    QCOMPARE(doc.pageTexts(0).mid(3, 6),
+             (QStringList{"12", "Item 12", "40", "Item 40", "99999", "Item 99999"}));
+}
+
+void TestReportEngine::destinationFileWritesPdfOrText()
+{
+    insertItems(60);
+    crptVekReg& rpt = mainReportControl();
+    for (const QString& name : {QStringLiteral("out.pdf"), QStringLiteral("out.txt")}) {
+        const QString path = m_dir.filePath(name);
+        test::Dialogs dialogs;
+        dialogs.then([&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd)
+                return int(QDialog::Rejected);
+            fd->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        rpt.ReportFile = QStringLiteral("FixtureList");
+        rpt.ReportFormula(1) = QStringLiteral("Title='TALVENOR'");
+        rpt.ReportDestination = crptVekReg::File;
+        QVERIFY2(rpt.RunReport(), qPrintable(rpt.lastError().text));
+        QCOMPARE(dialogs.shown(), 1);
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QString text;
+        if (name.endsWith(QLatin1String(".pdf"))) {
+            QCOMPARE(test::pdfPageCount(path), 2);
+            text = test::pdfText(path);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(f.readAll());
+            QCOMPARE(text.count(QLatin1Char('\f')), 1); // two pages
+            QVERIFY(
+                text.contains(QRegularExpression(QStringLiteral("\\n\\s*60\\s+Item 60\\s+30 Aug 2003\\n"))));
+        }
+        QVERIFY2(text.contains(QLatin1String("TALVENOR")), qPrintable(text));
+        QVERIFY(text.contains(QLatin1String("Page 2 of 2")));
+    }
+    // A cancelled save dialog writes nothing and is no error.
+    test::Dialogs dialogs;
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    rpt.ReportDestination = crptVekReg::File;
+    QVERIFY(rpt.RunReport());
+    QCOMPARE(dialogs.shown(), 1);
+}
+
+void TestReportEngine::destinationEmailHandsOverThePdf()
+{
+    insertItems(3);
+    QString handed;
+    setMailLauncher([&](const QString& pdf, const QString& subject) {
+        handed = pdf;
+        return subject == QLatin1String("Fixture List");
+    });
+    crptVekReg& rpt = mainReportControl();
+    test::Messages messages;
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    rpt.ReportDestination = crptVekReg::Email;
+    QVERIFY(rpt.RunReport());
+    QVERIFY(handed.endsWith(QLatin1String(".pdf")));
+    QVERIFY(test::pdfText(handed).contains(QLatin1String("Item 3")));
+    QCOMPARE(messages.count(), 0);
+    QFile::remove(handed);
+
+    // Without a mail program the user learns where the PDF is.
+    setMailLauncher([](const QString&, const QString&) { return false; });
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    rpt.ReportDestination = crptVekReg::Email;
+    QVERIFY(rpt.RunReport());
+    QCOMPARE(messages.count(), 1);
+    const QString text = messages.last().text;
+    QVERIFY(text.startsWith(QLatin1String("No e-mail program could be started.")));
+    const QString path = text.section(QLatin1Char('\n'), 1, 1);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    QFile::remove(path);
+}
+
+void TestReportEngine::destinationPrinterPrintsOnlyAfterTheDialog()
+{
+    insertItems(60);
+    crptVekReg& rpt = mainReportControl();
+    const QString path = m_dir.filePath(QStringLiteral("printed.pdf"));
+    QFile::remove(path);
+    {
+        test::Dialogs dialogs; // the print dialog is cancelled
+        rpt.ReportFile = QStringLiteral("FixtureList");
+        rpt.ReportDestination = crptVekReg::Printer;
+        QVERIFY(rpt.RunReport());
+        QCOMPARE(dialogs.shown(), 1);
+        QVERIFY(!QFile::exists(path));
+    }
+    test::Dialogs dialogs;
+    dialogs.then([&](QDialog* d) {
+        auto* pd = qobject_cast<QPrintDialog*>(d);
+        if (!pd)
+            return int(QDialog::Rejected);
+        pd->printer()->setOutputFileName(path);
+        return int(QDialog::Accepted);
+    });
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    rpt.ReportDestination = crptVekReg::Printer;
+    QVERIFY2(rpt.RunReport(), qPrintable(rpt.lastError().text));
+    QCOMPARE(test::pdfPageCount(path), 2);
+    QVERIFY(test::pdfText(path, 2, 2).contains(QLatin1String("Item 60")));
+}
+
+void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
+{
+    insertItems(125);
+    crptVekReg::setPreviewHost(nullptr);
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("MDIVekReg"));
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1000, 800);
+    main.show();
+
+    crptVekReg& rpt = mainReportControl();
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    rpt.ReportFormula(1) = QStringLiteral("Title='TALVENOR'");
+    rpt.ReportWindowState = 2;
+    const bool ok = rpt.RunReport();
+    crptVekReg::setPreviewHost([this](QWidget* preview, bool) { m_previews.append(preview); });
+    QVERIFY(ok);
+    QCOMPARE(area->subWindowList().size(), 1);
+    QMdiSubWindow* sub = area->subWindowList().constFirst();
+    QVERIFY(sub->isMaximized());
+    auto* preview = qobject_cast<ReportPreview*>(sub->widget());
+    QVERIFY(preview);
+    QCOMPARE(preview->document().pageCount(), 3);
+    QCOMPARE(preview->lblPageCount->text().trimmed(), QStringLiteral("of 3"));
+    QCOMPARE(preview->currentPage(), 0);
+    QVERIFY(!preview->actPrevious->isEnabled());
+    preview->actNext->trigger();
+    QCOMPARE(preview->currentPage(), 1);
+    QCOMPARE(preview->spnPage->value(), 2);
+    preview->actLast->trigger();
+    QCOMPARE(preview->currentPage(), 2);
+    QVERIFY(!preview->actNext->isEnabled());
+    preview->actNext->trigger();
+    QCOMPARE(preview->currentPage(), 2);
+    preview->spnPage->setValue(1);
+    QCOMPARE(preview->currentPage(), 0);
+    preview->cboZoom->setCurrentIndex(ReportPreview::zoomChoices().indexOf(QStringLiteral("150%")));
+    QCOMPARE(preview->zoom(), 1.5);
+    preview->cboZoom->setCurrentIndex(ReportPreview::zoomChoices().indexOf(QStringLiteral("Page Width")));
+    QVERIFY(preview->zoom() > 0.5 && preview->zoom() < 2.0);
+    if (qEnvironmentVariableIsSet("VEK_REPORT_SNAPSHOT"))
+        main.grab().save(qEnvironmentVariable("VEK_REPORT_SNAPSHOT"));
+
+    // Save as PDF from the preview.
+    const QString path = m_dir.filePath(QStringLiteral("preview.pdf"));
+    test::Dialogs dialogs;
+    dialogs.then([&](QDialog* d) {
+        qobject_cast<QFileDialog*>(d)->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    preview->actSavePdf->trigger();
+    QCOMPARE(test::pdfPageCount(path), 3);
+
+    preview->actClose->trigger();
+    QTRY_COMPARE(area->subWindowList().size(), 0);
+}
+
+void TestReportEngine::benchmark()
+{
+    if (!qEnvironmentVariableIsSet("VEK_REPORT_BENCHMARK"))
+        QSKIP("Set VEK_REPORT_BENCHMARK=1 to time a 100,000-row report.");
+    DbError e;
+    QVERIFY(cnVEK().exec(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO rptItems (npItemId, vName, vGroup, nAmount, dWhen) "
+            "SELECT i, 'Registered contractor number ' || i, 'G', i, '2003-07-01 10:00:00' FROM n"),
+        {}, &e));
+    ReportRequest request;
+    request.templateName = QStringLiteral("FixtureList");
+    request.formulas = {{QStringLiteral("Title"), QStringLiteral("TALVENOR")}};
+    QElapsedTimer timer;
+    timer.start();
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    const double layout = timer.elapsed() / 1000.0;
+    const QString pdf = m_dir.filePath(QStringLiteral("bench.pdf"));
+    QString error;
+    QVERIFY(doc.writePdf(pdf, &error));
+    const double total = timer.elapsed() / 1000.0;
+    qInfo("%s: 100000 rows, %d pages: query and layout %.2f s, PDF %.2f s, total %.2f s, %.0f pages/s, PDF "
+          "%lld bytes",
+          test::currentEngine() == Engine::SQLite ? "sqlite" : "postgresql", doc.pageCount(), layout,
+          total - layout, total, doc.pageCount() / total, QFileInfo(pdf).size());
+    QCOMPARE(test::pdfPageCount(pdf), 2000);
+}
+
+VEK_TEST_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"

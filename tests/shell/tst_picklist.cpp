@@ -1,0 +1,532 @@
+#include "TestSupport.h"
+
+#include "shell/ComMod.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/clsLOV.h"
+#include "shell/frmLOV.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace vek;
+
+namespace {
+
+// Mixed case, a Null in a shown column, a quote.
+const char* kFixture =
+    "CREATE TABLE lovNames (npId BIGINT PRIMARY KEY, vRefNo {{CITEXT}}, vName {{CITEXT}}, vExtra {{CITEXT}});"
+    "INSERT INTO lovNames VALUES (1, 'R-001', 'alpha Builders', 'x1');"
+    "INSERT INTO lovNames VALUES (2, 'abc-17', 'Beta Works', 'x2');"
+    "INSERT INTO lovNames VALUES (3, NULL, 'Null Ref', 'x3');"
+    "INSERT INTO lovNames VALUES (4, 'ABD-9', 'abcon Ltd', 'x4');"
+    "INSERT INTO lovNames VALUES (5, 'Abc-20', 'O''Brien', 'x5')";
+
+const QString kTwoColumns =
+    QStringLiteral("SELECT vRefNo, vName, vExtra FROM lovNames WHERE npId > ? ORDER BY npId");
+
+void setupTwoColumns(int returnField = 1)
+{
+    SetupLOV(kTwoColumns, QStringLiteral("Select the Contractor"), QStringLiteral("Ref.No."),
+             QStringLiteral("Name"), 1500, 3000, 2, returnField, {0});
+}
+
+// Opens the list for `target` and lets `act` work on it before the window closes by itself or
+// by the close box.
+std::optional<QString> pick(QLineEdit* target, const std::function<void(frmLOV*)>& act)
+{
+    test::Dialogs dialogs;
+    dialogs.then([&](QDialog* d) {
+        act(static_cast<frmLOV*>(d));
+        if (d->isVisible())
+            d->close(); // the close box
+        return d->result();
+    });
+    return ShowLOV(nullptr, target);
+}
+
+void find(frmLOV* lov, const QString& text)
+{
+    lov->ListOfValues1->txtFind->setText(text);
+    lov->ListOfValues1->cmdFind->click();
+}
+
+} // namespace
+
+class TestPickList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findTextPicksColumnAndKey_data();
+    void findTextPicksColumnAndKey();
+
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::createTable(QString::fromLatin1(kFixture));
+        gintLOVRow = 0;
+    }
+
+    void opensWithCaptionHeaderAndOneRowPerRecord();
+    void findSelectsTheFirstPrefixMatch_data();
+    void findSelectsTheFirstPrefixMatch();
+    void findBoxAlwaysKeepsAPercent();
+    void selectingARowPaintsItAndUnpaintsTheLast();
+    void returnsTheChosenRowsField_data();
+    void returnsTheChosenRowsField();
+    void returnsNothingWithoutAChosenDataRow();
+    void hiddenIdColumnIsReturnedWithReturnField2();
+    void thirdFieldIsShownButNeverSearchedOrReturned();
+    void emptyQueryShowsAnEmptyListAndWritesNothing();
+    void queryValuesAreBoundNeverSpliced();
+    void aFailingQueryIsReportedAndReturnsNothing();
+    void hundredThousandRowsOpenAndFindAtOnce();
+    void otherStatementsRunWhileTheListIsLoading();
+};
+
+void TestPickList::findTextPicksColumnAndKey_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("percent alone") << "%" << 0 << "";
+    QTest::newRow("key before percent: first column") << "abc%" << 0 << "abc";
+    QTest::newRow("key after percent: second column") << "%abc" << 1 << "abc";
+    QTest::newRow("percent in the middle") << "ab%c" << 0 << "";
+    QTest::newRow("blanks before the percent") << "  %x" << 0 << "";
+    QTest::newRow("a later percent is part of the key") << "%ab%c" << 1 << "ab%c";
+    QTest::newRow("trailing blank after the percent") << "abc% " << 0 << "abc";
+    QTest::newRow("two percents") << "%%" << 1 << "%";
+    QTest::newRow("key, percent, more") << "abc%d" << 0 << "";
+}
+
+void TestPickList::findTextPicksColumnAndKey()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, column);
+    QFETCH(QString, key);
+    QCOMPARE(ParseLOVFindText(typed), (LOVFindKey{column, key}));
+}
+
+void TestPickList::opensWithCaptionHeaderAndOneRowPerRecord()
+{
+    setupTwoColumns();
+    frmLOV lov;
+    FlexGrid* grid = lov.ListOfValues1->msfLOV;
+    QCOMPARE(lov.windowTitle(), QStringLiteral("Select the Contractor"));
+    QCOMPARE(lov.ListOfValues1->txtFind->text(), QStringLiteral("%"));
+    QCOMPARE(grid->rows(), 6); // header + 5 records, the Null one included
+    QCOMPARE(grid->cols(), 2);
+    QCOMPARE(grid->fixedRows(), 1);
+    QCOMPARE(grid->fixedCols(), 1);
+    QCOMPARE(grid->textMatrix(0, 0), QStringLiteral("Ref.No."));
+    QCOMPARE(grid->textMatrix(0, 1), QStringLiteral("Name"));
+    QCOMPARE(grid->colWidth(0), 1500);
+    QCOMPARE(grid->colWidth(1), 3000);
+    QCOMPARE(grid->textMatrix(1, 0), QStringLiteral("R-001"));
+    QCOMPARE(grid->textMatrix(2, 1), QStringLiteral("Beta Works"));
+    // A Null in a shown column leaves the row blank, at its place.
+    QCOMPARE(grid->textMatrix(3, 0), QString());
+    QCOMPARE(grid->textMatrix(3, 1), QString());
+    QCOMPARE(grid->textMatrix(4, 0), QStringLiteral("ABD-9"));
+    // Nothing is chosen until the user selects a row or a find succeeds.
+    QCOMPARE(grid->row(), 0);
+}
+
+void TestPickList::findSelectsTheFirstPrefixMatch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("row"); // -1: "No Data Found"
+    QTest::addColumn<int>("col");
+    QTest::newRow("percent alone finds the first row") << "%" << 1 << 0;
+    QTest::newRow("first column, any case") << "ABC%" << 2 << 0;
+    QTest::newRow("first column, longer key") << "abd%" << 4 << 0;
+    QTest::newRow("second column") << "%ABcon" << 4 << 1;
+    QTest::newRow("second column, quote") << "%o'b" << 5 << 1;
+    QTest::newRow("percent in the middle: empty key") << "zz%c" << 1 << 0;
+    QTest::newRow("blanks before the percent: empty key") << "   %zz" << 1 << 0;
+    QTest::newRow("no such prefix") << "zzz%" << -1 << 0;
+    QTest::newRow("the blank Null row never matches a key") << "%Null" << -1 << 0;
+    QTest::newRow("prefix only, not inside") << "%Works" << -1 << 0;
+}
+
+void TestPickList::findSelectsTheFirstPrefixMatch()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    setupTwoColumns();
+    test::Messages messages;
+    frmLOV lov;
+    FlexGrid* grid = lov.ListOfValues1->msfLOV;
+    find(&lov, typed);
+    if (row < 0) {
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().text, QStringLiteral("No Data Found for the given Criteria"));
+        QCOMPARE(messages.last().title, QStringLiteral("No Data Found"));
+        QCOMPARE(messages.last().icon, int(vb::Critical));
+        QCOMPARE(messages.last().buttons, int(vb::OKOnly));
+        QCOMPARE(grid->row(), 0);
+        return;
+    }
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(grid->row(), row);
+    QCOMPARE(grid->col(), col);
+    QCOMPARE(grid->rowSel(), row);
+    QCOMPARE(gintLOVRow, row);
+    // The found cell is blue; the rest of the row is painted as selected.
+    QCOMPARE(grid->cellBackColor(row, col), QColor(0, 0, 255));
+    const QColor selected = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    QCOMPARE(grid->cellBackColor(row, 1 - col), selected);
+    QCOMPARE(grid->cellForeColor(row, 1 - col), QColor(255, 255, 255));
+    QCOMPARE(grid->highLight(), FlexGrid::HighLight::WithFocus);
+
+    // Finding again first resets the marks of the earlier find.
+    find(&lov, QStringLiteral("R-0%"));
+    QCOMPARE(grid->row(), 1);
+    if (row != 1) {
+        QCOMPARE(grid->cellBackColor(row, 0), QColor());
+        QCOMPARE(grid->cellBackColor(row, 1), QColor(255, 255, 255));
+        QCOMPARE(grid->cellForeColor(row, 0), QColor());
+    }
+    QCOMPARE(grid->cellBackColor(1, 0), QColor(0, 0, 255));
+}
+
+void TestPickList::findBoxAlwaysKeepsAPercent()
+{
+    setupTwoColumns();
+    frmLOV lov;
+    QLineEdit* box = lov.ListOfValues1->txtFind;
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(box->text(), QStringLiteral("%"));
+    box->setText(QStringLiteral("abc"));
+    QCOMPARE(box->text(), QStringLiteral("%"));
+    box->setCursorPosition(0);
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    QCOMPARE(box->text(), QStringLiteral("ab%"));
+    // Typing in the find box removes the painted selection.
+    find(&lov, QStringLiteral("ab%"));
+    const int found = lov.ListOfValues1->msfLOV->row();
+    QCOMPARE(gintLOVRow, found);
+    QTest::keyClick(box, Qt::Key_D);
+    QCOMPARE(gintLOVRow, 0);
+    QCOMPARE(lov.ListOfValues1->msfLOV->cellForeColor(found, 1), QColor());
+}
+
+void TestPickList::selectingARowPaintsItAndUnpaintsTheLast()
+{
+    setupTwoColumns();
+    frmLOV lov;
+    lov.show();
+    FlexGrid* grid = lov.ListOfValues1->msfLOV;
+    const QColor selected = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor white(255, 255, 255);
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->cellRect(row, 1).center() - grid->viewport()->pos());
+    };
+    clickRow(2);
+    QCOMPARE(grid->row(), 2);
+    QCOMPARE(grid->col(), 0); // the painting moves to the first column
+    QCOMPARE(gintLOVRow, 2);
+    for (int c = 0; c < 2; ++c) {
+        QCOMPARE(grid->cellBackColor(2, c), selected);
+        QCOMPARE(grid->cellForeColor(2, c), white);
+    }
+    clickRow(4);
+    QCOMPARE(gintLOVRow, 4);
+    for (int c = 0; c < 2; ++c) {
+        QCOMPARE(grid->cellBackColor(2, c), white); // the fixed cell too
+        QCOMPARE(grid->cellForeColor(2, c), QColor());
+        QCOMPARE(grid->cellBackColor(4, c), selected);
+    }
+}
+
+void TestPickList::returnsTheChosenRowsField_data()
+{
+    QTest::addColumn<int>("returnField");
+    QTest::addColumn<QString>("close"); // ok, close box, double-click, cancel, escape
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("OK returns the first column") << 1 << "ok"
+                                                 << "old"
+                                                 << "ABD-9";
+    QTest::newRow("OK returns the second column") << 2 << "ok"
+                                                  << "old"
+                                                  << "abcon Ltd";
+    QTest::newRow("the close box acts as OK") << 1 << "close box"
+                                              << "old"
+                                              << "ABD-9";
+    QTest::newRow("double-click acts as OK") << 2 << "double-click"
+                                             << "old"
+                                             << "abcon Ltd";
+    QTest::newRow("any other return field empties the target") << 3 << "ok"
+                                                               << "old"
+                                                               << "";
+    QTest::newRow("Cancel keeps the target") << 1 << "cancel"
+                                             << "old"
+                                             << "old";
+    QTest::newRow("Cancel keeps an emptied target empty") << 1 << "cancel"
+                                                          << ""
+                                                          << "";
+    QTest::newRow("Esc cancels") << 1 << "escape"
+                                 << "old"
+                                 << "old";
+}
+
+void TestPickList::returnsTheChosenRowsField()
+{
+    QFETCH(int, returnField);
+    QFETCH(QString, close);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    setupTwoColumns(returnField);
+    QLineEdit target(before);
+    const std::optional<QString> picked = pick(&target, [&](frmLOV* lov) {
+        find(lov, QStringLiteral("abd%"));
+        ListOfValues* list = lov->ListOfValues1;
+        if (close == QStringLiteral("ok"))
+            list->cmdOK->click();
+        else if (close == QStringLiteral("cancel"))
+            list->cmdCancel->click();
+        else if (close == QStringLiteral("escape"))
+            QTest::keyClick(lov, Qt::Key_Escape);
+        else if (close == QStringLiteral("double-click")) {
+            FlexGrid* grid = list->msfLOV;
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->cellRect(4, 1).center() - grid->viewport()->pos());
+        }
+    });
+    QCOMPARE(target.text(), after);
+    const bool cancelled = close == QStringLiteral("cancel") || close == QStringLiteral("escape");
+    QCOMPARE(picked.has_value(), !cancelled);
+}
+
+void TestPickList::returnsNothingWithoutAChosenDataRow()
+{
+    // No row chosen, an empty list, and a chosen row that was a Null record.
+    QLineEdit target(QStringLiteral("kept"));
+    setupTwoColumns();
+    QCOMPARE(pick(&target, [](frmLOV* lov) { lov->ListOfValues1->cmdOK->click(); }), std::nullopt);
+    QCOMPARE(target.text(), QStringLiteral("kept"));
+
+    SetupLOV(kTwoColumns, QStringLiteral("Empty"), QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500,
+             3000, 2, 1, {99});
+    test::Messages messages;
+    QCOMPARE(pick(&target,
+                  [](frmLOV* lov) {
+                      QCOMPARE(lov->ListOfValues1->msfLOV->rows(), 1);
+                      find(lov, QStringLiteral("%"));
+                      lov->ListOfValues1->cmdOK->click();
+                  }),
+             std::nullopt);
+    QCOMPARE(messages.texts(), QStringList{lovtext::kNoData});
+    QCOMPARE(target.text(), QStringLiteral("kept")); // never the header caption
+
+    setupTwoColumns();
+    QCOMPARE(pick(&target,
+                  [](frmLOV* lov) {
+                      lov->ListOfValues1->msfLOV->setRow(3);
+                      lov->ListOfValues1->cmdOK->click();
+                  }),
+             std::optional<QString>(QString()));
+    QCOMPARE(target.text(), QString());
+}
+
+void TestPickList::hiddenIdColumnIsReturnedWithReturnField2()
+{
+    SetupLOV(QStringLiteral("SELECT vName, npId FROM lovNames ORDER BY vName"), QStringLiteral("Contractor"),
+             QStringLiteral("Name"), QString(), 3000, 0, 2, 2);
+    QLineEdit target;
+    const auto picked = pick(&target, [](frmLOV* lov) {
+        QCOMPARE(lov->ListOfValues1->msfLOV->colWidth(1), 0);
+        QVERIFY(lov->ListOfValues1->msfLOV->isColumnHidden(1));
+        find(lov, QStringLiteral("beta%"));
+        lov->ListOfValues1->cmdOK->click();
+    });
+    QCOMPARE(picked, std::optional<QString>(QStringLiteral("2")));
+    QCOMPARE(target.text(), QStringLiteral("2"));
+}
+
+void TestPickList::thirdFieldIsShownButNeverSearchedOrReturned()
+{
+    SetupLOV(kTwoColumns, QStringLiteral("Three"), QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500,
+             3000, 3, 2, {0});
+    test::Messages messages;
+    QLineEdit target;
+    pick(&target, [&](frmLOV* lov) {
+        FlexGrid* grid = lov->ListOfValues1->msfLOV;
+        QCOMPARE(grid->cols(), 3);
+        QCOMPARE(grid->textMatrix(0, 2), QString());
+        QCOMPARE(grid->colWidth(2), FlexGrid::kDefaultColWidth);
+        QCOMPARE(grid->textMatrix(5, 2), QStringLiteral("x5"));
+        find(lov, QStringLiteral("%x5"));
+        QCOMPARE(messages.count(), 1);
+        find(lov, QStringLiteral("%O'"));
+        lov->ListOfValues1->cmdOK->click();
+    });
+    QCOMPARE(target.text(), QStringLiteral("O'Brien"));
+}
+
+void TestPickList::emptyQueryShowsAnEmptyListAndWritesNothing()
+{
+    SetupLOV(QString(), QStringLiteral("Ignored"), QStringLiteral("A"), QStringLiteral("B"), 1000, 1000, 2,
+             1);
+    QLineEdit target(QStringLiteral("kept"));
+    const auto picked = pick(&target, [](frmLOV* lov) {
+        QCOMPARE(lov->windowTitle(), QStringLiteral("List Of Values"));
+        QCOMPARE(lov->ListOfValues1->msfLOV->textMatrix(0, 0), QString());
+        lov->ListOfValues1->msfLOV->setRow(1);
+        lov->ListOfValues1->cmdOK->click();
+    });
+    QCOMPARE(picked, std::nullopt);
+    QCOMPARE(target.text(), QStringLiteral("kept"));
+}
+
+void TestPickList::queryValuesAreBoundNeverSpliced()
+{
+    const QString query =
+        QStringLiteral("SELECT vRefNo, vName FROM lovNames WHERE vName LIKE ? ORDER BY npId");
+    for (const auto& [value, rows] :
+         {std::pair{QStringLiteral("O'B%"), 2}, std::pair{QStringLiteral("x' OR '1'='1"), 1}}) {
+        SetupLOV(query, QStringLiteral("Bound"), QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500,
+                 3000, 2, 1, {value});
+        test::Messages messages;
+        frmLOV lov;
+        QCOMPARE(lov.ListOfValues1->msfLOV->rows(), rows);
+        QCOMPARE(messages.count(), 0);
+    }
+}
+
+void TestPickList::aFailingQueryIsReportedAndReturnsNothing()
+{
+    SetupLOV(QStringLiteral("SELECT vRefNo, vName FROM lovNoSuchTable"), QStringLiteral("Broken"),
+             QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500, 3000, 2, 1);
+    test::Messages messages;
+    QLineEdit target(QStringLiteral("kept"));
+    const auto picked = pick(&target, [](frmLOV* lov) { lov->ListOfValues1->cmdOK->click(); });
+    QCOMPARE(picked, std::nullopt);
+    QCOMPARE(target.text(), QStringLiteral("kept"));
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().text.contains(QStringLiteral("lovnosuchtable"), Qt::CaseInsensitive),
+             qPrintable(messages.last().text));
+    QCOMPARE(messages.last().title, kApplicationTitle);
+}
+
+void TestPickList::hundredThousandRowsOpenAndFindAtOnce()
+{
+    constexpr int kRows = 100000;
+    test::createTable(
+        QStringLiteral("CREATE TABLE lovBig (npId BIGINT PRIMARY KEY, vRefNo {{CITEXT}}, vName {{CITEXT}})"));
+    DbError e;
+    QVERIFY2(cnVEK().exec(
+                 QStringLiteral("INSERT INTO lovBig (npId, vRefNo, vName) "
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                "SELECT i, 'REF-' || i, 'Contractor ' || i FROM n"),
+                 {kRows}, &e),
+             qPrintable(e.message()));
+    SetupLOV(QStringLiteral("SELECT vRefNo, vName FROM lovBig ORDER BY npId"), QStringLiteral("Big"),
+             QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500, 3000, 2, 1);
+    test::Messages messages;
+
+    // Opening shows the first rows at once.
+    QElapsedTimer timer;
+    timer.start();
+    auto lov = std::make_unique<frmLOV>();
+    lov->show();
+    QCoreApplication::processEvents();
+    const qint64 openMs = timer.elapsed();
+    FlexGrid* grid = lov->ListOfValues1->msfLOV;
+    QVERIFY(grid->rows() > ListOfValues::kFirstRows);
+    QCOMPARE(grid->textMatrix(1, 0), QStringLiteral("REF-1"));
+
+    // A find right away takes the rest of the rows first.
+    timer.restart();
+    find(lov.get(), QStringLiteral("%Contractor 100000"));
+    QCoreApplication::processEvents();
+    const qint64 findAtOnceMs = timer.elapsed();
+    QVERIFY(lov->ListOfValues1->isLoaded());
+    QCOMPARE(grid->rows(), kRows + 1);
+    QCOMPARE(grid->row(), kRows);
+    QVERIFY(grid->rowIsVisible(kRows));
+
+    // Left alone, the list takes the rest in slices while it answers.
+    lov = std::make_unique<frmLOV>();
+    lov->show();
+    grid = lov->ListOfValues1->msfLOV;
+    timer.restart();
+    qint64 longestTurnMs = 0;
+    while (!lov->ListOfValues1->isLoaded()) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        longestTurnMs = std::max(longestTurnMs, turn.elapsed());
+    }
+    const qint64 backgroundMs = timer.elapsed();
+    QCOMPARE(grid->rows(), kRows + 1);
+    QCOMPARE(grid->textMatrix(kRows, 1), QStringLiteral("Contractor 100000"));
+
+    timer.restart();
+    find(lov.get(), QStringLiteral("%Contractor 100000"));
+    QCoreApplication::processEvents();
+    const qint64 findLastMs = timer.elapsed();
+    QCOMPARE(grid->row(), kRows);
+
+    timer.restart();
+    find(lov.get(), QStringLiteral("REF-5000%"));
+    QCoreApplication::processEvents();
+    const qint64 findAgainMs = timer.elapsed();
+    QCOMPARE(grid->row(), 5000);
+    QCOMPARE(grid->topRow(), 5000);
+
+    timer.restart();
+    find(lov.get(), QStringLiteral("nothing%"));
+    const qint64 findNoneMs = timer.elapsed();
+    QCOMPARE(messages.count(), 1);
+
+    qInfo("%d rows on %s: open and show %lld ms; find at once (loads the rest) %lld ms; rest loaded in the "
+          "background in "
+          "%lld ms, longest event-loop turn %lld ms; then find last row %lld ms, find row 5000 %lld ms, find "
+          "none %lld ms",
+          kRows, test::currentEngine() == Engine::SQLite ? "SQLite" : "PostgreSQL", openMs, findAtOnceMs,
+          backgroundMs, longestTurnMs, findLastMs, findAgainMs, findNoneMs);
+    // Bounds for a debug build on a small machine, well above what was measured.
+    QVERIFY2(openMs < 400, qPrintable(QString::number(openMs)));
+    QVERIFY2(longestTurnMs < 250, qPrintable(QString::number(longestTurnMs)));
+    QVERIFY2(findLastMs < 300, qPrintable(QString::number(findLastMs)));
+}
+
+void TestPickList::otherStatementsRunWhileTheListIsLoading()
+{
+    constexpr int kRows = 20000;
+    test::createTable(
+        QStringLiteral("CREATE TABLE lovBig (npId BIGINT PRIMARY KEY, vRefNo {{CITEXT}}, vName {{CITEXT}})"));
+    DbError e;
+    QVERIFY2(cnVEK().exec(
+                 QStringLiteral("INSERT INTO lovBig (npId, vRefNo, vName) "
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                "SELECT i, 'REF-' || i, 'Contractor ' || i FROM n"),
+                 {kRows}, &e),
+             qPrintable(e.message()));
+    SetupLOV(QStringLiteral("SELECT vRefNo, vName FROM lovBig ORDER BY npId"), QStringLiteral("Big"),
+             QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500, 3000, 2, 1);
+    test::Messages messages;
+    frmLOV lov;
+    QVERIFY(!lov.ListOfValues1->isLoaded());
+    // Other work on the connection meanwhile neither fails nor cuts the list short.
+    bool found = false;
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM lovNames"), {}, &e, &found).toInt(), 5);
+    QVERIFY2(found, qPrintable(e.message()));
+    QVERIFY2(cnVEK().exec(QStringLiteral("UPDATE lovNames SET vExtra = 'y' WHERE npId = 1"), {}, &e),
+             qPrintable(e.message()));
+    lov.ListOfValues1->loadAll();
+    QCOMPARE(lov.ListOfValues1->msfLOV->rows(), kRows + 1);
+    QCOMPARE(lov.ListOfValues1->msfLOV->textMatrix(kRows, 0), QStringLiteral("REF-%1").arg(kRows));
+    QCOMPARE(messages.count(), 0);
+}
+
+VEK_TEST_MAIN(TestPickList)
+#include "tst_picklist.moc"

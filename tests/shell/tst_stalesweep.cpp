@@ -1,0 +1,209 @@
+// The stale-application sweep on a fixture of applications that covers each rule.
+
+#include "TestSupport.h"
+
+#include "platform/db/SqlValues.h"
+#include "shell/StaleApplications.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QSqlQuery>
+
+using namespace vek;
+
+namespace {
+
+const QDate kToday(2024, 6, 15);
+
+struct Application
+{
+    qint64 ctrId;
+    qint64 procId;
+    const char* loc;
+    const char* refNo; // nullptr: Null
+    const char* name;
+    int daysAgo; // -1: no date of receipt
+    int applType;
+    qint64 classApplied;
+    qint64 classApproved; // 0: Null
+    QList<int> statuses;  // status rows already recorded (vDocRefNo "CHK")
+};
+
+// Which application is which, and whether the sweep marks it.
+const Application kApplications[] = {
+    {1, 1, "LOC2", "REF/001", "Alpha Builders", 366, 11, 1, 0, {11}},       // marked, in its own location
+    {2, 1, "LOC1", "REF/002", "Beta Works", 365, 11, 1, 0, {11}},           // one day short
+    {3, 1, "LOC1", "REF/003", "Gamma", 400, 11, 1, 2, {11}},                // approved class
+    {4, 1, "LOC1", "REF/004", "Delta", 400, 13, 1, 0, {11}},                // temporary registration
+    {5, 1, "LOC1", "REF/005", "Epsilon", 400, 11, 1, 0, {45}},              // only a stale row
+    {6, 1, "LOC1", "REF/006", " o'brien & sons ", 900, 12, 1, 0, {11, 15}}, // registered contractor
+    {7, 1, "LOC1", "REF/007", "O'Brien & Sons", 900, 11, 1, 0, {11}}, // registered, but in another class
+    {8, 1, "LOC1", "REF/008", "Eta", 800, 11, 1, 0, {11}},            // marked at an earlier start
+    {9, 1, "LOC1", "REF/009  ", "Theta", 500, 15, 2, 0, {11}},        // reference with trailing blanks
+    {10, 1, "LOC1", "REF/010", "Iota", -1, 11, 1, 0, {11}},           // no date of receipt
+    {11, 1, "LOC1", nullptr, "Kappa", 700, 11, 1, 0, {11}},           // no reference number
+    {12, 1, "LOC3", "REF/012", "Lambda", 700, 11, 1, 1, {11}},        // first registration, approved
+    {12, 2, "LOC3", "REF/012", "Lambda", 450, 12, 2, 0, {11}},        // its upgrading, undecided
+    {14, 1, "LOC1", "REF/014", "Mu", 3000, 11, 1, 0, {}},             // no status row at all
+};
+
+} // namespace
+
+class TestStaleSweep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init();
+
+    void marksExactlyTheStaleApplications();
+    void theRowWrittenFieldByField();
+    void aSecondRunAddsNothingAndTheBoundaryMovesWithTheDate();
+    void aFailureIsReportedAndWritesNothing();
+
+private:
+    QSet<QPair<qint64, qint64>> staleRows();
+    int count(const QString& sql);
+};
+
+void TestStaleSweep::init()
+{
+    test::useFreshDatabase();
+    test::signIn(QStringLiteral("LOC1"), QStringLiteral("sweeper"));
+    Connection& cn = cnVEK();
+    auto exec = [&cn](const QString& sql, const QVariantList& values) {
+        DbError e;
+        if (!cn.exec(sql, values, &e))
+            qFatal("fixture: %s", qPrintable(e.message()));
+    };
+    exec(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc) VALUES (?, ?)"),
+         {1, QStringLiteral("building")});
+    exec(QStringLiteral("INSERT INTO regContrClass (npClassId, vClassDesc) VALUES (?, ?)"),
+         {1, QStringLiteral("C1")});
+    exec(QStringLiteral("INSERT INTO regContrClass (npClassId, vClassDesc) VALUES (?, ?)"),
+         {2, QStringLiteral("C2")});
+    const QVariant nullId(QMetaType::fromType<qint64>());
+    for (const Application& a : kApplications) {
+        exec(
+            QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                           "dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, nClassApproved) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(a.loc), a.ctrId, a.procId,
+             a.refNo ? QVariant(QString::fromLatin1(a.refNo)) : QVariant(QMetaType::fromType<QString>()),
+             QString::fromLatin1(a.name),
+             a.daysAgo < 0 ? sqlDate(QDate()) : sqlDate(kToday.addDays(-a.daysAgo)), 1, a.applType,
+             a.classApplied, a.classApproved ? QVariant(a.classApproved) : nullId});
+        for (const int status : a.statuses)
+            exec(QStringLiteral(
+                     "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                     "dStatus_date, vDocRefNo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                 {QString::fromLatin1(a.loc), a.ctrId, a.applType, a.procId, status,
+                  sqlDate(kToday.addDays(-300)), QStringLiteral("CHK")});
+    }
+    // Application 8 carries its stale row from an earlier start (in other letter case).
+    exec(QStringLiteral(
+             "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+             "dStatus_date, vDocRefNo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+         {QStringLiteral("LOC9"), 8, 11, 1, 45, sqlDate(kToday.addDays(-20)), QStringLiteral("ref/008")});
+    // The register: 6 is registered under its name (other case and blanks), type and applied class;
+    // 7 only in another class; 12 under its first registration's class.
+    exec(QStringLiteral("INSERT INTO regContractors (vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId) "
+                        "VALUES (?, ?, ?, ?, ?)"),
+         {QStringLiteral("R-6"), 6, QStringLiteral("O'Brien & Sons"), 1, 1});
+    exec(QStringLiteral("INSERT INTO regContractors (vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId) "
+                        "VALUES (?, ?, ?, ?, ?)"),
+         {QStringLiteral("R-7"), 7, QStringLiteral("O'Brien & Sons"), 1, 2});
+    exec(QStringLiteral("INSERT INTO regContractors (vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId) "
+                        "VALUES (?, ?, ?, ?, ?)"),
+         {QStringLiteral("R-12"), 12, QStringLiteral("Lambda"), 1, 1});
+}
+
+QSet<QPair<qint64, qint64>> TestStaleSweep::staleRows()
+{
+    QSet<QPair<qint64, qint64>> out;
+    QSqlQuery q(cnVEK().database());
+    if (!cnVEK().exec(
+            q, QStringLiteral("SELECT npCtrId, npRegProcId FROM regAppStatuses WHERE npStatusCode = 45 "
+                              "AND vfkUserId = 'sweeper'")))
+        qFatal("cannot read the stale rows");
+    while (q.next())
+        out.insert({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    return out;
+}
+
+int TestStaleSweep::count(const QString& sql)
+{
+    return cnVEK().scalar(sql).toInt();
+}
+
+void TestStaleSweep::marksExactlyTheStaleApplications()
+{
+    test::Messages messages;
+    QCOMPARE(MarkStaleApplications(kToday), 4);
+    QCOMPARE(messages.count(), 0);
+    const QSet<QPair<qint64, qint64>> expected{{1, 1}, {7, 1}, {9, 1}, {12, 2}};
+    QCOMPARE(staleRows(), expected);
+}
+
+void TestStaleSweep::theRowWrittenFieldByField()
+{
+    QCOMPARE(MarkStaleApplications(kToday), 4);
+    QSqlQuery q(cnVEK().database());
+    QVERIFY(cnVEK().exec(
+        q, QStringLiteral("SELECT cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, dStatus_date, "
+                          "vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date "
+                          "FROM regAppStatuses WHERE npStatusCode = 45 AND vfkUserId = 'sweeper' "
+                          "ORDER BY npCtrId")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("LOC2")); // the application's location, not the user's
+    QCOMPARE(q.value(1).toLongLong(), 1);
+    QCOMPARE(q.value(2).toLongLong(), 11);
+    QCOMPARE(q.value(3).toLongLong(), 1);
+    QCOMPARE(q.value(4).toLongLong(), 45);
+    QCOMPARE(toDate(q.value(5)), kToday);
+    QCOMPARE(q.value(6).toString(), QStringLiteral("REF/001"));
+    QCOMPARE(q.value(7).toDouble(), 0.0);
+    QCOMPARE(q.value(8).toString(), QStringLiteral("N/A"));
+    QCOMPARE(q.value(9).toString(), QStringLiteral("sweeper"));
+    QCOMPARE(toDateTime(q.value(10)), kToday.startOfDay());
+
+    QVERIFY(q.next()); // application 7: its own type, not that of another application
+    QCOMPARE(q.value(1).toLongLong(), 7);
+    QVERIFY(q.next()); // application 9: the reference number as stored
+    QCOMPARE(q.value(2).toLongLong(), 15);
+    QCOMPARE(q.value(6).toString(), QStringLiteral("REF/009  "));
+    QVERIFY(q.next()); // the upgrading of 12: its own class decides, not its first registration's
+    QCOMPARE(q.value(0).toString(), QStringLiteral("LOC3"));
+    QCOMPARE(q.value(2).toLongLong(), 12);
+    QCOMPARE(q.value(3).toLongLong(), 2);
+    QVERIFY(!q.next());
+}
+
+void TestStaleSweep::aSecondRunAddsNothingAndTheBoundaryMovesWithTheDate()
+{
+    QCOMPARE(MarkStaleApplications(kToday), 4);
+    const int rows = count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses"));
+    QCOMPARE(MarkStaleApplications(kToday), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), rows);
+
+    // A day later application 2 has waited 366 days; nothing else changes.
+    QCOMPARE(MarkStaleApplications(kToday.addDays(1)), 1);
+    QCOMPARE(staleRows().size(), 5);
+    QVERIFY(staleRows().contains({2, 1}));
+    QCOMPARE(MarkStaleApplications(kToday.addYears(3)), 0);
+}
+
+void TestStaleSweep::aFailureIsReportedAndWritesNothing()
+{
+    QVERIFY(cnVEK().exec(QStringLiteral("ALTER TABLE regContractors RENAME TO regContractorsGone")));
+    test::Messages messages;
+    QCOMPARE(MarkStaleApplications(kToday), -1);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(messages.last().title, kApplicationTitle);
+    QVERIFY(messages.last().text.contains(QLatin1String("regcontractors"), Qt::CaseInsensitive));
+    QVERIFY(staleRows().isEmpty());
+}
+
+VEK_TEST_MAIN(TestStaleSweep)
+#include "tst_stalesweep.moc"

@@ -1,0 +1,377 @@
+// Start-up: the single copy, the sign-in sequence through the access-control component, the
+// sign-in values, the main window and the sweep at the end.
+
+#include "TestSupport.h"
+
+#include "access/FirstAdminDialog.h"
+#include "access/PasswordHash.h"
+#include "access/SignInDialog.h"
+#include "access/UserStore.h"
+#include "platform/sys/SingleInstance.h"
+#include "platform/ui/HelpViewer.h"
+#include "shell/MDIVekReg.h"
+#include "shell/Main.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace vek;
+
+namespace {
+
+// What the scripted component answers, and what was asked of it.
+struct Script
+{
+    qint16 signInStatus = 1;
+    qint16 rightsStatus = 1;
+    QString userId;
+    QString locationCode;
+    bool failOpen = false;
+    QStringList calls;
+    int created = 0;
+};
+
+Script* g_script = nullptr;
+
+class ScriptedConnection : public AccessConnection
+{
+public:
+    ~ScriptedConnection() override { g_script->calls << QStringLiteral("release AccessConnection"); }
+    QVariant OpenConnection(const QVariant& dataSource, const QVariant& options) override
+    {
+        g_script->calls << QStringLiteral("OpenConnection(%1,%2)")
+                               .arg(dataSource.isNull() ? QStringLiteral("omitted") : dataSource.toString(),
+                                    options.isNull() ? QStringLiteral("omitted") : options.toString());
+        if (g_script->failOpen)
+            throw AccessError(QStringLiteral("The access control is not installed."));
+        return true;
+    }
+    QVariant CloseConnection() override
+    {
+        g_script->calls << QStringLiteral("CloseConnection");
+        return true;
+    }
+};
+
+class ScriptedControl : public AccessControl
+{
+public:
+    ~ScriptedControl() override
+    {
+        g_script->calls << (mainWindow() && mainWindow()->isVisible()
+                                ? QStringLiteral("release AccessControl (main shown)")
+                                : QStringLiteral("release AccessControl"));
+    }
+    void SetConnection(std::shared_ptr<AccessConnection>& connection) override
+    {
+        g_script->calls << QStringLiteral("SetConnection(%1)")
+                               .arg(connection == gobjAccessConnection ? "the global" : "another");
+    }
+    void SignIn(SessionRecord& session, qint32& value, qint16& status) override
+    {
+        g_script->calls << QStringLiteral("SignIn(%1,%2)").arg(value).arg(status);
+        value = 77;
+        status = g_script->signInStatus;
+        session.UserId = g_script->userId;
+        session.LocationCode = g_script->locationCode;
+        session.LocationName = QStringLiteral("not read");
+    }
+    void CheckModuleRights(SessionRecord& session, qint32& value, qint16& status) override
+    {
+        g_script->calls
+            << QStringLiteral("CheckModuleRights(%1,%2,%3)").arg(session.UserId).arg(value).arg(status);
+        status = g_script->rightsStatus;
+    }
+};
+
+void useScriptedComponent(Script& script)
+{
+    g_script = &script;
+    setAccessControlFactory([] {
+        ++g_script->created;
+        return std::make_unique<ScriptedControl>();
+    });
+    setAccessConnectionFactory([] {
+        ++g_script->created;
+        return std::make_shared<ScriptedConnection>();
+    });
+}
+
+test::Dialogs::Handler answerSignIn(const QString& user, const QString& password)
+{
+    return [=](QDialog* d) {
+        auto* dialog = qobject_cast<access::SignInDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->txtUserId->setText(user);
+        dialog->txtPassword->setText(password);
+        dialog->cmdOK->click();
+        return dialog->isVisible() ? int(QDialog::Rejected) : dialog->result();
+    };
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { access::setHashCost(access::HashCost::Minimal); }
+    void initTestCase_data() { test::addEngines(); }
+    void init();
+    void cleanup();
+
+    void statusOtherThanOneEndsSilently_data();
+    void statusOtherThanOneEndsSilently();
+    void signInValuesAreCopiedExactly();
+    void secondCopyIsRefused();
+    void lockOfACrashedCopyDoesNotBlock();
+    void componentErrorEndsWithItsMessage();
+    void realComponentFromEmptyDatabaseToMainWindow();
+    void realComponentWithoutTheModuleRightEndsSilently();
+    void failingSweepIsReportedAndTheProgramGoesOn();
+
+private:
+    StartupOptions options();
+    std::unique_ptr<QTemporaryDir> m_lockDir;
+    Script script;
+    QStringList m_sweeps;
+};
+
+void TestStartup::init()
+{
+    test::useFreshDatabase();
+    // The real component reaches the test's database through the program's data source.
+    qputenv("VEK_DATA_SOURCE", test::currentDataSource().toString().toUtf8());
+    m_lockDir = std::make_unique<QTemporaryDir>();
+    m_sweeps.clear();
+    script = Script();
+    session::setSignInValues(QString(), QString());
+    gudtSession = SessionRecord();
+}
+
+void TestStartup::cleanup()
+{
+    EndProgram();
+    setAccessControlFactory(nullptr);
+    setAccessConnectionFactory(nullptr);
+    g_script = nullptr;
+    qunsetenv("VEK_DATA_SOURCE");
+}
+
+StartupOptions TestStartup::options()
+{
+    StartupOptions o;
+    o.lockDirectory = m_lockDir->path();
+    o.markStaleApplications = [this] {
+        m_sweeps << (mainWindow() && mainWindow()->isVisible() ? QStringLiteral("after the main window")
+                                                               : QStringLiteral("without the main window"));
+    };
+    return o;
+}
+
+void TestStartup::statusOtherThanOneEndsSilently_data()
+{
+    QTest::addColumn<int>("signIn");
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<QStringList>("calls");
+    const QStringList opening{QStringLiteral("OpenConnection(omitted,omitted)"),
+                              QStringLiteral("SetConnection(the global)"), QStringLiteral("SignIn(0,0)")};
+    const QStringList release{QStringLiteral("release AccessControl"),
+                              QStringLiteral("release AccessConnection")};
+    for (const int s : {0, 2, -1, 100})
+        QTest::addRow("sign-in %d", s) << s << 1 << opening + release;
+    for (const int r : {0, 2, -1})
+        QTest::addRow("rights %d", r)
+            << 1 << r << opening + QStringList{QStringLiteral("CheckModuleRights(U1,77,1)")} + release;
+}
+
+void TestStartup::statusOtherThanOneEndsSilently()
+{
+    QFETCH(int, signIn);
+    QFETCH(int, rights);
+    QFETCH(QStringList, calls);
+    script.signInStatus = qint16(signIn);
+    script.rightsStatus = qint16(rights);
+    script.userId = QStringLiteral("U1");
+    script.locationCode = QStringLiteral("L1");
+    useScriptedComponent(script);
+    test::Messages messages;
+
+    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(script.calls, calls); // no CheckModuleRights after a failed SignIn, no CloseConnection
+    QCOMPARE(messages.count(), 0);
+    QVERIFY(!mainWindow());
+    QVERIFY(!gblnMainLoaded);
+    QVERIFY(!gobjAccessControl);
+    QVERIFY(!gobjAccessConnection);
+    QVERIFY(gstrUserId.isEmpty());
+    QVERIFY(gstrLocCode.isEmpty());
+    QVERIFY(m_sweeps.isEmpty());
+}
+
+void TestStartup::signInValuesAreCopiedExactly()
+{
+    script.userId = QStringLiteral(" Clerk.One ");
+    script.locationCode = QStringLiteral("br1 ");
+    useScriptedComponent(script);
+    test::Messages messages;
+    help::setHelpFile(QString());
+
+    QCOMPARE(Main(options()), StartupResult::Running);
+    QCOMPARE(
+        script.calls,
+        (QStringList{QStringLiteral("OpenConnection(omitted,omitted)"),
+                     QStringLiteral("SetConnection(the global)"), QStringLiteral("SignIn(0,0)"),
+                     QStringLiteral("CheckModuleRights( Clerk.One ,77,1)"), QStringLiteral("CloseConnection"),
+                     QStringLiteral("release AccessControl (main shown)")}));
+    QCOMPARE(gstrUserId, QStringLiteral(" Clerk.One "));
+    QCOMPARE(gstrLocCode, QStringLiteral("br1 "));
+    QCOMPARE(messages.count(), 0);
+    QVERIFY(!gobjAccessControl);
+    QVERIFY(gobjAccessConnection); // kept, closed
+    QVERIFY(gblnMainLoaded);
+    QVERIFY(mainWindow()->isVisible());
+    QVERIFY(mainWindow()->isMaximized());
+    QCOMPARE(m_sweeps, QStringList{QStringLiteral("after the main window")});
+    QCOMPARE(help::helpFile(), QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html"));
+}
+
+void TestStartup::secondCopyIsRefused()
+{
+    script.userId = QStringLiteral("U1");
+    useScriptedComponent(script);
+    SingleInstance firstCopy(kInstanceName, m_lockDir->path());
+    QVERIFY(firstCopy.tryLock());
+
+    test::Messages messages;
+    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().text, QStringLiteral("Already this program is running!"));
+    QCOMPARE(messages.last().title, QStringLiteral("Warning"));
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(messages.last().buttons, int(vb::OKOnly));
+    QCOMPARE(script.created, 0); // nothing else has happened
+    QVERIFY(script.calls.isEmpty());
+    QVERIFY(!mainWindow());
+    QVERIFY(firstCopy.isLocked()); // the first copy is not disturbed
+
+    // Once the first copy has ended, the program starts; and now it holds the lock itself.
+    firstCopy.unlock();
+    QCOMPARE(Main(options()), StartupResult::Running);
+    SingleInstance thirdCopy(kInstanceName, m_lockDir->path());
+    QVERIFY(!thirdCopy.tryLock());
+}
+
+void TestStartup::lockOfACrashedCopyDoesNotBlock()
+{
+    script.userId = QStringLiteral("U1");
+    useScriptedComponent(script);
+    // The lock file of a copy whose process no longer exists.
+    QFile stale(m_lockDir->filePath(kInstanceName + QStringLiteral(".lock")));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray::number(std::numeric_limits<qint32>::max() - 7) + "\nvekreg\n" +
+                QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+
+    test::Messages messages;
+    QCOMPARE(Main(options()), StartupResult::Running);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestStartup::componentErrorEndsWithItsMessage()
+{
+    script.failOpen = true;
+    useScriptedComponent(script);
+    test::Messages messages;
+
+    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("The access control is not installed.")});
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(messages.last().title, kApplicationTitle);
+    QVERIFY(!script.calls.join(QLatin1Char(' ')).contains(QLatin1String("SignIn")));
+    QVERIFY(!mainWindow());
+    QVERIFY(!gobjAccessControl);
+    QVERIFY(!gobjAccessConnection);
+}
+
+void TestStartup::realComponentFromEmptyDatabaseToMainWindow()
+{
+    test::Messages messages;
+    test::Dialogs dialogs;
+    QStringList shown;
+    dialogs.then([&shown](QDialog* d) {
+        shown << d->objectName();
+        auto* dialog = qobject_cast<access::FirstAdminDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->txtUserId->setText(QStringLiteral("Chief"));
+        dialog->txtLocationCode->setText(QStringLiteral("HQ1"));
+        dialog->txtPassword->setText(QStringLiteral("chief-password"));
+        dialog->txtConfirm->setText(QStringLiteral("chief-password"));
+        dialog->cmdOK->click();
+        return dialog->result();
+    });
+    dialogs.then([&shown](QDialog* d) {
+        shown << d->objectName();
+        return answerSignIn(QStringLiteral("chief"), QStringLiteral("chief-password"))(d);
+    });
+
+    QCOMPARE(Main(options()), StartupResult::Running);
+    QCOMPARE(shown, (QStringList{QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmSignIn")}));
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(gstrUserId, QStringLiteral("Chief"));
+    QCOMPARE(gstrLocCode, QStringLiteral("HQ1"));
+    QVERIFY(mainWindow() && mainWindow()->isVisible());
+    QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("VEK Registration System"));
+    QVERIFY(gobjAccessConnection && !gobjAccessConnection->connection()); // closed after the sign-in
+}
+
+void TestStartup::realComponentWithoutTheModuleRightEndsSilently()
+{
+    access::UserStore store(cnVEK());
+    QVERIFY(store.addUser(access::NewUser{QStringLiteral("viewer"), QStringLiteral("HQ1"), {}, {}},
+                          QStringLiteral("viewer-password"), QStringLiteral("test")));
+    test::Messages messages;
+    test::Dialogs dialogs;
+    dialogs.then(answerSignIn(QStringLiteral("viewer"), QStringLiteral("viewer-password")));
+
+    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(dialogs.shown(), 1);
+    QCOMPARE(messages.count(), 0);
+    QVERIFY(!mainWindow());
+    QVERIFY(gstrUserId.isEmpty());
+}
+
+void TestStartup::failingSweepIsReportedAndTheProgramGoesOn()
+{
+    script.userId = QStringLiteral("U1");
+    script.locationCode = QStringLiteral("L1");
+    useScriptedComponent(script);
+    QVERIFY(cnVEK().exec(QStringLiteral("ALTER TABLE regContractors RENAME TO regContractorsGone")));
+
+    QStringList seen;
+    setMessageResponder([&seen](const MessageRecord& m, QString*) {
+        seen << (mainWindow() && mainWindow()->isVisible() ? QStringLiteral("main shown: ")
+                                                           : QStringLiteral("no main: ")) +
+                    m.title;
+        return int(vb::OK);
+    });
+    StartupOptions o = options();
+    o.markStaleApplications = nullptr; // the real sweep
+    const StartupResult result = Main(o);
+    setMessageResponder(nullptr);
+
+    QCOMPARE(result, StartupResult::Running);
+    QCOMPARE(seen, QStringList{QStringLiteral("main shown: ") + kApplicationTitle}); // ShowDbError's report
+    QVERIFY(mainWindow()->isVisible());
+    QVERIFY(mainWindow()->isEnabled());
+    QCOMPARE(gstrUserId, QStringLiteral("U1"));
+}
+
+VEK_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
