@@ -1,15 +1,14 @@
 #include "FirstAdminDialog.h"
 
 #include "AccessTexts.h"
+#include "DialogFrame.h"
 #include "UserStore.h"
 #include "platform/ui/MsgBox.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace vek::access {
 
@@ -43,28 +42,14 @@ FirstAdminDialog::FirstAdminDialog(QWidget* parent) : QDialog(parent)
     txtPassword = lineEdit(this, "txtPassword", true);
     txtConfirm = lineEdit(this, "txtConfirm", true);
 
-    auto* buttons = new QDialogButtonBox(this);
-    cmdOK = buttons->addButton(texts::kOk, QDialogButtonBox::AcceptRole);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = buttons->addButton(texts::kCancel, QDialogButtonBox::RejectRole);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-
     auto* form = new QFormLayout;
     form->addRow(texts::kUserIdLabel, txtUserId);
     form->addRow(texts::kLocationCodeLabel, txtLocationCode);
     form->addRow(texts::kPasswordLabel, txtPassword);
     form->addRow(texts::kConfirmLabel, txtConfirm);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblIntro);
-    layout->addSpacing(8);
-    layout->addLayout(form);
-    layout->addSpacing(8);
-    layout->addWidget(buttons);
-    setMinimumWidth(460);
+    layOutDialog(this, lblIntro, form, 460, cmdOK, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, &FirstAdminDialog::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FirstAdminDialog::cmdOK_Click()

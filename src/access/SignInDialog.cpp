@@ -2,14 +2,13 @@
 
 #include "AccessControl.h"
 #include "AccessTexts.h"
+#include "DialogFrame.h"
 #include "platform/ui/MsgBox.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace vek::access {
 
@@ -39,26 +38,12 @@ SignInDialog::SignInDialog(QWidget* parent) : QDialog(parent)
     lblPassword->setObjectName(QStringLiteral("lblPassword"));
     lblPassword->setBuddy(txtPassword);
 
-    auto* buttons = new QDialogButtonBox(this);
-    cmdOK = buttons->addButton(texts::kOk, QDialogButtonBox::AcceptRole);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = buttons->addButton(texts::kCancel, QDialogButtonBox::RejectRole);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-
     auto* form = new QFormLayout;
     form->addRow(lblUserId, txtUserId);
     form->addRow(lblPassword, txtPassword);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblHeading);
-    layout->addSpacing(8);
-    layout->addLayout(form);
-    layout->addSpacing(8);
-    layout->addWidget(buttons);
-    setMinimumWidth(340);
+    layOutDialog(this, lblHeading, form, 340, cmdOK, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, &SignInDialog::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SignInDialog::cmdOK_Click()

@@ -34,6 +34,31 @@ DbError cannotHash()
     return DbError::make(DbErrorKind::Other, QStringLiteral("Not enough memory to protect the password."));
 }
 
+// Whether the query finds a row; nothing (and `error` set) when it fails.
+std::optional<bool> rowExists(Connection& cn, const QString& sql, const QVariantList& values, DbError* error)
+{
+    bool found = false;
+    DbError e;
+    cn.scalar(sql, values, &e, &found);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return found;
+}
+
+// Reads a user from the columns name, cpLocCode, vLocName, cEmp_Code, bActive (in this order).
+UserRecord userFromRow(const QSqlQuery& q)
+{
+    UserRecord user;
+    user.userId = q.value(0).toString();
+    user.locationCode = q.value(1).toString();
+    user.locationName = q.value(2).toString();
+    user.employeeCode = q.value(3).isNull() ? QString() : q.value(3).toString();
+    user.active = q.value(4).toInt() == 1;
+    return user;
+}
+
 bool hasControlOrBlank(const QString& text)
 {
     for (const QChar c : text)
@@ -83,13 +108,11 @@ std::optional<qint64> UserStore::userCount(DbError* error)
 bool UserStore::ensureLocation(const QString& code, const QString& name, const QString& byUser,
                                DbError* error)
 {
-    bool found = false;
-    DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"), {code.trimmed()}, &e,
-                &found);
-    if (e)
-        return setError(error, e);
-    if (found)
+    const auto found = rowExists(m_cn, QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"),
+                                 {code.trimmed()}, error);
+    if (!found)
+        return false;
+    if (*found)
         return true;
     Q_UNUSED(byUser);
     return m_cn.exec(
@@ -156,13 +179,11 @@ bool UserStore::addUser(const NewUser& user, const QString& password, const QStr
 
 bool UserStore::addLocation(const QString& code, const QString& name, const QString& byUser, DbError* error)
 {
-    bool found = false;
-    DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"), {code.trimmed()}, &e,
-                &found);
-    if (e)
-        return setError(error, e);
+    const auto found = rowExists(m_cn, QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"),
+                                 {code.trimmed()}, error);
     if (!found)
+        return false;
+    if (!*found)
         return ensureLocation(code, name, byUser, error);
     return m_cn.exec(
         QStringLiteral("UPDATE acLocations SET vLocName = ?, dLast_Update_date = ? WHERE cpLocCode = ?"),
@@ -171,13 +192,11 @@ bool UserStore::addLocation(const QString& code, const QString& name, const QStr
 
 bool UserStore::requireUser(const QString& userId, DbError* error)
 {
-    bool found = false;
-    DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM security_users WHERE name = ?"), {userId.trimmed()}, &e,
-                &found);
-    if (e)
-        return setError(error, e);
-    return found || setError(error, noSuchUser());
+    const auto found = rowExists(m_cn, QStringLiteral("SELECT 1 FROM security_users WHERE name = ?"),
+                                 {userId.trimmed()}, error);
+    if (!found)
+        return false;
+    return *found || setError(error, noSuchUser());
 }
 
 bool UserStore::setPassword(const QString& userId, const QString& password, const QString& byUser,
@@ -208,13 +227,12 @@ bool UserStore::grant(const QString& userId, const QString& module, const QStrin
 {
     if (!requireUser(userId, error))
         return false;
-    bool found = false;
-    DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM acModuleRights WHERE name = ? AND vModuleId = ?"),
-                {userId.trimmed(), module.trimmed()}, &e, &found);
-    if (e)
-        return setError(error, e);
-    if (found)
+    const auto found =
+        rowExists(m_cn, QStringLiteral("SELECT 1 FROM acModuleRights WHERE name = ? AND vModuleId = ?"),
+                  {userId.trimmed(), module.trimmed()}, error);
+    if (!found)
+        return false;
+    if (*found)
         return true;
     return m_cn.exec(
         QStringLiteral("INSERT INTO acModuleRights (name, vModuleId, vfkUserId, dLast_Update_date) "
@@ -249,12 +267,7 @@ std::optional<UserRecord> UserStore::authenticate(const QString& userId, const Q
         verifyNothing(password);
         return std::nullopt;
     }
-    UserRecord user;
-    user.userId = q.value(0).toString();
-    user.locationCode = q.value(1).toString();
-    user.locationName = q.value(2).toString();
-    user.employeeCode = q.value(3).isNull() ? QString() : q.value(3).toString();
-    user.active = q.value(4).toInt() == 1;
+    UserRecord user = userFromRow(q);
     const QString hash = q.value(5).toString();
     q.finish();
     // The hash is checked first, so a disabled user takes as long to refuse as any other.
@@ -272,14 +285,11 @@ std::optional<UserRecord> UserStore::authenticate(const QString& userId, const Q
 
 bool UserStore::hasRight(const QString& userId, const QString& module, DbError* error)
 {
-    bool found = false;
-    DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM acModuleRights r JOIN security_users u ON u.name = r.name "
-                               "WHERE r.name = ? AND r.vModuleId = ? AND u.bActive = 1"),
-                {userId.trimmed(), module}, &e, &found);
-    if (e)
-        return setError(error, e);
-    return found;
+    return rowExists(m_cn,
+                     QStringLiteral("SELECT 1 FROM acModuleRights r JOIN security_users u ON u.name = r.name "
+                                    "WHERE r.name = ? AND r.vModuleId = ? AND u.bActive = 1"),
+                     {userId.trimmed(), module}, error)
+        .value_or(false);
 }
 
 std::optional<UserRecord> UserStore::user(const QString& userId, DbError* error)
@@ -303,12 +313,7 @@ QList<UserRecord> UserStore::users(DbError* error)
         return out;
     QHash<QString, int> index;
     while (q.next()) {
-        UserRecord u;
-        u.userId = q.value(0).toString();
-        u.locationCode = q.value(1).toString();
-        u.locationName = q.value(2).toString();
-        u.employeeCode = q.value(3).isNull() ? QString() : q.value(3).toString();
-        u.active = q.value(4).toInt() == 1;
+        const UserRecord u = userFromRow(q);
         index.insert(u.userId.toLower(), int(out.size()));
         out << u;
     }

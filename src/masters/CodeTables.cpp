@@ -219,8 +219,7 @@ const GridMasterConfig& frmCountryMaster::settings()
         c.gridName = s("dgdCountry");
         c.gridToolTip = s("Country Details");
         c.gridTwips = {6630, 2655};
-        c.toolTips = {s("Add a new record"), s("Edit an existing record"), s("Delete a Record"),
-                      s("Save record"), s("Cancel the entry")};
+        c.toolTips = gridmaster::kShortToolTips;
         c.table = s("Country");
         c.command = s("CountryDet");
         c.keyColumn = s("CountryCode");

@@ -1,5 +1,7 @@
 #include "GridMaster.h"
 
+#include "MasterShared.h"
+
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/MsgBox.h"
@@ -35,25 +37,6 @@ bool isWholeNumber(const QString& text)
 }
 
 } // namespace
-
-// Sees every key typed in the program before the control that has the focus, and hands those of
-// its window to it.
-class frmGridMaster::KeyPreview : public QObject
-{
-public:
-    explicit KeyPreview(frmGridMaster* window) : QObject(window), m_window(window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType())
-            return m_window->previewKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
-        return false;
-    }
-
-private:
-    frmGridMaster* m_window;
-};
 
 frmGridMaster::frmGridMaster(const GridMasterConfig& config, QWidget* parent)
     : QWidget(parent), m_config(config), m_rs(std::make_unique<Recordset>(cnVEK()))
@@ -140,7 +123,7 @@ frmGridMaster::frmGridMaster(const GridMasterConfig& config, QWidget* parent)
     connect(m_rs.get(), &Recordset::rowsReset, this, &frmGridMaster::rememberStoredKeys);
 
     if (m_config.keyPreview) {
-        m_keyPreview = new KeyPreview(this);
+        m_keyPreview = new KeyPreview(this, [this](QWidget* t, QKeyEvent* k) { return previewKey(t, k); });
         qApp->installEventFilter(m_keyPreview);
     }
 
@@ -273,14 +256,12 @@ void frmGridMaster::setState(State state)
 
 void frmGridMaster::ToggleButtons()
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setEnabled(!b->isEnabled());
+    toggleButtons(this);
 }
 
 bool frmGridMaster::gridHasFocus() const
 {
-    const QWidget* f = focusWidget();
-    return f && (f == m_grid || m_grid->isAncestorOf(f));
+    return focusIsIn(this, m_grid);
 }
 
 bool frmGridMaster::gridValidate()
@@ -359,16 +340,24 @@ void frmGridMaster::cmdEdit_Click()
     setState(State::Editing);
 }
 
-void frmGridMaster::cmdDelete_Click()
+int frmGridMaster::rowToDelete()
 {
     if (!leaveGrid())
-        return;
+        return -1;
     const int row = m_grid->currentRecord();
     if (row < 0 || !hasRows()) {
         MsgBox(gridmaster::kNoRecordsToDelete, vb::Critical);
-        return;
+        return -1;
     }
     if (MsgBox(gridmaster::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+        return -1;
+    return row;
+}
+
+void frmGridMaster::cmdDelete_Click()
+{
+    const int row = rowToDelete();
+    if (row < 0)
         return;
     DbError e;
     if (!m_model->deleteRecord(row, &e)) {
@@ -561,33 +550,15 @@ void frmGridMaster::reportSaveError(const DbError& error)
         ShowDbError(error);
         return;
     }
-    switch (error.kind) {
-    case DbErrorKind::ForeignKey: {
-        // A code that other rows still use; an insert that names a missing row is reported as is.
-        const bool deletes = m_rs->pendingCount() > changedRows().size();
-        if (deletes) {
-            MsgBox(gridmaster::kRelatedRecords, vb::Critical);
-            return;
-        }
-        break;
-    }
-    case DbErrorKind::NotNull:
-        if (!m_config.cannotBeBlank.isEmpty() && !m_config.descField.isEmpty() &&
-            error.text.contains(m_config.descField, Qt::CaseInsensitive)) {
-            MsgBox(m_config.cannotBeBlank, vb::Critical);
-            return;
-        }
-        break;
-    case DbErrorKind::DuplicateKey:
-        if (!m_config.duplicateMessage.isEmpty()) {
-            MsgBox(m_config.duplicateMessage, vb::Critical, m_config.duplicateTitle);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    ShowDbError(error);
+    SaveErrorTexts texts;
+    // A code that other rows still use; an insert that names a missing row is reported as is.
+    if (m_rs->pendingCount() > changedRows().size())
+        texts.relatedRecords = gridmaster::kRelatedRecords;
+    if (!m_config.descField.isEmpty() && error.text.contains(m_config.descField, Qt::CaseInsensitive))
+        texts.cannotBeBlank = m_config.cannotBeBlank;
+    texts.duplicate = m_config.duplicateMessage;
+    texts.duplicateTitle = m_config.duplicateTitle;
+    showSaveError(error, texts);
 }
 
 void frmGridMaster::reportSaved()
@@ -651,27 +622,7 @@ bool frmGridMaster::eventFilter(QObject* watched, QEvent* event)
 
 bool frmGridMaster::previewKey(QWidget* target, QKeyEvent* key)
 {
-    if (target != this && !isAncestorOf(target))
-        return false;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        // Enter moves down: in the grid to the same column of the next row.
-        if (target == m_grid || m_grid->isAncestorOf(target)) {
-            m_grid->moveDown();
-        } else {
-            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &down);
-        }
-        return true;
-    }
-    const QString text = key->text();
-    const QString upper = text.toUpper();
-    if (!text.isEmpty() && text != upper) {
-        QKeyEvent capital(QEvent::KeyPress, key->key(), key->modifiers(), upper, key->isAutoRepeat(),
-                          ushort(key->count()));
-        QCoreApplication::sendEvent(target, &capital);
-        return true;
-    }
-    return false;
+    return previewMasterKey(this, m_grid, target, key);
 }
 
 } // namespace vek

@@ -2,6 +2,7 @@
 
 #include "MasterGrid.h"
 #include "MasterModel.h"
+#include "MasterShared.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SchemaInfo.h"
 
@@ -34,6 +35,10 @@ inline const QStringList kToolTips = {
     QStringLiteral("Click to Add a new record"), QStringLiteral("Click to Edit the record"),
     QStringLiteral("Click to Delete the Record"), QStringLiteral("Click to Save the record"),
     QStringLiteral("Click to Cancel the entry")};
+// The shorter tool tips of the country and region windows.
+inline const QStringList kShortToolTips = {
+    QStringLiteral("Add a new record"), QStringLiteral("Edit an existing record"),
+    QStringLiteral("Delete a Record"), QStringLiteral("Save record"), QStringLiteral("Cancel the entry")};
 inline const QString kNoRecordsToDelete = QStringLiteral("There are no records to delete");
 inline const QString kConfirmDelete = QStringLiteral("Do you want to delete this record?");
 inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
@@ -124,13 +129,7 @@ class frmGridMaster : public QWidget
 {
     Q_OBJECT
 public:
-    enum class State
-    {
-        Viewing,
-        Adding,
-        Editing,
-        Deleting
-    };
+    using State = MasterState;
 
     explicit frmGridMaster(const GridMasterConfig& config, QWidget* parent = nullptr);
     ~frmGridMaster() override;
@@ -192,6 +191,8 @@ protected:
     // The rows that Save writes: new and changed ones.
     QList<int> changedRows() const;
     virtual bool hasPendingRows() const;
+    // Del Row's checks and question: the row to delete, or -1 when nothing is to be deleted.
+    int rowToDelete();
     // Asks before pending rows are dropped; true when there are none or the user agrees.
     bool confirmDropChanges();
 
@@ -225,7 +226,6 @@ protected:
     State m_state = State::Viewing;
 
 private:
-    class KeyPreview;
     void applyColumns();
     void rememberStoredKeys();
     void prepareTable();

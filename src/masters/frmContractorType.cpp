@@ -3,6 +3,7 @@
 #include "GridMaster.h"
 #include "MasterGrid.h"
 #include "MasterModel.h"
+#include "MasterShared.h"
 #include "frmControl.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlValues.h"
@@ -47,25 +48,6 @@ QFont windowFont(double points = 8.25)
 }
 
 } // namespace
-
-// Sees every key typed in the program before the control that has the focus, and hands those of
-// the window to it.
-class frmContractorType::KeyPreview : public QObject
-{
-public:
-    explicit KeyPreview(frmContractorType* window) : QObject(window), m_window(window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType())
-            return m_window->previewKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
-        return false;
-    }
-
-private:
-    frmContractorType* m_window;
-};
 
 frmContractorType::frmContractorType(QWidget* parent)
     : QDialog(parent), m_types(std::make_unique<Recordset>(cnVEK())),
@@ -239,7 +221,7 @@ frmContractorType::frmContractorType(QWidget* parent)
             dgdCntrctType->setFocus();
     });
 
-    m_keyPreview = new KeyPreview(this);
+    m_keyPreview = new KeyPreview(this, [this](QWidget* t, QKeyEvent* k) { return previewKey(t, k); });
     qApp->installEventFilter(m_keyPreview);
 
     setFixedSize(7200 / kTwipsPerPixel, 6300 / kTwipsPerPixel);
@@ -347,8 +329,7 @@ void frmContractorType::setViewingState()
 
 void frmContractorType::ToggleButtons()
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setEnabled(!b->isEnabled());
+    toggleButtons(this);
 }
 
 // ---- navigation and the check boxes --------------------------------------------------------
@@ -515,8 +496,7 @@ ContractorMainType frmContractorType::StampMainType() const
 
 bool frmContractorType::gridHasFocus() const
 {
-    const QWidget* f = focusWidget();
-    return f && (f == dgdCntrctType || dgdCntrctType->isAncestorOf(f));
+    return focusIsIn(this, dgdCntrctType);
 }
 
 bool frmContractorType::gridValidate()
@@ -583,23 +563,11 @@ void frmContractorType::mnudbgDel_Click()
 void frmContractorType::reportError(const DbError& error)
 {
     using namespace contractortypetext;
-    switch (error.kind) {
-    case DbErrorKind::NotNull:
-        MsgBox(kBlankRefused, vb::Critical);
+    // Another user stored the same description since the check: the entry stays to be changed.
+    // A blank description or related records drop the entry.
+    const SaveErrorTexts texts{gridmaster::kRelatedRecords, kBlankRefused, kAlreadyExists, kDataError};
+    if (showSaveError(error, texts) && error.kind != DbErrorKind::DuplicateKey)
         cmdCancel_Click();
-        return;
-    case DbErrorKind::ForeignKey:
-        MsgBox(gridmaster::kRelatedRecords, vb::Critical);
-        cmdCancel_Click();
-        return;
-    case DbErrorKind::DuplicateKey:
-        // Another user stored the same description since the check: the entry stays to be changed.
-        MsgBox(kAlreadyExists, vb::Critical, kDataError);
-        return;
-    default:
-        ShowDbError(error);
-        return;
-    }
 }
 
 bool frmContractorType::writeMainType()
@@ -750,27 +718,7 @@ bool frmContractorType::eventFilter(QObject* watched, QEvent* event)
 
 bool frmContractorType::previewKey(QWidget* target, QKeyEvent* key)
 {
-    if (target != this && !isAncestorOf(target))
-        return false;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        // Enter moves down: in the grid to the next row.
-        if (target == dgdCntrctType || dgdCntrctType->isAncestorOf(target)) {
-            dgdCntrctType->moveDown();
-        } else {
-            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &down);
-        }
-        return true;
-    }
-    const QString text = key->text();
-    const QString upper = text.toUpper();
-    if (!text.isEmpty() && text != upper) {
-        QKeyEvent capital(QEvent::KeyPress, key->key(), key->modifiers(), upper, key->isAutoRepeat(),
-                          ushort(key->count()));
-        QCoreApplication::sendEvent(target, &capital);
-        return true;
-    }
-    return false;
+    return previewMasterKey(this, dgdCntrctType, target, key);
 }
 
 // ---- registration --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContractorTypes.h"
+#include "MasterShared.h"
 
 #include <QDialog>
 #include <QString>
@@ -55,13 +56,7 @@ class frmContractorType : public QDialog
 {
     Q_OBJECT
 public:
-    enum class State
-    {
-        Viewing,
-        Adding,
-        Editing,
-        Deleting
-    };
+    using State = MasterState;
 
     explicit frmContractorType(QWidget* parent = nullptr);
     ~frmContractorType() override;
@@ -116,8 +111,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class KeyPreview;
-
     bool ValidateTypeHeader();
     ContractorMainType StampMainType() const;
     void showCurrent();

@@ -22,9 +22,7 @@ const GridMasterConfig& frmRegion::settings()
         c.gridName = QStringLiteral("dgdRegion");
         c.gridToolTip = QStringLiteral("Region Details");
         c.gridTwips = {5010, 2655};
-        c.toolTips = {QStringLiteral("Add a new record"), QStringLiteral("Edit an existing record"),
-                      QStringLiteral("Delete a Record"), QStringLiteral("Save record"),
-                      QStringLiteral("Cancel the entry")};
+        c.toolTips = gridmaster::kShortToolTips;
         c.table = QStringLiteral("region");
         c.keyColumn = QStringLiteral("Region_Code");
         c.sql = QStringLiteral("select * from region where Country_Code = ? order by Region_Code");
@@ -118,14 +116,8 @@ void frmRegion::cmdEdit_Click()
 
 void frmRegion::cmdDelete_Click()
 {
-    if (!leaveGrid())
-        return;
-    const int row = m_grid->currentRecord();
-    if (row < 0 || !hasRows()) {
-        MsgBox(gridmaster::kNoRecordsToDelete, vb::Critical);
-        return;
-    }
-    if (MsgBox(gridmaster::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+    const int row = rowToDelete();
+    if (row < 0)
         return;
     // A stored region is deleted at once; a row typed since the list was read only leaves the grid.
     const QVariant code = m_rs->valueAt(row, QStringLiteral("Region_Code"));

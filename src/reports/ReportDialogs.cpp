@@ -1,6 +1,7 @@
 #include "ReportDialogs.h"
 
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
@@ -22,15 +23,6 @@ namespace vek {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QLabel* rowLabel(const QString& text, const char* name, QWidget* parent)
 {

@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 namespace vek {
 
@@ -140,28 +141,48 @@ QString RefNoFormat(const RefNoDefinition& definition, const QString& classText,
     return refNo;
 }
 
-RefNoResult PreviewRefNo(Connection& connection, qint64 contractorTypeId, const QString& locCode,
-                         const QString& classText, int applicationTypeId)
+namespace {
+
+// Reads the definition under `key`; the result to hand back when there is none or it cannot serve.
+std::optional<RefNoResult> readUsableDefinition(Connection& connection, const QVariantList& key,
+                                                RefNoDefinition* definition)
 {
-    const RefNoModule module = RefNoModuleOf(applicationTypeId);
-    RefNoDefinition definition;
     bool found = false;
     DbError error;
-    if (!readDefinition(connection, keyValues(contractorTypeId, locCode, module), &definition, &found,
-                        &error))
+    if (!readDefinition(connection, key, definition, &found, &error))
         return failure(RefNoStatus::Failed, error);
     if (!found)
         return failure(RefNoStatus::NoDefinition, {});
-    if (const QString problem = RefNoDefinitionProblem(definition); !problem.isEmpty())
+    if (const QString problem = RefNoDefinitionProblem(*definition); !problem.isEmpty())
         return invalid(problem);
-    const QDate today = serverDateOf(connection, &error);
-    if (!today.isValid())
-        return failure(RefNoStatus::Failed, error);
+    return std::nullopt;
+}
+
+RefNoResult issued(const RefNoDefinition& definition, const QString& classText, int applicationTypeId,
+                   const QDate& today)
+{
     RefNoResult r;
     r.status = RefNoStatus::Ok;
     r.issuedBefore = *definition.lastIncreNo;
     r.refNo = RefNoFormat(definition, classText, applicationTypeId, today);
     return r;
+}
+
+} // namespace
+
+RefNoResult PreviewRefNo(Connection& connection, qint64 contractorTypeId, const QString& locCode,
+                         const QString& classText, int applicationTypeId)
+{
+    const RefNoModule module = RefNoModuleOf(applicationTypeId);
+    RefNoDefinition definition;
+    if (auto refused =
+            readUsableDefinition(connection, keyValues(contractorTypeId, locCode, module), &definition))
+        return *refused;
+    DbError error;
+    const QDate today = serverDateOf(connection, &error);
+    if (!today.isValid())
+        return failure(RefNoStatus::Failed, error);
+    return issued(definition, classText, applicationTypeId, today);
 }
 
 RefNoResult ReserveRefNo(Connection& connection, qint64 contractorTypeId, const QString& locCode,
@@ -197,22 +218,13 @@ RefNoResult ReserveRefNo(Connection& connection, qint64 contractorTypeId, const 
         return failure(RefNoStatus::NoDefinition, {});
 
     RefNoDefinition definition;
-    bool found = false;
-    if (!readDefinition(connection, key, &definition, &found, &error))
-        return failure(RefNoStatus::Failed, error);
-    if (!found)
-        return failure(RefNoStatus::NoDefinition, {});
-    if (const QString problem = RefNoDefinitionProblem(definition); !problem.isEmpty())
-        return invalid(problem);
+    if (auto refused = readUsableDefinition(connection, key, &definition))
+        return *refused;
     *definition.lastIncreNo -= 1; // laid out from the count before this number
     if (!step.commit(&error))
         return failure(RefNoStatus::Failed, error);
 
-    RefNoResult r;
-    r.status = RefNoStatus::Ok;
-    r.issuedBefore = *definition.lastIncreNo;
-    r.refNo = RefNoFormat(definition, classText, applicationTypeId, today);
-    return r;
+    return issued(definition, classText, applicationTypeId, today);
 }
 
 QString GenerateRefNo(qint64 contractorTypeId, const QString& classText, int applicationTypeId,

@@ -1,5 +1,5 @@
 vek_add_test(tst_gridmaster LABEL masters SOURCES masters/tst_gridmaster.cpp masters/MasterDriver.h DEPENDS vek_masters)
 vek_add_test(tst_ownrules LABEL masters SOURCES masters/tst_ownrules.cpp masters/MasterDriver.h DEPENDS vek_masters)
 vek_add_test(tst_groupedmasters LABEL masters SOURCES masters/tst_groupedmasters.cpp masters/MasterDriver.h DEPENDS vek_masters)
-vek_add_test(tst_contractortype LABEL masters SOURCES masters/tst_contractortype.cpp DEPENDS vek_masters)
-vek_add_test(tst_control LABEL masters SOURCES masters/tst_control.cpp DEPENDS vek_masters)
+vek_add_test(tst_contractortype LABEL masters SOURCES masters/tst_contractortype.cpp masters/MasterSql.h DEPENDS vek_masters)
+vek_add_test(tst_control LABEL masters SOURCES masters/tst_control.cpp masters/MasterSql.h DEPENDS vek_masters)

@@ -1,6 +1,7 @@
 // Contractor main types with their sub-types: the window driven by its controls, and the store
 // under several users at once.
 
+#include "MasterSql.h"
 #include "TestSupport.h"
 
 #include "masters/ContractorTypes.h"
@@ -24,36 +25,16 @@
 #include <QSqlQuery>
 #include <QThread>
 
-namespace vek {
-void registerMasters();
-}
-
 using namespace vek;
 using namespace vek::test;
+using namespace vek::test::mastersql;
 namespace text = vek::contractortypetext;
 
 namespace {
 
-void exec(const QString& sql, const QVariantList& values = {})
-{
-    DbError e;
-    if (!cnVEK().exec(sql, values, &e))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
-}
-
-QVariant scalar(const QString& sql, const QVariantList& values = {})
-{
-    DbError e;
-    const QVariant v = cnVEK().scalar(sql, values, &e);
-    if (e)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
-    return v;
-}
-
 int countRows(const QString& where = QStringLiteral("1 = 1"), const QVariantList& values = {})
 {
-    return int(
-        scalar(QStringLiteral("SELECT COUNT(*) FROM regContrTypes WHERE ") + where, values).toLongLong());
+    return countWhere(QStringLiteral("regContrTypes"), where, values);
 }
 
 // A stored type; a sub-type when mainId is not 0.
@@ -143,21 +124,7 @@ void refuseInsertsOf(const QString& desc)
 class Driver
 {
 public:
-    Driver()
-    {
-        static const bool registered = [] {
-            registerMasters();
-            return true;
-        }();
-        Q_UNUSED(registered);
-        const WindowFactory factory = windowFactory(QStringLiteral("frmContractorType"));
-        if (factory)
-            w.reset(qobject_cast<frmContractorType*>(factory()));
-        if (w) {
-            w->show();
-            w->activateWindow();
-        }
-    }
+    Driver() : w(openWindow<frmContractorType>(QStringLiteral("frmContractorType"))) {}
 
     std::unique_ptr<frmContractorType> w;
 

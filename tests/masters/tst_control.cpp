@@ -1,6 +1,7 @@
 // The control-number definitions window, driven by its controls, and the numbers the generator
 // lays out from what it stores.
 
+#include "MasterSql.h"
 #include "TestSupport.h"
 
 #include "masters/ControlIds.h"
@@ -20,36 +21,16 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 
-namespace vek {
-void registerMasters();
-}
-
 using namespace vek;
 using namespace vek::test;
+using namespace vek::test::mastersql;
 namespace text = vek::controltext;
 
 namespace {
 
-void exec(const QString& sql, const QVariantList& values = {})
-{
-    DbError e;
-    if (!cnVEK().exec(sql, values, &e))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
-}
-
-QVariant scalar(const QString& sql, const QVariantList& values = {})
-{
-    DbError e;
-    const QVariant v = cnVEK().scalar(sql, values, &e);
-    if (e)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
-    return v;
-}
-
 int definitions(const QString& where = QStringLiteral("1 = 1"), const QVariantList& values = {})
 {
-    return int(
-        scalar(QStringLiteral("SELECT COUNT(*) FROM tblControlId WHERE ") + where, values).toLongLong());
+    return countWhere(QStringLiteral("tblControlId"), where, values);
 }
 
 void seedType(qint64 id, const QString& desc)
@@ -96,21 +77,7 @@ QStringList storedKeys()
 class Driver
 {
 public:
-    Driver()
-    {
-        static const bool registered = [] {
-            registerMasters();
-            return true;
-        }();
-        Q_UNUSED(registered);
-        const WindowFactory factory = windowFactory(QStringLiteral("frmControl"));
-        if (factory)
-            w.reset(qobject_cast<frmControl*>(factory()));
-        if (w) {
-            w->show();
-            w->activateWindow();
-        }
-    }
+    Driver() : w(openWindow<frmControl>(QStringLiteral("frmControl"))) {}
 
     std::unique_ptr<frmControl> w;
 

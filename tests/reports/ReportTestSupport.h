@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/report/crptVekReg.h"
+
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 // Reads PDFs the way a reader of the printed page would: the poppler tools' text and page count.
 namespace vek::test {
@@ -49,6 +53,20 @@ inline bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+// Keeps the previews the reports open in `into` instead of showing them, so a test can count them.
+inline void catchPreviews(QList<QPointer<QWidget>>& into)
+{
+    vek::crptVekReg::setPreviewHost([&into](QWidget* preview, bool) { into.append(preview); });
+}
+
+// Closes the previews caught so far.
+inline void closePreviews(QList<QPointer<QWidget>>& previews)
+{
+    for (const QPointer<QWidget>& w : std::as_const(previews))
+        delete w.data();
+    previews.clear();
 }
 
 } // namespace vek::test

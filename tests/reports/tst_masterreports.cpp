@@ -83,7 +83,7 @@ void TestMasterReports::initTestCase()
     QString error;
     QVERIFY2(!report::ReportTemplate::find(QStringLiteral("\\Reports\\MCTRType.rpt"), &error).isEmpty(),
              qPrintable(error));
-    crptVekReg::setPreviewHost([this](QWidget* preview, bool) { m_previews.append(preview); });
+    test::catchPreviews(m_previews);
 }
 
 void TestMasterReports::init()
@@ -94,9 +94,7 @@ void TestMasterReports::init()
 
 void TestMasterReports::cleanup()
 {
-    for (const QPointer<QWidget>& w : std::as_const(m_previews))
-        delete w.data();
-    m_previews.clear();
+    test::closePreviews(m_previews);
 }
 
 QString TestMasterReports::printToPdf(int index)

@@ -177,7 +177,7 @@ void TestReportEngine::initTestCase()
     QVERIFY(test::writeFile(templatePath("fixturenested"), kNested));
     QVERIFY(test::writeFile(templatePath("fixtureseries"), kSeries));
     ReportTemplate::setSearchPath({m_dir.path()});
-    crptVekReg::setPreviewHost([this](QWidget* preview, bool) { m_previews.append(preview); });
+    test::catchPreviews(m_previews);
 }
 
 void TestReportEngine::init()
@@ -188,9 +188,7 @@ void TestReportEngine::init()
 
 void TestReportEngine::cleanup()
 {
-    for (const QPointer<QWidget>& w : std::as_const(m_previews))
-        delete w.data();
-    m_previews.clear();
+    test::closePreviews(m_previews);
     setMailLauncher(nullptr);
 }
 
@@ -847,7 +845,7 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     rpt.ReportFormula(1) = QStringLiteral("Title='TALVENOR'");
     rpt.ReportWindowState = 2;
     const bool ok = rpt.RunReport();
-    crptVekReg::setPreviewHost([this](QWidget* preview, bool) { m_previews.append(preview); });
+    test::catchPreviews(m_previews);
     QVERIFY(ok);
     QCOMPARE(area->subWindowList().size(), 1);
     QMdiSubWindow* sub = area->subWindowList().constFirst();

@@ -31,6 +31,23 @@ void setupTwoColumns(int returnField = 1)
              QStringLiteral("Name"), 1500, 3000, 2, returnField, {0});
 }
 
+// A table lovBig of `rows` contractors REF-1.. in order, set up as the list; false (and `error`)
+// when the rows cannot be written.
+bool setupBigList(int rows, DbError* error)
+{
+    test::createTable(
+        QStringLiteral("CREATE TABLE lovBig (npId BIGINT PRIMARY KEY, vRefNo {{CITEXT}}, vName {{CITEXT}})"));
+    if (!cnVEK().exec(
+            QStringLiteral("INSERT INTO lovBig (npId, vRefNo, vName) "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "SELECT i, 'REF-' || i, 'Contractor ' || i FROM n"),
+            {rows}, error))
+        return false;
+    SetupLOV(QStringLiteral("SELECT vRefNo, vName FROM lovBig ORDER BY npId"), QStringLiteral("Big"),
+             QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500, 3000, 2, 1);
+    return true;
+}
+
 // Opens the list for `target` and lets `act` work on it before the window closes by itself or
 // by the close box.
 std::optional<QString> pick(QLineEdit* target, const std::function<void(frmLOV*)>& act)
@@ -419,17 +436,8 @@ void TestPickList::aFailingQueryIsReportedAndReturnsNothing()
 void TestPickList::hundredThousandRowsOpenAndFindAtOnce()
 {
     constexpr int kRows = 100000;
-    test::createTable(
-        QStringLiteral("CREATE TABLE lovBig (npId BIGINT PRIMARY KEY, vRefNo {{CITEXT}}, vName {{CITEXT}})"));
     DbError e;
-    QVERIFY2(cnVEK().exec(
-                 QStringLiteral("INSERT INTO lovBig (npId, vRefNo, vName) "
-                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                "SELECT i, 'REF-' || i, 'Contractor ' || i FROM n"),
-                 {kRows}, &e),
-             qPrintable(e.message()));
-    SetupLOV(QStringLiteral("SELECT vRefNo, vName FROM lovBig ORDER BY npId"), QStringLiteral("Big"),
-             QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500, 3000, 2, 1);
+    QVERIFY2(setupBigList(kRows, &e), qPrintable(e.message()));
     test::Messages messages;
 
     // Opening shows the first rows at once.
@@ -502,17 +510,8 @@ void TestPickList::hundredThousandRowsOpenAndFindAtOnce()
 void TestPickList::otherStatementsRunWhileTheListIsLoading()
 {
     constexpr int kRows = 20000;
-    test::createTable(
-        QStringLiteral("CREATE TABLE lovBig (npId BIGINT PRIMARY KEY, vRefNo {{CITEXT}}, vName {{CITEXT}})"));
     DbError e;
-    QVERIFY2(cnVEK().exec(
-                 QStringLiteral("INSERT INTO lovBig (npId, vRefNo, vName) "
-                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                "SELECT i, 'REF-' || i, 'Contractor ' || i FROM n"),
-                 {kRows}, &e),
-             qPrintable(e.message()));
-    SetupLOV(QStringLiteral("SELECT vRefNo, vName FROM lovBig ORDER BY npId"), QStringLiteral("Big"),
-             QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500, 3000, 2, 1);
+    QVERIFY2(setupBigList(kRows, &e), qPrintable(e.message()));
     test::Messages messages;
     frmLOV lov;
     QVERIFY(!lov.ListOfValues1->isLoaded());

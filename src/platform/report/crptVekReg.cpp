@@ -2,6 +2,7 @@
 
 #include "ReportOutput.h"
 #include "ReportPreview.h"
+#include "platform/ui/WaitCursor.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QApplication>
@@ -61,15 +62,6 @@ void showPreview(QWidget* preview, bool maximised)
     else
         preview->show();
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the tests of the dialog windows share: statements that seed and inspect tables (a statement
+// that fails stops the test) and opening a window through the registry, as the main window does.
+
+#include "shell/VEKDatEnv.h"
+#include "shell/WindowRegistry.h"
+
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+#include <memory>
+
+namespace vek {
+void registerMasters();
+}
+
+namespace vek::test::mastersql {
+
+inline void exec(const QString& sql, const QVariantList& values = {})
+{
+    DbError e;
+    if (!cnVEK().exec(sql, values, &e))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
+}
+
+inline QVariant scalar(const QString& sql, const QVariantList& values = {})
+{
+    DbError e;
+    const QVariant v = cnVEK().scalar(sql, values, &e);
+    if (e)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
+    return v;
+}
+
+// The number of rows of `table` that match `where`.
+inline int countWhere(const QString& table, const QString& where, const QVariantList& values)
+{
+    return int(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + where, values)
+            .toLongLong());
+}
+
+// Opens, shows and activates the window registered under `name`; null when it is not registered.
+template <typename T> std::unique_ptr<T> openWindow(const QString& name)
+{
+    static const bool registered = [] {
+        registerMasters();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    std::unique_ptr<T> w;
+    const WindowFactory factory = windowFactory(name);
+    if (factory)
+        w.reset(qobject_cast<T*>(factory()));
+    if (w) {
+        w->show();
+        w->activateWindow();
+    }
+    return w;
+}
+
+} // namespace vek::test::mastersql
