@@ -185,38 +185,68 @@ RefNoResult PreviewRefNo(Connection& connection, qint64 contractorTypeId, const 
     return issued(definition, classText, applicationTypeId, today);
 }
 
-RefNoResult ReserveRefNo(Connection& connection, qint64 contractorTypeId, const QString& locCode,
-                         const QString& classText, int applicationTypeId, const QString& userId)
-{
-    if (connection.transactionDepth() < 1)
-        return failure(
-            RefNoStatus::Failed,
-            DbError::make(
-                DbErrorKind::Invalid,
-                QStringLiteral("A reference number is reserved only inside the saving transaction.")));
-    const RefNoModule module = RefNoModuleOf(applicationTypeId);
-    const QVariantList key = keyValues(contractorTypeId, locCode, module);
-    DbError error;
-    const QDate today = serverDateOf(connection, &error);
-    if (!today.isValid())
-        return failure(RefNoStatus::Failed, error);
+namespace {
 
-    // A savepoint, so that a definition found unusable leaves the counter as it was.
-    Transaction step(connection);
-    if (!step)
-        return failure(RefNoStatus::Failed, step.error());
-    // The update takes the row's lock first: a concurrent save waits here until this one ends.
+RefNoResult outsideTransaction()
+{
+    return failure(
+        RefNoStatus::Failed,
+        DbError::make(DbErrorKind::Invalid,
+                      QStringLiteral("A reference number is reserved only inside the saving transaction.")));
+}
+
+// The counter step of ReserveRefNo and AdvanceRefNoCounter: Ok with the server's date in `today`.
+// The update takes the row's lock first: a concurrent save waits here until the other one ends.
+RefNoResult advanceCounter(Connection& connection, const QVariantList& key, const QString& userId,
+                           QDate* today)
+{
+    DbError error;
+    *today = serverDateOf(connection, &error);
+    if (!today->isValid())
+        return failure(RefNoStatus::Failed, error);
     QSqlQuery q;
     if (!connection.exec(
             q,
             QStringLiteral("UPDATE tblControlId SET nLastIncreNo = nLastIncreNo + 1, vfkUserId = ?, "
                            "dLast_Update_date = ?") +
                 kWhere,
-            QVariantList{userId, sqlDate(today)} + key, &error))
+            QVariantList{userId, sqlDate(*today)} + key, &error))
         return failure(RefNoStatus::Failed, error);
     if (q.numRowsAffected() < 1)
         return failure(RefNoStatus::NoDefinition, {});
+    RefNoResult r;
+    r.status = RefNoStatus::Ok;
+    return r;
+}
 
+} // namespace
+
+RefNoResult AdvanceRefNoCounter(Connection& connection, qint64 contractorTypeId, const QString& locCode,
+                                int applicationTypeId, const QString& userId)
+{
+    if (connection.transactionDepth() < 1)
+        return outsideTransaction();
+    QDate today;
+    return advanceCounter(connection, keyValues(contractorTypeId, locCode, RefNoModuleOf(applicationTypeId)),
+                          userId, &today);
+}
+
+RefNoResult ReserveRefNo(Connection& connection, qint64 contractorTypeId, const QString& locCode,
+                         const QString& classText, int applicationTypeId, const QString& userId)
+{
+    if (connection.transactionDepth() < 1)
+        return outsideTransaction();
+    const QVariantList key = keyValues(contractorTypeId, locCode, RefNoModuleOf(applicationTypeId));
+
+    // A savepoint, so that a definition found unusable leaves the counter as it was.
+    Transaction step(connection);
+    if (!step)
+        return failure(RefNoStatus::Failed, step.error());
+    QDate today;
+    if (RefNoResult advanced = advanceCounter(connection, key, userId, &today); !advanced.ok())
+        return advanced;
+
+    DbError error;
     RefNoDefinition definition;
     if (auto refused = readUsableDefinition(connection, key, &definition))
         return *refused;

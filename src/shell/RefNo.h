@@ -86,6 +86,13 @@ RefNoResult PreviewRefNo(Connection& connection, qint64 contractorTypeId, const 
 RefNoResult ReserveRefNo(Connection& connection, qint64 contractorTypeId, const QString& locCode,
                          const QString& classText, int applicationTypeId, const QString& userId);
 
+// Advances the counter of the definition by one inside the caller's open transaction (stamping
+// userId and the server's date) without laying out a number: the step a save takes whose number
+// came from elsewhere. Ok, NoDefinition when the location has no definition (nothing changes),
+// or Failed.
+RefNoResult AdvanceRefNoCounter(Connection& connection, qint64 contractorTypeId, const QString& locCode,
+                                int applicationTypeId, const QString& userId);
+
 // The next reference number for the intake window, on cnVEK at the signed-in location: the
 // number, or the empty text when there is no definition (status NoDefinition) or it cannot be
 // read. An invalid definition or a database error is reported here (ShowDbError); `status` tells

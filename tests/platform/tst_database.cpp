@@ -33,6 +33,8 @@ private slots:
     void errorsAreClassified();
     void lostConnectionIsReportedOnceThenReconnects();
     void nextKeyRetriesOnlyOnKeyClash();
+    void scopedKeyRetriesOnlyOnAClashWithinItsScope();
+    void namedLockHoldsUntilTheTransactionEnds();
     void concurrentMaxPlusOneKeys();
 };
 
@@ -274,6 +276,69 @@ void TestDatabase::nextKeyRetriesOnlyOnKeyClash()
     QVERIFY(!dup.first);
     QCOMPARE(dup.second.kind, DbErrorKind::DuplicateKey);
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tKeys")).toInt(), 2);
+}
+
+void TestDatabase::scopedKeyRetriesOnlyOnAClashWithinItsScope()
+{
+    test::createTable(QStringLiteral("CREATE TABLE tSerials (npParent BIGINT, npSerial BIGINT, vName "
+                                     "{{CITEXT}} UNIQUE, PRIMARY KEY (npParent, "
+                                     "npSerial))"));
+    Connection& cn = cnVEK();
+    auto insert = [&](qint64 parent, const QString& name) {
+        DbError e;
+        const auto key =
+            insertWithNextKey(cn, QStringLiteral("tSerials"), QStringLiteral("npSerial"),
+                              [&](qint64 k, DbError* err) {
+                                  return cn.exec(QStringLiteral("INSERT INTO tSerials VALUES (?, ?, ?)"),
+                                                 {parent, k, name}, err);
+                              },
+                              &e, QStringLiteral("npParent = ?"), {parent});
+        return std::make_pair(key, e);
+    };
+    QCOMPARE(insert(1, QStringLiteral("a")).first.value_or(-1), 1);
+    QCOMPARE(insert(2, QStringLiteral("b")).first.value_or(-1), 1);
+    // Serial 1 is taken under another parent: the duplicate name is the caller's error, at once.
+    const auto dup = insert(2, QStringLiteral("A"));
+    QVERIFY(!dup.first);
+    QCOMPARE(dup.second.kind, DbErrorKind::DuplicateKey);
+    QCOMPARE(insert(2, QStringLiteral("c")).first.value_or(-1), 2);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tSerials")).toInt(), 3);
+}
+
+void TestDatabase::namedLockHoldsUntilTheTransactionEnds()
+{
+    Connection& a = cnVEK();
+    DbError e;
+    QVERIFY(!lockName(a, QStringLiteral("intake:LOC1"), &e));
+    QCOMPARE(e.kind, DbErrorKind::Invalid);
+
+    auto b = test::extraConnection(QStringLiteral("second_user"));
+    QVERIFY(b->open(&e));
+    // The second user waits no longer than a moment, so that a held lock shows as a refusal.
+    if (test::currentEngine() == Engine::SQLite)
+        QVERIFY(b->exec(QStringLiteral("PRAGMA busy_timeout = 200")));
+    else
+        QVERIFY(b->exec(QStringLiteral("SET lock_timeout = 200")));
+    auto lockOnB = [&](const QString& name) {
+        Transaction tx(*b);
+        DbError be;
+        return tx && lockName(*b, name, &be) && tx.commit(&be);
+    };
+    {
+        Transaction tx(a);
+        QVERIFY2(lockName(a, QStringLiteral("intake:LOC1"), &e), qPrintable(e.message()));
+        QVERIFY(!lockOnB(QStringLiteral("intake:LOC1")));
+        if (test::currentEngine() == Engine::PostgreSQL)
+            QVERIFY(lockOnB(QStringLiteral("intake:LOC2")));
+        QVERIFY(tx.commit());
+    }
+    QVERIFY(lockOnB(QStringLiteral("intake:LOC1")));
+    {
+        Transaction tx(a);
+        QVERIFY(lockName(a, QStringLiteral("intake:LOC1")));
+        tx.rollback();
+    }
+    QVERIFY(lockOnB(QStringLiteral("intake:LOC1")));
 }
 
 void TestDatabase::concurrentMaxPlusOneKeys()

@@ -3,7 +3,9 @@
 #include "Dialect.h"
 #include "Transaction.h"
 
+#include <QCryptographicHash>
 #include <QThread>
+#include <QtEndian>
 
 namespace vek {
 
@@ -60,9 +62,11 @@ std::optional<qint64> insertWithNextKey(Connection& connection, const QString& t
         } else if (failure.kind == DbErrorKind::DuplicateKey && key) {
             // Only a clash on the new key is retried; a duplicate of another unique value is the caller's.
             QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, keyColumn);
+            if (!scopeSql.isEmpty())
+                sql += QStringLiteral(" AND ") + scopeSql;
             bool taken = false;
             DbError check;
-            connection.scalar(sql, {*key}, &check, &taken);
+            connection.scalar(sql, QVariantList{*key} + scopeValues, &check, &taken);
             clash = taken && !check;
         }
         if (!clash) {
@@ -85,6 +89,19 @@ bool lockRow(Connection& connection, const QString& table, const QString& whereS
     if (!isPlainIdentifier(table))
         return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table name.")));
     return connection.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(table, whereSql), values, error);
+}
+
+bool lockName(Connection& connection, const QString& name, DbError* error)
+{
+    if (connection.transactionDepth() < 1)
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid,
+                                      QStringLiteral("A named lock is taken only inside a transaction.")));
+    if (connection.engine() == Engine::SQLite)
+        return true;
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
+    const qint64 key = qFromBigEndian<qint64>(digest.constData());
+    return connection.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {key}, error);
 }
 
 } // namespace vek

@@ -1,0 +1,393 @@
+#include "ApplicationReceipts.h"
+
+#include "platform/db/Keys.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "shell/RefNo.h"
+
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+// An id that is 0 goes to the database as Null: "none" is never written as 0.
+QVariant idOrNull(qint64 id)
+{
+    return id == 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(id);
+}
+
+// Whether the query returns a row; nothing on an error.
+std::optional<bool> exists(Connection& connection, const QString& sql, const QVariantList& values,
+                           DbError* error)
+{
+    DbError e;
+    bool found = false;
+    connection.scalar(sql + QStringLiteral(" LIMIT 1"), values, &e, &found);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return found;
+}
+
+QList<CodeItem> codeItems(Connection& connection, const QString& sql, const QVariantList& values,
+                          DbError* error)
+{
+    QList<CodeItem> items;
+    QSqlQuery q;
+    if (!connection.exec(q, sql, values, error))
+        return items;
+    while (q.next())
+        items.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return items;
+}
+
+bool refuse(IntakeRefusal* out, IntakeRefusal refusal)
+{
+    if (out)
+        *out = refusal;
+    return false;
+}
+
+} // namespace
+
+bool takesRegistrationNumber(int applicationTypeId)
+{
+    return applicationTypeId == kUpgradingApplication || applicationTypeId == kReviewApplication;
+}
+
+QString ReceiptStore::lockNameOf(const QString& locCode)
+{
+    return QStringLiteral("intake:") + locCode.trimmed().toUpper();
+}
+
+QList<CodeItem> ReceiptStore::mainTypes(DbError* error)
+{
+    return codeItems(m_connection,
+                     QStringLiteral("SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE nMainTypeId = 0 AND "
+                                    "cActive = 'Y' ORDER BY vTypeDesc, npTypeId"),
+                     {}, error);
+}
+
+QList<CodeItem> ReceiptStore::subTypes(qint64 mainTypeId, DbError* error)
+{
+    return codeItems(
+        m_connection,
+        QStringLiteral(
+            "SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE nMainTypeId = ? ORDER BY npTypeId"),
+        {mainTypeId}, error);
+}
+
+std::optional<ApplicationReceipt> ReceiptStore::findByReceipt(const QString& receiptNo, DbError* error)
+{
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("SELECT p.npCtrId, p.npRegProcId, p.vReceiptNo, p.bManualRecpt, p.npApplTypeId, "
+                           "p.nCategoryId, "
+                           "p.nTypeId, p.nClassApplied, p.vCtrRefNo, p.vAppName, p.vAppAddress, p.vRemarks, "
+                           "p.dAppRecptDate, a.vApplTypeDesc, c.vCatDesc, t.vTypeDesc, k.vClassDesc "
+                           "FROM regProcessing p "
+                           "LEFT JOIN regApplTypes a ON a.npApplTypeId = p.npApplTypeId "
+                           "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
+                           "LEFT JOIN regContrTypes t ON t.npTypeId = p.nTypeId "
+                           "LEFT JOIN regContrClass k ON k.npClassId = p.nClassApplied "
+                           "WHERE p.cpLocCode = ? AND p.vReceiptNo = ? ORDER BY p.npCtrId, p.npRegProcId"),
+            {m_locCode, receiptNo.trimmed()}, error))
+        return std::nullopt;
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            setError(error, m_connection.takeError(q.lastError()));
+        return std::nullopt;
+    }
+    ApplicationReceipt a;
+    a.locCode = m_locCode;
+    a.ctrId = q.value(0).toLongLong();
+    a.serial = q.value(1).toLongLong();
+    a.receiptNo = q.value(2).toString();
+    if (!q.value(3).isNull())
+        a.manualReceipt = q.value(3).toLongLong() != 0;
+    a.applTypeId = q.value(4).toLongLong();
+    a.categoryId = q.value(5).toLongLong();
+    a.typeId = q.value(6).toLongLong();
+    a.classId = q.value(7).toLongLong();
+    a.refNo = q.value(8).toString();
+    a.name = q.value(9).toString();
+    a.address = q.value(10).toString();
+    a.remarks = q.value(11).isNull() ? QStringLiteral("NA") : q.value(11).toString();
+    a.receivedOn = toDate(q.value(12));
+    a.applTypeText = q.value(13).toString();
+    a.categoryText = q.value(14).toString();
+    a.typeText = q.value(15).toString();
+    a.classText = q.value(16).toString();
+    return a;
+}
+
+std::optional<bool> ReceiptStore::receiptUsed(const QString& receiptNo, DbError* error)
+{
+    return exists(m_connection,
+                  QStringLiteral("SELECT 1 FROM regProcessing WHERE cpLocCode = ? AND vReceiptNo = ?"),
+                  {m_locCode, receiptNo.trimmed()}, error);
+}
+
+std::optional<QString> ReceiptStore::registrationNumber(qint64 typeId, const QString& name, DbError* error)
+{
+    DbError e;
+    const QVariant v = m_connection.scalar(
+        QStringLiteral("SELECT vpRegNoId FROM regContractors WHERE cpLocCode = ? AND "
+                       "nfkTypeId = ? AND vCtrName = ? AND bActive = 1 ORDER BY vpRegNoId LIMIT 1"),
+        {m_locCode, typeId, name.trimmed()}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return v.toString().trimmed();
+}
+
+ReferenceStep ReceiptStore::referenceNumber(const ApplicationReceipt& entry)
+{
+    ReferenceStep step;
+    auto ended = [&step](ReferenceStep::Status status) {
+        step.status = status;
+        return step;
+    };
+    if (entry.receiptNo.trimmed().isEmpty())
+        return ended(ReferenceStep::ReceiptBlank);
+    if (entry.typeId == 0)
+        return ended(ReferenceStep::NoContractorType);
+    const std::optional<bool> used = receiptUsed(entry.receiptNo, &step.error);
+    if (!used)
+        return ended(ReferenceStep::Failed);
+    if (*used)
+        return ended(ReferenceStep::ReceiptUsed);
+    if (entry.categoryId == 0 || entry.classId == 0 || entry.name.trimmed().isEmpty() ||
+        entry.applTypeId == 0)
+        return ended(ReferenceStep::DetailsMissing);
+
+    if (takesRegistrationNumber(int(entry.applTypeId))) {
+        const std::optional<QString> number = registrationNumber(entry.typeId, entry.name, &step.error);
+        if (!number)
+            return ended(ReferenceStep::Failed);
+        if (number->isEmpty())
+            return ended(ReferenceStep::ApplicantNotFound);
+        step.refNo = *number;
+        return ended(ReferenceStep::Ok);
+    }
+    const RefNoResult preview =
+        PreviewRefNo(m_connection, entry.typeId, m_locCode, entry.classText.trimmed(), int(entry.applTypeId));
+    if (preview.status == RefNoStatus::NoDefinition)
+        return ended(ReferenceStep::NoDefinition);
+    if (!preview.ok()) {
+        step.error = preview.error;
+        return ended(ReferenceStep::Failed);
+    }
+    step.refNo = preview.refNo;
+    return ended(ReferenceStep::Ok);
+}
+
+std::optional<bool> ReceiptStore::isDuplicate(const ApplicationReceipt& entry, DbError* error)
+{
+    QString sql = QStringLiteral(
+        "SELECT 1 FROM regProcessing p WHERE p.cpLocCode = ? AND p.npApplTypeId = ? AND p.nCategoryId = ? "
+        "AND p.nTypeId = ? AND p.nClassApplied = ?");
+    QVariantList values{m_locCode, entry.applTypeId, entry.categoryId, entry.typeId, entry.classId};
+    if (entry.typeId >= kSubTypeTestedFromType) {
+        sql += QStringLiteral(" AND p.nSubTypeId = ?");
+        values << entry.subTypeId;
+    }
+    sql += QStringLiteral(
+        " AND p.vAppName = ? AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.cpLocCode = p.cpLocCode "
+        "AND s.npCtrId = p.npCtrId AND s.npRegProcId = p.npRegProcId AND s.npStatusCode = ?)");
+    values << entry.name.trimmed() << kStaleStatus;
+    return exists(m_connection, sql, values, error);
+}
+
+bool ReceiptStore::addApplication(ApplicationReceipt& entry, const QString& userId, const QDate& today,
+                                  IntakeRefusal* refusal, DbError* error)
+{
+    refuse(refusal, IntakeRefusal::None);
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    ApplicationReceipt saved = entry;
+    if (!addUnderLock(saved, userId, today, refusal, error))
+        return false;
+    if (!tx.commit(error))
+        return false;
+    entry = saved;
+    return true;
+}
+
+bool ReceiptStore::addUnderLock(ApplicationReceipt& entry, const QString& userId, const QDate& today,
+                                IntakeRefusal* refusal, DbError* error)
+{
+    // Every read below decides on rows of this location: one clerk at a time from here on.
+    if (!lockName(m_connection, lockNameOf(m_locCode), error))
+        return false;
+    const std::optional<bool> used = receiptUsed(entry.receiptNo, error);
+    if (!used)
+        return false;
+    if (*used)
+        return refuse(refusal, IntakeRefusal::ReceiptUsed);
+
+    const int applType = int(entry.applTypeId);
+    if (takesRegistrationNumber(applType)) {
+        // The number is the registration number; the type's counter still advances when it exists.
+        const RefNoResult step = AdvanceRefNoCounter(m_connection, entry.typeId, m_locCode, applType, userId);
+        if (step.status == RefNoStatus::Failed)
+            return setError(error, step.error);
+        entry.refNo = entry.refNo.trimmed();
+    } else {
+        const RefNoResult reserved =
+            ReserveRefNo(m_connection, entry.typeId, m_locCode, entry.classText.trimmed(), applType, userId);
+        if (reserved.status == RefNoStatus::NoDefinition)
+            return refuse(refusal, IntakeRefusal::NoDefinition);
+        if (!reserved.ok())
+            return setError(error, reserved.error);
+        entry.refNo = reserved.refNo;
+    }
+
+    if (entry.manualReceipt.value_or(false)) {
+        const std::optional<bool> taken = exists(
+            m_connection, QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ? AND cpLocCode = ?"),
+            {entry.refNo, m_locCode}, error);
+        if (!taken)
+            return false;
+        if (*taken)
+            return refuse(refusal, IntakeRefusal::ReferenceUsed);
+    }
+    const std::optional<bool> duplicate = isDuplicate(entry, error);
+    if (!duplicate)
+        return false;
+    if (*duplicate)
+        return refuse(refusal, IntakeRefusal::Duplicate);
+
+    if (!insertApplication(entry, userId, today, error))
+        return false;
+    return m_connection.exec(
+        QStringLiteral(
+            "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+            "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
+        {m_locCode, entry.ctrId, idOrNull(entry.applTypeId), entry.serial, kReceivedStatus,
+         sqlDate(entry.receivedOn), entry.receiptNo.trimmed(), entry.remarks.trimmed(), userId,
+         sqlDateTime(today.startOfDay())},
+        error);
+}
+
+bool ReceiptStore::insertApplication(ApplicationReceipt& entry, const QString& userId, const QDate& today,
+                                     DbError* error)
+{
+    DbError e;
+    bool known = false;
+    const QVariant knownId = m_connection.scalar(
+        QStringLiteral("SELECT npCtrId FROM regProcessing WHERE cpLocCode = ? AND vAppName = ? "
+                       "ORDER BY npCtrId, npRegProcId LIMIT 1"),
+        {m_locCode, entry.name.trimmed()}, &e, &known);
+    if (e)
+        return setError(error, e);
+
+    auto insert = [&](qint64 ctrId, qint64 serial, DbError* err) {
+        const bool ok = m_connection.exec(
+            QStringLiteral(
+                "INSERT INTO regProcessing (cpLocCode, npCtrId, npApplTypeId, nCategoryId, npRegProcId, "
+                "dAppRecptDate, vCtrRefNo, bManualRecpt, vReceiptNo, nTypeId, nClassApplied, vAppName, "
+                "vAppAddress, vRemarks, vfkUserId, dLast_Update_Date) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {m_locCode, ctrId, idOrNull(entry.applTypeId), idOrNull(entry.categoryId), serial,
+             sqlDate(entry.receivedOn), entry.refNo, entry.manualReceipt.value_or(false) ? 1 : 0,
+             entry.receiptNo.trimmed(), idOrNull(entry.typeId), idOrNull(entry.classId), entry.name.trimmed(),
+             entry.address.trimmed(), entry.remarks.trimmed(), userId, sqlDateTime(today.startOfDay())},
+            err);
+        if (ok) {
+            entry.ctrId = ctrId;
+            entry.serial = serial;
+        }
+        return ok;
+    };
+    std::optional<qint64> key;
+    if (known) {
+        // The applicant's next serial over all locations, under its contractor id.
+        const qint64 ctrId = knownId.toLongLong();
+        key = insertWithNextKey(m_connection, QStringLiteral("regProcessing"), QStringLiteral("npRegProcId"),
+                                [&](qint64 serial, DbError* err) { return insert(ctrId, serial, err); },
+                                error, QStringLiteral("npCtrId = ?"), {ctrId});
+    } else {
+        // A new applicant here: a new contractor id over all locations, guarded by the primary key.
+        key = insertWithNextKey(
+            m_connection, QStringLiteral("regProcessing"), QStringLiteral("npCtrId"),
+            [&](qint64 ctrId, DbError* err) { return insert(ctrId, 1, err); }, error);
+    }
+    entry.locCode = m_locCode;
+    return key.has_value();
+}
+
+bool ReceiptStore::updateApplication(const ApplicationReceipt& entry, const QString& userId,
+                                     const QDate& today, DbError* error)
+{
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("UPDATE regProcessing SET vAppName = ?, vAppAddress = ?, dAppRecptDate = ?, "
+                           "vRemarks = ?, vfkUserId = ?, dLast_Update_Date = ? "
+                           "WHERE cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"),
+            {entry.name.trimmed(), entry.address.trimmed(), sqlDate(entry.receivedOn),
+             entry.remarks.trimmed(), userId, sqlDateTime(today.startOfDay()), m_locCode, entry.ctrId,
+             entry.serial},
+            error))
+        return false;
+    if (q.numRowsAffected() < 1)
+        return setError(
+            error, DbError::make(DbErrorKind::Conflict,
+                                 QStringLiteral("The application was deleted by another user meanwhile.")));
+    return tx.commit(error);
+}
+
+bool ReceiptStore::deleteApplication(qint64 ctrId, qint64 serial, DbError* error)
+{
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    const QString key = QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?");
+    const QVariantList keyValues{m_locCode, ctrId, serial};
+    if (!lockRow(m_connection, QStringLiteral("regProcessing"), key, keyValues, error))
+        return false;
+    const std::optional<bool> present =
+        exists(m_connection, QStringLiteral("SELECT 1 FROM regProcessing WHERE ") + key, keyValues, error);
+    if (!present)
+        return false;
+    if (!*present)
+        return setError(
+            error, DbError::make(DbErrorKind::Conflict,
+                                 QStringLiteral("The application was deleted by another user meanwhile.")));
+    const std::optional<bool> related = exists(
+        m_connection,
+        QStringLiteral("SELECT 1 FROM regAppStatuses WHERE ") + key +
+            QStringLiteral(
+                " AND COALESCE(npStatusCode, 0) <> ? UNION ALL SELECT 1 FROM regAppChkLstDtls WHERE ") +
+            key,
+        keyValues + QVariantList{kReceivedStatus} + keyValues, error);
+    if (!related)
+        return false;
+    if (*related)
+        return setError(
+            error, DbError::make(DbErrorKind::ForeignKey,
+                                 QStringLiteral("The application has later statuses or checklist lines.")));
+    if (!m_connection.exec(QStringLiteral("DELETE FROM regAppStatuses WHERE ") + key +
+                               QStringLiteral(" AND npStatusCode = ?"),
+                           keyValues + QVariantList{kReceivedStatus}, error) ||
+        !m_connection.exec(QStringLiteral("DELETE FROM regProcessing WHERE ") + key, keyValues, error))
+        return false;
+    return tx.commit(error);
+}
+
+std::optional<bool> ReceiptStore::anyApplication(DbError* error)
+{
+    return exists(m_connection, QStringLiteral("SELECT 1 FROM regProcessing"), {}, error);
+}
+
+} // namespace vek

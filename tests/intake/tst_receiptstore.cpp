@@ -1,0 +1,646 @@
+#include "IntakeFixture.h"
+#include "TestSupport.h"
+
+#include "intake/ApplicationReceipts.h"
+#include "platform/db/Transaction.h"
+#include "shell/ComMod.h"
+#include "shell/Session.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QThread>
+
+using namespace vek;
+using namespace vek::test::intake;
+
+Q_DECLARE_METATYPE(ReferenceStep::Status)
+Q_DECLARE_METATYPE(IntakeRefusal)
+
+namespace {
+
+const QDate kToday(2026, 3, 2);
+
+struct Saved
+{
+    bool ok = false;
+    IntakeRefusal refusal = IntakeRefusal::None;
+    DbError error;
+};
+
+Saved add(ApplicationReceipt& a, Connection& connection = cnVEK(),
+          const QString& loc = QStringLiteral("LOC1"))
+{
+    ReceiptStore store(connection, loc);
+    Saved s;
+    s.ok = store.addApplication(a, QStringLiteral("clerk"), kToday, &s.refusal, &s.error);
+    return s;
+}
+
+int applications()
+{
+    return int(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")));
+}
+
+} // namespace
+
+class TestReceiptStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seedCodes();
+    }
+
+    void anAddingSaveWritesTheApplicationItsStatusAndTheCounterStep();
+    void identifiers_data();
+    void identifiers();
+    void duplicateTest_data();
+    void duplicateTest();
+    void editingIsNeverRefusedAndKeepsTheStatusDate();
+    void counterStepPerApplicationType_data();
+    void counterStepPerApplicationType();
+    void aManualReceiptWithAUsedReferenceIsRefused();
+    void referenceStep_data();
+    void referenceStep();
+    void aFailingStatusInsertLeavesNoApplicationAndNoCounterStep();
+    void aReceiptSavedMeanwhileByAnotherClerkIsRefusedWhole();
+    void aSearchShowsCodesThatAreNoLongerActive();
+    void deleteApplication_data();
+    void deleteApplication();
+    void concurrentClerksGetDistinctNumbersAndOneContractorIdPerApplicant();
+};
+
+void TestReceiptStore::anAddingSaveWritesTheApplicationItsStatusAndTheCounterStep()
+{
+    ApplicationReceipt a = entry(QStringLiteral(" R-1 "), QStringLiteral("  Acme Builders "));
+    a.address = QStringLiteral(" 1 Main Street ");
+    a.remarks = QStringLiteral("paid in cash");
+    a.manualReceipt = true;
+    const Saved s = add(a);
+    QVERIFY2(s.ok, qPrintable(s.error.message()));
+    QCOMPARE(a.ctrId, 1);
+    QCOMPARE(a.serial, 1);
+    QCOMPARE(a.refNo, QStringLiteral("0001"));
+
+    const auto row = [](const QString& column) {
+        return sql(QStringLiteral("SELECT ") + column +
+                   QStringLiteral(
+                       " FROM regProcessing WHERE cpLocCode = 'LOC1' AND npCtrId = 1 AND npRegProcId = 1"));
+    };
+    QCOMPARE(row(QStringLiteral("vReceiptNo")).toString(), QStringLiteral("R-1"));
+    QCOMPARE(row(QStringLiteral("vAppName")).toString(), QStringLiteral("Acme Builders"));
+    QCOMPARE(row(QStringLiteral("vAppAddress")).toString(), QStringLiteral("1 Main Street"));
+    QCOMPARE(row(QStringLiteral("vCtrRefNo")).toString(), QStringLiteral("0001"));
+    QCOMPARE(row(QStringLiteral("bManualRecpt")).toInt(), 1);
+    QCOMPARE(row(QStringLiteral("npApplTypeId")).toInt(), 11);
+    QCOMPARE(row(QStringLiteral("nCategoryId")).toInt(), 1);
+    QCOMPARE(row(QStringLiteral("nTypeId")).toInt(), 5);
+    QCOMPARE(row(QStringLiteral("nClassApplied")).toInt(), 1);
+    QVERIFY(row(QStringLiteral("nSubTypeId")).isNull());
+    QCOMPARE(toDate(row(QStringLiteral("dAppRecptDate"))), QDate(2026, 1, 5));
+    QCOMPARE(row(QStringLiteral("vRemarks")).toString(), QStringLiteral("paid in cash"));
+    QCOMPARE(row(QStringLiteral("vfkUserId")).toString(), QStringLiteral("clerk"));
+    QCOMPARE(toDate(row(QStringLiteral("dLast_Update_Date"))), kToday);
+
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), 1);
+    const auto status = [](const QString& column) {
+        return sql(QStringLiteral("SELECT ") + column +
+                   QStringLiteral(" FROM regAppStatuses WHERE cpLocCode = 'LOC1' AND npCtrId = 1 AND "
+                                  "npRegProcId = 1 AND npStatusCode = 11"));
+    };
+    QCOMPARE(status(QStringLiteral("nfkApplID")).toInt(), 11);
+    QCOMPARE(toDate(status(QStringLiteral("dStatus_date"))), QDate(2026, 1, 5));
+    QCOMPARE(status(QStringLiteral("vDocRefNo")).toString(), QStringLiteral("R-1"));
+    QCOMPARE(status(QStringLiteral("nAmount")).toInt(), 0);
+    QCOMPARE(status(QStringLiteral("vRemarks")).toString(), QStringLiteral("paid in cash"));
+    QCOMPARE(status(QStringLiteral("vfkUserId")).toString(), QStringLiteral("clerk"));
+    QCOMPARE(counter(5), 1);
+    QCOMPARE(counter(5, QStringLiteral("TMP")), 0);
+}
+
+void TestReceiptStore::identifiers_data()
+{
+    // Earlier applications as "location:contractor id:serial:name"; none is a duplicate of the new one.
+    QTest::addColumn<QStringList>("earlier");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("ctrId");
+    QTest::addColumn<qint64>("serial");
+    QTest::newRow("empty table: 1/1") << QStringList() << "Acme" << qint64(1) << qint64(1);
+    QTest::newRow("new name: maximum over all locations + 1, serial 1")
+        << QStringList{"LOC1:7:1:Beta", "LOC2:9:3:Gamma"} << "Acme" << qint64(10) << qint64(1);
+    QTest::newRow("name known here: its id, serial over all locations + 1")
+        << QStringList{"LOC1:4:1:Acme", "LOC2:4:5:Acme Elsewhere", "LOC1:8:1:Beta"} << "Acme" << qint64(4)
+        << qint64(6);
+    QTest::newRow("name known here, trimmed and in another case")
+        << QStringList{"LOC1:3:2:Acme Ltd"} << "  ACME ltd " << qint64(3) << qint64(3);
+    QTest::newRow("name known only elsewhere: a new id")
+        << QStringList{"LOC2:4:1:Acme", "LOC1:6:1:Beta"} << "Acme" << qint64(7) << qint64(1);
+    QTest::newRow("two ids for one name here: the smaller one")
+        << QStringList{"LOC1:6:1:Acme", "LOC1:2:4:Acme"} << "Acme" << qint64(2) << qint64(5);
+}
+
+void TestReceiptStore::identifiers()
+{
+    QFETCH(QStringList, earlier);
+    QFETCH(QString, name);
+    QFETCH(qint64, ctrId);
+    QFETCH(qint64, serial);
+    for (const QString& e : earlier) {
+        const QStringList f = e.split(QLatin1Char(':'));
+        insertApplication(f.at(0), f.at(1).toLongLong(), f.at(2).toLongLong(), f.at(3));
+    }
+    ApplicationReceipt a = entry(QStringLiteral("R-NEW"), name);
+    const Saved s = add(a);
+    QVERIFY2(s.ok, qPrintable(s.error.message()));
+    QCOMPARE(s.refusal, IntakeRefusal::None);
+    QCOMPARE(a.ctrId, ctrId);
+    QCOMPARE(a.serial, serial);
+    QCOMPARE(
+        number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vReceiptNo = 'R-NEW' AND npCtrId = ? "
+                              "AND npRegProcId = ?"),
+               {ctrId, serial}),
+        1);
+}
+
+void TestReceiptStore::duplicateTest_data()
+{
+    // The earlier application is a first registration of "Acme", type 5, local, class 1 at LOC1
+    // (saved through the store), changed by `earlierSql` (with :key standing for its contractor id
+    // and serial); the new entry differs as the columns say.
+    QTest::addColumn<QString>("earlierSql");
+    QTest::addColumn<qint64>("typeId");
+    QTest::addColumn<qint64>("subTypeId");
+    QTest::addColumn<qint64>("applTypeId");
+    QTest::addColumn<qint64>("categoryId");
+    QTest::addColumn<qint64>("classId");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+
+    const QString none;
+    QTest::newRow("identical: refused")
+        << none << qint64(5) << qint64(0) << qint64(11) << qint64(1) << qint64(1) << "Acme" << true;
+    QTest::newRow("name trimmed and in another case: refused")
+        << none << qint64(5) << qint64(0) << qint64(11) << qint64(1) << qint64(1) << " aCME  " << true;
+    QTest::newRow("earlier with its own stale row: accepted")
+        << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, npStatusCode, vDocRefNo) "
+           "VALUES ('LOC1', :key, 45, 'whatever')"
+        << qint64(5) << qint64(0) << qint64(11) << qint64(1) << qint64(1) << "Acme" << false;
+    QTest::newRow("a stale row without reference elsewhere: still refused")
+        << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, npStatusCode, vDocRefNo) "
+           "VALUES ('LOC1', 99, 1, 45, NULL)"
+        << qint64(5) << qint64(0) << qint64(11) << qint64(1) << qint64(1) << "Acme" << true;
+    QTest::newRow("a stale row of the same key at another location: still refused")
+        << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, npStatusCode, vDocRefNo) "
+           "VALUES ('LOC2', :key, 45, '0001')"
+        << qint64(5) << qint64(0) << qint64(11) << qint64(1) << qint64(1) << "Acme" << true;
+    QTest::newRow("other class: accepted")
+        << none << qint64(5) << qint64(0) << qint64(11) << qint64(1) << qint64(2) << "Acme" << false;
+    QTest::newRow("other category: accepted")
+        << none << qint64(5) << qint64(0) << qint64(11) << qint64(2) << qint64(1) << "Acme" << false;
+    QTest::newRow("other application type: accepted")
+        << none << qint64(5) << qint64(0) << qint64(15) << qint64(1) << qint64(1) << "Acme" << false;
+    QTest::newRow("other name: accepted")
+        << none << qint64(5) << qint64(0) << qint64(11) << qint64(1) << qint64(1) << "Acme Two" << false;
+    QTest::newRow("type from 10 on, equal stored sub-type: refused")
+        << "UPDATE regProcessing SET nTypeId = 12, nSubTypeId = 121" << qint64(12) << qint64(121)
+        << qint64(11) << qint64(1) << qint64(1) << "Acme" << true;
+    QTest::newRow("type from 10 on, other stored sub-type: accepted")
+        << "UPDATE regProcessing SET nTypeId = 12, nSubTypeId = 122" << qint64(12) << qint64(121)
+        << qint64(11) << qint64(1) << qint64(1) << "Acme" << false;
+    QTest::newRow("type from 10 on, no sub-type stored yet: accepted")
+        << "UPDATE regProcessing SET nTypeId = 12" << qint64(12) << qint64(121) << qint64(11) << qint64(1)
+        << qint64(1) << "Acme" << false;
+    QTest::newRow("type 9: the sub-type plays no part")
+        << "UPDATE regProcessing SET nTypeId = 9, nSubTypeId = 91" << qint64(9) << qint64(92) << qint64(11)
+        << qint64(1) << qint64(1) << "Acme" << true;
+    QTest::newRow("other location: accepted")
+        << "UPDATE regProcessing SET cpLocCode = 'LOC2'" << qint64(5) << qint64(0) << qint64(11) << qint64(1)
+        << qint64(1) << "Acme" << false;
+}
+
+void TestReceiptStore::duplicateTest()
+{
+    QFETCH(QString, earlierSql);
+    QFETCH(qint64, typeId);
+    QFETCH(qint64, subTypeId);
+    QFETCH(qint64, applTypeId);
+    QFETCH(qint64, categoryId);
+    QFETCH(qint64, classId);
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+
+    ApplicationReceipt earlier = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    QVERIFY(add(earlier).ok);
+    if (!earlierSql.isEmpty()) {
+        QString statement = earlierSql;
+        statement.replace(QStringLiteral(":key"),
+                          QStringLiteral("%1, %2").arg(earlier.ctrId).arg(earlier.serial));
+        sql(statement);
+    }
+    ApplicationReceipt a = entry(QStringLiteral("R-2"), name);
+    a.typeId = typeId;
+    a.subTypeId = subTypeId;
+    a.applTypeId = applTypeId;
+    a.categoryId = categoryId;
+    a.classId = classId;
+    if (takesRegistrationNumber(int(applTypeId)))
+        a.refNo = QStringLiteral("REG/77");
+    const qint64 counterBefore = counter(typeId);
+    const Saved s = add(a);
+    QVERIFY2(s.ok || s.refusal != IntakeRefusal::None, qPrintable(s.error.message()));
+    QCOMPARE(s.ok, !refused);
+    QCOMPARE(s.refusal, refused ? IntakeRefusal::Duplicate : IntakeRefusal::None);
+    QCOMPARE(applications(), refused ? 1 : 2);
+    QCOMPARE(counter(typeId), counterBefore + (refused ? 0 : 1));
+}
+
+void TestReceiptStore::editingIsNeverRefusedAndKeepsTheStatusDate()
+{
+    ApplicationReceipt first = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    ApplicationReceipt second = entry(QStringLiteral("R-2"), QStringLiteral("Beta"));
+    QVERIFY(add(first).ok);
+    QVERIFY(add(second).ok);
+
+    ReceiptStore store(cnVEK(), gstrLocCode);
+    std::optional<ApplicationReceipt> found = store.findByReceipt(QStringLiteral(" r-2 "));
+    QVERIFY(found);
+    QCOMPARE(found->ctrId, second.ctrId);
+    found->name = QStringLiteral(" Acme ");
+    found->address = QStringLiteral("2 Side Road");
+    found->receivedOn = QDate(2026, 1, 20);
+    found->remarks = QStringLiteral("corrected");
+    DbError e;
+    QVERIFY2(store.updateApplication(*found, QStringLiteral("editor"), kToday, &e), qPrintable(e.message()));
+
+    found = store.findByReceipt(QStringLiteral("R-2"));
+    QVERIFY(found);
+    QCOMPARE(found->name, QStringLiteral("Acme"));
+    QCOMPARE(found->address, QStringLiteral("2 Side Road"));
+    QCOMPARE(found->receivedOn, QDate(2026, 1, 20));
+    QCOMPARE(found->remarks, QStringLiteral("corrected"));
+    QCOMPARE(found->refNo, second.refNo);
+    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regProcessing WHERE vReceiptNo = 'R-2'")).toString(),
+             QStringLiteral("editor"));
+    // The status row keeps the date and remarks of the receipt.
+    QCOMPARE(toDate(sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npCtrId = ?"),
+                        {second.ctrId})),
+             QDate(2026, 1, 5));
+    QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regAppStatuses WHERE npCtrId = ?"), {second.ctrId})
+                 .toString(),
+             QStringLiteral("NA"));
+
+    // An application deleted meanwhile is not silently "saved".
+    sql(QStringLiteral("DELETE FROM regAppStatuses"));
+    sql(QStringLiteral("DELETE FROM regProcessing WHERE vReceiptNo = 'R-2'"));
+    QVERIFY(!store.updateApplication(*found, QStringLiteral("editor"), kToday, &e));
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+}
+
+void TestReceiptStore::counterStepPerApplicationType_data()
+{
+    QTest::addColumn<qint64>("applTypeId");
+    QTest::addColumn<qint64>("typeId");
+    QTest::addColumn<QString>("shownRefNo");
+    QTest::addColumn<QString>("storedRefNo");
+    QTest::addColumn<int>("regStep");
+    QTest::addColumn<int>("tmpStep");
+    QTest::newRow("first registration: REG") << qint64(11) << qint64(5) << ""
+                                             << "0001" << 1 << 0;
+    QTest::newRow("temporary registration: TMP") << qint64(13) << qint64(5) << ""
+                                                 << "0001/{month}/{yy}" << 0 << 1;
+    QTest::newRow("upgrading: the registration number, REG advances") << qint64(12) << qint64(5) << " REG/77 "
+                                                                      << "REG/77" << 1 << 0;
+    QTest::newRow("review: the registration number, REG advances") << qint64(15) << qint64(5) << "REG/77"
+                                                                   << "REG/77" << 1 << 0;
+    QTest::newRow("review of a type without definition: no error") << qint64(15) << qint64(7) << "REG/90"
+                                                                   << "REG/90" << 0 << 0;
+}
+
+void TestReceiptStore::counterStepPerApplicationType()
+{
+    QFETCH(qint64, applTypeId);
+    QFETCH(qint64, typeId);
+    QFETCH(QString, shownRefNo);
+    QFETCH(QString, storedRefNo);
+    QFETCH(int, regStep);
+    QFETCH(int, tmpStep);
+    const QDate server = GetServerDate().date();
+    storedRefNo.replace(QStringLiteral("{month}"), QString::number(server.month()));
+    storedRefNo.replace(QStringLiteral("{yy}"), server.toString(QStringLiteral("yy")));
+    ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme Builders"));
+    a.applTypeId = applTypeId;
+    a.typeId = typeId;
+    a.refNo = shownRefNo;
+    const Saved s = add(a);
+    QVERIFY2(s.ok, qPrintable(s.error.message()));
+    QCOMPARE(a.refNo, storedRefNo);
+    QCOMPARE(sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing")).toString(), storedRefNo);
+    QCOMPARE(number(QStringLiteral("SELECT nfkApplID FROM regAppStatuses")), applTypeId);
+    QCOMPARE(counter(5), regStep);
+    QCOMPARE(counter(5, QStringLiteral("TMP")), tmpStep);
+}
+
+void TestReceiptStore::aManualReceiptWithAUsedReferenceIsRefused()
+{
+    insertApplication(QStringLiteral("LOC1"), 1, 1, QStringLiteral("Old One"), 2, QStringLiteral("0001"));
+    insertApplication(QStringLiteral("LOC2"), 2, 1, QStringLiteral("Old Two"), 2, QStringLiteral("0002"));
+
+    ApplicationReceipt manual = entry(QStringLiteral("M-1"), QStringLiteral("Acme"));
+    manual.manualReceipt = true;
+    Saved s = add(manual);
+    QVERIFY(!s.ok);
+    QCOMPARE(s.refusal, IntakeRefusal::ReferenceUsed);
+    QCOMPARE(applications(), 2);
+    QCOMPARE(counter(5), 0);
+    QCOMPARE(manual.ctrId, 0);
+
+    // The same number on a receipt that is not manual is saved; a number used only at another
+    // location does not refuse a manual receipt.
+    ApplicationReceipt checked = entry(QStringLiteral("C-1"), QStringLiteral("Acme"));
+    s = add(checked);
+    QVERIFY2(s.ok, qPrintable(s.error.message()));
+    QCOMPARE(checked.refNo, QStringLiteral("0001"));
+    manual.classId = 2;
+    s = add(manual);
+    QVERIFY2(s.ok, qPrintable(s.error.message()));
+    QCOMPARE(manual.refNo, QStringLiteral("0002"));
+}
+
+void TestReceiptStore::referenceStep_data()
+{
+    QTest::addColumn<QString>("receipt");
+    QTest::addColumn<qint64>("typeId");
+    QTest::addColumn<qint64>("categoryId");
+    QTest::addColumn<qint64>("classId");
+    QTest::addColumn<qint64>("applTypeId");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<ReferenceStep::Status>("status");
+    QTest::addColumn<QString>("refNo");
+    // Each row fails the checks after its own too, so that the order shows.
+    QTest::newRow("1 receipt blank") << "  " << qint64(0) << qint64(0) << qint64(0) << qint64(0) << ""
+                                     << ReferenceStep::ReceiptBlank << "";
+    QTest::newRow("2 no contractor type") << "USED" << qint64(0) << qint64(0) << qint64(0) << qint64(0) << ""
+                                          << ReferenceStep::NoContractorType << "";
+    QTest::newRow("3 receipt used here") << " used " << qint64(5) << qint64(0) << qint64(0) << qint64(0) << ""
+                                         << ReferenceStep::ReceiptUsed << "";
+    QTest::newRow("4 no category") << "R-1" << qint64(5) << qint64(0) << qint64(1) << qint64(11) << "Acme"
+                                   << ReferenceStep::DetailsMissing << "";
+    QTest::newRow("4 no class") << "R-1" << qint64(5) << qint64(1) << qint64(0) << qint64(11) << "Acme"
+                                << ReferenceStep::DetailsMissing << "";
+    QTest::newRow("4 a name of blanks") << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(11) << "   "
+                                        << ReferenceStep::DetailsMissing << "";
+    QTest::newRow("4 no application type") << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(0)
+                                           << "Acme" << ReferenceStep::DetailsMissing << "";
+    QTest::newRow("6 upgrading: active contractor of the type here")
+        << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(12) << " acme builders "
+        << ReferenceStep::Ok << "REG/77";
+    QTest::newRow("6 review: active contractor of the type here")
+        << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(15) << "Acme Builders" << ReferenceStep::Ok
+        << "REG/77";
+    QTest::newRow("6 upgrading: inactive registration")
+        << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(12) << "Dormant Ltd"
+        << ReferenceStep::ApplicantNotFound << "";
+    QTest::newRow("6 upgrading: registered under another type")
+        << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(12) << "Wired Ltd"
+        << ReferenceStep::ApplicantNotFound << "";
+    QTest::newRow("6 review: registered at another location")
+        << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(15) << "Faraway Ltd"
+        << ReferenceStep::ApplicantNotFound << "";
+    QTest::newRow("6 upgrading: name spelt differently")
+        << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(12) << "Acme Builder"
+        << ReferenceStep::ApplicantNotFound << "";
+    QTest::newRow("7 type without definition here")
+        << "R-1" << qint64(7) << qint64(1) << qint64(1) << qint64(11) << "Acme" << ReferenceStep::NoDefinition
+        << "";
+    QTest::newRow("7 first registration: the next number")
+        << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(11) << "Acme" << ReferenceStep::Ok
+        << "0001";
+    QTest::newRow("7 temporary registration: its own definition")
+        << "R-1" << qint64(5) << qint64(1) << qint64(1) << qint64(13) << "Acme" << ReferenceStep::Ok
+        << "0001/";
+}
+
+void TestReceiptStore::referenceStep()
+{
+    QFETCH(QString, receipt);
+    QFETCH(qint64, typeId);
+    QFETCH(qint64, categoryId);
+    QFETCH(qint64, classId);
+    QFETCH(qint64, applTypeId);
+    QFETCH(QString, name);
+    QFETCH(ReferenceStep::Status, status);
+    QFETCH(QString, refNo);
+    sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vReceiptNo, vAppName) "
+                       "VALUES ('LOC1', 1, 1, 'USED', 'Someone')"));
+    ApplicationReceipt a = entry(receipt, name);
+    a.typeId = typeId;
+    a.categoryId = categoryId;
+    a.classId = classId;
+    a.applTypeId = applTypeId;
+    ReceiptStore store(cnVEK(), gstrLocCode);
+    const ReferenceStep step = store.referenceNumber(a);
+    QVERIFY2(step.status != ReferenceStep::Failed, qPrintable(step.error.message()));
+    QCOMPARE(step.status, status);
+    if (refNo.isEmpty())
+        QVERIFY(step.refNo.isEmpty());
+    else
+        QVERIFY2(step.refNo.startsWith(refNo), qPrintable(step.refNo));
+    // The step reserves nothing.
+    QCOMPARE(counter(5), 0);
+    QCOMPARE(counter(5, QStringLiteral("TMP")), 0);
+}
+
+void TestReceiptStore::aFailingStatusInsertLeavesNoApplicationAndNoCounterStep()
+{
+    // Without the status code 11 the status row is refused, after the application row was written.
+    sql(QStringLiteral("DELETE FROM regStatus WHERE npRegStausID = 11"));
+    ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    const ApplicationReceipt typed = a;
+    const Saved s = add(a);
+    QVERIFY(!s.ok);
+    QCOMPARE(s.refusal, IntakeRefusal::None);
+    QCOMPARE(s.error.kind, DbErrorKind::ForeignKey);
+    QCOMPARE(applications(), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), 0);
+    QCOMPARE(counter(5), 0);
+    QCOMPARE(a.ctrId, 0);
+    QCOMPARE(a.refNo, typed.refNo);
+    QCOMPARE(a.name, typed.name);
+}
+
+void TestReceiptStore::aReceiptSavedMeanwhileByAnotherClerkIsRefusedWhole()
+{
+    ApplicationReceipt mine = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    ReceiptStore store(cnVEK(), gstrLocCode);
+    QCOMPARE(store.referenceNumber(mine).status, ReferenceStep::Ok);
+
+    auto other = test::extraConnection(QStringLiteral("other_clerk"));
+    ApplicationReceipt theirs = entry(QStringLiteral(" r-1"), QStringLiteral("Somebody Else"));
+    QVERIFY(add(theirs, *other).ok);
+
+    const Saved s = add(mine);
+    QVERIFY(!s.ok);
+    QCOMPARE(s.refusal, IntakeRefusal::ReceiptUsed);
+    QCOMPARE(applications(), 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), 1);
+    QCOMPARE(counter(5), 1);
+    QCOMPARE(mine.ctrId, 0);
+}
+
+void TestReceiptStore::aSearchShowsCodesThatAreNoLongerActive()
+{
+    ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    a.classId = 8;
+    a.typeId = 12;
+    QVERIFY(add(a).ok);
+    sql(QStringLiteral("UPDATE regContrTypes SET cActive = 'N' WHERE npTypeId = 12"));
+    sql(QStringLiteral("UPDATE regApplTypes SET cActive = 'N' WHERE npApplTypeId = 11"));
+
+    ReceiptStore store(cnVEK(), gstrLocCode);
+    const std::optional<ApplicationReceipt> found = store.findByReceipt(QStringLiteral("R-1"));
+    QVERIFY(found);
+    QCOMPARE(found->typeId, 12);
+    QCOMPARE(found->typeText, QStringLiteral("Civil"));
+    QCOMPARE(found->classText, QStringLiteral("Class 8"));
+    QCOMPARE(found->applTypeText, QStringLiteral("first registration"));
+    QCOMPARE(found->categoryText, QStringLiteral("local"));
+    QCOMPARE(found->manualReceipt, std::optional<bool>(false));
+
+    // Another location's receipt of the same number is not found here.
+    ReceiptStore elsewhere(cnVEK(), QStringLiteral("LOC2"));
+    DbError e;
+    QVERIFY(!elsewhere.findByReceipt(QStringLiteral("R-1"), &e));
+    QVERIFY(!e);
+}
+
+void TestReceiptStore::deleteApplication_data()
+{
+    QTest::addColumn<QString>("related");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("only status 11: both rows gone") << "" << true;
+    QTest::newRow("status 15: refused") << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, "
+                                           "npStatusCode) VALUES ('LOC1', 1, 1, 15)"
+                                        << false;
+    QTest::newRow("stale: refused") << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, "
+                                       "npStatusCode) VALUES ('LOC1', 1, 1, 45)"
+                                    << false;
+    QTest::newRow("a checklist line: refused")
+        << "INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, nfkCritDtlId, bSubmitted) "
+           "VALUES ('LOC1', 1, 1, 3, 0)"
+        << false;
+    QTest::newRow("another application's later status: deleted")
+        << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, npStatusCode) VALUES ('LOC1', 1, 2, "
+           "15)"
+        << true;
+}
+
+void TestReceiptStore::deleteApplication()
+{
+    QFETCH(QString, related);
+    QFETCH(bool, deleted);
+    ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    QVERIFY(add(a).ok);
+    QCOMPARE(a.ctrId, 1);
+    if (!related.isEmpty())
+        sql(related);
+    const qint64 statuses = number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses"));
+
+    ReceiptStore store(cnVEK(), gstrLocCode);
+    DbError e;
+    QCOMPARE(store.deleteApplication(a.ctrId, a.serial, &e), deleted);
+    if (deleted) {
+        QCOMPARE(applications(), 0);
+        QCOMPARE(number(QStringLiteral(
+                     "SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 1 AND npRegProcId = 1")),
+                 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), statuses - 1);
+        QVERIFY(!store.deleteApplication(a.ctrId, a.serial, &e));
+        QCOMPARE(e.kind, DbErrorKind::Conflict);
+    } else {
+        QCOMPARE(e.kind, DbErrorKind::ForeignKey);
+        QCOMPARE(applications(), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), statuses);
+    }
+}
+
+void TestReceiptStore::concurrentClerksGetDistinctNumbersAndOneContractorIdPerApplicant()
+{
+    constexpr int kClerks = 8;
+    constexpr int kSaves = 50;
+    const DataSource source = test::currentDataSource();
+    QMutex mutex;
+    QStringList errors;
+    QList<QThread*> threads;
+    for (int w = 0; w < kClerks; ++w) {
+        threads << QThread::create([&, w] {
+            Connection connection(QStringLiteral("clerk_%1").arg(w), source);
+            DbError e;
+            if (!connection.open(&e)) {
+                const QMutexLocker lock(&mutex);
+                errors << e.message();
+                return;
+            }
+            for (int i = 0; i < kSaves; ++i) {
+                // Saves 0 and 25 of every clerk are for two new applicants, each clerk in its own class.
+                const bool shared = i % 25 == 0;
+                ApplicationReceipt a = entry(QStringLiteral("R-%1-%2").arg(w).arg(i),
+                                             shared ? QStringLiteral("Shared Applicant %1").arg(i / 25)
+                                                    : QStringLiteral("Applicant %1-%2").arg(w).arg(i));
+                if (shared) {
+                    a.classId = w + 1;
+                    a.classText = QStringLiteral("Class %1").arg(w + 1);
+                }
+                const Saved s = add(a, connection);
+                if (!s.ok) {
+                    const QMutexLocker lock(&mutex);
+                    errors << QStringLiteral("%1: refusal %2, %3")
+                                  .arg(a.receiptNo)
+                                  .arg(int(s.refusal))
+                                  .arg(s.error.message());
+                }
+            }
+        });
+    }
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(600000));
+        delete t;
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    constexpr int kTotal = kClerks * kSaves;
+    QCOMPARE(applications(), kTotal);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 11")), kTotal);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT vCtrRefNo) FROM regProcessing")), kTotal);
+    QCOMPARE(counter(5), kTotal);
+    // One contractor id per name, its serials 1...n.
+    QCOMPARE(
+        number(QStringLiteral("SELECT COUNT(*) FROM (SELECT vAppName FROM regProcessing GROUP BY vAppName "
+                              "HAVING COUNT(DISTINCT npCtrId) > 1) x")),
+        0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT npCtrId) FROM regProcessing")),
+             kTotal - 2 * (kClerks - 1));
+    for (int n = 0; n < 2; ++n) {
+        const QString name = QStringLiteral("Shared Applicant %1").arg(n);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vAppName = ?"), {name}),
+                 kClerks);
+        QCOMPARE(
+            number(QStringLiteral("SELECT MIN(npRegProcId) FROM regProcessing WHERE vAppName = ?"), {name}),
+            1);
+        QCOMPARE(
+            number(QStringLiteral("SELECT MAX(npRegProcId) FROM regProcessing WHERE vAppName = ?"), {name}),
+            kClerks);
+        QCOMPARE(
+            number(QStringLiteral("SELECT COUNT(DISTINCT npRegProcId) FROM regProcessing WHERE vAppName = ?"),
+                   {name}),
+            kClerks);
+    }
+}
+
+VEK_TEST_MAIN(TestReceiptStore)
+#include "tst_receiptstore.moc"
