@@ -1,0 +1,179 @@
+#include "ClassLimits.h"
+
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/Upsert.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <algorithm>
+#include <tuple>
+
+namespace vek {
+
+QList<TypeRow> ClassLimitStore::mainTypes(DbError* error)
+{
+    QList<TypeRow> out;
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral(
+                "SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE COALESCE(nMainTypeId, 0) = 0 ORDER BY "
+                "npTypeId"),
+            {}, error))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+QStringList ClassLimitStore::currencies(DbError* error)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (!m_connection.exec(q, QStringLiteral("SELECT pvCurrId FROM regCurrMast ORDER BY pvCurrId"), {},
+                           error))
+        return out;
+    while (q.next()) {
+        const QString id = q.value(0).toString().trimmed();
+        if (!id.isEmpty() && !out.contains(id, Qt::CaseInsensitive))
+            out << id;
+    }
+    return out;
+}
+
+std::optional<ClassLimitSet> ClassLimitStore::load(const QDate& date, const QString& locCode, DbError* error)
+{
+    QSqlQuery q;
+    if (!m_connection.exec(q,
+                           QStringLiteral("SELECT nfkCntrTypeId, nfkCntrClassId, nLimitAmt, vfkCurrency FROM "
+                                          "regClassLimit WHERE dWef_date = ? AND cpLocCode = ? ORDER BY "
+                                          "nfkCntrClassId, nfkCntrTypeId"),
+                           {sqlDate(date), locCode}, error))
+        return std::nullopt;
+    ClassLimitSet set;
+    while (q.next()) {
+        set.cells.append(
+            {q.value(0).toLongLong(), q.value(1).toLongLong(), std::llround(q.value(2).toDouble())});
+        if (set.currency.isEmpty())
+            set.currency = q.value(3).toString().trimmed();
+    }
+    return set;
+}
+
+std::optional<bool> ClassLimitStore::existsAt(const QDate& date, const QString& locCode, DbError* error)
+{
+    DbError e;
+    bool found = false;
+    m_connection.scalar(QStringLiteral("SELECT 1 FROM regClassLimit WHERE dWef_date = ? AND cpLocCode = ?"),
+                        {sqlDate(date), locCode}, &e, &found);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool ClassLimitStore::save(const QDate& date, const QString& locCode, const QString& currency,
+                           const QList<ClassLimitCell>& cells, const QString& userId, const QDate& today,
+                           DbError* error)
+{
+    // One row per cell, in key order, so two savers of one set lock its rows in the same order.
+    QMap<std::pair<qint64, qint64>, qint64> byKey;
+    for (const ClassLimitCell& c : cells)
+        byKey.insert({c.typeId, c.classId}, c.amount);
+    const QString cur = currency.trimmed();
+    QList<QVariantList> rows;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        rows.append({locCode, it.key().first, it.key().second, sqlDate(date), cur, it.value(), userId,
+                     sqlDate(today)});
+
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!upsertRows(m_connection, QStringLiteral("regClassLimit"),
+                    {QStringLiteral("cpLocCode"), QStringLiteral("nfkCntrTypeId"),
+                     QStringLiteral("nfkCntrClassId"), QStringLiteral("dWef_date"),
+                     QStringLiteral("vfkCurrency"), QStringLiteral("nLimitAmt"), QStringLiteral("vfkUserId"),
+                     QStringLiteral("dLast_Update_date")},
+                    {QStringLiteral("cpLocCode"), QStringLiteral("nfkCntrTypeId"),
+                     QStringLiteral("nfkCntrClassId"), QStringLiteral("dWef_date")},
+                    {QStringLiteral("vfkCurrency"), QStringLiteral("nLimitAmt"), QStringLiteral("vfkUserId"),
+                     QStringLiteral("dLast_Update_date")},
+                    rows, error))
+        return false;
+    // The set's currency is one for all its rows, those this save did not list included.
+    if (!rows.isEmpty() &&
+        !m_connection.exec(
+            QStringLiteral("UPDATE regClassLimit SET vfkCurrency = ? WHERE dWef_date = ? AND cpLocCode = ?"),
+            {cur, sqlDate(date), locCode}, error))
+        return false;
+    if (!rows.isEmpty() && !deriveRequirements(date, locCode, userId, today, error))
+        return false;
+    return tx.commit(error);
+}
+
+std::optional<int> ClassLimitStore::deleteSet(const QDate& date, const QString& locCode, DbError* error)
+{
+    Transaction tx(m_connection);
+    if (!tx) {
+        setError(error, tx.error());
+        return std::nullopt;
+    }
+    QSqlQuery q;
+    if (!m_connection.exec(q,
+                           QStringLiteral("DELETE FROM regClassLimit WHERE dWef_date = ? AND cpLocCode = ?"),
+                           {sqlDate(date), locCode}, error))
+        return std::nullopt;
+    const int removed = q.numRowsAffected();
+    if (!tx.commit(error))
+        return std::nullopt;
+    return removed;
+}
+
+bool ClassLimitStore::deriveRequirements(const QDate& date, const QString& locCode, const QString& userId,
+                                         const QDate& today, DbError* error)
+{
+    // Every limit of the set with every usable factor row of its class; the factor rows of one
+    // class and tag in the order of their factors, so that the last one is the same on every engine.
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral(
+                "SELECT f.nCalTag, c.nfkCntrClassId, c.nfkCntrTypeId, c.vfkCurrency, c.nLimitAmt, f.nparam1, "
+                "f.nparam2, f.nparam3 FROM regClassLimit c JOIN regFinExpCal f ON f.nfkClassId = "
+                "c.nfkCntrClassId WHERE c.dWef_date = ? AND c.cpLocCode = ? AND c.nLimitAmt IS NOT NULL "
+                "AND f.nCalTag IN (1, 2) AND f.nparam1 IS NOT NULL AND f.nparam2 IS NOT NULL AND "
+                "f.nparam3 IS NOT NULL ORDER BY f.nCalTag, c.nfkCntrClassId, c.nfkCntrTypeId, f.nparam1, "
+                "f.nparam2, f.nparam3"),
+            {sqlDate(date), locCode}, error))
+        return false;
+
+    using Key = std::tuple<int, qint64, qint64>; // tag, class, type
+    QMap<Key, QVariantList> derived;
+    while (q.next()) {
+        const int tag = q.value(0).toInt();
+        const qint64 classId = q.value(1).toLongLong();
+        const qint64 typeId = q.value(2).toLongLong();
+        const double limit = q.value(4).toDouble();
+        const double f1 = q.value(5).toDouble();
+        const double f2 = q.value(6).toDouble();
+        const double f3 = q.value(7).toDouble();
+        const auto amount = [limit](double factor) { return factor * 1000000.0 * limit / 100.0; };
+        const double p1 = tag == int(ReqTag::Experience) ? f1 : amount(f1);
+        derived.insert({tag, classId, typeId},
+                       {locCode, classId, sqlDate(date), tag, typeId, q.value(3).toString().trimmed(), p1,
+                        amount(f2), amount(f3), userId, sqlDate(today)});
+    }
+    for (const int tag : {int(ReqTag::Financial), int(ReqTag::Experience)}) {
+        QList<QVariantList> rows;
+        for (auto it = derived.cbegin(); it != derived.cend(); ++it)
+            if (std::get<0>(it.key()) == tag)
+                rows.append(it.value());
+        if (!upsertRequirements(m_connection, rows, true, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace vek

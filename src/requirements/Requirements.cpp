@@ -1,0 +1,196 @@
+#include "Requirements.h"
+
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/Upsert.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+namespace vek {
+
+qint64 wholeAmount(const QString& text)
+{
+    return std::llround(leadingNumber(text));
+}
+
+double yearsValue(const QString& text)
+{
+    return leadingNumber(text);
+}
+
+QString amountText(double value)
+{
+    static const QLocale grouped(QLocale::English, QLocale::UnitedStates);
+    return grouped.toString(value, 'f', 2);
+}
+
+QString yearsText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+bool upsertRequirements(Connection& connection, const QList<QVariantList>& rows, bool updateCurrency,
+                        DbError* error)
+{
+    QStringList update{QStringLiteral("nParam1"), QStringLiteral("nParam2"), QStringLiteral("nParam3"),
+                       QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")};
+    if (updateCurrency)
+        update.prepend(QStringLiteral("vfkCurrency"));
+    return upsertRows(connection, QStringLiteral("regFinExpReq"),
+                      {QStringLiteral("cpLocCode"), QStringLiteral("nfkCntrClassId"),
+                       QStringLiteral("dWef_date"), QStringLiteral("nReqTag"), QStringLiteral("nfkTypeId"),
+                       QStringLiteral("vfkCurrency"), QStringLiteral("nParam1"), QStringLiteral("nParam2"),
+                       QStringLiteral("nParam3"), QStringLiteral("vfkUserId"),
+                       QStringLiteral("dLast_Update_date")},
+                      {QStringLiteral("nfkTypeId"), QStringLiteral("nfkCntrClassId"),
+                       QStringLiteral("nReqTag"), QStringLiteral("dWef_date")},
+                      update, rows, error);
+}
+
+QList<ClassRow> RequirementStore::classes(DbError* error)
+{
+    QList<ClassRow> out;
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q, QStringLiteral("SELECT npClassId, vClassDesc FROM regContrClass ORDER BY npClassId"), {},
+            error))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+QList<TypeRow> RequirementStore::activeMainTypes(DbError* error)
+{
+    QList<TypeRow> out;
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE COALESCE(nMainTypeId, 0) "
+                           "= 0 AND cActive = 'Y' ORDER BY npTypeId"),
+            {}, error))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+QStringList RequirementStore::currencies(DbError* error)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("SELECT DISTINCT Currency_Code FROM Country_Currency WHERE Country_Curr_Code "
+                           "= 1 AND Currency_Code IS NOT NULL ORDER BY Currency_Code"),
+            {}, error))
+        return out;
+    while (q.next()) {
+        const QString code = q.value(0).toString().trimmed();
+        if (!code.isEmpty() && !out.contains(code, Qt::CaseInsensitive))
+            out << code;
+    }
+    return out;
+}
+
+std::optional<RequirementSet> RequirementStore::latestSet(ReqTag tag, qint64 typeId, DbError* error)
+{
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("SELECT nfkCntrClassId, nParam1, nParam2, nParam3, vfkCurrency, dWef_date "
+                           "FROM regFinExpReq WHERE nReqTag = ? AND nfkTypeId = ? AND dWef_date = "
+                           "(SELECT MAX(dWef_date) FROM regFinExpReq WHERE nReqTag = ? AND nfkTypeId = ?) "
+                           "ORDER BY nfkCntrClassId"),
+            {int(tag), typeId, int(tag), typeId}, error))
+        return std::nullopt;
+    RequirementSet set;
+    while (q.next()) {
+        set.byClass.insert(q.value(0).toLongLong(),
+                           {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()});
+        set.date = toDate(q.value(5));
+        // The set's currency: the first class's, as the rows of one set share it.
+        if (set.currency.isEmpty())
+            set.currency = q.value(4).toString().trimmed();
+    }
+    return set;
+}
+
+std::optional<bool> RequirementStore::anyAtDate(ReqTag tag, const QDate& date, DbError* error)
+{
+    DbError e;
+    bool found = false;
+    m_connection.scalar(QStringLiteral("SELECT 1 FROM regFinExpReq WHERE dWef_date = ? AND nReqTag = ?"),
+                        {sqlDate(date), int(tag)}, &e, &found);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return found;
+}
+
+std::optional<bool> RequirementStore::typeHasSetAt(ReqTag tag, qint64 typeId, const QDate& date,
+                                                   DbError* error)
+{
+    DbError e;
+    bool found = false;
+    m_connection.scalar(
+        QStringLiteral("SELECT 1 FROM regFinExpReq WHERE dWef_date = ? AND nReqTag = ? AND nfkTypeId = ?"),
+        {sqlDate(date), int(tag), typeId}, &e, &found);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool RequirementStore::save(ReqTag tag, qint64 typeId, const QDate& date, const QString& currency,
+                            const QList<RequirementRow>& rows, const QString& locCode, const QString& userId,
+                            const QDate& today, DbError* error)
+{
+    const bool financial = tag == ReqTag::Financial;
+    const QString cur = financial ? currency.trimmed() : QStringLiteral("NA");
+
+    // One row per class; the rows go in class order so two savers lock them in the same order.
+    QList<RequirementRow> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const RequirementRow& a, const RequirementRow& b) { return a.classId < b.classId; });
+    QList<QVariantList> values;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const RequirementRow& r = sorted.at(i);
+        if (i + 1 < sorted.size() && sorted.at(i + 1).classId == r.classId)
+            continue; // the later row of a class repeated wins
+        values.append({locCode, r.classId, sqlDate(date), int(tag), typeId, cur, r.values.param1,
+                       r.values.param2, r.values.param3, userId, sqlDate(today)});
+    }
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!upsertRequirements(m_connection, values, financial, error))
+        return false;
+    return tx.commit(error);
+}
+
+std::optional<int> RequirementStore::deleteSet(ReqTag tag, qint64 typeId, const QDate& date, DbError* error)
+{
+    Transaction tx(m_connection);
+    if (!tx) {
+        setError(error, tx.error());
+        return std::nullopt;
+    }
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("DELETE FROM regFinExpReq WHERE dWef_date = ? AND nReqTag = ? AND nfkTypeId = ?"),
+            {sqlDate(date), int(tag), typeId}, error))
+        return std::nullopt;
+    const int removed = q.numRowsAffected();
+    if (!tx.commit(error))
+        return std::nullopt;
+    return removed;
+}
+
+} // namespace vek

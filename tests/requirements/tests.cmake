@@ -1,0 +1,5 @@
+vek_add_test(tst_effdatepicker LABEL requirements SOURCES requirements/tst_effdatepicker.cpp DEPENDS vek_shell)
+vek_add_test(tst_effdateversioning LABEL requirements SOURCES requirements/tst_effdateversioning.cpp
+    requirements/RequirementsFixture.h DEPENDS vek_shell)
+vek_add_test(tst_requirementstores LABEL requirements SOURCES requirements/tst_requirementstores.cpp
+    requirements/RequirementsFixture.h DEPENDS vek_requirements)
