@@ -38,3 +38,30 @@ build() {
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# Checks that the lines a change touches follow .clang-format: the C++ lines changed since the
+# branch left main (or since VEK_FORMAT_BASE). Skipped when there is no such range (a clone of
+# main itself) or no git-clang-format; never reformats anything.
+check_format() {
+    local base=${VEK_FORMAT_BASE:-}
+    if [ -z "$base" ]; then
+        git -C "$ROOT" rev-parse --verify -q main >/dev/null || { echo "Format check skipped: no main branch."; return 0; }
+        base=$(git -C "$ROOT" merge-base HEAD main)
+    fi
+    if [ "$(git -C "$ROOT" rev-parse HEAD)" = "$(git -C "$ROOT" rev-parse "$base")" ]; then
+        echo "Format check skipped: no change against main."
+        return 0
+    fi
+    if ! command -v git-clang-format >/dev/null; then
+        echo "Format check skipped: git-clang-format is not installed."
+        return 0
+    fi
+    local out
+    out=$(cd "$ROOT" && git clang-format --diff --extensions cpp,h "$base" HEAD 2>&1) || true
+    if [ -n "$out" ] && ! grep -qE "^(no modified files to format|clang-format did not modify any files)" <<<"$out"; then
+        echo "$out"
+        echo "Format check failed: run clang-format -i on the files above."
+        return 1
+    fi
+    echo "Format check passed."
+}

@@ -1,0 +1,170 @@
+#include "FormFrame.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace vek {
+
+QFont formFont(double points)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    return f;
+}
+
+QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(formFont(14.25));
+    label->setAlignment(Qt::AlignCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
+    label->setPalette(palette);
+    return label;
+}
+
+namespace {
+
+QFrame* raisedPanel(const QString& name, QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    return panel;
+}
+
+Qt::WindowFlags flagsOf(FormFrame::Style style)
+{
+    const Qt::WindowFlags chrome =
+        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    switch (style) {
+    case FormFrame::Style::Child:
+        return Qt::Window | chrome;
+    case FormFrame::Style::Dialog:
+        return Qt::Dialog | chrome;
+    case FormFrame::Style::FixedDialog:
+        return Qt::Dialog | chrome | Qt::MSWindowsFixedSizeDialogHint;
+    }
+    return Qt::Window | chrome;
+}
+
+} // namespace
+
+FormFrame::FormFrame(QWidget* window, const QString& name, const QString& caption, Style style)
+    : m_window(window), m_outer(new QVBoxLayout(window))
+{
+    m_window->setObjectName(name);
+    m_window->setWindowTitle(caption);
+    m_window->setWindowFlags(flagsOf(style));
+    m_window->setFont(formFont());
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+}
+
+void FormFrame::setOuterMargins(const QMargins& margins, int spacing)
+{
+    m_outer->setContentsMargins(margins);
+    m_outer->setSpacing(spacing);
+}
+
+QLabel* FormFrame::addHeading(const QString& labelName, const QString& text, const QString& panelName)
+{
+    if (panelName.isEmpty()) {
+        QLabel* label = makeHeading(labelName, text, m_window);
+        m_outer->addWidget(label);
+        return label;
+    }
+    m_headingPanel = raisedPanel(panelName, m_window);
+    auto* inner = new QVBoxLayout(m_headingPanel);
+    inner->setContentsMargins(4, 3, 4, 3);
+    QLabel* label = makeHeading(labelName, text, m_headingPanel);
+    inner->addWidget(label);
+    m_outer->addWidget(m_headingPanel);
+    return label;
+}
+
+QVBoxLayout* FormFrame::addBody(const QMargins& margins, int spacing)
+{
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(margins);
+    body->setSpacing(spacing);
+    m_outer->addLayout(body, 1);
+    return body;
+}
+
+QList<QPushButton*> FormFrame::addCommandBar(const QList<Command>& commands, const BarLook& look)
+{
+    m_look = look;
+    m_bar = new QHBoxLayout;
+    m_bar->setSpacing(4);
+    if (!look.panelName.isEmpty()) {
+        m_barPanel = raisedPanel(look.panelName, m_window);
+        m_bar->setContentsMargins(look.margins);
+        m_barPanel->setLayout(m_bar);
+        m_outer->addWidget(m_barPanel);
+    } else {
+        m_bar->setContentsMargins(0, 0, 0, 0);
+        m_outer->addLayout(m_bar);
+    }
+    if (look.centred) {
+        m_bar->addStretch(1);
+        m_bar->addStretch(1);
+    }
+    QList<QPushButton*> buttons;
+    for (const Command& c : commands)
+        buttons << addCommand(c);
+    return buttons;
+}
+
+QPushButton* FormFrame::addCommand(const Command& command)
+{
+    auto* b = new QPushButton(command.text, m_barPanel ? static_cast<QWidget*>(m_barPanel) : m_window);
+    b->setObjectName(command.name);
+    b->setToolTip(command.toolTip);
+    b->setAutoDefault(false);
+    if (m_look.minButton.width() > 0)
+        b->setMinimumWidth(m_look.minButton.width());
+    if (m_look.minButton.height() > 0)
+        b->setMinimumHeight(m_look.minButton.height());
+    if (m_look.fillWidth)
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Centred buttons go between the two stretches.
+    if (m_look.centred)
+        m_bar->insertWidget(m_bar->count() - 1, b);
+    else
+        m_bar->addWidget(b);
+    return b;
+}
+
+void FormFrame::setSizeTwips(int width, int height)
+{
+    // The designer's size is the outer size; the system's frame takes about a caption's height.
+    const QSize wanted(twips(width) - 6, twips(height) - 28);
+    m_window->resize(wanted.expandedTo(m_window->minimumSizeHint()));
+}
+
+void FormFrame::setFixedSizeTwips(int width, int height)
+{
+    m_window->setFixedSize(twips(width, height));
+}
+
+void FormFrame::centre()
+{
+    const QWidget* owner = m_window->parentWidget();
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect r = m_window->frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    m_window->move(r.topLeft());
+}
+
+} // namespace vek

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QMargins>
+#include <QSize>
+#include <QString>
+
+class QBoxLayout;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace vek {
+
+// Window sizes are given in twips: 15 twips make one pixel at 96 dpi. A positive length is never
+// less than one pixel; lengths are rounded to the nearest pixel.
+inline constexpr int kTwipsPerPixel = 15;
+constexpr int twips(int length)
+{
+    if (length <= 0)
+        return 0;
+    const int px = (length + kTwipsPerPixel / 2) / kTwipsPerPixel;
+    return px < 1 ? 1 : px;
+}
+inline QSize twips(int width, int height)
+{
+    return {twips(width), twips(height)};
+}
+
+// The font of the program's windows (Arial 8.25 unless another size is asked for).
+QFont formFont(double points = 8.25);
+
+// The texts of the established command buttons; a window passes its own tool tips.
+namespace formtext {
+inline const QString kNew = QStringLiteral("&New");
+inline const QString kAddRow = QStringLiteral("&Add Row");
+inline const QString kEdit = QStringLiteral("&Edit");
+inline const QString kDelete = QStringLiteral("&Delete");
+inline const QString kDelRow = QStringLiteral("&Del Row");
+inline const QString kSave = QStringLiteral("&Save");
+inline const QString kCancel = QStringLiteral("&Cancel");
+} // namespace formtext
+
+// One button of a command bar: object name, caption (with its access key) and tool tip.
+struct Command
+{
+    QString name;
+    QString text;
+    QString toolTip;
+};
+
+// The heading of a window: a centred label in Arial 14.25, dark blue, named `name`.
+QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent);
+
+// The chrome every data window shares, built into the window handed to the constructor:
+//   - the window's object name, caption, font and window flags (`Style`);
+//   - an outer vertical layout without margins, into which the parts below go in the order they
+//     are added: the heading band, the body, the command bar;
+//   - sizes in twips: the outer size of a sizable window, or the fixed size of a dialog.
+// The frame holds no state of the window's data; after the constructor's steps it may be dropped.
+class FormFrame
+{
+public:
+    enum class Style
+    {
+        Child,      // a window of its own with a title and a close box (an MDI child or top level)
+        Dialog,     // a dialog with a title and a close box
+        FixedDialog // a dialog of fixed size, without a maximise box
+    };
+    // How the command buttons are laid out.
+    struct BarLook
+    {
+        QString panelName;       // a raised panel with this object name; a bare row when empty
+        QSize minButton{58, 25}; // the smallest size of a button (0 = as its text needs)
+        bool fillWidth = true;   // the buttons share the width of the bar
+        bool centred = false;    // the buttons are centred (bare rows only)
+        QMargins margins{4, 4, 4, 4};
+    };
+
+    FormFrame(QWidget* window, const QString& name, const QString& caption, Style style);
+
+    QWidget* window() const { return m_window; }
+    QVBoxLayout* layout() const { return m_outer; }
+    void setOuterMargins(const QMargins& margins, int spacing);
+
+    // The heading band: a label named `labelName`, inside a raised panel named `panelName` (or
+    // straight in the window when the panel name is empty).
+    QLabel* addHeading(const QString& labelName, const QString& text, const QString& panelName = {});
+    QFrame* headingPanel() const { return m_headingPanel; }
+
+    // The body between heading and command bar; it takes the height the window gains.
+    QVBoxLayout* addBody(const QMargins& margins, int spacing);
+
+    // The command bar with `commands` in order. Every button is created with autoDefault off.
+    QList<QPushButton*> addCommandBar(const QList<Command>& commands, const BarLook& look);
+    QPushButton* addCommand(const Command& command);
+    QHBoxLayout* commandBar() const { return m_bar; }
+    QFrame* commandPanel() const { return m_barPanel; }
+
+    // The window's size, as its designer gave it in twips. A sizable window gets this outer size
+    // (less the frame the system draws) or what its layout needs when that is more; a fixed dialog
+    // gets exactly this client size.
+    void setSizeTwips(int width, int height);
+    void setFixedSizeTwips(int width, int height);
+    // Centres the window on the screen of its owner (or the primary screen).
+    void centre();
+
+private:
+    QWidget* m_window;
+    QVBoxLayout* m_outer;
+    QFrame* m_headingPanel = nullptr;
+    QFrame* m_barPanel = nullptr;
+    QHBoxLayout* m_bar = nullptr;
+    BarLook m_look;
+};
+
+} // namespace vek

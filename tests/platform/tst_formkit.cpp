@@ -1,0 +1,427 @@
+// The window kit: the frame's twips and chrome, and the edit guard's modes, buttons, refusals,
+// grid check and key preview on a small window of its own.
+
+#include "TestSupport.h"
+
+#include "platform/ui/EditGuard.h"
+#include "platform/ui/FormFrame.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace vek;
+using namespace vek::test;
+
+Q_DECLARE_METATYPE(vek::EditMode)
+
+namespace {
+
+// A dialog with the five established buttons, a text box and a grid, built on the frame and
+// guarded like the data windows. Each callback counts its calls; the flags script its answers.
+class GuardWindow : public QDialog
+{
+public:
+    GuardWindow()
+    {
+        FormFrame frame(this, QStringLiteral("frmGuard"), QStringLiteral("Guard"), FormFrame::Style::Dialog);
+        frame.addHeading(QStringLiteral("Label1"), QStringLiteral("Heading"), QStringLiteral("Picture1"));
+        QVBoxLayout* body = frame.addBody({3, 3, 3, 3}, 4);
+        txtName = new QLineEdit(this);
+        txtName->setObjectName(QStringLiteral("txtName"));
+        txtOther = new QLineEdit(this);
+        txtOther->setObjectName(QStringLiteral("txtOther"));
+        grid = new QTableWidget(3, 1, this);
+        grid->setObjectName(QStringLiteral("grdRows"));
+        body->addWidget(txtName);
+        body->addWidget(txtOther);
+        body->addWidget(grid);
+        FormFrame::BarLook look;
+        look.panelName = QStringLiteral("Picture2");
+        const QList<QPushButton*> b =
+            frame.addCommandBar({{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("new")},
+                                 {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("edit")},
+                                 {QStringLiteral("cmdDelete"), formtext::kDelete, QStringLiteral("delete")},
+                                 {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("save")},
+                                 {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("cancel")}},
+                                look);
+        frame.setSizeTwips(6000, 4500);
+
+        guard = new EditGuard(this);
+        guard->setButtons(b);
+        guard->setButtonStates(EditMode::Viewing, QStringLiteral("11100"));
+        guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
+        guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
+        guard->setButtonStates(EditMode::Deleting, QStringLiteral("00111"));
+        guard->setSaveButton(b.at(3));
+        guard->exempt(b.at(4));
+        guard->setCallbacks({[this] { return dirty; },
+                             [this] {
+                                 ++validations;
+                                 return validateOk;
+                             },
+                             [this] {
+                                 ++saves;
+                                 return saveOk;
+                             },
+                             [this] { ++cancels; }});
+        guard->setGrid(
+            grid,
+            [this] {
+                ++gridChecks;
+                return gridOk;
+            },
+            [this] { grid->setCurrentCell(grid->currentRow() + 1, 0); });
+        guard->setMode(EditMode::Viewing);
+
+        connect(b.at(0), &QPushButton::clicked, this, [this] { guard->begin(EditMode::Adding); });
+        connect(b.at(1), &QPushButton::clicked, this, [this] { guard->begin(EditMode::Editing); });
+        connect(b.at(2), &QPushButton::clicked, this, [this] { guard->begin(EditMode::Deleting); });
+        connect(b.at(3), &QPushButton::clicked, this, [this] { guard->save(); });
+        connect(b.at(4), &QPushButton::clicked, this, [this] { guard->cancel(); });
+    }
+
+    QPushButton* button(const char* name) const { return findChild<QPushButton*>(QLatin1String(name)); }
+    QString buttons() const
+    {
+        QString s;
+        for (const char* name : {"cmdNew", "cmdEdit", "cmdDelete", "cmdSave", "cmdCancel"})
+            s += button(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+
+    EditGuard* guard = nullptr;
+    QLineEdit* txtName = nullptr;
+    QLineEdit* txtOther = nullptr;
+    QTableWidget* grid = nullptr;
+    bool dirty = false;
+    bool validateOk = true;
+    bool saveOk = true;
+    bool gridOk = true;
+    int validations = 0;
+    int saves = 0;
+    int cancels = 0;
+    int gridChecks = 0;
+};
+
+} // namespace
+
+class TestFormKit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void twipsRoundToPixels_data();
+    void twipsRoundToPixels();
+    void frameBuildsTheChromeInOrder();
+    void centredBarKeepsItsButtonsBetweenTheStretches();
+
+    void modesAndActions_data();
+    void modesAndActions();
+    void aGridThatRefusesKeepsTheButtonFromActing();
+    void aHostDialogIsRefusedAsTheWindowIs();
+    void confirmDiscardAsksOnlyWhenSomethingWouldBeLost_data();
+    void confirmDiscardAsksOnlyWhenSomethingWouldBeLost();
+    void keyPreviewMovesOnEnterAndTypesCapitals();
+};
+
+void TestFormKit::twipsRoundToPixels_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("nothing") << 0 << 0;
+    QTest::newRow("negative is nothing") << -30 << 0;
+    QTest::newRow("a sliver is still a pixel") << 3 << 1;
+    QTest::newRow("exact") << 7200 << 480;
+    QTest::newRow("below half rounds down") << 1012 << 67;
+    QTest::newRow("half rounds up") << 1013 << 68;
+}
+
+void TestFormKit::twipsRoundToPixels()
+{
+    QFETCH(int, length);
+    QFETCH(int, pixels);
+    QCOMPARE(twips(length), pixels);
+    QCOMPARE(twips(length, 2 * length), QSize(pixels, twips(2 * length)));
+}
+
+void TestFormKit::frameBuildsTheChromeInOrder()
+{
+    QDialog w;
+    FormFrame frame(&w, QStringLiteral("frmX"), QStringLiteral("Caption X"), FormFrame::Style::FixedDialog);
+    QLabel* heading =
+        frame.addHeading(QStringLiteral("Label3"), QStringLiteral("Heading X"), QStringLiteral("Picture1"));
+    frame.addBody({8, 8, 8, 6}, 8)->addWidget(new QLineEdit(&w));
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("pctToolBtn");
+    const QList<QPushButton*> buttons =
+        frame.addCommandBar({{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Add")},
+                             {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Save it")}},
+                            look);
+    QPushButton* extra =
+        frame.addCommand({QStringLiteral("cmdNavigate(0)"), QString(), QStringLiteral("First")});
+    frame.setFixedSizeTwips(7200, 6300);
+
+    QCOMPARE(w.objectName(), QStringLiteral("frmX"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Caption X"));
+    QVERIFY(w.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w.size(), QSize(480, 420));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+
+    // The heading sits in its panel at the top, the bar in its panel at the bottom.
+    QCOMPARE(heading->parentWidget()->objectName(), QStringLiteral("Picture1"));
+    QCOMPARE(heading->text(), QStringLiteral("Heading X"));
+    QCOMPARE(heading->font().pointSizeF(), 14.25);
+    QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
+    QCOMPARE(frame.layout()->itemAt(0)->widget(), frame.headingPanel());
+    QCOMPARE(frame.layout()->itemAt(frame.layout()->count() - 1)->widget(), frame.commandPanel());
+
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("cmdSave")), buttons.at(1));
+    QCOMPARE(buttons.at(1)->text(), QStringLiteral("&Save"));
+    QCOMPARE(buttons.at(1)->toolTip(), QStringLiteral("Save it"));
+    // Enter in a field never presses a command button.
+    for (QPushButton* b : {buttons.at(0), buttons.at(1), extra})
+        QVERIFY(!b->autoDefault());
+    QCOMPARE(frame.commandBar()->indexOf(extra), 2);
+    QCOMPARE(extra->parentWidget(), frame.commandPanel());
+}
+
+void TestFormKit::centredBarKeepsItsButtonsBetweenTheStretches()
+{
+    QDialog w;
+    FormFrame frame(&w, QStringLiteral("frmY"), QStringLiteral("Y"), FormFrame::Style::Dialog);
+    FormFrame::BarLook look;
+    look.centred = true;
+    look.fillWidth = false;
+    frame.addCommandBar({{QStringLiteral("cmdOK"), QStringLiteral("OK"), {}},
+                         {QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), {}}},
+                        look);
+    QHBoxLayout* bar = frame.commandBar();
+    QCOMPARE(bar->count(), 4);
+    QVERIFY(bar->itemAt(0)->spacerItem());
+    QCOMPARE(bar->itemAt(1)->widget()->objectName(), QStringLiteral("cmdOK"));
+    QCOMPARE(bar->itemAt(2)->widget()->objectName(), QStringLiteral("cmdCancel"));
+    QVERIFY(bar->itemAt(3)->spacerItem());
+}
+
+void TestFormKit::modesAndActions_data()
+{
+    QTest::addColumn<QString>("start");  // the button clicked first ("" stays viewing)
+    QTest::addColumn<QString>("action"); // a button, "close" or "esc"
+    QTest::addColumn<bool>("checksPass");
+    QTest::addColumn<EditMode>("mode");
+    QTest::addColumn<QString>("buttons");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QStringList>("boxes");
+
+    const QStringList none;
+    const QStringList refused{editguardtext::kCloseRefused};
+    const auto V = EditMode::Viewing;
+    const auto A = EditMode::Adding;
+    const auto E = EditMode::Editing;
+    const auto D = EditMode::Deleting;
+    QTest::newRow("viewing: New opens an entry") << ""
+                                                 << "cmdNew" << true << A << "00011" << true << none;
+    QTest::newRow("viewing: Edit") << ""
+                                   << "cmdEdit" << true << E << "00011" << true << none;
+    QTest::newRow("viewing: Delete keeps Delete") << ""
+                                                  << "cmdDelete" << true << D << "00111" << true << none;
+    QTest::newRow("viewing: close") << ""
+                                    << "close" << true << V << "11100" << false << none;
+    QTest::newRow("viewing: Esc") << ""
+                                  << "esc" << true << V << "11100" << false << none;
+    QTest::newRow("adding: Save") << "cmdNew"
+                                  << "cmdSave" << true << V << "11100" << true << none;
+    QTest::newRow("adding: refused Save stays") << "cmdNew"
+                                                << "cmdSave" << false << A << "00011" << true << none;
+    QTest::newRow("adding: Cancel") << "cmdNew"
+                                    << "cmdCancel" << true << V << "11100" << true << none;
+    QTest::newRow("adding: close refused") << "cmdNew"
+                                           << "close" << true << A << "00011" << true << refused;
+    QTest::newRow("adding: Esc refused") << "cmdNew"
+                                         << "esc" << true << A << "00011" << true << refused;
+    QTest::newRow("editing: Save") << "cmdEdit"
+                                   << "cmdSave" << true << V << "11100" << true << none;
+    QTest::newRow("editing: refused Save stays") << "cmdEdit"
+                                                 << "cmdSave" << false << E << "00011" << true << none;
+    QTest::newRow("editing: close refused") << "cmdEdit"
+                                            << "close" << true << E << "00011" << true << refused;
+    QTest::newRow("deleting: Delete again") << "cmdDelete"
+                                            << "cmdDelete" << true << D << "00111" << true << none;
+    QTest::newRow("deleting: Save") << "cmdDelete"
+                                    << "cmdSave" << true << V << "11100" << true << none;
+    QTest::newRow("deleting: Cancel") << "cmdDelete"
+                                      << "cmdCancel" << true << V << "11100" << true << none;
+    QTest::newRow("deleting: Esc refused") << "cmdDelete"
+                                           << "esc" << true << D << "00111" << true << refused;
+}
+
+void TestFormKit::modesAndActions()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, action);
+    QFETCH(bool, checksPass);
+    QFETCH(EditMode, mode);
+    QFETCH(QString, buttons);
+    QFETCH(bool, open);
+    QFETCH(QStringList, boxes);
+
+    Messages messages;
+    GuardWindow w;
+    w.show();
+    QCOMPARE(w.buttons(), QStringLiteral("11100"));
+    if (!start.isEmpty())
+        w.button(start.toLatin1().constData())->click();
+    w.validateOk = checksPass;
+    if (action == QLatin1String("close"))
+        w.close();
+    else if (action == QLatin1String("esc"))
+        QTest::keyClick(&w, Qt::Key_Escape);
+    else
+        w.button(action.toLatin1().constData())->click();
+
+    QCOMPARE(w.guard->mode(), mode);
+    QCOMPARE(w.buttons(), buttons);
+    QCOMPARE(w.isVisible(), open);
+    QCOMPARE(messages.texts(), boxes);
+    if (!boxes.isEmpty())
+        QCOMPARE(messages.last().icon, int(vb::Critical));
+    // Save writes only after its checks pass; Cancel always drops.
+    if (action == QLatin1String("cmdSave")) {
+        QCOMPARE(w.validations, 1);
+        QCOMPARE(w.saves, checksPass ? 1 : 0);
+    }
+    QCOMPARE(w.cancels, action == QLatin1String("cmdCancel") ? 1 : 0);
+}
+
+void TestFormKit::aGridThatRefusesKeepsTheButtonFromActing()
+{
+    Messages messages;
+    GuardWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.button("cmdEdit")->click();
+    w.grid->setFocus();
+    QVERIFY(w.guard->gridHasFocus());
+
+    w.gridOk = false;
+    QTest::mouseClick(w.button("cmdSave"), Qt::LeftButton);
+    QCOMPARE(w.gridChecks, 1);
+    QCOMPARE(w.saves, 0);
+    QCOMPARE(w.guard->mode(), EditMode::Editing);
+    QVERIFY(w.guard->gridHasFocus());
+
+    // Cancel drops the rows without asking the grid.
+    QTest::mouseClick(w.button("cmdCancel"), Qt::LeftButton);
+    QCOMPARE(w.gridChecks, 1);
+    QCOMPARE(w.cancels, 1);
+    QCOMPARE(w.guard->mode(), EditMode::Viewing);
+
+    // A grid that accepts lets the button act; outside the grid nothing is checked.
+    w.gridOk = true;
+    w.grid->setFocus();
+    QTest::mouseClick(w.button("cmdNew"), Qt::LeftButton);
+    QCOMPARE(w.gridChecks, 2);
+    QCOMPARE(w.guard->mode(), EditMode::Adding);
+    w.txtName->setFocus();
+    QTest::mouseClick(w.button("cmdSave"), Qt::LeftButton);
+    QCOMPARE(w.gridChecks, 2);
+    QCOMPARE(w.saves, 1);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestFormKit::aHostDialogIsRefusedAsTheWindowIs()
+{
+    Messages messages;
+    QDialog host;
+    auto* layout = new QVBoxLayout(&host);
+    // A plain window shown inside a dialog of the main window.
+    auto* inner = new QWidget;
+    auto* save = new QPushButton(QStringLiteral("&Save"), inner);
+    auto* guard = new EditGuard(inner);
+    guard->setButtons({save});
+    guard->setSaveButton(save);
+    guard->setCloseRefusal(QStringLiteral("Please cancel or save changes before closing the form"),
+                           QStringLiteral("Own title"));
+    layout->addWidget(inner);
+    host.show();
+
+    save->setEnabled(true);
+    QVERIFY(!host.close());
+    QTest::keyClick(&host, Qt::Key_Escape);
+    QVERIFY(host.isVisible());
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(messages.last().text, QStringLiteral("Please cancel or save changes before closing the form"));
+    QCOMPARE(messages.last().title, QStringLiteral("Own title"));
+
+    save->setEnabled(false);
+    QTest::keyClick(&host, Qt::Key_Escape);
+    QVERIFY(!host.isVisible());
+    QCOMPARE(messages.count(), 2);
+}
+
+void TestFormKit::confirmDiscardAsksOnlyWhenSomethingWouldBeLost_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("nothing typed: no question") << false << int(vb::No) << true << 0;
+    QTest::newRow("typed, Yes drops it") << true << int(vb::Yes) << true << 1;
+    QTest::newRow("typed, No keeps it") << true << int(vb::No) << false << 1;
+}
+
+void TestFormKit::confirmDiscardAsksOnlyWhenSomethingWouldBeLost()
+{
+    QFETCH(bool, dirty);
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(int, asked);
+    Messages messages;
+    messages.answer(answer);
+    GuardWindow w;
+    w.dirty = dirty;
+    QCOMPARE(w.guard->confirmDiscard(QStringLiteral("Drop?"), QStringLiteral("T")), goesOn);
+    QCOMPARE(messages.count(), asked);
+    if (asked) {
+        // No is the default button: a stray Enter keeps the work.
+        QCOMPARE(messages.last().defaultButton, 1);
+        QCOMPARE(messages.last().buttons, int(vb::YesNo));
+    }
+}
+
+void TestFormKit::keyPreviewMovesOnEnterAndTypesCapitals()
+{
+    GuardWindow w;
+    w.guard->setKeyPreview(EditGuard::EnterKey::Tab, true);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.txtName->setFocus();
+    QTest::keyClicks(w.txtName, QStringLiteral("ab1c"));
+    QCOMPARE(w.txtName->text(), QStringLiteral("AB1C"));
+    QTest::keyClick(w.txtName, Qt::Key_Return);
+    QCOMPARE(w.focusWidget(), w.txtOther);
+
+    // Enter in the grid is the grid's own move to the next row.
+    w.grid->setFocus();
+    w.grid->setCurrentCell(0, 0);
+    QTest::keyClick(w.grid, Qt::Key_Enter);
+    QCOMPARE(w.grid->currentRow(), 1);
+
+    // A key typed into another window is left alone.
+    QLineEdit other;
+    other.show();
+    QTest::keyClicks(&other, QStringLiteral("ab"));
+    QCOMPARE(other.text(), QStringLiteral("ab"));
+}
+
+VEK_TEST_MAIN(TestFormKit)
+#include "tst_formkit.moc"
