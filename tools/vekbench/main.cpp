@@ -1,0 +1,573 @@
+// vekbench: times the program's heavy paths against the raw statement doing the same work, on a
+// generated database of N applications, and prints one line per measurement: the program's
+// median, the raw statement's median in the same run, and their ratio. Run by hand.
+//
+//   vekbench [--sqlite PATH] [--postgresql URL] [--applications N] [--runs R] [--only NAME,...]
+//
+// A database that holds no applications is filled with vekgen's generator first; one that holds
+// some is reused as it stands. The sweep runs on copies (a file copy on SQLite, a database made
+// from the original as template on PostgreSQL), so the original is never changed. The report
+// and the whole start-up run in a child process of their own, for their peak memory and for a
+// cold start.
+//
+// New measurements go into measurements(): a name, the program's work and the raw work.
+
+#include "Generator.h"
+
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/ui/MsgBox.h"
+#include "reports/ReportDialogs.h"
+#include "shell/MDIVekReg.h"
+#include "shell/Session.h"
+#include "shell/StaleApplications.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/frmLOV.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+using namespace vek;
+
+namespace {
+
+const QString kBenchUser = QStringLiteral("vekbench");
+
+[[noreturn]] void die(const QString& what)
+{
+    std::fprintf(stderr, "vekbench: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void check(bool ok, const QString& what, const DbError& e)
+{
+    if (!ok)
+        die(what + QStringLiteral(": ") + e.message());
+}
+
+double seconds(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+// The peak resident memory of this process so far, in MiB.
+double peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Reads every row and column of `sql`, as a client that keeps the values would.
+qint64 readAll(Connection& cn, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(cn.database());
+    q.setForwardOnly(true);
+    DbError e;
+    check(cn.exec(q, sql, values, &e), QStringLiteral("raw query"), e);
+    const int n = q.record().count();
+    std::vector<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(q.value(i));
+        rows.push_back(std::move(row));
+    }
+    return qint64(rows.size());
+}
+
+// --- databases --------------------------------------------------------------------------------
+
+struct Target
+{
+    QString label;
+    DataSource source;
+};
+
+Connection& openAs(const QString& name, const DataSource& source)
+{
+    auto* cn = new Connection(name, source);
+    cn->setOpenHook(&VEKDatEnv::prepareConnection);
+    DbError e;
+    check(cn->open(&e), QStringLiteral("open %1").arg(source.toString()), e);
+    return *cn;
+}
+
+void ensureGenerated(const DataSource& source, int applications)
+{
+    Connection cn(QStringLiteral("vekbench-gen"), source);
+    cn.setOpenHook(&VEKDatEnv::prepareConnection);
+    DbError e;
+    check(cn.open(&e), QStringLiteral("open"), e);
+    const qint64 have = cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e).toLongLong();
+    check(!e, QStringLiteral("count"), e);
+    if (have > 0) {
+        std::printf("  reusing %lld applications\n", static_cast<long long>(have));
+        return;
+    }
+    GeneratorOptions options;
+    options.applications = applications;
+    Generator generator(cn, options);
+    GeneratorCounts counts;
+    QElapsedTimer t;
+    t.start();
+    check(generator.run(&counts, &e), QStringLiteral("generate"), e);
+    if (source.engine == Engine::SQLite)
+        cn.exec(QStringLiteral("ANALYZE"));
+    std::printf("  generated %d applications in %.0f s\n", applications, seconds(t));
+}
+
+// A copy of the database to sweep, made anew on each call.
+DataSource freshCopy(const Target& target, const QString& workFolder, const QString& tag)
+{
+    DataSource copy = target.source;
+    if (copy.engine == Engine::SQLite) {
+        {
+            Connection cn(QStringLiteral("vekbench-ckpt"), target.source);
+            DbError e;
+            check(cn.open(&e), QStringLiteral("open"), e);
+            cn.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        copy.path = workFolder + QStringLiteral("/%1.db").arg(tag);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(copy.path + QLatin1String(suffix));
+        if (!QFile::copy(target.source.path, copy.path))
+            die(QStringLiteral("cannot copy %1").arg(target.source.path));
+        return copy;
+    }
+    copy.dbName = target.source.dbName + QStringLiteral("_") + tag;
+    DataSource admin = target.source;
+    admin.dbName = QStringLiteral("postgres");
+    Connection cn(QStringLiteral("vekbench-admin"), admin);
+    DbError e;
+    check(cn.open(&e), QStringLiteral("open postgres"), e);
+    cn.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy.dbName), {}, &e);
+    check(cn.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copy.dbName, target.source.dbName), {},
+                  &e),
+          QStringLiteral("copy database"), e);
+    return copy;
+}
+
+// --- the sweep --------------------------------------------------------------------------------
+
+// The sweep's rules written by hand as one statement.
+QString rawSweep(Engine engine)
+{
+    const bool pg = engine == Engine::PostgreSQL;
+    return QStringLiteral(
+               "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+               "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) "
+               "SELECT a.cpLocCode, a.npCtrId, a.npApplTypeId, a.npRegProcId, 45, %1, a.vCtrRefNo, 0, 'N/A', "
+               "'vekbench', %2 FROM regProcessing a "
+               "WHERE a.nClassApproved IS NULL AND a.npApplTypeId <> 13 AND a.vCtrRefNo IS NOT NULL "
+               "AND a.dAppRecptDate < ? "
+               "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId "
+               "AND b.npRegProcId = a.npRegProcId AND b.npStatusCode <> 45) "
+               "AND NOT EXISTS (SELECT 1 FROM regContractors c WHERE c.npCtrId = a.npCtrId "
+               "AND upper(trim(c.vCtrName)) = upper(trim(a.vAppName)) "
+               "AND c.nfkTypeId = COALESCE(a.nTypeId, 0) AND c.nfkClassId = COALESCE(a.nClassApplied, 0)) "
+               "AND NOT EXISTS (SELECT 1 FROM regAppStatuses d WHERE d.npCtrId = a.npCtrId "
+               "AND d.npRegProcId = a.npRegProcId AND upper(trim(d.vDocRefNo)) = upper(trim(a.vCtrRefNo))) "
+               "ON CONFLICT DO NOTHING")
+        .arg(pg ? QStringLiteral("CURRENT_DATE") : QStringLiteral("date('now')"),
+             pg ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now')"));
+}
+
+double timeRawSweep(Connection& cn, int* marked)
+{
+    QElapsedTimer t;
+    t.start();
+    Transaction tx(cn);
+    DbError e;
+    QSqlQuery q(cn.database());
+    check(cn.exec(q, rawSweep(cn.engine()), {sqlDate(QDate::currentDate().addDays(-365))}, &e),
+          QStringLiteral("raw sweep"), e);
+    *marked = q.numRowsAffected();
+    q.finish();
+    check(tx.commit(&e), QStringLiteral("commit"), e);
+    return seconds(t);
+}
+
+double timeSweep(int* marked)
+{
+    QElapsedTimer t;
+    t.start();
+    *marked = MarkStaleApplications(QDate::currentDate());
+    return seconds(t);
+}
+
+// --- the child processes ----------------------------------------------------------------------
+
+struct ChildResult
+{
+    double wall = 0;    // seconds, process start to end, measured by the parent
+    double inner = 0;   // seconds the child measured itself
+    double peakMiB = 0; // the child's peak resident memory
+    QString text;
+};
+
+// Runs this program as a child; nothing when the child failed (it says why on the error channel).
+std::optional<ChildResult> runChild(const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!p.waitForFinished(30 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    ChildResult r;
+    r.wall = seconds(t);
+    const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    r.inner = out.value(0).toDouble();
+    r.peakMiB = out.value(1).toDouble();
+    r.text = out.mid(2).join(QLatin1Char(' '));
+    return r;
+}
+
+QString templatePath()
+{
+    for (const QString& dir :
+         {QCoreApplication::applicationDirPath(),
+          QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/vekbench"),
+          QStringLiteral(VEKBENCH_SOURCE_DIR)}) {
+        const QString path = dir + QStringLiteral("/applications.json");
+        if (QFileInfo::exists(path))
+            return QFileInfo(path).absoluteFilePath();
+    }
+    die(QStringLiteral("applications.json not found"));
+}
+
+// Child: the report of every application to a PDF. Prints "seconds peakMiB pages".
+int childReport(const DataSource& source, const QString& pdf)
+{
+    Connection& cn = openAs(QStringLiteral("vekbench"), source);
+    QElapsedTimer t;
+    t.start();
+    report::ReportTemplate::setSearchPath({QFileInfo(templatePath()).absolutePath()});
+    report::ReportRequest request;
+    request.templateName = QStringLiteral("applications");
+    request.formulas = {{QStringLiteral("Title"), QStringLiteral("APPLICATIONS")}};
+    report::ReportDocument document;
+    DbError e;
+    check(report::runReport(cn, request, &document, &e), QStringLiteral("report"), e);
+    QString why;
+    if (!document.writePdf(pdf, &why))
+        die(why);
+    std::printf("%.4f %.1f %d\n", seconds(t), peakMemoryMiB(), document.pageCount());
+    return 0;
+}
+
+// Child: the report's query alone, every row read. Prints "seconds peakMiB rows".
+int childReportRaw(const DataSource& source)
+{
+    Connection& cn = openAs(QStringLiteral("vekbench"), source);
+    QString why;
+    const std::optional<report::ReportTemplate> t = report::ReportTemplate::load(templatePath(), &why);
+    if (!t)
+        die(why);
+    report::ReportQuery query;
+    if (!report::buildReportQuery(*t, report::ReportRequest(), &query, &why))
+        die(why);
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 rows = readAll(cn, query.sql, query.values);
+    std::printf("%.4f %.1f %lld\n", seconds(timer), peakMemoryMiB(), static_cast<long long>(rows));
+    return 0;
+}
+
+// Child: a later start-up after sign-in: the connection, the main window painted, the sweep.
+int childStartup(const DataSource& source)
+{
+    QElapsedTimer t;
+    t.start();
+    VEKDatEnv::instance().setDataSource(source);
+    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
+    auto* main = new MDIVekReg;
+    main->showMaximized();
+    main->grab();
+    int marked = 0;
+    timeSweep(&marked);
+    std::printf("%.4f %.1f %d\n", seconds(t), peakMemoryMiB(), marked);
+    return 0;
+}
+
+// --- measurements -----------------------------------------------------------------------------
+
+struct Line
+{
+    QString name;
+    QList<double> program;
+    QList<double> raw;
+    QString extra;
+};
+
+void printLine(const Line& l)
+{
+    const double p = median(l.program);
+    const double r = median(l.raw);
+    if (l.raw.isEmpty())
+        std::printf("  %-28s %9.3f s %11s %7s  %s\n", qPrintable(l.name), p, "-", "-", qPrintable(l.extra));
+    else
+        std::printf("  %-28s %9.3f s %9.3f s %6.2fx  %s\n", qPrintable(l.name), p, r, r > 0 ? p / r : 0.0,
+                    qPrintable(l.extra));
+    std::fflush(stdout);
+}
+
+// The pick list of reference numbers, as the reference dialog's list button opens it: to the list
+// shown with its first rows painted, and to every row in the list.
+void benchPickList(const Target& target, int runs)
+{
+    const QString rawList = QStringLiteral("SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a "
+                                           "WHERE a.vCtrRefNo IS NOT NULL ORDER BY a.vAppName, a.vCtrRefNo");
+    Line first{QStringLiteral("pick list, first show"), {}, {}, {}};
+    Line all{QStringLiteral("pick list, all rows"), {}, {}, {}};
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        frmContDetrpt dialog;
+        QElapsedTimer t;
+        double shown = 0;
+        double loaded = 0;
+        setDialogResponder([&](QDialog* d) {
+            auto* lov = qobject_cast<frmLOV*>(d);
+            if (!lov)
+                return int(QDialog::Rejected);
+            d->grab();
+            shown = seconds(t);
+            lov->ListOfValues1->loadAll();
+            loaded = seconds(t);
+            rows = lov->ListOfValues1->msfLOV->rows() - 1;
+            lov->ListOfValues1->cmdCancel_Click();
+            return int(QDialog::Rejected);
+        });
+        t.start();
+        dialog.cmdList_Click();
+        setDialogResponder({});
+        first.program << shown;
+        all.program << loaded;
+        QElapsedTimer r;
+        r.start();
+        readAll(cnVEK(), rawList);
+        const double raw = seconds(r);
+        first.raw << raw;
+        all.raw << raw;
+    }
+    all.extra = QStringLiteral("%1 rows").arg(rows);
+    printLine(first);
+    printLine(all);
+    cnVEK().close();
+}
+
+void benchReport(const Target& target, const QString& workFolder, int runs)
+{
+    Line line{QStringLiteral("report to PDF"), {}, {}, {}};
+    QList<double> peak;
+    QString pages;
+    for (int run = 0; run < runs; ++run) {
+        const auto p = runChild({QStringLiteral("--child"), QStringLiteral("report"),
+                                 QStringLiteral("--source"), target.source.toString(),
+                                 QStringLiteral("--pdf"), workFolder + QStringLiteral("/applications.pdf")});
+        const auto r = runChild({QStringLiteral("--child"), QStringLiteral("reportraw"),
+                                 QStringLiteral("--source"), target.source.toString()});
+        if (!p || !r) {
+            line.name += QStringLiteral(" (failed)");
+            printLine(line);
+            return;
+        }
+        line.program << p->inner;
+        line.raw << r->inner;
+        peak << p->peakMiB;
+        pages = p->text;
+    }
+    line.extra = QStringLiteral("%1 pages, peak %2 MiB").arg(pages).arg(median(peak), 0, 'f', 0);
+    printLine(line);
+}
+
+void benchRecordset(const Target& target, int runs)
+{
+    Line line{QStringLiteral("recordset regProcessing"), {}, {}, {}};
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<Recordset> rs = VEKDatEnv::instance().open(QStringLiteral("regProcessing"), &e);
+        check(rs != nullptr, QStringLiteral("recordset"), e);
+        line.program << seconds(t);
+        rows = rs->recordCount();
+        rs.reset();
+        t.restart();
+        readAll(cnVEK(), QStringLiteral("SELECT * FROM regProcessing"));
+        line.raw << seconds(t);
+    }
+    line.extra = QStringLiteral("%1 rows").arg(rows);
+    printLine(line);
+    cnVEK().close();
+}
+
+// The sweep on fresh copies (first) and again on the swept copy (later); the whole start-up on the
+// swept copy.
+void benchSweep(const Target& target, const QString& workFolder, int runs, bool startup)
+{
+    Line first{QStringLiteral("sweep, first"), {}, {}, {}};
+    Line later{QStringLiteral("sweep, later"), {}, {}, {}};
+    Line start{QStringLiteral("start-up, later"), {}, {}, {}};
+    QList<double> startInner;
+    int markedFirst = 0, rawFirst = 0;
+    for (int run = 0; run < runs; ++run) {
+        const DataSource swept = freshCopy(target, workFolder, QStringLiteral("sweep"));
+        const DataSource raw = freshCopy(target, workFolder, QStringLiteral("raw"));
+        session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
+        VEKDatEnv::instance().setDataSource(swept);
+        DbError e;
+        check(cnVEK().open(&e), QStringLiteral("open"), e);
+        int marked = 0;
+        first.program << timeSweep(&markedFirst);
+        later.program << timeSweep(&marked);
+        cnVEK().close();
+        Connection& rawCn = openAs(QStringLiteral("vekbench-raw%1").arg(run), raw);
+        first.raw << timeRawSweep(rawCn, &rawFirst);
+        later.raw << timeRawSweep(rawCn, &marked);
+        rawCn.close();
+        if (startup) {
+            const auto c = runChild({QStringLiteral("--child"), QStringLiteral("startup"),
+                                     QStringLiteral("--source"), swept.toString()});
+            if (c) {
+                start.program << c->wall;
+                startInner << c->inner;
+            }
+        }
+    }
+    start.extra = QStringLiteral("after the process started: %1 s").arg(median(startInner), 0, 'f', 3);
+    first.extra = QStringLiteral("%1 rows marked (raw %2)").arg(markedFirst).arg(rawFirst);
+    printLine(first);
+    printLine(later);
+    if (startup)
+        printLine(start);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("VEK"));
+    QCoreApplication::setOrganizationName(QStringLiteral("VEK"));
+    setMessageResponder([](const MessageRecord& m, QString*) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return int(vb::OK);
+    });
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times the program against raw SQL on generated data."));
+    parser.addHelpOption();
+    const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite database file."),
+                                    QStringLiteral("path"));
+    const QCommandLineOption postgres(
+        QStringLiteral("postgresql"),
+        QStringLiteral("PostgreSQL data source (postgresql://USER@HOST:PORT/DB)."), QStringLiteral("url"));
+    const QCommandLineOption applications(QStringLiteral("applications"),
+                                          QStringLiteral("Applications to generate into an empty database."),
+                                          QStringLiteral("n"), QStringLiteral("100000"));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per measurement."),
+                                  QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption only(
+        QStringLiteral("only"),
+        QStringLiteral("Measurements to run: picklist,report,recordset,sweep,startup."),
+        QStringLiteral("names"), QStringLiteral("picklist,report,recordset,sweep,startup"));
+    const QCommandLineOption child(QStringLiteral("child"), QStringLiteral("(internal)"),
+                                   QStringLiteral("what"));
+    const QCommandLineOption childSource(QStringLiteral("source"), QStringLiteral("(internal)"),
+                                         QStringLiteral("source"));
+    const QCommandLineOption childPdf(QStringLiteral("pdf"), QStringLiteral("(internal)"),
+                                      QStringLiteral("path"));
+    parser.addOptions({sqlite, postgres, applications, runs, only, child, childSource, childPdf});
+    parser.process(app);
+
+    if (parser.isSet(child)) {
+        QString why;
+        const auto source = DataSource::parse(parser.value(childSource), &why);
+        if (!source)
+            die(why);
+        const QString what = parser.value(child);
+        if (what == QLatin1String("report"))
+            return childReport(*source, parser.value(childPdf));
+        if (what == QLatin1String("reportraw"))
+            return childReportRaw(*source);
+        if (what == QLatin1String("startup"))
+            return childStartup(*source);
+        die(QStringLiteral("unknown child %1").arg(what));
+    }
+
+    QList<Target> targets;
+    if (parser.isSet(sqlite)) {
+        DataSource s;
+        s.engine = Engine::SQLite;
+        s.path = QFileInfo(parser.value(sqlite)).absoluteFilePath();
+        targets.append({QStringLiteral("SQLite"), s});
+    }
+    if (parser.isSet(postgres)) {
+        QString why;
+        const auto s = DataSource::parse(parser.value(postgres), &why);
+        if (!s || s->engine != Engine::PostgreSQL)
+            die(QStringLiteral("--postgresql: %1").arg(why));
+        targets.append({QStringLiteral("PostgreSQL"), *s});
+    }
+    if (targets.isEmpty()) {
+        parser.showHelp(2);
+    }
+    const int n = parser.value(applications).toInt();
+    const int r = std::max(1, parser.value(runs).toInt());
+    const QStringList wanted = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QTemporaryDir work;
+    if (!work.isValid())
+        die(QStringLiteral("no temporary folder"));
+
+    for (const Target& target : std::as_const(targets)) {
+        std::printf("%s (%s), %d runs, medians\n", qPrintable(target.label),
+                    qPrintable(target.source.toString()), r);
+        ensureGenerated(target.source, n);
+        std::printf("  %-28s %11s %11s %7s\n", "", "program", "raw", "ratio");
+        if (wanted.contains(QLatin1String("picklist")))
+            benchPickList(target, r);
+        if (wanted.contains(QLatin1String("report")))
+            benchReport(target, work.path(), r);
+        if (wanted.contains(QLatin1String("recordset")))
+            benchRecordset(target, r);
+        if (wanted.contains(QLatin1String("sweep")) || wanted.contains(QLatin1String("startup")))
+            benchSweep(target, work.path(), r, wanted.contains(QLatin1String("startup")));
+    }
+    return 0;
+}
