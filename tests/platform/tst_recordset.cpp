@@ -6,6 +6,8 @@
 #include "platform/ui/RecordsetModel.h"
 #include "shell/VEKDatEnv.h"
 
+#include <ctime>
+
 using namespace vek;
 
 // A code table spelt in mixed case, as the registration database spells its names.
@@ -23,6 +25,13 @@ class TestRecordset : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // A zone with daylight-saving time: on 29 March 2026 the clock goes from 02:00 to 03:00,
+        // on 25 October 2026 from 03:00 back to 02:00.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
     void initTestCase_data() { test::addEngines(); }
     void init()
     {
@@ -40,6 +49,8 @@ private slots:
     void modelEditsOnMixedCaseNames();
     void modelHandsOutLargeResultsInSlices();
     void dataComboKeepsIds();
+    void datesReadAsCalendarValues_data();
+    void datesReadAsCalendarValues();
 };
 
 void TestRecordset::readsFieldsByNameAndMoves()
@@ -259,6 +270,74 @@ void TestRecordset::dataComboKeepsIds()
     QCOMPARE(combo.currentText(), QStringLiteral("Class Three"));
     QVERIFY(!combo.setBoundValue(99));
     QVERIFY(combo.boundValue().isNull());
+}
+
+void TestRecordset::datesReadAsCalendarValues_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<bool>("representable"); // false: a local time the clock skips
+
+    QTest::newRow("last moment of a year") << "2026-12-31"
+                                           << "2026-12-31 23:59:59" << true;
+    QTest::newRow("first moment of a year") << "2027-01-01"
+                                            << "2027-01-01 00:00:00" << true;
+    QTest::newRow("leap day") << "2028-02-29"
+                              << "2028-02-29 12:00:00" << true;
+    QTest::newRow("last second before the clock goes forward") << "2026-03-29"
+                                                               << "2026-03-29 01:59:59" << true;
+    QTest::newRow("first second after the clock went forward") << "2026-03-29"
+                                                               << "2026-03-29 03:00:00" << true;
+    QTest::newRow("hour the clock repeats") << "2026-10-25"
+                                            << "2026-10-25 02:30:00" << true;
+    QTest::newRow("midnight after the clock went back") << "2026-10-26"
+                                                        << "2026-10-26 00:00:00" << true;
+    QTest::newRow("hour the clock skips") << "2026-03-29"
+                                          << "2026-03-29 02:30:00" << false;
+}
+
+// Dates and times are calendar values: each reads back as written, as a date or a date and time,
+// on both engines, and a row saved for another column leaves them exactly as they were.
+void TestRecordset::datesReadAsCalendarValues()
+{
+    QFETCH(QString, day);
+    QFETCH(QString, stamp);
+    QFETCH(bool, representable);
+    Connection& cn = cnVEK();
+    test::createTable(QStringLiteral("CREATE TABLE regTestDates (npId BIGINT PRIMARY KEY, dDay DATE, "
+                                     "dStamp TIMESTAMP(0), dNone DATE, vNote {{CITEXT}})"));
+    DbError e;
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO regTestDates (npId, dDay, dStamp) VALUES (1, ?, ?)"),
+                     {day, stamp}, &e),
+             qPrintable(e.message()));
+
+    Recordset rs(cn);
+    QVERIFY2(rs.open(QStringLiteral("SELECT * FROM regTestDates"), {}, Recordset::Lock::BatchOptimistic, &e),
+             qPrintable(e.message()));
+    const QDate expectedDay = QDate::fromString(day, Qt::ISODate);
+    const QVariant readDay = rs.value(QStringLiteral("dDay"));
+    QCOMPARE(readDay.typeId(), int(QMetaType::QDate));
+    QCOMPARE(readDay.toDate(), expectedDay);
+    QVERIFY(rs.value(QStringLiteral("dNone")).isNull());
+    QCOMPARE(rs.value(QStringLiteral("dNone")).typeId(), int(QMetaType::QDate));
+    const QVariant readStamp = rs.value(QStringLiteral("dStamp"));
+    QCOMPARE(readStamp.typeId(), int(QMetaType::QDateTime));
+    if (representable) {
+        QCOMPARE(readStamp.toDateTime().date(), expectedDay);
+        QCOMPARE(readStamp.toDateTime().time(), QTime::fromString(stamp.mid(11), Qt::ISODate));
+        QCOMPARE(sqlDateTime(readStamp.toDateTime()).toString(), stamp);
+    }
+
+    QVERIFY(rs.setValue(QStringLiteral("vNote"), QStringLiteral("seen")));
+    QVERIFY2(rs.updateBatch(&e), qPrintable(e.message()));
+    QCOMPARE(toDate(cn.scalar(QStringLiteral("SELECT dDay FROM regTestDates"))), expectedDay);
+    const QVariant stored = cn.scalar(QStringLiteral("SELECT dStamp FROM regTestDates"));
+    if (cn.engine() == Engine::SQLite)
+        QCOMPARE(stored.toString(), stamp); // the text itself, untouched
+    else if (representable)
+        QCOMPARE(sqlDateTime(toDateTime(stored)).toString(), stamp);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regTestDates WHERE dStamp = ?"), {stamp}).toInt(),
+             1);
 }
 
 VEK_TEST_MAIN(TestRecordset)

@@ -113,31 +113,21 @@ bool Recordset::load(DbError* error)
     m_fields.clear();
     for (int i = 0; i < rec.count(); ++i)
         m_fields << rec.fieldName(i);
-    std::vector<SqliteDateKind> dateKinds(size_t(rec.count()), SqliteDateKind::None);
+    // SQLite hands dates over as ISO text: they are kept as read and become dates when a cell is
+    // read (storeValue), so opening a large result converts nothing.
+    m_dateKinds.assign(size_t(rec.count()), quint8(SqliteDateKind::None));
     if (m_connection.engine() == Engine::SQLite) {
         const QStringList declared = sqliteDeclaredTypes(q);
         for (int i = 0; i < declared.size() && i < rec.count(); ++i)
-            dateKinds[size_t(i)] = dateKindOf(declared.at(i));
+            m_dateKinds[size_t(i)] = quint8(dateKindOf(declared.at(i)));
     }
     m_rows.clear();
     const int n = rec.count();
     while (q.next()) {
         Row row;
         row.values.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QVariant v = q.value(i);
-            switch (dateKinds[size_t(i)]) {
-            case SqliteDateKind::Date:
-                v = v.isNull() ? QVariant(QMetaType::fromType<QDate>()) : QVariant(toDate(v));
-                break;
-            case SqliteDateKind::DateTime:
-                v = v.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(toDateTime(v));
-                break;
-            case SqliteDateKind::None:
-                break;
-            }
-            row.values.append(v);
-        }
+        for (int i = 0; i < n; ++i)
+            row.values.append(q.value(i));
         row.original = row.values;
         m_rows.push_back(std::move(row));
     }
@@ -240,7 +230,26 @@ QVariant Recordset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
         return {};
-    return m_rows[size_t(m_visible[size_t(row)])].values.value(column);
+    return storeValue(m_visible[size_t(row)], column);
+}
+
+QVariant Recordset::storeValue(int storeRow, int column) const
+{
+    const QVariantList& values = m_rows.at(size_t(storeRow)).values;
+    if (column < 0 || column >= values.size())
+        return {};
+    const QVariant& v = values.at(column);
+    const auto kind =
+        column < int(m_dateKinds.size()) ? SqliteDateKind(m_dateKinds[size_t(column)]) : SqliteDateKind::None;
+    switch (kind) {
+    case SqliteDateKind::Date:
+        return v.isNull() ? QVariant(QMetaType::fromType<QDate>()) : QVariant(toDate(v));
+    case SqliteDateKind::DateTime:
+        return v.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(toDateTime(v));
+    case SqliteDateKind::None:
+        break;
+    }
+    return v;
 }
 
 QVariant Recordset::valueAt(int row, const QString& field) const

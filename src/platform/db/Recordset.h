@@ -96,7 +96,8 @@ public:
 
     // Store-level access for the filter and the model.
     int storeRow(int visibleRow) const { return m_visible.at(size_t(visibleRow)); }
-    QVariant storeValue(int storeRow, int column) const { return m_rows.at(size_t(storeRow)).values.value(column); }
+    // A stored row's value, as valueAt() gives it (a date column's text read as a date).
+    QVariant storeValue(int storeRow, int column) const;
 
 signals:
     void rowsReset();
@@ -127,6 +128,7 @@ private:
     Lock m_lock = Lock::BatchOptimistic;
     bool m_open = false;
     QStringList m_fields;
+    std::vector<quint8> m_dateKinds; // per column: how a stored text is read (SQLite dates)
     std::vector<Row> m_rows;
     std::vector<int> m_visible;
     int m_pos = -1;

@@ -2,6 +2,37 @@
 
 namespace vek {
 
+namespace {
+
+// The number written with `count` ASCII digits at `from`; -1 when a character is not a digit.
+int digits(const QString& text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The calendar date "yyyy-MM-dd" at the start of `text` (at least 10 characters). Read digit by
+// digit: a date is a calendar value, and the format parser would consult the time zone for it.
+QDate isoDate(const QString& text)
+{
+    if (text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return {};
+    const int y = digits(text, 0, 4);
+    const int m = digits(text, 5, 2);
+    const int d = digits(text, 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return {};
+    return QDate(y, m, d); // invalid for a day the calendar lacks
+}
+
+} // namespace
+
 QVariant sqlDate(const QDate& date)
 {
     if (!date.isValid())
@@ -31,7 +62,7 @@ QDate toDate(const QVariant& value)
     const QString text = value.toString().trimmed();
     if (text.size() < 10)
         return {};
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return isoDate(text);
 }
 
 QDateTime toDateTime(const QVariant& value)
@@ -48,13 +79,19 @@ QDateTime toDateTime(const QVariant& value)
     }
     const QString text = value.toString().trimmed();
     if (text.size() == 10) {
-        const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        const QDate d = isoDate(text);
         return d.isValid() ? d.startOfDay() : QDateTime();
     }
-    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    return dt;
+    if (text.size() < 19 || (text.at(10) != QLatin1Char(' ') && text.at(10) != QLatin1Char('T')) ||
+        text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
+        return {};
+    const QDate d = isoDate(text);
+    const int h = digits(text, 11, 2);
+    const int m = digits(text, 14, 2);
+    const int sec = digits(text, 17, 2);
+    if (!d.isValid() || h < 0 || m < 0 || sec < 0 || !QTime::isValid(h, m, sec))
+        return {};
+    return QDateTime(d, QTime(h, m, sec));
 }
 
 QVariant bindable(const QVariant& value)
