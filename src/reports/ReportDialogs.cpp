@@ -1,5 +1,6 @@
 #include "ReportDialogs.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
@@ -31,9 +32,15 @@ QLabel* rowLabel(const QString& text, const char* name, QWidget* parent)
     return label;
 }
 
-// The pick list's rows: every application of every location, each once.
-const QString kRefListSql = QStringLiteral("SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a "
-                                           "WHERE a.vCtrRefNo IS NOT NULL ORDER BY a.vAppName, a.vCtrRefNo");
+// The pick list's rows: every application of every location, each once, by name and number
+// without regard to case.
+QString refListSql(Engine engine)
+{
+    return QStringLiteral("SELECT r.vCtrRefNo, r.vAppName FROM (SELECT DISTINCT a.vCtrRefNo, a.vAppName "
+                          "FROM regProcessing a WHERE a.vCtrRefNo IS NOT NULL) r ORDER BY %1, %2")
+        .arg(dialect::caseInsensitiveOrder(engine, QStringLiteral("r.vAppName")),
+             dialect::caseInsensitiveOrder(engine, QStringLiteral("r.vCtrRefNo")));
+}
 
 } // namespace
 
@@ -272,8 +279,8 @@ void frmContDetrpt::cmdList_Click()
     WaitCursor wait;
     txtRefNo->setFocus();
     DbError error;
-    bool found = false;
-    cnVEK().scalar(kRefListSql, {}, &error, &found);
+    const QString list = refListSql(cnVEK().engine());
+    const bool found = LOVHasRows(cnVEK(), list, {}, &error);
     if (error) {
         ShowDbError(error);
         return;
@@ -282,7 +289,7 @@ void frmContDetrpt::cmdList_Click()
         MsgBox(reportdlg::kNoData, vb::Critical, reportdlg::kTitle);
         return;
     }
-    SetupLOV(kRefListSql, reportdlg::kLOVCaption, reportdlg::kLOVCol1, reportdlg::kLOVCol2, 1500, 3000, 2, 1);
+    SetupLOV(list, reportdlg::kLOVCaption, reportdlg::kLOVCol1, reportdlg::kLOVCol2, 1500, 3000, 2, 1);
     {
         QGuiApplication::restoreOverrideCursor(); // the list is shown with the normal pointer
         ShowLOV(this, txtRefNo);

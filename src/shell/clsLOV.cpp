@@ -26,4 +26,9 @@ void SetupLOV(const QString& query, const QString& caption, const QString& col1N
     lov.setQueryValues(values);
 }
 
+bool LOVHasRows(Connection& connection, const QString& query, const QVariantList& values, DbError* error)
+{
+    return connection.scalar(QStringLiteral("SELECT EXISTS (%1)").arg(query), values, error).toBool();
+}
+
 } // namespace vek

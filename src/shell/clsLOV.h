@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Connection.h"
+
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -64,5 +66,10 @@ extern int gintLOVRow;
 // query's placeholders in order.
 void SetupLOV(const QString& query, const QString& caption, const QString& col1Name, const QString& col2Name,
               int colWidth1, int colWidth2, int fields, int returnField, const QVariantList& values = {});
+
+// The first step of a caller that answers an empty list with its own message: whether the list's
+// query has a row. The database is asked for that alone (EXISTS), so a long sorted list is not
+// run twice. False with `error` set when the query failed.
+bool LOVHasRows(Connection& connection, const QString& query, const QVariantList& values, DbError* error);
 
 } // namespace vek

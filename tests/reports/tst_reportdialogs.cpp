@@ -68,6 +68,7 @@ private slots:
     void showDocumentOffersTheDocumentKinds();
     void referenceDialogTakesOnlyAKnownReference();
     void pickListFillsReferenceAndName();
+    void pickListOrdersWithoutRegardToCaseOnBothEngines();
 
 private:
     void addApplications();
@@ -316,6 +317,43 @@ void TestReportDialogs::pickListFillsReferenceAndName()
     QCOMPARE(d.txtRefNo->text(), QStringLiteral("REF-3"));
     QCOMPARE(d.txtName->text(), QStringLiteral("Beta Works"));
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// Names sort with ASCII letters folded and other letters by code point, then by reference number:
+// the same list on both engines.
+void TestReportDialogs::pickListOrdersWithoutRegardToCaseOnBothEngines()
+{
+    DbError e;
+    QVERIFY2(
+        cnVEK().exec(
+            QStringLiteral(
+                "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName) VALUES "
+                "('L', 1, 1, 'R-10', 'zeta works'), ('L', 2, 1, 'R-2', 'Alpha'), "
+                "('L', 3, 1, 'r-3', 'alpine'), ('L', 4, 1, 'R-4', 'Ábaco'), ('L', 5, 1, 'R-5', 'Éclat'), "
+                "('L', 6, 1, 'R-6', 'éclair'), ('L', 7, 1, 'R-7', 'beta'), ('L', 8, 1, 'R-8', 'Beta Two'), "
+                "('L', 9, 1, 'R-9', 'ALPHA 2'), ('L', 10, 1, 'R-1', 'Alpha'), ('L', 11, 1, 'r-11', 'ALPHA')"),
+            {}, &e),
+        qPrintable(e.message()));
+    QStringList listed;
+    test::Dialogs dialogs;
+    dialogs.then([&](QDialog* dlg) {
+        auto* lov = qobject_cast<frmLOV*>(dlg);
+        if (!lov)
+            return int(QDialog::Rejected);
+        FlexGrid* grid = lov->ListOfValues1->msfLOV;
+        for (int r = 1; r < grid->rows(); ++r)
+            listed << grid->textMatrix(r, 1) + QLatin1Char('|') + grid->textMatrix(r, 0);
+        lov->ListOfValues1->cmdCancel->click();
+        return lov->result();
+    });
+    frmContDetrpt d;
+    d.cmdList->click();
+    const QStringList expected = {
+        QStringLiteral("Alpha|R-1"),    QStringLiteral("ALPHA|r-11"),      QStringLiteral("Alpha|R-2"),
+        QStringLiteral("ALPHA 2|R-9"),  QStringLiteral("alpine|r-3"),      QStringLiteral("beta|R-7"),
+        QStringLiteral("Beta Two|R-8"), QStringLiteral("zeta works|R-10"), QStringLiteral("Ábaco|R-4"),
+        QStringLiteral("Éclat|R-5"),    QStringLiteral("éclair|R-6")};
+    QCOMPARE(listed, expected);
 }
 
 VEK_TEST_MAIN(TestReportDialogs)

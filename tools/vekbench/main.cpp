@@ -294,7 +294,7 @@ int childReportRaw(const DataSource& source)
     if (!t)
         die(why);
     report::ReportQuery query;
-    if (!report::buildReportQuery(*t, report::ReportRequest(), &query, &why))
+    if (!report::buildReportQuery(*t, report::ReportRequest(), cn.engine(), &query, &why))
         die(why);
     QElapsedTimer timer;
     timer.start();

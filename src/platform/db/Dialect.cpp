@@ -35,6 +35,14 @@ QString nullSafeEquals(Engine engine, const QString& column)
     return engine == Engine::SQLite ? column + QStringLiteral(" IS ?") : column + QStringLiteral(" IS NOT DISTINCT FROM ?");
 }
 
+QString caseInsensitiveOrder(Engine engine, const QString& expression)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("%1 COLLATE NOCASE").arg(expression);
+    // lower() under the "C" collation folds ASCII letters only, as NOCASE does.
+    return QStringLiteral("lower((%1)::text COLLATE \"C\")").arg(expression);
+}
+
 QString beginTransaction(Engine engine)
 {
     return engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");

@@ -24,6 +24,15 @@ QString now(Engine engine);
 // `column` equals the next bound value, Null equal to Null.
 QString nullSafeEquals(Engine engine, const QString& column);
 
+// An ORDER BY key that sorts a text expression without regard to letter case, in the same order on
+// both engines: ASCII letters fold to lower case, every other character compares by its code point
+// ("a" < "B" < "z" < "É" < "é"). SQLite compares with its NOCASE collation, so an index on a
+// case-insensitive column still serves the order; PostgreSQL sorts on the folded text under the
+// "C" collation, several times faster than sorting citext by its linguistic rules. Texts that
+// differ only in the case of ASCII letters tie: follow the key with another one where the order
+// must be total.
+QString caseInsensitiveOrder(Engine engine, const QString& expression);
+
 // Begins a write transaction: SQLite takes the write lock at once, so two writers never
 // deadlock half-way through a save.
 QString beginTransaction(Engine engine);

@@ -2,6 +2,7 @@
 
 #include "ReportFormat.h"
 #include "SelectionFormula.h"
+#include "platform/db/Dialect.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -524,7 +525,8 @@ bool parseFormulaText(const QString& text, QString* name, QString* value, QStrin
     return true;
 }
 
-bool buildReportQuery(const ReportTemplate& t, const ReportRequest& request, ReportQuery* out, QString* error)
+bool buildReportQuery(const ReportTemplate& t, const ReportRequest& request, Engine engine, ReportQuery* out,
+                      QString* error)
 {
     const DataQuery* source = &t.data;
     if (!request.queryVariant.isEmpty()) {
@@ -579,9 +581,11 @@ bool buildReportQuery(const ReportTemplate& t, const ReportRequest& request, Rep
     if (!where.isEmpty())
         conditions << where;
 
+    // Texts sort without regard to case, the same way on both engines.
     QStringList order;
     auto orderBy = [&](int field, bool descending) {
-        order << catalog.at(field).sql +
+        const FieldDef& f = catalog.at(field);
+        order << (f.type == FieldType::Text ? dialect::caseInsensitiveOrder(engine, f.sql) : f.sql) +
                      (descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));
     };
     for (const Group& g : t.groups)
@@ -623,7 +627,7 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
     }
 
     ReportQuery query;
-    if (!buildReportQuery(*t, request, &query, &message))
+    if (!buildReportQuery(*t, request, connection.engine(), &query, &message))
         return fail(message);
 
     int offset = request.pageNumberOffset;

@@ -42,7 +42,7 @@ struct ReportQuery
     QVariantList values;
     QVector<int> columns;
 };
-bool buildReportQuery(const ReportTemplate& t, const ReportRequest& request, ReportQuery* query,
-                      QString* error);
+bool buildReportQuery(const ReportTemplate& t, const ReportRequest& request, Engine engine,
+                      ReportQuery* query, QString* error);
 
 } // namespace vek::report
