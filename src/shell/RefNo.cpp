@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vek {
@@ -89,6 +90,25 @@ RefNoModule RefNoModuleOf(int applicationTypeId)
     return {QStringLiteral("REG"), QStringLiteral("regProcessing")};
 }
 
+namespace {
+
+// The running number (the start number's base plus the count issued), when the base is a whole
+// 64-bit number and the sum, and the counter's next value, do not overflow.
+std::optional<qint64> runningNumber(const QString& start, qint64 issued)
+{
+    const double base = std::trunc(leadingNumber(start));
+    constexpr double kLimit = 9.0e18; // below 2^63, so the conversion is exact and defined
+    if (!std::isfinite(base) || std::abs(base) >= kLimit)
+        return std::nullopt;
+    qint64 n = 0;
+    if (issued == std::numeric_limits<qint64>::max() || __builtin_add_overflow(issued, qint64(base), &n) ||
+        n == std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
 QString RefNoDefinitionProblem(const RefNoDefinition& definition)
 {
     QStringList missing;
@@ -98,6 +118,9 @@ QString RefNoDefinitionProblem(const RefNoDefinition& definition)
         missing << QStringLiteral("no start number");
     if (!definition.lastIncreNo)
         missing << QStringLiteral("no last increment number");
+    if (definition.sqStartNo && definition.lastIncreNo &&
+        !runningNumber(*definition.sqStartNo, *definition.lastIncreNo))
+        missing << QStringLiteral("a start number or last increment number too large to count on");
     return missing.join(QStringLiteral(", "));
 }
 
@@ -107,8 +130,7 @@ QString RefNoFormat(const RefNoDefinition& definition, const QString& classText,
     if (!RefNoDefinitionProblem(definition).isEmpty())
         return {};
     const QString& start = *definition.sqStartNo;
-    const qint64 base = qint64(std::trunc(leadingNumber(start)));
-    const qint64 n = *definition.lastIncreNo + base;
+    const qint64 n = *runningNumber(start, *definition.lastIncreNo);
     QString running =
         QString::number(std::abs(n)).rightJustified(start.size() - (n < 0 ? 1 : 0), QLatin1Char('0'));
     if (n < 0)

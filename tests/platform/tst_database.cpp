@@ -36,7 +36,56 @@ private slots:
     void scopedKeyRetriesOnlyOnAClashWithinItsScope();
     void namedLockHoldsUntilTheTransactionEnds();
     void concurrentMaxPlusOneKeys();
+    void aSessionLostDuringAKeyRetryLeavesNoPhantomTransaction_data();
+    void aSessionLostDuringAKeyRetryLeavesNoPhantomTransaction();
+    void aSessionLostMidTransactionFailsItWhole();
+    void aFailedClashCheckIsReportedAsItself();
+    void refusedStatementsLeaveNoPreparedStatementsBehind();
 };
+
+namespace {
+
+// Ends the server session of `cn` from the administrator connection and waits until it is gone.
+void terminateSession(int pid)
+{
+    DbError e;
+    QVERIFY2(test::postgresAdmin()->exec(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {pid}, &e),
+             qPrintable(e.message()));
+}
+
+// Ends the session of cnVEK just before the first statement that starts with `prefix` runs.
+void terminateBefore(Connection& cn, const QString& prefix)
+{
+    const int pid = cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    auto fired = std::make_shared<bool>(false);
+    cn.setStatementHook([pid, prefix, fired](const QString& sql) {
+        if (!*fired && sql.startsWith(prefix)) {
+            *fired = true;
+            terminateSession(pid);
+        }
+    });
+}
+
+// Inserts a row into tKeys under a new key; on its first attempt another user takes that key
+// first, so the insert clashes and is retried.
+std::optional<qint64> insertAfterAClash(Connection& cn, Connection& other, DbError* error)
+{
+    bool first = true;
+    return insertWithNextKey(
+        cn, QStringLiteral("tKeys"), QStringLiteral("npId"),
+        [&](qint64 k, DbError* err) {
+            if (first) {
+                first = false;
+                other.exec(QStringLiteral("INSERT INTO tKeys (npId, vName) VALUES (?, ?)"),
+                           {k, QStringLiteral("other")});
+            }
+            return cn.exec(QStringLiteral("INSERT INTO tKeys (npId, vName) VALUES (?, ?)"),
+                           {k, QStringLiteral("mine")}, err);
+        },
+        error);
+}
+
+} // namespace
 
 void TestDatabase::dataSourceParsing_data()
 {
@@ -48,7 +97,8 @@ void TestDatabase::dataSourceParsing_data()
     QTest::newRow("sqlite no file") << "sqlite:" << false << "";
     QTest::newRow("postgres full") << "postgresql://clerk@db.office:5433/VEK" << true
                                    << "postgresql://clerk@db.office:5433/VEK";
-    QTest::newRow("postgres default port") << "postgresql://clerk@db/VEK" << true << "postgresql://clerk@db:5432/VEK";
+    QTest::newRow("postgres default port")
+        << "postgresql://clerk@db/VEK" << true << "postgresql://clerk@db:5432/VEK";
     QTest::newRow("postgres socket") << "postgresql://clerk@localhost:5432/VEK?host=/run/postgresql" << true
                                      << "postgresql://clerk@localhost:5432/VEK?host=/run/postgresql";
     QTest::newRow("password refused") << "postgresql://clerk:secret@db/VEK" << false << "";
@@ -150,17 +200,22 @@ void TestDatabase::migrationsAreRecordedOnce()
 
 void TestDatabase::datesRoundTrip()
 {
-    test::createTable(QStringLiteral("CREATE TABLE tDates (npId BIGINT PRIMARY KEY, dDay DATE, dStamp TIMESTAMP(0))"));
+    test::createTable(
+        QStringLiteral("CREATE TABLE tDates (npId BIGINT PRIMARY KEY, dDay DATE, dStamp TIMESTAMP(0))"));
     Connection& cn = cnVEK();
     const QDate day(1999, 12, 31);
     const QDateTime stamp(QDate(2004, 3, 5), QTime(13, 45, 10));
     DbError e;
-    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO tDates VALUES (?, ?, ?)"), {1, day, stamp}, &e), qPrintable(e.message()));
-    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tDates VALUES (?, ?, ?)"), {2, QDate(2000, 1, 1), QVariant()}, &e));
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO tDates VALUES (?, ?, ?)"), {1, day, stamp}, &e),
+             qPrintable(e.message()));
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tDates VALUES (?, ?, ?)"), {2, QDate(2000, 1, 1), QVariant()},
+                    &e));
     QCOMPARE(toDate(cn.scalar(QStringLiteral("SELECT dDay FROM tDates WHERE npId = 1"))), day);
     QCOMPARE(toDateTime(cn.scalar(QStringLiteral("SELECT dStamp FROM tDates WHERE npId = 1"))), stamp);
     // Dates compare and sort as dates on both engines.
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tDates WHERE dDay < ?"), {QDate(2000, 1, 1)}).toInt(), 1);
+    QCOMPARE(
+        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tDates WHERE dDay < ?"), {QDate(2000, 1, 1)}).toInt(),
+        1);
     QCOMPARE(toDate(cn.scalar(QStringLiteral("SELECT MAX(dDay) FROM tDates"))), QDate(2000, 1, 1));
     QVERIFY(cn.scalar(QStringLiteral("SELECT dStamp FROM tDates WHERE npId = 2")).isNull());
 }
@@ -211,8 +266,9 @@ void TestDatabase::nestedTransactionRollsBackOnlyItsPart()
 
 void TestDatabase::errorsAreClassified()
 {
-    test::createTable(QStringLiteral("CREATE TABLE tParent (npId BIGINT PRIMARY KEY, vName {{CITEXT}} NOT NULL UNIQUE);"
-                                     "CREATE TABLE tChild (npId BIGINT PRIMARY KEY, nfkParent BIGINT REFERENCES tParent(npId))"));
+    test::createTable(QStringLiteral(
+        "CREATE TABLE tParent (npId BIGINT PRIMARY KEY, vName {{CITEXT}} NOT NULL UNIQUE);"
+        "CREATE TABLE tChild (npId BIGINT PRIMARY KEY, nfkParent BIGINT REFERENCES tParent(npId))"));
     Connection& cn = cnVEK();
     QVERIFY(cn.exec(QStringLiteral("INSERT INTO tParent VALUES (1, 'Alpha')")));
     QVERIFY(cn.exec(QStringLiteral("INSERT INTO tChild VALUES (1, 1)")));
@@ -223,7 +279,8 @@ void TestDatabase::errorsAreClassified()
     };
     const Case cases[] = {
         {"INSERT INTO tParent VALUES (1, 'Beta')", DbErrorKind::DuplicateKey},
-        {"INSERT INTO tParent VALUES (2, 'ALPHA')", DbErrorKind::DuplicateKey}, // unique without regard to case
+        {"INSERT INTO tParent VALUES (2, 'ALPHA')",
+         DbErrorKind::DuplicateKey}, // unique without regard to case
         {"INSERT INTO tParent VALUES (3, NULL)", DbErrorKind::NotNull},
         {"INSERT INTO tChild VALUES (2, 99)", DbErrorKind::ForeignKey},
         {"DELETE FROM tParent WHERE npId = 1", DbErrorKind::ForeignKey},
@@ -232,7 +289,8 @@ void TestDatabase::errorsAreClassified()
     for (const Case& c : cases) {
         DbError e;
         QVERIFY2(!cn.exec(QString::fromLatin1(c.sql), {}, &e), c.sql);
-        QVERIFY2(e.kind == c.kind, qPrintable(QStringLiteral("%1 -> %2").arg(QString::fromLatin1(c.sql), e.message())));
+        QVERIFY2(e.kind == c.kind,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(QString::fromLatin1(c.sql), e.message())));
         QVERIFY(!e.text.isEmpty());
     }
 }
@@ -259,13 +317,16 @@ void TestDatabase::lostConnectionIsReportedOnceThenReconnects()
 
 void TestDatabase::nextKeyRetriesOnlyOnKeyClash()
 {
-    test::createTable(QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}} UNIQUE)"));
+    test::createTable(
+        QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}} UNIQUE)"));
     Connection& cn = cnVEK();
     auto insert = [&](const QString& name) {
         DbError e;
         const auto key = insertWithNextKey(
             cn, QStringLiteral("tKeys"), QStringLiteral("npId"),
-            [&](qint64 k, DbError* err) { return cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (?, ?)"), {k, name}, err); },
+            [&](qint64 k, DbError* err) {
+                return cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (?, ?)"), {k, name}, err);
+            },
             &e);
         return std::make_pair(key, e);
     };
@@ -343,7 +404,8 @@ void TestDatabase::namedLockHoldsUntilTheTransactionEnds()
 
 void TestDatabase::concurrentMaxPlusOneKeys()
 {
-    test::createTable(QStringLiteral("CREATE TABLE tConc (npId BIGINT PRIMARY KEY, nWorker INTEGER, nSeq INTEGER)"));
+    test::createTable(
+        QStringLiteral("CREATE TABLE tConc (npId BIGINT PRIMARY KEY, nWorker INTEGER, nSeq INTEGER)"));
     constexpr int workers = 8;
     constexpr int perWorker = 125;
     const DataSource ds = test::currentDataSource();
@@ -384,10 +446,139 @@ void TestDatabase::concurrentMaxPlusOneKeys()
     QVERIFY2(failures == 0, qPrintable(errors.join(QLatin1Char('\n'))));
     Connection& cn = cnVEK();
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tConc")).toInt(), workers * perWorker);
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(DISTINCT npId) FROM tConc")).toInt(), workers * perWorker);
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT MAX(npId) FROM tConc")).toInt(), workers * perWorker);
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT nWorker, nSeq FROM tConc) x")).toInt(),
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(DISTINCT npId) FROM tConc")).toInt(),
              workers * perWorker);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT MAX(npId) FROM tConc")).toInt(), workers * perWorker);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT nWorker, nSeq FROM tConc) x"))
+                 .toInt(),
+             workers * perWorker);
+}
+
+void TestDatabase::aSessionLostDuringAKeyRetryLeavesNoPhantomTransaction_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("lost before the rollback to the savepoint") << "ROLLBACK TO SAVEPOINT";
+    QTest::newRow("lost between rollback and release") << "RELEASE SAVEPOINT";
+}
+
+void TestDatabase::aSessionLostDuringAKeyRetryLeavesNoPhantomTransaction()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Only a server can drop a connection.");
+    QFETCH(QString, before);
+    test::createTable(QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    auto other = test::extraConnection(QStringLiteral("other_user"));
+    terminateBefore(cn, before);
+    DbError e;
+    QVERIFY(!insertAfterAClash(cn, *other, &e));
+    cn.setStatementHook({});
+    QCOMPARE(e.kind, DbErrorKind::LostConnection);
+    QVERIFY(!e.text.isEmpty());
+    QCOMPARE(cn.transactionDepth(), 0);
+
+    // The next save runs on a new session and lands.
+    const int opens = cn.openCount();
+    DbError again;
+    const auto key = insertAfterAClash(cn, *other, &again);
+    QVERIFY2(key, qPrintable(again.message()));
+    QCOMPARE(cn.openCount(), opens + 1);
+    QCOMPARE(cn.transactionDepth(), 0);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tKeys WHERE vName = 'mine'")).toInt(), 1);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT npId FROM tKeys WHERE vName = 'mine'")).toLongLong(), *key);
+}
+
+void TestDatabase::aSessionLostMidTransactionFailsItWhole()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Only a server can drop a connection.");
+    test::createTable(QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    const QString insert = QStringLiteral("INSERT INTO tKeys (npId, vName) VALUES (?, ?)");
+    {
+        Transaction tx(cn);
+        QVERIFY(tx);
+        QVERIFY(cn.exec(insert, {1, QStringLiteral("first")}));
+        terminateSession(cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+        DbError e;
+        QVERIFY(!cn.exec(insert, {2, QStringLiteral("second")}, &e));
+        QCOMPARE(e.kind, DbErrorKind::LostConnection);
+        // The rest of the transaction never runs on a new session, where it would land on its own.
+        for (int id : {3, 4}) {
+            DbError later;
+            QVERIFY(!cn.exec(insert, {id, QStringLiteral("later")}, &later));
+            QCOMPARE(later.kind, DbErrorKind::LostConnection);
+            QVERIFY(!later.text.isEmpty());
+        }
+        Transaction inner(cn);
+        QVERIFY(!inner);
+        QCOMPARE(inner.error().kind, DbErrorKind::LostConnection);
+        QVERIFY(!cn.isOpen());
+        DbError commit;
+        QVERIFY(!tx.commit(&commit));
+        QCOMPARE(commit.kind, DbErrorKind::LostConnection);
+    }
+    QCOMPARE(cn.transactionDepth(), 0);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tKeys")).toInt(), 0);
+    {
+        Transaction tx(cn);
+        QVERIFY2(tx, qPrintable(tx.error().message()));
+        QVERIFY(cn.exec(insert, {5, QStringLiteral("next")}));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tKeys")).toInt(), 1);
+}
+
+void TestDatabase::aFailedClashCheckIsReportedAsItself()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Only a server can drop a connection.");
+    test::createTable(QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    auto other = test::extraConnection(QStringLiteral("other_user"));
+    terminateBefore(cn, QStringLiteral("SELECT 1 FROM tKeys WHERE npId"));
+    DbError e;
+    QVERIFY(!insertAfterAClash(cn, *other, &e));
+    cn.setStatementHook({});
+    QVERIFY2(e.kind == DbErrorKind::LostConnection, qPrintable(e.message()));
+    QVERIFY(!e.text.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive));
+    QVERIFY(insertAfterAClash(cn, *other, &e));
+
+    // An error the driver leaves without a text still says something.
+    const DbError blank =
+        DbError::fromSql(QSqlError(QString(), QString(), QSqlError::StatementError), Engine::SQLite);
+    QVERIFY(blank.isError());
+    QVERIFY(!blank.text.isEmpty());
+}
+
+void TestDatabase::refusedStatementsLeaveNoPreparedStatementsBehind()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Prepared statements live on the server.");
+    test::createTable(
+        QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}} UNIQUE)"));
+    Connection& cn = cnVEK();
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (1, 'taken')")));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements");
+    const int before = cn.scalar(count).toInt();
+    for (int i = 0; i < 40; ++i) {
+        // Refused inside a savepoint of a key retry, and refused in a plain transaction.
+        DbError e;
+        QVERIFY(!insertWithNextKey(
+            cn, QStringLiteral("tKeys"), QStringLiteral("npId"),
+            [&](qint64 k, DbError* err) {
+                return cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (?, ?)"),
+                               {k, QStringLiteral("TAKEN")}, err);
+            },
+            &e));
+        QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+        Transaction tx(cn);
+        QVERIFY(!cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (?, ?)"), {1, QStringLiteral("again")}));
+        QVERIFY(!cn.exec(QStringLiteral("SELECT npId FROM tKeys WHERE npId = ?"),
+                         {1})); // the transaction is aborted
+    }
+    QCOMPARE(cn.transactionDepth(), 0);
+    QCOMPARE(cn.scalar(count).toInt(), before);
 }
 
 VEK_TEST_MAIN(TestDatabase)

@@ -142,6 +142,8 @@ void TestSelectionFormula::selectsRows_data()
     QTest::newRow("parentheses")
         << "{rptItems.nType}=11 and ({rptItems.bActive}=true or {rptItems.npItemId}=2)" << L{1, 4};
     QTest::newRow("not") << "not ({rptItems.nType}=11)" << L{2, 3, 5};
+    QTest::newRow("parentheses nested to the limit")
+        << QString(100, QLatin1Char('(')) + "{rptItems.npItemId}=3" + QString(100, QLatin1Char(')')) << L{3};
     QTest::newRow("NOT and AND in capitals")
         << "NOT {rptItems.bActive}=true AND {rptItems.nType}<>11" << L{2};
     QTest::newRow("half-open range") << "{rptItems.npItemId}>=2 AND {rptItems.npItemId}<4" << L{2, 3};
@@ -215,6 +217,19 @@ void TestSelectionFormula::refusesMalformedFormulas_data()
                                          << "expected a value";
     QTest::newRow("huge number") << "{rptItems.npItemId}=99999999999999999999999"
                                  << "too large";
+    const QString deep = QStringLiteral("nests deeper than 100 levels");
+    QTest::newRow("parentheses one past the limit")
+        << QString(101, QLatin1Char('(')) + "{rptItems.npItemId}=3" + QString(101, QLatin1Char(')')) << deep;
+    QTest::newRow("ten thousand parentheses")
+        << QString(10000, QLatin1Char('(')) + "{rptItems.npItemId}=3" + QString(10000, QLatin1Char(')'))
+        << deep;
+    QTest::newRow("ten thousand nots")
+        << QStringLiteral("not ").repeated(10000) + "{rptItems.npItemId}=3" << deep;
+    QTest::newRow("a field name like a placeholder") << "{%1}=1"
+                                                     << "'{%1}' is not a field name at character 1";
+    QTest::newRow("a digit of another script")
+        << QStringLiteral("{rptItems.npItemId}=\u0663")
+        << QStringLiteral("'\u0663' is not allowed here at character 21");
 }
 
 void TestSelectionFormula::refusesMalformedFormulas()

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QThread>
+#include <limits>
 
 using namespace vek;
 
@@ -183,22 +184,39 @@ void TestRefNo::invalidDefinitionsLayOutNothing_data()
 {
     QTest::addColumn<std::optional<int>>("mode");
     QTest::addColumn<std::optional<QString>>("start");
+    QTest::addColumn<qint64>("issued");
     QTest::addColumn<QString>("problem");
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    const QString tooLarge = QStringLiteral("a start number or last increment number too large to count on");
     QTest::newRow("no mode") << std::optional<int>() << std::optional<QString>(QStringLiteral("0001"))
-                             << "no prefix/postfix mode";
-    QTest::newRow("no start number") << std::optional<int>(1) << std::optional<QString>()
+                             << qint64(3) << "no prefix/postfix mode";
+    QTest::newRow("no start number") << std::optional<int>(1) << std::optional<QString>() << qint64(3)
                                      << "no start number";
+    QTest::newRow("start text with an exponent past 64 bits")
+        << std::optional<int>(0) << std::optional<QString>(QStringLiteral("1e58")) << qint64(3) << tooLarge;
+    QTest::newRow("start of twenty digits")
+        << std::optional<int>(0) << std::optional<QString>(QStringLiteral("99999999999999999999"))
+        << qint64(0) << tooLarge;
+    QTest::newRow("counter at the top cannot advance")
+        << std::optional<int>(0) << std::optional<QString>(QStringLiteral("0")) << top << tooLarge;
+    QTest::newRow("start plus counter past the top")
+        << std::optional<int>(0) << std::optional<QString>(QStringLiteral("0002")) << qint64(top - 1)
+        << tooLarge;
+    QTest::newRow("counter at the bottom")
+        << std::optional<int>(0) << std::optional<QString>(QStringLiteral("0"))
+        << std::numeric_limits<qint64>::min() << tooLarge;
 }
 
 void TestRefNo::invalidDefinitionsLayOutNothing()
 {
     QFETCH(std::optional<int>, mode);
     QFETCH(std::optional<QString>, start);
+    QFETCH(qint64, issued);
     QFETCH(QString, problem);
     RefNoDefinition d;
     d.prePostFix = mode;
     d.sqStartNo = start;
-    d.lastIncreNo = 3;
+    d.lastIncreNo = issued;
     QCOMPARE(RefNoDefinitionProblem(d), problem);
     QCOMPARE(RefNoFormat(d, QStringLiteral("IV"), 11, QDate(2005, 3, 1)), QString());
 }

@@ -2,8 +2,8 @@
 
 #include "SqlValues.h"
 
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDriver>
 
 namespace vek {
@@ -37,9 +37,19 @@ bool Connection::isOpen() const
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
+void Connection::setTransactionDepth(int depth)
+{
+    m_txDepth = depth;
+    if (depth == 0)
+        m_txLost = false;
+}
+
 void Connection::close()
 {
+    if (m_txDepth > 0)
+        m_txLost = true;
     m_txDepth = 0;
+    m_failedQueries.clear();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = database();
         if (db.isOpen())
@@ -51,14 +61,21 @@ bool Connection::open(DbError* error)
 {
     if (isOpen())
         return true;
-    const QString driver = m_source.engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    if (m_txLost)
+        return setError(error,
+                        DbError::make(DbErrorKind::LostConnection,
+                                      QStringLiteral("The connection to the database was lost during the "
+                                                     "transaction; nothing of it was saved.")));
+    const QString driver =
+        m_source.engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     QSqlDatabase db;
     if (QSqlDatabase::contains(m_name)) {
         db = database();
     } else {
         if (!QSqlDatabase::isDriverAvailable(driver))
-            return setError(error, DbError::make(DbErrorKind::LostConnection,
-                                                 QStringLiteral("The database driver %1 is not installed.").arg(driver)));
+            return setError(
+                error, DbError::make(DbErrorKind::LostConnection,
+                                     QStringLiteral("The database driver %1 is not installed.").arg(driver)));
         db = QSqlDatabase::addDatabase(driver, m_name);
     }
     if (m_source.engine == Engine::SQLite) {
@@ -90,6 +107,7 @@ bool Connection::open(DbError* error)
         db.close();
         return false;
     }
+    m_txDepth = 0;
     ++m_openCount;
     return true;
 }
@@ -98,10 +116,12 @@ bool Connection::configure(DbError* error)
 {
     QStringList statements;
     if (m_source.engine == Engine::SQLite) {
-        statements << QStringLiteral("PRAGMA foreign_keys = ON") << QStringLiteral("PRAGMA journal_mode = WAL")
+        statements << QStringLiteral("PRAGMA foreign_keys = ON")
+                   << QStringLiteral("PRAGMA journal_mode = WAL")
                    << QStringLiteral("PRAGMA synchronous = NORMAL");
     } else {
-        statements << QStringLiteral("SET DateStyle = 'ISO, YMD'") << QStringLiteral("SET statement_timeout = 30000")
+        statements << QStringLiteral("SET DateStyle = 'ISO, YMD'")
+                   << QStringLiteral("SET statement_timeout = 30000")
                    << QStringLiteral("SET client_min_messages = WARNING");
     }
     QSqlQuery q(database());
@@ -130,13 +150,15 @@ bool Connection::exec(QSqlQuery& query, const QString& sql, const QVariantList& 
     query = QSqlQuery(database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(policy);
+    if (m_statementHook)
+        m_statementHook(sql);
     if (values.isEmpty()) {
         if (!query.exec(sql))
-            return setError(error, takeError(query.lastError()));
+            return fail(query, error);
         return true;
     }
     if (!query.prepare(sql))
-        return setError(error, takeError(query.lastError()));
+        return fail(query, error);
     return execPrepared(query, values, error);
 }
 
@@ -145,8 +167,16 @@ bool Connection::execPrepared(QSqlQuery& query, const QVariantList& values, DbEr
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, bindable(values.at(i)));
     if (!query.exec())
-        return setError(error, takeError(query.lastError()));
+        return fail(query, error);
     return true;
+}
+
+bool Connection::fail(QSqlQuery& query, DbError* error)
+{
+    const DbError e = takeError(query.lastError());
+    if (m_txDepth > 0 && m_source.engine == Engine::PostgreSQL)
+        m_failedQueries.append(query);
+    return setError(error, e);
 }
 
 bool Connection::exec(const QString& sql, const QVariantList& values, DbError* error)

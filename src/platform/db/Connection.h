@@ -15,6 +15,11 @@ namespace vek {
 // which opens the connection when it is closed and does nothing when it is open. A statement
 // that fails because the connection was lost closes it, so the next call opens it again.
 //
+// Inside a transaction the rule stops: when the session is lost while a Transaction guard is
+// open, the connection stays closed and every statement fails with the lost-connection error
+// until the outermost guard has ended, so no statement of the transaction runs on a new session
+// outside it. The next transaction starts fresh on a new session.
+//
 // A connection belongs to the thread that created it.
 class Connection
 {
@@ -46,7 +51,8 @@ public:
     // Prepares `sql` into `query`, binds `values` in order and runs it. On failure fills
     // `error` (classified); a lost connection is closed so that the next call reopens it.
     // The query keeps the numerical precision policy the caller gave it.
-    bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
+    bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {},
+              DbError* error = nullptr);
     // Runs a statement whose rows nobody reads.
     bool exec(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
     // Runs an already prepared query again with new values.
@@ -60,21 +66,38 @@ public:
     // it was lost.
     DbError takeError(const QSqlError& error);
 
-    // Transaction nesting, kept by Transaction.
+    // Transaction nesting, kept by Transaction. Depth 0 also ends a transaction whose session
+    // was lost, so that the connection may open again.
     int transactionDepth() const { return m_txDepth; }
-    void setTransactionDepth(int depth) { m_txDepth = depth; }
+    void setTransactionDepth(int depth);
+    // True while the guards of a transaction whose session was lost are still open.
+    bool transactionLost() const { return m_txLost; }
+
+    // Frees, on PostgreSQL, the prepared statements of the queries that failed inside the
+    // transaction: the server refuses to free them while the transaction is aborted, so they are
+    // kept until the transaction or its savepoint has been rolled back. Called by Transaction.
+    void releaseFailedStatements() { m_failedQueries.clear(); }
+
+    // Called with the text of every statement before it runs: lets tests fail the server at a
+    // chosen point. Empty by default.
+    using StatementHook = std::function<void(const QString& sql)>;
+    void setStatementHook(StatementHook hook) { m_statementHook = std::move(hook); }
 
     // Counts successful opens: lets callers and tests see a reconnection.
     int openCount() const { return m_openCount; }
 
 private:
     bool configure(DbError* error);
+    bool fail(QSqlQuery& query, DbError* error);
 
     QString m_name;
     DataSource m_source;
     OpenHook m_openHook;
     int m_txDepth = 0;
+    bool m_txLost = false;
     int m_openCount = 0;
+    QList<QSqlQuery> m_failedQueries;
+    StatementHook m_statementHook;
 };
 
 } // namespace vek

@@ -44,10 +44,10 @@ DbErrorKind classifyPostgres(const QString& state, const QString& text)
     if (state == QLatin1String("25006"))
         return DbErrorKind::ReadOnly;
     if (state.isEmpty() &&
-        containsAny(text, {"server closed the connection", "no connection to the server", "could not send data",
-                           "could not receive data", "connection not open", "terminating connection",
-                           "connection to server", "SSL connection has been closed", "Unable to connect",
-                           "could not connect"}))
+        containsAny(text, {"server closed the connection", "no connection to the server",
+                           "could not send data", "could not receive data", "connection not open",
+                           "terminating connection", "connection to server", "SSL connection has been closed",
+                           "Unable to connect", "could not connect"}))
         return DbErrorKind::LostConnection;
     return DbErrorKind::Other;
 }
@@ -63,10 +63,13 @@ DbError DbError::fromSql(const QSqlError& error, Engine engine)
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("The database reported an error without a description.");
     out.text = text;
     const QString all = error.databaseText() + QLatin1Char(' ') + error.driverText();
     out.kind = engine == Engine::SQLite ? classifySqlite(out.number, all) : classifyPostgres(out.number, all);
-    if (out.kind == DbErrorKind::Other && error.type() == QSqlError::ConnectionError && engine == Engine::PostgreSQL)
+    if (out.kind == DbErrorKind::Other && error.type() == QSqlError::ConnectionError &&
+        engine == Engine::PostgreSQL)
         out.kind = DbErrorKind::LostConnection;
     if (out.number.isEmpty())
         out.number = QStringLiteral("0");

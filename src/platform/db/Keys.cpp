@@ -9,8 +9,8 @@
 
 namespace vek {
 
-std::optional<qint64> nextKey(Connection& connection, const QString& table, const QString& keyColumn, DbError* error,
-                              const QString& scopeSql, const QVariantList& scopeValues)
+std::optional<qint64> nextKey(Connection& connection, const QString& table, const QString& keyColumn,
+                              DbError* error, const QString& scopeSql, const QVariantList& scopeValues)
 {
     if (!isPlainIdentifier(table) || !isPlainIdentifier(keyColumn)) {
         setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table or column name.")));
@@ -29,7 +29,8 @@ std::optional<qint64> nextKey(Connection& connection, const QString& table, cons
     return found ? v.toLongLong() : 1;
 }
 
-std::optional<qint64> insertWithNextKey(Connection& connection, const QString& table, const QString& keyColumn,
+std::optional<qint64> insertWithNextKey(Connection& connection, const QString& table,
+                                        const QString& keyColumn,
                                         const std::function<bool(qint64, DbError*)>& insert, DbError* error,
                                         const QString& scopeSql, const QVariantList& scopeValues)
 {
@@ -38,6 +39,8 @@ std::optional<qint64> insertWithNextKey(Connection& connection, const QString& t
         setError(error, tx.error());
         return std::nullopt;
     }
+    if (!lockName(connection, QStringLiteral("key:") + table.toLower(), error))
+        return std::nullopt;
     constexpr int maxAttempts = 200;
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         std::optional<qint64> key;
@@ -67,7 +70,11 @@ std::optional<qint64> insertWithNextKey(Connection& connection, const QString& t
             bool taken = false;
             DbError check;
             connection.scalar(sql, QVariantList{*key} + scopeValues, &check, &taken);
-            clash = taken && !check;
+            if (check) {
+                setError(error, check);
+                return std::nullopt;
+            }
+            clash = taken;
         }
         if (!clash) {
             setError(error, failure);
@@ -76,19 +83,22 @@ std::optional<qint64> insertWithNextKey(Connection& connection, const QString& t
         if (attempt > 4)
             QThread::usleep(200 * (attempt % 8 + 1));
     }
-    setError(error, DbError::make(DbErrorKind::Conflict,
-                                  QStringLiteral("No free key could be taken for %1 after repeated attempts.").arg(table)));
+    setError(error,
+             DbError::make(
+                 DbErrorKind::Conflict,
+                 QStringLiteral("No free key could be taken for %1 after repeated attempts.").arg(table)));
     return std::nullopt;
 }
 
-bool lockRow(Connection& connection, const QString& table, const QString& whereSql, const QVariantList& values,
-             DbError* error)
+bool lockRow(Connection& connection, const QString& table, const QString& whereSql,
+             const QVariantList& values, DbError* error)
 {
     if (connection.engine() == Engine::SQLite)
         return true;
     if (!isPlainIdentifier(table))
         return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table name.")));
-    return connection.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(table, whereSql), values, error);
+    return connection.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(table, whereSql),
+                           values, error);
 }
 
 bool lockName(Connection& connection, const QString& name, DbError* error)

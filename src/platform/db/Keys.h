@@ -7,14 +7,17 @@
 namespace vek {
 
 // New keys that keep the table-wide maximum plus one. The key is taken inside the caller's
-// transaction and guarded by the primary key: when another user took the same key first, the
-// insert is retried with the next one, so two users saving at once never collide and nothing
-// is lost.
+// transaction, after a transaction-level lock on the table's keys (PostgreSQL; SQLite's write
+// transaction already serialises writers), so users saving at once take their keys in turn
+// instead of clashing. The primary key stays the guard: when another user took the same key
+// first, the insert is retried with the next one, so nothing collides and nothing is lost.
+// When the check for such a clash fails itself, that failure is reported.
 //
 // `insert` runs the INSERT with the given key and reports its error. `scopeSql` (code text, never
 // user text) limits the maximum to the rows of one parent, e.g. "npCtrId = ?" with `scopeValues`;
 // it is empty for a table-wide key.
-std::optional<qint64> insertWithNextKey(Connection& connection, const QString& table, const QString& keyColumn,
+std::optional<qint64> insertWithNextKey(Connection& connection, const QString& table,
+                                        const QString& keyColumn,
                                         const std::function<bool(qint64 key, DbError*)>& insert,
                                         DbError* error = nullptr, const QString& scopeSql = QString(),
                                         const QVariantList& scopeValues = {});
@@ -26,8 +29,8 @@ std::optional<qint64> nextKey(Connection& connection, const QString& table, cons
 
 // Locks a parent row for the rest of the transaction, so serial numbers within it are taken one
 // user at a time. SQLite's write transaction already excludes other writers.
-bool lockRow(Connection& connection, const QString& table, const QString& whereSql, const QVariantList& values,
-             DbError* error = nullptr);
+bool lockRow(Connection& connection, const QString& table, const QString& whereSql,
+             const QVariantList& values, DbError* error = nullptr);
 
 // Locks a name for the rest of the caller's transaction: every other transaction that locks the
 // same name waits until this one ends. A save that decides by reading other rows (a duplicate

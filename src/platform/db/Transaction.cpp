@@ -35,27 +35,27 @@ Transaction::~Transaction()
 bool Transaction::commit(DbError* error)
 {
     if (!m_active)
-        return setError(error, m_error.isError() ? m_error
-                                                 : DbError::make(DbErrorKind::Other,
-                                                                 QStringLiteral("The transaction is not active.")));
-    if (m_connection.openCount() != m_openCount || !m_connection.isOpen()) {
-        m_active = false;
-        m_error = DbError::make(DbErrorKind::LostConnection,
-                                QStringLiteral("The connection was lost before the transaction could be committed."));
+        return setError(
+            error, m_error.isError()
+                       ? m_error
+                       : DbError::make(DbErrorKind::Other, QStringLiteral("The transaction is not active.")));
+    if (sessionLost()) {
+        end();
+        m_error = DbError::make(
+            DbErrorKind::LostConnection,
+            QStringLiteral("The connection was lost before the transaction could be committed."));
         return setError(error, m_error);
     }
-    const QString sql = m_level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_level);
+    const QString sql = m_level == 1 ? QStringLiteral("COMMIT")
+                                     : QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_level);
     if (!m_connection.exec(sql, {}, &m_error)) {
         // A failed COMMIT leaves nothing written; a failed RELEASE leaves the savepoint to the outer guard.
         if (m_level == 1 && m_connection.isOpen())
             m_connection.exec(QStringLiteral("ROLLBACK"));
-        m_active = false;
-        if (m_connection.isOpen())
-            m_connection.setTransactionDepth(m_level - 1);
+        end();
         return setError(error, m_error);
     }
-    m_active = false;
-    m_connection.setTransactionDepth(m_level - 1);
+    end();
     return true;
 }
 
@@ -63,17 +63,30 @@ void Transaction::rollback()
 {
     if (!m_active)
         return;
-    m_active = false;
-    if (m_connection.openCount() != m_openCount || !m_connection.isOpen())
-        return; // the server dropped the transaction with the connection
-    if (m_level == 1) {
-        m_connection.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        m_connection.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(m_level));
-        m_connection.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_level));
+    if (!sessionLost()) {
+        if (m_level == 1) {
+            m_connection.exec(QStringLiteral("ROLLBACK"));
+        } else if (m_connection.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(m_level))) {
+            m_connection.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_level));
+        }
     }
-    if (m_connection.isOpen())
+    end();
+}
+
+bool Transaction::sessionLost() const
+{
+    return m_connection.openCount() != m_openCount || !m_connection.isOpen();
+}
+
+void Transaction::end()
+{
+    m_active = false;
+    // On a lost session only the outermost guard may end the transaction: the inner ones leave
+    // the connection refusing statements until then.
+    if (m_level == 1 || !sessionLost()) {
         m_connection.setTransactionDepth(m_level - 1);
+        m_connection.releaseFailedStatements();
+    }
 }
 
 bool withSavepoint(Connection& connection, const std::function<bool(DbError*)>& body, DbError* error)

@@ -7,6 +7,10 @@ namespace vek {
 // A transaction on a connection that ends with the guard: rolled back unless committed.
 // Guards nest: an inner guard is a savepoint of the outer transaction, so a helper that needs a
 // transaction of its own can run inside a caller's save.
+//
+// When the session is lost during the transaction, every later statement of it fails with the
+// lost-connection error (see Connection) and commit() reports it; the server has rolled the
+// transaction back. Once the outermost guard has ended, the next statement opens a new session.
 class Transaction
 {
 public:
@@ -26,6 +30,9 @@ public:
     Connection& connection() { return m_connection; }
 
 private:
+    bool sessionLost() const;
+    void end();
+
     Connection& m_connection;
     DbError m_error;
     int m_level = 0; // 1 for the outer transaction, more for savepoints

@@ -1,12 +1,57 @@
 #include "ReportDocument.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+#include <cmath>
 
 namespace vek::report {
+
+namespace {
+
+QString cannotWrite(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The file %1 cannot be written: %2").arg(path, reason);
+}
+
+// Opens a file that replaces `file`'s path only when it has been written whole. A path that names
+// anything but a regular file (a device, a folder, a pipe) is refused: saving would replace it.
+bool openForSave(QSaveFile& file, QString* error)
+{
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile()) {
+        *error = cannotWrite(file.fileName(), QStringLiteral("it is not a regular file."));
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = cannotWrite(file.fileName(), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// Puts the written file in place; on any failed write (a full disk) nothing is left behind and
+// the previous file, if any, stays as it was.
+bool commitSave(QSaveFile& file, QString* error)
+{
+    // A failed write keeps its own reason (a full disk) only until the next call on the file.
+    QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+    if (reason.isEmpty()) {
+        if (file.flush() && file.commit())
+            return true;
+        reason = file.errorString();
+    }
+    // An uncommitted file is discarded with the QSaveFile: nothing is left behind.
+    file.cancelWriting();
+    *error = cannotWrite(file.fileName(),
+                         reason.isEmpty() ? QStringLiteral("the data could not be written.") : reason);
+    return false;
+}
+
+} // namespace
 
 QPageLayout ReportDocument::pageLayout() const
 {
@@ -88,23 +133,22 @@ bool ReportDocument::print(QPagedPaintDevice* device, int fromPage, int toPage) 
 
 bool ReportDocument::writePdf(const QString& path, QString* error) const
 {
+    QSaveFile file(path);
+    if (!openForSave(file, error))
+        return false;
     {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            *error = QStringLiteral("The file %1 cannot be written: %2").arg(path, probe.errorString());
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setPageLayout(pageLayout());
+        writer.setTitle(title());
+        writer.setCreator(QStringLiteral("VEK Registration System"));
+        if (!print(&writer)) {
+            file.cancelWriting();
+            *error = QStringLiteral("The file %1 cannot be written.").arg(path);
             return false;
         }
     }
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setPageLayout(pageLayout());
-    writer.setTitle(title());
-    writer.setCreator(QStringLiteral("VEK Registration System"));
-    if (!print(&writer)) {
-        *error = QStringLiteral("The file %1 cannot be written.").arg(path);
-        return false;
-    }
-    return true;
+    return commitSave(file, error);
 }
 
 QStringList ReportDocument::pageTexts(int index) const
@@ -132,18 +176,31 @@ QString ReportDocument::toPlainText() const
         return {};
     constexpr double mmPerChar = 2.0;
     constexpr double mmPerLine = 4.2;
+    // Positions are clipped to the page, so an element placed far outside it can neither make
+    // the line endless nor overflow a column number.
+    const QSizeF page = m_data->pageSizeMm;
+    auto clip = [](double mm, double limit) { return std::isfinite(mm) ? std::clamp(mm, 0.0, limit) : 0.0; };
+    struct Placed
+    {
+        double y;
+        double x;
+        double right;
+        int align;
+        const QString* text;
+    };
     QString out;
     for (int p = 0; p < m_data->pages.size(); ++p) {
         if (p > 0)
             out += QLatin1Char('\f');
-        QVector<const ReportOp*> ops;
+        QVector<Placed> ops;
         for (const ReportOp& op : m_data->pages.at(p).ops)
             if (op.kind == ReportOp::Text && !op.text.isEmpty())
-                ops.append(&op);
-        std::stable_sort(ops.begin(), ops.end(), [](const ReportOp* a, const ReportOp* b) {
-            if (std::abs(a->rect.y() - b->rect.y()) > 1.0)
-                return a->rect.y() < b->rect.y();
-            return a->rect.x() < b->rect.x();
+                ops.append({clip(op.rect.y(), page.height()), clip(op.rect.x(), page.width()),
+                            clip(op.rect.right(), page.width()), op.align, &op.text});
+        std::stable_sort(ops.begin(), ops.end(), [](const Placed& a, const Placed& b) {
+            if (std::abs(a.y - b.y) > 1.0)
+                return a.y < b.y;
+            return a.x < b.x;
         });
         double lineY = -1000;
         QString line;
@@ -156,29 +213,29 @@ QString ReportDocument::toPlainText() const
             }
             line.clear();
         };
-        for (const ReportOp* op : ops) {
-            if (std::abs(op->rect.y() - lineY) > 1.0) {
+        for (const Placed& op : ops) {
+            if (std::abs(op.y - lineY) > 1.0) {
                 flush();
                 if (!first) {
-                    const int gap = int((op->rect.y() - lineY) / mmPerLine + 0.5) - 1;
+                    const int gap = int((op.y - lineY) / mmPerLine + 0.5) - 1;
                     for (int i = 0; i < std::min(gap, 2); ++i)
                         out += QLatin1Char('\n');
                 }
                 first = false;
-                lineY = op->rect.y();
+                lineY = op.y;
             }
-            const int len = int(op->text.size());
-            int start = int(op->rect.x() / mmPerChar + 0.5);
-            if (op->align == 2)
-                start = int(op->rect.right() / mmPerChar + 0.5) - len;
-            else if (op->align == 1)
-                start = int(op->rect.center().x() / mmPerChar + 0.5) - len / 2;
+            const int len = int(op.text->size());
+            int start = int(op.x / mmPerChar + 0.5);
+            if (op.align == 2)
+                start = int(op.right / mmPerChar + 0.5) - len;
+            else if (op.align == 1)
+                start = int((op.x + op.right) / 2 / mmPerChar + 0.5) - len / 2;
             if (!line.isEmpty() && start <= line.size())
                 start = int(line.size()) + 1;
             start = std::max(start, 0);
             while (line.size() < start)
                 line += QLatin1Char(' ');
-            line += op->text;
+            line += *op.text;
         }
         flush();
     }
@@ -188,16 +245,10 @@ QString ReportDocument::toPlainText() const
 bool ReportDocument::writeText(const QString& path, QString* error) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        *error = QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString());
+    if (!openForSave(file, error))
         return false;
-    }
     file.write(toPlainText().toUtf8());
-    if (!file.commit()) {
-        *error = QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return commitSave(file, error);
 }
 
 } // namespace vek::report

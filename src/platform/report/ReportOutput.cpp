@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace vek::report {
 
@@ -28,6 +30,14 @@ bool launchXdgEmail(const QString& pdfPath, const QString& subject)
         return false;
     return QProcess::startDetached(
         program, {QStringLiteral("--subject"), subject, QStringLiteral("--attach"), pdfPath});
+}
+
+// The private folder of this run's mailed reports: made by mkdtemp (mode 0700, a fresh name, never
+// an existing folder or link), removed with what is in it when the program ends.
+std::unique_ptr<QTemporaryDir>& mailFolder()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    return folder;
 }
 
 QString safeFileName(const QString& title)
@@ -92,16 +102,21 @@ bool saveReportAs(const ReportDocument& document, QWidget* parent, bool pdfOnly,
 bool emailReport(const ReportDocument& document, QWidget* parent, QString* error)
 {
     Q_UNUSED(parent);
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/VEK Reports");
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("The folder %1 cannot be created.").arg(folder);
-        return false;
+    std::unique_ptr<QTemporaryDir>& folder = mailFolder();
+    if (!folder || !folder->isValid()) {
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vek-reports-XXXXXX"));
+        if (!folder->isValid()) {
+            *error = QStringLiteral("The folder for mailed reports cannot be created: %1")
+                         .arg(folder->errorString());
+            folder.reset();
+            return false;
+        }
+        qAddPostRoutine(discardMailedReports);
     }
-    const QString path =
-        QStringLiteral("%1/%2-%3.pdf")
-            .arg(folder, safeFileName(document.title()),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    const QString path = folder->filePath(
+        QStringLiteral("%1-%2.pdf")
+            .arg(safeFileName(document.title()),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
     if (!document.writePdf(path, error))
         return false;
     const MailLauncher& launcher = mailLauncher();
@@ -109,6 +124,17 @@ bool emailReport(const ReportDocument& document, QWidget* parent, QString* error
     if (!started)
         MsgBox(texts::kEmailSavedAs.arg(QDir::toNativeSeparators(path)), vb::Information);
     return true;
+}
+
+QString mailedReportsFolder()
+{
+    const std::unique_ptr<QTemporaryDir>& folder = mailFolder();
+    return folder ? folder->path() : QString();
+}
+
+void discardMailedReports()
+{
+    mailFolder().reset();
 }
 
 void setMailLauncher(MailLauncher launcher)

@@ -29,9 +29,15 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
 // A cancelled dialog writes nothing and is no error.
 bool saveReportAs(const ReportDocument& document, QWidget* parent, bool pdfOnly, QString* error);
 
-// Destination 3: writes the report as a PDF in the temporary folder and hands it to the desktop's
-// mail program; when none can be started the user is told where the PDF is.
+// Destination 3: writes the report as a PDF in a private temporary folder of this run and hands it
+// to the desktop's mail program; when none can be started the user is told where the PDF is.
 bool emailReport(const ReportDocument& document, QWidget* parent, QString* error);
+
+// The private folder of this run's mailed reports (mode 0700, a fresh name under the temporary
+// folder), empty before the first mail.
+QString mailedReportsFolder();
+// Removes the folder of mailed reports with its files. Runs when the program ends.
+void discardMailedReports();
 
 // The mail program: gets the PDF's path and a subject, returns whether it started. The default
 // runs xdg-email where it exists. Tests replace it.

@@ -56,16 +56,16 @@ public:
             t.kind = Token::Field;
             t.text = name;
             m_pos = close + 1;
-        } else if (c.isDigit()) {
+        } else if (isAsciiDigit(c)) {
             qsizetype end = m_pos;
-            while (end < m_text.size() && m_text.at(end).isDigit())
+            while (end < m_text.size() && isAsciiDigit(m_text.at(end)))
                 ++end;
             bool decimal = false;
             if (end + 1 < m_text.size() && m_text.at(end) == QLatin1Char('.') &&
-                m_text.at(end + 1).isDigit()) {
+                isAsciiDigit(m_text.at(end + 1))) {
                 decimal = true;
                 ++end;
-                while (end < m_text.size() && m_text.at(end).isDigit())
+                while (end < m_text.size() && isAsciiDigit(m_text.at(end)))
                     ++end;
             }
             const QString digits = m_text.mid(m_pos, end - m_pos);
@@ -143,9 +143,12 @@ public:
     }
 
 private:
+    // Numbers are written in ASCII digits; other scripts' digits are no part of a formula.
+    static bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
     static bool fail(QString* error, const QString& message, int position)
     {
-        *error = QStringLiteral("%1 at character %2").arg(message).arg(position);
+        *error = QStringLiteral("%1 at character %2").arg(message, QString::number(position));
         return false;
     }
 
@@ -269,8 +272,17 @@ private:
         return true;
     }
 
+    // Parentheses and 'not' nest through here; the depth is bounded so that no formula can
+    // exhaust the stack of the parser or of the SQL writer after it.
     bool parseNot(Node* out)
     {
+        if ((isWord("not") || m_tok.kind == Token::LParen) && m_depth >= SelectionFormula::kMaxNesting) {
+            *m_error =
+                QStringLiteral("the formula nests deeper than %1 levels at character %2")
+                    .arg(QString::number(SelectionFormula::kMaxNesting), QString::number(m_tok.position));
+            return false;
+        }
+        const DepthGuard guard(&m_depth);
         if (isWord("not")) {
             if (!advance())
                 return false;
@@ -425,9 +437,19 @@ private:
         return expected(QStringLiteral("a value (a number, a quoted text, true, false or date(y, m, d))"));
     }
 
+    struct DepthGuard
+    {
+        explicit DepthGuard(int* depth) : m_depth(depth) { ++*m_depth; }
+        ~DepthGuard() { --*m_depth; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+        int* m_depth;
+    };
+
     Lexer m_lexer;
     Token m_tok;
     QString* m_error = nullptr;
+    int m_depth = 0;
 };
 
 const char* opSql(Op op)

@@ -67,6 +67,9 @@ public:
         Literal literal;
     };
 
+    // How deep parentheses and 'not' may nest; a deeper formula is refused with a message.
+    static constexpr int kMaxNesting = 100;
+
     // Parses `text`. On an error returns false and sets a message that says what is wrong and
     // where ("... expected ')' at character 17").
     static bool parse(const QString& text, SelectionFormula* out, QString* error);
