@@ -53,8 +53,7 @@ std::optional<ClassLimitSet> ClassLimitStore::load(const QDate& date, const QStr
         return std::nullopt;
     ClassLimitSet set;
     while (q.next()) {
-        set.cells.append(
-            {q.value(0).toLongLong(), q.value(1).toLongLong(), std::llround(q.value(2).toDouble())});
+        set.cells.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDouble()});
         if (set.currency.isEmpty())
             set.currency = q.value(3).toString().trimmed();
     }
@@ -79,7 +78,7 @@ bool ClassLimitStore::save(const QDate& date, const QString& locCode, const QStr
                            DbError* error)
 {
     // One row per cell, in key order, so two savers of one set lock its rows in the same order.
-    QMap<std::pair<qint64, qint64>, qint64> byKey;
+    QMap<std::pair<qint64, qint64>, double> byKey;
     for (const ClassLimitCell& c : cells)
         byKey.insert({c.typeId, c.classId}, c.amount);
     const QString cur = currency.trimmed();

@@ -15,7 +15,7 @@ struct ClassLimitCell
 {
     qint64 typeId = 0;
     qint64 classId = 0;
-    qint64 amount = 0;
+    double amount = 0; // the window saves whole numbers; a stored set may hold fractions
 };
 
 // The set of one date and location.

@@ -7,7 +7,6 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QPushButton>
 
 namespace vek {
 
@@ -61,53 +60,6 @@ void EffDatePicker::report()
         return;
     m_reported = date();
     emit userChanged(m_reported);
-}
-
-EffDateModes::EffDateModes(const EffDateButtons& buttons, EffDatePicker* picker, bool pickerOffWhileEditing)
-    : m_buttons(buttons), m_picker(picker), m_pickerOffWhileEditing(pickerOffWhileEditing)
-{}
-
-namespace {
-void enable(QPushButton* button, bool on)
-{
-    if (button)
-        button->setEnabled(on);
-}
-} // namespace
-
-void EffDateModes::setViewing()
-{
-    enable(m_buttons.cmdNew, true);
-    enable(m_buttons.cmdEdit, true);
-    enable(m_buttons.cmdDelete, true);
-    enable(m_buttons.cmdSave, false);
-    enable(m_buttons.cmdCancel, false);
-    if (m_picker)
-        m_picker->setEnabled(true);
-}
-
-void EffDateModes::setEditing()
-{
-    enable(m_buttons.cmdNew, false);
-    enable(m_buttons.cmdEdit, false);
-    enable(m_buttons.cmdDelete, false);
-    enable(m_buttons.cmdSave, true);
-    enable(m_buttons.cmdCancel, true);
-    if (m_picker)
-        m_picker->setEnabled(!m_pickerOffWhileEditing);
-}
-
-bool EffDateModes::isEditing() const
-{
-    return m_buttons.cmdSave && m_buttons.cmdSave->isEnabled();
-}
-
-bool EffDateModes::canClose() const
-{
-    if (!isEditing())
-        return true;
-    MsgBox(effdate::kCloseRefused, vb::Critical);
-    return false;
 }
 
 bool runLaterDateCheck(const LaterDateRule& rule, EffDatePicker* picker, const std::function<void()>& reload)

@@ -5,8 +5,6 @@
 #include <QDateEdit>
 #include <functional>
 
-class QPushButton;
-
 namespace vek {
 
 // The effective-date picker of the windows of the dated rule tables ("dd/MM/yyyy", calendar
@@ -36,42 +34,6 @@ private:
     bool m_quiet = false;
     bool m_typing = false;
 };
-
-// Which command buttons a window of the rule has; a button it lacks stays null.
-struct EffDateButtons
-{
-    QPushButton* cmdNew = nullptr;
-    QPushButton* cmdEdit = nullptr;
-    QPushButton* cmdDelete = nullptr;
-    QPushButton* cmdSave = nullptr;
-    QPushButton* cmdCancel = nullptr;
-};
-
-// The viewing and editing states of a window of the rule. Viewing: New, Edit, Delete on, Save
-// and Cancel off, the picker on. Editing (adding is the same): the reverse, and the picker off in
-// the windows that keep it off while editing. The window is editing exactly while Save is enabled.
-class EffDateModes
-{
-public:
-    EffDateModes() = default;
-    EffDateModes(const EffDateButtons& buttons, EffDatePicker* picker, bool pickerOffWhileEditing);
-
-    void setViewing();
-    void setEditing();
-    bool isEditing() const;
-
-    // While editing shows "Please cancel or save changes before closing the form" and refuses.
-    bool canClose() const;
-
-private:
-    EffDateButtons m_buttons;
-    EffDatePicker* m_picker = nullptr;
-    bool m_pickerOffWhileEditing = false;
-};
-
-namespace effdate {
-inline const QString kCloseRefused = QStringLiteral("Please cancel or save changes before closing the form");
-} // namespace effdate
 
 // Runs `rule`'s later-date check at the signed-in location for the picker's date. A refusal shows
 // the rule's message (critical) and then does what the rule says: `reload` runs after the picker

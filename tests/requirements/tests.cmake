@@ -3,3 +3,8 @@ vek_add_test(tst_effdateversioning LABEL requirements SOURCES requirements/tst_e
     requirements/RequirementsFixture.h DEPENDS vek_shell)
 vek_add_test(tst_requirementstores LABEL requirements SOURCES requirements/tst_requirementstores.cpp
     requirements/RequirementsFixture.h DEPENDS vek_requirements)
+vek_add_test(tst_requirementwindows LABEL requirements SOURCES requirements/tst_requirementwindows.cpp
+    requirements/RequirementsFixture.h DEPENDS vek_requirements)
+vek_add_test(tst_requirementsroad LABEL requirements SOURCES requirements/tst_requirementsroad.cpp
+    requirements/RequirementsFixture.h DEPENDS vek_requirements vek_reports)
+add_dependencies(tst_requirementsroad vek_runtime_files)

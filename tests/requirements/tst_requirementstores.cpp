@@ -246,9 +246,9 @@ void TestRequirementStores::limitsLoadExactlyTheDateAndLocation()
     QCOMPARE(set->cells.size(), 2);
     QCOMPARE(set->cells.at(0).typeId, qint64(1));
     QCOMPARE(set->cells.at(0).classId, qint64(1));
-    QCOMPARE(set->cells.at(0).amount, qint64(500));
+    QCOMPARE(set->cells.at(0).amount, 500.0);
     QCOMPARE(set->cells.at(1).typeId, qint64(2));
-    QCOMPARE(set->cells.at(1).amount, qint64(13));
+    QCOMPARE(set->cells.at(1).amount, 12.5);
     QCOMPARE(store.existsAt(kD1, kLoc, &e), std::optional<bool>(true));
     QCOMPARE(store.existsAt(kD1.addDays(1), kLoc, &e), std::optional<bool>(false));
     QVERIFY(store.load(kD1.addDays(1), kLoc, &e)->cells.isEmpty());
@@ -294,7 +294,7 @@ void TestRequirementStores::derivedAmounts()
     seedFactor(1, tag, factors.at(0), factors.at(1), factors.at(2));
     ClassLimitStore store(cnVEK());
     DbError e;
-    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{2, 1, qint64(limit)}}, kUser, kToday, &e),
+    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{2, 1, limit}}, kUser, kToday, &e),
              qPrintable(e.message()));
     QCOMPARE(requirementRows(),
              QStringList{QStringLiteral("LOC1 2/1/%1/2024-01-01 USD %2").arg(tag).arg(derived)});
@@ -483,8 +483,8 @@ void TestRequirementStores::clerksSavingOneClassLimitSetAtOnceBothLand()
     seedFactor(2, 2, 5, 40, 25);
     const QStringList errors = saveAtOnce(4, 6, [](Connection& conn, int user, DbError* e) {
         ClassLimitStore store(conn);
-        return store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 100 + user}, {1, 2, 200}, {2, 1, 300}},
-                          kUser, kToday, e);
+        return store.save(kD1, kLoc, QStringLiteral("USD"),
+                          {{1, 1, double(100 + user)}, {1, 2, 200}, {2, 1, 300}}, kUser, kToday, e);
     });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     QCOMPARE(limitRows().size(), 3);

@@ -1,0 +1,75 @@
+#include "CellEditing.h"
+
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/GridEditors.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace vek {
+
+CellEditing::CellEditing(FlexGrid* grid, QWidget* editor, std::function<bool()> isEditing, QObject* parent)
+    : QObject(parent), m_grid(grid), m_editor(editor), m_isEditing(std::move(isEditing))
+{
+    editor->installEventFilter(this);
+    connect(grid, &FlexGrid::leaveCell, this, [this] { commit(false); });
+    connect(grid, &FlexGrid::enterCell, this, &CellEditing::place);
+    connect(grid, &FlexGrid::scroll, this, [this] { commit(true); });
+}
+
+void CellEditing::setDigitsOnly(const QString& messageTitle)
+{
+    m_digitsOnly = true;
+    m_digitsTitle = messageTitle;
+    // Pasted text keeps to the digits and the separators that the cells show.
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+        line->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), line));
+}
+
+void CellEditing::place()
+{
+    if (!m_isEditing())
+        return;
+    m_placed = PlaceCellEditor(m_grid, m_editor);
+}
+
+void CellEditing::commit(bool hide)
+{
+    if (!m_placed || !m_isEditing())
+        return;
+    CommitCellEditor(m_grid, m_editor, false);
+    if (m_format) {
+        const int row = m_grid->row();
+        const int col = m_grid->col();
+        m_grid->setTextMatrix(row, col, m_format(m_grid->textMatrix(row, col)));
+    }
+    if (hide)
+        this->hide();
+}
+
+void CellEditing::hide()
+{
+    m_placed = false;
+    m_editor->hide();
+}
+
+bool CellEditing::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor) {
+        if (event->type() == QEvent::FocusOut) {
+            commit(false);
+        } else if (event->type() == QEvent::KeyPress && m_digitsOnly) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit()) {
+                MsgBox(celltext::kOnlyNumbers, vb::Critical, m_digitsTitle);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vek

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace vek {
+
+class FlexGrid;
+
+namespace celltext {
+inline const QString kOnlyNumbers = QStringLiteral("Please enter only numbers");
+} // namespace celltext
+
+// Edits the cells of a flex grid in place while its window is editing: the hidden editor (a text
+// box or a list) is laid over a cell when the user enters it, and its value goes back into that
+// cell when the user leaves the cell, when the editor loses the focus (so the last value is in
+// the grid before a button's click runs) and when the grid scrolls (which also hides the editor).
+// Outside editing nothing happens.
+//
+// A text editor can take digits only: a printable key that is not a digit shows "Please enter
+// only numbers" and changes nothing; other keys (Shift, Home, End, arrows, Backspace) act as usual.
+class CellEditing : public QObject
+{
+    Q_OBJECT
+public:
+    // What a text editor's text becomes in the cell; unset keeps the text as typed.
+    using Format = std::function<QString(const QString& typed)>;
+
+    CellEditing(FlexGrid* grid, QWidget* editor, std::function<bool()> isEditing, QObject* parent = nullptr);
+
+    void setDigitsOnly(const QString& messageTitle);
+    void setFormat(Format format) { m_format = std::move(format); }
+
+    // Lays the editor over the grid's current cell (when editing).
+    void place();
+    // Writes the editor's value into the cell it covers (when it covers one); `hide` hides it.
+    void commit(bool hide);
+    // Hides the editor without writing.
+    void hide();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FlexGrid* m_grid;
+    QWidget* m_editor;
+    std::function<bool()> m_isEditing;
+    Format m_format;
+    QString m_digitsTitle;
+    bool m_digitsOnly = false;
+    bool m_placed = false;
+};
+
+} // namespace vek

@@ -1,0 +1,640 @@
+// The four class-requirement windows driven through their controls: what they show, what they
+// refuse, and what their saves and deletes leave in the tables.
+
+#include "RequirementsFixture.h"
+
+#include "platform/ui/FlexGrid.h"
+#include "requirements/RequirementWindow.h"
+#include "requirements/frmMinTechQlfDirector.h"
+#include "requirements/frmTypeClassAmountLimitPerContract.h"
+#include "shell/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+namespace vek {
+void registerRequirements();
+}
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::test::requirements;
+
+namespace {
+
+const QDate kD1(2024, 1, 1);
+const QDate kD2(2024, 6, 1);
+const QDate kD3(2024, 9, 1);
+
+template <typename T> std::unique_ptr<T> openWindow(const QString& name)
+{
+    static const bool registered = [] {
+        registerRequirements();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    std::unique_ptr<T> w(qobject_cast<T*>(windowFactory(name)()));
+    if (w) {
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("the window did not become active");
+    }
+    return w;
+}
+
+// "NEDSC": 1 for each enabled button the window has, in the order New, Edit, Delete, Save, Cancel.
+QString buttons(QWidget* w)
+{
+    QString s;
+    for (const char* name : {"cmdNew", "cmdEdit", "cmdDelete", "cmdSave", "cmdCancel"})
+        if (auto* b = w->findChild<QPushButton*>(QLatin1String(name)))
+            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+// A column of a grid from `firstRow` down.
+QStringList column(const FlexGrid* g, int col, int firstRow)
+{
+    QStringList out;
+    for (int r = firstRow; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+// Enters a cell as the user does and types into the editor laid over it.
+void typeInto(FlexGrid* g, QLineEdit* editor, int row, int col, const QString& text)
+{
+    g->setCurrentCell(row, col);
+    QVERIFY(editor->isVisible());
+    editor->setText(text);
+}
+
+// A change of the picker as the user makes it (an arrow step or a calendar choice).
+void pickDate(EffDatePicker* picker, const QDate& date)
+{
+    picker->setDate(date);
+}
+
+// A choice in the list as the user makes it: the list takes the focus first.
+void chooseType(QComboBox* combo, int index)
+{
+    combo->setFocus();
+    QCoreApplication::processEvents();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+} // namespace
+
+class TestRequirementWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+        seedCodes();
+        exec(QStringLiteral(
+            "INSERT INTO Country_Currency (Currency_Code, Country_Curr_Code) VALUES ('LKR', 1), "
+            "('USD', 2)"));
+        exec(QStringLiteral("INSERT INTO regCurrMast (pvCurrId) VALUES ('USD'), ('EUR')"));
+    }
+
+    // The requirement windows.
+    void theReloadShowsTheTypesLatestSetOverAllLocations();
+    void newAndEditAreRefusedByALaterSetOfTheLocation();
+    void newIsRefusedWhereTheTagHasRowsAtTheDate();
+    void theFinancialWindowWantsACurrency();
+    void aFinancialSaveWritesTheSetAtThePickedDate();
+    void aRefusedSaveKeepsEditingWithTheValues();
+    void anExperienceSaveIsDatedTodayAndReadsAnEmptiedCellAs0();
+    void deleteRemovesTheChosenTypesSetOnly();
+    void aTypeChangeWhileEditingAsksFirst();
+    void closingWhileEditingIsRefused();
+    void theKeyFilterRefusesAllButDigits_data();
+    void theKeyFilterRefusesAllButDigits();
+
+    // The class-limit window.
+    void classLimitsShowTheSetOfThePickedDateByIds();
+    void classLimitSaveWritesTheEnteredCells();
+    void classLimitRefusals();
+    void aFailingDerivationKeepsTheEdits();
+    void classLimitDeleteShowsTheLatestRemainingSet();
+
+    // The directors' qualification window.
+    void directorsGridNumbersSubTypesAndPlacesStoredRowsByType();
+    void directorsEditIsRefusedBeforeTheLatestDate();
+    void directorsSaveInsertsUpdatesAndDeletes();
+    void directorsDateChangeWhileEditingAsksFirst();
+};
+
+void TestRequirementWindows::theReloadShowsTheTypesLatestSetOverAllLocations()
+{
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kD1, 5, 100, 200);
+    seedRequirement(QStringLiteral("LOC2"), 1, 1, 2, kD2, 2.5, 1000, 2000);
+    Messages boxes;
+    auto w = openWindow<frmExpReq>(QStringLiteral("frmExpReq"));
+    QVERIFY(w);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Experience Requirement for Registration"));
+    QCOMPARE(w->cmbContType->currentText(), QStringLiteral("BUILDING"));
+    QCOMPARE(w->cmbContType->count(), 2); // the active main types only
+    // The local currency heads the amount columns.
+    QVERIFY(w->msfGrid->textMatrix(1, 2).endsWith(QStringLiteral("(in LKR)")));
+    QCOMPARE(column(w->msfGrid, 0, 2), (QStringList{"C1", "C2", "C9"}));
+    // The type's latest set is another location's; a class without a row there shows 0.00.
+    QCOMPARE(w->dtpEffDate->date(), kD2);
+    QCOMPARE(column(w->msfGrid, 1, 2), (QStringList{"2.5", "0.00", "0.00"}));
+    QCOMPARE(column(w->msfGrid, 2, 2), (QStringList{"1,000.00", "0.00", "0.00"}));
+    QCOMPARE(column(w->msfGrid, 3, 2), (QStringList{"2,000.00", "0.00", "0.00"}));
+    QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    // A type without rows: zeros, the picker kept.
+    chooseType(w->cmbContType, 1);
+    QCOMPARE(w->dtpEffDate->date(), kD2);
+    QCOMPARE(column(w->msfGrid, 1, 2), (QStringList{"0.00", "0.00", "0.00"}));
+    // A date the user picks is undone by the reload when the type has a set.
+    chooseType(w->cmbContType, 0);
+    pickDate(w->dtpEffDate, kD1);
+    QCOMPARE(w->dtpEffDate->date(), kD2);
+}
+
+void TestRequirementWindows::newAndEditAreRefusedByALaterSetOfTheLocation()
+{
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kD1, 5, 100, 200);
+    seedRequirement(QStringLiteral("LOC1"), 2, 1, 2, kD2, 6, 100, 200);
+    Messages boxes;
+    auto w = openWindow<frmExpReq>(QStringLiteral("frmExpReq"));
+    QCOMPARE(w->dtpEffDate->date(), kD1);
+    for (QPushButton* b : {w->cmdNew, w->cmdEdit}) {
+        boxes.clear();
+        b->click();
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Experience requirements already defined for later date")});
+        QCOMPARE(boxes.last().title, QStringLiteral("VEK Registration System"));
+        // The picker went to the later date, and the reload brought it back to the type's set.
+        QCOMPARE(w->dtpEffDate->date(), kD1);
+        QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    }
+}
+
+void TestRequirementWindows::newIsRefusedWhereTheTagHasRowsAtTheDate()
+{
+    // A row of the tag dated today, of another type and location.
+    seedRequirement(QStringLiteral("LOC2"), 2, 1, 1, QDate::currentDate(), 1, 1, 1);
+    Messages boxes;
+    auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
+    w->dcbCurrency->setCurrentIndex(0);
+    w->cmdNew->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Data Already exist.New record creation fails")});
+    QCOMPARE(w->dtpEffDate->date(), QDate::currentDate());
+    QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    // Without it New starts a set dated today, with the picker off.
+    exec(QStringLiteral("DELETE FROM regFinExpReq"));
+    boxes.clear();
+    w->cmdNew->click();
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+    QVERIFY(!w->dtpEffDate->isEnabled());
+    QVERIFY(w->txtHidden->isVisible());
+}
+
+void TestRequirementWindows::theFinancialWindowWantsACurrency()
+{
+    Messages boxes;
+    auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
+    QCOMPARE(w->dcbCurrency->currentText(), QString());
+    QCOMPARE(w->dcbCurrency->count(), 1); // the codes of the board's country
+    w->cmdNew->click();
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    QVERIFY(w->dcbCurrency->hasFocus());
+    w->cmdEdit->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Please select currency before proceeding")});
+    QCOMPARE(boxes.last().title, QStringLiteral("Insufficient Data"));
+    QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+}
+
+void TestRequirementWindows::aFinancialSaveWritesTheSetAtThePickedDate()
+{
+    seedRequirement(QStringLiteral("LOC2"), 1, 1, 1, kD1, 10, 20, 30, QStringLiteral("USD"));
+    seedRequirement(QStringLiteral("LOC2"), 1, 1, 2, kD1, 5, 100, 200, QStringLiteral("NA"));
+    Messages boxes;
+    auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
+    QCOMPARE(w->dcbCurrency->currentText(), QStringLiteral("USD"));
+    w->cmdEdit->click();
+    QCOMPARE(w->dtpEffDate->date(), kD1); // the financial window keeps its date
+    typeInto(w->msfGrid, w->txtHidden, 3, 1, QStringLiteral("1500"));
+    typeInto(w->msfGrid, w->txtHidden, 4, 2, QString());
+    w->msfGrid->setCurrentCell(4, 3);
+    QCOMPARE(w->msfGrid->textMatrix(3, 1), QStringLiteral("1,500.00"));
+    QCOMPARE(w->msfGrid->textMatrix(4, 2), QStringLiteral("0.00"));
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+    QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    QCOMPARE(requirementRows(), (QStringList{QStringLiteral("LOC2 1/1/1/2024-01-01 USD 10 20 30"),
+                                             QStringLiteral("LOC2 1/1/2/2024-01-01 NA 5 100 200"),
+                                             QStringLiteral("LOC1 1/2/1/2024-01-01 USD 1500 0 0"),
+                                             QStringLiteral("LOC1 1/9/1/2024-01-01 USD 0 0 0")}));
+}
+
+void TestRequirementWindows::aRefusedSaveKeepsEditingWithTheValues()
+{
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kD1, 10, 20, 30, QStringLiteral("USD"));
+    const QStringList before = requirementRows();
+    refuseRows(QStringLiteral("regFinExpReq"), QStringLiteral("nfkCntrClassId"), 9);
+    Messages boxes;
+    auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
+    w->cmdEdit->click();
+    typeInto(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("777"));
+    w->cmdSave->click();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("refused by the test")),
+             qPrintable(boxes.last().text));
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+    QCOMPARE(w->msfGrid->textMatrix(2, 1), QStringLiteral("777.00"));
+    QCOMPARE(requirementRows(), before);
+}
+
+void TestRequirementWindows::anExperienceSaveIsDatedTodayAndReadsAnEmptiedCellAs0()
+{
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kD1, 2.5, 100, 200, QStringLiteral("NA"));
+    Messages boxes;
+    auto w = openWindow<frmExpReq>(QStringLiteral("frmExpReq"));
+    w->cmdEdit->click();
+    QCOMPARE(w->dtpEffDate->date(), QDate::currentDate());
+    // The experience window writes back the text as typed.
+    typeInto(w->msfGrid, w->txtHidden, 2, 2, QString());
+    w->msfGrid->setCurrentCell(3, 2);
+    QCOMPARE(w->msfGrid->textMatrix(2, 2), QString());
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(requirementRows(QStringLiteral("dWef_date = ?"), {sqlDate(QDate::currentDate())}),
+             (QStringList{QStringLiteral("LOC1 1/1/2/%1 NA 2.5 0 200").arg(today),
+                          QStringLiteral("LOC1 1/2/2/%1 NA 0 0 0").arg(today),
+                          QStringLiteral("LOC1 1/9/2/%1 NA 0 0 0").arg(today)}));
+    QCOMPARE(requirementRows(QStringLiteral("dWef_date = ?"), {sqlDate(kD1)}).size(), 1);
+}
+
+void TestRequirementWindows::deleteRemovesTheChosenTypesSetOnly()
+{
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kD1, 1, 1, 1);
+    seedRequirement(QStringLiteral("LOC2"), 1, 2, 2, kD1, 1, 1, 1);
+    seedRequirement(QStringLiteral("LOC1"), 2, 1, 2, kD1, 1, 1, 1);
+    Messages boxes;
+    auto w = openWindow<frmExpReq>(QStringLiteral("frmExpReq"));
+    boxes.answer(vb::No);
+    w->cmdDelete->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Do you want to delete this record?")});
+    QCOMPARE(countWhere(QStringLiteral("regFinExpReq"), QStringLiteral("1 = 1"), {}), 3);
+    boxes.clear();
+    boxes.answer(vb::Yes);
+    w->cmdDelete->click();
+    QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Do you want to delete this record?"),
+                                         QStringLiteral("Record deleted successfuly")}));
+    QCOMPARE(requirementRows(), QStringList{QStringLiteral("LOC1 2/1/2/2024-01-01 LKR 1 1 1")});
+    // Type 1 has nothing left at the date, though type 2 has: nothing to delete, nothing asked.
+    QCOMPARE(w->cmbContType->currentIndex(), 0);
+    QCOMPARE(w->dtpEffDate->date(), kD1);
+    boxes.clear();
+    w->cmdDelete->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("There are no records to delete")});
+    QCOMPARE(requirementRows().size(), 1);
+}
+
+void TestRequirementWindows::aTypeChangeWhileEditingAsksFirst()
+{
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kD1, 10, 20, 30, QStringLiteral("USD"));
+    Messages boxes;
+    auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
+    w->cmdEdit->click();
+    typeInto(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("99"));
+    boxes.answer(vb::No);
+    chooseType(w->cmbContType, 1);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(w->cmbContType->currentIndex(), 0);
+    QCOMPARE(w->msfGrid->textMatrix(2, 1), QStringLiteral("99.00"));
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+    boxes.answer(vb::Yes);
+    chooseType(w->cmbContType, 1);
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    QCOMPARE(column(w->msfGrid, 1, 2), (QStringList{"0.00", "0.00", "0.00"}));
+    QCOMPARE(requirementRows().size(), 1);
+}
+
+void TestRequirementWindows::closingWhileEditingIsRefused()
+{
+    Messages boxes;
+    auto w =
+        openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
+    w->dcbCurrency->setCurrentIndex(0);
+    w->cmdNew->click();
+    QVERIFY(!w->close());
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("Please cancel or save changes before closing the form")});
+    QVERIFY(w->isVisible());
+    w->cmdCancel->click();
+    QVERIFY(w->close());
+}
+
+void TestRequirementWindows::theKeyFilterRefusesAllButDigits_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title"); // empty: no message
+    const QString system = QStringLiteral("VEK Registration System");
+    const struct
+    {
+        const char* name;
+        const char* window;
+        QString title;
+    } windows[] = {{"experience", "frmExpReq", system},
+                   {"financial", "frmFinReq", QStringLiteral("Data Error")},
+                   {"class limits", "frmTypeClassAmountLimitPerContract", system}};
+    for (const auto& w : windows) {
+        const QString name = QString::fromLatin1(w.window);
+        QTest::newRow(QByteArray(w.name) + ": a letter") << name << int(Qt::Key_A) << w.title;
+        QTest::newRow(QByteArray(w.name) + ": the decimal point") << name << int(Qt::Key_Period) << w.title;
+        QTest::newRow(QByteArray(w.name) + ": Shift") << name << int(Qt::Key_Shift) << QString();
+        QTest::newRow(QByteArray(w.name) + ": Home") << name << int(Qt::Key_Home) << QString();
+        QTest::newRow(QByteArray(w.name) + ": End") << name << int(Qt::Key_End) << QString();
+    }
+}
+
+void TestRequirementWindows::theKeyFilterRefusesAllButDigits()
+{
+    QFETCH(QString, window);
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    Messages boxes;
+    auto w = openWindow<QWidget>(window);
+    if (auto* currency = w->findChild<QComboBox*>(QStringLiteral("dcbCurrency")))
+        currency->setCurrentIndex(0);
+    w->findChild<QPushButton*>(QStringLiteral("cmdEdit"))->click();
+    QCOMPARE(boxes.count(), 0);
+    auto* editor = w->findChild<QLineEdit*>(QStringLiteral("txtHidden"));
+    QVERIFY(editor->isVisible());
+    editor->setText(QStringLiteral("125"));
+    QTest::keyClick(editor, Qt::Key(key));
+    QCOMPARE(editor->text(), QStringLiteral("125"));
+    if (title.isEmpty()) {
+        QCOMPARE(boxes.count(), 0);
+    } else {
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Please enter only numbers")});
+        QCOMPARE(boxes.last().title, title);
+    }
+    // Digits are taken.
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_7);
+    QCOMPARE(editor->text(), QStringLiteral("1257"));
+}
+
+void TestRequirementWindows::classLimitsShowTheSetOfThePickedDateByIds()
+{
+    seedType(4, QStringLiteral("DREDGING"), 0, QStringLiteral("N"));
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kD1, 500, QStringLiteral("EUR"));
+    seedLimit(QStringLiteral("LOC1"), 2, 2, kD1, 12.5, QStringLiteral("EUR"));
+    seedLimit(QStringLiteral("LOC2"), 1, 2, kD1, 700);
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kD2, 900);
+    Messages boxes;
+    auto w =
+        openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
+    QCOMPARE(boxes.count(), 0);
+    FlexGrid* g = w->msfGrid;
+    QCOMPARE(g->textMatrix(0, 0), QStringLiteral("CLASS"));
+    QCOMPARE((QStringList{g->textMatrix(0, 1), g->textMatrix(0, 2), g->textMatrix(0, 3)}),
+             (QStringList{"BUILDING", "CIVIL", "DREDGING"}));
+    QCOMPARE(g->cellData(0, 3).toLongLong(), qint64(4));
+    QCOMPARE(column(g, 0, 1), (QStringList{"C1", "C2", "C9"}));
+    // The location's latest set.
+    QCOMPARE(w->dtpEffDate->date(), kD2);
+    QCOMPARE(column(g, 1, 1), (QStringList{"900.00", "", ""}));
+    QCOMPARE(w->dcbCurrency->currentText(), QStringLiteral("USD"));
+    // An older set shows as it was stored; another location's row does not show.
+    pickDate(w->dtpEffDate, kD1);
+    QCOMPARE(column(g, 1, 1), (QStringList{"500.00", "", ""}));
+    QCOMPARE(column(g, 2, 1), (QStringList{"", "12.50", ""}));
+    QCOMPARE(w->dcbCurrency->currentText(), QStringLiteral("EUR"));
+    // A date without rows empties the grid and keeps the currency.
+    pickDate(w->dtpEffDate, kD3);
+    QCOMPARE(column(g, 1, 1), (QStringList{"", "", ""}));
+    QCOMPARE(w->dcbCurrency->currentText(), QStringLiteral("EUR"));
+}
+
+void TestRequirementWindows::classLimitSaveWritesTheEnteredCells()
+{
+    seedFactor(1, 1, 10, 20, 30);
+    seedLimit(QStringLiteral("LOC2"), 1, 1, kD3, 700);
+    seedLimit(QStringLiteral("LOC1"), 2, 2, kD2, 12.5);
+    Messages boxes;
+    auto w =
+        openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
+    FlexGrid* g = w->msfGrid;
+    // The stored 12.5 is saved as 13 by Edit.
+    w->cmdEdit->click();
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+    QVERIFY(!w->dtpEffDate->isEnabled());
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+    QCOMPARE(limitRows(), (QStringList{QStringLiteral("LOC1 1/1/2024-06-01 USD 0"),
+                                       QStringLiteral("LOC1 2/2/2024-06-01 USD 13"),
+                                       QStringLiteral("LOC2 1/1/2024-09-01 USD 700")}));
+
+    // New at a later date: an entered cell, one entered and left, the rest never entered.
+    exec(QStringLiteral("DELETE FROM regClassLimit WHERE cpLocCode = 'LOC1'"));
+    exec(QStringLiteral("DELETE FROM regFinExpReq"));
+    pickDate(w->dtpEffDate, kD3);
+    boxes.clear();
+    w->cmdNew->click();
+    QCOMPARE(boxes.count(), 0);
+    typeInto(g, w->txtHidden, 1, 1, QStringLiteral("1500"));
+    g->setCurrentCell(1, 2);
+    g->setCurrentCell(2, 1);
+    QCOMPARE(g->textMatrix(1, 1), QStringLiteral("1,500.00"));
+    QCOMPARE(g->textMatrix(1, 2), QStringLiteral("0.00"));
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+    QCOMPARE(g->textMatrix(2, 1), QStringLiteral("0.00"));
+    QCOMPARE(limitRows(), (QStringList{QStringLiteral("LOC1 1/1/2024-09-01 USD 1500"),
+                                       QStringLiteral("LOC1 1/2/2024-09-01 USD 0"),
+                                       QStringLiteral("LOC1 2/1/2024-09-01 USD 0"),
+                                       QStringLiteral("LOC2 1/1/2024-09-01 USD 700")}));
+    // The requirements follow the limits just saved.
+    QCOMPARE(requirementRows(),
+             (QStringList{QStringLiteral("LOC1 1/1/1/2024-09-01 USD 150000000 300000000 450000000"),
+                          QStringLiteral("LOC1 2/1/1/2024-09-01 USD 0 0 0")}));
+}
+
+void TestRequirementWindows::classLimitRefusals()
+{
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kD2, 10, QStringLiteral("EUR"));
+    Messages boxes;
+    auto w =
+        openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
+    // New at a date with rows.
+    w->cmdNew->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Data Already exist.New record creation fails")});
+    QCOMPARE(boxes.last().title, QStringLiteral("VEK Registration System"));
+    // A later set at the location: the picker and the grid stay.
+    pickDate(w->dtpEffDate, kD1);
+    w->msfGrid->setTextMatrix(1, 1, QStringLiteral("shown"));
+    for (QPushButton* b : {w->cmdNew, w->cmdEdit}) {
+        boxes.clear();
+        b->click();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("ClassLimit already defined for later date")});
+        QCOMPARE(w->dtpEffDate->date(), kD1);
+        QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("shown"));
+        QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    }
+    // No currency.
+    pickDate(w->dtpEffDate, kD3);
+    w->dcbCurrency->setCurrentIndex(-1);
+    for (QPushButton* b : {w->cmdNew, w->cmdEdit}) {
+        boxes.clear();
+        b->click();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Select the currency before proceeding")});
+        QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    }
+}
+
+void TestRequirementWindows::aFailingDerivationKeepsTheEdits()
+{
+    seedFactor(9, 2, 5, 40, 25);
+    refuseRows(QStringLiteral("regFinExpReq"), QStringLiteral("nfkCntrClassId"), 9);
+    Messages boxes;
+    auto w =
+        openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
+    w->dcbCurrency->setCurrentIndex(0);
+    w->cmdNew->click();
+    typeInto(w->msfGrid, w->txtHidden, 3, 2, QStringLiteral("40"));
+    w->cmdSave->click();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("refused by the test")),
+             qPrintable(boxes.last().text));
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+    QCOMPARE(w->msfGrid->textMatrix(3, 2), QStringLiteral("40.00"));
+    QVERIFY(limitRows().isEmpty());
+    QVERIFY(requirementRows().isEmpty());
+}
+
+void TestRequirementWindows::classLimitDeleteShowsTheLatestRemainingSet()
+{
+    seedFactor(1, 1, 10, 20, 30);
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kD1, 10);
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kD2, 20);
+    seedLimit(QStringLiteral("LOC2"), 1, 1, kD2, 30);
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kD2, 1, 2, 3);
+    Messages boxes;
+    auto w =
+        openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
+    boxes.answer(vb::Yes);
+    w->cmdDelete->click();
+    QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Do you want to delete this record?"),
+                                         QStringLiteral("Record deleted successfuly")}));
+    QCOMPARE(limitRows(), (QStringList{QStringLiteral("LOC1 1/1/2024-01-01 USD 10"),
+                                       QStringLiteral("LOC2 1/1/2024-06-01 USD 30")}));
+    QCOMPARE(requirementRows().size(), 1); // derived requirements stay
+    QCOMPARE(w->dtpEffDate->date(), kD1);
+    QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("10.00"));
+    pickDate(w->dtpEffDate, kD3);
+    boxes.clear();
+    w->cmdDelete->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("There are no records to delete")});
+}
+
+void TestRequirementWindows::directorsGridNumbersSubTypesAndPlacesStoredRowsByType()
+{
+    seedType(5, QStringLiteral("Bridges"), 1);
+    seedType(4, QStringLiteral("Piling"), 1);
+    seedQualification(3, QStringLiteral("Diploma"));
+    seedQualification(4, QStringLiteral("PhD"), QStringLiteral("LOC2"));
+    // Stored in another order than the grid's.
+    seedDirQualification(QStringLiteral("LOC1"), 3, kD1, 3);
+    seedDirQualification(QStringLiteral("LOC1"), 5, kD1, 2);
+    seedDirQualification(QStringLiteral("LOC1"), 1, kD1, 1);
+    seedDirQualification(QStringLiteral("LOC2"), 4, kD1, 1);
+    Messages boxes;
+    auto w = openWindow<frmMinTechQlfDirector>(QStringLiteral("frmMinTechQlfDirector"));
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(w->msfGrid->textMatrix(0, 1), QStringLiteral("Minimum Technical Qualification"));
+    QCOMPARE(column(w->msfGrid, 0, 1),
+             (QStringList{"BUILDING", "  1 ) Piling", "  2 ) Bridges", "CIVIL", "  1 ) ROADS"}));
+    QCOMPARE(column(w->msfGrid, 1, 1), (QStringList{"BSc", "", "MSc", "", "Diploma"}));
+    // The list holds the location's qualifications and a blank to clear a cell.
+    QCOMPARE(w->cmb1->count(), 4);
+    QCOMPARE(w->cmb1->findText(QStringLiteral("PhD")), -1);
+    QCOMPARE(buttons(w.get()), QStringLiteral("100"));
+}
+
+void TestRequirementWindows::directorsEditIsRefusedBeforeTheLatestDate()
+{
+    seedDirQualification(QStringLiteral("LOC1"), 1, kD2, 2);
+    Messages boxes;
+    auto w = openWindow<frmMinTechQlfDirector>(QStringLiteral("frmMinTechQlfDirector"));
+    pickDate(w->dtpEffDate, kD1);
+    QCOMPARE(w->msfGrid->textMatrix(1, 1), QString());
+    w->cmdEdit->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Qualification already defined for later date")});
+    QCOMPARE(w->dtpEffDate->date(), kD2);
+    QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("MSc"));
+    QCOMPARE(buttons(w.get()), QStringLiteral("100"));
+}
+
+void TestRequirementWindows::directorsSaveInsertsUpdatesAndDeletes()
+{
+    seedDirQualification(QStringLiteral("LOC1"), 1, kD2, 1);
+    seedDirQualification(QStringLiteral("LOC1"), 2, kD2, 1);
+    seedDirQualification(QStringLiteral("LOC1"), 2, kD1, 1);
+    Messages boxes;
+    auto w = openWindow<frmMinTechQlfDirector>(QStringLiteral("frmMinTechQlfDirector"));
+    w->cmdEdit->click();
+    QCOMPARE(buttons(w.get()), QStringLiteral("011"));
+    QVERIFY(w->dtpEffDate->isEnabled());
+    QVERIFY(w->cmb1->isVisible());
+    // Rows: BUILDING, CIVIL, ROADS. BUILDING to MSc, CIVIL cleared, ROADS to BSc.
+    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("MSc")));
+    w->msfGrid->setCurrentCell(2, 1);
+    w->cmb1->setCurrentIndex(0);
+    w->msfGrid->setCurrentCell(3, 1);
+    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("BSc")));
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+    QCOMPARE(buttons(w.get()), QStringLiteral("100"));
+    QCOMPARE(dirQualificationRows(),
+             (QStringList{QStringLiteral("LOC1 1/2024-06-01 2"), QStringLiteral("LOC1 2/2024-01-01 1"),
+                          QStringLiteral("LOC1 3/2024-06-01 1")}));
+    QCOMPARE(column(w->msfGrid, 1, 1), (QStringList{"MSc", "", "BSc"}));
+}
+
+void TestRequirementWindows::directorsDateChangeWhileEditingAsksFirst()
+{
+    seedDirQualification(QStringLiteral("LOC1"), 1, kD1, 1);
+    Messages boxes;
+    auto w = openWindow<frmMinTechQlfDirector>(QStringLiteral("frmMinTechQlfDirector"));
+    w->cmdEdit->click();
+    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("MSc")));
+    w->msfGrid->setCurrentCell(2, 1);
+    boxes.answer(vb::No);
+    pickDate(w->dtpEffDate, kD2);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(w->dtpEffDate->date(), kD1);
+    QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("MSc"));
+    // Yes shows the other date's set, still editing; Save writes there.
+    boxes.answer(vb::Yes);
+    pickDate(w->dtpEffDate, kD2);
+    QCOMPARE(w->msfGrid->textMatrix(1, 1), QString());
+    QCOMPARE(buttons(w.get()), QStringLiteral("011"));
+    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("MSc")));
+    w->cmdSave->click();
+    QCOMPARE(dirQualificationRows(),
+             (QStringList{QStringLiteral("LOC1 1/2024-01-01 1"), QStringLiteral("LOC1 2/2024-06-01 2")}));
+}
+
+VEK_TEST_MAIN(TestRequirementWindows)
+#include "tst_requirementwindows.moc"
