@@ -25,6 +25,14 @@ inline const QString kLocationRequired =
     QStringLiteral("Please enter a location code of at most 10 characters.");
 inline const QString kPasswordTooShort = QStringLiteral("The password must have at least 8 characters.");
 inline const QString kPasswordsDiffer = QStringLiteral("The two passwords differ.");
+inline const QString kPasswordBlank = QStringLiteral("The password cannot consist of blanks only.");
+inline const QString kUserIdCharacters =
+    QStringLiteral("A user ID cannot hold invisible characters (zero-width or writing-direction marks).");
+inline const QString kReceiptNoRequired =
+    QStringLiteral("Please enter a receipt number of at most 30 characters.");
+inline const QString kAmountInvalid =
+    QStringLiteral("The amount must be a number from 0 to 9999999999999999.99.");
+inline const QString kTextTooLong = QStringLiteral("The %1 can have at most %2 characters.");
 inline const QString kAdministratorExists =
     QStringLiteral("Another administrator has been set up meanwhile. Please sign in.");
 

@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace vek::access {
 
@@ -67,14 +68,52 @@ bool hasControlOrBlank(const QString& text)
     return false;
 }
 
+// Characters that hide what a text says or make two texts look alike: invisible format
+// characters (zero-width ones, bidirectional overrides) and halves of surrogate pairs.
+bool hasInvisible(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Format || c.category() == QChar::Other_Surrogate)
+            return true;
+    return false;
+}
+
+QString checkLength(const QString& text, int limit, const QString& what)
+{
+    return text.trimmed().size() > limit ? texts::kTextTooLong.arg(what, QString::number(limit)) : QString();
+}
+
 } // namespace
+
+QString userKey(const QString& id)
+{
+    return id.trimmed().normalized(QString::NormalizationForm_C);
+}
 
 QString checkUserId(const QString& userId)
 {
-    const QString t = userId.trimmed();
+    const QString t = userKey(userId);
     if (t.isEmpty() || t.size() > 64 || hasControlOrBlank(t))
         return texts::kUserIdRequired;
+    if (hasInvisible(t))
+        return texts::kUserIdCharacters;
     return QString();
+}
+
+QString checkLocationName(const QString& name)
+{
+    return checkLength(name, 100, QStringLiteral("location name"));
+}
+
+QString checkReceipt(const Receipt& receipt)
+{
+    const QString number = receipt.receiptNo.trimmed();
+    if (number.isEmpty() || number.size() > 30 || hasControlOrBlank(number) || hasInvisible(number))
+        return texts::kReceiptNoRequired;
+    // NUMERIC(18,2) holds 16 digits before the point.
+    if (!std::isfinite(receipt.amount) || receipt.amount < 0 || receipt.amount >= 1e16)
+        return texts::kAmountInvalid;
+    return checkLength(receipt.paidBy, 100, QStringLiteral("payer's name"));
 }
 
 QString checkLocationCode(const QString& code)
@@ -89,6 +128,8 @@ QString checkNewPassword(const QString& password, const QString& confirmation)
 {
     if (password.size() < 8)
         return texts::kPasswordTooShort;
+    if (password.trimmed().isEmpty())
+        return texts::kPasswordBlank;
     if (password != confirmation)
         return texts::kPasswordsDiffer;
     return QString();
@@ -122,7 +163,7 @@ bool UserStore::ensureLocation(const QString& code, const QString& name, const Q
 
 bool UserStore::insertUser(const NewUser& user, const QString& hash, const QString& byUser, DbError* error)
 {
-    const QString id = user.userId.trimmed();
+    const QString id = userKey(user.userId);
     if (!m_cn.exec(
             QStringLiteral("INSERT INTO security_users (name, cEmp_Code, cpLocCode, vPasswordHash, bActive, "
                            "vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, 1, ?, ?)"),
@@ -158,8 +199,8 @@ bool UserStore::createFirstAdministrator(const QString& userId, const QString& l
     if (*count > 0)
         return true;
     NewUser admin{userId, locationCode, QString(), {kRegistrationModule, kAdministrationModule}};
-    if (!ensureLocation(locationCode, QString(), userId.trimmed(), error) ||
-        !insertUser(admin, hash, userId.trimmed(), error) || !tx.commit(error))
+    if (!ensureLocation(locationCode, QString(), userKey(userId), error) ||
+        !insertUser(admin, hash, userKey(userId), error) || !tx.commit(error))
         return false;
     *created = true;
     return true;
@@ -193,7 +234,7 @@ bool UserStore::addLocation(const QString& code, const QString& name, const QStr
 bool UserStore::requireUser(const QString& userId, DbError* error)
 {
     const auto found = rowExists(m_cn, QStringLiteral("SELECT 1 FROM security_users WHERE name = ?"),
-                                 {userId.trimmed()}, error);
+                                 {userKey(userId)}, error);
     if (!found)
         return false;
     return *found || setError(error, noSuchUser());
@@ -210,7 +251,7 @@ bool UserStore::setPassword(const QString& userId, const QString& password, cons
     return m_cn.exec(
         QStringLiteral("UPDATE security_users SET vPasswordHash = ?, vfkUserId = ?, dLast_Update_date = ? "
                        "WHERE name = ?"),
-        {hash, byUser, nowValue(), userId.trimmed()}, error);
+        {hash, byUser, nowValue(), userKey(userId)}, error);
 }
 
 bool UserStore::setActive(const QString& userId, bool active, const QString& byUser, DbError* error)
@@ -220,7 +261,7 @@ bool UserStore::setActive(const QString& userId, bool active, const QString& byU
     return m_cn.exec(
         QStringLiteral("UPDATE security_users SET bActive = ?, vfkUserId = ?, dLast_Update_date = ? "
                        "WHERE name = ?"),
-        {active ? 1 : 0, byUser, nowValue(), userId.trimmed()}, error);
+        {active ? 1 : 0, byUser, nowValue(), userKey(userId)}, error);
 }
 
 bool UserStore::grant(const QString& userId, const QString& module, const QString& byUser, DbError* error)
@@ -229,7 +270,7 @@ bool UserStore::grant(const QString& userId, const QString& module, const QStrin
         return false;
     const auto found =
         rowExists(m_cn, QStringLiteral("SELECT 1 FROM acModuleRights WHERE name = ? AND vModuleId = ?"),
-                  {userId.trimmed(), module.trimmed()}, error);
+                  {userKey(userId), module.trimmed()}, error);
     if (!found)
         return false;
     if (*found)
@@ -237,7 +278,7 @@ bool UserStore::grant(const QString& userId, const QString& module, const QStrin
     return m_cn.exec(
         QStringLiteral("INSERT INTO acModuleRights (name, vModuleId, vfkUserId, dLast_Update_date) "
                        "VALUES (?, ?, ?, ?)"),
-        {userId.trimmed(), module.trimmed(), byUser, nowValue()}, error);
+        {userKey(userId), module.trimmed(), byUser, nowValue()}, error);
 }
 
 bool UserStore::revoke(const QString& userId, const QString& module, DbError* error)
@@ -245,7 +286,7 @@ bool UserStore::revoke(const QString& userId, const QString& module, DbError* er
     if (!requireUser(userId, error))
         return false;
     return m_cn.exec(QStringLiteral("DELETE FROM acModuleRights WHERE name = ? AND vModuleId = ?"),
-                     {userId.trimmed(), module.trimmed()}, error);
+                     {userKey(userId), module.trimmed()}, error);
 }
 
 std::optional<UserRecord> UserStore::authenticate(const QString& userId, const QString& password,
@@ -258,7 +299,7 @@ std::optional<UserRecord> UserStore::authenticate(const QString& userId, const Q
             QStringLiteral("SELECT u.name, u.cpLocCode, l.vLocName, u.cEmp_Code, u.bActive, u.vPasswordHash "
                            "FROM security_users u LEFT JOIN acLocations l ON l.cpLocCode = u.cpLocCode "
                            "WHERE u.name = ?"),
-            {userId.trimmed()}, &e)) {
+            {userKey(userId)}, &e)) {
         setError(error, e);
         verifyNothing(password);
         return std::nullopt;
@@ -288,7 +329,7 @@ bool UserStore::hasRight(const QString& userId, const QString& module, DbError* 
     return rowExists(m_cn,
                      QStringLiteral("SELECT 1 FROM acModuleRights r JOIN security_users u ON u.name = r.name "
                                     "WHERE r.name = ? AND r.vModuleId = ? AND u.bActive = 1"),
-                     {userId.trimmed(), module}, error)
+                     {userKey(userId), module}, error)
         .value_or(false);
 }
 
@@ -296,7 +337,7 @@ std::optional<UserRecord> UserStore::user(const QString& userId, DbError* error)
 {
     const QList<UserRecord> all = users(error);
     for (const UserRecord& u : all)
-        if (u.userId.compare(userId.trimmed(), Qt::CaseInsensitive) == 0)
+        if (u.userId.compare(userKey(userId), Qt::CaseInsensitive) == 0)
             return u;
     return std::nullopt;
 }
@@ -331,6 +372,8 @@ QList<UserRecord> UserStore::users(DbError* error)
 
 bool UserStore::recordReceipt(const Receipt& receipt, const QString& byUser, DbError* error)
 {
+    if (const QString problem = checkReceipt(receipt); !problem.isEmpty())
+        return setError(error, DbError::make(DbErrorKind::Invalid, problem));
     return m_cn.exec(
         QStringLiteral(
             "INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount, dReceiptDate, vPaidBy, "

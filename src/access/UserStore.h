@@ -46,6 +46,15 @@ struct Receipt
 QString checkUserId(const QString& userId);
 QString checkLocationCode(const QString& code);
 QString checkNewPassword(const QString& password, const QString& confirmation);
+// A location's name: at most 100 characters.
+QString checkLocationName(const QString& name);
+// A receipt: a number of 1 to 30 characters without hidden characters, an amount that is a finite
+// number from 0 to the column's largest value (NUMERIC(18,2)), a payer of at most 100 characters.
+QString checkReceipt(const Receipt& receipt);
+
+// A user id as it is stored and compared: trimmed, in Unicode normal form C, so that an accented
+// letter typed as one character or as a letter and an accent is the same id.
+QString userKey(const QString& userId);
 
 // The component's tables: users, their offices, module rights and cashier receipts. Every
 // method reports a database error through `error`; user ids, location codes and receipt numbers

@@ -54,8 +54,8 @@ QWidget* MasterGrid::openEditor() const
 
 bool MasterGrid::commitEdit()
 {
-    if (m_model)
-        m_model->takeRefusedEdit();
+    // A refusal the user has not answered yet (the cell still shows its old text) stops the
+    // caller as well as one of the edit still open: nothing of it was written.
     if (QWidget* editor = openEditor()) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);

@@ -150,6 +150,7 @@ bool MasterModel::setData(const QModelIndex& index, const QVariant& value, int r
     const int row = index.row();
     const QString field = fieldOfColumn(index.column());
     const bool newLine = isNewRowLine(row);
+    m_refused = QPersistentModelIndex(); // a new edit answers an earlier refusal
     // Text is kept trimmed.
     QVariant v = value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value;
     const QVariant old = newLine ? QVariant() : m_rs->valueAt(row, index.column());

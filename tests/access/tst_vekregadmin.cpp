@@ -35,6 +35,9 @@ private slots:
     void everyOtherCommandNeedsAnAdministrator_data();
     void everyOtherCommandNeedsAnAdministrator();
     void administration();
+    void refusesInputAtTheEdges_data();
+    void refusesInputAtTheEdges();
+    void userIdsCompareInOneNormalForm();
 
 private:
     Run run(const QStringList& args, const QStringList& stdinLines);
@@ -191,6 +194,96 @@ void TestVekregAdmin::administration()
     const QVariant hash =
         cnVEK().scalar(QStringLiteral("SELECT vPasswordHash FROM security_users WHERE name = 'clerk'"));
     QVERIFY(hash.toString().startsWith(QLatin1String("$argon2id$")));
+}
+
+void TestVekregAdmin::refusesInputAtTheEdges_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("password"); // the new user's, for add-user
+    QTest::addColumn<QString>("message");
+    const QString receipt = QStringLiteral("add-receipt");
+    const QString amount = QStringLiteral("--amount");
+    auto newUser = [](const QString& id) {
+        return QStringList{QStringLiteral("add-user"), id, QStringLiteral("--location"),
+                           QStringLiteral("BR2")};
+    };
+    const QString good = QStringLiteral("clerk-password");
+    QTest::newRow("amount not a number")
+        << QStringList{receipt, "RC-1", amount, "nan"} << "" << texts::kAmountInvalid;
+    QTest::newRow("amount infinite") << QStringList{receipt, "RC-1", amount, "inf"} << ""
+                                     << texts::kAmountInvalid;
+    QTest::newRow("amount negative") << QStringList{receipt, "RC-1", amount, "-0.01"} << ""
+                                     << texts::kAmountInvalid;
+    QTest::newRow("amount past the column")
+        << QStringList{receipt, "RC-1", amount, "1e16"} << "" << texts::kAmountInvalid;
+    QTest::newRow("amount in words") << QStringList{receipt, "RC-1", amount, "ten"} << ""
+                                     << texts::kAmountInvalid;
+    QTest::newRow("receipt number too long")
+        << QStringList{receipt, QString(31, QLatin1Char('R'))} << "" << texts::kReceiptNoRequired;
+    QTest::newRow("receipt number with a line feed")
+        << QStringList{receipt, "RC\n1"} << "" << texts::kReceiptNoRequired;
+    QTest::newRow("payer too long") << QStringList{receipt, "RC-1", "--paid-by",
+                                                   QString(101, QLatin1Char('p'))}
+                                    << "" << texts::kTextTooLong.arg(QStringLiteral("payer's name")).arg(100);
+    QTest::newRow("location name too long")
+        << QStringList{"add-location", "BR9", QString(101, QLatin1Char('n'))} << ""
+        << texts::kTextTooLong.arg(QStringLiteral("location name")).arg(100);
+    QTest::newRow("user id with a zero-width space")
+        << newUser(QStringLiteral("cl\u200Berk")) << good << texts::kUserIdCharacters;
+    QTest::newRow("user id with a bidirectional override")
+        << newUser(QStringLiteral("\u202Ekrelc")) << good << texts::kUserIdCharacters;
+    QTest::newRow("user id with a control character")
+        << newUser(QStringLiteral("cl\u0007erk")) << good << texts::kUserIdRequired;
+    QTest::newRow("user id too long")
+        << newUser(QString(65, QLatin1Char('u'))) << good << texts::kUserIdRequired;
+    QTest::newRow("blank password") << newUser(QStringLiteral("clerk")) << QString(10, QLatin1Char(' '))
+                                    << texts::kPasswordBlank;
+}
+
+void TestVekregAdmin::refusesInputAtTheEdges()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    UserStore store(cnVEK());
+    bool created = false;
+    QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral("HQ"),
+                                           QStringLiteral("chief-password"), &created));
+    QStringList input{QStringLiteral("chief-password")};
+    if (!password.isEmpty())
+        input << password;
+    const Run r = run(QStringList{QStringLiteral("--admin"), QStringLiteral("chief")} + command, input);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.trimmed(), message);
+    // Nothing was written.
+    Connection& cn = cnVEK();
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts")).toInt(), 0);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM security_users")).toInt(), 1);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM acLocations")).toInt(), 1);
+}
+
+void TestVekregAdmin::userIdsCompareInOneNormalForm()
+{
+    UserStore store(cnVEK());
+    bool created = false;
+    QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral("HQ"),
+                                           QStringLiteral("chief-password"), &created));
+    const QString decomposed = QStringLiteral("jose\u0301");
+    const QString composed = QStringLiteral("jos\u00E9");
+    Run r = run({QStringLiteral("--admin"), QStringLiteral("chief"), QStringLiteral("add-user"), decomposed,
+                 QStringLiteral("--location"), QStringLiteral("HQ")},
+                {QStringLiteral("chief-password"), QStringLiteral("jose-password")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(
+        cnVEK().scalar(QStringLiteral("SELECT name FROM security_users WHERE name <> 'chief'")).toString(),
+        composed);
+    QVERIFY(store.authenticate(composed, QStringLiteral("jose-password")).has_value());
+    QVERIFY(store.authenticate(decomposed, QStringLiteral("jose-password")).has_value());
+    // The same id typed the other way is taken already.
+    r = run({QStringLiteral("--admin"), QStringLiteral("chief"), QStringLiteral("add-user"), composed,
+             QStringLiteral("--location"), QStringLiteral("HQ")},
+            {QStringLiteral("chief-password"), QStringLiteral("other-password")});
+    QCOMPARE(r.exitCode, 3);
 }
 
 VEK_TEST_MAIN(TestVekregAdmin)

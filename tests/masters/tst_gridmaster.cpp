@@ -212,7 +212,8 @@ void TestGridMaster::cellChecks_data()
 
     for (const QString& w : kWindows) {
         const GridMasterConfig& c = settingsOf(w);
-        const char* n = qPrintable(w);
+        const QByteArray name = w.toUtf8();
+        const char* n = name.constData();
         // A stored row's text, in other letters: refused on a new row and on another stored row.
         QTest::addRow("%s stored duplicate, new row", n) << w << "new"
                                                          << "alpha" << false << "";
@@ -337,16 +338,15 @@ void TestGridMaster::blankDescriptionKeepsTheFocus_data()
                                    << QList<Expected>{blank(
                                           QStringLiteral("Company Registration Description"))}
                                    << false;
-    // These two refuse the emptied text at once, in the cell; Save then finds nothing to check.
+    // These two refuse the emptied text at once, in the cell. Save then writes nothing and says
+    // nothing: it goes back to the refused cell instead of reporting a save that did not happen.
     QTest::newRow("frmCntctStatus") << QStringLiteral("frmCntctStatus")
                                     << QList<Expected>{{QStringLiteral("Contractot Status cannot be empty"),
-                                                        QStringLiteral("Insufficient Data")},
-                                                       {gridmaster::kSaved, kApplicationTitle}}
+                                                        QStringLiteral("Insufficient Data")}}
                                     << true;
     QTest::newRow("frmQualificationMaster")
         << QStringLiteral("frmQualificationMaster")
-        << QList<Expected>{blank(QStringLiteral("Qualification ")), {gridmaster::kSaved, kApplicationTitle}}
-        << true;
+        << QList<Expected>{blank(QStringLiteral("Qualification "))} << true;
 }
 
 void TestGridMaster::blankDescriptionKeepsTheFocus()
@@ -375,7 +375,14 @@ void TestGridMaster::blankDescriptionKeepsTheFocus()
     QCOMPARE(messages.records().at(0).icon, int(vb::Critical));
     if (refusedInTheCell) {
         QCOMPARE(d.text(alpha, c.descField), QStringLiteral("ALPHA"));
-        QCOMPARE(d.buttons(), QStringLiteral("11100"));
+        QCOMPARE(d.buttons(), QStringLiteral("00011")); // still editing: Save did not run
+        QCOMPARE(d.grid()->currentIndex().row(), alpha);
+        // Typing an acceptable text answers the refusal; Save then saves it.
+        QVERIFY(d.typeDesc(alpha, QStringLiteral("ALPHA TWO")));
+        d.click("cmdSave");
+        QCOMPARE(messages.last().text, gridmaster::kSaved);
+        QCOMPARE(storedCount(c, QStringLiteral("ALPHA TWO")), 1);
+        return;
     } else {
         QVERIFY(d.gridHasFocus());
         QCOMPARE(d.buttons(), QStringLiteral("00011")); // still editing: Save did not run

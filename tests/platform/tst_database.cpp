@@ -41,6 +41,8 @@ private slots:
     void aSessionLostMidTransactionFailsItWhole();
     void aFailedClashCheckIsReportedAsItself();
     void refusedStatementsLeaveNoPreparedStatementsBehind();
+    void textsThatCannotBeStoredAreRefused_data();
+    void textsThatCannotBeStoredAreRefused();
 };
 
 namespace {
@@ -579,6 +581,41 @@ void TestDatabase::refusedStatementsLeaveNoPreparedStatementsBehind()
     }
     QCOMPARE(cn.transactionDepth(), 0);
     QCOMPARE(cn.scalar(count).toInt(), before);
+}
+
+void TestDatabase::textsThatCannotBeStoredAreRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("a NUL inside") << QStringLiteral("abc") + QChar(0) + QStringLiteral("def") << false;
+    QTest::newRow("only a NUL") << QString(QChar(0)) << false;
+    QTest::newRow("a lone high surrogate at the end") << QStringLiteral("abc") + QChar(0xD83D) << false;
+    QTest::newRow("a lone low surrogate") << QString(QChar(0xDE00)) + QStringLiteral("abc") << false;
+    QTest::newRow("a pair the wrong way round") << QString(QChar(0xDE00)) + QChar(0xD83D) << false;
+    QTest::newRow("a whole pair is a character") << QStringLiteral("ok \U0001F600") << true;
+    QTest::newRow("other scripts") << QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u4F60\u597D") << true;
+}
+
+void TestDatabase::textsThatCannotBeStoredAreRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, stored);
+    test::createTable(QStringLiteral("CREATE TABLE tTexts (npId BIGINT PRIMARY KEY, vText {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    Transaction tx(cn);
+    DbError e;
+    QCOMPARE(cn.exec(QStringLiteral("INSERT INTO tTexts VALUES (?, ?)"), {1, text}, &e), stored);
+    if (!stored) {
+        QCOMPARE(e.kind, DbErrorKind::Invalid);
+        QCOMPARE(e.text, dbtext::kUnstorableText);
+    }
+    // The transaction goes on: nothing reached the server.
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO tTexts VALUES (?, ?)"), {2, QStringLiteral("next")}, &e),
+             qPrintable(e.message()));
+    QVERIFY(tx.commit());
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tTexts")).toInt(), stored ? 2 : 1);
+    if (stored)
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT vText FROM tTexts WHERE npId = 1")).toString(), text);
 }
 
 VEK_TEST_MAIN(TestDatabase)

@@ -243,7 +243,7 @@ int main(int argc, char* argv[])
     }
     if (command == QLatin1String("disable-user") || command == QLatin1String("enable-user")) {
         const bool enable = command == QLatin1String("enable-user");
-        if (!enable && subject.trimmed().compare(by, Qt::CaseInsensitive) == 0)
+        if (!enable && userKey(subject).compare(by, Qt::CaseInsensitive) == 0)
             return fail(QStringLiteral("An administrator cannot disable himself."));
         if (!store.setActive(subject, enable, by, &e))
             return dbFail(e);
@@ -262,7 +262,9 @@ int main(int argc, char* argv[])
         return Ok;
     }
     if (command == QLatin1String("add-location")) {
-        const QString problem = checkLocationCode(subject);
+        QString problem = checkLocationCode(subject);
+        if (problem.isEmpty())
+            problem = checkLocationName(args.value(2));
         if (!problem.isEmpty())
             return fail(problem, Usage);
         if (!store.addLocation(subject, args.value(2), by, &e))
@@ -278,13 +280,15 @@ int main(int argc, char* argv[])
         if (parser.isSet(amountOpt))
             r.amount = parser.value(amountOpt).toDouble(&ok);
         if (!ok)
-            return fail(QStringLiteral("The amount must be a number."), Usage);
+            return fail(texts::kAmountInvalid, Usage);
         if (parser.isSet(dateOpt)) {
             r.date = QDate::fromString(parser.value(dateOpt), Qt::ISODate);
             if (!r.date.isValid())
                 return fail(QStringLiteral("The date must be written yyyy-MM-dd."), Usage);
         }
         r.paidBy = parser.value(paidByOpt);
+        if (const QString problem = checkReceipt(r); !problem.isEmpty())
+            return fail(problem, Usage);
         if (!store.recordReceipt(r, by, &e))
             return dbFail(e);
         out() << "Receipt " << subject.trimmed() << " recorded." << Qt::endl;

@@ -8,6 +8,27 @@
 
 namespace vek {
 
+namespace {
+
+// A text that no engine stores as it is: a NUL character (PostgreSQL refuses it, SQLite keeps it
+// where other programs cut the text) or half of a surrogate pair (no character at all).
+bool storableText(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isNull() || c.isLowSurrogate())
+            return false;
+        if (c.isHighSurrogate()) {
+            if (i + 1 == text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 Connection::Connection(const QString& name) : m_name(name) {}
 
 Connection::Connection(const QString& name, const DataSource& source) : m_name(name), m_source(source) {}
@@ -164,6 +185,9 @@ bool Connection::exec(QSqlQuery& query, const QString& sql, const QVariantList& 
 
 bool Connection::execPrepared(QSqlQuery& query, const QVariantList& values, DbError* error)
 {
+    for (const QVariant& v : values)
+        if (v.typeId() == QMetaType::QString && !storableText(v.toString()))
+            return setError(error, DbError::make(DbErrorKind::Invalid, dbtext::kUnstorableText));
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, bindable(values.at(i)));
     if (!query.exec())

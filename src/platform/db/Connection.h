@@ -11,6 +11,12 @@
 
 namespace vek {
 
+namespace dbtext {
+inline const QString kUnstorableText =
+    QStringLiteral("A text holds a character that cannot be stored (a NUL character or half of a character "
+                   "pair). Please remove it and try again.");
+} // namespace dbtext
+
 // One named database connection with the open-if-closed rule: whoever needs it calls open(),
 // which opens the connection when it is closed and does nothing when it is open. A statement
 // that fails because the connection was lost closes it, so the next call opens it again.
@@ -50,6 +56,8 @@ public:
 
     // Prepares `sql` into `query`, binds `values` in order and runs it. On failure fills
     // `error` (classified); a lost connection is closed so that the next call reopens it.
+    // A text value with a NUL character or half a surrogate pair is refused (Invalid,
+    // dbtext::kUnstorableText) before anything reaches the database.
     // The query keeps the numerical precision policy the caller gave it.
     bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {},
               DbError* error = nullptr);

@@ -1,0 +1,249 @@
+// Keys under load and faults on PostgreSQL, run by hand (not a test). Needs a server address with
+// the right to create databases in VEK_TEST_PG (postgresql://user@127.0.0.1:PORT/postgres).
+//
+//   bench_keys keys [writers=16] [seconds=30]
+//       Writers take max-plus-one keys on one table as fast as they can; prints keys per second,
+//       attempts per key, and the 95th percentile and maximum time of a key.
+//   bench_keys faults [clients=16] [seconds=60] [restarts=6] "restart command"
+//       Clients save a batch of two rows (a parent under a new key and its child) in one
+//       transaction while the command restarts the server every seconds/(restarts+1) seconds.
+//       Prints stuck clients, duplicate keys, lost rows, partial batches and misreported errors.
+
+#include "platform/db/Keys.h"
+#include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+using namespace vek;
+
+namespace {
+
+[[noreturn]] void fail(const QString& what, const DbError& e)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(what), qPrintable(e.message()));
+    std::exit(1);
+}
+
+DataSource server()
+{
+    QString why;
+    const auto ds = DataSource::parse(qEnvironmentVariable("VEK_TEST_PG"), &why);
+    if (!ds || ds->engine != Engine::PostgreSQL) {
+        std::fprintf(stderr, "Set VEK_TEST_PG to a PostgreSQL address: %s\n", qPrintable(why));
+        std::exit(2);
+    }
+    return *ds;
+}
+
+// A fresh database with the two tables of the run.
+DataSource freshDatabase()
+{
+    const DataSource admin = server();
+    Connection cn(QStringLiteral("bench_admin"), admin);
+    DbError e;
+    if (!cn.exec(QStringLiteral("DROP DATABASE IF EXISTS vek_bench_keys WITH (FORCE)"), {}, &e) ||
+        !cn.exec(QStringLiteral("CREATE DATABASE vek_bench_keys"), {}, &e))
+        fail(QStringLiteral("create the database"), e);
+    DataSource ds = admin;
+    ds.dbName = QStringLiteral("vek_bench_keys");
+    Connection db(QStringLiteral("bench_setup"), ds);
+    if (!db.exec(
+            QStringLiteral("CREATE TABLE tParent (npId BIGINT PRIMARY KEY, nClient INTEGER, nSeq INTEGER)"),
+            {}, &e) ||
+        !db.exec(QStringLiteral("CREATE TABLE tChild (npId BIGINT PRIMARY KEY REFERENCES tParent(npId), "
+                                "nClient INTEGER, nSeq INTEGER)"),
+                 {}, &e))
+        fail(QStringLiteral("create the tables"), e);
+    return ds;
+}
+
+struct Outcome
+{
+    qint64 keys = 0;
+    qint64 attempts = 0;
+    QList<double> millis;
+    QList<qint64> saved; // keys the client was told were saved
+    QHash<QString, int> errors;
+    qint64 misreported = 0;       // a duplicate key or an empty text shown for a fault
+    qint64 lastSuccessMs = -1;    // since the start
+    qint64 lastSuccessBefore = 0; // failures in a row at the end
+    qint64 serverStatements = -1; // prepared statements the session held at the end
+};
+
+void runClient(int id, const DataSource& ds, qint64 stopAtMs, const QElapsedTimer& clock, bool batch,
+               Outcome* out)
+{
+    Connection cn(QStringLiteral("bench_%1").arg(id), ds);
+    int seq = 0;
+    while (clock.elapsed() < stopAtMs) {
+        QElapsedTimer one;
+        one.start();
+        int attempts = 0;
+        DbError e;
+        std::optional<qint64> key;
+        {
+            Transaction tx(cn);
+            if (tx) {
+                key = insertWithNextKey(
+                    cn, QStringLiteral("tParent"), QStringLiteral("npId"),
+                    [&](qint64 k, DbError* err) {
+                        ++attempts;
+                        return cn.exec(QStringLiteral("INSERT INTO tParent VALUES (?, ?, ?)"), {k, id, seq},
+                                       err);
+                    },
+                    &e);
+                if (key && batch &&
+                    !cn.exec(QStringLiteral("INSERT INTO tChild VALUES (?, ?, ?)"), {*key, id, seq}, &e))
+                    key.reset();
+                if (key && !tx.commit(&e))
+                    key.reset();
+            } else {
+                e = tx.error();
+            }
+        }
+        ++seq;
+        if (key) {
+            ++out->keys;
+            out->attempts += attempts;
+            out->millis << one.nsecsElapsed() / 1e6;
+            out->saved << *key;
+            out->lastSuccessMs = clock.elapsed();
+            out->lastSuccessBefore = 0;
+        } else {
+            ++out->lastSuccessBefore;
+            ++out->errors[QStringLiteral("%1 %2")
+                              .arg(int(e.kind))
+                              .arg(e.text.section(QLatin1Char('\n'), 0, 0).left(70))];
+            if (e.kind == DbErrorKind::DuplicateKey || e.text.isEmpty())
+                ++out->misreported;
+            QThread::msleep(20);
+        }
+    }
+    DbError e;
+    bool found = false;
+    const QVariant held =
+        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"), {}, &e, &found);
+    if (found)
+        out->serverStatements = held.toLongLong();
+    cn.close();
+}
+
+double percentile(QList<double> v, double p)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.at(std::min<qsizetype>(v.size() - 1, qsizetype(p * double(v.size()))));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString mode = args.value(1, QStringLiteral("keys"));
+    const bool faults = mode == QLatin1String("faults");
+    const int clients = args.value(2, QStringLiteral("16")).toInt();
+    const int seconds = args.value(3, faults ? QStringLiteral("60") : QStringLiteral("30")).toInt();
+    const int restarts = args.value(4, QStringLiteral("6")).toInt();
+    const QString restartCommand = args.value(5);
+    if (faults && restartCommand.isEmpty()) {
+        std::fprintf(stderr, "faults needs a restart command\n");
+        return 2;
+    }
+
+    const DataSource ds = freshDatabase();
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 stopAt = qint64(seconds) * 1000;
+    QVector<Outcome> outcomes(clients);
+    QList<QThread*> threads;
+    for (int c = 0; c < clients; ++c)
+        threads << QThread::create(runClient, c, ds, stopAt, std::cref(clock), faults, &outcomes[c]);
+    for (QThread* t : threads)
+        t->start();
+    qint64 lastRestartMs = 0;
+    if (faults) {
+        const qint64 every = stopAt / (restarts + 1);
+        for (int r = 1; r <= restarts; ++r) {
+            while (clock.elapsed() < every * r)
+                QThread::msleep(50);
+            const int rc = QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), restartCommand});
+            lastRestartMs = clock.elapsed();
+            std::printf("restart %d at %.1f s (exit %d)\n", r, lastRestartMs / 1000.0, rc);
+        }
+    }
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    const double elapsed = clock.elapsed() / 1000.0;
+
+    qint64 keys = 0, attempts = 0, misreported = 0, statements = 0;
+    QList<double> millis;
+    QList<qint64> saved;
+    QHash<QString, int> errors;
+    int stuck = 0;
+    for (const Outcome& o : outcomes) {
+        keys += o.keys;
+        attempts += o.attempts;
+        misreported += o.misreported;
+        statements += std::max<qint64>(o.serverStatements, 0);
+        millis += o.millis;
+        saved += o.saved;
+        for (auto it = o.errors.cbegin(); it != o.errors.cend(); ++it)
+            errors[it.key()] += it.value();
+        // A client that saved nothing after the last restart (given two seconds) is stuck.
+        if (o.lastSuccessMs < lastRestartMs + 2000 && o.lastSuccessMs < stopAt - 2000)
+            ++stuck;
+    }
+    std::printf("%s: %d clients, %.1f s\n", qPrintable(mode), clients, elapsed);
+    std::printf("keys %lld, %.0f keys/s, %.2f attempts per key (%.2f retries), p95 %.1f ms, max %.1f ms\n",
+                keys, keys / elapsed, keys ? double(attempts) / double(keys) : 0.0,
+                keys ? double(attempts - keys) / double(keys) : 0.0, percentile(millis, 0.95),
+                percentile(millis, 1.0));
+
+    Connection check(QStringLiteral("bench_check"), ds);
+    DbError e;
+    const qint64 parents = check.scalar(QStringLiteral("SELECT COUNT(*) FROM tParent"), {}, &e).toLongLong();
+    const qint64 children = check.scalar(QStringLiteral("SELECT COUNT(*) FROM tChild"), {}, &e).toLongLong();
+    const qint64 partial =
+        check
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM tParent p LEFT JOIN tChild c ON c.npId = p.npId "
+                                   "WHERE c.npId IS NULL"),
+                    {}, &e)
+            .toLongLong();
+    const QSet<qint64> distinct(saved.cbegin(), saved.cend());
+    qint64 lost = 0;
+    {
+        QSqlQuery q;
+        check.exec(q, QStringLiteral("SELECT npId FROM tParent"), {}, &e);
+        QSet<qint64> stored;
+        while (q.next())
+            stored.insert(q.value(0).toLongLong());
+        for (qint64 k : distinct)
+            if (!stored.contains(k))
+                ++lost;
+    }
+    if (e)
+        fail(QStringLiteral("check"), e);
+    std::printf("stored parents %lld, children %lld; keys reported saved %lld (distinct %lld)\n", parents,
+                faults ? children : parents, qint64(saved.size()), qint64(distinct.size()));
+    std::printf(
+        "stuck clients %d, duplicate keys %lld, lost rows %lld, partial batches %lld, misreported errors "
+        "%lld\n",
+        faults ? stuck : 0, qint64(saved.size() - distinct.size()), lost, faults ? partial : 0, misreported);
+    std::printf("prepared statements left on the server by the %d sessions: %lld\n", clients, statements);
+    for (auto it = errors.cbegin(); it != errors.cend(); ++it)
+        std::printf("  error x%d: %s\n", it.value(), qPrintable(it.key()));
+    return 0;
+}
