@@ -75,6 +75,12 @@ void TestGenerator::fillsConsistentData()
              666);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUEquip")), 666);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 333);
+    // The tables kept outside the system: currencies and a factor row of each tag per class.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regCurrMast")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Country_Currency WHERE Country_Curr_Code = 1")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFinExpCal f JOIN regContrClass c ON c.npClassId = "
+                                  "f.nfkClassId")),
+             2 * count(QStringLiteral("SELECT COUNT(*) FROM regContrClass")));
     // The indexes set aside for the load are all back.
     QCOMPARE(indexCount(), indexes);
 }

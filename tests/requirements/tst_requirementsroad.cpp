@@ -139,8 +139,13 @@ void TestRequirementsRoad::classLimitsToRequirementsToReports()
     QVERIFY(dirs);
     dirs->cmdEdit->click();
     dirs->cmb1->setCurrentIndex(dirs->cmb1->findText(QStringLiteral("MSc")));
+    // Unsaved entries keep the main window open.
+    QVERIFY(!main.close());
+    QCOMPARE(boxes.last().text, QStringLiteral("Please cancel or save changes before closing the form"));
+    QVERIFY(dirs->isVisible());
     dirs->cmdSave->click();
-    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.count(), 3);
+    QCOMPARE(boxes.last().text, QStringLiteral("Transaction completed successfuly"));
     QCOMPARE(dirQualificationRows(),
              QStringList{QStringLiteral("LOC1 1/%1 2").arg(today.toString(Qt::ISODate))});
 

@@ -116,6 +116,7 @@ private slots:
     void deleteRemovesTheChosenTypesSetOnly();
     void aTypeChangeWhileEditingAsksFirst();
     void closingWhileEditingIsRefused();
+    void aSaveWithoutATypeIsRefused();
     void theKeyFilterRefusesAllButDigits_data();
     void theKeyFilterRefusesAllButDigits();
 
@@ -341,6 +342,21 @@ void TestRequirementWindows::closingWhileEditingIsRefused()
     QVERIFY(w->isVisible());
     w->cmdCancel->click();
     QVERIFY(w->close());
+}
+
+void TestRequirementWindows::aSaveWithoutATypeIsRefused()
+{
+    // No active main type: nothing to save the set for, and no type id 0 is written.
+    exec(QStringLiteral("UPDATE regContrTypes SET cActive = 'N'"));
+    Messages boxes;
+    auto w = openWindow<frmExpReq>(QStringLiteral("frmExpReq"));
+    QCOMPARE(w->cmbContType->count(), 0);
+    w->cmdEdit->click();
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("Please select the contractor type before proceeding")});
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+    QVERIFY(requirementRows().isEmpty());
 }
 
 void TestRequirementWindows::theKeyFilterRefusesAllButDigits_data()

@@ -220,7 +220,49 @@ bool Generator::writeCodes(DbError* error)
         if (!insert.flush(error))
             return false;
     }
+    if (!writeOutsideTables(error))
+        return false;
     return tx.commit(error);
+}
+
+bool Generator::writeOutsideTables(DbError* error)
+{
+    // Tables that other systems keep, filled only where they are empty: the currencies of the class
+    // limits and of the financial requirements (code 1 is the board's country), and the factors
+    // from which the requirements are derived, a row of each tag per class.
+    const auto isEmpty = [&](const char* table, bool* empty) {
+        const QVariant n =
+            m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, error);
+        *empty = n.isValid() && n.toInt() == 0;
+        return n.isValid();
+    };
+    bool empty = false;
+    if (!isEmpty("regCurrMast", &empty))
+        return false;
+    if (empty &&
+        !m_cn.exec(QStringLiteral("INSERT INTO regCurrMast (pvCurrId) VALUES ('LKR'), ('USD')"), {}, error))
+        return false;
+    if (!isEmpty("Country_Currency", &empty))
+        return false;
+    if (empty &&
+        !m_cn.exec(QStringLiteral("INSERT INTO Country_Currency (Currency_Code, Country_Curr_Code) VALUES "
+                                  "('LKR', 1), ('USD', 2)"),
+                   {}, error))
+        return false;
+    if (!isEmpty("regFinExpCal", &empty))
+        return false;
+    if (empty) {
+        Batch insert(
+            m_cn, QStringLiteral("INSERT INTO regFinExpCal (nfkClassId, nCalTag, nparam1, nparam2, nparam3)"),
+            QStringLiteral("(?, ?, ?, ?, ?)"));
+        for (int n = 1; n <= kClasses; ++n)
+            if (!insert.write({n, 1, 10, 20, 30}, error) ||
+                !insert.write({n, 2, kClasses + 1 - n, 40, 25}, error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    return true;
 }
 
 bool Generator::writeContractors(GeneratorCounts* counts, DbError* error)

@@ -43,6 +43,8 @@ public:
 
 private:
     bool writeCodes(DbError* error);
+    // The tables other systems keep (currencies, requirement factors), where they are empty.
+    bool writeOutsideTables(DbError* error);
     bool writeContractors(GeneratorCounts* counts, DbError* error);
     bool writeApplications(GeneratorCounts* counts, DbError* error);
     // Index names and their definitions, as the database reports them.
