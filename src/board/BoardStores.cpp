@@ -1,0 +1,396 @@
+#include "BoardStores.h"
+
+#include "platform/db/Keys.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/Upsert.h"
+
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+const QString kNoRemark = QStringLiteral("NA");
+
+QString remarkOrNa(const QString& remark)
+{
+    const QString r = remark.trimmed();
+    return r.isEmpty() ? kNoRemark : r;
+}
+
+QVariant idOrNull(const std::optional<qint64>& id)
+{
+    return id && *id != 0 ? QVariant(*id) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+// What a board save needs to know of one application, read under the lock of its row.
+struct AppState
+{
+    bool found = false;
+    QString locCode;
+    qint64 applTypeId = 0;
+    QString refNo;
+    std::optional<qint64> classApplied;
+    std::optional<int> current; // the current status
+    QDate latest;               // the latest status date
+};
+
+bool readAppState(Connection& cn, const AppKey& key, AppState* state, DbError* error)
+{
+    *state = AppState();
+    if (!lockRow(cn, QStringLiteral("regProcessing"), QStringLiteral("npCtrId = ? AND npRegProcId = ?"),
+                 {key.ctrId, key.regProcId}, error))
+        return false;
+    QSqlQuery q(cn.database());
+    if (!cn.exec(q,
+                 QStringLiteral("SELECT p.cpLocCode, p.npApplTypeId, p.vCtrRefNo, p.nClassApplied,"
+                                " (SELECT MAX(m.dStatus_date) FROM regAppStatuses m"
+                                " WHERE m.npCtrId = p.npCtrId AND m.npRegProcId = p.npRegProcId)"
+                                " FROM regProcessing p WHERE p.npCtrId = ? AND p.npRegProcId = ?"),
+                 {key.ctrId, key.regProcId}, error))
+        return false;
+    if (!q.next())
+        return true;
+    state->found = true;
+    state->locCode = q.value(0).toString().trimmed();
+    state->applTypeId = q.value(1).toLongLong();
+    state->refNo = q.value(2).toString().trimmed();
+    if (!q.value(3).isNull())
+        state->classApplied = q.value(3).toLongLong();
+    state->latest = toDate(q.value(4));
+    DbError e;
+    state->current = GetCurrentAppStatus(cn, key, &e);
+    if (e)
+        return setError(error, e);
+    return true;
+}
+
+bool atLocation(const AppState& state, const QString& locCode)
+{
+    return state.found && state.locCode.compare(locCode.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool insertStatus(Connection& cn, const QString& locCode, const AppKey& key, const AppState& state, int code,
+                  const QDate& date, const QString& refNo, const QString& remark, const QString& userId,
+                  const QDateTime& now, DbError* error)
+{
+    return cn.exec(QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId,"
+                                  " npStatusCode, dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId,"
+                                  " dLast_Update_date) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
+                   {locCode, key.ctrId, state.applTypeId, key.regProcId, code, sqlDate(date), refNo.trimmed(),
+                    remark, userId, sqlDateTime(now)},
+                   error);
+}
+
+QString referenceOf(const AppState& state, const QString& shown)
+{
+    return shown.trimmed().isEmpty() ? state.refNo : shown.trimmed();
+}
+
+} // namespace
+
+QString bodyLetter(MeetingBody body)
+{
+    return body == MeetingBody::Board ? QStringLiteral("B") : QStringLiteral("M");
+}
+
+QString decisionText(int decision)
+{
+    switch (decision) {
+    case Approved:
+        return QStringLiteral("Approved");
+    case Rejected:
+        return QStringLiteral("Rejected");
+    case ReEvaluate:
+        return QStringLiteral("Re-Evaluate");
+    default:
+        return {};
+    }
+}
+
+std::optional<int> decisionCode(const QString& text)
+{
+    for (int d : {NoDecision, Approved, Rejected, ReEvaluate})
+        if (decisionText(d) == text)
+            return d;
+    return std::nullopt;
+}
+
+// ---- submissions
+
+SubmissionStore::SubmissionStore(Connection& connection, QString locCode, QString userId)
+    : m_cn(connection), m_locCode(std::move(locCode)), m_userId(std::move(userId))
+{}
+
+BoardSaveOutcome SubmissionStore::save(MeetingBody body, const QDate& date, const QList<SubmissionRow>& rows,
+                                       const QDateTime& now, DbError* error)
+{
+    BoardSaveOutcome out;
+    const bool board = body == MeetingBody::Board;
+    const int expected = board ? appstatus::kManagementDecision : appstatus::kEvaluated;
+    const int code = board ? appstatus::kSubmittedToBoard : appstatus::kSubmittedToManagement;
+
+    Transaction tx(m_cn);
+    if (!tx) {
+        setError(error, tx.error());
+        return out;
+    }
+    for (const SubmissionRow& row : rows) {
+        if (!row.selected)
+            continue;
+        AppState state;
+        if (!readAppState(m_cn, row.key, &state, error))
+            return out;
+        const QString ref = referenceOf(state, row.refNo);
+        if (!atLocation(state, m_locCode)) {
+            out.otherLocation << ref;
+            continue;
+        }
+        if (state.current != expected) {
+            out.alreadyMoved << ref;
+            continue;
+        }
+        if (state.latest.isValid() && date < state.latest) {
+            out.backdated << ref;
+            continue;
+        }
+        if (!insertStatus(m_cn, m_locCode, row.key, state, code, date, ref, remarkOrNa(row.remark), m_userId,
+                          now, error))
+            return out;
+        ++out.statusRows;
+    }
+    if (!out.backdated.isEmpty()) {
+        tx.rollback();
+        out.statusRows = 0;
+        out.result = BoardSaveOutcome::Refused;
+        return out;
+    }
+    if (!tx.commit(error))
+        return out;
+    out.result = BoardSaveOutcome::Saved;
+    return out;
+}
+
+// ---- decisions
+
+DecisionStore::DecisionStore(Connection& connection, QString locCode, QString userId)
+    : m_cn(connection), m_locCode(std::move(locCode)), m_userId(std::move(userId))
+{}
+
+bool DecisionStore::findMeeting(MeetingBody body, const QDate& date, StoredMeeting* meeting, DbError* error)
+{
+    *meeting = StoredMeeting();
+    QSqlQuery q(m_cn.database());
+    q.setForwardOnly(true);
+    if (!m_cn.exec(
+            q,
+            QStringLiteral(
+                "SELECT b.vMeetDtls, b.cBMMeetType, a.nClassApplied, ca.vClassDesc, a.nClassApproved,"
+                " cr.vClassDesc, a.nDecision, a.vRemarks, c.vAppName, t.vTypeDesc, a.nCtrId, a.nRegProcID,"
+                " c.vCtrRefNo"
+                " FROM regMBMeet b JOIN regMBMeetDtls a ON b.cpLocCode = a.cpLocCode"
+                " AND b.dMeetDate = a.dMeetDate AND b.cpMeetType = a.cpMeetType"
+                " JOIN regProcessing c ON a.nCtrId = c.npCtrId AND a.nRegProcID = c.npRegProcId"
+                " LEFT JOIN regContrTypes t ON t.npTypeId = c.nTypeId"
+                " LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApplied"
+                " LEFT JOIN regContrClass cr ON cr.npClassId = a.nClassApproved"
+                " WHERE b.cpMeetType = ? AND a.dMeetDate = ? ORDER BY a.npSNo"),
+            {bodyLetter(body), sqlDate(date)}, error))
+        return false;
+    while (q.next()) {
+        if (meeting->decisions.isEmpty()) {
+            meeting->details = q.value(0).toString().trimmed();
+            const QString kind = q.value(1).toString().trimmed().toUpper();
+            meeting->kind = kind.isEmpty() ? QChar() : kind.at(0);
+        }
+        StoredDecision d;
+        if (!q.value(2).isNull())
+            d.row.classApplied = q.value(2).toLongLong();
+        d.classAppliedText = q.value(3).toString().trimmed();
+        if (!q.value(4).isNull() && q.value(4).toLongLong() != 0) {
+            d.row.classDecided = q.value(4).toLongLong();
+            d.classDecidedText = q.value(5).toString().trimmed();
+        }
+        d.row.decision = q.value(6).toInt();
+        d.row.remark = q.value(7).toString().trimmed();
+        d.row.appName = q.value(8).toString().trimmed();
+        d.typeText = q.value(9).toString().trimmed();
+        d.row.key = {q.value(10).toLongLong(), q.value(11).toLongLong()};
+        d.row.refNo = q.value(12).toString().trimmed();
+        meeting->decisions.append(d);
+    }
+    return !meeting->decisions.isEmpty();
+}
+
+BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<DecisionRow>& rows,
+                                     const QDateTime& now, DbError* error)
+{
+    BoardSaveOutcome out;
+    const bool board = meeting.body == MeetingBody::Board;
+    const int expected = board ? appstatus::kSubmittedToBoard : appstatus::kSubmittedToManagement;
+    const int code = board ? appstatus::kBoardDecision : appstatus::kManagementDecision;
+    const QString body = bodyLetter(meeting.body);
+    const QVariant date = sqlDate(meeting.date);
+
+    Transaction tx(m_cn);
+    if (!tx) {
+        setError(error, tx.error());
+        return out;
+    }
+    // One clerk at a time decides which decision rows of this meeting exist.
+    if (!lockName(m_cn, QStringLiteral("regMBMeet|%1|%2|%3").arg(m_locCode.toUpper(), body, date.toString()),
+                  error))
+        return out;
+    if (!upsertRows(m_cn, QStringLiteral("regMBMeet"),
+                    {QStringLiteral("cpLocCode"), QStringLiteral("cpMeetType"), QStringLiteral("dMeetDate"),
+                     QStringLiteral("cBMMeetType"), QStringLiteral("vMeetDtls"), QStringLiteral("vfkUserId"),
+                     QStringLiteral("dLast_Update_Date")},
+                    {QStringLiteral("cpLocCode"), QStringLiteral("cpMeetType"), QStringLiteral("dMeetDate")},
+                    {QStringLiteral("cBMMeetType"), QStringLiteral("vMeetDtls"), QStringLiteral("vfkUserId"),
+                     QStringLiteral("dLast_Update_Date")},
+                    {{m_locCode, body, date, QString(meeting.kind), meeting.details.trimmed(), m_userId,
+                      sqlDateTime(now)}},
+                    error))
+        return out;
+
+    for (const DecisionRow& row : rows) {
+        AppState state;
+        if (!readAppState(m_cn, row.key, &state, error))
+            return out;
+        const bool here = atLocation(state, m_locCode);
+        const QString ref = referenceOf(state, row.refNo);
+        const std::optional<qint64> classDecided = here ? row.classDecided : std::nullopt;
+        const QString remark = remarkOrNa(row.remark);
+
+        bool found = false;
+        DbError e;
+        const QVariant serial = m_cn.scalar(
+            QStringLiteral(
+                "SELECT npSNo FROM regMBMeetDtls WHERE cpLocCode = ? AND cpMeetType = ? AND dMeetDate = ?"
+                " AND nCtrId = ? AND nRegProcID = ?"),
+            {m_locCode, body, date, row.key.ctrId, row.key.regProcId}, &e, &found);
+        if (e) {
+            setError(error, e);
+            return out;
+        }
+        if (found) {
+            if (!m_cn.exec(
+                    QStringLiteral("UPDATE regMBMeetDtls SET nClassApproved = ?, nDecision = ?, vRemarks = ?,"
+                                   " vfkUserID = ?, dLast_Update_Date = ? WHERE npSNo = ?"),
+                    {idOrNull(classDecided), row.decision, remark, m_userId, sqlDateTime(now), serial},
+                    error))
+                return out;
+        } else {
+            const QVariant applied = idOrNull(state.found ? state.classApplied : row.classApplied);
+            const auto key = insertWithNextKey(
+                m_cn, QStringLiteral("regMBMeetDtls"), QStringLiteral("npSNo"),
+                [&](qint64 sno, DbError* err) {
+                    return m_cn.exec(
+                        QStringLiteral(
+                            "INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId,"
+                            " nRegProcID, nClassApplied, nClassApproved, nDecision, vRemarks, vfkUserID,"
+                            " dLast_Update_Date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {m_locCode, body, date, sno, row.key.ctrId, row.key.regProcId, applied,
+                         idOrNull(classDecided), row.decision, remark, m_userId, sqlDateTime(now)},
+                        err);
+                },
+                error);
+            if (!key)
+                return out;
+        }
+
+        if (!here) {
+            out.otherLocation << ref;
+            continue;
+        }
+        if (classDecided && *classDecided != 0) {
+            if (!m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = ?,"
+                                          " vfkUserId = ?, dLast_Update_Date = ?"
+                                          " WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),
+                           {*classDecided, date, m_userId, sqlDateTime(now), row.key.ctrId, row.key.regProcId,
+                            m_locCode},
+                           error))
+                return out;
+        }
+        const bool decided = (classDecided && *classDecided != 0) || row.decision != NoDecision;
+        if (!decided)
+            continue;
+        if (state.current != expected) {
+            out.alreadyMoved << ref;
+            continue;
+        }
+        if (state.latest.isValid() && meeting.date < state.latest) {
+            out.backdated << ref;
+            continue;
+        }
+        const QString statusRemark = row.decision == NoDecision ? kNoRemark : decisionText(row.decision);
+        if (!insertStatus(m_cn, m_locCode, row.key, state, code, meeting.date, ref, statusRemark, m_userId,
+                          now, error))
+            return out;
+        ++out.statusRows;
+    }
+    if (!out.backdated.isEmpty()) {
+        tx.rollback();
+        out.statusRows = 0;
+        out.result = BoardSaveOutcome::Refused;
+        return out;
+    }
+    if (!tx.commit(error))
+        return out;
+    out.result = BoardSaveOutcome::Saved;
+    return out;
+}
+
+bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* noFees, DbError* error)
+{
+    *letters = 0;
+    noFees->clear();
+    // The approved applications of the Board meeting, as its search finds them, with the number of
+    // fee rows of each head for their category, approved class and type.
+    const QString approved =
+        QStringLiteral(" FROM regMBMeet b JOIN regMBMeetDtls a ON b.cpLocCode = a.cpLocCode AND b.dMeetDate "
+                       "= a.dMeetDate"
+                       " AND b.cpMeetType = a.cpMeetType"
+                       " JOIN regProcessing p ON a.nCtrId = p.npCtrId AND a.nRegProcID = p.npRegProcId"
+                       " WHERE b.cpMeetType = 'B' AND a.dMeetDate = ? AND a.nDecision = %1")
+            .arg(int(Approved));
+    const auto fee = [](int head, const QString& what) {
+        return QStringLiteral(
+                   "(SELECT %1 FROM tblFeeMaster f WHERE f.nFeeHdId = %2 AND f.nCategoryID = p.nCategoryId"
+                   " AND f.nClassID = p.nClassApproved AND f.nTypeID = p.nTypeId)")
+            .arg(what)
+            .arg(head);
+    };
+    const QString priced = QStringLiteral("%1 = 1 AND %2 = 1")
+                               .arg(fee(1, QStringLiteral("COUNT(*)")), fee(2, QStringLiteral("COUNT(*)")));
+
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!m_cn.exec(QStringLiteral("DELETE FROM tmpBrdGenLetter"), {}, error))
+        return false;
+    if (!m_cn.exec(
+            QStringLiteral(
+                "INSERT INTO tmpBrdGenLetter (vRefNo, nRegFees, nAnnualFees) SELECT TRIM(p.vCtrRefNo),"
+                " %1, %2")
+                    .arg(fee(1, QStringLiteral("MAX(f.nValue)")), fee(2, QStringLiteral("MAX(f.nValue)"))) +
+                approved + QStringLiteral(" AND ") + priced + QStringLiteral(" ORDER BY a.npSNo"),
+            {sqlDate(date)}, error))
+        return false;
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT TRIM(p.vCtrRefNo)") + approved + QStringLiteral(" AND NOT (") +
+                       priced + QStringLiteral(") ORDER BY a.npSNo"),
+                   {sqlDate(date)}, error))
+        return false;
+    while (q.next())
+        noFees->append(q.value(0).toString());
+    const QVariant n = m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tmpBrdGenLetter"), {}, error);
+    if (!tx.commit(error))
+        return false;
+    *letters = n.toInt();
+    return true;
+}
+
+} // namespace vek

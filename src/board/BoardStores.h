@@ -1,0 +1,152 @@
+#pragma once
+
+#include "BoardStatus.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vek {
+
+// The body a paper is submitted to, or that meets: 'M' Management, 'B' Board.
+enum class MeetingBody
+{
+    Management,
+    Board
+};
+QString bodyLetter(MeetingBody body);
+
+// The decision of a meeting on one application, as regMBMeetDtls.nDecision keeps it.
+enum BoardDecision
+{
+    NoDecision = 0,
+    Approved = 1,
+    Rejected = 2,
+    ReEvaluate = 3
+};
+// "Approved", "Rejected", "Re-Evaluate", or "" for no decision (and any other code).
+QString decisionText(int decision);
+// The code of a decision text; nullopt for a text that names no decision ("" is NoDecision).
+std::optional<int> decisionCode(const QString& text);
+
+// What a board save did beyond what it wrote, for the window to tell the user. References of
+// applications are listed as the user sees them.
+struct BoardSaveOutcome
+{
+    enum Result
+    {
+        Saved,   // committed (the lists below may still name applications left out)
+        Refused, // nothing written: `backdated` names why
+        Failed   // nothing written: a database error
+    };
+    Result result = Failed;
+    int statusRows = 0;        // status rows written
+    QStringList alreadyMoved;  // not at the listed stage any more (a second save or another clerk)
+    QStringList otherLocation; // applications of another location: no status (and no class) written
+    QStringList backdated;     // the date is before the application's latest status date
+};
+
+// One row of the submission grid.
+struct SubmissionRow
+{
+    AppKey key;
+    QString refNo;
+    QString remark;
+    bool selected = false;
+};
+
+// Records the submission of board papers (status 25 to the Management, 35 to the Board).
+//
+// save() runs in one transaction. For every selected row it locks the application's
+// regProcessing row and writes the status row only when the application is at the user's
+// location and its current status is still the one the list showed (20 for the Management, 30 for
+// the Board). When the date is before the latest status date of an application that would get its
+// row, the whole save is refused and nothing is written. On any failure nothing is written.
+class SubmissionStore
+{
+public:
+    SubmissionStore(Connection& connection, QString locCode, QString userId);
+    BoardSaveOutcome save(MeetingBody body, const QDate& date, const QList<SubmissionRow>& rows,
+                          const QDateTime& now, DbError* error = nullptr);
+
+private:
+    Connection& m_cn;
+    QString m_locCode;
+    QString m_userId;
+};
+
+// One row of the decision grid.
+struct DecisionRow
+{
+    AppKey key;
+    QString appName;
+    QString refNo;
+    std::optional<qint64> classApplied; // from the list, used when the application is not found
+    std::optional<qint64> classDecided; // the class to approve; none when empty
+    int decision = NoDecision;
+    QString remark;
+};
+
+// A meeting of the Management or the Board.
+struct Meeting
+{
+    MeetingBody body = MeetingBody::Management;
+    QDate date;
+    QChar kind = QLatin1Char('E'); // 'E' extra-ordinary, 'G' ordinary
+    QString details;
+};
+
+// One decision of a stored meeting, with the descriptions the grid shows.
+struct StoredDecision
+{
+    DecisionRow row;
+    QString typeText;
+    QString classAppliedText;
+    QString classDecidedText;
+};
+
+struct StoredMeeting
+{
+    QChar kind;
+    QString details;
+    QList<StoredDecision> decisions;
+};
+
+// Meetings, their decisions and the board approval letter.
+class DecisionStore
+{
+public:
+    DecisionStore(Connection& connection, QString locCode, QString userId);
+
+    // The decisions recorded for a meeting of `body` on `date` at any location, in the order they
+    // were recorded; false with an empty meeting when there is none (or on an error).
+    bool findMeeting(MeetingBody body, const QDate& date, StoredMeeting* meeting, DbError* error = nullptr);
+
+    // Saves a meeting and its decisions in one transaction. The meeting row and each decision row
+    // are written by their keys (a re-save updates them); a new decision row takes the table-wide
+    // largest serial plus one. For an application of the user's location:
+    //   - a chosen class becomes its approved class, dated with the meeting;
+    //   - a class or a decision records status 30 (Management) or 40 (Board), with the decision as
+    //     its remark ('NA' for none), once: only while the application's current status is still
+    //     25 or 35. A meeting dated before that application's latest status refuses the save.
+    // An application of another location gets its decision row without a class, and nothing else.
+    // On any failure nothing is written.
+    BoardSaveOutcome save(const Meeting& meeting, const QList<DecisionRow>& rows, const QDateTime& now,
+                          DbError* error = nullptr);
+
+    // Fills the connection's letter table with one row per application approved at the Board
+    // meeting of `date` (read again from the stored meeting): its reference and its registration
+    // and annual fees for its category, approved class and type. An application whose fees are
+    // missing or defined twice gets no row and is named in `noFees`. One transaction.
+    bool prepareLetter(const QDate& date, int* letters, QStringList* noFees, DbError* error = nullptr);
+
+private:
+    Connection& m_cn;
+    QString m_locCode;
+    QString m_userId;
+};
+
+} // namespace vek

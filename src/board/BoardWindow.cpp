@@ -1,0 +1,131 @@
+#include "BoardWindow.h"
+
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/ComMod.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+namespace vek::boardwindow {
+
+void clearGrid(FlexGrid* grid)
+{
+    grid->setRows(1);
+}
+
+void fillGrid(FlexGrid* grid, PendingList list, const QList<PendingApplication>& rows)
+{
+    const bool decision = isDecisionList(list);
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
+    for (const PendingApplication& a : rows) {
+        QStringList r(grid->cols());
+        r[0] = a.appName;
+        r[1] = decision ? a.typeText : a.refNo;
+        r[2] = a.classAppliedText;
+        r[3] = a.classApprovedText;
+        if (decision && grid->cols() >= 8) {
+            r[6] = QString::number(a.key.regProcId);
+            r[7] = QString::number(a.key.ctrId);
+        }
+        cells.append(r);
+    }
+    const int first = grid->rows();
+    grid->appendRows(cells);
+    for (int i = 0; i < rows.size(); ++i) {
+        const PendingApplication& a = rows.at(i);
+        grid->setRowData(first + i, QVariantList{a.key.ctrId, a.key.regProcId, a.refNo});
+        if (a.classApproved)
+            grid->setCellData(first + i, 3, *a.classApproved);
+    }
+}
+
+void search(FlexGrid* grid, PendingList list)
+{
+    clearGrid(grid);
+    QList<PendingApplication> rows;
+    DbError e;
+    if (!listPending(cnVEK(), list, &rows, &e)) {
+        ShowDbError(e);
+        return;
+    }
+    if (rows.isEmpty()) {
+        MsgBox(emptyListMessage(list), vb::Critical, xtext::board::kCheckTitle);
+        return;
+    }
+    fillGrid(grid, list, rows);
+}
+
+AppKey rowKey(const FlexGrid* grid, int row)
+{
+    const QVariantList key = grid->rowData(row).toList();
+    if (key.size() >= 2)
+        return {key.at(0).toLongLong(), key.at(1).toLongLong()};
+    return {grid->textMatrix(row, 7).trimmed().toLongLong(), grid->textMatrix(row, 6).trimmed().toLongLong()};
+}
+
+QDateEdit* makeDatePicker(QWidget* parent, const QString& toolTip)
+{
+    auto* picker = new QDateEdit(QDate::currentDate(), parent);
+    picker->setObjectName(QStringLiteral("DtpFmDate"));
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    picker->setCalendarPopup(true);
+    picker->setToolTip(toolTip);
+    return picker;
+}
+
+QGroupBox* makeBodyFrame(QWidget* parent, const QString& caption, const QString& mgmtTip,
+                         const QString& boardTip, QRadioButton** optMgmt, QRadioButton** optBoard)
+{
+    auto* frame = new QGroupBox(caption, parent);
+    auto* row = new QHBoxLayout(frame);
+    *optMgmt = new QRadioButton(QStringLiteral("&Management"), frame);
+    (*optMgmt)->setObjectName(QStringLiteral("optMgmt"));
+    (*optMgmt)->setToolTip(mgmtTip);
+    (*optMgmt)->setChecked(true);
+    *optBoard = new QRadioButton(QStringLiteral("&Board"), frame);
+    (*optBoard)->setObjectName(QStringLiteral("optBoard"));
+    (*optBoard)->setToolTip(boardTip);
+    row->addWidget(*optMgmt);
+    row->addWidget(*optBoard);
+    return frame;
+}
+
+QPushButton* makeSearchButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("cmdSearch"));
+    button->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    button->setToolTip(QStringLiteral("Click to select the applicant(s)"));
+    button->setAutoDefault(false);
+    return button;
+}
+
+bool report(const BoardSaveOutcome& outcome, const DbError& error, const QString& otherLocationText)
+{
+    using namespace xtext::board;
+    if (outcome.result == BoardSaveOutcome::Failed) {
+        ShowDbError(error);
+        return false;
+    }
+    if (outcome.result == BoardSaveOutcome::Refused) {
+        MsgBox(kBackdated.arg(outcome.backdated.join(QStringLiteral(", "))), vb::Critical, kCheckTitle);
+        return false;
+    }
+    if (!outcome.otherLocation.isEmpty())
+        MsgBox(otherLocationText.arg(outcome.otherLocation.join(QStringLiteral(", "))), vb::Exclamation,
+               kCheckTitle);
+    if (!outcome.alreadyMoved.isEmpty())
+        MsgBox(kAlreadyMoved.arg(outcome.alreadyMoved.join(QStringLiteral(", "))), vb::Exclamation,
+               kCheckTitle);
+    MsgBox(kSaved, vb::Information);
+    return true;
+}
+
+} // namespace vek::boardwindow

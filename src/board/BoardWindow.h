@@ -1,0 +1,64 @@
+#pragma once
+
+#include "BoardStores.h"
+
+#include <QList>
+#include <QString>
+
+class QDateEdit;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace vek {
+
+class FlexGrid;
+
+namespace xtext::board {
+inline const QString kCheckTitle = QStringLiteral("VEK Registration System");
+inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
+inline const QString kSelectApplicants = QStringLiteral("&Select the Applicant(s) :");
+inline const QString kDate = QStringLiteral("Date :");
+inline const QString kBackdated = QStringLiteral(
+    "The date is earlier than the latest status of these applications, so nothing was saved:\n%1");
+inline const QString kAlreadyMoved =
+    QStringLiteral("These applications have already moved past this stage and were left as they are:\n%1");
+inline const QString kOtherLocationSubmission =
+    QStringLiteral("These applications belong to another location and were not recorded:\n%1");
+inline const QString kOtherLocationDecision =
+    QStringLiteral("These applications belong to another location: their decisions were recorded without a "
+                   "class or a status:\n%1");
+} // namespace xtext::board
+
+// What the two board windows share: the pending list in their grid, the date picker, the body
+// options and the messages after a save.
+namespace boardwindow {
+
+// The columns a list fills in a window's grid: name, reference (or type), class applied, class
+// recommended, and, for the decision window, the application key in the hidden columns 6 and 7.
+// Every row also carries its key as row data.
+void fillGrid(FlexGrid* grid, PendingList list, const QList<PendingApplication>& rows);
+// Empties the grid to its heading row.
+void clearGrid(FlexGrid* grid);
+// Runs the pending list into the grid: a database error through ShowDbError, an empty list with
+// its message. The grid is emptied first.
+void search(FlexGrid* grid, PendingList list);
+// The key a grid row carries.
+AppKey rowKey(const FlexGrid* grid, int row);
+
+// "dd/MM/yyyy" picker with a calendar pop-up, set to today.
+QDateEdit* makeDatePicker(QWidget* parent, const QString& toolTip);
+// A frame with the two options of the bodies; the first is selected.
+QGroupBox* makeBodyFrame(QWidget* parent, const QString& caption, const QString& mgmtTip,
+                         const QString& boardTip, QRadioButton** optMgmt, QRadioButton** optBoard);
+// The picture button that runs the list.
+QPushButton* makeSearchButton(QWidget* parent);
+
+// Tells the user what a save left out or why it refused; after a save, "Transaction completed
+// successfuly". A failure goes through ShowDbError. True when the save landed.
+bool report(const BoardSaveOutcome& outcome, const DbError& error, const QString& otherLocationText);
+
+} // namespace boardwindow
+
+} // namespace vek

@@ -1,0 +1,195 @@
+#include "frmMBSub.h"
+
+#include "BoardWindow.h"
+#include "platform/ui/EditGuard.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/FormFrame.h"
+#include "shell/GridEditors.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace vek {
+
+namespace {
+constexpr int kRemarkCol = 4;
+constexpr int kSelectedCol = 5;
+} // namespace
+
+frmMBSub::frmMBSub(QWidget* parent) : QWidget(parent)
+{
+    FormFrame frame(this, QStringLiteral("frmMBSub"), xtext::mbsub::kCaption, FormFrame::Style::Child);
+    frame.addHeading(QStringLiteral("lblHeading"), xtext::mbsub::kCaption, QStringLiteral("Picture1"));
+    QVBoxLayout* body = frame.addBody(QMargins(8, 6, 8, 6), 6);
+    buildHeader(body);
+    buildGrid(body);
+    buildCommandBar(frame);
+    frame.setSizeTwips(13200, 7200);
+}
+
+void frmMBSub::buildHeader(QVBoxLayout* body)
+{
+    auto* top = new QHBoxLayout;
+    top->addWidget(boardwindow::makeBodyFrame(
+        this, QStringLiteral("Submitted To"),
+        QStringLiteral("Click to select if Board Papers are submitted To Management"),
+        QStringLiteral("Click to select if Board Papers are submitted To Board"), &optMgmt, &optBoard));
+    top->addSpacing(12);
+    top->addWidget(new QLabel(xtext::board::kDate, this));
+    DtpFmDate = boardwindow::makeDatePicker(
+        this, QStringLiteral("Select the Board/Management Submission date in DD/MM/YYYY"));
+    top->addWidget(DtpFmDate);
+    top->addStretch(1);
+    auto* label = new QLabel(xtext::board::kSelectApplicants, this);
+    cmdSearch = boardwindow::makeSearchButton(this);
+    label->setBuddy(cmdSearch);
+    top->addWidget(label);
+    top->addWidget(cmdSearch);
+    body->addLayout(top);
+
+    connect(optMgmt, &QRadioButton::clicked, this, [this] { options_Click(); });
+    connect(optBoard, &QRadioButton::clicked, this, [this] { options_Click(); });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+}
+
+void frmMBSub::buildGrid(QVBoxLayout* body)
+{
+    msfGrid = new FlexGrid(this);
+    msfGrid->setObjectName(QStringLiteral("msfGrid"));
+    msfGrid->setToolTip(QStringLiteral("Management/Board Submission Details"));
+    msfGrid->setCols(6);
+    msfGrid->setRows(1);
+    msfGrid->setFixedRows(1);
+    msfGrid->setFixedCols(1);
+    const QStringList headings{QStringLiteral("Applicant Name"), QStringLiteral("Reference Number"),
+                               QStringLiteral("Class Applied"),  QStringLiteral("Class Recommended"),
+                               QStringLiteral("Remarks"),        QStringLiteral("Selected(Y/N)")};
+    const QList<int> widths{3000, 1500, 1500, 2000, 3000, 1250};
+    for (int c = 0; c < headings.size(); ++c) {
+        msfGrid->setTextMatrix(0, c, headings.at(c));
+        msfGrid->setColWidth(c, widths.at(c));
+    }
+    body->addWidget(msfGrid, 1);
+    txtHidden = CreateTextEditor(msfGrid->parentWidget(), QStringLiteral("txtHidden"));
+
+    connect(msfGrid, &FlexGrid::click, this, [this] { msfGrid_Click(); });
+    connect(msfGrid, &FlexGrid::enterCell, this, [this] {
+        if (editing() && msfGrid->col() == kRemarkCol && msfGrid->row() > 0)
+            PlaceTxtHidden(this);
+    });
+    connect(msfGrid, &FlexGrid::leaveCell, this, [this] { commitRemark(); });
+    connect(msfGrid, &FlexGrid::scroll, this, [this] { commitRemark(); });
+}
+
+void frmMBSub::buildCommandBar(FormFrame& frame)
+{
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("Picture2");
+    const QList<QPushButton*> buttons = frame.addCommandBar(
+        {{QStringLiteral("cmdNew"), formtext::kNew, QString()},
+         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
+         {QStringLiteral("cmdDelete"), formtext::kDelete, QString()},
+         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
+         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")}},
+        look);
+    cmdNew = buttons[0];
+    cmdEdit = buttons[1];
+    cmdDelete = buttons[2];
+    cmdSave = buttons[3];
+    cmdCancel = buttons[4];
+
+    m_guard = new EditGuard(this);
+    m_guard->setButtons(buttons);
+    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("01000"));
+    m_guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
+    m_guard->setSaveButton(cmdSave);
+    m_guard->exempt(cmdCancel);
+    m_guard->setCloseRefusal(editguardtext::kCloseRefused, xtext::board::kCheckTitle);
+    m_guard->setMode(EditMode::Viewing);
+
+    connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+bool frmMBSub::editing() const
+{
+    return m_guard->mode() == EditMode::Editing;
+}
+
+void frmMBSub::commitRemark()
+{
+    if (editing() && txtHidden->isVisible())
+        CommitCellEditor(msfGrid, txtHidden);
+}
+
+void frmMBSub::options_Click()
+{
+    txtHidden->hide();
+    boardwindow::clearGrid(msfGrid);
+}
+
+void frmMBSub::cmdSearch_Click()
+{
+    txtHidden->hide();
+    boardwindow::search(msfGrid, optBoard->isChecked() ? PendingList::BoardSubmission
+                                                       : PendingList::ManagementSubmission);
+}
+
+void frmMBSub::cmdEdit_Click()
+{
+    if (msfGrid->rows() <= 1)
+        return;
+    m_guard->setMode(EditMode::Editing);
+}
+
+void frmMBSub::msfGrid_Click()
+{
+    if (!editing() || msfGrid->col() != kSelectedCol || msfGrid->row() < 1)
+        return;
+    const int r = msfGrid->row();
+    msfGrid->setTextMatrix(r, kSelectedCol,
+                           msfGrid->textMatrix(r, kSelectedCol).trimmed() == QLatin1String("Y")
+                               ? QStringLiteral("N")
+                               : QStringLiteral("Y"));
+}
+
+void frmMBSub::cmdSave_Click()
+{
+    commitRemark();
+    QList<SubmissionRow> rows;
+    for (int r = 1; r < msfGrid->rows(); ++r) {
+        SubmissionRow row;
+        row.key = boardwindow::rowKey(msfGrid, r);
+        row.refNo = msfGrid->textMatrix(r, 1).trimmed();
+        row.remark = msfGrid->textMatrix(r, kRemarkCol);
+        row.selected = msfGrid->textMatrix(r, kSelectedCol).trimmed() == QLatin1String("Y");
+        rows << row;
+    }
+    SubmissionStore store(cnVEK(), gstrLocCode, gstrUserId);
+    DbError e;
+    const BoardSaveOutcome outcome =
+        store.save(optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management, DtpFmDate->date(),
+                   rows, QDateTime::currentDateTime(), &e);
+    if (boardwindow::report(outcome, e, xtext::board::kOtherLocationSubmission)) {
+        txtHidden->hide();
+        m_guard->setMode(EditMode::Viewing);
+    }
+}
+
+void frmMBSub::cmdCancel_Click()
+{
+    txtHidden->hide();
+    m_guard->setMode(EditMode::Viewing);
+    boardwindow::clearGrid(msfGrid);
+}
+
+} // namespace vek

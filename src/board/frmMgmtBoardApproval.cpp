@@ -1,0 +1,393 @@
+#include "frmMgmtBoardApproval.h"
+
+#include "BoardWindow.h"
+#include "platform/report/crptVekReg.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/EditGuard.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/FormFrame.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitCursor.h"
+#include "shell/ComMod.h"
+#include "shell/GridEditors.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+constexpr int kClassCol = 3;
+constexpr int kDecisionCol = 4;
+constexpr int kRemarkCol = 5;
+} // namespace
+
+frmMgmtBoardApproval::frmMgmtBoardApproval(QWidget* parent) : QWidget(parent)
+{
+    FormFrame frame(this, QStringLiteral("frmMgmtBoardApproval"), xtext::mgmtboard::kCaption,
+                    FormFrame::Style::Child);
+    frame.addHeading(QStringLiteral("lblHeading"), xtext::mgmtboard::kHeading, QStringLiteral("Picture1"));
+    QVBoxLayout* body = frame.addBody(QMargins(8, 6, 8, 6), 6);
+    buildHeader(body);
+    buildGrid(body);
+    buildEditors();
+    buildCommandBar(frame);
+    frame.setSizeTwips(14400, 7800);
+}
+
+void frmMgmtBoardApproval::buildHeader(QVBoxLayout* body)
+{
+    auto* top = new QHBoxLayout;
+    top->addWidget(boardwindow::makeBodyFrame(
+        this, QStringLiteral("Comments By"), QStringLiteral("Click to select if it is Management Meeting"),
+        QStringLiteral("Click to select if it is Board Meeting"), &optMgmt, &optBoard));
+    auto* kind = new QGroupBox(QStringLiteral("Meeting Type"), this);
+    auto* kindRow = new QHBoxLayout(kind);
+    optExtOrd = new QRadioButton(QStringLiteral("&Extra Ordinary"), kind);
+    optExtOrd->setObjectName(QStringLiteral("optExtOrd"));
+    optExtOrd->setToolTip(QStringLiteral("Click to select if it is Extra Ordinary Meeting"));
+    optExtOrd->setChecked(true);
+    optGeneral = new QRadioButton(QStringLiteral("&Ordinary"), kind);
+    optGeneral->setObjectName(QStringLiteral("optGeneral"));
+    optGeneral->setToolTip(QStringLiteral("Click to select if it is General Meeting"));
+    kindRow->addWidget(optExtOrd);
+    kindRow->addWidget(optGeneral);
+    top->addWidget(kind);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(xtext::board::kDate, this));
+    DtpFmDate = boardwindow::makeDatePicker(
+        this, QStringLiteral("Select the Management/Board meeting date in DD/MM/YYYY"));
+    top->addWidget(DtpFmDate);
+    top->addStretch(1);
+    body->addLayout(top);
+
+    auto* details = new QHBoxLayout;
+    auto* detailsLabel = new QLabel(QStringLiteral("Details of the Meeting :"), this);
+    txtMeetDtls = new QLineEdit(this);
+    txtMeetDtls->setObjectName(QStringLiteral("txtMeetDtls"));
+    txtMeetDtls->setToolTip(QStringLiteral("Enter the Details of the meeting"));
+    detailsLabel->setBuddy(txtMeetDtls);
+    details->addWidget(detailsLabel);
+    details->addWidget(txtMeetDtls, 1);
+    details->addSpacing(12);
+    auto* searchLabel = new QLabel(xtext::board::kSelectApplicants, this);
+    cmdSearch = boardwindow::makeSearchButton(this);
+    searchLabel->setBuddy(cmdSearch);
+    details->addWidget(searchLabel);
+    details->addWidget(cmdSearch);
+    body->addLayout(details);
+
+    for (QRadioButton* option : {optMgmt, optBoard})
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) {
+                hideEditors();
+                boardwindow::clearGrid(msfGrid);
+            }
+        });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+}
+
+void frmMgmtBoardApproval::buildGrid(QVBoxLayout* body)
+{
+    msfGrid = new FlexGrid(this);
+    msfGrid->setObjectName(QStringLiteral("msfGrid"));
+    msfGrid->setToolTip(QStringLiteral("Management/Board approval Details"));
+    msfGrid->setCols(8);
+    msfGrid->setRows(1);
+    msfGrid->setFixedRows(1);
+    msfGrid->setFixedCols(1);
+    const QStringList headings{QStringLiteral("Applicant Name"), QStringLiteral("Type Applied"),
+                               QStringLiteral("Class Applied"),  QStringLiteral("Class Recommended"),
+                               QStringLiteral("Decision Type"),  QStringLiteral("Remarks"),
+                               QStringLiteral("RegProcID"),      QStringLiteral("CtrID")};
+    const QList<int> widths{3000, 1500, 1500, 1750, 2000, 3000, 0, 0};
+    for (int c = 0; c < headings.size(); ++c) {
+        msfGrid->setTextMatrix(0, c, headings.at(c));
+        msfGrid->setColWidth(c, widths.at(c));
+    }
+    body->addWidget(msfGrid, 1);
+    connect(msfGrid, &FlexGrid::enterCell, this, [this] { msfGrid_EnterCell(); });
+    connect(msfGrid, &FlexGrid::click, this, [this] { msfGrid_Click(); });
+    connect(msfGrid, &FlexGrid::leaveCell, this, [this] { commitEditor(msfGrid->col()); });
+}
+
+void frmMgmtBoardApproval::buildEditors()
+{
+    QWidget* container = msfGrid->parentWidget();
+    dcb1 = new DataCombo(container);
+    dcb1->setObjectName(QStringLiteral("dcb1"));
+    dcb1->setToolTip(QStringLiteral("Choose the Contractor Class"));
+    dcb1->hide();
+    QList<QPair<QString, QVariant>> classes{{QString(), QVariant()}};
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    if (cnVEK().exec(q,
+                     QStringLiteral("SELECT npClassId, vClassDesc FROM regContrClass WHERE bActive = 'Y'"
+                                    " ORDER BY npClassId"),
+                     {}, &e)) {
+        while (q.next())
+            classes.append({q.value(1).toString().trimmed(), q.value(0).toLongLong()});
+    } else {
+        ShowDbError(e);
+    }
+    dcb1->setItems(classes);
+
+    cmb1 = CreateListEditor(container, QStringLiteral("cmb1"));
+    cmb1->setEditable(false);
+    for (int d : {int(NoDecision), int(Approved), int(Rejected), int(ReEvaluate)})
+        cmb1->addItem(decisionText(d));
+    txtHidden = CreateTextEditor(container, QStringLiteral("txtHidden"));
+
+    connect(dcb1, qOverload<int>(&QComboBox::activated), this, [this] { commitEditor(kClassCol); });
+    connect(cmb1, qOverload<int>(&QComboBox::activated), this, [this] { commitEditor(kDecisionCol); });
+    connect(txtHidden, &QLineEdit::editingFinished, this, [this] { commitEditor(kRemarkCol); });
+}
+
+void frmMgmtBoardApproval::buildCommandBar(FormFrame& frame)
+{
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("Picture2");
+    const QList<QPushButton*> buttons = frame.addCommandBar(
+        {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
+         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
+         {QStringLiteral("cmdDelete"), formtext::kDelete,
+          QStringLiteral("Click to DELETE the current record")},
+         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
+         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")},
+         {QStringLiteral("cmdGenerate"), QStringLiteral("&Generate Letter"),
+          QStringLiteral("Click to Generate the Board Approval Letter")}},
+        look);
+    cmdNew = buttons[0];
+    cmdEdit = buttons[1];
+    cmdDelete = buttons[2];
+    cmdSave = buttons[3];
+    cmdCancel = buttons[4];
+    cmdGenerate = buttons[5];
+
+    m_guard = new EditGuard(this);
+    m_guard->setButtons(buttons.mid(0, 5));
+    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("11100"));
+    m_guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
+    m_guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
+    m_guard->setSaveButton(cmdSave);
+    m_guard->exempt(cmdCancel);
+    m_guard->setCloseRefusal(editguardtext::kCloseRefused, xtext::board::kCheckTitle);
+    m_guard->setMode(EditMode::Viewing);
+
+    connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
+    connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdGenerate, &QPushButton::clicked, this, [this] { cmdGenerate_Click(); });
+}
+
+QWidget* frmMgmtBoardApproval::editorOf(int col) const
+{
+    switch (col) {
+    case kClassCol:
+        return dcb1;
+    case kDecisionCol:
+        return cmb1;
+    case kRemarkCol:
+        return txtHidden;
+    default:
+        return nullptr;
+    }
+}
+
+void frmMgmtBoardApproval::commitEditor(int col)
+{
+    QWidget* editor = editorOf(col);
+    if (editor && editor->isVisible() && m_guard->isEntering())
+        CommitCellEditor(msfGrid, editor);
+}
+
+void frmMgmtBoardApproval::hideEditors()
+{
+    for (QWidget* editor :
+         {static_cast<QWidget*>(dcb1), static_cast<QWidget*>(cmb1), static_cast<QWidget*>(txtHidden)})
+        editor->hide();
+}
+
+void frmMgmtBoardApproval::msfGrid_EnterCell()
+{
+    if (!m_guard->isEntering() || msfGrid->row() < 1)
+        return;
+    switch (msfGrid->col()) {
+    case kClassCol:
+        PlaceDcb1(this);
+        break;
+    case kDecisionCol:
+        PlaceCmb1(this);
+        break;
+    case kRemarkCol:
+        PlaceTxtHidden(this);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMgmtBoardApproval::msfGrid_Click()
+{
+    if (m_guard->isEntering() || msfGrid->row() < 1)
+        return;
+    MsgBox(xtext::mgmtboard::kNewEditFirst, vb::Critical, xtext::mgmtboard::kDataError);
+}
+
+void frmMgmtBoardApproval::cmdSearch_Click()
+{
+    hideEditors();
+    const MeetingBody body = optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management;
+    DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
+    StoredMeeting meeting;
+    DbError e;
+    if (!store.findMeeting(body, DtpFmDate->date(), &meeting, &e)) {
+        if (e) {
+            ShowDbError(e);
+            return;
+        }
+        boardwindow::search(msfGrid, body == MeetingBody::Board ? PendingList::BoardDecision
+                                                                : PendingList::ManagementDecision);
+        return;
+    }
+    txtMeetDtls->setText(meeting.details);
+    if (meeting.kind == QLatin1Char('G'))
+        optGeneral->setChecked(true);
+    else if (meeting.kind == QLatin1Char('E'))
+        optExtOrd->setChecked(true);
+    boardwindow::clearGrid(msfGrid);
+    QList<QStringList> cells;
+    for (const StoredDecision& d : meeting.decisions)
+        cells.append({d.row.appName, d.typeText, d.classAppliedText, d.classDecidedText,
+                      decisionText(d.row.decision), d.row.remark, QString::number(d.row.key.regProcId),
+                      QString::number(d.row.key.ctrId)});
+    msfGrid->appendRows(cells);
+    for (int i = 0; i < meeting.decisions.size(); ++i) {
+        const DecisionRow& row = meeting.decisions.at(i).row;
+        msfGrid->setRowData(i + 1, QVariantList{row.key.ctrId, row.key.regProcId, row.refNo});
+        if (row.classDecided)
+            msfGrid->setCellData(i + 1, kClassCol, *row.classDecided);
+    }
+}
+
+void frmMgmtBoardApproval::cmdNew_Click()
+{
+    m_guard->begin(EditMode::Adding);
+}
+
+void frmMgmtBoardApproval::cmdEdit_Click()
+{
+    m_guard->begin(EditMode::Editing);
+}
+
+void frmMgmtBoardApproval::cmdCancel_Click()
+{
+    if (!cmdSave->isEnabled())
+        return;
+    hideEditors();
+    m_guard->setMode(EditMode::Viewing);
+    boardwindow::clearGrid(msfGrid);
+}
+
+bool frmMgmtBoardApproval::CheckMeetingDetails()
+{
+    if (!txtMeetDtls->text().trimmed().isEmpty())
+        return true;
+    MsgBox(xtext::mgmtboard::kNoDetails, vb::Critical, xtext::mgmtboard::kInsufficientData);
+    txtMeetDtls->setFocus();
+    return false;
+}
+
+void frmMgmtBoardApproval::cmdSave_Click()
+{
+    commitEditor(msfGrid->col());
+    hideEditors();
+    if (CheckMeetingDetails())
+        SaveMeetingDecisions();
+}
+
+void frmMgmtBoardApproval::SaveMeetingDecisions()
+{
+    Meeting meeting;
+    meeting.body = optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management;
+    meeting.date = DtpFmDate->date();
+    meeting.kind = optGeneral->isChecked() ? QLatin1Char('G') : QLatin1Char('E');
+    meeting.details = txtMeetDtls->text();
+    QList<DecisionRow> rows;
+    for (int r = 1; r < msfGrid->rows(); ++r) {
+        DecisionRow row;
+        row.key = boardwindow::rowKey(msfGrid, r);
+        row.appName = msfGrid->textMatrix(r, 0).trimmed();
+        const QVariantList data = msfGrid->rowData(r).toList();
+        row.refNo = data.size() > 2 ? data.at(2).toString() : QString();
+        const QVariant cls = msfGrid->cellData(r, kClassCol);
+        if (!msfGrid->textMatrix(r, kClassCol).trimmed().isEmpty() && cls.isValid() && !cls.isNull())
+            row.classDecided = cls.toLongLong();
+        row.decision = decisionCode(msfGrid->textMatrix(r, kDecisionCol).trimmed()).value_or(NoDecision);
+        row.remark = msfGrid->textMatrix(r, kRemarkCol);
+        rows << row;
+    }
+    DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
+    DbError e;
+    const BoardSaveOutcome outcome = store.save(meeting, rows, QDateTime::currentDateTime(), &e);
+    if (boardwindow::report(outcome, e, xtext::board::kOtherLocationDecision))
+        m_guard->setMode(EditMode::Viewing);
+}
+
+void frmMgmtBoardApproval::cmdGenerate_Click()
+{
+    using namespace xtext::mgmtboard;
+    if (cmdSave->isEnabled()) {
+        MsgBox(kSaveFirst, vb::Critical, xtext::board::kCheckTitle);
+        return;
+    }
+    if (!optBoard->isChecked()) {
+        MsgBox(kBoardOnly, vb::Critical, xtext::board::kCheckTitle);
+        return;
+    }
+    WaitCursor wait;
+    DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
+    int letters = 0;
+    QStringList noFees;
+    DbError e;
+    if (!store.prepareLetter(DtpFmDate->date(), &letters, &noFees, &e)) {
+        ShowDbError(e);
+        return;
+    }
+    if (!noFees.isEmpty())
+        MsgBox(kNoFees.arg(noFees.join(QStringLiteral(", "))), vb::Exclamation, xtext::board::kCheckTitle);
+
+    const QString printed = GetServerDate().date().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString meetingDate = DtpFmDate->date().toString(QStringLiteral("dd/MM/yyyy"));
+    crptVekReg& report = mainReportControl();
+    report.ReportConnect = cnVEK().dataSource().toString();
+    report.ReportFlag = true;
+    report.ReportFormula(1) = QStringLiteral("BrdPrnDT='") + printed + QStringLiteral(" ' ");
+    report.ReportFormula(2) = QStringLiteral("MeetDT='") + meetingDate + QStringLiteral(" ' ");
+    report.ReportFormula(3) =
+        QStringLiteral("MeetDtls='") + txtMeetDtls->text().trimmed() + QStringLiteral("'");
+    report.ReportFile = QString();
+    report.ReportFile =
+        QCoreApplication::applicationDirPath() + QStringLiteral("\\Reports\\TBrdGenLetter.rpt");
+    report.ApplySelection(QString());
+    report.ReportDestination = crptVekReg::Window;
+    report.ReportWindowState = 2;
+    report.WindowOptionA = true;
+    report.WindowOptionB = true;
+    if (!report.RunReport(&e))
+        ShowDbError(e);
+    report.ApplySelection(QString());
+}
+
+} // namespace vek

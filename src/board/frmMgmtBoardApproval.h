@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace vek {
+
+class DataCombo;
+class EditGuard;
+class FlexGrid;
+class FormFrame;
+
+namespace xtext::mgmtboard {
+inline const QString kCaption = QStringLiteral("Management and Board Comments Entry");
+inline const QString kHeading = QStringLiteral("Management and Board Comments");
+inline const QString kNewEditFirst = QStringLiteral("Click New/Edit before proceeding");
+inline const QString kDataError = QStringLiteral("Data Error");
+inline const QString kNoDetails = QStringLiteral("Meeting Details cannot be blank");
+inline const QString kInsufficientData = QStringLiteral("Insufficient Data");
+inline const QString kSaveFirst =
+    QStringLiteral("Save the Details before Generating the Letter to the Contractor");
+inline const QString kBoardOnly = QStringLiteral("Letter is Generated only for Board Approval");
+inline const QString kNoFees = QStringLiteral(
+    "These approved applications have no letter: their fees are missing or defined more than once:\n%1");
+} // namespace xtext::mgmtboard
+
+// Records a meeting of the Management or the Board and its decision on each application
+// submitted to it, and prints the Board approval letter. The save is DecisionStore::save, one
+// transaction.
+class frmMgmtBoardApproval : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmMgmtBoardApproval(QWidget* parent = nullptr);
+
+    QRadioButton* optMgmt = nullptr;
+    QRadioButton* optBoard = nullptr;
+    QRadioButton* optExtOrd = nullptr;
+    QRadioButton* optGeneral = nullptr;
+    QDateEdit* DtpFmDate = nullptr;
+    QLineEdit* txtMeetDtls = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    FlexGrid* msfGrid = nullptr;
+    DataCombo* dcb1 = nullptr;
+    QComboBox* cmb1 = nullptr;
+    QLineEdit* txtHidden = nullptr;
+    QPushButton* cmdNew = nullptr;
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdGenerate = nullptr;
+
+    void cmdSearch_Click();
+    void cmdNew_Click();
+    void cmdEdit_Click();
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    void cmdGenerate_Click();
+    bool CheckMeetingDetails();
+    void SaveMeetingDecisions();
+
+private:
+    void buildHeader(QVBoxLayout* body);
+    void buildGrid(QVBoxLayout* body);
+    void buildEditors();
+    void buildCommandBar(FormFrame& frame);
+    QWidget* editorOf(int col) const;
+    void commitEditor(int col);
+    void hideEditors();
+    void msfGrid_EnterCell();
+    void msfGrid_Click();
+
+    EditGuard* m_guard = nullptr;
+};
+
+} // namespace vek

@@ -1,0 +1,418 @@
+#include "BoardFixture.h"
+#include "TestSupport.h"
+
+#include "board/BoardStores.h"
+
+#include <QMutex>
+#include <QThread>
+
+using namespace vek;
+using namespace vek::test::board;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 20), QTime(10, 0));
+
+BoardSaveOutcome submit(MeetingBody body, const QDate& date, const QList<SubmissionRow>& rows,
+                        DbError* error = nullptr, Connection& cn = cnVEK())
+{
+    return SubmissionStore(cn, QStringLiteral("LOC1"), QStringLiteral("clerk"))
+        .save(body, date, rows, kNow, error);
+}
+
+SubmissionRow ticked(const AppKey& key, const QString& remark = QString())
+{
+    return {key, QStringLiteral("REF%1").arg(key.ctrId), remark, true};
+}
+
+Meeting meeting(MeetingBody body, const QDate& date, QChar kind = QLatin1Char('E'))
+{
+    return {body, date, kind, QStringLiteral("Meeting no. 7")};
+}
+
+DecisionRow decided(const AppKey& key, std::optional<qint64> cls, int decision,
+                    const QString& remark = QString())
+{
+    DecisionRow row;
+    row.key = key;
+    row.refNo = QStringLiteral("REF%1").arg(key.ctrId);
+    row.classApplied = 2;
+    row.classDecided = cls;
+    row.decision = decision;
+    row.remark = remark;
+    return row;
+}
+
+BoardSaveOutcome decide(const Meeting& m, const QList<DecisionRow>& rows, DbError* error = nullptr,
+                        Connection& cn = cnVEK())
+{
+    return DecisionStore(cn, QStringLiteral("LOC1"), QStringLiteral("clerk")).save(m, rows, kNow, error);
+}
+
+QString statusRemark(const AppKey& key, int code)
+{
+    return sql(QStringLiteral("SELECT vRemarks FROM regAppStatuses WHERE npCtrId = ? AND npStatusCode = ?"),
+               {key.ctrId, code})
+        .toString();
+}
+
+// An application waiting for the management's decision (20 on the 1st, 25 on the 2nd of March).
+AppKey submittedToManagement(qint64 ctrId, const QString& loc = QStringLiteral("LOC1"))
+{
+    const AppKey key = addApplication(ctrId, QStringLiteral("Applicant %1").arg(ctrId), loc, 3);
+    addStatus(key, 20, day(1), 11, loc);
+    addStatus(key, 25, day(2), 11, loc);
+    return key;
+}
+
+// Makes every status row of contractor 2 fail, as a refusing server would.
+void refuseStatusesOfContractor2()
+{
+    if (test::currentEngine() == Engine::SQLite) {
+        sql(QStringLiteral("CREATE TRIGGER refuse_ctr2 BEFORE INSERT ON regAppStatuses WHEN NEW.npCtrId = 2"
+                           " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+    } else {
+        sql(QStringLiteral("CREATE FUNCTION refuse_ctr2() RETURNS trigger AS $$ BEGIN"
+                           " IF NEW.npCtrId = 2 THEN RAISE EXCEPTION 'refused by the test'; END IF;"
+                           " RETURN NEW; END $$ LANGUAGE plpgsql"));
+        sql(QStringLiteral("CREATE TRIGGER refuse_ctr2 BEFORE INSERT ON regAppStatuses FOR EACH ROW"
+                           " EXECUTE FUNCTION refuse_ctr2()"));
+    }
+}
+
+// Runs `work` on `count` connections of their own at once; returns their error texts.
+QStringList atOnce(int count, const std::function<QString(Connection&)>& work)
+{
+    const DataSource source = test::currentDataSource();
+    QMutex mutex;
+    QStringList errors;
+    QList<QThread*> threads;
+    for (int w = 0; w < count; ++w)
+        threads << QThread::create([&, w] {
+            Connection connection(QStringLiteral("board_clerk_%1").arg(w), source);
+            DbError e;
+            QString failure = connection.open(&e) ? work(connection) : e.message();
+            if (!failure.isEmpty()) {
+                const QMutexLocker lock(&mutex);
+                errors << failure;
+            }
+        });
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    return errors;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+class TestBoardSaves : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seedCodes();
+    }
+
+    void aSubmissionWritesTheTickedRowsOnce()
+    {
+        const AppKey a = addApplication(1, QStringLiteral("A"));
+        const AppKey b = addApplication(2, QStringLiteral("B"));
+        const AppKey c = addApplication(3, QStringLiteral("C"));
+        for (const AppKey& k : {a, b, c})
+            addStatus(k, 20, day(1));
+        SubmissionRow unticked = ticked(c);
+        unticked.selected = false;
+        const QList<SubmissionRow> rows{ticked(a, QStringLiteral("   ")),
+                                        ticked(b, QStringLiteral("O'Brien's file")), unticked};
+        DbError e;
+        BoardSaveOutcome out = submit(MeetingBody::Management, day(4), rows, &e);
+        QCOMPARE(out.result, BoardSaveOutcome::Saved);
+        QCOMPARE(out.statusRows, 2);
+        QCOMPARE(statusRemark(a, 25), QStringLiteral("NA"));
+        QCOMPARE(statusRemark(b, 25), QStringLiteral("O'Brien's file"));
+        QCOMPARE(statusRows(c, 25), 0);
+        QCOMPARE(sql(QStringLiteral(
+                         "SELECT vfkUserId FROM regAppStatuses WHERE npCtrId = 1 AND npStatusCode = 25"))
+                     .toString(),
+                 QStringLiteral("clerk"));
+        QCOMPARE(toDate(sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npCtrId = 2"
+                                           " AND npStatusCode = 25"))),
+                 day(4));
+
+        // The same save again adds nothing and names what it left.
+        out = submit(MeetingBody::Management, day(4), rows, &e);
+        QCOMPARE(out.result, BoardSaveOutcome::Saved);
+        QCOMPARE(out.statusRows, 0);
+        QCOMPARE(out.alreadyMoved, (QStringList{QStringLiteral("REF1"), QStringLiteral("REF2")}));
+        QCOMPARE(statusRows(a, 25), 1);
+        QCOMPARE(statusRows(b, 25), 1);
+    }
+
+    void submissionRefusals_data()
+    {
+        QTest::addColumn<QString>("loc");
+        QTest::addColumn<int>("body");
+        QTest::addColumn<int>("date");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("named"); // a: already moved, o: other location, b: backdated
+        QTest::newRow("another location is named, not recorded")
+            << "LOC2" << int(MeetingBody::Management) << 4 << int(BoardSaveOutcome::Saved) << 1 << "o";
+        QTest::newRow("a date before the latest status refuses the whole save")
+            << "LOC1" << int(MeetingBody::Management) << 1 << int(BoardSaveOutcome::Refused) << 0 << "b";
+        QTest::newRow("the other body's option writes nothing")
+            << "LOC1" << int(MeetingBody::Board) << 4 << int(BoardSaveOutcome::Saved) << 0 << "a";
+    }
+    void submissionRefusals()
+    {
+        QFETCH(QString, loc);
+        QFETCH(int, body);
+        QFETCH(int, date);
+        QFETCH(int, result);
+        QFETCH(int, written);
+        QFETCH(QString, named);
+        // One ordinary application evaluated on the 1st, and the one of the case evaluated on the 3rd.
+        const AppKey plain = addApplication(1, QStringLiteral("Plain"));
+        addStatus(plain, 20, day(1));
+        const AppKey odd = addApplication(2, QStringLiteral("Odd"), loc);
+        addStatus(odd, 20, day(3), 11, loc);
+        DbError e;
+        const BoardSaveOutcome out = submit(MeetingBody(body), day(date), {ticked(plain), ticked(odd)}, &e);
+        QCOMPARE(int(out.result), result);
+        QVERIFY(!e);
+        QCOMPARE(
+            int(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode IN (25, 35)"))),
+            written);
+        const QStringList expected{QStringLiteral("REF2")};
+        QCOMPARE(out.otherLocation, named == "o" ? expected : QStringList());
+        QCOMPARE(out.backdated, named == "b" ? expected : QStringList());
+        if (named == "a")
+            QCOMPARE(out.alreadyMoved, (QStringList{QStringLiteral("REF1"), QStringLiteral("REF2")}));
+    }
+
+    void decisionsByClassAndKind_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("cls");
+        QTest::addColumn<int>("decision");
+        QTest::addColumn<qint64>("storedClass"); // in the decision row, 0 for none
+        QTest::addColumn<qint64>("approved");    // regProcessing afterwards
+        QTest::addColumn<QString>("status");     // remark of the status-30 row, "" for no row
+        QTest::newRow("class and Approved")
+            << std::optional<qint64>(2) << int(Approved) << qint64(2) << qint64(2) << "Approved";
+        QTest::newRow("class without a decision")
+            << std::optional<qint64>(1) << int(NoDecision) << qint64(1) << qint64(1) << "NA";
+        QTest::newRow("class and Rejected")
+            << std::optional<qint64>(2) << int(Rejected) << qint64(2) << qint64(2) << "Rejected";
+        QTest::newRow("Rejected without a class keeps the recommended class")
+            << std::optional<qint64>() << int(Rejected) << qint64(0) << qint64(3) << "Rejected";
+        QTest::newRow("Re-Evaluate without a class")
+            << std::optional<qint64>() << int(ReEvaluate) << qint64(0) << qint64(3) << "Re-Evaluate";
+        QTest::newRow("neither: the application stays pending")
+            << std::optional<qint64>() << int(NoDecision) << qint64(0) << qint64(3) << "";
+    }
+    void decisionsByClassAndKind()
+    {
+        QFETCH(std::optional<qint64>, cls);
+        QFETCH(int, decision);
+        QFETCH(qint64, storedClass);
+        QFETCH(qint64, approved);
+        QFETCH(QString, status);
+        const AppKey key = submittedToManagement(1);
+        DbError e;
+        const BoardSaveOutcome out =
+            decide(meeting(MeetingBody::Management, day(5)), {decided(key, cls, decision)}, &e);
+        QCOMPARE(out.result, BoardSaveOutcome::Saved);
+        QVERIFY(!e);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet WHERE cpMeetType = 'M'")), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COALESCE(nClassApproved, 0) FROM regMBMeetDtls")),
+                 storedClass);
+        QCOMPARE(number(QStringLiteral("SELECT nDecision FROM regMBMeetDtls")), qint64(decision));
+        QCOMPARE(number(QStringLiteral("SELECT nClassApplied FROM regMBMeetDtls")), 2);
+        QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regMBMeetDtls")).toString(), QStringLiteral("NA"));
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing")), approved);
+        const QDate approvedOn = toDate(sql(QStringLiteral("SELECT dApprovedDate FROM regProcessing")));
+        QCOMPARE(approvedOn, cls ? day(5) : QDate());
+        QCOMPARE(statusRows(key, 30), status.isEmpty() ? 0 : 1);
+        if (!status.isEmpty())
+            QCOMPARE(statusRemark(key, 30), status);
+    }
+
+    void aMeetingSavedAgainUpdatesItsRowsWithoutASecondStatus()
+    {
+        const AppKey one = submittedToManagement(1);
+        const AppKey two = submittedToManagement(2);
+        Meeting m = meeting(MeetingBody::Management, day(5));
+        QCOMPARE(decide(m, {decided(one, 2, Approved)}).result, BoardSaveOutcome::Saved);
+        const qint64 serial = number(QStringLiteral("SELECT npSNo FROM regMBMeetDtls WHERE nCtrId = 1"));
+
+        m.kind = QLatin1Char('G');
+        m.details = QStringLiteral("Meeting no. 7, continued");
+        const BoardSaveOutcome out =
+            decide(m, {decided(one, 3, Rejected, QStringLiteral("late papers")), decided(two, 1, Approved)});
+        QCOMPARE(out.result, BoardSaveOutcome::Saved);
+        QCOMPARE(out.statusRows, 1);
+        QCOMPARE(out.alreadyMoved, QStringList{QStringLiteral("REF1")});
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")), 1);
+        QCOMPARE(sql(QStringLiteral("SELECT cBMMeetType FROM regMBMeet")).toString(), QStringLiteral("G"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 2);
+        QCOMPARE(number(QStringLiteral("SELECT npSNo FROM regMBMeetDtls WHERE nCtrId = 1")), serial);
+        QCOMPARE(number(QStringLiteral("SELECT nDecision FROM regMBMeetDtls WHERE nCtrId = 1")),
+                 qint64(Rejected));
+        QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regMBMeetDtls WHERE nCtrId = 1")).toString(),
+                 QStringLiteral("late papers"));
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 1")), 3);
+        QCOMPARE(statusRows(one, 30), 1);
+        QCOMPARE(statusRows(two, 30), 1);
+        QVERIFY(number(QStringLiteral("SELECT npSNo FROM regMBMeetDtls WHERE nCtrId = 2")) > serial);
+    }
+
+    void anotherLocationsDecisionIsRecordedWithoutClassOrStatus()
+    {
+        const AppKey key = submittedToManagement(1, QStringLiteral("LOC2"));
+        const BoardSaveOutcome out =
+            decide(meeting(MeetingBody::Management, day(5)), {decided(key, 2, Approved)});
+        QCOMPARE(out.result, BoardSaveOutcome::Saved);
+        QCOMPARE(out.otherLocation, QStringList{QStringLiteral("REF1")});
+        QCOMPARE(number(QStringLiteral("SELECT nDecision FROM regMBMeetDtls")), qint64(Approved));
+        QVERIFY(sql(QStringLiteral("SELECT nClassApproved FROM regMBMeetDtls")).isNull());
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing")), 3);
+        QCOMPARE(statusRows(key, 30), 0);
+    }
+
+    void aBackdatedOrFailingDecisionSaveWritesNothing_data()
+    {
+        QTest::addColumn<int>("meetingDay");
+        QTest::addColumn<bool>("failSecond");
+        QTest::addColumn<int>("result");
+        QTest::newRow("meeting before the latest status") << 1 << false << int(BoardSaveOutcome::Refused);
+        QTest::newRow("the second status row refused by the server")
+            << 5 << true << int(BoardSaveOutcome::Failed);
+    }
+    void aBackdatedOrFailingDecisionSaveWritesNothing()
+    {
+        QFETCH(int, meetingDay);
+        QFETCH(bool, failSecond);
+        QFETCH(int, result);
+        const AppKey one = submittedToManagement(1);
+        const AppKey two = submittedToManagement(2);
+        if (failSecond)
+            refuseStatusesOfContractor2();
+        DbError e;
+        const BoardSaveOutcome out = decide(meeting(MeetingBody::Management, day(meetingDay)),
+                                            {decided(one, 1, Approved), decided(two, 1, Approved)}, &e);
+        QCOMPARE(int(out.result), result);
+        QCOMPARE(bool(e), failSecond);
+        if (!failSecond)
+            QCOMPARE(out.backdated, (QStringList{QStringLiteral("REF1"), QStringLiteral("REF2")}));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE nClassApproved = 1")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 30")), 0);
+    }
+
+    void aStoredMeetingIsFoundWithItsKindDetailsAndDecisions()
+    {
+        const AppKey one = submittedToManagement(1);
+        const AppKey two = submittedToManagement(2);
+        QCOMPARE(decide(meeting(MeetingBody::Management, day(5), QLatin1Char('G')),
+                        {decided(one, 2, ReEvaluate, QStringLiteral("site visit")),
+                         decided(two, std::nullopt, NoDecision)})
+                     .result,
+                 BoardSaveOutcome::Saved);
+        DecisionStore store(cnVEK(), QStringLiteral("LOC9"), QStringLiteral("other"));
+        StoredMeeting found;
+        QVERIFY(store.findMeeting(MeetingBody::Management, day(5), &found));
+        QCOMPARE(found.kind, QLatin1Char('G'));
+        QCOMPARE(found.details, QStringLiteral("Meeting no. 7"));
+        QCOMPARE(found.decisions.size(), 2);
+        const StoredDecision& first = found.decisions.at(0);
+        QCOMPARE(first.row.key, one);
+        QCOMPARE(first.row.appName, QStringLiteral("Applicant 1"));
+        QCOMPARE(first.typeText, QStringLiteral("Building"));
+        QCOMPARE(first.classAppliedText, QStringLiteral("Class 2"));
+        QCOMPARE(first.classDecidedText, QStringLiteral("Class 2"));
+        QCOMPARE(decisionText(first.row.decision), QStringLiteral("Re-Evaluate"));
+        QCOMPARE(first.row.remark, QStringLiteral("site visit"));
+        QVERIFY(!found.decisions.at(1).row.classDecided);
+        QCOMPARE(found.decisions.at(1).classDecidedText, QString());
+        QVERIFY(!store.findMeeting(MeetingBody::Board, day(5), &found));
+        QVERIFY(!store.findMeeting(MeetingBody::Management, day(6), &found));
+    }
+
+    void theLetterTakesTheApprovedRowsAndNamesThoseWithoutFees()
+    {
+        // Four applications at the board: approved with class 2 and 3, approved with class 1 (no
+        // fee defined), rejected.
+        QList<AppKey> keys;
+        for (qint64 id = 1; id <= 4; ++id) {
+            const AppKey k = submittedToManagement(id);
+            addStatus(k, 30, day(3));
+            addStatus(k, 35, day(4));
+            keys << k;
+        }
+        sql(QStringLiteral("INSERT INTO tblFeeMaster (nFeeHdId, nCategoryID, nClassID, nTypeID, nValue)"
+                           " VALUES (2, 1, 3, 5, 99)")); // class 3's annual fee twice
+        const BoardSaveOutcome out = decide(meeting(MeetingBody::Board, day(6)),
+                                            {decided(keys[0], 2, Approved), decided(keys[1], 3, Approved),
+                                             decided(keys[2], 1, Approved), decided(keys[3], 2, Rejected)});
+        QCOMPARE(out.result, BoardSaveOutcome::Saved);
+        QCOMPARE(out.statusRows, 4);
+        DecisionStore store(cnVEK(), QStringLiteral("LOC1"), QStringLiteral("clerk"));
+        int letters = -1;
+        QStringList noFees;
+        QVERIFY(store.prepareLetter(day(6), &letters, &noFees));
+        QCOMPARE(letters, 1);
+        QCOMPARE(noFees, (QStringList{QStringLiteral("REF2"), QStringLiteral("REF3")}));
+        QCOMPARE(sql(QStringLiteral("SELECT vRefNo FROM tmpBrdGenLetter")).toString(),
+                 QStringLiteral("REF1"));
+        QCOMPARE(sql(QStringLiteral("SELECT nRegFees FROM tmpBrdGenLetter")).toDouble(), 5000.0);
+        QCOMPARE(sql(QStringLiteral("SELECT nAnnualFees FROM tmpBrdGenLetter")).toDouble(), 1000.0);
+        // Another date has no approved row: the table is emptied.
+        QVERIFY(store.prepareLetter(day(7), &letters, &noFees));
+        QCOMPARE(letters, 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpBrdGenLetter")), 0);
+    }
+
+    void twoClerksSubmittingOneApplicationLeaveOneRow()
+    {
+        const AppKey key = addApplication(1, QStringLiteral("Shared"));
+        addStatus(key, 20, day(1));
+        const QStringList errors = atOnce(4, [&](Connection& cn) {
+            DbError e;
+            const BoardSaveOutcome out = submit(MeetingBody::Management, day(4), {ticked(key)}, &e, cn);
+            return out.result == BoardSaveOutcome::Saved ? QString() : e.message();
+        });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(statusRows(key, 25), 1);
+    }
+
+    void twoClerksSavingOneMeetingLeaveOneRowEach()
+    {
+        QList<DecisionRow> rows;
+        for (qint64 id = 1; id <= 5; ++id)
+            rows << decided(submittedToManagement(id), 2, Approved);
+        const QStringList errors = atOnce(4, [&](Connection& cn) {
+            DbError e;
+            const BoardSaveOutcome out = decide(meeting(MeetingBody::Management, day(5)), rows, &e, cn);
+            return out.result == BoardSaveOutcome::Saved ? QString() : e.message();
+        });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 5);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT npSNo) FROM regMBMeetDtls")), 5);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 30")), 5);
+    }
+};
+
+VEK_TEST_MAIN(TestBoardSaves)
+#include "tst_boardsaves.moc"
