@@ -1,0 +1,313 @@
+#include "BoardFixture.h"
+#include "TestSupport.h"
+#include "tests/reports/ReportTestSupport.h"
+
+#include "board/frmMBSub.h"
+#include "board/frmMgmtBoardApproval.h"
+#include "platform/report/crptVekReg.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/FlexGrid.h"
+#include "shell/GridEditors.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+using namespace vek;
+using namespace vek::test::board;
+
+namespace {
+
+const QString kCheckTitle = QStringLiteral("VEK Registration System");
+
+// The first grid row that shows `name`, or -1.
+int rowOf(const FlexGrid* grid, const QString& name)
+{
+    for (int r = 1; r < grid->rows(); ++r)
+        if (grid->textMatrix(r, 0) == name)
+            return r;
+    return -1;
+}
+
+void tick(frmMBSub& w, int row, const QString& remark = QString())
+{
+    w.msfGrid->setCurrentCell(row, 5);
+    w.msfGrid_Click();
+    w.msfGrid->setTextMatrix(row, 4, remark);
+}
+
+// Chooses a class and a decision in a row of the decision grid through its editors.
+void decide(frmMgmtBoardApproval& w, int row, const QString& cls, const QString& decision)
+{
+    w.msfGrid->setCurrentCell(row, 3);
+    w.dcb1->setCurrentIndex(w.dcb1->findText(cls));
+    CommitCellEditor(w.msfGrid, w.dcb1);
+    w.msfGrid->setCurrentCell(row, 4);
+    w.cmb1->setCurrentIndex(w.cmb1->findText(decision));
+    CommitCellEditor(w.msfGrid, w.cmb1);
+}
+
+} // namespace
+
+class TestBoardWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        test::catchPreviews(m_previews);
+    }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seedCodes();
+    }
+    void cleanup() { test::closePreviews(m_previews); }
+
+    void anApplicationGoesFromEvaluationToTheApprovalLetter()
+    {
+        const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        addStatus(key, 20, QDate::currentDate().addDays(-3));
+        test::Messages messages;
+
+        frmMBSub sub;
+        sub.cmdSearch->click();
+        QCOMPARE(sub.msfGrid->rows(), 2);
+        QCOMPARE(sub.msfGrid->textMatrix(1, 1), QStringLiteral("REF1"));
+        QCOMPARE(sub.msfGrid->textMatrix(1, 3), QStringLiteral("Class 2"));
+        sub.cmdEdit->click();
+        QVERIFY(sub.cmdSave->isEnabled());
+        tick(sub, 1, QStringLiteral("papers handed over"));
+        QCOMPARE(sub.msfGrid->textMatrix(1, 5), QStringLiteral("Y"));
+        sub.cmdSave->click();
+        QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+        QVERIFY(!sub.cmdSave->isEnabled());
+        QCOMPARE(statusRows(key, 25), 1);
+
+        frmMgmtBoardApproval mb;
+        mb.cmdSearch->click();
+        QCOMPARE(mb.msfGrid->rows(), 2);
+        QCOMPARE(mb.msfGrid->textMatrix(1, 1), QStringLiteral("Building"));
+        QCOMPARE(mb.msfGrid->textMatrix(1, 7), QStringLiteral("1"));
+        mb.cmdNew->click();
+        decide(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
+        mb.txtMeetDtls->setText(QStringLiteral("Management meeting 12"));
+        mb.cmdSave->click();
+        QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+        QCOMPARE(statusRows(key, 30), 1);
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing")), 3);
+
+        sub.optBoard->click();
+        QCOMPARE(sub.msfGrid->rows(), 1);
+        sub.cmdSearch->click();
+        QCOMPARE(sub.msfGrid->textMatrix(1, 3), QStringLiteral("Class 3"));
+        sub.cmdEdit->click();
+        tick(sub, 1);
+        sub.cmdSave->click();
+        QCOMPARE(statusRows(key, 35), 1);
+
+        mb.optBoard->click();
+        mb.cmdSearch->click();
+        QCOMPARE(rowOf(mb.msfGrid, QStringLiteral("Alpha Builders")), 1);
+        mb.cmdEdit->click();
+        decide(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
+        mb.txtMeetDtls->setText(QStringLiteral("Board meeting 4"));
+        mb.optGeneral->click();
+        mb.cmdSave->click();
+        QCOMPARE(statusRows(key, 40), 1);
+
+        snapshot(sub, QStringLiteral("frmMBSub"));
+        snapshot(mb, QStringLiteral("frmMgmtBoardApproval"));
+        messages.clear();
+        mb.cmdGenerate->click();
+        QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(m_previews.size(), 1);
+        const QString pdf = outputPath(QStringLiteral("letter"));
+        QString error;
+        QVERIFY2(mainReportControl().lastDocument().writePdf(pdf, &error), qPrintable(error));
+        const QString text = test::squeezed(test::pdfText(pdf));
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        QVERIFY2(text.contains(QStringLiteral("Our reference: REF1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("7,000.00")) && text.contains(QStringLiteral("1,500.00")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Date: %1").arg(today)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Board meeting of %1 : Board meeting 4").arg(today)),
+                 qPrintable(text));
+
+        // The stored Board meeting is found again with its kind and details.
+        frmMgmtBoardApproval again;
+        again.optBoard->click();
+        again.cmdSearch->click();
+        QVERIFY(again.optGeneral->isChecked());
+        QCOMPARE(again.txtMeetDtls->text(), QStringLiteral("Board meeting 4"));
+        QCOMPARE(again.msfGrid->textMatrix(1, 4), QStringLiteral("Approved"));
+        QCOMPARE(again.msfGrid->textMatrix(1, 3), QStringLiteral("Class 3"));
+    }
+
+    void theLetterPrintsOnlyApprovedRows()
+    {
+        QList<AppKey> keys;
+        const QDate meeting = QDate::currentDate();
+        for (qint64 id = 1; id <= 3; ++id) {
+            const AppKey k =
+                addApplication(id, QStringLiteral("Applicant %1").arg(id), QStringLiteral("LOC1"), 2);
+            addStatus(k, 35, meeting.addDays(-1));
+            keys << k;
+        }
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.optBoard->click();
+        mb.cmdSearch->click();
+        QCOMPARE(mb.msfGrid->rows(), 4);
+        mb.cmdNew->click();
+        decide(mb, rowOf(mb.msfGrid, QStringLiteral("Applicant 1")), QStringLiteral("Class 2"),
+               QStringLiteral("Approved"));
+        decide(mb, rowOf(mb.msfGrid, QStringLiteral("Applicant 2")), QStringLiteral("Class 2"),
+               QStringLiteral("Rejected"));
+        mb.txtMeetDtls->setText(QStringLiteral("Board 9"));
+        mb.cmdSave->click();
+        mb.cmdGenerate->click();
+        const QString pdf = outputPath(QStringLiteral("approved-only"));
+        QString error;
+        QVERIFY2(mainReportControl().lastDocument().writePdf(pdf, &error), qPrintable(error));
+        QCOMPARE(test::pdfPageCount(pdf), 1);
+        const QString text = test::squeezed(test::pdfText(pdf));
+        QVERIFY(text.contains(QStringLiteral("REF1")));
+        QVERIFY(!text.contains(QStringLiteral("REF2")));
+        QVERIFY(!text.contains(QStringLiteral("REF3")));
+        QVERIFY(text.contains(QStringLiteral("5,000.00")));
+    }
+
+    void refusalsOfTheDecisionWindow()
+    {
+        const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"));
+        addStatus(key, 25, QDate::currentDate());
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.cmdSearch->click();
+
+        // Entering a cell before New or Edit.
+        mb.msfGrid->setCurrentCell(1, 3);
+        emit mb.msfGrid->click();
+        QCOMPARE(messages.last().text, QStringLiteral("Click New/Edit before proceeding"));
+        QCOMPARE(messages.last().title, QStringLiteral("Data Error"));
+
+        // The letter: only for the Board, never with unsaved changes.
+        mb.cmdGenerate->click();
+        QCOMPARE(messages.last().text, QStringLiteral("Letter is Generated only for Board Approval"));
+        mb.cmdEdit->click();
+        mb.cmdGenerate->click();
+        QCOMPARE(messages.last().text,
+                 QStringLiteral("Save the Details before Generating the Letter to the Contractor"));
+        QCOMPARE(messages.last().title, kCheckTitle);
+
+        // Blank details: nothing written, still editing with the choices kept.
+        decide(mb, 1, QStringLiteral("Class 1"), QStringLiteral("Approved"));
+        mb.txtMeetDtls->setText(QStringLiteral("   "));
+        mb.cmdSave->click();
+        QCOMPARE(messages.last().text, QStringLiteral("Meeting Details cannot be blank"));
+        QCOMPARE(messages.last().title, QStringLiteral("Insufficient Data"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")), 0);
+        QVERIFY(mb.cmdSave->isEnabled());
+        QCOMPARE(mb.msfGrid->textMatrix(1, 4), QStringLiteral("Approved"));
+
+        // Closing with unsaved changes is refused.
+        mb.show();
+        QVERIFY(!mb.close());
+        QCOMPARE(messages.last().text, QStringLiteral("Click Save/Cancel before proceeding"));
+        QCOMPARE(messages.last().title, kCheckTitle);
+        mb.cmdCancel->click();
+        QCOMPARE(mb.msfGrid->rows(), 1);
+        QVERIFY(mb.close());
+    }
+
+    void aRefusedSubmissionKeepsTheGridAndStaysInEditing()
+    {
+        const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"));
+        addStatus(key, 20, QDate::currentDate().addDays(2));
+        test::Messages messages;
+        frmMBSub sub;
+        sub.cmdSearch->click();
+        sub.cmdEdit->click();
+        tick(sub, 1, QStringLiteral("early"));
+        sub.cmdSave->click();
+        QVERIFY(
+            messages.last().text.startsWith(QStringLiteral("The date is earlier than the latest status")));
+        QVERIFY(messages.last().text.contains(QStringLiteral("REF1")));
+        QCOMPARE(statusRows(key, 25), 0);
+        QVERIFY(sub.cmdSave->isEnabled());
+        QCOMPARE(sub.msfGrid->textMatrix(1, 5), QStringLiteral("Y"));
+        QCOMPARE(sub.msfGrid->textMatrix(1, 4), QStringLiteral("early"));
+        sub.show();
+        QVERIFY(!sub.close());
+        QCOMPARE(messages.last().text, QStringLiteral("Click Save/Cancel before proceeding"));
+    }
+
+    void emptyListsSayWhatIsNotPending_data()
+    {
+        QTest::addColumn<bool>("decisionWindow");
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("submission, management")
+            << false << false << "There are no Applications pending to be submitted to the Management";
+        QTest::newRow("submission, board")
+            << false << true << "There are no Applications pending to be submitted to the Board";
+        QTest::newRow("decision, management")
+            << true << false << "There are no Applications pending to be Approved by the Management";
+        QTest::newRow("decision, board")
+            << true << true << "There are no Applications pending to be Approved by the Board";
+    }
+    void emptyListsSayWhatIsNotPending()
+    {
+        QFETCH(bool, decisionWindow);
+        QFETCH(bool, board);
+        QFETCH(QString, text);
+        test::Messages messages;
+        std::unique_ptr<QWidget> w(decisionWindow ? static_cast<QWidget*>(new frmMgmtBoardApproval)
+                                                  : static_cast<QWidget*>(new frmMBSub));
+        if (board)
+            w->findChild<QRadioButton*>(QStringLiteral("optBoard"))->click();
+        w->findChild<QPushButton*>(QStringLiteral("cmdSearch"))->click();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().text, text);
+        QCOMPARE(messages.last().title, kCheckTitle);
+        QCOMPARE(messages.last().icon, int(vb::Critical));
+        // Edit with an empty grid does nothing in the submission window.
+        if (!decisionWindow) {
+            w->findChild<QPushButton*>(QStringLiteral("cmdEdit"))->click();
+            QVERIFY(!w->findChild<QPushButton*>(QStringLiteral("cmdSave"))->isEnabled());
+        }
+    }
+
+private:
+    // Keeps a picture of a window for a person to look at, when VEK_SCREENSHOT_DIR names a folder.
+    static void snapshot(QWidget& w, const QString& name)
+    {
+        if (qEnvironmentVariableIsSet("VEK_SCREENSHOT_DIR"))
+            w.grab().save(qEnvironmentVariable("VEK_SCREENSHOT_DIR") + QLatin1Char('/') + name +
+                          QStringLiteral(".png"));
+    }
+
+    QString outputPath(const QString& name) const
+    {
+        const QString folder = qEnvironmentVariableIsSet("VEK_REPORT_OUTPUT_DIR")
+                                   ? qEnvironmentVariable("VEK_REPORT_OUTPUT_DIR")
+                                   : m_dir.path();
+        return QStringLiteral("%1/%2-%3.pdf")
+            .arg(folder, name,
+                 test::currentEngine() == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"));
+    }
+
+    QTemporaryDir m_dir;
+    QList<QPointer<QWidget>> m_previews;
+};
+
+VEK_TEST_MAIN(TestBoardWindows)
+#include "tst_boardwindows.moc"
