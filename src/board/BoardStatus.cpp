@@ -121,15 +121,19 @@ QString emptyListMessage(PendingList list)
     return {};
 }
 
+QString pendingListSql(PendingList list)
+{
+    return kPendingSql.arg(isDecisionList(list) ? QStringLiteral(" AND NOT ") + kBlockedByContractorStatus
+                                                : QString());
+}
+
 bool listPending(Connection& connection, PendingList list, QList<PendingApplication>* rows, DbError* error)
 {
     rows->clear();
     const int code = wantedStatus(list);
-    const QString sql = kPendingSql.arg(
-        isDecisionList(list) ? QStringLiteral(" AND NOT ") + kBlockedByContractorStatus : QString());
     QSqlQuery q(connection.database());
     q.setForwardOnly(true);
-    if (!connection.exec(q, sql, {code, code}, error))
+    if (!connection.exec(q, pendingListSql(list), {code, code}, error))
         return false;
     while (q.next()) {
         PendingApplication a;

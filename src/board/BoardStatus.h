@@ -78,5 +78,7 @@ struct PendingApplication
 // number of applications. False on a database error.
 bool listPending(Connection& connection, PendingList list, QList<PendingApplication>* rows,
                  DbError* error = nullptr);
+// The one statement of `list`; it takes wantedStatus(list) twice as its values.
+QString pendingListSql(PendingList list);
 
 } // namespace vek

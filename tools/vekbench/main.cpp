@@ -13,6 +13,7 @@
 // New measurements go into measurements(): a name, the program's work and the raw work.
 
 #include "Generator.h"
+#include "board/BoardStatus.h"
 
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
@@ -437,6 +438,38 @@ void benchRecordset(const Target& target, int runs)
     cnVEK().close();
 }
 
+// The four pending lists of the board windows, through the program and as their one statement.
+void benchBoardLists(const Target& target, int runs)
+{
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    const QList<std::pair<PendingList, QString>> lists{
+        {PendingList::ManagementSubmission, QStringLiteral("board list, mgmt submission")},
+        {PendingList::BoardSubmission, QStringLiteral("board list, board submission")},
+        {PendingList::ManagementDecision, QStringLiteral("board list, mgmt decision")},
+        {PendingList::BoardDecision, QStringLiteral("board list, board decision")}};
+    for (const auto& [list, name] : lists) {
+        Line line{name, {}, {}, {}};
+        int rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            QList<PendingApplication> pending;
+            check(listPending(cnVEK(), list, &pending, &e), name, e);
+            line.program << seconds(t);
+            rows = int(pending.size());
+            const int code = wantedStatus(list);
+            t.restart();
+            readAll(cnVEK(), pendingListSql(list), {code, code});
+            line.raw << seconds(t);
+        }
+        line.extra = QStringLiteral("%1 rows").arg(rows);
+        printLine(line);
+    }
+    cnVEK().close();
+}
+
 // The sweep on fresh copies (first) and again on the swept copy (later); the whole start-up on the
 // swept copy.
 void benchSweep(const Target& target, const QString& workFolder, int runs, bool startup)
@@ -505,8 +538,8 @@ int main(int argc, char* argv[])
                                   QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption only(
         QStringLiteral("only"),
-        QStringLiteral("Measurements to run: picklist,report,recordset,sweep,startup."),
-        QStringLiteral("names"), QStringLiteral("picklist,report,recordset,sweep,startup"));
+        QStringLiteral("Measurements to run: picklist,report,recordset,sweep,startup,boardlists."),
+        QStringLiteral("names"), QStringLiteral("picklist,report,recordset,sweep,startup,boardlists"));
     const QCommandLineOption child(QStringLiteral("child"), QStringLiteral("(internal)"),
                                    QStringLiteral("what"));
     const QCommandLineOption childSource(QStringLiteral("source"), QStringLiteral("(internal)"),
@@ -566,6 +599,8 @@ int main(int argc, char* argv[])
             benchReport(target, work.path(), r);
         if (wanted.contains(QLatin1String("recordset")))
             benchRecordset(target, r);
+        if (wanted.contains(QLatin1String("boardlists")))
+            benchBoardLists(target, r);
         if (wanted.contains(QLatin1String("sweep")) || wanted.contains(QLatin1String("startup")))
             benchSweep(target, work.path(), r, wanted.contains(QLatin1String("startup")));
     }
