@@ -71,6 +71,7 @@ struct Outcome
     qint64 attempts = 0;
     QList<double> millis;
     QList<qint64> saved; // keys the client was told were saved
+    QList<int> savedSeq; // and the sequence number each row carries
     QHash<QString, int> errors;
     qint64 misreported = 0;       // a duplicate key or an empty text shown for a fault
     qint64 lastSuccessMs = -1;    // since the start
@@ -115,6 +116,7 @@ void runClient(int id, const DataSource& ds, qint64 stopAtMs, const QElapsedTime
             out->attempts += attempts;
             out->millis << one.nsecsElapsed() / 1e6;
             out->saved << *key;
+            out->savedSeq << seq - 1;
             out->lastSuccessMs = clock.elapsed();
             out->lastSuccessBefore = 0;
         } else {
@@ -191,6 +193,7 @@ int main(int argc, char* argv[])
     qint64 keys = 0, attempts = 0, misreported = 0, statements = 0;
     QList<double> millis;
     QList<qint64> saved;
+    QSet<QString> savedRows; // "client/seq/key" of every save reported done
     QHash<QString, int> errors;
     int stuck = 0;
     for (const Outcome& o : outcomes) {
@@ -200,6 +203,11 @@ int main(int argc, char* argv[])
         statements += std::max<qint64>(o.serverStatements, 0);
         millis += o.millis;
         saved += o.saved;
+        for (int i = 0; i < o.saved.size(); ++i)
+            savedRows.insert(QStringLiteral("%1/%2/%3")
+                                 .arg(&o - outcomes.data())
+                                 .arg(o.savedSeq.at(i))
+                                 .arg(o.saved.at(i)));
         for (auto it = o.errors.cbegin(); it != o.errors.cend(); ++it)
             errors[it.key()] += it.value();
         // A client that saved nothing after the last restart (given two seconds) is stuck.
@@ -226,12 +234,16 @@ int main(int argc, char* argv[])
     qint64 lost = 0;
     {
         QSqlQuery q;
-        check.exec(q, QStringLiteral("SELECT npId FROM tParent"), {}, &e);
-        QSet<qint64> stored;
+        // A row is lost when the save was reported done but the row it wrote is not there as written.
+        check.exec(q, QStringLiteral("SELECT nClient, nSeq, npId FROM tParent"), {}, &e);
+        QSet<QString> stored;
         while (q.next())
-            stored.insert(q.value(0).toLongLong());
-        for (qint64 k : distinct)
-            if (!stored.contains(k))
+            stored.insert(QStringLiteral("%1/%2/%3")
+                              .arg(q.value(0).toInt())
+                              .arg(q.value(1).toInt())
+                              .arg(q.value(2).toLongLong()));
+        for (const QString& row : savedRows)
+            if (!stored.contains(row))
                 ++lost;
     }
     if (e)
