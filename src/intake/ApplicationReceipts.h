@@ -18,6 +18,10 @@ inline constexpr qint64 kSubTypeTestedFromType = 10;
 inline constexpr int kReceivedStatus = 11;
 inline constexpr int kStaleStatus = 45;
 
+// The applicant pick list: every application of every location, by name.
+inline const QString kApplicantListSql =
+    QStringLiteral("SELECT vAppName, vCtrRefNo FROM regProcessing ORDER BY vAppName, npCtrId, npRegProcId");
+
 // Whether an application of this type takes the registration number of the registered contractor
 // as its reference number (upgrading, review) instead of a number of the type's definition.
 bool takesRegistrationNumber(int applicationTypeId);

@@ -1,0 +1,655 @@
+#include "frmReceiveApplForm.h"
+
+#include "access/AccessControl.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/EditGuard.h"
+#include "platform/ui/FormFrame.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitCursor.h"
+#include "shell/ComMod.h"
+#include "shell/Main.h"
+#include "shell/RefNo.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/clsLOV.h"
+#include "shell/frmLOV.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace vek {
+
+namespace {
+
+// Marks a list item added only to show a stored code that is no longer active.
+constexpr int kShownOnlyRole = Qt::UserRole + 1;
+
+// A small magnifier for the search button.
+QIcon searchIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x60), 2));
+    p.drawEllipse(QRectF(2, 2, 8, 8));
+    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+    return QIcon(pixmap);
+}
+
+void setTextColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = w->palette();
+    palette.setColor(role, colour);
+    w->setPalette(palette);
+}
+
+// Chooses the item with the id; a stored code that the list no longer offers is added, marked, so
+// that a search shows it.
+void showCode(QComboBox* combo, qint64 id, const QString& text)
+{
+    if (id == 0) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    int i = combo->findData(id);
+    if (i < 0) {
+        combo->addItem(text, id);
+        i = combo->count() - 1;
+        combo->setItemData(i, true, kShownOnlyRole);
+    }
+    combo->setCurrentIndex(i);
+}
+
+// Takes the items out that were added only to show a stored code; a choice of one is cleared.
+void dropShownOnlyCodes(QComboBox* combo)
+{
+    for (int i = combo->count() - 1; i >= 0; --i)
+        if (combo->itemData(i, kShownOnlyRole).toBool())
+            combo->removeItem(i);
+}
+
+qint64 idOf(const QComboBox* combo)
+{
+    return combo->currentIndex() < 0 ? 0 : combo->currentData().toLongLong();
+}
+
+} // namespace
+
+frmReceiveApplForm::frmReceiveApplForm(QWidget* parent) : QWidget(parent), m_store(cnVEK(), gstrLocCode)
+{
+    FormFrame frame(this, QStringLiteral("frmReceiveApplForm"), receipttext::kCaption,
+                    FormFrame::Style::Child);
+    setFont(formFont(9));
+    lblHeading =
+        frame.addHeading(QStringLiteral("lblHeading"), receipttext::kCaption, QStringLiteral("Picture1"));
+    buildEntry(frame);
+    buildCommandBar(frame);
+    frame.setSizeTwips(6900, 5970);
+    setFixedSize(size());
+    loadLists();
+    setStage(Stage::Viewing);
+    // At opening the search is offered although no receipt is typed yet.
+    cmdSearch->setEnabled(true);
+}
+
+frmReceiveApplForm::~frmReceiveApplForm() = default;
+
+void frmReceiveApplForm::showEvent(QShowEvent* event)
+{
+    // Inside the main window, too, the frame has a close box only: no minimise or maximise.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QWidget::showEvent(event);
+}
+
+void frmReceiveApplForm::buildEntry(FormFrame& frame)
+{
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("fraEntry"));
+    body->setFont(formFont());
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(12, 10, 12, 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    // Labels stand right-aligned on the left, level with a one-line control, at the top of a box.
+    auto label = [&](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, body);
+        l->setBuddy(buddy);
+        const bool box = qobject_cast<QPlainTextEdit*>(buddy);
+        grid->addWidget(l, row, 0, Qt::AlignRight | (box ? Qt::AlignTop : Qt::AlignVCenter));
+        if (box)
+            l->setContentsMargins(0, 3, 0, 0);
+    };
+    auto named = [&](auto* w, const char* name, const char* tip) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setToolTip(QString::fromLatin1(tip));
+        return w;
+    };
+
+    txtRecptno = named(new QLineEdit(body), "txtRecptno", "Enter the Receipt No.");
+    setTextColour(txtRecptno, QPalette::Text, Qt::red);
+    cmdSearch = named(new QToolButton(body), "cmdSearch", "Click to Search");
+    cmdSearch->setIcon(searchIcon());
+    chkManRec = named(new QCheckBox(QStringLiteral("Manual &Receipt"), body), "chkManRec",
+                      "Click and select if Manual Receipt");
+    auto* receiptRow = new QHBoxLayout;
+    receiptRow->addWidget(txtRecptno, 1);
+    receiptRow->addWidget(cmdSearch);
+    receiptRow->addSpacing(12);
+    receiptRow->addWidget(chkManRec);
+    label(QStringLiteral("Receipt Number :"), txtRecptno);
+    grid->addLayout(receiptRow, row++, 1);
+
+    dcbApplType = named(new DataCombo(body), "dcbApplType", "Choose the Application Type");
+    label(QStringLiteral("Application Type :"), dcbApplType);
+    grid->addWidget(dcbApplType, row++, 1);
+    dcbCntrctCat = named(new DataCombo(body), "dcbCntrctCat", "Choose the Contractor Category");
+    label(QStringLiteral("Contractor Category :"), dcbCntrctCat);
+    grid->addWidget(dcbCntrctCat, row++, 1);
+
+    cmbCntrctType = named(new QComboBox(body), "cmbCntrctType", "Choose the Contactor Type");
+    cmbSubType = named(new QComboBox(body), "cmbSubType", "Choose the Contactor Sub Type");
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(cmbCntrctType, 1);
+    typeRow->addWidget(cmbSubType, 1);
+    label(QStringLiteral("Contractor Type :"), cmbCntrctType);
+    grid->addLayout(typeRow, row++, 1);
+
+    dcbCntrctClass = named(new DataCombo(body), "dcbCntrctClass", "Choose the Contractor Class");
+    label(QStringLiteral("Contractor Class :"), dcbCntrctClass);
+    grid->addWidget(dcbCntrctClass, row++, 1);
+
+    lblRefno = new QLabel(body);
+    lblRefno->setObjectName(QStringLiteral("lblRefno"));
+    lblRefno->setFrameShape(QFrame::Panel);
+    lblRefno->setFrameShadow(QFrame::Sunken);
+    lblRefno->setMinimumHeight(txtRecptno->sizeHint().height());
+    setTextColour(lblRefno, QPalette::WindowText, Qt::red);
+    chkMultReg = new QCheckBox(QStringLiteral("Multiple Registration ?"), body);
+    chkMultReg->setObjectName(QStringLiteral("chkMultReg"));
+    auto* refRow = new QHBoxLayout;
+    refRow->addWidget(lblRefno, 1);
+    refRow->addSpacing(12);
+    refRow->addWidget(chkMultReg);
+    label(QStringLiteral("Reference Number :"), lblRefno);
+    grid->addLayout(refRow, row++, 1);
+
+    txtAppName = named(new QLineEdit(body), "txtAppName", "Enter the Applicant Name");
+    label(QStringLiteral("Name of the Applicant :"), txtAppName);
+    grid->addWidget(txtAppName, row++, 1);
+    txtAppAddr = named(new QPlainTextEdit(body), "txtAppAddr", "Enter the Applicant Address");
+    txtAppAddr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtAppAddr->setTabChangesFocus(true);
+    label(QStringLiteral("Address :"), txtAppAddr);
+    grid->addWidget(txtAppAddr, row++, 1);
+    dtpCurDate = named(new QDateEdit(body), "dtpCurDate", "Choose the Effective Date in DD/MM/YYYY");
+    dtpCurDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpCurDate->setCalendarPopup(true);
+    dtpCurDate->setDate(QDate::currentDate());
+    label(QStringLiteral("Date of Submission :"), dtpCurDate);
+    grid->addWidget(dtpCurDate, row++, 1, Qt::AlignLeft);
+    txtRemarks = named(new QPlainTextEdit(body), "txtRemarks", "Enter the Remarks if any");
+    txtRemarks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtRemarks->setTabChangesFocus(true);
+    label(QStringLiteral("Remarks(If Any) :"), txtRemarks);
+    grid->addWidget(txtRemarks, row++, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(7, 1);
+    grid->setRowStretch(9, 1);
+    frame.addBody({}, 0)->addWidget(body);
+
+    connect(txtRecptno, &QLineEdit::textChanged, this,
+            [this](const QString& text) { cmdSearch->setEnabled(!text.trimmed().isEmpty()); });
+    connect(cmdSearch, &QToolButton::clicked, this, &frmReceiveApplForm::SearchReceipt);
+    connect(cmbCntrctType, &QComboBox::currentIndexChanged, this, [this] {
+        ListContractorSubTypes();
+        choiceChanged();
+    });
+    connect(dcbApplType, &QComboBox::currentIndexChanged, this, &frmReceiveApplForm::choiceChanged);
+    connect(dcbCntrctClass, &QComboBox::currentIndexChanged, this, &frmReceiveApplForm::choiceChanged);
+    connect(txtAppName, &QLineEdit::textChanged, this, &frmReceiveApplForm::choiceChanged);
+    connect(chkMultReg, &QCheckBox::clicked, this, &frmReceiveApplForm::chkMultReg_Click);
+}
+
+void frmReceiveApplForm::buildCommandBar(FormFrame& frame)
+{
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("Picture2");
+    look.margins = QMargins(8, 6, 8, 8);
+    const QList<QPushButton*> buttons = frame.addCommandBar(
+        {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
+         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
+         {QStringLiteral("cmdDelete"), formtext::kDelete,
+          QStringLiteral("Click to DELETE the current record")},
+         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
+         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")},
+         {QStringLiteral("cmdGenRef"), QStringLiteral("&Reference No."),
+          QStringLiteral("Click to Generate Reference No.")}},
+        look);
+    cmdNew = buttons.at(0);
+    cmdEdit = buttons.at(1);
+    cmdDelete = buttons.at(2);
+    cmdSave = buttons.at(3);
+    cmdCancel = buttons.at(4);
+    cmdGenRef = buttons.at(5);
+    // The reference button is the wider one.
+    for (int i = 0; i < buttons.size(); ++i)
+        frame.commandBar()->setStretch(frame.commandBar()->indexOf(buttons.at(i)), i == 5 ? 3 : 2);
+
+    m_guard = new EditGuard(this);
+    m_guard->setButtons(buttons);
+    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("111000"));
+    m_guard->setButtonStates(EditMode::Adding, QStringLiteral("000011"));
+    m_guard->setButtonStates(EditMode::Editing, QStringLiteral("000110"));
+    // Closing is refused while Cancel is on: adding (before the number, too) and editing.
+    m_guard->setSaveButton(cmdCancel);
+    m_guard->setCloseRefusal(receipttext::kCloseRefused, receipttext::kCloseTitle);
+
+    connect(cmdNew, &QPushButton::clicked, this, &frmReceiveApplForm::cmdNew_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmReceiveApplForm::cmdEdit_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmReceiveApplForm::cmdDelete_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmReceiveApplForm::SaveApplicationReceipt);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmReceiveApplForm::cmdCancel_Click);
+    connect(cmdGenRef, &QPushButton::clicked, this, &frmReceiveApplForm::AssignReferenceNo);
+}
+
+void frmReceiveApplForm::loadLists()
+{
+    DbError e;
+    const QList<CodeItem> types = m_store.mainTypes(&e);
+    if (e)
+        ShowDbError(e);
+    for (const CodeItem& t : types)
+        cmbCntrctType->addItem(t.text, t.id);
+    cmbCntrctType->setCurrentIndex(-1);
+
+    const struct
+    {
+        std::unique_ptr<Recordset>& rs;
+        DataCombo* combo;
+        const char* command;
+        const char* listField;
+        const char* boundColumn;
+    } lists[] = {{m_applTypes, dcbApplType, "sqlApplTypes", "vApplTypeDesc", "npApplTypeId"},
+                 {m_categories, dcbCntrctCat, "sqlContrCat", "vCatDesc", "npCategoryId"},
+                 {m_classes, dcbCntrctClass, "sqlContrClass", "vClassDesc", "npClassId"}};
+    for (const auto& l : lists) {
+        l.rs = VEKDatEnv::instance().open(QString::fromLatin1(l.command), &e);
+        if (!l.rs) {
+            ShowDbError(e);
+            continue;
+        }
+        l.combo->setRowSource(l.rs.get(), QString::fromLatin1(l.listField),
+                              QString::fromLatin1(l.boundColumn));
+    }
+}
+
+void frmReceiveApplForm::setStage(Stage stage)
+{
+    m_stage = stage;
+    const bool adding = stage == Stage::AddingBeforeReference || stage == Stage::AddingAfterReference;
+    const bool entering = adding || stage == Stage::Editing;
+    txtRecptno->setReadOnly(entering);
+    // How the receipt was checked is settled by New: the box stays as it was until Save or Cancel.
+    chkManRec->setEnabled(!entering);
+    for (QWidget* w : {static_cast<QWidget*>(dcbApplType), static_cast<QWidget*>(dcbCntrctCat),
+                       static_cast<QWidget*>(cmbCntrctType), static_cast<QWidget*>(cmbSubType),
+                       static_cast<QWidget*>(dcbCntrctClass)})
+        w->setEnabled(adding);
+    for (QWidget* w : {static_cast<QWidget*>(txtAppName), static_cast<QWidget*>(txtAppAddr),
+                       static_cast<QWidget*>(txtRemarks), static_cast<QWidget*>(dtpCurDate)})
+        w->setEnabled(entering);
+    m_guard->setMode(adding ? EditMode::Adding : entering ? EditMode::Editing : EditMode::Viewing);
+    if (stage == Stage::AddingAfterReference) {
+        cmdSave->setEnabled(true);
+        cmdGenRef->setEnabled(false);
+    }
+}
+
+frmReceiveApplForm::ReceiptCheck frmReceiveApplForm::VerifyCashierReceipt()
+{
+    auto release = [] {
+        gobjAccessControl.reset();
+        gobjAccessConnection.reset();
+    };
+    gobjAccessControl = CreateAccessControl();
+    if (chkManRec->isChecked())
+        return ReceiptCheck::Manual;
+    try {
+        gobjAccessConnection = CreateAccessConnection();
+        gobjAccessConnection->OpenConnection();
+        gobjAccessControl->SetConnection(gobjAccessConnection);
+        QString receipt = txtRecptno->text().trimmed();
+        qint32 zero = 0;
+        QVariant value = 0;
+        const qint32 result = gobjAccessControl->CheckReceiptNo(gudtSession, receipt, zero, value);
+        if (result == AccessControl::ReceiptNotFound) {
+            MsgBox(receipttext::kReceiptNotFound, vb::Information, receipttext::kTitle);
+            m_found = false;
+            gobjAccessConnection->CloseConnection();
+            release();
+            return ReceiptCheck::Unknown;
+        }
+        if (result != AccessControl::ReceiptFound) {
+            release();
+            ShowDbError(DbError::make(
+                DbErrorKind::Other,
+                QStringLiteral("The cashier's records gave no answer on the receipt (result %1).")
+                    .arg(result)));
+            return ReceiptCheck::Failed;
+        }
+        return ReceiptCheck::Known;
+    } catch (const AccessError& error) {
+        release();
+        ShowDbError(DbError::make(DbErrorKind::Other, error.message()));
+        return ReceiptCheck::Failed;
+    }
+}
+
+void frmReceiveApplForm::SearchReceipt()
+{
+    const ReceiptCheck check = VerifyCashierReceipt();
+    if (check == ReceiptCheck::Unknown || check == ReceiptCheck::Failed)
+        return;
+    const QString receipt = txtRecptno->text().trimmed();
+    DbError e;
+    const std::optional<ApplicationReceipt> found = m_store.findByReceipt(receipt, &e);
+    gobjAccessControl.reset();
+    gobjAccessConnection.reset();
+    if (e) {
+        ShowDbError(e);
+        return;
+    }
+    if (check == ReceiptCheck::Known && !found)
+        MsgBox(receipttext::kReceiptFound, vb::Information, receipttext::kTitle);
+    if (!found) {
+        m_found = false;
+        return;
+    }
+    m_found = true;
+    // While adding or editing the search shows nothing over what is typed and changes no button.
+    if (m_stage != Stage::Viewing)
+        return;
+    m_bound = *found;
+    showCurrent(*found);
+    cmdDelete->setEnabled(true);
+    cmdNew->setEnabled(true);
+    cmdEdit->setEnabled(true);
+}
+
+void frmReceiveApplForm::showCurrent(const ApplicationReceipt& a)
+{
+    m_showing = true;
+    if (a.manualReceipt)
+        chkManRec->setChecked(*a.manualReceipt);
+    showCode(dcbApplType, a.applTypeId, a.applTypeText);
+    showCode(dcbCntrctClass, a.classId, a.classText);
+    showCode(dcbCntrctCat, a.categoryId, a.categoryText);
+    const QSignalBlocker keepSubTypes(cmbCntrctType);
+    showCode(cmbCntrctType, a.typeId, a.typeText);
+    lblRefno->setText(a.refNo);
+    txtAppName->setText(a.name);
+    txtAppAddr->setPlainText(a.address);
+    if (a.receivedOn.isValid())
+        dtpCurDate->setDate(a.receivedOn);
+    txtRemarks->setPlainText(a.remarks);
+    m_showing = false;
+}
+
+ApplicationReceipt frmReceiveApplForm::stampEntry() const
+{
+    ApplicationReceipt a = m_bound;
+    a.receiptNo = txtRecptno->text().trimmed();
+    a.manualReceipt = chkManRec->isChecked();
+    a.applTypeId = idOf(dcbApplType);
+    a.categoryId = idOf(dcbCntrctCat);
+    a.typeId = idOf(cmbCntrctType);
+    a.typeText = cmbCntrctType->currentText().trimmed();
+    a.subTypeId = idOf(cmbSubType);
+    a.classId = idOf(dcbCntrctClass);
+    a.classText = dcbCntrctClass->currentText().trimmed();
+    a.refNo = lblRefno->text().trimmed();
+    a.name = txtAppName->text();
+    a.address = txtAppAddr->toPlainText();
+    a.remarks = txtRemarks->toPlainText();
+    a.receivedOn = dtpCurDate->date();
+    return a;
+}
+
+void frmReceiveApplForm::cmdNew_Click()
+{
+    const ReceiptCheck check = VerifyCashierReceipt();
+    if (check == ReceiptCheck::Unknown || check == ReceiptCheck::Failed)
+        return;
+    if (check == ReceiptCheck::Known) {
+        DbError e;
+        const std::optional<bool> used = m_store.receiptUsed(txtRecptno->text(), &e);
+        if (!used) {
+            ShowDbError(e);
+            return;
+        }
+        if (*used) {
+            MsgBox(receipttext::kReceiptHasData, vb::Critical, receipttext::kTitle);
+            SearchReceipt();
+            return;
+        }
+    }
+    m_showing = true;
+    clearEntryBoxes();
+    // A code shown only for a stored application is not offered for a new one.
+    for (QComboBox* c : {static_cast<QComboBox*>(dcbApplType), static_cast<QComboBox*>(dcbCntrctCat),
+                         cmbCntrctType, static_cast<QComboBox*>(dcbCntrctClass)})
+        dropShownOnlyCodes(c);
+    m_showing = false;
+    m_bound = ApplicationReceipt();
+    setStage(Stage::AddingBeforeReference);
+    txtRecptno->setFocus();
+}
+
+void frmReceiveApplForm::clearEntryBoxes()
+{
+    txtAppName->clear();
+    txtAppAddr->clear();
+    txtRemarks->clear();
+    lblRefno->clear();
+}
+
+void frmReceiveApplForm::ListContractorSubTypes()
+{
+    cmbSubType->clear();
+    const qint64 typeId = idOf(cmbCntrctType);
+    if (typeId == 0)
+        return;
+    DbError e;
+    const QList<CodeItem> subTypes = m_store.subTypes(typeId, &e);
+    if (e) {
+        ShowDbError(e);
+        return;
+    }
+    for (const CodeItem& s : subTypes)
+        cmbSubType->addItem(s.text, s.id);
+    cmbSubType->setCurrentIndex(-1);
+}
+
+void frmReceiveApplForm::choiceChanged()
+{
+    if (m_showing || m_stage != Stage::AddingAfterReference)
+        return;
+    lblRefno->clear();
+    setStage(Stage::AddingBeforeReference);
+}
+
+void frmReceiveApplForm::AssignReferenceNo()
+{
+    const ApplicationReceipt entry = stampEntry();
+    const ReferenceStep step = m_store.referenceNumber(entry);
+    auto refuse = [](const QString& text) { MsgBox(text, vb::Critical, receipttext::kTitle); };
+    switch (step.status) {
+    case ReferenceStep::ReceiptBlank:
+        return refuse(receipttext::kReceiptEmpty);
+    case ReferenceStep::NoContractorType:
+        return refuse(receipttext::kSelectType);
+    case ReferenceStep::ReceiptUsed:
+        return refuse(receipttext::kReceiptHasReference);
+    case ReferenceStep::DetailsMissing:
+        return refuse(receipttext::kEnterAllDetails);
+    case ReferenceStep::ApplicantNotFound:
+        return refuse(receipttext::kApplicantNotFound);
+    case ReferenceStep::NoDefinition:
+        return refuse(refnotext::kNoDefinition + entry.typeText);
+    case ReferenceStep::Failed:
+        return ShowDbError(step.error);
+    case ReferenceStep::Ok:
+        break;
+    }
+    m_showing = true;
+    lblRefno->setText(step.refNo);
+    m_showing = false;
+    setStage(Stage::AddingAfterReference);
+}
+
+void frmReceiveApplForm::cmdEdit_Click()
+{
+    SearchReceipt();
+    if (!m_found)
+        return;
+    setStage(Stage::Editing);
+}
+
+void frmReceiveApplForm::cmdCancel_Click()
+{
+    m_showing = true;
+    txtRecptno->clear();
+    clearEntryBoxes();
+    m_showing = false;
+    m_found = false;
+    m_bound = ApplicationReceipt();
+    chkManRec->setChecked(false);
+    setStage(Stage::Viewing);
+    cmdNew->setFocus();
+}
+
+void frmReceiveApplForm::cmdDelete_Click()
+{
+    const QString receipt = txtRecptno->text().trimmed();
+    DbError e;
+    const std::optional<ApplicationReceipt> found = m_store.findByReceipt(receipt, &e);
+    if (e)
+        return ShowDbError(e);
+    if (!found) {
+        MsgBox(receipttext::kNoRecords, vb::Critical);
+        return;
+    }
+    if (MsgBox(receipttext::kConfirmDelete + receipt + QStringLiteral(" ?"), vb::Question | vb::YesNo) !=
+        vb::Yes)
+        return;
+    if (!m_store.deleteApplication(found->ctrId, found->serial, &e)) {
+        if (e.kind != DbErrorKind::ForeignKey)
+            return ShowDbError(e);
+        MsgBox(receipttext::kRelatedRecords, vb::Critical);
+        cmdCancel_Click();
+        return;
+    }
+    MsgBox(receipttext::kDeleted, vb::Information);
+    m_showing = true;
+    txtRecptno->clear();
+    clearEntryBoxes();
+    m_showing = false;
+    m_found = false;
+    m_bound = ApplicationReceipt();
+    setStage(Stage::Viewing);
+    txtRecptno->setFocus();
+}
+
+void frmReceiveApplForm::chkMultReg_Click()
+{
+    // Only a tick offers the list, and only while the name can be typed.
+    if (!chkMultReg->isChecked() || !txtAppName->isEnabled())
+        return;
+    std::optional<bool> any;
+    DbError e;
+    {
+        const WaitCursor wait;
+        txtAppName->setFocus();
+        any = m_store.anyApplication(&e);
+    }
+    if (!any)
+        return ShowDbError(e);
+    if (!*any) {
+        MsgBox(receipttext::kNoData, vb::Critical, receipttext::kTitle);
+        return;
+    }
+    SetupLOV(kApplicantListSql, receipttext::kApplicantListCaption, QStringLiteral("Name"),
+             QStringLiteral("Ref.No."), 3000, 1500, 2, 1);
+    // Modal: while the list is open nothing else of the window can be saved.
+    ShowLOV(this, txtAppName);
+}
+
+bool frmReceiveApplForm::ValidateApplicationReceipt()
+{
+    if (txtRemarks->toPlainText().trimmed().isEmpty())
+        txtRemarks->setPlainText(receipttext::kDefaultRemarks);
+    const QString boxes[] = {txtRecptno->text(), txtAppName->text(), txtAppAddr->toPlainText(),
+                             txtRemarks->toPlainText()};
+    for (const QString& text : boxes) {
+        if (text.trimmed().isEmpty()) {
+            MsgBox(receipttext::kEnterAllDatas, vb::Critical, receipttext::kTitle);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmReceiveApplForm::SaveApplicationReceipt()
+{
+    if (!ValidateApplicationReceipt())
+        return;
+    ApplicationReceipt entry = stampEntry();
+    const QDate today = QDate::currentDate();
+    DbError e;
+    if (m_stage == Stage::Editing) {
+        if (!m_store.updateApplication(entry, gstrUserId, today, &e))
+            return ShowDbError(e);
+    } else {
+        IntakeRefusal refusal = IntakeRefusal::None;
+        if (!m_store.addApplication(entry, gstrUserId, today, &refusal, &e)) {
+            auto refuse = [](const QString& text) { MsgBox(text, vb::Critical, receipttext::kTitle); };
+            switch (refusal) {
+            case IntakeRefusal::ReceiptUsed:
+                return refuse(receipttext::kReceiptHasData);
+            case IntakeRefusal::ReferenceUsed:
+                return refuse(receipttext::kReferenceExists);
+            case IntakeRefusal::Duplicate:
+                return refuse(receipttext::kDuplicate);
+            case IntakeRefusal::NoDefinition:
+                return refuse(refnotext::kNoDefinition + entry.typeText);
+            case IntakeRefusal::None:
+                return ShowDbError(e);
+            }
+        }
+        // The number saved, which differs from the one shown when another clerk saved first.
+        m_showing = true;
+        lblRefno->setText(entry.refNo);
+        m_showing = false;
+    }
+    m_bound = entry;
+    m_found = false;
+    setStage(Stage::Viewing);
+    MsgBox(receipttext::kSaved, vb::Information);
+}
+
+} // namespace vek

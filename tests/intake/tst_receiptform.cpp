@@ -1,0 +1,699 @@
+// The receipt window driven through its controls by name: the receipt check with a scripted
+// cashier component, the state table, the reference step, saves, delete, the applicant pick list,
+// and one road through the main window as a clerk would take it.
+
+#include "IntakeFixture.h"
+#include "TestSupport.h"
+
+#include "access/AccessControl.h"
+#include "intake/frmReceiveApplForm.h"
+#include "platform/ui/DataCombo.h"
+#include "shell/MDIVekReg.h"
+#include "shell/Session.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmLOV.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace vek;
+using namespace vek::test::intake;
+using Stage = frmReceiveApplForm::Stage;
+
+namespace vek {
+void registerIntake();
+}
+
+namespace {
+
+// The cashier's side of the access-control component, as a test scripts it: every call is
+// recorded; a receipt gets its scripted result (found when none is scripted), or the component
+// fails.
+struct Cashier
+{
+    QStringList calls;
+    QMap<QString, qint32> results;
+    bool fails = false;
+};
+Cashier* g_cashier = nullptr;
+
+class ScriptedConnection : public AccessConnection
+{
+public:
+    QVariant OpenConnection(const QVariant&, const QVariant&) override
+    {
+        g_cashier->calls << QStringLiteral("open");
+        return true;
+    }
+    QVariant CloseConnection() override
+    {
+        g_cashier->calls << QStringLiteral("close");
+        return true;
+    }
+};
+
+class ScriptedControl : public AccessControl
+{
+public:
+    qint32 CheckReceiptNo(SessionRecord&, QString& receiptNo, qint32&, QVariant&) override
+    {
+        g_cashier->calls << QStringLiteral("check ") + receiptNo;
+        if (g_cashier->fails)
+            throw AccessError(QStringLiteral("The cashier's records cannot be read."));
+        return g_cashier->results.value(receiptNo, ReceiptFound);
+    }
+    void SetConnection(std::shared_ptr<AccessConnection>& connection) override
+    {
+        g_cashier->calls << QStringLiteral("set");
+        AccessControl::SetConnection(connection);
+    }
+};
+
+const QString kTitle = receipttext::kTitle;
+
+} // namespace
+
+class TestReceiptForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        registerIntake();
+        setAccessControlFactory([] { return std::make_unique<ScriptedControl>(); });
+        setAccessConnectionFactory([] { return std::make_shared<ScriptedConnection>(); });
+    }
+    void cleanupTestCase()
+    {
+        setAccessControlFactory({});
+        setAccessConnectionFactory({});
+    }
+    void initTestCase_data() { test::addEngines(); }
+    void init();
+    void cleanup();
+
+    void receiptCheck_data();
+    void receiptCheck();
+    void aReceiptWithAnApplicationIsShownNotAdded();
+    void theStateTable();
+    void referenceStepMessages_data();
+    void referenceStepMessages();
+    void aChangeAfterTheReferenceStepTakesTheNumberBack();
+    void subTypesFollowTheChosenType();
+    void aRefusedSaveKeepsEverythingTyped();
+    void aReceiptSavedMeanwhileIsRefusedAndNothingIsWritten();
+    void blankBoxesAreRefusedTrimmedAndRemarksDefaultToNA();
+    void editingCorrectsNameAddressDateAndRemarksOnly();
+    void aSearchShowsInactiveCodesAndChangesNoButtonWhileAdding();
+    void deleteFromTheWindow_data();
+    void deleteFromTheWindow();
+    void theApplicantPickList();
+    void aClerksRoadThroughTheMainWindow();
+
+private:
+    frmReceiveApplForm* open();
+    // New on `receipt`, the choices, the name, and the reference step.
+    void enter(const QString& receipt, const QString& name, int applType = 11, int classId = 1);
+    QStringList texts() const { return m_messages->texts(); }
+
+    std::unique_ptr<frmReceiveApplForm> m_window;
+    std::unique_ptr<test::Messages> m_messages;
+    Cashier m_cashier;
+};
+
+void TestReceiptForm::init()
+{
+    test::useFreshDatabase();
+    test::signIn();
+    seedCodes();
+    m_cashier = Cashier();
+    g_cashier = &m_cashier;
+    m_messages = std::make_unique<test::Messages>();
+}
+
+void TestReceiptForm::cleanup()
+{
+    if (m_window && m_window->stage() != Stage::Viewing)
+        m_window->cmdCancel->click();
+    m_window.reset();
+    m_messages.reset();
+}
+
+frmReceiveApplForm* TestReceiptForm::open()
+{
+    m_window.reset(qobject_cast<frmReceiveApplForm*>(windowFactory(QStringLiteral("frmReceiveApplForm"))()));
+    m_window->show();
+    return m_window.get();
+}
+
+void TestReceiptForm::enter(const QString& receipt, const QString& name, int applType, int classId)
+{
+    frmReceiveApplForm* w = m_window.get();
+    w->txtRecptno->setText(receipt);
+    w->cmdNew->click();
+    QCOMPARE(w->stage(), Stage::AddingBeforeReference);
+    QVERIFY(w->dcbApplType->setBoundValue(applType));
+    QVERIFY(w->dcbCntrctCat->setBoundValue(1));
+    w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Building")));
+    QVERIFY(w->dcbCntrctClass->setBoundValue(classId));
+    w->txtAppName->setText(name);
+    w->txtAppAddr->setPlainText(QStringLiteral("1 Main Street"));
+    w->dtpCurDate->setDate(QDate(2026, 1, 5));
+    w->cmdGenRef->click();
+    QCOMPARE(w->stage(), Stage::AddingAfterReference);
+}
+
+void TestReceiptForm::receiptCheck_data()
+{
+    QTest::addColumn<qint32>("result"); // -1: the component fails
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QString>("searchCalls");
+    QTest::addColumn<QString>("searchMessage");
+    QTest::addColumn<bool>("adding");
+    QTest::newRow("found") << qint32(AccessControl::ReceiptFound) << false << "open,set,check R-1"
+                           << "64|VEK Registration System|Receipt Number Found.Click New to Proceed " << true;
+    QTest::newRow("3: not found") << qint32(AccessControl::ReceiptNotFound) << false
+                                  << "open,set,check R-1,close"
+                                  << "64|VEK Registration System|Receipt Number not found" << false;
+    QTest::newRow("another result: refused") << qint32(7) << false << "open,set,check R-1"
+                                             << "16|PrjVekRegistration|0: The cashier's records gave no "
+                                                "answer on the receipt (result 7)."
+                                             << false;
+    QTest::newRow("the component fails: refused")
+        << qint32(-1) << false << "open,set,check R-1"
+        << "16|PrjVekRegistration|0: The cashier's records cannot be read." << false;
+    QTest::newRow("manual: not checked") << qint32(AccessControl::ReceiptNotFound) << true << ""
+                                         << "" << true;
+}
+
+void TestReceiptForm::receiptCheck()
+{
+    QFETCH(qint32, result);
+    QFETCH(bool, manual);
+    QFETCH(QString, searchCalls);
+    QFETCH(QString, searchMessage);
+    QFETCH(bool, adding);
+    m_cashier.results.insert(QStringLiteral("R-1"), result);
+    m_cashier.fails = result < 0;
+    frmReceiveApplForm* w = open();
+    w->txtRecptno->setText(QStringLiteral(" R-1 "));
+    w->chkManRec->setChecked(manual);
+
+    w->cmdSearch->click();
+    QCOMPARE(m_cashier.calls.join(QLatin1Char(',')), searchCalls);
+    QStringList shown;
+    for (const MessageRecord& m : m_messages->records())
+        shown << QStringLiteral("%1|%2|%3")
+                     .arg(m.icon)
+                     .arg(m.title.isEmpty() ? kApplicationTitle : m.title, m.text);
+    QCOMPARE(shown.join(QLatin1Char('\n')), searchMessage);
+    QCOMPARE(w->stage(), Stage::Viewing);
+
+    m_messages->clear();
+    m_cashier.calls.clear();
+    w->cmdNew->click();
+    QCOMPARE(w->stage(), adding ? Stage::AddingBeforeReference : Stage::Viewing);
+    QCOMPARE(m_messages->count(), result == AccessControl::ReceiptFound || manual ? 0 : 1);
+    QCOMPARE(m_cashier.calls.isEmpty(), manual);
+    QCOMPARE(w->cmdNew->isEnabled(), !adding);
+    QCOMPARE(w->txtAppName->isEnabled(), adding);
+    QCOMPARE(w->txtRecptno->isReadOnly(), adding);
+    // How the receipt was checked holds until Save or Cancel.
+    QCOMPARE(w->chkManRec->isEnabled(), !adding);
+}
+
+void TestReceiptForm::aReceiptWithAnApplicationIsShownNotAdded()
+{
+    ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    IntakeRefusal refusal;
+    QVERIFY(ReceiptStore(cnVEK(), gstrLocCode)
+                .addApplication(a, QStringLiteral("x"), QDate(2026, 1, 6), &refusal));
+    frmReceiveApplForm* w = open();
+    w->txtRecptno->setText(QStringLiteral("r-1"));
+    w->cmdNew->click();
+    QCOMPARE(texts(), QStringList{receipttext::kReceiptHasData});
+    QCOMPARE(m_messages->last().icon, int(vb::Critical));
+    QCOMPARE(w->stage(), Stage::Viewing);
+    QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme"));
+    QCOMPARE(w->lblRefno->text(), QStringLiteral("0001"));
+    QVERIFY(w->cmdEdit->isEnabled());
+}
+
+void TestReceiptForm::theStateTable()
+{
+    frmReceiveApplForm* w = open();
+    // Each state as the enabled state of: receipt editable, manual, lists (5), boxes (4), New, Edit,
+    // Delete, Reference, Save, Cancel.
+    auto state = [w] {
+        QString s;
+        auto bit = [&s](bool b) { s += b ? QLatin1Char('1') : QLatin1Char('0'); };
+        bit(!w->txtRecptno->isReadOnly());
+        bit(w->chkManRec->isEnabled());
+        s += QLatin1Char(' ');
+        for (QWidget* c : {static_cast<QWidget*>(w->dcbApplType), static_cast<QWidget*>(w->dcbCntrctCat),
+                           static_cast<QWidget*>(w->cmbCntrctType), static_cast<QWidget*>(w->cmbSubType),
+                           static_cast<QWidget*>(w->dcbCntrctClass)})
+            bit(c->isEnabled());
+        s += QLatin1Char(' ');
+        for (QWidget* c : {static_cast<QWidget*>(w->txtAppName), static_cast<QWidget*>(w->txtAppAddr),
+                           static_cast<QWidget*>(w->txtRemarks), static_cast<QWidget*>(w->dtpCurDate)})
+            bit(c->isEnabled());
+        s += QLatin1Char(' ');
+        for (QPushButton* b : {w->cmdNew, w->cmdEdit, w->cmdDelete, w->cmdGenRef, w->cmdSave, w->cmdCancel})
+            bit(b->isEnabled());
+        return s;
+    };
+    const QString viewing = QStringLiteral("11 00000 0000 111000");
+    const QString beforeReference = QStringLiteral("00 11111 1111 000101");
+    const QString afterReference = QStringLiteral("00 11111 1111 000011");
+    const QString editing = QStringLiteral("00 00000 1111 000011");
+
+    QCOMPARE(state(), viewing);
+    QVERIFY(w->cmdSearch->isEnabled());
+    QCOMPARE(w->dtpCurDate->date(), QDate::currentDate());
+    w->txtRecptno->setText(QStringLiteral("R"));
+    w->txtRecptno->setText(QStringLiteral(" "));
+    QVERIFY(!w->cmdSearch->isEnabled());
+
+    w->txtRecptno->setText(QStringLiteral("R-1"));
+    w->cmdNew->click();
+    QCOMPARE(state(), beforeReference);
+    QVERIFY(w->chkMultReg->isEnabled());
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    QCOMPARE(state(), afterReference);
+    w->close(); // refused while adding
+    QVERIFY(w->isVisible());
+    QCOMPARE(m_messages->last().text, receipttext::kCloseRefused);
+    QCOMPARE(m_messages->last().title, receipttext::kCloseTitle);
+    QCOMPARE(m_messages->last().icon, int(vb::Critical));
+    w->cmdSave->click();
+    QCOMPARE(m_messages->last().text, receipttext::kSaved);
+    QCOMPARE(state(), viewing);
+    QCOMPARE(w->lblRefno->text(), QStringLiteral("0001"));
+    QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme"));
+
+    w->cmdEdit->click();
+    QCOMPARE(state(), editing);
+    m_messages->clear();
+    w->close();
+    QVERIFY(w->isVisible());
+    QCOMPARE(texts(), QStringList{receipttext::kCloseRefused});
+    w->cmdCancel->click();
+    QCOMPARE(state(), viewing);
+    QVERIFY(w->txtRecptno->text().isEmpty());
+    QVERIFY(w->txtAppName->text().isEmpty());
+    QVERIFY(w->lblRefno->text().isEmpty());
+    QVERIFY(!w->chkManRec->isChecked());
+
+    // In viewing a tick of "Multiple Registration ?" does nothing.
+    m_messages->clear();
+    test::Dialogs dialogs;
+    w->chkMultReg->click();
+    QCOMPARE(dialogs.shown(), 0);
+    QCOMPARE(m_messages->count(), 0);
+    w->close();
+    QVERIFY(!w->isVisible());
+}
+
+void TestReceiptForm::referenceStepMessages_data()
+{
+    QTest::addColumn<QString>("receipt");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("applType");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("receipt blank") << ""
+                                   << "Building" << 11 << "Acme" << receipttext::kReceiptEmpty;
+    QTest::newRow("no type") << "R-1"
+                             << "" << 11 << "Acme" << receipttext::kSelectType;
+    QTest::newRow("receipt used") << "USED"
+                                  << "Building" << 11 << "Acme" << receipttext::kReceiptHasReference;
+    QTest::newRow("name blank") << "R-1"
+                                << "Building" << 11 << "" << receipttext::kEnterAllDetails;
+    QTest::newRow("upgrading, not registered")
+        << "R-1"
+        << "Building" << 12 << "Acme" << receipttext::kApplicantNotFound;
+    QTest::newRow("no definition") << "R-1"
+                                   << "Electrical" << 13 << "Acme"
+                                   << QStringLiteral(
+                                          "Control Number does not exist for the Type - Electrical");
+}
+
+void TestReceiptForm::referenceStepMessages()
+{
+    QFETCH(QString, receipt);
+    QFETCH(QString, type);
+    QFETCH(int, applType);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vReceiptNo, vAppName) "
+                       "VALUES ('LOC1', 1, 1, 'USED', 'Someone')"));
+    frmReceiveApplForm* w = open();
+    w->chkManRec->setChecked(true);
+    w->txtRecptno->setText(receipt);
+    w->cmdNew->click();
+    QVERIFY(w->dcbApplType->setBoundValue(applType));
+    QVERIFY(w->dcbCntrctCat->setBoundValue(1));
+    w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(type));
+    QVERIFY(w->dcbCntrctClass->setBoundValue(1));
+    w->txtAppName->setText(name);
+    w->cmdGenRef->click();
+    QCOMPARE(texts(), QStringList{message});
+    QCOMPARE(m_messages->last().title, kTitle);
+    QCOMPARE(m_messages->last().icon, int(vb::Critical));
+    QCOMPARE(w->stage(), Stage::AddingBeforeReference);
+    QVERIFY(w->lblRefno->text().isEmpty());
+    QVERIFY(!w->cmdSave->isEnabled());
+}
+
+void TestReceiptForm::aChangeAfterTheReferenceStepTakesTheNumberBack()
+{
+    frmReceiveApplForm* w = open();
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme Builders"), 12);
+    QCOMPARE(w->lblRefno->text(), QStringLiteral("REG/77"));
+    // Another name would store another contractor's registration number: the step must run again.
+    w->txtAppName->setText(QStringLiteral("Dormant Ltd"));
+    QCOMPARE(w->stage(), Stage::AddingBeforeReference);
+    QVERIFY(w->lblRefno->text().isEmpty());
+    QVERIFY(!w->cmdSave->isEnabled());
+    QVERIFY(w->cmdGenRef->isEnabled());
+    w->cmdGenRef->click();
+    QCOMPARE(texts(), QStringList{receipttext::kApplicantNotFound});
+
+    w->txtAppName->setText(QStringLiteral("Acme Builders"));
+    w->cmdGenRef->click();
+    QCOMPARE(w->stage(), Stage::AddingAfterReference);
+    for (const auto& change : QList<std::function<void()>>{
+             [w] { w->dcbApplType->setBoundValue(11); }, [w] { w->dcbCntrctClass->setBoundValue(2); },
+             [w] {
+                 w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Civil")));
+             }}) {
+        change();
+        QCOMPARE(w->stage(), Stage::AddingBeforeReference);
+        QVERIFY(w->lblRefno->text().isEmpty());
+        w->cmdGenRef->click();
+        QCOMPARE(w->stage(), Stage::AddingAfterReference);
+        QVERIFY(!w->lblRefno->text().isEmpty());
+    }
+    // The category is not part of the number.
+    w->dcbCntrctCat->setBoundValue(2);
+    QCOMPARE(w->stage(), Stage::AddingAfterReference);
+}
+
+void TestReceiptForm::subTypesFollowTheChosenType()
+{
+    frmReceiveApplForm* w = open();
+    QStringList types;
+    for (int i = 0; i < w->cmbCntrctType->count(); ++i)
+        types << w->cmbCntrctType->itemText(i);
+    QCOMPARE(types, (QStringList{"Building", "Civil", "Electrical"})); // active main types by name
+    w->txtRecptno->setText(QStringLiteral("R-1"));
+    w->cmdNew->click();
+    auto subTypes = [w] {
+        QStringList s;
+        for (int i = 0; i < w->cmbSubType->count(); ++i)
+            s << w->cmbSubType->itemText(i);
+        return s;
+    };
+    w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Civil")));
+    QCOMPARE(subTypes(), (QStringList{"Roads", "Bridges"})); // inactive ones too
+    w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Electrical")));
+    QCOMPARE(subTypes(), (QStringList{"Wiring", "Lighting"}));
+    w->cmbCntrctType->setCurrentIndex(-1);
+    QVERIFY(subTypes().isEmpty());
+}
+
+void TestReceiptForm::aRefusedSaveKeepsEverythingTyped()
+{
+    frmReceiveApplForm* w = open();
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    w->txtRemarks->setPlainText(QStringLiteral("paid"));
+    sql(QStringLiteral("DELETE FROM regStatus WHERE npRegStausID = 11"));
+    m_messages->clear();
+    w->cmdSave->click();
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(m_messages->last().icon, int(vb::Critical));
+    QCOMPARE(m_messages->last().title, kApplicationTitle); // the database's reason
+    QCOMPARE(w->stage(), Stage::AddingAfterReference);
+    QVERIFY(w->cmdSave->isEnabled());
+    QCOMPARE(w->txtRecptno->text(), QStringLiteral("R-1"));
+    QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme"));
+    QCOMPARE(w->txtAppAddr->toPlainText(), QStringLiteral("1 Main Street"));
+    QCOMPARE(w->txtRemarks->toPlainText(), QStringLiteral("paid"));
+    QCOMPARE(w->lblRefno->text(), QStringLiteral("0001"));
+    QCOMPARE(w->dcbCntrctClass->boundValue().toInt(), 1);
+    QCOMPARE(w->dtpCurDate->date(), QDate(2026, 1, 5));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 0);
+    QCOMPARE(counter(5), 0);
+}
+
+void TestReceiptForm::aReceiptSavedMeanwhileIsRefusedAndNothingIsWritten()
+{
+    frmReceiveApplForm* w = open();
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    auto other = test::extraConnection(QStringLiteral("other_clerk"));
+    ApplicationReceipt theirs = entry(QStringLiteral("R-1"), QStringLiteral("Somebody Else"));
+    IntakeRefusal refusal;
+    QVERIFY(ReceiptStore(*other, QStringLiteral("LOC1"))
+                .addApplication(theirs, QStringLiteral("other"), QDate(2026, 1, 6), &refusal));
+    m_messages->clear();
+    w->cmdSave->click();
+    QCOMPARE(texts(), QStringList{receipttext::kReceiptHasData});
+    QCOMPARE(w->stage(), Stage::AddingAfterReference);
+    QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme"));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), 1);
+    QCOMPARE(counter(5), 1);
+}
+
+void TestReceiptForm::blankBoxesAreRefusedTrimmedAndRemarksDefaultToNA()
+{
+    frmReceiveApplForm* w = open();
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    w->txtAppAddr->setPlainText(QStringLiteral("   "));
+    m_messages->clear();
+    w->cmdSave->click();
+    QCOMPARE(texts(), QStringList{receipttext::kEnterAllDatas});
+    QCOMPARE(w->txtRemarks->toPlainText(), QStringLiteral("NA"));
+    QCOMPARE(w->stage(), Stage::AddingAfterReference);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 0);
+
+    w->txtAppAddr->setPlainText(QStringLiteral("1 Main Street"));
+    w->cmdSave->click();
+    QCOMPARE(m_messages->last().text, receipttext::kSaved);
+    QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regProcessing")).toString(), QStringLiteral("NA"));
+    QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regAppStatuses")).toString(), QStringLiteral("NA"));
+}
+
+void TestReceiptForm::editingCorrectsNameAddressDateAndRemarksOnly()
+{
+    frmReceiveApplForm* w = open();
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    w->cmdSave->click();
+    w->txtRecptno->setText(QStringLiteral("R-1"));
+    w->cmdEdit->click();
+    QCOMPARE(w->stage(), Stage::Editing);
+    w->txtAppName->setText(QStringLiteral("Acme Two"));
+    w->dtpCurDate->setDate(QDate(2026, 1, 20));
+    m_messages->clear();
+    w->cmdSave->click();
+    QCOMPARE(texts(), QStringList{receipttext::kSaved});
+    QCOMPARE(w->stage(), Stage::Viewing);
+    QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing")).toString(),
+             QStringLiteral("Acme Two"));
+    QCOMPARE(toDate(sql(QStringLiteral("SELECT dAppRecptDate FROM regProcessing"))), QDate(2026, 1, 20));
+    QCOMPARE(toDate(sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses"))), QDate(2026, 1, 5));
+    QCOMPARE(sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing")).toString(), QStringLiteral("0001"));
+
+    // Edit of a receipt the cashier does not know does not begin.
+    m_cashier.results.insert(QStringLiteral("R-1"), AccessControl::ReceiptNotFound);
+    m_messages->clear();
+    w->cmdEdit->click();
+    QCOMPARE(texts(), QStringList{receipttext::kReceiptNotFound});
+    QCOMPARE(w->stage(), Stage::Viewing);
+}
+
+void TestReceiptForm::aSearchShowsInactiveCodesAndChangesNoButtonWhileAdding()
+{
+    ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    a.classId = 8; // inactive class
+    a.manualReceipt = true;
+    IntakeRefusal refusal;
+    QVERIFY(ReceiptStore(cnVEK(), gstrLocCode)
+                .addApplication(a, QStringLiteral("x"), QDate(2026, 1, 6), &refusal));
+    sql(QStringLiteral("UPDATE regContrTypes SET cActive = 'N' WHERE npTypeId = 5"));
+    sql(QStringLiteral("UPDATE regAppStatuses SET vRemarks = 'x'"));
+    sql(QStringLiteral("UPDATE regProcessing SET vRemarks = NULL"));
+    frmReceiveApplForm* w = open();
+    QCOMPARE(w->cmbCntrctType->findText(QStringLiteral("Building")), -1);
+    w->txtRecptno->setText(QStringLiteral("R-1"));
+    w->cmdSearch->click();
+    QCOMPARE(texts(), QStringList()); // known receipt with its application: no message
+    QCOMPARE(w->cmbCntrctType->currentText(), QStringLiteral("Building"));
+    QCOMPARE(w->dcbCntrctClass->currentText(), QStringLiteral("Class 8"));
+    QCOMPARE(w->dcbApplType->currentText(), QStringLiteral("first registration"));
+    QCOMPARE(w->dcbCntrctCat->currentText(), QStringLiteral("local"));
+    QVERIFY(w->chkManRec->isChecked());
+    QCOMPARE(w->txtRemarks->toPlainText(), QStringLiteral("NA"));
+    QCOMPARE(w->dtpCurDate->date(), QDate(2026, 1, 5));
+
+    // A new application is not offered the inactive codes.
+    w->txtRecptno->setText(QStringLiteral("R-2"));
+    w->chkManRec->setChecked(false);
+    w->cmdNew->click();
+    QCOMPARE(w->stage(), Stage::AddingBeforeReference);
+    QCOMPARE(w->cmbCntrctType->findText(QStringLiteral("Building")), -1);
+    QCOMPARE(w->dcbCntrctClass->findText(QStringLiteral("Class 8")), -1);
+    // A search while adding changes no button and keeps what is typed.
+    w->txtAppName->setText(QStringLiteral("Typed"));
+    sql(QStringLiteral("UPDATE regProcessing SET vReceiptNo = 'R-2'"));
+    w->cmdSearch->click();
+    QVERIFY(!w->cmdNew->isEnabled());
+    QVERIFY(!w->cmdEdit->isEnabled());
+    QVERIFY(!w->cmdDelete->isEnabled());
+    QCOMPARE(w->txtAppName->text(), QStringLiteral("Typed"));
+    QCOMPARE(w->stage(), Stage::AddingBeforeReference);
+}
+
+void TestReceiptForm::deleteFromTheWindow_data()
+{
+    QTest::addColumn<QString>("receipt");
+    QTest::addColumn<int>("laterStatus");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("left");
+    const QString question = receipttext::kConfirmDelete + QStringLiteral("R-1 ?");
+    QTest::newRow("only status 11: deleted")
+        << "R-1" << 0 << int(vb::Yes) << QStringList{question, receipttext::kDeleted} << 0;
+    QTest::newRow("answered No: nothing deleted") << "R-1" << 0 << int(vb::No) << QStringList{question} << 1;
+    QTest::newRow("status 15: refused")
+        << "R-1" << 15 << int(vb::Yes) << QStringList{question, receipttext::kRelatedRecords} << 1;
+    QTest::newRow("no application") << "R-9" << 0 << int(vb::Yes) << QStringList{receipttext::kNoRecords}
+                                    << 1;
+}
+
+void TestReceiptForm::deleteFromTheWindow()
+{
+    QFETCH(QString, receipt);
+    QFETCH(int, laterStatus);
+    QFETCH(int, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(int, left);
+    ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    IntakeRefusal refusal;
+    QVERIFY(ReceiptStore(cnVEK(), gstrLocCode)
+                .addApplication(a, QStringLiteral("x"), QDate(2026, 1, 6), &refusal));
+    if (laterStatus)
+        insertStatus(QStringLiteral("LOC1"), a.ctrId, a.serial, laterStatus, QStringLiteral("NA"));
+    frmReceiveApplForm* w = open();
+    w->txtRecptno->setText(receipt);
+    m_messages->answer(answer);
+    w->cmdDelete->click();
+    QCOMPARE(texts(), messages);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), left);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 11")), left);
+    QCOMPARE(w->stage(), Stage::Viewing);
+    if (messages.contains(receipttext::kDeleted) || messages.contains(receipttext::kRelatedRecords))
+        QVERIFY(w->txtRecptno->text().isEmpty());
+}
+
+void TestReceiptForm::theApplicantPickList()
+{
+    frmReceiveApplForm* w = open();
+    w->txtRecptno->setText(QStringLiteral("R-1"));
+    w->cmdNew->click();
+    w->chkMultReg->click();
+    QCOMPARE(texts(), QStringList{receipttext::kNoData});
+    QCOMPARE(m_messages->last().title, kTitle);
+    w->chkMultReg->setChecked(false);
+
+    insertApplication(QStringLiteral("LOC2"), 3, 1, QStringLiteral("Zeta Works"));
+    insertApplication(QStringLiteral("LOC1"), 4, 1, QStringLiteral("Alpha Works"));
+    test::Dialogs dialogs;
+    QStringList listed;
+    QString caption;
+    dialogs.then([&](QDialog* d) {
+        auto* lov = static_cast<frmLOV*>(d);
+        caption = lov->windowTitle();
+        FlexGrid* grid = lov->ListOfValues1->msfLOV;
+        for (int r = 1; r < grid->rows(); ++r)
+            listed << grid->textMatrix(r, 0) + QLatin1Char('|') + grid->textMatrix(r, 1);
+        grid->setRow(2);
+        lov->ListOfValues1->cmdOK->click();
+        return d->result();
+    });
+    w->chkMultReg->click();
+    QCOMPARE(dialogs.shown(), 1);
+    QCOMPARE(caption, receipttext::kApplicantListCaption);
+    QCOMPARE(listed, (QStringList{"Alpha Works|OLD/4/1", "Zeta Works|OLD/3/1"}));
+    QCOMPARE(w->txtAppName->text(), QStringLiteral("Zeta Works"));
+}
+
+void TestReceiptForm::aClerksRoadThroughTheMainWindow()
+{
+    MDIVekReg main;
+    main.show();
+    main.menuItem(QStringLiteral("mnuTrans"), 1)->trigger();
+    auto* w = main.mdiArea->findChild<frmReceiveApplForm*>();
+    QVERIFY(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    QVERIFY(sub);
+    QCOMPARE(w->windowTitle(), receipttext::kCaption);
+    QCOMPARE(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+             Qt::WindowFlags());
+
+    auto road = [&](const QString& receipt, int classId, const QString& number) {
+        m_messages->clear();
+        w->txtRecptno->setText(receipt);
+        w->cmdSearch->click();
+        QCOMPARE(texts(), QStringList{receipttext::kReceiptFound});
+        w->cmdNew->click();
+        QVERIFY(w->dcbApplType->setBoundValue(11));
+        QVERIFY(w->dcbCntrctCat->setBoundValue(1));
+        w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Building")));
+        QVERIFY(w->dcbCntrctClass->setBoundValue(classId));
+        w->txtAppName->setText(QStringLiteral("Acme Builders Ltd"));
+        w->txtAppAddr->setPlainText(QStringLiteral("12 Harbour Road"));
+        w->cmdGenRef->click();
+        QCOMPARE(w->lblRefno->text(), number);
+        w->cmdSave->click();
+        QCOMPARE(m_messages->last().text, receipttext::kSaved);
+    };
+    road(QStringLiteral("C-1001"), 1, QStringLiteral("0001"));
+    QCOMPARE(sql(QStringLiteral("SELECT npCtrId FROM regProcessing WHERE vReceiptNo = 'C-1001'")).toInt(), 1);
+    // The same applicant's second application: its contractor id, serial 2, the next number.
+    road(QStringLiteral("C-1002"), 2, QStringLiteral("0002"));
+    QCOMPARE(sql(QStringLiteral("SELECT npCtrId FROM regProcessing WHERE vReceiptNo = 'C-1002'")).toInt(), 1);
+    QCOMPARE(sql(QStringLiteral("SELECT npRegProcId FROM regProcessing WHERE vReceiptNo = 'C-1002'")).toInt(),
+             2);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 11")), 2);
+
+    // Opening it again brings the same window forward.
+    main.menuItem(QStringLiteral("mnuTrans"), 1)->trigger();
+    QCOMPARE(main.mdiArea->findChildren<frmReceiveApplForm*>().size(), 1);
+
+    // Closing while adding is refused; after Cancel it closes.
+    w->txtRecptno->setText(QStringLiteral("C-1003"));
+    w->cmdNew->click();
+    m_messages->clear();
+    sub->close();
+    QCOMPARE(texts(), QStringList{receipttext::kCloseRefused});
+    QVERIFY(main.mdiArea->subWindowList().contains(sub));
+    w->cmdCancel->click();
+    QPointer<QMdiSubWindow> gone(sub);
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(gone.isNull() || !gone->isVisible());
+}
+
+VEK_TEST_MAIN(TestReceiptForm)
+#include "tst_receiptform.moc"
