@@ -124,93 +124,92 @@ void frmReceiveApplForm::buildEntry(FormFrame& frame)
     grid->setContentsMargins(12, 10, 12, 6);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
-    int row = 0;
-    // Labels stand right-aligned on the left, level with a one-line control, at the top of a box.
-    auto label = [&](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, body);
-        l->setBuddy(buddy);
-        const bool box = qobject_cast<QPlainTextEdit*>(buddy);
-        grid->addWidget(l, row, 0, Qt::AlignRight | (box ? Qt::AlignTop : Qt::AlignVCenter));
-        if (box)
-            l->setContentsMargins(0, 3, 0, 0);
-    };
-    auto named = [&](auto* w, const char* name, const char* tip) {
+    auto named = [body](auto* w, const char* name, const char* tip = "") {
+        w->setParent(body);
         w->setObjectName(QString::fromLatin1(name));
         w->setToolTip(QString::fromLatin1(tip));
         return w;
     };
+    // One row: the label right-aligned on the left (level with a one-line control, at the top of a
+    // box), the control and, when given, a second control to its right.
+    auto addRow = [grid](const QString& text, QWidget* control, QWidget* beside = nullptr,
+                         int besideStretch = 0) {
+        const int row = grid->rowCount();
+        auto* label = new QLabel(text, control->parentWidget());
+        label->setBuddy(control);
+        const bool box = qobject_cast<QPlainTextEdit*>(control);
+        if (box)
+            label->setContentsMargins(0, 3, 0, 0);
+        grid->addWidget(label, row, 0, Qt::AlignRight | (box ? Qt::AlignTop : Qt::AlignVCenter));
+        auto* line = new QHBoxLayout;
+        line->addWidget(control, 1);
+        if (beside) {
+            if (besideStretch == 0)
+                line->addSpacing(12);
+            line->addWidget(beside, besideStretch);
+        }
+        grid->addLayout(line, row, 1);
+        grid->setRowStretch(row, box ? 1 : 0);
+    };
 
-    txtRecptno = named(new QLineEdit(body), "txtRecptno", "Enter the Receipt No.");
+    txtRecptno = named(new QLineEdit, "txtRecptno", "Enter the Receipt No.");
     setTextColour(txtRecptno, QPalette::Text, Qt::red);
-    cmdSearch = named(new QToolButton(body), "cmdSearch", "Click to Search");
+    cmdSearch = named(new QToolButton, "cmdSearch", "Click to Search");
     cmdSearch->setIcon(searchIcon());
-    chkManRec = named(new QCheckBox(QStringLiteral("Manual &Receipt"), body), "chkManRec",
+    chkManRec = named(new QCheckBox(QStringLiteral("Manual &Receipt")), "chkManRec",
                       "Click and select if Manual Receipt");
-    auto* receiptRow = new QHBoxLayout;
-    receiptRow->addWidget(txtRecptno, 1);
-    receiptRow->addWidget(cmdSearch);
-    receiptRow->addSpacing(12);
-    receiptRow->addWidget(chkManRec);
-    label(QStringLiteral("Receipt Number :"), txtRecptno);
-    grid->addLayout(receiptRow, row++, 1);
+    auto* receipt = new QWidget(body);
+    auto* receiptLine = new QHBoxLayout(receipt);
+    receiptLine->setContentsMargins(0, 0, 0, 0);
+    receiptLine->addWidget(txtRecptno, 1);
+    receiptLine->addWidget(cmdSearch);
+    addRow(QStringLiteral("Receipt Number :"), receipt, chkManRec);
+    addRow(QStringLiteral("Application Type :"),
+           dcbApplType = named(new DataCombo, "dcbApplType", "Choose the Application Type"));
+    addRow(QStringLiteral("Contractor Category :"),
+           dcbCntrctCat = named(new DataCombo, "dcbCntrctCat", "Choose the Contractor Category"));
+    cmbCntrctType = named(new QComboBox, "cmbCntrctType", "Choose the Contactor Type");
+    cmbSubType = named(new QComboBox, "cmbSubType", "Choose the Contactor Sub Type");
+    addRow(QStringLiteral("Contractor Type :"), cmbCntrctType, cmbSubType, 1);
+    addRow(QStringLiteral("Contractor Class :"),
+           dcbCntrctClass = named(new DataCombo, "dcbCntrctClass", "Choose the Contractor Class"));
 
-    dcbApplType = named(new DataCombo(body), "dcbApplType", "Choose the Application Type");
-    label(QStringLiteral("Application Type :"), dcbApplType);
-    grid->addWidget(dcbApplType, row++, 1);
-    dcbCntrctCat = named(new DataCombo(body), "dcbCntrctCat", "Choose the Contractor Category");
-    label(QStringLiteral("Contractor Category :"), dcbCntrctCat);
-    grid->addWidget(dcbCntrctCat, row++, 1);
-
-    cmbCntrctType = named(new QComboBox(body), "cmbCntrctType", "Choose the Contactor Type");
-    cmbSubType = named(new QComboBox(body), "cmbSubType", "Choose the Contactor Sub Type");
-    auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(cmbCntrctType, 1);
-    typeRow->addWidget(cmbSubType, 1);
-    label(QStringLiteral("Contractor Type :"), cmbCntrctType);
-    grid->addLayout(typeRow, row++, 1);
-
-    dcbCntrctClass = named(new DataCombo(body), "dcbCntrctClass", "Choose the Contractor Class");
-    label(QStringLiteral("Contractor Class :"), dcbCntrctClass);
-    grid->addWidget(dcbCntrctClass, row++, 1);
-
-    lblRefno = new QLabel(body);
-    lblRefno->setObjectName(QStringLiteral("lblRefno"));
+    lblRefno = named(new QLabel, "lblRefno");
     lblRefno->setFrameShape(QFrame::Panel);
     lblRefno->setFrameShadow(QFrame::Sunken);
     lblRefno->setMinimumHeight(txtRecptno->sizeHint().height());
     setTextColour(lblRefno, QPalette::WindowText, Qt::red);
-    chkMultReg = new QCheckBox(QStringLiteral("Multiple Registration ?"), body);
-    chkMultReg->setObjectName(QStringLiteral("chkMultReg"));
-    auto* refRow = new QHBoxLayout;
-    refRow->addWidget(lblRefno, 1);
-    refRow->addSpacing(12);
-    refRow->addWidget(chkMultReg);
-    label(QStringLiteral("Reference Number :"), lblRefno);
-    grid->addLayout(refRow, row++, 1);
+    chkMultReg = named(new QCheckBox(QStringLiteral("Multiple Registration ?")), "chkMultReg");
+    addRow(QStringLiteral("Reference Number :"), lblRefno, chkMultReg);
 
-    txtAppName = named(new QLineEdit(body), "txtAppName", "Enter the Applicant Name");
-    label(QStringLiteral("Name of the Applicant :"), txtAppName);
-    grid->addWidget(txtAppName, row++, 1);
-    txtAppAddr = named(new QPlainTextEdit(body), "txtAppAddr", "Enter the Applicant Address");
-    txtAppAddr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtAppAddr->setTabChangesFocus(true);
-    label(QStringLiteral("Address :"), txtAppAddr);
-    grid->addWidget(txtAppAddr, row++, 1);
-    dtpCurDate = named(new QDateEdit(body), "dtpCurDate", "Choose the Effective Date in DD/MM/YYYY");
+    addRow(QStringLiteral("Name of the Applicant :"),
+           txtAppName = named(new QLineEdit, "txtAppName", "Enter the Applicant Name"));
+    addRow(QStringLiteral("Address :"),
+           txtAppAddr = named(new QPlainTextEdit, "txtAppAddr", "Enter the Applicant Address"));
+    dtpCurDate = named(new QDateEdit, "dtpCurDate", "Choose the Effective Date in DD/MM/YYYY");
     dtpCurDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpCurDate->setCalendarPopup(true);
     dtpCurDate->setDate(QDate::currentDate());
-    label(QStringLiteral("Date of Submission :"), dtpCurDate);
-    grid->addWidget(dtpCurDate, row++, 1, Qt::AlignLeft);
-    txtRemarks = named(new QPlainTextEdit(body), "txtRemarks", "Enter the Remarks if any");
-    txtRemarks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtRemarks->setTabChangesFocus(true);
-    label(QStringLiteral("Remarks(If Any) :"), txtRemarks);
-    grid->addWidget(txtRemarks, row++, 1);
+    dtpCurDate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* date = new QWidget(body);
+    auto* dateLine = new QHBoxLayout(date);
+    dateLine->setContentsMargins(0, 0, 0, 0);
+    dateLine->addWidget(dtpCurDate);
+    dateLine->addStretch(1);
+    addRow(QStringLiteral("Date of Submission :"), date);
+    addRow(QStringLiteral("Remarks(If Any) :"),
+           txtRemarks = named(new QPlainTextEdit, "txtRemarks", "Enter the Remarks if any"));
+    for (QPlainTextEdit* box : {txtAppAddr, txtRemarks}) {
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setTabChangesFocus(true);
+    }
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(7, 1);
-    grid->setRowStretch(9, 1);
     frame.addBody({}, 0)->addWidget(body);
+    const QList<QWidget*> order{txtRecptno,    cmdSearch,  chkManRec,      dcbApplType, dcbCntrctCat,
+                                cmbCntrctType, cmbSubType, dcbCntrctClass, chkMultReg,  txtAppName,
+                                txtAppAddr,    dtpCurDate, txtRemarks};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 
     connect(txtRecptno, &QLineEdit::textChanged, this,
             [this](const QString& text) { cmdSearch->setEnabled(!text.trimmed().isEmpty()); });

@@ -1,2 +1,6 @@
 vek_add_test(tst_receiptstore LABEL intake SOURCES intake/tst_receiptstore.cpp intake/IntakeFixture.h DEPENDS vek_intake)
 vek_add_test(tst_receiptform LABEL intake SOURCES intake/tst_receiptform.cpp intake/IntakeFixture.h DEPENDS vek_intake)
+# A benchmark of the adding save, run by hand (not a test).
+add_executable(bench_intake intake/bench_intake.cpp)
+target_link_libraries(bench_intake PRIVATE vek_intake vek_generator)
+vek_warnings(bench_intake)

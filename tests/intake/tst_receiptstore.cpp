@@ -73,6 +73,8 @@ private slots:
     void deleteApplication_data();
     void deleteApplication();
     void concurrentClerksGetDistinctNumbersAndOneContractorIdPerApplicant();
+    void oneEntryPassesTheDuplicateTestOnceAmongConcurrentClerks();
+    void aNewApplicantSavedAtOnceUnderSeveralTypesGetsOneContractorId();
 };
 
 void TestReceiptStore::anAddingSaveWritesTheApplicationItsStatusAndTheCounterStep()
@@ -638,6 +640,90 @@ void TestReceiptStore::concurrentClerksGetDistinctNumbersAndOneContractorIdPerAp
         QCOMPARE(
             number(QStringLiteral("SELECT COUNT(DISTINCT npRegProcId) FROM regProcessing WHERE vAppName = ?"),
                    {name}),
+            kClerks);
+    }
+}
+
+void TestReceiptStore::oneEntryPassesTheDuplicateTestOnceAmongConcurrentClerks()
+{
+    constexpr int kClerks = 8;
+    const DataSource source = test::currentDataSource();
+    QMutex mutex;
+    QList<Saved> results;
+    QList<QThread*> threads;
+    for (int w = 0; w < kClerks; ++w) {
+        threads << QThread::create([&, w] {
+            Connection connection(QStringLiteral("clerk_%1").arg(w), source);
+            // The same applicant and choices, each clerk on its own receipt.
+            ApplicationReceipt a = entry(QStringLiteral("R-%1").arg(w), QStringLiteral("Acme Builders"));
+            const Saved s = add(a, connection);
+            const QMutexLocker lock(&mutex);
+            results << s;
+        });
+    }
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(120000));
+        delete t;
+    }
+    int saved = 0;
+    for (const Saved& s : std::as_const(results)) {
+        QVERIFY2(s.ok || s.refusal == IntakeRefusal::Duplicate, qPrintable(s.error.message()));
+        saved += s.ok ? 1 : 0;
+    }
+    QCOMPARE(results.size(), kClerks);
+    QCOMPARE(saved, 1);
+    QCOMPARE(applications(), 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), 1);
+    QCOMPARE(counter(5), 1);
+}
+
+void TestReceiptStore::aNewApplicantSavedAtOnceUnderSeveralTypesGetsOneContractorId()
+{
+    // Each type numbers from its own counter, so nothing but the intake lock orders these saves.
+    constexpr int kClerks = 8;
+    constexpr int kRounds = 6;
+    const qint64 types[] = {5, 9, 12};
+    const DataSource source = test::currentDataSource();
+    QMutex mutex;
+    QStringList errors;
+    QList<QThread*> threads;
+    for (int w = 0; w < kClerks; ++w) {
+        threads << QThread::create([&, w] {
+            Connection connection(QStringLiteral("clerk_%1").arg(w), source);
+            for (int round = 0; round < kRounds; ++round) {
+                ApplicationReceipt a = entry(QStringLiteral("R-%1-%2").arg(round).arg(w),
+                                             QStringLiteral("Newcomer %1").arg(round));
+                a.typeId = types[w % 3];
+                a.classId = w + 1;
+                const Saved s = add(a, connection);
+                if (!s.ok) {
+                    const QMutexLocker lock(&mutex);
+                    errors << QStringLiteral("%1: %2").arg(int(s.refusal)).arg(s.error.message());
+                }
+            }
+        });
+    }
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(120000));
+        delete t;
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    for (int round = 0; round < kRounds; ++round) {
+        const QString name = QStringLiteral("Newcomer %1").arg(round);
+        QCOMPARE(
+            number(QStringLiteral("SELECT COUNT(DISTINCT npCtrId) FROM regProcessing WHERE vAppName = ?"),
+                   {name}),
+            1);
+        QCOMPARE(
+            number(QStringLiteral("SELECT COUNT(DISTINCT npRegProcId) FROM regProcessing WHERE vAppName = ?"),
+                   {name}),
+            kClerks);
+        QCOMPARE(
+            number(QStringLiteral("SELECT MAX(npRegProcId) FROM regProcessing WHERE vAppName = ?"), {name}),
             kClerks);
     }
 }
