@@ -23,7 +23,7 @@ std::optional<bool> exists(Connection& connection, const QString& sql, const QVa
 {
     DbError e;
     bool found = false;
-    connection.scalar(sql + QStringLiteral(" LIMIT 1"), values, &e, &found);
+    connection.firstRowKept(sql + QStringLiteral(" LIMIT 1"), values, &e, &found);
     if (e) {
         setError(error, e);
         return std::nullopt;
@@ -265,7 +265,7 @@ bool ReceiptStore::addUnderLock(ApplicationReceipt& entry, const QString& userId
 
     if (!insertApplication(entry, userId, today, error))
         return false;
-    return m_connection.exec(
+    return m_connection.execKept(
         QStringLiteral(
             "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
             "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) "
@@ -281,7 +281,7 @@ bool ReceiptStore::insertApplication(ApplicationReceipt& entry, const QString& u
 {
     DbError e;
     bool known = false;
-    const QVariant knownId = m_connection.scalar(
+    const QVariantList knownRow = m_connection.firstRowKept(
         QStringLiteral("SELECT npCtrId FROM regProcessing WHERE cpLocCode = ? AND vAppName = ? "
                        "ORDER BY npCtrId, npRegProcId LIMIT 1"),
         {m_locCode, entry.name.trimmed()}, &e, &known);
@@ -289,7 +289,7 @@ bool ReceiptStore::insertApplication(ApplicationReceipt& entry, const QString& u
         return setError(error, e);
 
     auto insert = [&](qint64 ctrId, qint64 serial, DbError* err) {
-        const bool ok = m_connection.exec(
+        const bool ok = m_connection.execKept(
             QStringLiteral(
                 "INSERT INTO regProcessing (cpLocCode, npCtrId, npApplTypeId, nCategoryId, npRegProcId, "
                 "dAppRecptDate, vCtrRefNo, bManualRecpt, vReceiptNo, nTypeId, nClassApplied, vAppName, "
@@ -309,7 +309,7 @@ bool ReceiptStore::insertApplication(ApplicationReceipt& entry, const QString& u
     std::optional<qint64> key;
     if (known) {
         // The applicant's next serial over all locations, under its contractor id.
-        const qint64 ctrId = knownId.toLongLong();
+        const qint64 ctrId = knownRow.value(0).toLongLong();
         key = insertWithNextKey(m_connection, QStringLiteral("regProcessing"), QStringLiteral("npRegProcId"),
                                 [&](qint64 serial, DbError* err) { return insert(ctrId, serial, err); },
                                 error, QStringLiteral("npCtrId = ?"), {ctrId});

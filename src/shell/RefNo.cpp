@@ -29,31 +29,26 @@ QVariantList keyValues(qint64 contractorTypeId, const QString& locCode, const Re
 bool readDefinition(Connection& connection, const QVariantList& key, RefNoDefinition* definition, bool* found,
                     DbError* error)
 {
-    *found = false;
-    QSqlQuery q;
-    if (!connection.exec(
-            q,
-            QStringLiteral("SELECT nPrePostFix, vPreFixVal, vPostFixVal, bDateIncluded, nSqStartNo, "
-                           "nLastIncreNo FROM tblControlId") +
-                kWhere,
-            key, error))
-        return false;
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            return setError(error, connection.takeError(q.lastError()));
+    DbError e;
+    const QVariantList row = connection.firstRowKept(
+        QStringLiteral("SELECT nPrePostFix, vPreFixVal, vPostFixVal, bDateIncluded, nSqStartNo, "
+                       "nLastIncreNo FROM tblControlId") +
+            kWhere,
+        key, &e, found);
+    if (e)
+        return setError(error, e);
+    if (!*found)
         return true;
-    }
-    *found = true;
     RefNoDefinition d;
-    if (!q.value(0).isNull())
-        d.prePostFix = int(q.value(0).toLongLong());
-    d.preFix = q.value(1).toString();
-    d.postFix = q.value(2).toString();
-    d.dateIncluded = !q.value(3).isNull() && q.value(3).toLongLong() != 0;
-    if (!q.value(4).isNull())
-        d.sqStartNo = q.value(4).toString();
-    if (!q.value(5).isNull())
-        d.lastIncreNo = q.value(5).toLongLong();
+    if (!row.at(0).isNull())
+        d.prePostFix = int(row.at(0).toLongLong());
+    d.preFix = row.at(1).toString();
+    d.postFix = row.at(2).toString();
+    d.dateIncluded = !row.at(3).isNull() && row.at(3).toLongLong() != 0;
+    if (!row.at(4).isNull())
+        d.sqStartNo = row.at(4).toString();
+    if (!row.at(5).isNull())
+        d.lastIncreNo = row.at(5).toLongLong();
     *definition = d;
     return true;
 }
@@ -226,15 +221,13 @@ RefNoResult advanceCounter(Connection& connection, const QVariantList& key, cons
     *today = serverDateOf(connection, &error);
     if (!today->isValid())
         return failure(RefNoStatus::Failed, error);
-    QSqlQuery q;
-    if (!connection.exec(
-            q,
-            QStringLiteral("UPDATE tblControlId SET nLastIncreNo = nLastIncreNo + 1, vfkUserId = ?, "
-                           "dLast_Update_date = ?") +
-                kWhere,
-            QVariantList{userId, sqlDate(*today)} + key, &error))
+    int changed = 0;
+    if (!connection.execKept(QStringLiteral("UPDATE tblControlId SET nLastIncreNo = nLastIncreNo + 1, "
+                                            "vfkUserId = ?, dLast_Update_date = ?") +
+                                 kWhere,
+                             QVariantList{userId, sqlDate(*today)} + key, &error, &changed))
         return failure(RefNoStatus::Failed, error);
-    if (q.numRowsAffected() < 1)
+    if (changed < 1)
         return failure(RefNoStatus::NoDefinition, {});
     RefNoResult r;
     r.status = RefNoStatus::Ok;

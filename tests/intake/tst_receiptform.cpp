@@ -111,6 +111,7 @@ private slots:
     void subTypesFollowTheChosenType();
     void aRefusedSaveKeepsEverythingTyped();
     void aReceiptSavedMeanwhileIsRefusedAndNothingIsWritten();
+    void theSavedNumberIsShownWhenAnotherClerkTookTheShownOne();
     void blankBoxesAreRefusedTrimmedAndRemarksDefaultToNA();
     void editingCorrectsNameAddressDateAndRemarksOnly();
     void aSearchShowsInactiveCodesAndChangesNoButtonWhileAdding();
@@ -473,6 +474,24 @@ void TestReceiptForm::aReceiptSavedMeanwhileIsRefusedAndNothingIsWritten()
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 1);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), 1);
     QCOMPARE(counter(5), 1);
+}
+
+void TestReceiptForm::theSavedNumberIsShownWhenAnotherClerkTookTheShownOne()
+{
+    frmReceiveApplForm* w = open();
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    QCOMPARE(w->lblRefno->text(), QStringLiteral("0001"));
+    auto other = test::extraConnection(QStringLiteral("other_clerk"));
+    ApplicationReceipt theirs = entry(QStringLiteral("R-2"), QStringLiteral("Somebody Else"));
+    IntakeRefusal refusal;
+    QVERIFY(ReceiptStore(*other, QStringLiteral("LOC1"))
+                .addApplication(theirs, QStringLiteral("other"), QDate(2026, 1, 6), &refusal));
+    QCOMPARE(theirs.refNo, QStringLiteral("0001"));
+    w->cmdSave->click();
+    QCOMPARE(m_messages->last().text, receipttext::kSaved);
+    QCOMPARE(w->lblRefno->text(), QStringLiteral("0002"));
+    QCOMPARE(sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE vReceiptNo = 'R-1'")).toString(),
+             QStringLiteral("0002"));
 }
 
 void TestReceiptForm::blankBoxesAreRefusedTrimmedAndRemarksDefaultToNA()

@@ -35,6 +35,7 @@ private slots:
     void nextKeyRetriesOnlyOnKeyClash();
     void scopedKeyRetriesOnlyOnAClashWithinItsScope();
     void namedLockHoldsUntilTheTransactionEnds();
+    void keptStatementsRunAgainAndHoldNothingBetweenCalls();
     void concurrentMaxPlusOneKeys();
     void aSessionLostDuringAKeyRetryLeavesNoPhantomTransaction_data();
     void aSessionLostDuringAKeyRetryLeavesNoPhantomTransaction();
@@ -402,6 +403,46 @@ void TestDatabase::namedLockHoldsUntilTheTransactionEnds()
         tx.rollback();
     }
     QVERIFY(lockOnB(QStringLiteral("intake:LOC1")));
+}
+
+void TestDatabase::keptStatementsRunAgainAndHoldNothingBetweenCalls()
+{
+    test::createTable(QStringLiteral("CREATE TABLE tKept (npId BIGINT PRIMARY KEY, vName {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    const QString insert = QStringLiteral("INSERT INTO tKept VALUES (?, ?)");
+    const QString count = QStringLiteral("SELECT COUNT(*), MAX(vName) FROM tKept WHERE npId > ?");
+    DbError e;
+    int changed = 0;
+    QVERIFY2(cn.execKept(insert, {1, QStringLiteral("a")}, &e, &changed), qPrintable(e.message()));
+    QCOMPARE(changed, 1);
+    QVERIFY(cn.execKept(insert, {2, QStringLiteral("b")}, &e));
+    bool found = false;
+    QCOMPARE(cn.firstRowKept(count, {0}, &e, &found), (QVariantList{2, QStringLiteral("b")}));
+    QVERIFY(found);
+    QVERIFY(
+        cn.firstRowKept(QStringLiteral("SELECT npId FROM tKept WHERE npId > ?"), {5}, &e, &found).isEmpty());
+    QVERIFY(!found);
+
+    // A refusal inside a transaction that is rolled back leaves the statements usable.
+    {
+        Transaction tx(cn);
+        QVERIFY(cn.execKept(insert, {3, QStringLiteral("c")}, &e));
+        QVERIFY(!cn.execKept(insert, {3, QStringLiteral("c")}, &e));
+        QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+    }
+    QVERIFY2(cn.execKept(insert, {3, QStringLiteral("c")}, &e), qPrintable(e.message()));
+
+    // Between calls a kept query holds no read: another user's rows show at once.
+    auto other = test::extraConnection(QStringLiteral("other_user"));
+    QVERIFY(other->exec(QStringLiteral("INSERT INTO tKept VALUES (4, 'd')")));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tKept")).toInt(), 4);
+    QCOMPARE(cn.firstRowKept(count, {0}, &e).value(0).toInt(), 4);
+
+    // Closed and opened again, the statements are prepared anew.
+    cn.close();
+    e = DbError();
+    QCOMPARE(cn.firstRowKept(count, {1}, &e).value(0).toInt(), 3);
+    QVERIFY2(!e, qPrintable(e.message()));
 }
 
 void TestDatabase::concurrentMaxPlusOneKeys()

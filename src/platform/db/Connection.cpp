@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlRecord>
 
 namespace vek {
 
@@ -71,6 +72,7 @@ void Connection::close()
         m_txLost = true;
     m_txDepth = 0;
     m_failedQueries.clear();
+    m_kept.clear();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = database();
         if (db.isOpen())
@@ -225,6 +227,67 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values, DbEr
     if (found)
         *found = true;
     return q.value(0);
+}
+
+std::shared_ptr<QSqlQuery> Connection::runKept(const QString& sql, const QVariantList& values, DbError* error)
+{
+    if (!open(error))
+        return nullptr;
+    if (m_keptOpenCount != m_openCount) {
+        m_kept.clear();
+        m_keptOpenCount = m_openCount;
+    }
+    std::shared_ptr<QSqlQuery>& kept = m_kept[sql];
+    if (!kept) {
+        auto prepared = std::make_shared<QSqlQuery>(database());
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql)) {
+            m_kept.erase(sql);
+            setError(error, takeError(prepared->lastError()));
+            return nullptr;
+        }
+        kept = prepared;
+    }
+    std::shared_ptr<QSqlQuery> query = kept;
+    if (m_statementHook)
+        m_statementHook(sql);
+    if (!execPrepared(*query, values, error)) {
+        query->finish();
+        return nullptr;
+    }
+    return query;
+}
+
+QVariantList Connection::firstRowKept(const QString& sql, const QVariantList& values, DbError* error,
+                                      bool* found)
+{
+    if (found)
+        *found = false;
+    const std::shared_ptr<QSqlQuery> q = runKept(sql, values, error);
+    if (!q)
+        return {};
+    QVariantList row;
+    if (q->next()) {
+        for (int i = 0; i < q->record().count(); ++i)
+            row << q->value(i);
+        if (found)
+            *found = true;
+    } else if (q->lastError().isValid()) {
+        setError(error, takeError(q->lastError()));
+    }
+    q->finish();
+    return row;
+}
+
+bool Connection::execKept(const QString& sql, const QVariantList& values, DbError* error, int* rowsAffected)
+{
+    const std::shared_ptr<QSqlQuery> q = runKept(sql, values, error);
+    if (!q)
+        return false;
+    if (rowsAffected)
+        *rowsAffected = q->numRowsAffected();
+    q->finish();
+    return true;
 }
 
 } // namespace vek

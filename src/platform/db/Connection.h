@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace vek {
 
@@ -70,6 +72,16 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr,
                     bool* found = nullptr);
 
+    // Statements a save repeats, kept: prepared once per connection and kept while it stays open,
+    // so that running one again costs one round trip to the server. Each call reads what it
+    // returns and resets the statement at once, so a kept statement holds no rows and no read
+    // lock between calls. The first row's values (all columns), `found` telling whether there
+    // was a row; or the rows a change affected.
+    QVariantList firstRowKept(const QString& sql, const QVariantList& values, DbError* error = nullptr,
+                              bool* found = nullptr);
+    bool execKept(const QString& sql, const QVariantList& values, DbError* error = nullptr,
+                  int* rowsAffected = nullptr);
+
     // Classifies an error of a statement run on this connection and closes the connection when
     // it was lost.
     DbError takeError(const QSqlError& error);
@@ -97,6 +109,9 @@ public:
 private:
     bool configure(DbError* error);
     bool fail(QSqlQuery& query, DbError* error);
+    // Runs a kept statement; the caller reads the result and resets it. Null on failure. The
+    // caller's share outlives a close() that a lost connection causes meanwhile.
+    std::shared_ptr<QSqlQuery> runKept(const QString& sql, const QVariantList& values, DbError* error);
 
     QString m_name;
     DataSource m_source;
@@ -106,6 +121,8 @@ private:
     int m_openCount = 0;
     QList<QSqlQuery> m_failedQueries;
     StatementHook m_statementHook;
+    std::map<QString, std::shared_ptr<QSqlQuery>> m_kept; // by statement text; emptied by close()
+    int m_keptOpenCount = 0;                              // the open they were prepared in
 };
 
 } // namespace vek

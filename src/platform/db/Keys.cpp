@@ -21,12 +21,12 @@ std::optional<qint64> nextKey(Connection& connection, const QString& table, cons
         sql += QStringLiteral(" WHERE ") + scopeSql;
     DbError e;
     bool found = false;
-    const QVariant v = connection.scalar(sql, scopeValues, &e, &found);
+    const QVariantList row = connection.firstRowKept(sql, scopeValues, &e, &found);
     if (e) {
         setError(error, e);
         return std::nullopt;
     }
-    return found ? v.toLongLong() : 1;
+    return found ? row.value(0).toLongLong() : 1;
 }
 
 std::optional<qint64> insertWithNextKey(Connection& connection, const QString& table,
@@ -111,7 +111,7 @@ bool lockName(Connection& connection, const QString& name, DbError* error)
         return true;
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
     const qint64 key = qFromBigEndian<qint64>(digest.constData());
-    return connection.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {key}, error);
+    return connection.execKept(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {key}, error);
 }
 
 } // namespace vek
