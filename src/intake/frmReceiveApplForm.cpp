@@ -239,6 +239,7 @@ void frmReceiveApplForm::buildCommandBar(FormFrame& frame)
          {QStringLiteral("cmdGenRef"), QStringLiteral("&Reference No."),
           QStringLiteral("Click to Generate Reference No.")}},
         look);
+    frame.commandPanel()->setFont(formFont());
     cmdNew = buttons.at(0);
     cmdEdit = buttons.at(1);
     cmdDelete = buttons.at(2);
