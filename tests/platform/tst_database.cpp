@@ -603,8 +603,12 @@ void TestDatabase::refusedStatementsLeaveNoPreparedStatementsBehind()
     Connection& cn = cnVEK();
     QVERIFY(cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (1, 'taken')")));
     const QString count = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements");
-    const int before = cn.scalar(count).toInt();
-    for (int i = 0; i < 40; ++i) {
+    // The first round prepares the statements the connection keeps (the key's maximum, the lock);
+    // from then on nothing may be left behind.
+    int before = -1;
+    for (int i = 0; i < 41; ++i) {
+        if (i == 1)
+            before = cn.scalar(count).toInt();
         // Refused inside a savepoint of a key retry, and refused in a plain transaction.
         DbError e;
         QVERIFY(!insertWithNextKey(
