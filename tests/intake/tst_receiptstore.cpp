@@ -41,6 +41,52 @@ int applications()
     return int(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")));
 }
 
+struct ClerkSave
+{
+    QString receipt;
+    Saved saved;
+};
+
+// Saves each clerk's entries in order, all clerks at once, each on a connection of its own to the
+// test's database; returns every save's outcome.
+QList<ClerkSave> saveAtOnce(const QList<QList<ApplicationReceipt>>& perClerk)
+{
+    const DataSource source = test::currentDataSource();
+    QMutex mutex;
+    QList<ClerkSave> outcomes;
+    QList<QThread*> threads;
+    for (int w = 0; w < perClerk.size(); ++w) {
+        threads << QThread::create([&, w] {
+            Connection connection(QStringLiteral("clerk_%1").arg(w), source);
+            for (ApplicationReceipt a : perClerk.at(w)) {
+                const Saved s = add(a, connection);
+                const QMutexLocker lock(&mutex);
+                outcomes.append({a.receiptNo, s});
+            }
+        });
+    }
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    return outcomes;
+}
+
+// The saves that did not land, with their refusal and error.
+QString failures(const QList<ClerkSave>& outcomes)
+{
+    QStringList lines;
+    for (const ClerkSave& o : outcomes)
+        if (!o.saved.ok)
+            lines << QStringLiteral("%1: refusal %2, %3")
+                         .arg(o.receipt)
+                         .arg(int(o.saved.refusal))
+                         .arg(o.saved.error.message());
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class TestReceiptStore : public QObject
@@ -574,47 +620,24 @@ void TestReceiptStore::concurrentClerksGetDistinctNumbersAndOneContractorIdPerAp
 {
     constexpr int kClerks = 8;
     constexpr int kSaves = 50;
-    const DataSource source = test::currentDataSource();
-    QMutex mutex;
-    QStringList errors;
-    QList<QThread*> threads;
+    QList<QList<ApplicationReceipt>> perClerk(kClerks);
     for (int w = 0; w < kClerks; ++w) {
-        threads << QThread::create([&, w] {
-            Connection connection(QStringLiteral("clerk_%1").arg(w), source);
-            DbError e;
-            if (!connection.open(&e)) {
-                const QMutexLocker lock(&mutex);
-                errors << e.message();
-                return;
+        for (int i = 0; i < kSaves; ++i) {
+            // Saves 0 and 25 of every clerk are for two new applicants, each clerk in its own class.
+            const bool shared = i % 25 == 0;
+            ApplicationReceipt a = entry(QStringLiteral("R-%1-%2").arg(w).arg(i),
+                                         shared ? QStringLiteral("Shared Applicant %1").arg(i / 25)
+                                                : QStringLiteral("Applicant %1-%2").arg(w).arg(i));
+            if (shared) {
+                a.classId = w + 1;
+                a.classText = QStringLiteral("Class %1").arg(w + 1);
             }
-            for (int i = 0; i < kSaves; ++i) {
-                // Saves 0 and 25 of every clerk are for two new applicants, each clerk in its own class.
-                const bool shared = i % 25 == 0;
-                ApplicationReceipt a = entry(QStringLiteral("R-%1-%2").arg(w).arg(i),
-                                             shared ? QStringLiteral("Shared Applicant %1").arg(i / 25)
-                                                    : QStringLiteral("Applicant %1-%2").arg(w).arg(i));
-                if (shared) {
-                    a.classId = w + 1;
-                    a.classText = QStringLiteral("Class %1").arg(w + 1);
-                }
-                const Saved s = add(a, connection);
-                if (!s.ok) {
-                    const QMutexLocker lock(&mutex);
-                    errors << QStringLiteral("%1: refusal %2, %3")
-                                  .arg(a.receiptNo)
-                                  .arg(int(s.refusal))
-                                  .arg(s.error.message());
-                }
-            }
-        });
+            perClerk[w] << a;
+        }
     }
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        QVERIFY(t->wait(600000));
-        delete t;
-    }
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    const QList<ClerkSave> outcomes = saveAtOnce(perClerk);
+    QCOMPARE(outcomes.size(), kClerks * kSaves);
+    QVERIFY2(failures(outcomes).isEmpty(), qPrintable(failures(outcomes)));
     constexpr int kTotal = kClerks * kSaves;
     QCOMPARE(applications(), kTotal);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 11")), kTotal);
@@ -646,31 +669,18 @@ void TestReceiptStore::concurrentClerksGetDistinctNumbersAndOneContractorIdPerAp
 
 void TestReceiptStore::oneEntryPassesTheDuplicateTestOnceAmongConcurrentClerks()
 {
+    // The same applicant and choices, each clerk on its own receipt.
     constexpr int kClerks = 8;
-    const DataSource source = test::currentDataSource();
-    QMutex mutex;
-    QList<Saved> results;
-    QList<QThread*> threads;
-    for (int w = 0; w < kClerks; ++w) {
-        threads << QThread::create([&, w] {
-            Connection connection(QStringLiteral("clerk_%1").arg(w), source);
-            // The same applicant and choices, each clerk on its own receipt.
-            ApplicationReceipt a = entry(QStringLiteral("R-%1").arg(w), QStringLiteral("Acme Builders"));
-            const Saved s = add(a, connection);
-            const QMutexLocker lock(&mutex);
-            results << s;
-        });
-    }
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        QVERIFY(t->wait(120000));
-        delete t;
-    }
+    QList<QList<ApplicationReceipt>> perClerk;
+    for (int w = 0; w < kClerks; ++w)
+        perClerk << QList<ApplicationReceipt>{
+            entry(QStringLiteral("R-%1").arg(w), QStringLiteral("Acme Builders"))};
+    const QList<ClerkSave> results = saveAtOnce(perClerk);
     int saved = 0;
-    for (const Saved& s : std::as_const(results)) {
-        QVERIFY2(s.ok || s.refusal == IntakeRefusal::Duplicate, qPrintable(s.error.message()));
-        saved += s.ok ? 1 : 0;
+    for (const ClerkSave& r : results) {
+        QVERIFY2(r.saved.ok || r.saved.refusal == IntakeRefusal::Duplicate,
+                 qPrintable(r.saved.error.message()));
+        saved += r.saved.ok ? 1 : 0;
     }
     QCOMPARE(results.size(), kClerks);
     QCOMPARE(saved, 1);
@@ -685,33 +695,18 @@ void TestReceiptStore::aNewApplicantSavedAtOnceUnderSeveralTypesGetsOneContracto
     constexpr int kClerks = 8;
     constexpr int kRounds = 6;
     const qint64 types[] = {5, 9, 12};
-    const DataSource source = test::currentDataSource();
-    QMutex mutex;
-    QStringList errors;
-    QList<QThread*> threads;
+    QList<QList<ApplicationReceipt>> perClerk(kClerks);
     for (int w = 0; w < kClerks; ++w) {
-        threads << QThread::create([&, w] {
-            Connection connection(QStringLiteral("clerk_%1").arg(w), source);
-            for (int round = 0; round < kRounds; ++round) {
-                ApplicationReceipt a = entry(QStringLiteral("R-%1-%2").arg(round).arg(w),
-                                             QStringLiteral("Newcomer %1").arg(round));
-                a.typeId = types[w % 3];
-                a.classId = w + 1;
-                const Saved s = add(a, connection);
-                if (!s.ok) {
-                    const QMutexLocker lock(&mutex);
-                    errors << QStringLiteral("%1: %2").arg(int(s.refusal)).arg(s.error.message());
-                }
-            }
-        });
+        for (int round = 0; round < kRounds; ++round) {
+            ApplicationReceipt a =
+                entry(QStringLiteral("R-%1-%2").arg(round).arg(w), QStringLiteral("Newcomer %1").arg(round));
+            a.typeId = types[w % 3];
+            a.classId = w + 1;
+            perClerk[w] << a;
+        }
     }
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        QVERIFY(t->wait(120000));
-        delete t;
-    }
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    const QList<ClerkSave> outcomes = saveAtOnce(perClerk);
+    QVERIFY2(failures(outcomes).isEmpty(), qPrintable(failures(outcomes)));
     for (int round = 0; round < kRounds; ++round) {
         const QString name = QStringLiteral("Newcomer %1").arg(round);
         QCOMPARE(
