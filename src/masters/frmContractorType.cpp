@@ -149,6 +149,11 @@ frmContractorType::frmContractorType(QWidget* parent)
     connect(dgdCntrctType, &QWidget::customContextMenuRequested, this,
             &frmContractorType::dgdCntrctType_MouseDown);
     body->addWidget(dgdCntrctType, 1);
+    lblSubTypeHint = new QLabel(kSubTypeHint, this);
+    lblSubTypeHint->setObjectName(QStringLiteral("lblSubTypeHint"));
+    body->addWidget(lblSubTypeHint);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_subModel, signal, this, [this] { lblSubTypeHint->setVisible(m_subs->recordCount() == 0); });
 
     cmbCntrct = new QComboBox(this);
     cmbCntrct->setObjectName(QStringLiteral("cmbCntrct"));
@@ -287,6 +292,7 @@ void frmContractorType::LoadSubTypes()
 
 void frmContractorType::applySubTypeColumns()
 {
+    lblSubTypeHint->setVisible(m_subs->recordCount() == 0);
     for (int c = 0; c < m_subModel->columnCount(); ++c) {
         const bool shown = m_subModel->fieldOfColumn(c).compare(kDesc, Qt::CaseInsensitive) == 0;
         dgdCntrctType->setColumnHidden(c, !shown);
@@ -595,7 +601,8 @@ bool frmContractorType::writeMainType()
         return false;
     }
     if (dup) {
-        MsgBox(kAlreadyExists, vb::Critical, kDataError);
+        MsgBox(dup.where == DuplicateDescription::Where::SubType ? subTypeExists(dup.desc) : kAlreadyExists,
+               vb::Critical, kDataError);
         if (dup.where == DuplicateDescription::Where::MainType) {
             txtCntrctType->setFocus();
         } else {

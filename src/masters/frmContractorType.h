@@ -39,6 +39,13 @@ inline const QString kMaxClassesBlank = QStringLiteral("Maximum Classes Allowed 
 inline const QString kTypeBlank = QStringLiteral("Contractor Type cannot be blank");
 inline const QString kDataInsufficient = QStringLiteral("Data Insufficient");
 inline const QString kAlreadyExists = QStringLiteral("Contractor Type already Exist");
+// The refusal of a sub-type whose name is taken names that sub-type.
+inline QString subTypeExists(const QString& name)
+{
+    return kAlreadyExists + QStringLiteral(": ") + name;
+}
+// Shown under an empty sub-type list.
+inline const QString kSubTypeHint = QStringLiteral("No sub-types. Right-click the list to add one.");
 inline const QString kDataError = QStringLiteral("Data Error");
 inline const QString kOnlyNumbers = QStringLiteral("Please enter only numbers");
 inline const QString kSubTypeEmpty = QStringLiteral("SubType cannot be empty");
@@ -77,7 +84,8 @@ public:
     QLineEdit* txtHidden = nullptr; // cActive of the shown main type
     QCheckBox* chkSubType = nullptr;
     MasterGrid* dgdCntrctType = nullptr;
-    QComboBox* cmbCntrct = nullptr; // ids of the main types deleted since the last Save
+    QLabel* lblSubTypeHint = nullptr; // shown while the sub-type list is empty
+    QComboBox* cmbCntrct = nullptr;   // ids of the main types deleted since the last Save
     QMenu* mnuPopUp = nullptr;
     QAction* mnudbgEdit = nullptr;
     QAction* mnudbgDel = nullptr;

@@ -156,6 +156,23 @@ void frmRegion::primeRow(int row)
     m_rs->setValueAt(row, m_rs->fieldIndex(QStringLiteral("Country_Code")), m_country);
 }
 
+bool frmRegion::checkRow(int row)
+{
+    if (!frmGridMaster::checkRow(row))
+        return false;
+    const QString name = m_rs->valueAt(row, QStringLiteral("Region_Name")).toString().trimmed();
+    for (int other = 0; other < m_rs->recordCount(); ++other) {
+        if (other != row && m_rs->valueAt(other, QStringLiteral("Region_Name"))
+                                    .toString()
+                                    .trimmed()
+                                    .compare(name, Qt::CaseInsensitive) == 0) {
+            MsgBox(region::kDuplicate.arg(name), vb::Critical, region::kDuplicateTitle);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool frmRegion::writeChanges(DbError* error)
 {
     // Only new and renamed regions are written, all in one transaction; the list is read again
@@ -171,6 +188,7 @@ bool frmRegion::writeChanges(DbError* error)
         info->identityColumn.compare(QStringLiteral("Region_Code"), Qt::CaseInsensitive) == 0;
     for (int row : changedRows()) {
         const QVariant name = m_rs->valueAt(row, QStringLiteral("Region_Name")).toString().trimmed();
+        m_duplicate = name.toString();
         const QVariant user = m_rs->valueAt(row, QStringLiteral("User_Id"));
         const QVariant date = m_rs->valueAt(row, QStringLiteral("Last_Update_Date"));
         if (m_rs->status(row) == Recordset::RowStatus::New) {
@@ -209,6 +227,14 @@ bool frmRegion::writeChanges(DbError* error)
                                               .arg(name.toString())));
     }
     return tx.commit(error);
+}
+
+void frmRegion::reportSaveError(const DbError& error)
+{
+    if (error.kind == DbErrorKind::DuplicateKey)
+        MsgBox(region::kDuplicate.arg(m_duplicate), vb::Critical, region::kDuplicateTitle);
+    else
+        ShowDbError(error);
 }
 
 void frmRegion::reportSaved()

@@ -13,11 +13,15 @@ inline const QString kCountryLabel = QStringLiteral("Country");
 inline const QString kSaved = QStringLiteral("Data Saved Successfully");
 inline const QString kSavedTitle = QStringLiteral("VEK Registration");
 inline const QString kNameLabel = QStringLiteral("Region");
+// Refusal of a name that the chosen country has already.
+inline const QString kDuplicate = QStringLiteral("The region \"%1\" exists already in this country.");
+inline const QString kDuplicateTitle = QStringLiteral("Data Error");
 } // namespace region
 
 // The regions of a country. The user chooses a country, then adds and renames its regions and
 // saves them; Del Row deletes a stored region at once, after its confirmation. Regions are
-// shared by all locations: no location is stamped.
+// shared by all locations: no location is stamped. A name is unique within its country: Save
+// refuses a second one, and a unique index refuses one that another user saved meanwhile.
 class frmRegion : public frmGridMaster
 {
     Q_OBJECT
@@ -44,12 +48,16 @@ protected:
     QVariantList loadValues() const override { return {m_country}; }
     bool hasPendingRows() const override;
     void primeRow(int row) override;
+    // The base checks, and a name that another row of the country holds (case ignored).
+    bool checkRow(int row) override;
     bool writeChanges(DbError* error) override;
+    void reportSaveError(const DbError& error) override;
     void reportSaved() override;
 
 private:
     std::unique_ptr<Recordset> m_countries;
     QVariant m_country;
+    QString m_duplicate; // the name of the row that Save was writing when it failed
 };
 
 } // namespace vek

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMutex>
@@ -221,6 +222,7 @@ private slots:
     void headerChecksStopSave();
     void typedTextIsCapitalsAndAllowedClassesDigits();
     void subTypeNamesCannotBeBlank();
+    void anEmptySubTypeListSaysHowToAddOne();
     void popUpMenuOnlyWhileEntering();
     void popUpDeleteRemovesAStoredSubTypeAtOnce();
     void deletingMainTypesRemovesTheirSubTypesFirst();
@@ -440,14 +442,23 @@ void TestContractorType::duplicateDescriptionsAreRefused_data()
     QTest::addColumn<QStringList>("subs"); // typed into new rows
     QTest::addColumn<int>("renameSub");    // a stored sub-type renamed to the first of subs (-1: none)
 
-    QTest::newRow("new main type as a stored main type") << true << "electrical" << QStringList() << -1;
-    QTest::newRow("new main type as a stored sub-type") << true << "HOUSES" << QStringList() << -1;
-    QTest::newRow("new sub-type as a stored main type") << true << "CIVIL" << QStringList{"ELECTRICAL"} << -1;
-    QTest::newRow("two new sub-types alike") << true << "CIVIL" << QStringList{"ROADS", "roads"} << -1;
-    QTest::newRow("sub-type as its own main type") << true << "CIVIL" << QStringList{"CIVIL"} << -1;
-    QTest::newRow("edited main type as another") << false << "ELECTRICAL" << QStringList() << -1;
+    QTest::addColumn<QString>("message"); // a refused sub-type is named
+
+    const QString mainRefused = text::kAlreadyExists;
+    QTest::newRow("new main type as a stored main type")
+        << true << "electrical" << QStringList() << -1 << mainRefused;
+    QTest::newRow("new main type as a stored sub-type")
+        << true << "HOUSES" << QStringList() << -1 << mainRefused;
+    QTest::newRow("new sub-type as a stored main type")
+        << true << "CIVIL" << QStringList{"ELECTRICAL"} << -1 << text::subTypeExists("ELECTRICAL");
+    QTest::newRow("two new sub-types alike")
+        << true << "CIVIL" << QStringList{"ROADS", "roads"} << -1 << text::subTypeExists("roads");
+    QTest::newRow("sub-type as its own main type")
+        << true << "CIVIL" << QStringList{"CIVIL"} << -1 << text::subTypeExists("CIVIL");
+    QTest::newRow("edited main type as another")
+        << false << "ELECTRICAL" << QStringList() << -1 << mainRefused;
     QTest::newRow("stored sub-type renamed as another type")
-        << false << "BUILDING" << QStringList{"ELECTRICAL"} << 0;
+        << false << "BUILDING" << QStringList{"ELECTRICAL"} << 0 << text::subTypeExists("ELECTRICAL");
 }
 
 void TestContractorType::duplicateDescriptionsAreRefused()
@@ -456,6 +467,7 @@ void TestContractorType::duplicateDescriptionsAreRefused()
     QFETCH(QString, mainDesc);
     QFETCH(QStringList, subs);
     QFETCH(int, renameSub);
+    QFETCH(QString, message);
     seedType(1, QStringLiteral("BUILDING"), 0, QStringLiteral("Y"), 1, 4);
     seedType(2, QStringLiteral("HOUSES"), 1);
     seedType(3, QStringLiteral("ELECTRICAL"));
@@ -473,7 +485,7 @@ void TestContractorType::duplicateDescriptionsAreRefused()
     d.click(QStringLiteral("cmdSave"));
 
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().text, text::kAlreadyExists);
+    QCOMPARE(boxes.last().text, message);
     QCOMPARE(boxes.last().title, text::kDataError);
     QCOMPARE(boxes.last().icon, int(vb::Critical));
     QCOMPARE(countRows(), 3);
@@ -610,6 +622,29 @@ void TestContractorType::subTypeNamesCannotBeBlank()
     // Names are kept trimmed.
     QVERIFY(d.typeSub(0, QStringLiteral("  HOMES ")));
     QCOMPARE(d.subNames(), QStringList{QStringLiteral("HOMES")});
+}
+
+void TestContractorType::anEmptySubTypeListSaysHowToAddOne()
+{
+    seedType(1, QStringLiteral("BUILDING"), 0, QStringLiteral("Y"), 1);
+    seedType(2, QStringLiteral("HOUSES"), 1);
+    seedType(3, QStringLiteral("ELECTRICAL"));
+    Driver d;
+    auto* hint = d.control<QLabel>(QStringLiteral("lblSubTypeHint"));
+    QCOMPARE(hint->text(), text::kSubTypeHint);
+    QVERIFY(!hint->isVisibleTo(d.w.get()));
+    d.navigate(3);
+    QVERIFY(hint->isVisibleTo(d.w.get()));
+    // The first sub-type typed hides it; deleting it again brings it back.
+    d.click(QStringLiteral("cmdEdit"));
+    d.control<QCheckBox>(QStringLiteral("chkSubType"))->click();
+    QVERIFY(d.addSub(QStringLiteral("WIRING")));
+    QVERIFY(!hint->isVisibleTo(d.w.get()));
+    // Cancel shows the first main type again, with its sub-type.
+    d.click(QStringLiteral("cmdCancel"));
+    QVERIFY(!hint->isVisibleTo(d.w.get()));
+    d.navigate(3);
+    QVERIFY(hint->isVisibleTo(d.w.get()));
 }
 
 void TestContractorType::popUpMenuOnlyWhileEntering()

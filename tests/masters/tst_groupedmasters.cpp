@@ -49,6 +49,7 @@ private slots:
     void deletingARegion();
     void regionWindowRefusesToCloseWithUnsavedRows();
     void refusedRegionSaveWritesNothing();
+    void aRegionNameIsUniqueWithinItsCountry();
 };
 
 // ---- after-inspection checklist items ---------------------------------------------------------------
@@ -427,6 +428,48 @@ void TestGroupedMasters::refusedRegionSaveWritesNothing()
     QCOMPARE(regionCount(QStringLiteral("Region_Name = 'West'")), 0);
     QCOMPARE(d.buttons(), QStringLiteral("10011"));
     QVERIFY(d.rowOf(QStringLiteral("West")) >= 0);
+}
+
+void TestGroupedMasters::aRegionNameIsUniqueWithinItsCountry()
+{
+    const Countries c = seedCountries();
+    Messages boxes;
+    auto w = openMaster(QStringLiteral("frmRegion"));
+    auto* win = qobject_cast<frmRegion*>(w.get());
+    MasterDriver d(win);
+    QVERIFY(win->dcbCountry->setBoundValue(c.alpha));
+
+    // A name the country has already, in other letters, is refused before anything is written.
+    d.click("cmdNew");
+    QVERIFY(d.typeNew(QStringLiteral("Region_Name"), QStringLiteral("West")));
+    QVERIFY(d.typeNew(QStringLiteral("Region_Name"), QStringLiteral(" NORTH ")));
+    d.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{region::kDuplicate.arg(QStringLiteral("NORTH"))});
+    QCOMPARE(boxes.last().title, region::kDuplicateTitle);
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QCOMPARE(regionCount(QStringLiteral("Country_Code = ?"), {c.alpha}), 2);
+    QCOMPARE(d.buttons(), QStringLiteral("10011"));
+
+    // Another country's name is free.
+    QVERIFY(d.typeDesc(d.records() - 1, QStringLiteral("Coast")));
+    // Another user saves "East" meanwhile: the unique index refuses the copy, and nothing of
+    // the batch is written.
+    QVERIFY(d.typeNew(QStringLiteral("Region_Name"), QStringLiteral("east")));
+    execSql(QStringLiteral("INSERT INTO region (Region_Name, Country_Code, User_Id) VALUES ('East', ?, 'B')"),
+            {c.alpha});
+    boxes.clear();
+    d.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{region::kDuplicate.arg(QStringLiteral("east"))});
+    QCOMPARE(regionCount(QStringLiteral("Country_Code = ?"), {c.alpha}), 3);
+    QCOMPARE(regionCount(QStringLiteral("Region_Name = 'West'")), 0);
+
+    // With another name the batch lands.
+    QVERIFY(d.typeDesc(d.rowOf(QStringLiteral("east")), QStringLiteral("Lake")));
+    boxes.clear();
+    d.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{region::kSaved});
+    QCOMPARE(regionCount(QStringLiteral("Country_Code = ?"), {c.alpha}), 6);
+    QCOMPARE(regionCount(QStringLiteral("Region_Name = 'Coast'")), 2);
 }
 
 VEK_TEST_MAIN(TestGroupedMasters)
