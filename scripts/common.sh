@@ -13,7 +13,8 @@ fi
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
               libsodium-dev libsqlite3-dev libgl-dev fonts-liberation2 xdg-utils)
 # What the tests need beyond that.
-TEST_PACKAGES=(postgresql postgresql-contrib poppler-utils xvfb xauth sqlite3)
+# xdotool, x11-utils (xprop) and openbox: the title tests read titles as a window manager shows them.
+TEST_PACKAGES=(postgresql postgresql-contrib poppler-utils xvfb xauth sqlite3 xdotool x11-utils openbox)
 
 # Installs the Debian packages of the list that are not installed yet.
 install_missing() {

@@ -1,15 +1,12 @@
 #include "shell/Main.h"
 #include "Registrations.h"
-#include "platform/ui/MsgBox.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VEK"));
-    QApplication::setOrganizationName(QStringLiteral("VEK"));
-    QApplication::setApplicationDisplayName(vek::kApplicationTitle);
+    vek::setUpApplication();
 
     // Every library makes its windows and reports known before the main window opens.
     registerLibraries();

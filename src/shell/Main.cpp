@@ -33,6 +33,12 @@ StartupResult endSilently()
 
 } // namespace
 
+void setUpApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("VEK"));
+    QCoreApplication::setOrganizationName(QStringLiteral("VEK"));
+}
+
 StartupResult Main(const StartupOptions& options)
 {
     // 1. One copy per user.

@@ -41,6 +41,10 @@ enum class StartupResult
     Ended,   // the program ends at once
 };
 
+// Names the program for its settings and data folders. It sets no application display name: the
+// platform would append that to every title bar, and titles are the windows' own captions.
+void setUpApplication();
+
 // The program's start: refuses a second copy for the same user, signs the user in through the
 // access-control component, keeps the sign-in values, shows the main window, sets the help file
 // and runs the stale-application sweep.

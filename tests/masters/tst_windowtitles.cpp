@@ -1,0 +1,138 @@
+// Window titles as the window manager shows them: on a real X display with a window manager the
+// title bar of each window reads exactly its caption, and a box that names no title reads the
+// application title alone.
+
+#include "MasterDriver.h"
+#include "TestSupport.h"
+#include "XSession.h"
+
+#include "access/AccessTexts.h"
+#include "access/SignInDialog.h"
+#include "masters/frmContractorType.h"
+#include "shell/MDIVekReg.h"
+#include "shell/Main.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace vek;
+using namespace vek::test;
+
+class TestWindowTitles : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestWindowTitles(XSession* x) : m_x(x) {}
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_x->available())
+            QSKIP(qPrintable(QStringLiteral("No X server for the title tests: ") + m_x->why()));
+        if (!m_x->hasWindowManager())
+            qWarning("Titles are read without a window manager: %s", qPrintable(m_x->why()));
+        // The program's own set-up: it must not make the platform add anything to a title.
+        setUpApplication();
+    }
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+    }
+
+    void titleBarsReadTheCaptions_data();
+    void titleBarsReadTheCaptions();
+    void messageBoxTitles_data();
+    void messageBoxTitles();
+
+private:
+    // The title as the X server holds it, once the window is mapped: every form a window
+    // manager or xdotool reads must be the caption.
+    void compareTitle(QWidget* window, const QString& caption);
+
+    XSession* m_x;
+};
+
+void TestWindowTitles::compareTitle(QWidget* window, const QString& caption)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(m_x->property(window, QStringLiteral("_NET_WM_NAME")), caption);
+    QCOMPARE(m_x->property(window, QStringLiteral("WM_NAME")), caption);
+    QCOMPARE(m_x->xdotoolName(window), caption);
+    // A window manager that shows anything else says so in the visible name.
+    const QString visible = m_x->property(window, QStringLiteral("_NET_WM_VISIBLE_NAME"));
+    QVERIFY2(visible.isEmpty() || visible == caption, qPrintable(visible));
+}
+
+void TestWindowTitles::titleBarsReadTheCaptions_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("main window") << "MDIVekReg"
+                                 << "VEK Registration System";
+    QTest::newRow("code-table window") << "frmCntrctClass"
+                                       << "Contractor Class";
+    QTest::newRow("contractor types") << "frmContractorType"
+                                      << "Contractor Type";
+    QTest::newRow("sign-in dialog") << "SignInDialog" << access::texts::kSignInTitle;
+}
+
+void TestWindowTitles::titleBarsReadTheCaptions()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    std::unique_ptr<QWidget> w;
+    if (window == QLatin1String("MDIVekReg")) {
+        w = std::make_unique<MDIVekReg>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+    } else if (window == QLatin1String("SignInDialog")) {
+        w = std::make_unique<access::SignInDialog>();
+    } else if (window == QLatin1String("frmContractorType")) {
+        w = std::make_unique<frmContractorType>();
+    } else {
+        w = openMaster(window);
+    }
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), caption);
+    w->show();
+    compareTitle(w.get(), caption);
+}
+
+void TestWindowTitles::messageBoxTitles_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no title: the application title") << QString() << kApplicationTitle;
+    QTest::newRow("a title of its own") << "Data Error"
+                                        << "Data Error";
+}
+
+void TestWindowTitles::messageBoxTitles()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    // No responder: the real box opens; its titles are read while it is up, then it is closed.
+    QStringList read;
+    QTimer::singleShot(0, this, [&] {
+        QMessageBox* box = nullptr;
+        QDeadlineTimer deadline(10000);
+        while (!box && !deadline.hasExpired()) {
+            QTest::qWait(20);
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        }
+        if (!box)
+            return;
+        if (QTest::qWaitForWindowExposed(box)) {
+            QTest::qWait(200); // the title properties follow the map
+            read << m_x->property(box, QStringLiteral("_NET_WM_NAME"))
+                 << m_x->property(box, QStringLiteral("WM_NAME")) << m_x->xdotoolName(box);
+        }
+        box->done(vb::OK);
+    });
+    MsgBox(QStringLiteral("Related Records Exists.Cannot Delete"), vb::Critical, title);
+    QCOMPARE(read, (QStringList{shown, shown, shown}));
+}
+
+VEK_X_TEST_MAIN(TestWindowTitles)
+#include "tst_windowtitles.moc"

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace vek::test {
+
+// A private X display with a window manager, for tests that read what the window manager sees
+// (titles). Starts Xvfb on a free display and openbox on it; without Xvfb it uses $DISPLAY when
+// that names a reachable server. `available()` is false (with `why()` telling the reason) when
+// neither works: such tests skip.
+class XSession
+{
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool available() const { return !m_display.isEmpty(); }
+    QString why() const { return m_why; }
+    QString display() const { return m_display; }
+    bool hasWindowManager() const { return m_wmRunning; }
+
+    // A property of a window as the X server holds it, read with xprop ("" when unset).
+    QString property(QWidget* window, const QString& name) const;
+    // The window's name as xdotool reads it.
+    QString xdotoolName(QWidget* window) const;
+
+private:
+    bool startXvfb();
+    bool startWindowManager();
+    QString run(const QString& program, const QStringList& args) const;
+
+    std::unique_ptr<QProcess> m_xvfb;
+    std::unique_ptr<QProcess> m_wm;
+    QString m_display;
+    QString m_why;
+    bool m_wmRunning = false;
+};
+
+// The main() of a test that needs a real X display: starts the XSession before the
+// application, and runs headless (the test then skips) when there is none.
+#define VEK_X_TEST_MAIN(TestObject)                                                                          \
+    int main(int argc, char* argv[])                                                                         \
+    {                                                                                                        \
+        vek::test::XSession x;                                                                               \
+        qputenv("QT_QPA_PLATFORM", x.available() ? "xcb" : "offscreen");                                     \
+        if (x.available())                                                                                   \
+            qputenv("DISPLAY", x.display().toLocal8Bit());                                                   \
+        QApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestObject tc(&x);                                                                                   \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
+    }
+
+} // namespace vek::test
