@@ -40,6 +40,23 @@ QPointer<MDIVekReg>& theMainWindow()
 
 using Mode = MDIVekReg::OpenMode;
 
+// Asks a window whether it may close, without closing it. A window with an invokable
+// `bool queryClose()` answers there; any other widget answers through its close event, whose
+// handler only accepts or refuses (a refusing window shows its own message). A dialog without
+// queryClose() may close: its close event would close it.
+bool mayClose(QWidget* window)
+{
+    bool ok = true;
+    if (window->metaObject()->indexOfMethod("queryClose()") >= 0 &&
+        QMetaObject::invokeMethod(window, "queryClose", Qt::DirectConnection, Q_RETURN_ARG(bool, ok)))
+        return ok;
+    if (qobject_cast<QDialog*>(window))
+        return true;
+    QCloseEvent ask;
+    QCoreApplication::sendEvent(window, &ask);
+    return ask.isAccepted();
+}
+
 // Icons of the toolbars: a rounded tile in the colour of its toolbar with a short sign.
 QIcon toolIcon(const QString& sign, const QColor& colour)
 {
@@ -766,15 +783,28 @@ QWidget* MDIVekReg::showChild(const QString& className, QWidget* window, bool at
 
 void MDIVekReg::closeEvent(QCloseEvent* event)
 {
-    // Every open window may refuse (unsaved changes); then the frame stays too.
-    mdiArea->closeAllSubWindows();
+    // Every open window is asked first, children and free-standing ones alike; they close only
+    // when none refuses, so a refusal leaves every window as it was.
+    QList<QWidget*> windows;
     for (QMdiSubWindow* sub : mdiArea->subWindowList())
-        if (sub->isVisible()) {
+        if (sub->widget())
+            windows << sub->widget();
+    QList<QWidget*> freeStanding;
+    for (const QPointer<QWidget>& w : std::as_const(m_open))
+        if (w && w->isWindow() && w->isVisible() && !windows.contains(w.data()))
+            freeStanding << w.data();
+    for (QWidget* w : windows + freeStanding)
+        if (!mayClose(w)) {
             event->ignore();
             return;
         }
-    for (const QPointer<QWidget>& w : std::as_const(m_open))
-        if (w && w->isWindow() && w->isVisible() && !w->close()) {
+    for (QMdiSubWindow* sub : mdiArea->subWindowList())
+        if (!sub->close()) {
+            event->ignore();
+            return;
+        }
+    for (QWidget* w : std::as_const(freeStanding))
+        if (!w->close()) {
             event->ignore();
             return;
         }

@@ -387,6 +387,8 @@ private slots:
     void unregisteredWindowDoesNothing();
     void childAtTheActiveWindow();
     void exitClosesLikeTheCloseBox();
+    void closingIsAllOrNothing_data();
+    void closingIsAllOrNothing();
     void reportMenusGoToTheirHandlers();
     void helpOpensAtTheContextPage();
     void aboutBoxIsModal();
@@ -691,6 +693,55 @@ void TestMDIVekReg::exitClosesLikeTheCloseBox()
     inspection->refuse = false;
     exit->trigger();
     QTRY_VERIFY(!m_main); // closed and gone
+}
+
+void TestMDIVekReg::closingIsAllOrNothing_data()
+{
+    QTest::addColumn<bool>("byExit");
+    QTest::addColumn<bool>("childRefuses");
+    QTest::addColumn<bool>("freeStandingRefuses");
+    for (const bool byExit : {false, true}) {
+        const char* how = byExit ? "Exit" : "close box";
+        QTest::addRow("%s: a clean child, a refusing child and a refusing free-standing window", how)
+            << byExit << true << true;
+        QTest::addRow("%s: only the free-standing window refuses", how) << byExit << false << true;
+        QTest::addRow("%s: only the second child refuses", how) << byExit << true << false;
+        QTest::addRow("%s: all clean", how) << byExit << false << false;
+    }
+}
+
+void TestMDIVekReg::closingIsAllOrNothing()
+{
+    QFETCH(bool, byExit);
+    QFETCH(bool, childRefuses);
+    QFETCH(bool, freeStandingRefuses);
+    // The clean child opens first, so that closing it first would be seen.
+    m_main->menuItem(QStringLiteral("mnuFinRequirements"))->trigger();
+    m_main->menuItem(QStringLiteral("mnuExpRequirements"))->trigger();
+    m_main->menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
+    QPointer<QWidget> clean = m_main->openInstance(QStringLiteral("frmFinReq"));
+    QPointer<QWidget> child = m_main->openInstance(QStringLiteral("frmExpReq"));
+    QPointer<QWidget> inspection = m_main->openInstance(QStringLiteral("frmInspectionDetails"));
+    QVERIFY(clean && child && inspection);
+    static_cast<StubWindow*>(child.data())->refuse = childRefuses;
+    static_cast<StubWindow*>(inspection.data())->refuse = freeStandingRefuses;
+
+    if (byExit)
+        m_main->menuItem(QStringLiteral("mnuRegistrationExit"))->trigger();
+    else
+        m_main->close();
+
+    if (childRefuses || freeStandingRefuses) {
+        // Nothing closes: every window stays open and shown.
+        QVERIFY(m_main && m_main->isVisible());
+        QCOMPARE(m_main->mdiArea->subWindowList().size(), 2);
+        for (const QPointer<QWidget>& w : {clean, child, inspection})
+            QVERIFY(w && w->isVisible());
+        QCOMPARE(m_main->openInstance(QStringLiteral("frmFinReq")), clean.data());
+    } else {
+        QTRY_VERIFY(!m_main);
+        QTRY_VERIFY(!clean && !child && !inspection);
+    }
 }
 
 void TestMDIVekReg::reportMenusGoToTheirHandlers()
