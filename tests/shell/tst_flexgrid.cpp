@@ -46,6 +46,7 @@ private slots:
     void widthsAndHeightsInTwips();
     void cellColoursAndFormattedRows();
     void cellRectFollowsScrolling();
+    void fixedColumnsStayAtTheLeftWhenScrolledSideways();
     void highLightModeDecidesWhetherTheSelectionShows_data();
     void highLightModeDecidesWhetherTheSelectionShows();
 };
@@ -351,6 +352,59 @@ void TestFlexGrid::cellRectFollowsScrolling()
     // The header cell sits in the header, above the rows.
     QCOMPARE(grid.cellRect(0, 1).bottom(), grid.horizontalHeader()->geometry().bottom());
     QVERIFY(grid.cellRect(5, 9).isEmpty());
+}
+
+void TestFlexGrid::fixedColumnsStayAtTheLeftWhenScrolledSideways()
+{
+    FlexGrid grid;
+    grid.setRows(40);
+    grid.setCols(12);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 12; ++c)
+            grid.setTextMatrix(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+    for (int c = 0; c < 12; ++c)
+        grid.setColWidth(c, 1500);
+    const QColor fixedMark(0, 160, 0);
+    grid.setCellBackColor(3, 0, fixedMark);
+    grid.resize(420, 260);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    const QRect cell = grid.cellRect(3, 0);
+    const QRect header = grid.cellRect(0, 0);
+    QCOMPARE(cell.left(), grid.viewport()->x());
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    QVERIFY(grid.horizontalScrollBar()->value() > 0);
+    // Where the grid says the fixed cells are, and what the screen shows there.
+    QCOMPARE(grid.cellRect(3, 0), cell);
+    QCOMPARE(grid.cellRect(0, 0), header);
+    const QImage shown = grid.grab().toImage();
+    QCOMPARE(shown.pixelColor(cell.left() + 3, cell.center().y()), fixedMark);
+    // The last column is fully in view beside them.
+    QVERIFY(grid.cellRect(3, 11).right() <= grid.viewport()->geometry().right());
+    QVERIFY(grid.cellRect(3, 11).left() >= cell.right());
+
+    // A click on a fixed cell moves the current cell there, as on any cell.
+    auto* fixed = grid.findChild<QTableView*>(QStringLiteral("fixedColumns"));
+    QVERIFY(fixed);
+    QSignalSpy clicks(&grid, &FlexGrid::click);
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {},
+                      grid.cellRect(5, 0).center() - fixed->pos() - fixed->viewport()->pos());
+    QCOMPARE(grid.row(), 5);
+    QCOMPARE(grid.col(), 0);
+    QTRY_COMPARE(clicks.count(), 1);
+
+    // Bringing a cell into view never leaves it under the fixed columns.
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    grid.scrollTo(grid.indexOfCell(8, 2));
+    QVERIFY(grid.cellRect(8, 2).left() >= cell.right());
+    // The rows of both scroll together.
+    grid.setTopRow(30);
+    QCOMPARE(grid.cellRect(30, 0).top(), grid.cellRect(30, 1).top());
+
+    // Without fixed columns nothing lies over the cells.
+    grid.setFixedCols(0);
+    QVERIFY(fixed->isHidden());
 }
 
 void TestFlexGrid::highLightModeDecidesWhetherTheSelectionShows_data()

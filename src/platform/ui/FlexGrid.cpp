@@ -360,6 +360,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridMo
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setFixedHeight(twipsToPixels(kDefaultRowHeight) + 2);
     m_colWidths = QList<int>(m_model->cols, -1);
+    buildFrozenView();
     m_row = 1;
     m_col = 1;
     m_rowSel = 1;
@@ -417,6 +418,7 @@ void FlexGrid::setFixedRows(int fixedRows)
         setColWidth(c, m_colWidths.value(c, -1));
     m_model->touchAll();
     applyShape();
+    updateFrozenView();
 }
 
 void FlexGrid::setFixedCols(int fixedCols)
@@ -427,6 +429,7 @@ void FlexGrid::setFixedCols(int fixedCols)
     m_fixedCols = fixedCols;
     m_model->fixedCols = fixedCols;
     m_model->touchAll();
+    updateFrozenView();
 }
 
 void FlexGrid::applyShape()
@@ -674,6 +677,8 @@ void FlexGrid::setColWidth(int col, int twips)
     setColumnHidden(col, px == 0);
     if (px > 0)
         setColumnWidth(col, px);
+    if (col < m_fixedCols)
+        updateFrozenView();
 }
 
 int FlexGrid::rowHeight(int row) const
@@ -690,9 +695,10 @@ void FlexGrid::setRowHeight(int row, int twips)
     if (row < 0 || row >= rows())
         return;
     const int px = twips < 0 ? twipsToPixels(kDefaultRowHeight) : twipsToPixels(twips);
-    if (row < headerRows())
+    if (row < headerRows()) {
         horizontalHeader()->setFixedHeight(px);
-    else
+        placeFrozenView();
+    } else
         QTableView::setRowHeight(row - headerRows(), px);
 }
 
@@ -767,6 +773,17 @@ QRect FlexGrid::cellRect(int row, int col) const
 {
     if (!m_model->inGrid(row, col) || isColumnHidden(col))
         return {};
+    if (col < m_fixedCols && frozenShown()) {
+        if (row < headerRows()) {
+            const QHeaderView* h = m_frozen->horizontalHeader();
+            if (h->isHidden())
+                return {};
+            return QRect(m_frozen->x() + h->x() + h->sectionViewportPosition(col), m_frozen->y() + h->y(),
+                         h->sectionSize(col), h->height());
+        }
+        return m_frozen->visualRect(indexOfCell(row, col))
+            .translated(m_frozen->pos() + m_frozen->viewport()->pos());
+    }
     if (row < headerRows()) {
         const QHeaderView* h = horizontalHeader();
         if (h->isHidden())
@@ -848,19 +865,173 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
 void FlexGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0 && m_frozen)
+        m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
     emit scroll();
+}
+
+// ---- the fixed columns' own view ----------------------------------------------------------------
+
+void FlexGrid::buildFrozenView()
+{
+    m_frozen = new QTableView(this);
+    m_frozen->setObjectName(QStringLiteral("fixedColumns"));
+    m_frozen->setModel(m_model);
+    m_frozen->setSelectionModel(selectionModel());
+    m_frozen->setItemDelegate(itemDelegate());
+    m_frozen->setStyle(style());
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_frozen->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_frozen->setWordWrap(false);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->verticalHeader()->setMinimumSectionSize(1);
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    QHeaderView* h = m_frozen->horizontalHeader();
+    h->setHighlightSections(false);
+    h->setSectionsClickable(false);
+    h->setMinimumSectionSize(0);
+    h->setSectionResizeMode(QHeaderView::Fixed);
+    h->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+    viewport()->stackUnder(m_frozen);
+    m_frozen->viewport()->installEventFilter(this);
+
+    // Both views scroll their rows together; row heights and column widths follow the grid.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalHeader(), &QHeaderView::sectionResized, m_frozen,
+            [this](int section, int, int size) { m_frozen->setRowHeight(section, size); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateFrozenView(); });
+    for (auto signal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(m_model, signal, this, [this] { updateFrozenView(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateFrozenView(); });
+    updateFrozenView();
+}
+
+void FlexGrid::updateFrozenView()
+{
+    if (!m_frozen)
+        return;
+    bool any = false;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const bool shown = c < m_fixedCols && !isColumnHidden(c);
+        m_frozen->setColumnHidden(c, !shown);
+        if (shown) {
+            m_frozen->setColumnWidth(c, columnWidth(c));
+            any = true;
+        }
+    }
+    m_frozen->horizontalHeader()->setVisible(!horizontalHeader()->isHidden());
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozen->setVisible(any);
+    // Sideways the grid scrolls by pixels, so that every column can come fully into view beside
+    // the fixed ones.
+    setHorizontalScrollMode(any ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem);
+    placeFrozenView();
+}
+
+bool FlexGrid::frozenShown() const
+{
+    return m_frozen && !m_frozen->isHidden();
+}
+
+int FlexGrid::frozenWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < std::min(m_fixedCols, m_model->columnCount()); ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    return width;
+}
+
+void FlexGrid::placeFrozenView()
+{
+    if (!frozenShown())
+        return;
+    const bool header = !horizontalHeader()->isHidden();
+    const int top = header ? horizontalHeader()->y() : viewport()->y();
+    const int height = viewport()->height() + (header ? horizontalHeader()->height() : 0);
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozen->setGeometry(viewport()->x(), top, std::min(frozenWidth(), viewport()->width()), height);
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void FlexGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFrozenView();
+}
+
+void FlexGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    placeFrozenView();
+}
+
+void FlexGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!frozenShown() || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (index.column() < m_fixedCols) {
+        // A fixed cell is always in view sideways.
+        horizontalScrollBar()->setValue(sideways);
+        return;
+    }
+    const int covered = frozenWidth() - visualRect(index).left();
+    if (covered > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - covered);
+}
+
+bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on a fixed cell acts as one on the grid.
+    if (m_frozen && watched == m_frozen->viewport()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            setFocus(Qt::MouseFocusReason);
+            m_pressed = m_frozen->indexAt(mouse->position().toPoint()).isValid();
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_pressed && mouse->button() == Qt::LeftButton)
+                QMetaObject::invokeMethod(this, &FlexGrid::click, Qt::QueuedConnection);
+            m_pressed = false;
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (mouse->button() == Qt::LeftButton && m_frozen->indexAt(mouse->position().toPoint()).isValid())
+                QMetaObject::invokeMethod(this, &FlexGrid::dblClick, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void FlexGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     viewport()->update();
+    if (m_frozen)
+        m_frozen->viewport()->update();
 }
 
 void FlexGrid::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
     viewport()->update();
+    if (m_frozen)
+        m_frozen->viewport()->update();
 }
 
 } // namespace vek

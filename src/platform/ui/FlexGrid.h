@@ -16,7 +16,9 @@ class FlexGridModel;
 // Coordinates count the fixed rows and columns: row 0 is the first fixed (header) row when the
 // grid has fixed rows, so `rows()` includes it and `textMatrix(0, c)` is a header caption. The first
 // fixed row shows as the column header and stays in view while the rows scroll; further fixed rows
-// and the fixed columns are ordinary cells drawn in the header colour. Sizes are in twips
+// are ordinary cells drawn in the header colour. The fixed columns are drawn in the header colour
+// and stay at the left edge while the grid scrolls sideways (a second view over the same cells
+// lies on top of them). Sizes are in twips
 // (15 twips = 1 pixel at 96 dpi). A colour left invalid (QColor()) is the grid's standard colour.
 //
 // Rows are kept compactly (a list of texts per row), so a grid of 100,000 rows fills at once;
@@ -138,6 +140,9 @@ public:
     SelectionKind selectionKind() const { return m_selectionKind; }
     void setSelectionKind(SelectionKind kind);
 
+    // Moves the view so that a cell is in view and not covered by the fixed columns.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     // The model index of a cell below the header, invalid for the header row or outside.
     QModelIndex indexOfCell(int row, int col) const;
     // The grid coordinates of a model index.
@@ -158,6 +163,9 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -171,8 +179,15 @@ private:
     void syncView();
     void applyShape();
     int headerRows() const { return m_fixedRows > 0 ? 1 : 0; }
+    // The view of the fixed columns that stays at the left edge.
+    void buildFrozenView();
+    void updateFrozenView();
+    void placeFrozenView();
+    bool frozenShown() const;
+    int frozenWidth() const;
 
     FlexGridModel* m_model;
+    QTableView* m_frozen = nullptr;
     int m_fixedRows = 1;
     int m_fixedCols = 1;
     int m_row = 0;
