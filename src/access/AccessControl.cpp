@@ -75,6 +75,7 @@ void AccessControl::SignIn(SessionRecord& session, qint32& value, qint16& status
     if (!count)
         raise(e);
 
+    QString firstUserId;
     if (*count == 0) {
         access::FirstAdminDialog first;
         first.setCreate([&store](const QString& userId, const QString& location, const QString& password,
@@ -92,11 +93,17 @@ void AccessControl::SignIn(SessionRecord& session, qint32& value, qint16& status
         });
         if (execDialog(&first) != QDialog::Accepted)
             return;
+        firstUserId = first.txtUserId->text().trimmed();
     }
 
     std::optional<access::UserRecord> user;
     DbError failure;
     access::SignInDialog dialog;
+    // Right after the set-up the new administrator signs in.
+    if (!firstUserId.isEmpty()) {
+        dialog.txtUserId->setText(firstUserId);
+        dialog.txtPassword->setFocus();
+    }
     dialog.setCheck([&](const QString& userId, const QString& password) {
         user = store.authenticate(userId, password, &failure);
         if (failure)
@@ -134,6 +141,9 @@ void AccessControl::CheckModuleRights(SessionRecord& session, qint32& value, qin
     if (e)
         raise(e);
     status = granted ? Granted : Refused;
+    // The user is told before the program ends.
+    if (!granted)
+        MsgBox(access::texts::kNoModuleRight, vb::OKOnly | vb::Critical, access::texts::kSignInTitle);
 }
 
 std::unique_ptr<AccessControl> CreateAccessControl()

@@ -43,11 +43,13 @@ public:
 
     // Asks for the user id and password (and, on a database without users, first for the first
     // administrator). On success sets `status` to 1 and fills the session record; a cancelled or
-    // refused sign-in leaves 0, three refused attempts give 2. `value` counts the failed attempts.
+    // refused sign-in leaves 0, three refused attempts give 2 (the dialog says that the program
+    // will close). `value` counts the failed attempts. After the first administrator is set up,
+    // the dialog opens with that user id filled in.
     virtual void SignIn(SessionRecord& session, qint32& value, qint16& status);
 
     // Sets `status` to 1 when the signed-in user is active and holds the right to the module,
-    // else to 0.
+    // else to 0; a signed-in user without the right is told so (no message for an empty session).
     virtual void CheckModuleRights(SessionRecord& session, qint32& value, qint16& status);
 
     // The connection the component works through from now on.

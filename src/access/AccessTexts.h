@@ -13,6 +13,11 @@ inline const QString kOk = QStringLiteral("OK");
 inline const QString kCancel = QStringLiteral("Cancel");
 // The one answer to a refused sign-in, whatever the reason.
 inline const QString kSignInFailed = QStringLiteral("The sign-in failed.");
+// The last refusal, after which the program ends.
+inline const QString kSignInFailedThreeTimes =
+    QStringLiteral("The sign-in failed three times. The program will close.");
+// A user signed in whose rights do not include this program.
+inline const QString kNoModuleRight = QStringLiteral("You have no right to use this program.");
 
 inline const QString kFirstAdminTitle = QStringLiteral("First Administrator");
 inline const QString kFirstAdminIntro =

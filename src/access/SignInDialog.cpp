@@ -63,11 +63,12 @@ void SignInDialog::cmdOK_Click()
         return;
     }
     ++m_failed;
-    MsgBox(texts::kSignInFailed, vb::OKOnly | vb::Critical, texts::kSignInTitle);
     if (m_failed >= AccessControl::kMaxAttempts) {
+        MsgBox(texts::kSignInFailedThreeTimes, vb::OKOnly | vb::Critical, texts::kSignInTitle);
         reject();
         return;
     }
+    MsgBox(texts::kSignInFailed, vb::OKOnly | vb::Critical, texts::kSignInTitle);
     txtPassword->setFocus();
 }
 

@@ -151,7 +151,13 @@ void TestAccessControl::firstStartCreatesTheAdministratorThenSignsIn()
     test::Dialogs dialogs;
     dialogs.then(firstAdministrator(QStringLiteral(" Admin "), QStringLiteral("HQ"),
                                     QStringLiteral("Correct#Horse1"), QStringLiteral("Correct#Horse1")));
-    dialogs.then(signInWith({{QStringLiteral("admin"), QStringLiteral("Correct#Horse1")}}));
+    QString offered;
+    dialogs.then([&offered](QDialog* d) {
+        // The new administrator's id is filled in already.
+        if (auto* dialog = qobject_cast<SignInDialog*>(d))
+            offered = dialog->txtUserId->text();
+        return signInWith({{QStringLiteral("admin"), QStringLiteral("Correct#Horse1")}})(d);
+    });
 
     SessionRecord session;
     qint32 value = 0;
@@ -159,6 +165,7 @@ void TestAccessControl::firstStartCreatesTheAdministratorThenSignsIn()
     m_control->SignIn(session, value, status);
 
     QCOMPARE(dialogs.shown(), 2);
+    QCOMPARE(offered, QStringLiteral("Admin"));
     QCOMPARE(messages.count(), 0);
     QCOMPARE(status, qint16(1));
     QCOMPARE(session.UserId, QStringLiteral("Admin")); // as stored: trimmed, its own case
@@ -293,7 +300,11 @@ void TestAccessControl::threeRefusalsEndTheSignIn()
     m_control->SignIn(session, value, status);
     QCOMPARE(status, qint16(AccessControl::TooManyAttempts));
     QCOMPARE(value, 3);
-    QCOMPARE(messages.count(), 3);
+    // The third refusal says that the program ends; none says which of user and password was wrong.
+    QCOMPARE(messages.texts(),
+             (QStringList{texts::kSignInFailed, texts::kSignInFailed, texts::kSignInFailedThreeTimes}));
+    QCOMPARE(messages.last().title, texts::kSignInTitle);
+    QCOMPARE(messages.last().icon, int(vb::Critical));
 
     // A right password after two wrong ones signs in.
     messages.clear();
@@ -312,28 +323,33 @@ void TestAccessControl::moduleRights()
     addUser(QStringLiteral("reader"), QStringLiteral("BR1"), QStringLiteral("reader-password"), {});
     addUser(QStringLiteral("clerk"), QStringLiteral("BR1"), QStringLiteral("clerk-password"));
     UserStore store(cnVEK());
+    test::Messages messages;
 
-    auto rightsOf = [this](const QString& user) {
+    // The status, and " told" when the user was told that the right is missing.
+    auto rightsOf = [this, &messages](const QString& user) {
+        messages.clear();
         SessionRecord session;
         session.UserId = user;
         qint32 value = 0;
         qint16 status = -1;
         m_control->CheckModuleRights(session, value, status);
-        return status;
+        const bool told = messages.texts() == QStringList{texts::kNoModuleRight} &&
+                          messages.last().title == texts::kSignInTitle;
+        return QString::number(status) + (told ? QStringLiteral(" told") : QString());
     };
-    QCOMPARE(rightsOf(QStringLiteral("reader")), qint16(0));
-    QCOMPARE(rightsOf(QStringLiteral("clerk")), qint16(1));
-    QCOMPARE(rightsOf(QStringLiteral("CLERK")), qint16(1));
-    QCOMPARE(rightsOf(QString()), qint16(0));
-    QCOMPARE(rightsOf(QStringLiteral("nobody")), qint16(0));
+    QCOMPARE(rightsOf(QStringLiteral("reader")), QStringLiteral("0 told"));
+    QCOMPARE(rightsOf(QStringLiteral("clerk")), QStringLiteral("1"));
+    QCOMPARE(rightsOf(QStringLiteral("CLERK")), QStringLiteral("1"));
+    QCOMPARE(rightsOf(QString()), QStringLiteral("0")); // nobody signed in: nothing to tell
+    QCOMPARE(rightsOf(QStringLiteral("nobody")), QStringLiteral("0 told"));
 
     QVERIFY(store.grant(QStringLiteral("reader"), kRegistrationModule, QStringLiteral("test")));
-    QCOMPARE(rightsOf(QStringLiteral("reader")), qint16(1));
+    QCOMPARE(rightsOf(QStringLiteral("reader")), QStringLiteral("1"));
     QVERIFY(store.revoke(QStringLiteral("clerk"), kRegistrationModule));
-    QCOMPARE(rightsOf(QStringLiteral("clerk")), qint16(0));
+    QCOMPARE(rightsOf(QStringLiteral("clerk")), QStringLiteral("0 told"));
     QVERIFY(store.grant(QStringLiteral("clerk"), kRegistrationModule, QStringLiteral("test")));
     QVERIFY(store.setActive(QStringLiteral("clerk"), false, QStringLiteral("test")));
-    QCOMPARE(rightsOf(QStringLiteral("clerk")), qint16(0)); // a disabled user holds no right
+    QCOMPARE(rightsOf(QStringLiteral("clerk")), QStringLiteral("0 told")); // a disabled user holds no right
 
     // A right of another module does not open this one.
     AccessControl adminTool(kAdministrationModule);

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "access/AccessTexts.h"
 #include "access/FirstAdminDialog.h"
 #include "access/PasswordHash.h"
 #include "access/SignInDialog.h"
@@ -132,7 +133,7 @@ private slots:
     void lockOfACrashedCopyDoesNotBlock();
     void componentErrorEndsWithItsMessage();
     void realComponentFromEmptyDatabaseToMainWindow();
-    void realComponentWithoutTheModuleRightEndsSilently();
+    void realComponentWithoutTheModuleRightEndsWithItsReason();
     void failingSweepIsReportedAndTheProgramGoesOn();
 
 private:
@@ -331,7 +332,7 @@ void TestStartup::realComponentFromEmptyDatabaseToMainWindow()
     QVERIFY(gobjAccessConnection && !gobjAccessConnection->connection()); // closed after the sign-in
 }
 
-void TestStartup::realComponentWithoutTheModuleRightEndsSilently()
+void TestStartup::realComponentWithoutTheModuleRightEndsWithItsReason()
 {
     access::UserStore store(cnVEK());
     QVERIFY(store.addUser(access::NewUser{QStringLiteral("viewer"), QStringLiteral("HQ1"), {}, {}},
@@ -342,7 +343,8 @@ void TestStartup::realComponentWithoutTheModuleRightEndsSilently()
 
     QCOMPARE(Main(options()), StartupResult::Ended);
     QCOMPARE(dialogs.shown(), 1);
-    QCOMPARE(messages.count(), 0);
+    // The component says why before the program ends; start-up itself adds nothing.
+    QCOMPARE(messages.texts(), QStringList{access::texts::kNoModuleRight});
     QVERIFY(!mainWindow());
     QVERIFY(gstrUserId.isEmpty());
 }
