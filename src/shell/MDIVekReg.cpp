@@ -750,7 +750,9 @@ QPoint MDIVekReg::activeWindowPosition() const
     QMdiSubWindow* active = mdiArea->currentSubWindow();
     if (active && active->isVisible())
         return active->pos();
-    return pos();
+    // No child: the work area's own top left. The frame's place on the screen would put the
+    // child anywhere in the work area, out of view when the frame stands far from the corner.
+    return QPoint(0, 0);
 }
 
 QWidget* MDIVekReg::showChild(const QString& className, QWidget* window, bool atActive)

@@ -6,8 +6,12 @@
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/HelpViewer.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace vek {
 
@@ -22,6 +26,20 @@ std::unique_ptr<SingleInstance>& instanceLock()
 {
     static std::unique_ptr<SingleInstance> lock;
     return lock;
+}
+
+// Lets a window that has just been shown reach the screen and paint itself, without handling any
+// input meanwhile.
+void paintNow(QWidget* window)
+{
+    if (!window)
+        return;
+    QWindow* handle = window->windowHandle();
+    QDeadlineTimer deadline(2000);
+    while (handle && !handle->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 StartupResult endSilently()
@@ -82,8 +100,11 @@ StartupResult Main(const StartupOptions& options)
     }
     gobjAccessControl.reset();
 
-    // 12-13.
+    // 12-13. The main window is on the screen, painted, before the sweep; while the sweep runs
+    // it shows the wait cursor and takes no input (no events are handled until it ends).
     help::setHelpFile(QCoreApplication::applicationDirPath() + kHelpFile);
+    paintNow(mainWindow());
+    WaitCursor wait;
     if (options.markStaleApplications)
         options.markStaleApplications();
     else

@@ -639,15 +639,17 @@ void TestMDIVekReg::unregisteredWindowDoesNothing()
 
 void TestMDIVekReg::childAtTheActiveWindow()
 {
-    m_main->move(40, 30);
+    // A frame far from the screen's corner.
+    m_main->move(700, 500);
     QAction* fin = m_main->menuItem(QStringLiteral("mnuFinRequirements"));
     QAction* exp = m_main->menuItem(QStringLiteral("mnuExpRequirements"));
 
-    // No child open: the frame's own left and top, and the window's own size.
+    // No child open: the work area's top left, in view, and the window's own size.
     fin->trigger();
     QWidget* finReq = m_main->openInstance(QStringLiteral("frmFinReq"));
     auto* finSub = qobject_cast<QMdiSubWindow*>(finReq->parentWidget());
-    QCOMPARE(finSub->pos(), m_main->pos());
+    QCOMPARE(finSub->pos(), QPoint(0, 0));
+    QVERIFY(m_main->mdiArea->viewport()->rect().contains(finSub->geometry().center()));
     QCOMPARE(finReq->size(), QSize(320 + 9, 180));
 
     // A second child lands exactly on the first.

@@ -13,6 +13,7 @@
 #include "shell/MDIVekReg.h"
 #include "shell/Main.h"
 #include "shell/Session.h"
+#include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QLineEdit>
@@ -114,6 +115,22 @@ test::Dialogs::Handler answerSignIn(const QString& user, const QString& password
     };
 }
 
+// Counts the paint events that reach the main window or any of its widgets.
+class PaintCounter : public QObject
+{
+public:
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            qobject_cast<MDIVekReg*>(static_cast<QWidget*>(watched)->window()))
+            ++painted;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestStartup : public QObject
@@ -135,6 +152,7 @@ private slots:
     void realComponentFromEmptyDatabaseToMainWindow();
     void realComponentWithoutTheModuleRightEndsWithItsReason();
     void failingSweepIsReportedAndTheProgramGoesOn();
+    void mainWindowIsPaintedBeforeTheSweepUnderTheWaitCursor();
 
 private:
     StartupOptions options();
@@ -373,6 +391,38 @@ void TestStartup::failingSweepIsReportedAndTheProgramGoesOn()
     QVERIFY(mainWindow()->isVisible());
     QVERIFY(mainWindow()->isEnabled());
     QCOMPARE(gstrUserId, QStringLiteral("U1"));
+}
+
+void TestStartup::mainWindowIsPaintedBeforeTheSweepUnderTheWaitCursor()
+{
+    script.userId = QStringLiteral("U1");
+    script.locationCode = QStringLiteral("L1");
+    useScriptedComponent(script);
+    test::Messages messages;
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    int paintedAtSweep = -1;
+    bool waitCursor = false;
+    QImage shot;
+    StartupOptions o = options();
+    o.markStaleApplications = [&] {
+        paintedAtSweep = counter.painted;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+        shot = mainWindow()->grab().toImage();
+        MarkStaleApplications(); // the real sweep
+    };
+    const StartupResult result = Main(o);
+    qApp->removeEventFilter(&counter);
+
+    QCOMPARE(result, StartupResult::Running);
+    QVERIFY2(paintedAtSweep > 0, "the main window had not painted when the sweep started");
+    QVERIFY(waitCursor);
+    QVERIFY(!QGuiApplication::overrideCursor()); // the ordinary pointer once the sweep has ended
+    QCOMPARE(messages.count(), 0);
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    QVERIFY(shot.save(dir + QStringLiteral("/MDIVekReg-at-sweep.png")));
 }
 
 VEK_TEST_MAIN(TestStartup)

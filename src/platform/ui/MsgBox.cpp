@@ -34,7 +34,9 @@ QList<ButtonSpec> buttonsOf(int set)
     case vb::OKCancel:
         return {{QMessageBox::Ok, vb::OK}, {QMessageBox::Cancel, vb::Cancel}};
     case vb::AbortRetryIgnore:
-        return {{QMessageBox::Abort, vb::Abort}, {QMessageBox::Retry, vb::Retry}, {QMessageBox::Ignore, vb::Ignore}};
+        return {{QMessageBox::Abort, vb::Abort},
+                {QMessageBox::Retry, vb::Retry},
+                {QMessageBox::Ignore, vb::Ignore}};
     case vb::YesNoCancel:
         return {{QMessageBox::Yes, vb::Yes}, {QMessageBox::No, vb::No}, {QMessageBox::Cancel, vb::Cancel}};
     case vb::YesNo:
@@ -100,7 +102,13 @@ int MsgBox(const QString& prompt, int style, const QString& title)
         set |= b.button;
     box.setStandardButtons(set);
     box.setDefaultButton(buttons.value(std::min<int>(rec.defaultButton, int(buttons.size()) - 1)).button);
+    // A box shown while work runs under the wait cursor gets the ordinary pointer.
+    const bool waiting = QGuiApplication::overrideCursor() != nullptr;
+    if (waiting)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     const int chosen = box.exec();
+    if (waiting)
+        QGuiApplication::restoreOverrideCursor();
     for (const ButtonSpec& b : buttons)
         if (b.button == chosen)
             return b.result;
@@ -125,8 +133,8 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         return r == vb::OK ? text : QString();
     }
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), rec.title, prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), rec.title, prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
 }
 
