@@ -47,7 +47,8 @@ LOVFindKey ParseLOVFindText(const QString& typed)
     const qsizetype percent = typed.indexOf(QLatin1Char('%')) + 1; // 1-based, 0 when absent
     if (percent == 1 && length > 1)
         return {1, trimmed.mid(1)};
-    if (percent > 0 && percent == length)
+    // The "%" ends the text: blanks typed before it shift its place, and then it does not.
+    if (percent > 0 && percent == length && trimmed.indexOf(QLatin1Char('%')) + 1 == length)
         return {0, trimmed.left(length - 1)};
     return {0, QString()};
 }
@@ -187,6 +188,7 @@ void ListOfValues::FillList()
     DbError error;
     if (!connection.open(&error)) {
         ShowDbError(error);
+        m_failed = true;
         return;
     }
     auto query = std::make_unique<QSqlQuery>(connection.database());
@@ -200,6 +202,7 @@ void ListOfValues::FillList()
     }
     if (!ok) {
         ShowDbError(connection.takeError(query->lastError()));
+        m_failed = true;
         return;
     }
     m_query = std::move(query);
@@ -399,6 +402,9 @@ std::optional<QString> ShowLOV(QWidget* owner, QWidget* target)
 {
     gctlLOVTarget = target;
     frmLOV form(owner);
+    // A query that fails has been reported: no empty list opens, nothing is written.
+    if (form.ListOfValues1->failed())
+        return std::nullopt;
     execDialog(&form);
     return form.picked();
 }

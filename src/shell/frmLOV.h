@@ -68,6 +68,8 @@ public:
     // The opening: sets the caption of the host window, the header and fills the rows.
     void initialize();
     bool cancelled() const { return m_cancelled; }
+    // True when the query could not be run (the error has been shown).
+    bool failed() const { return m_failed; }
     // The value the list returns now: nothing when cancelled, without a query, or while no data
     // row is chosen.
     std::optional<QString> returnValue() const;
@@ -104,6 +106,7 @@ private:
     std::unique_ptr<QSqlQuery> m_query; // the query while its rows are still arriving
     int m_fields = 0;
     bool m_cancelled = false;
+    bool m_failed = false;
     bool m_painting = false;
     bool m_active = false;
 };
@@ -134,7 +137,8 @@ private:
 };
 
 // The whole protocol of a caller in one call: points gctlLOVTarget at `target`, shows the list
-// (settings from SetupLOV) modally with `owner` as owner, and returns what was picked.
+// (settings from SetupLOV) modally with `owner` as owner, and returns what was picked; nothing
+// when the query fails (its error is shown and no list opens).
 std::optional<QString> ShowLOV(QWidget* owner, QWidget* target);
 
 } // namespace vek

@@ -113,6 +113,8 @@ void TestPickList::findTextPicksColumnAndKey_data()
     QTest::newRow("key after percent: second column") << "%abc" << 1 << "abc";
     QTest::newRow("percent in the middle") << "ab%c" << 0 << "";
     QTest::newRow("blanks before the percent") << "  %x" << 0 << "";
+    QTest::newRow("one blank before the percent") << " %x" << 0 << "";
+    QTest::newRow("one blank before a key and percent") << " ab%" << 0 << "";
     QTest::newRow("a later percent is part of the key") << "%ab%c" << 1 << "ab%c";
     QTest::newRow("trailing blank after the percent") << "abc% " << 0 << "abc";
     QTest::newRow("two percents") << "%%" << 1 << "%";
@@ -424,7 +426,14 @@ void TestPickList::aFailingQueryIsReportedAndReturnsNothing()
              QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500, 3000, 2, 1);
     test::Messages messages;
     QLineEdit target(QStringLiteral("kept"));
-    const auto picked = pick(&target, [](frmLOV* lov) { lov->ListOfValues1->cmdOK->click(); });
+    // The error is shown and no empty list opens.
+    test::Dialogs dialogs;
+    dialogs.then([](QDialog* d) {
+        d->close();
+        return int(QDialog::Rejected);
+    });
+    const auto picked = ShowLOV(nullptr, &target);
+    QCOMPARE(dialogs.shown(), 0);
     QCOMPARE(picked, std::nullopt);
     QCOMPARE(target.text(), QStringLiteral("kept"));
     QCOMPARE(messages.count(), 1);
