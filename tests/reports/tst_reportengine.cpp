@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -761,12 +762,19 @@ void TestReportEngine::destinationFileWritesPdfOrText()
         QVERIFY2(text.contains(QLatin1String("TALVENOR")), qPrintable(text));
         QVERIFY(text.contains(QLatin1String("Page 2 of 2")));
     }
-    // A cancelled save dialog writes nothing and is no error.
+    // A cancelled save dialog writes nothing and is no error; it started in the folder saved to.
     test::Dialogs dialogs;
+    QString startedIn;
+    dialogs.then([&](QDialog* d) {
+        if (auto* fd = qobject_cast<QFileDialog*>(d))
+            startedIn = fd->directory().absolutePath();
+        return int(QDialog::Rejected);
+    });
     rpt.ReportFile = QStringLiteral("FixtureList");
     rpt.ReportDestination = crptVekReg::File;
     QVERIFY(rpt.RunReport());
     QCOMPARE(dialogs.shown(), 1);
+    QCOMPARE(startedIn, QDir(m_dir.path()).absolutePath());
 }
 
 void TestReportEngine::destinationEmailHandsOverThePdf()
@@ -798,6 +806,34 @@ void TestReportEngine::destinationEmailHandsOverThePdf()
     const QString path = text.section(QLatin1Char('\n'), 1, 1);
     QVERIFY2(QFile::exists(path), qPrintable(path));
     QFile::remove(path);
+
+    // The desktop's own hand-off: xdg-email that ends with an error (no mail program set up)
+    // counts as failed, one that succeeds as started.
+    setMailLauncher(nullptr);
+    QTemporaryDir bin;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+    for (const int exitCode : {3, 0}) {
+        QFile script(bin.filePath(QStringLiteral("xdg-email")));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nexit " + QByteArray::number(exitCode) + "\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        messages.clear();
+        rpt.ReportFile = QStringLiteral("FixtureList");
+        rpt.ReportDestination = crptVekReg::Email;
+        QVERIFY(rpt.RunReport());
+        if (exitCode != 0) {
+            QCOMPARE(messages.count(), 1);
+            const QString saved = messages.last().text.section(QLatin1Char('\n'), 1, 1);
+            QCOMPARE(messages.last().text, report::texts::kEmailSavedAs.arg(saved));
+            QVERIFY2(QFile::exists(saved), qPrintable(saved));
+            QFile::remove(saved);
+        } else {
+            QCOMPARE(messages.count(), 0);
+        }
+    }
+    qputenv("PATH", oldPath);
 }
 
 void TestReportEngine::destinationPrinterPrintsOnlyAfterTheDialog()
@@ -839,6 +875,13 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     main.setCentralWidget(area);
     main.resize(1000, 800);
     main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    // A free-standing window beside the frame asks for the report.
+    QLabel opener(QStringLiteral("opener"));
+    opener.setWindowTitle(QStringLiteral("opener"));
+    opener.show();
+    opener.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&opener));
 
     crptVekReg& rpt = mainReportControl();
     rpt.ReportFile = QStringLiteral("FixtureList");
@@ -883,8 +926,12 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     preview->actSavePdf->trigger();
     QCOMPARE(test::pdfPageCount(path), 3);
 
+    // Closed, the preview returns to the window that opened it.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
     preview->actClose->trigger();
     QTRY_COMPARE(area->subWindowList().size(), 0);
+    QTRY_COMPARE(QApplication::activeWindow(), &opener);
 }
 
 void TestReportEngine::benchmark()

@@ -2,6 +2,7 @@
 
 #include "platform/ui/MsgBox.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -17,19 +18,42 @@ namespace vek::report {
 
 namespace {
 
+// How long the mail hand-off may take to fail before it counts as started.
+constexpr int kMailHandOffWaitMs = 3000;
+
 MailLauncher& mailLauncher()
 {
     static MailLauncher launcher;
     return launcher;
 }
 
+// Hands the PDF to the desktop's mail program through xdg-email. It fails when xdg-email is
+// missing, cannot start, or ends at once with an error (no mail program is set up); one that is
+// still running after a moment has opened the mail program and is left to run.
 bool launchXdgEmail(const QString& pdfPath, const QString& subject)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty())
         return false;
-    return QProcess::startDetached(
-        program, {QStringLiteral("--subject"), subject, QStringLiteral("--attach"), pdfPath});
+    auto* process = new QProcess(QCoreApplication::instance());
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, {QStringLiteral("--subject"), subject, QStringLiteral("--attach"), pdfPath});
+    if (!process->waitForStarted(5000)) {
+        process->deleteLater();
+        return false;
+    }
+    if (!process->waitForFinished(kMailHandOffWaitMs))
+        return true;
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+}
+
+// The folder the save dialogs start in: where the last report was saved, else the documents.
+QString& reportFolder()
+{
+    static QString folder;
+    return folder;
 }
 
 // The private folder of this run's mailed reports: made by mkdtemp (mode 0700, a fresh name, never
@@ -87,11 +111,14 @@ bool saveReportAs(const ReportDocument& document, QWidget* parent, bool pdfOnly,
         filters << texts::kTextFilter;
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.setDirectory(reportFolder().isEmpty()
+                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                            : reportFolder());
     dialog.selectFile(safeFileName(document.title()) + QStringLiteral(".pdf"));
     if (execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return true;
     QString path = dialog.selectedFiles().constFirst();
+    reportFolder() = QFileInfo(path).absolutePath();
     if (!pdfOnly && path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
         return document.writeText(path, error);
     if (QFileInfo(path).suffix().isEmpty())

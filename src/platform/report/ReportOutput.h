@@ -26,7 +26,8 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
 
 // Destination 2: asks for a file name (save dialog) and writes the report there: plain text when
 // the name ends in .txt, PDF otherwise. `pdfOnly` offers only PDF (the preview's save button).
-// A cancelled dialog writes nothing and is no error.
+// A cancelled dialog writes nothing and is no error. The dialog starts in the folder of the last
+// report saved (the user's documents at first).
 bool saveReportAs(const ReportDocument& document, QWidget* parent, bool pdfOnly, QString* error);
 
 // Destination 3: writes the report as a PDF in a private temporary folder of this run and hands it
@@ -40,7 +41,8 @@ QString mailedReportsFolder();
 void discardMailedReports();
 
 // The mail program: gets the PDF's path and a subject, returns whether it started. The default
-// runs xdg-email where it exists. Tests replace it.
+// runs xdg-email where it exists and counts it failed when it ends at once with an error (no
+// mail program set up). Tests replace it.
 using MailLauncher = std::function<bool(const QString& pdfPath, const QString& subject)>;
 void setMailLauncher(MailLauncher launcher);
 

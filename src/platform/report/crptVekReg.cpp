@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace vek {
 
@@ -46,9 +47,20 @@ void showPreview(QWidget* preview, bool maximised)
         return;
     }
     preview->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the preview returns to the window that opened it.
+    const QPointer<QWidget> opener = QApplication::activeWindow();
     if (QMdiArea* area = mainWorkspace()) {
+        const QPointer<QMdiSubWindow> openingChild = area->activeSubWindow();
         QMdiSubWindow* sub = area->addSubWindow(preview);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(preview, &QObject::destroyed, area, [area, opener, openingChild] {
+            if (opener && opener != area->window()) {
+                opener->activateWindow();
+                opener->raise();
+            } else if (openingChild) {
+                area->setActiveSubWindow(openingChild);
+            }
+        });
         sub->setWindowTitle(preview->windowTitle());
         if (maximised)
             sub->showMaximized();
