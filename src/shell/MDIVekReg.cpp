@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -165,6 +167,11 @@ MDIVekReg::MDIVekReg(QWidget* parent) : QMainWindow(parent)
 
     buildMenus();
     buildToolbars();
+    // The report control of the report library, and the common dialog (the program's dialogs
+    // go through the message-box and dialog services; it stays unused).
+    crptVekReg = registeredReportControl();
+    cdVekReg = new QObject(this);
+    cdVekReg->setObjectName(QStringLiteral("cdVekReg"));
     qApp->installEventFilter(this);
 
     theMainWindow() = this;
@@ -518,9 +525,31 @@ void MDIVekReg::buildToolbars()
     for (const auto& s : sameAs)
         m_buttonTargets.insert(QString::fromLatin1(s.key), menuItem(QString::fromLatin1(s.item), s.index));
 
-    addToolBar(Qt::TopToolBarArea, tbrMasters);
-    addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, tbrActivities);
+    // The cool bar: band 1 "Master" on the first row, band 2 "Transaction" on a row of its own,
+    // each with its caption left of its toolbar.
+    cbrMain = new QToolBar(QStringLiteral("cbrMain"), this);
+    cbrMain->setObjectName(QStringLiteral("cbrMain"));
+    cbrMain->setMovable(false);
+    cbrMain->setFloatable(false);
+    auto* bands = new QWidget(cbrMain);
+    auto* grid = new QGridLayout(bands);
+    grid->setContentsMargins(2, 0, 2, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(0);
+    int row = 0;
+    for (QToolBar* band : {tbrMasters, tbrActivities}) {
+        auto* caption = new QLabel(band->windowTitle(), bands);
+        caption->setObjectName(QStringLiteral("cbrMainBand%1").arg(row + 1));
+        band->setParent(bands);
+        band->setMovable(false);
+        band->setMinimumHeight(330 / 15);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(band, row, 1, Qt::AlignLeft);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    cbrMain->addWidget(bands);
+    addToolBar(Qt::TopToolBarArea, cbrMain);
     connect(tbrMasters, &QToolBar::actionTriggered, this, &MDIVekReg::tbrMasters_ButtonClick);
     connect(tbrActivities, &QToolBar::actionTriggered, this, &MDIVekReg::tbrActivities_ButtonClick);
 }

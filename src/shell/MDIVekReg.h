@@ -13,6 +13,8 @@ class QToolBar;
 
 namespace vek {
 
+class crptVekReg;
+
 // The program's one main window: a frame over a multiple-document area, whose menus and two
 // toolbars open every other window. Windows of other libraries are opened by class name through
 // the window registry, report menus are handed to the handler registered for their control
@@ -40,8 +42,13 @@ public:
     ~MDIVekReg() override;
 
     QMdiArea* mdiArea;
-    QToolBar* tbrMasters;
-    QToolBar* tbrActivities;
+    QToolBar* cbrMain;       // the cool bar holding the two bands below
+    QToolBar* tbrMasters;    // band 1, "Master"
+    QToolBar* tbrActivities; // band 2, "Transaction"
+    // The report control that the report runs of every window drive (nullptr when no report
+    // library is linked), and the common dialog.
+    ::vek::crptVekReg* crptVekReg = nullptr;
+    QObject* cdVekReg = nullptr;
 
     // A menu item by its control name, and for a control array by its index; nullptr when none.
     QAction* menuItem(const QString& name, int index = -1) const;

@@ -6,8 +6,7 @@ namespace vek {
 
 namespace {
 
-template <typename T>
-QHash<QString, T>& registry()
+template <typename T> QHash<QString, T>& registry()
 {
     static QHash<QString, T> entries;
     return entries;
@@ -33,6 +32,24 @@ void registerReportMenu(const QString& menuName, ReportMenuHandler handler)
 ReportMenuHandler reportMenuHandler(const QString& menuName)
 {
     return registry<ReportMenuHandler>().value(menuName.toLower());
+}
+
+namespace {
+std::function<crptVekReg*()>& reportControl()
+{
+    static std::function<crptVekReg*()> control;
+    return control;
+}
+} // namespace
+
+void registerMainReportControl(std::function<crptVekReg*()> control)
+{
+    reportControl() = std::move(control);
+}
+
+crptVekReg* registeredReportControl()
+{
+    return reportControl() ? reportControl()() : nullptr;
 }
 
 } // namespace vek

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace vek {
 
+class crptVekReg;
+
 // The main window opens windows and dispatches report menus by name, so that it does not depend
 // on the libraries that build them. Each library registers its windows at start-up.
 
@@ -29,5 +31,10 @@ void registerReportMenu(const QString& menuName, ReportMenuHandler handler);
 
 // The handler registered for `menuName`, or an empty function.
 ReportMenuHandler reportMenuHandler(const QString& menuName);
+
+// The report control the main window carries as its member crptVekReg, offered by the report
+// library; nullptr until one registers it.
+void registerMainReportControl(std::function<crptVekReg*()> control);
+crptVekReg* registeredReportControl();
 
 } // namespace vek

@@ -6,6 +6,7 @@
 #include "reports/MasterReports.h"
 #include "reports/ReportCommon.h"
 #include "reports/ReportDialogs.h"
+#include "shell/MDIVekReg.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/WindowRegistry.h"
 
@@ -67,6 +68,7 @@ private slots:
     void okWithoutDestinationPreviews();
     void ruleTableWithoutRowsRunsNoReport();
     void menuIsRegisteredByItsControlArray();
+    void mainWindowCarriesTheReportControl();
 
 private:
     // Runs menu entry `index` through its dialog, choosing "Text File" and saving a PDF.
@@ -312,6 +314,13 @@ void TestMasterReports::menuIsRegisteredByItsControlArray()
     QVERIFY(dateTimeFormula(QStringLiteral("datetime"))
                 .contains(QRegularExpression(
                     QStringLiteral("^datetime='\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d ' $"))));
+}
+
+void TestMasterReports::mainWindowCarriesTheReportControl()
+{
+    registerReports();
+    MDIVekReg main;
+    QCOMPARE(main.crptVekReg, &mainReportControl());
 }
 
 VEK_TEST_MAIN(TestMasterReports)

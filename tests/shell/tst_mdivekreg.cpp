@@ -489,10 +489,19 @@ void TestMDIVekReg::toolbarsAsDesigned()
     QCOMPARE(m_main->tbrActivities->actions().size(), 19);
     QCOMPARE(m_main->tbrMasters->windowTitle(), QStringLiteral("Master"));
     QCOMPARE(m_main->tbrActivities->windowTitle(), QStringLiteral("Transaction"));
-    // Two bands: Transaction starts a row of its own below Master.
-    QCOMPARE(m_main->toolBarArea(m_main->tbrMasters), Qt::TopToolBarArea);
-    QVERIFY(m_main->toolBarBreak(m_main->tbrActivities));
-    QVERIFY(m_main->tbrActivities->geometry().top() >= m_main->tbrMasters->geometry().bottom());
+    // The cool bar at the top holds two bands with their captions: Transaction starts a row of
+    // its own below Master.
+    QCOMPARE(m_main->cbrMain->objectName(), QStringLiteral("cbrMain"));
+    QCOMPARE(m_main->toolBarArea(m_main->cbrMain), Qt::TopToolBarArea);
+    QVERIFY(m_main->cbrMain->isAncestorOf(m_main->tbrMasters));
+    QVERIFY(m_main->cbrMain->isAncestorOf(m_main->tbrActivities));
+    QCOMPARE(m_main->findChild<QLabel*>(QStringLiteral("cbrMainBand1"))->text(), QStringLiteral("Master"));
+    QCOMPARE(m_main->findChild<QLabel*>(QStringLiteral("cbrMainBand2"))->text(),
+             QStringLiteral("Transaction"));
+    const QRect masters(m_main->tbrMasters->mapTo(m_main, QPoint(0, 0)), m_main->tbrMasters->size());
+    const QRect activities(m_main->tbrActivities->mapTo(m_main, QPoint(0, 0)), m_main->tbrActivities->size());
+    QVERIFY(activities.top() >= masters.bottom());
+    QVERIFY(m_main->findChild<QObject*>(QStringLiteral("cdVekReg")));
     for (QToolBar* t : {m_main->tbrMasters, m_main->tbrActivities})
         for (QAction* a : t->actions()) {
             if (a->isSeparator())
