@@ -206,6 +206,18 @@ void TestComMod::getServerDate()
     QVERIFY(server.isValid());
     QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
     QCOMPARE(messages.count(), 0);
+
+    // A database that cannot be reached: the error is shown and the date is invalid, never the
+    // workstation's own clock.
+    const auto unreachable = DataSource::parse(QStringLiteral("sqlite:/proc/no-such-folder/VEK.db"));
+    QVERIFY(unreachable);
+    VEKDatEnv::instance().setDataSource(*unreachable);
+    const QDateTime failed = GetServerDate();
+    VEKDatEnv::instance().setDataSource(test::currentDataSource());
+    QVERIFY(!failed.isValid());
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(messages.last().title, kApplicationTitle);
 }
 
 void TestComMod::clearForm()

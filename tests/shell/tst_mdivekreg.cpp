@@ -385,6 +385,8 @@ private slots:
     void itemsWithoutActionDoNothing_data();
     void itemsWithoutActionDoNothing();
     void unregisteredWindowDoesNothing();
+    void anErrorWhileOpeningAWindowIsShown_data();
+    void anErrorWhileOpeningAWindowIsShown();
     void childAtTheActiveWindow();
     void exitClosesLikeTheCloseBox();
     void closingIsAllOrNothing_data();
@@ -644,6 +646,35 @@ void TestMDIVekReg::unregisteredWindowDoesNothing()
                    [] { return new StubWindow(QStringLiteral("frmFinReq"), false); });
     QVERIFY(m_main->mdiArea->subWindowList().isEmpty());
     QCOMPARE(dialogs.shown() + messages.count(), 0);
+}
+
+void TestMDIVekReg::anErrorWhileOpeningAWindowIsShown_data()
+{
+    QTest::addColumn<bool>("fromToolbar");
+    QTest::newRow("menu item") << false;
+    QTest::newRow("toolbar button") << true;
+}
+
+void TestMDIVekReg::anErrorWhileOpeningAWindowIsShown()
+{
+    QFETCH(bool, fromToolbar);
+    test::Messages messages;
+    registerWindow(QStringLiteral("frmFinReq"),
+                   []() -> QWidget* { throw std::runtime_error("The window cannot be loaded."); });
+    if (fromToolbar)
+        m_main->toolbarButton(m_main->tbrMasters, QStringLiteral("FinReq"))->trigger();
+    else
+        m_main->menuItem(QStringLiteral("mnuFinRequirements"))->trigger();
+    registerWindow(QStringLiteral("frmFinReq"),
+                   [] { return new StubWindow(QStringLiteral("frmFinReq"), false); });
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("The window cannot be loaded.")});
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(messages.last().title, kApplicationTitle);
+    QVERIFY(m_main->mdiArea->subWindowList().isEmpty());
+    QVERIFY(!m_main->openInstance(QStringLiteral("frmFinReq")));
+    // The next try opens the window.
+    m_main->menuItem(QStringLiteral("mnuFinRequirements"))->trigger();
+    QVERIFY(m_main->openInstance(QStringLiteral("frmFinReq")));
 }
 
 void TestMDIVekReg::childAtTheActiveWindow()

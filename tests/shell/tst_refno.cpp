@@ -271,6 +271,10 @@ void TestRefNo::generateReportsOnlyAMissingDefinitionAsMissing()
     noMode.typeId = 10;
     noMode.mode = QVariant();
     insertDefinition(noMode);
+    Row noCounter;
+    noCounter.typeId = 11;
+    noCounter.issued = QVariant();
+    insertDefinition(noCounter);
 
     struct Case
     {
@@ -285,6 +289,7 @@ void TestRefNo::generateReportsOnlyAMissingDefinitionAsMissing()
         {77, 11, RefNoStatus::NoDefinition, "no definition at all"},
         {9, 11, RefNoStatus::InvalidDefinition, "a Null start number"},
         {10, 11, RefNoStatus::InvalidDefinition, "a Null mode"},
+        {11, 11, RefNoStatus::InvalidDefinition, "a Null counter"},
     };
     for (const Case& c : cases) {
         test::Messages messages;

@@ -60,6 +60,7 @@ private slots:
     void theRowWrittenFieldByField();
     void aSecondRunAddsNothingAndTheBoundaryMovesWithTheDate();
     void aFailureIsReportedAndWritesNothing();
+    void aFailureHalfWayThroughTheInsertWritesNothing();
 
 private:
     QSet<QPair<qint64, qint64>> staleRows();
@@ -203,6 +204,37 @@ void TestStaleSweep::aFailureIsReportedAndWritesNothing()
     QCOMPARE(messages.last().title, kApplicationTitle);
     QVERIFY(messages.last().text.contains(QLatin1String("regcontractors"), Qt::CaseInsensitive));
     QVERIFY(staleRows().isEmpty());
+}
+
+void TestStaleSweep::aFailureHalfWayThroughTheInsertWritesNothing()
+{
+    // The database refuses the sweep's second stale row: the first one has been taken by then.
+    const QString written = QStringLiteral(
+        "(SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 45 AND vfkUserId = 'sweeper')");
+    Connection& cn = cnVEK();
+    if (cn.engine() == Engine::SQLite) {
+        QVERIFY(cn.exec(QStringLiteral("CREATE TRIGGER tr_refuse_stale BEFORE INSERT ON regAppStatuses "
+                                       "WHEN NEW.npStatusCode = 45 AND %1 >= 1 "
+                                       "BEGIN SELECT RAISE(ABORT, 'stale row refused'); END")
+                            .arg(written)));
+    } else {
+        QVERIFY(cn.exec(QStringLiteral("CREATE FUNCTION refuse_stale() RETURNS trigger AS $$ BEGIN "
+                                       "IF NEW.npStatusCode = 45 AND %1 >= 1 THEN "
+                                       "RAISE EXCEPTION 'stale row refused'; END IF; "
+                                       "RETURN NEW; END $$ LANGUAGE plpgsql VOLATILE")
+                            .arg(written)));
+        QVERIFY(cn.exec(QStringLiteral("CREATE TRIGGER tr_refuse_stale BEFORE INSERT ON regAppStatuses "
+                                       "FOR EACH ROW EXECUTE FUNCTION refuse_stale()")));
+    }
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses"));
+    test::Messages messages;
+    QCOMPARE(MarkStaleApplications(kToday), -1);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().text.contains(QLatin1String("stale row refused")),
+             qPrintable(messages.last().text));
+    // Nothing of the sweep stays, not even the row taken before the refusal.
+    QVERIFY(staleRows().isEmpty());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), before);
 }
 
 VEK_TEST_MAIN(TestStaleSweep)
