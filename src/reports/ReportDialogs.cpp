@@ -1,6 +1,7 @@
 #include "ReportDialogs.h"
 
 #include "platform/db/Dialect.h"
+#include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
@@ -22,8 +23,6 @@
 namespace vek {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 QLabel* rowLabel(const QString& text, const char* name, QWidget* parent)
 {
@@ -160,6 +159,7 @@ frmMasterReport::frmMasterReport(QWidget* owner) : ReportDialog(owner, 5475, 274
 {
     setObjectName(QStringLiteral("frmMasterReport"));
     setWindowTitle(reportdlg::kMasterCaption);
+    keepInPlace(this); // centred on its owner, and not movable
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,6 +168,7 @@ frmMasterReport::frmMasterReport(QWidget* owner) : ReportDialog(owner, 5475, 274
 frmMISReport::frmMISReport(QWidget* owner) : ReportDialog(owner, 6915, 4065)
 {
     setObjectName(QStringLiteral("frmMISReport"));
+    keepInPlace(this); // centred on its owner, and not movable
     setWindowTitle(reportdlg::kMISCaption);
     blnCancelled = false;
 
@@ -236,6 +237,7 @@ frmContDetrpt::frmContDetrpt(QWidget* owner) : ReportDialog(owner, 5520, 3555)
 {
     setObjectName(QStringLiteral("frmContDetrpt"));
     setWindowTitle(QString());
+    centreOnScreen(this);
 
     lbl1 = rowLabel(reportdlg::kDestinationLabel, "lbl1", fraRows);
     txtRefNo = new QLineEdit(fraRows);

@@ -56,33 +56,35 @@ void MarkStaleApplications()
 
 int MarkStaleApplications(const QDate& today)
 {
-    Connection& cn = cnVEK();
     DbError error;
-    if (!cn.open(&error)) {
+    const std::optional<int> written = markStaleApplications(cnVEK(), today, gstrUserId, &error);
+    if (!written) {
         ShowDbError(error);
         return -1;
     }
+    return *written;
+}
+
+std::optional<int> markStaleApplications(Connection& cn, const QDate& today, const QString& userId,
+                                         DbError* error)
+{
+    if (!cn.open(error))
+        return std::nullopt;
     // Received more than 365 days ago: on or before the day 366 days back.
     const QDate receivedBefore = today.addDays(-365);
     Transaction tx(cn);
     if (!tx) {
-        ShowDbError(tx.error());
-        return -1;
+        setError(error, tx.error());
+        return std::nullopt;
     }
     QSqlQuery q(cn.database());
-    int written = -1;
-    if (cn.exec(q, sweepSql(cn.engine()),
-                {sqlDate(today), gstrUserId, sqlDateTime(today.startOfDay()), sqlDate(receivedBefore)},
-                &error)) {
-        written = q.numRowsAffected();
-        q.finish();
-        if (!tx.commit(&error))
-            written = -1;
-    }
-    if (written < 0) {
-        tx.rollback();
-        ShowDbError(error);
-    }
+    if (!cn.exec(q, sweepSql(cn.engine()),
+                 {sqlDate(today), userId, sqlDateTime(today.startOfDay()), sqlDate(receivedBefore)}, error))
+        return std::nullopt;
+    const int written = q.numRowsAffected();
+    q.finish();
+    if (!tx.commit(error))
+        return std::nullopt;
     return written;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/db/Connection.h"
+
 #include <QDate>
+#include <optional>
 
 namespace vek {
 
@@ -16,5 +19,11 @@ void MarkStaleApplications();
 
 // The same, as on `today`. Returns the number of rows written, or -1 after a reported error.
 int MarkStaleApplications(const QDate& today);
+
+// The sweep on `connection` as on `today`, stamped with `userId`, in one transaction: the number
+// of rows written, or nothing (with `error`) after a failure, which leaves nothing written. Two
+// copies sweeping at once write each stale row once.
+std::optional<int> markStaleApplications(Connection& connection, const QDate& today, const QString& userId,
+                                         DbError* error = nullptr);
 
 } // namespace vek

@@ -2,6 +2,7 @@
 
 #include "MDIVekReg.h"
 #include "platform/sys/Process.h"
+#include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 
 #include <QFileInfo>
@@ -16,11 +17,6 @@
 namespace vek {
 
 namespace {
-
-constexpr int twips(int t)
-{
-    return t / 15;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, qreal points, bool bold, QColor colour)
 {
@@ -108,6 +104,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     layout->addLayout(bottom, 1);
 
     setFixedSize(twips(5715), twips(3555));
+    centreOnScreen(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);

@@ -5,6 +5,7 @@
 #include "VEKDatEnv.h"
 #include "clsLOV.h"
 #include "platform/db/SqlValues.h"
+#include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 
 #include <QHBoxLayout>
@@ -373,6 +374,7 @@ frmLOV::frmLOV(QWidget* owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ListOfValues1);
     setFixedSize(4290 / FlexGrid::kTwipsPerPixel, 4290 / FlexGrid::kTwipsPerPixel);
+    centreOnScreen(this);
     connect(ListOfValues1, &ListOfValues::closeRequested, this, [this] { done(QDialog::Accepted); });
     ListOfValues1->initialize();
     ListOfValues1->txtFind->setFocus();

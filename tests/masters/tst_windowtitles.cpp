@@ -12,7 +12,9 @@
 #include "shell/MDIVekReg.h"
 #include "shell/Main.h"
 
+#include <QDir>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 using namespace vek;
@@ -97,6 +99,10 @@ void TestWindowTitles::titleBarsReadTheCaptions()
     QCOMPARE(w->windowTitle(), caption);
     w->show();
     compareTitle(w.get(), caption);
+    // The screen as the user sees it, the window manager's title bar included.
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    QVERIFY(w->screen()->grabWindow(0).save(dir + QStringLiteral("/title-%1.png").arg(window)));
 }
 
 void TestWindowTitles::messageBoxTitles_data()

@@ -69,6 +69,8 @@ private slots:
     void referenceDialogTakesOnlyAKnownReference();
     void pickListFillsReferenceAndName();
     void pickListOrdersWithoutRegardToCaseOnBothEngines();
+    void destinationDialogsStayCentredOnTheirOwner_data();
+    void destinationDialogsStayCentredOnTheirOwner();
 
 private:
     void addApplications();
@@ -354,6 +356,35 @@ void TestReportDialogs::pickListOrdersWithoutRegardToCaseOnBothEngines()
         QStringLiteral("Beta Two|R-8"), QStringLiteral("zeta works|R-10"), QStringLiteral("Ábaco|R-4"),
         QStringLiteral("Éclat|R-5"),    QStringLiteral("éclair|R-6")};
     QCOMPARE(listed, expected);
+}
+
+void TestReportDialogs::destinationDialogsStayCentredOnTheirOwner_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("destination dialog") << "frmMasterReport";
+    QTest::newRow("parameter dialog") << "frmMISReport";
+}
+
+void TestReportDialogs::destinationDialogsStayCentredOnTheirOwner()
+{
+    QFETCH(QString, dialog);
+    QWidget owner;
+    owner.setGeometry(40, 30, 600, 450);
+    owner.show();
+    std::unique_ptr<ReportDialog> d;
+    if (dialog == QLatin1String("frmMasterReport"))
+        d = std::make_unique<frmMasterReport>(&owner);
+    else
+        d = std::make_unique<frmMISReport>(&owner);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QTRY_VERIFY((d->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() <= 2);
+    // It cannot be moved: a move puts it back.
+    const QPoint place = d->pos();
+    d->move(place + QPoint(70, 40));
+    QTRY_COMPARE(d->pos(), place);
+    // No minimise or maximise box.
+    QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }
 
 VEK_TEST_MAIN(TestReportDialogs)

@@ -4,10 +4,12 @@
 
 #include "platform/sys/Registry.h"
 #include "shell/frmAbout.h"
+#include "shell/frmLOV.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 using namespace vek;
@@ -27,6 +29,8 @@ private slots:
     void getKeyValue();
     void systemInformation_data();
     void systemInformation();
+    void centredOnTheScreen_data();
+    void centredOnTheScreen();
 };
 
 void TestAbout::textsAndLook()
@@ -176,6 +180,37 @@ void TestAbout::systemInformation()
         QCOMPARE(messages.last().title, kApplicationTitle);
         QVERIFY(!QFileInfo::exists(marker));
     }
+}
+
+void TestAbout::centredOnTheScreen_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("About box") << "frmAbout";
+    QTest::newRow("pick list") << "frmLOV";
+}
+
+void TestAbout::centredOnTheScreen()
+{
+    QFETCH(QString, window);
+    // An owner in a corner of the screen: the window still stands in the screen's middle.
+    QWidget owner;
+    owner.setGeometry(10, 10, 200, 150);
+    owner.show();
+    std::unique_ptr<QDialog> dialog;
+    if (window == QLatin1String("frmAbout"))
+        dialog = std::make_unique<frmAbout>(&owner);
+    else
+        dialog = std::make_unique<frmLOV>(&owner);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QPoint middle = owner.screen()->availableGeometry().center();
+    const QPoint centre = dialog->frameGeometry().center();
+    QVERIFY2(qAbs(centre.x() - middle.x()) <= 3 && qAbs(centre.y() - middle.y()) <= 3,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                            .arg(centre.x())
+                            .arg(centre.y())
+                            .arg(middle.x())
+                            .arg(middle.y())));
 }
 
 VEK_TEST_MAIN(TestAbout)

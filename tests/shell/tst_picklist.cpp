@@ -5,9 +5,11 @@
 #include "shell/clsLOV.h"
 #include "shell/frmLOV.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace vek;
 
@@ -99,6 +101,7 @@ private slots:
     void emptyQueryShowsAnEmptyListAndWritesNothing();
     void queryValuesAreBoundNeverSpliced();
     void aFailingQueryIsReportedAndReturnsNothing();
+    void theFirstColumnStaysInViewWhenTheListScrollsSideways();
     void hundredThousandRowsOpenAndFindAtOnce();
     void otherStatementsRunWhileTheListIsLoading();
 };
@@ -440,6 +443,31 @@ void TestPickList::aFailingQueryIsReportedAndReturnsNothing()
     QVERIFY2(messages.last().text.contains(QStringLiteral("lovnosuchtable"), Qt::CaseInsensitive),
              qPrintable(messages.last().text));
     QCOMPARE(messages.last().title, kApplicationTitle);
+}
+
+void TestPickList::theFirstColumnStaysInViewWhenTheListScrollsSideways()
+{
+    // A name column wider than the list.
+    SetupLOV(kTwoColumns, QStringLiteral("Select the Contractor"), QStringLiteral("Ref.No."),
+             QStringLiteral("Name"), 1500, 6000, 3, 1, {0});
+    frmLOV lov;
+    lov.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lov));
+    FlexGrid* grid = lov.ListOfValues1->msfLOV;
+    const QRect ref = grid->cellRect(2, 0);
+    QScrollBar* sideways = grid->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    sideways->setValue(sideways->maximum());
+    QCOMPARE(grid->cellRect(2, 0), ref);
+    QCOMPARE(grid->cellRect(0, 0).left(), ref.left());
+    // What the user sees there is the reference, not a scrolled name.
+    find(&lov, QStringLiteral("abc-17%"));
+    QCOMPARE(grid->row(), 2);
+    QCOMPARE(grid->cellRect(2, 0).left(), ref.left());
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    QVERIFY(lov.grab().save(dir + QStringLiteral("/frmLOV-scrolled.png")));
+    lov.ListOfValues1->cmdCancel->click();
 }
 
 void TestPickList::hundredThousandRowsOpenAndFindAtOnce()

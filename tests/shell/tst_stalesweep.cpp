@@ -6,7 +6,10 @@
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QMutex>
+#include <QSemaphore>
 #include <QSqlQuery>
+#include <QThread>
 
 using namespace vek;
 
@@ -61,6 +64,7 @@ private slots:
     void aSecondRunAddsNothingAndTheBoundaryMovesWithTheDate();
     void aFailureIsReportedAndWritesNothing();
     void aFailureHalfWayThroughTheInsertWritesNothing();
+    void twoCopiesSweepingAtOnceWriteEachRowOnce();
 
 private:
     QSet<QPair<qint64, qint64>> staleRows();
@@ -235,6 +239,52 @@ void TestStaleSweep::aFailureHalfWayThroughTheInsertWritesNothing()
     // Nothing of the sweep stays, not even the row taken before the refusal.
     QVERIFY(staleRows().isEmpty());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), before);
+}
+
+void TestStaleSweep::twoCopiesSweepingAtOnceWriteEachRowOnce()
+{
+    // Two copies of the program start at the same moment, each on its own connection.
+    const DataSource source = test::currentDataSource();
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM regAppStatuses WHERE vfkUserId = 'sweeper'")));
+        QSemaphore ready;
+        QSemaphore go;
+        QMutex mutex;
+        int written = 0;
+        QStringList errors;
+        QList<QThread*> copies;
+        for (int copy = 0; copy < 2; ++copy) {
+            copies << QThread::create([&, copy] {
+                Connection conn(QStringLiteral("sweep_copy_%1_%2").arg(round).arg(copy), source);
+                DbError e;
+                const bool opened = conn.open(&e);
+                ready.release();
+                go.acquire();
+                const std::optional<int> n =
+                    opened ? markStaleApplications(conn, kToday, QStringLiteral("sweeper"), &e)
+                           : std::nullopt;
+                const QMutexLocker lock(&mutex);
+                if (n)
+                    written += *n;
+                else
+                    errors << e.message();
+            });
+        }
+        for (QThread* t : copies)
+            t->start();
+        ready.acquire(2);
+        go.release(2);
+        for (QThread* t : copies) {
+            QVERIFY(t->wait(120000));
+            delete t;
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(written, 4);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 45 "
+                                      "AND vfkUserId = 'sweeper'")),
+                 4);
+        QCOMPARE(staleRows().size(), 4);
+    }
 }
 
 VEK_TEST_MAIN(TestStaleSweep)

@@ -874,10 +874,11 @@ void FlexGrid::scrollContentsBy(int dx, int dy)
 
 void FlexGrid::buildFrozenView()
 {
+    // The view is built once and holds the grid's cells only while the grid stands scrolled
+    // sideways: at the left edge the fixed columns are in their own place anyway, and a long list
+    // then fills one view, not two.
     m_frozen = new QTableView(this);
     m_frozen->setObjectName(QStringLiteral("fixedColumns"));
-    m_frozen->setModel(m_model);
-    m_frozen->setSelectionModel(selectionModel());
     m_frozen->setItemDelegate(itemDelegate());
     m_frozen->setStyle(style());
     m_frozen->setFocusPolicy(Qt::NoFocus);
@@ -890,13 +891,13 @@ void FlexGrid::buildFrozenView()
     m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->verticalHeader()->hide();
     m_frozen->verticalHeader()->setMinimumSectionSize(1);
-    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     QHeaderView* h = m_frozen->horizontalHeader();
     h->setHighlightSections(false);
     h->setSectionsClickable(false);
     h->setMinimumSectionSize(0);
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+    m_frozen->hide();
     viewport()->stackUnder(m_frozen);
     m_frozen->viewport()->installEventFilter(this);
 
@@ -905,9 +906,12 @@ void FlexGrid::buildFrozenView()
             &QScrollBar::setValue);
     connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
             &QScrollBar::setValue);
-    connect(verticalHeader(), &QHeaderView::sectionResized, m_frozen,
-            [this](int section, int, int size) { m_frozen->setRowHeight(section, size); });
+    connect(verticalHeader(), &QHeaderView::sectionResized, m_frozen, [this](int section, int, int size) {
+        if (m_frozen->model())
+            m_frozen->setRowHeight(section, size);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateFrozenView(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateFrozenView(); });
     for (auto signal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
         connect(m_model, signal, this, [this] { updateFrozenView(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateFrozenView(); });
@@ -918,21 +922,37 @@ void FlexGrid::updateFrozenView()
 {
     if (!m_frozen)
         return;
-    bool any = false;
+    const bool fixedShown = frozenWidth() > 0;
+    // Sideways the grid scrolls by pixels, so that every column can come fully into view beside
+    // the fixed ones.
+    setHorizontalScrollMode(fixedShown ? QAbstractItemView::ScrollPerPixel
+                                       : QAbstractItemView::ScrollPerItem);
+    const bool needed = fixedShown && horizontalScrollBar()->value() > 0;
+    if (!needed) {
+        if (m_frozen->model()) {
+            m_frozen->hide();
+            m_frozen->setModel(nullptr);
+        }
+        return;
+    }
+    if (!m_frozen->model()) {
+        m_frozen->setModel(m_model);
+        m_frozen->setSelectionModel(selectionModel());
+        QHeaderView* rowsOf = m_frozen->verticalHeader();
+        rowsOf->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        const int standard = verticalHeader()->defaultSectionSize();
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            if (verticalHeader()->sectionSize(r) != standard)
+                rowsOf->resizeSection(r, verticalHeader()->sectionSize(r));
+    }
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const bool shown = c < m_fixedCols && !isColumnHidden(c);
         m_frozen->setColumnHidden(c, !shown);
-        if (shown) {
+        if (shown)
             m_frozen->setColumnWidth(c, columnWidth(c));
-            any = true;
-        }
     }
     m_frozen->horizontalHeader()->setVisible(!horizontalHeader()->isHidden());
-    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    m_frozen->setVisible(any);
-    // Sideways the grid scrolls by pixels, so that every column can come fully into view beside
-    // the fixed ones.
-    setHorizontalScrollMode(any ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem);
+    m_frozen->show();
     placeFrozenView();
 }
 
@@ -976,7 +996,8 @@ void FlexGrid::resizeEvent(QResizeEvent* event)
 
 void FlexGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    if (!frozenShown() || !index.isValid()) {
+    const int fixedWidth = frozenWidth();
+    if (fixedWidth == 0 || !index.isValid()) {
         QTableView::scrollTo(index, hint);
         return;
     }
@@ -987,8 +1008,8 @@ void FlexGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
         horizontalScrollBar()->setValue(sideways);
         return;
     }
-    const int covered = frozenWidth() - visualRect(index).left();
-    if (covered > 0)
+    const int covered = fixedWidth - visualRect(index).left();
+    if (covered > 0 && horizontalScrollBar()->value() > 0)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - covered);
 }
 

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <optional>
 
 namespace vek {
 
@@ -158,13 +160,56 @@ void FormFrame::setFixedSizeTwips(int width, int height)
 
 void FormFrame::centre()
 {
-    const QWidget* owner = m_window->parentWidget();
+    centreOnScreen(m_window);
+}
+
+void centreOnScreen(QWidget* window)
+{
+    const QWidget* owner = window->parentWidget();
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect r = m_window->frameGeometry();
+    QRect r = window->frameGeometry();
     r.moveCenter(screen->availableGeometry().center());
-    m_window->move(r.topLeft());
+    window->move(r.topLeft());
+}
+
+namespace {
+
+// Moves its window back to where it stood when shown, after any move that is not its own.
+class PlaceKeeper : public QObject
+{
+public:
+    explicit PlaceKeeper(QWidget* window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Show) {
+            QTimer::singleShot(0, this, [this] { m_place = m_window->pos(); });
+        } else if (event->type() == QEvent::Move && m_place && !m_restoring && m_window->isVisible() &&
+                   m_window->pos() != *m_place) {
+            QTimer::singleShot(0, this, [this] {
+                m_restoring = true;
+                m_window->move(*m_place);
+                m_restoring = false;
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::optional<QPoint> m_place;
+    bool m_restoring = false;
+};
+
+} // namespace
+
+void keepInPlace(QWidget* window)
+{
+    window->installEventFilter(new PlaceKeeper(window));
 }
 
 } // namespace vek

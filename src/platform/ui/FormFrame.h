@@ -118,4 +118,11 @@ private:
     BarLook m_look;
 };
 
+// Centres a window on the screen of its owner (or the primary screen).
+void centreOnScreen(QWidget* window);
+
+// Keeps a window where it stands: a window its design makes immovable goes back to its place
+// when it is moved (the place it had when it was shown).
+void keepInPlace(QWidget* window);
+
 } // namespace vek
