@@ -251,6 +251,15 @@ Countries seedCountries()
     return c;
 }
 
+// The region window opened on the regions of the first seeded country.
+struct RegionWindow
+{
+    Countries c = seedCountries();
+    std::unique_ptr<frmGridMaster> w = openMaster(QStringLiteral("frmRegion"));
+    frmRegion* win = qobject_cast<frmRegion*>(w.get());
+    bool countryChosen = win && win->dcbCountry->setBoundValue(c.alpha);
+};
+
 int regionCount(const QString& where = QStringLiteral("1 = 1"), const QVariantList& values = {})
 {
     return scalarOf(QStringLiteral("SELECT COUNT(*) FROM region WHERE ") + where, values).toInt();
@@ -410,12 +419,10 @@ void TestGroupedMasters::regionWindowRefusesToCloseWithUnsavedRows()
 
 void TestGroupedMasters::refusedRegionSaveWritesNothing()
 {
-    const Countries c = seedCountries();
     Messages boxes;
-    auto w = openMaster(QStringLiteral("frmRegion"));
-    auto* win = qobject_cast<frmRegion*>(w.get());
-    MasterDriver d(win);
-    QVERIFY(win->dcbCountry->setBoundValue(c.alpha));
+    RegionWindow r;
+    QVERIFY(r.countryChosen);
+    MasterDriver d(r.win);
     d.click("cmdNew");
     QVERIFY(d.typeNew(QStringLiteral("Region_Name"), QStringLiteral("West")));
     QVERIFY(d.typeDesc(d.rowOf(QStringLiteral("South")), QStringLiteral("Deep South")));
@@ -432,12 +439,11 @@ void TestGroupedMasters::refusedRegionSaveWritesNothing()
 
 void TestGroupedMasters::aRegionNameIsUniqueWithinItsCountry()
 {
-    const Countries c = seedCountries();
     Messages boxes;
-    auto w = openMaster(QStringLiteral("frmRegion"));
-    auto* win = qobject_cast<frmRegion*>(w.get());
-    MasterDriver d(win);
-    QVERIFY(win->dcbCountry->setBoundValue(c.alpha));
+    RegionWindow r;
+    QVERIFY(r.countryChosen);
+    MasterDriver d(r.win);
+    const Countries& c = r.c;
 
     // A name the country has already, in other letters, is refused before anything is written.
     d.click("cmdNew");

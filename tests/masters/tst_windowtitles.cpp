@@ -49,6 +49,20 @@ private slots:
     void messageBoxTitles();
 
 private:
+    // Whether the window asks the window manager for minimise and maximise (the functions of its
+    // _MOTIF_WM_HINTS: flags, functions, decorations, ...).
+    bool offersMinMax(QWidget* window) const
+    {
+        const QStringList hints =
+            m_x->property(window, QStringLiteral("_MOTIF_WM_HINTS")).split(QStringLiteral(", "));
+        if (hints.size() < 2)
+            return true; // no hints: the window manager's defaults
+        bool ok = false;
+        const uint functions = hints.at(1).toUInt(&ok, 16);
+        constexpr uint kMinimise = 0x8, kMaximise = 0x10, kAll = 0x1;
+        return !ok || (functions & (kMinimise | kMaximise | kAll)) != 0;
+    }
+
     // The title as the X server holds it, once the window is mapped: every form a window
     // manager or xdotool reads must be the caption.
     void compareTitle(QWidget* window, const QString& caption);
@@ -71,19 +85,21 @@ void TestWindowTitles::titleBarsReadTheCaptions_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("main window") << "MDIVekReg"
-                                 << "VEK Registration System";
-    QTest::newRow("code-table window") << "frmCntrctClass"
-                                       << "Contractor Class";
-    QTest::newRow("contractor types") << "frmContractorType"
-                                      << "Contractor Type";
-    QTest::newRow("sign-in dialog") << "SignInDialog" << access::texts::kSignInTitle;
+    QTest::addColumn<bool>("minMax"); // asks for minimise and maximise
+    QTest::newRow("main window") << QStringLiteral("MDIVekReg") << QStringLiteral("VEK Registration System")
+                                 << true;
+    QTest::newRow("code-table window")
+        << QStringLiteral("frmCntrctClass") << QStringLiteral("Contractor Class") << false;
+    QTest::newRow("contractor types")
+        << QStringLiteral("frmContractorType") << QStringLiteral("Contractor Type") << false;
+    QTest::newRow("sign-in dialog") << QStringLiteral("SignInDialog") << access::texts::kSignInTitle << false;
 }
 
 void TestWindowTitles::titleBarsReadTheCaptions()
 {
     QFETCH(QString, window);
     QFETCH(QString, caption);
+    QFETCH(bool, minMax);
     std::unique_ptr<QWidget> w;
     if (window == QLatin1String("MDIVekReg")) {
         w = std::make_unique<MDIVekReg>();
@@ -99,6 +115,7 @@ void TestWindowTitles::titleBarsReadTheCaptions()
     QCOMPARE(w->windowTitle(), caption);
     w->show();
     compareTitle(w.get(), caption);
+    QCOMPARE(offersMinMax(w.get()), minMax);
     // The screen as the user sees it, the window manager's title bar included.
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
@@ -132,12 +149,13 @@ void TestWindowTitles::messageBoxTitles()
         if (QTest::qWaitForWindowExposed(box)) {
             QTest::qWait(200); // the title properties follow the map
             read << m_x->property(box, QStringLiteral("_NET_WM_NAME"))
-                 << m_x->property(box, QStringLiteral("WM_NAME")) << m_x->xdotoolName(box);
+                 << m_x->property(box, QStringLiteral("WM_NAME")) << m_x->xdotoolName(box)
+                 << (offersMinMax(box) ? QStringLiteral("min/max") : QStringLiteral("no min/max"));
         }
         box->done(vb::OK);
     });
     MsgBox(QStringLiteral("Related Records Exists.Cannot Delete"), vb::Critical, title);
-    QCOMPARE(read, (QStringList{shown, shown, shown}));
+    QCOMPARE(read, (QStringList{shown, shown, shown, QStringLiteral("no min/max")}));
 }
 
 VEK_X_TEST_MAIN(TestWindowTitles)

@@ -6,6 +6,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace vek::test {
 
 namespace {
@@ -15,6 +18,14 @@ QProcessEnvironment environmentFor(const QString& display)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     return env;
+}
+
+// A server or window manager started for the test ends with the test, even when the test dies.
+void endWithTheTest(QProcess* p)
+{
+    p->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
 }
 
 void stop(std::unique_ptr<QProcess>& p)
@@ -66,8 +77,7 @@ bool XSession::startXvfb()
         if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             continue;
         auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->setStandardOutputFile(QProcess::nullDevice());
+        endWithTheTest(p.get());
         p->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!p->waitForStarted(5000))
@@ -94,8 +104,7 @@ bool XSession::startWindowManager()
         return false;
     m_wm = std::make_unique<QProcess>();
     m_wm->setProcessEnvironment(environmentFor(m_display));
-    m_wm->setStandardOutputFile(QProcess::nullDevice());
-    m_wm->setStandardErrorFile(QProcess::nullDevice());
+    endWithTheTest(m_wm.get());
     m_wm->start(openbox, {QStringLiteral("--sm-disable")});
     if (!m_wm->waitForStarted(5000))
         return false;
