@@ -112,6 +112,7 @@ void TestRequirementStores::typedNumbers_data()
     QTest::addColumn<double>("years");
     QTest::newRow("separators belong to the number, halves away from zero")
         << "1,500.50" << qint64(1501) << 1500.5;
+    QTest::newRow("an amount as the grid shows it") << "1,500.00" << qint64(1500) << 1500.0;
     QTest::newRow("12.5 rounds up") << "12.5" << qint64(13) << 12.5;
     QTest::newRow("below a half rounds down") << "0.49" << qint64(0) << 0.49;
     QTest::newRow("millions with separators") << "1,500,000" << qint64(1500000) << 1500000.0;

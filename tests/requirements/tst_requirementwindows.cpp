@@ -481,6 +481,15 @@ void TestRequirementWindows::classLimitSaveWritesTheEnteredCells()
                                        QStringLiteral("LOC1 1/2/2024-09-01 USD 0"),
                                        QStringLiteral("LOC1 2/1/2024-09-01 USD 0"),
                                        QStringLiteral("LOC2 1/1/2024-09-01 USD 700")}));
+    // A cell showing 1,500.00 that Edit passes through keeps its amount.
+    boxes.clear();
+    w->cmdEdit->click();
+    g->setCurrentCell(1, 2);
+    g->setCurrentCell(1, 1);
+    QCOMPARE(w->txtHidden->text(), QStringLiteral("1,500.00"));
+    w->cmdSave->click();
+    QCOMPARE(g->textMatrix(1, 1), QStringLiteral("1,500.00"));
+    QCOMPARE(limitRows().first(), QStringLiteral("LOC1 1/1/2024-09-01 USD 1500"));
     // The requirements follow the limits just saved.
     QCOMPARE(requirementRows(),
              (QStringList{QStringLiteral("LOC1 1/1/1/2024-09-01 USD 150000000 300000000 450000000"),
