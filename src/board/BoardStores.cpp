@@ -88,6 +88,41 @@ QString referenceOf(const AppState& state, const QString& shown)
     return shown.trimmed().isEmpty() ? state.refNo : shown.trimmed();
 }
 
+// Writes the status row `code` of a stage once: only while the application's current status is still
+// `expected`, and refused (listed in `backdated`) when `date` is before its latest status date.
+// False only on a database error.
+bool recordStage(Connection& cn, const QString& locCode, const AppKey& key, const AppState& state,
+                 int expected, int code, const QDate& date, const QString& ref, const QString& remark,
+                 const QString& userId, const QDateTime& now, BoardSaveOutcome* out, DbError* error)
+{
+    if (state.current != expected) {
+        out->alreadyMoved << ref;
+        return true;
+    }
+    if (state.latest.isValid() && date < state.latest) {
+        out->backdated << ref;
+        return true;
+    }
+    if (!insertStatus(cn, locCode, key, state, code, date, ref, remark, userId, now, error))
+        return false;
+    ++out->statusRows;
+    return true;
+}
+
+// Ends a board save: a backdated application refuses it whole, otherwise it commits.
+BoardSaveOutcome finishSave(Transaction& tx, BoardSaveOutcome out, DbError* error)
+{
+    if (!out.backdated.isEmpty()) {
+        tx.rollback();
+        out.statusRows = 0;
+        out.result = BoardSaveOutcome::Refused;
+        return out;
+    }
+    if (tx.commit(error))
+        out.result = BoardSaveOutcome::Saved;
+    return out;
+}
+
 } // namespace
 
 QString bodyLetter(MeetingBody body)
@@ -147,29 +182,11 @@ BoardSaveOutcome SubmissionStore::save(MeetingBody body, const QDate& date, cons
             out.otherLocation << ref;
             continue;
         }
-        if (state.current != expected) {
-            out.alreadyMoved << ref;
-            continue;
-        }
-        if (state.latest.isValid() && date < state.latest) {
-            out.backdated << ref;
-            continue;
-        }
-        if (!insertStatus(m_cn, m_locCode, row.key, state, code, date, ref, remarkOrNa(row.remark), m_userId,
-                          now, error))
+        if (!recordStage(m_cn, m_locCode, row.key, state, expected, code, date, ref, remarkOrNa(row.remark),
+                         m_userId, now, &out, error))
             return out;
-        ++out.statusRows;
     }
-    if (!out.backdated.isEmpty()) {
-        tx.rollback();
-        out.statusRows = 0;
-        out.result = BoardSaveOutcome::Refused;
-        return out;
-    }
-    if (!tx.commit(error))
-        return out;
-    out.result = BoardSaveOutcome::Saved;
-    return out;
+    return finishSave(tx, out, error);
 }
 
 // ---- decisions
@@ -316,30 +333,12 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
         const bool decided = (classDecided && *classDecided != 0) || row.decision != NoDecision;
         if (!decided)
             continue;
-        if (state.current != expected) {
-            out.alreadyMoved << ref;
-            continue;
-        }
-        if (state.latest.isValid() && meeting.date < state.latest) {
-            out.backdated << ref;
-            continue;
-        }
         const QString statusRemark = row.decision == NoDecision ? kNoRemark : decisionText(row.decision);
-        if (!insertStatus(m_cn, m_locCode, row.key, state, code, meeting.date, ref, statusRemark, m_userId,
-                          now, error))
+        if (!recordStage(m_cn, m_locCode, row.key, state, expected, code, meeting.date, ref, statusRemark,
+                         m_userId, now, &out, error))
             return out;
-        ++out.statusRows;
     }
-    if (!out.backdated.isEmpty()) {
-        tx.rollback();
-        out.statusRows = 0;
-        out.result = BoardSaveOutcome::Refused;
-        return out;
-    }
-    if (!tx.commit(error))
-        return out;
-    out.result = BoardSaveOutcome::Saved;
-    return out;
+    return finishSave(tx, out, error);
 }
 
 bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* noFees, DbError* error)

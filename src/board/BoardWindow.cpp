@@ -14,6 +14,23 @@
 
 namespace vek::boardwindow {
 
+FlexGrid* makeGrid(QWidget* parent, const QString& toolTip, const QStringList& headings,
+                   const QList<int>& widths)
+{
+    auto* grid = new FlexGrid(parent);
+    grid->setObjectName(QStringLiteral("msfGrid"));
+    grid->setToolTip(toolTip);
+    grid->setCols(int(headings.size()));
+    grid->setRows(1);
+    grid->setFixedRows(1);
+    grid->setFixedCols(1);
+    for (int c = 0; c < headings.size(); ++c) {
+        grid->setTextMatrix(0, c, headings.at(c));
+        grid->setColWidth(c, widths.value(c, FlexGrid::kDefaultColWidth));
+    }
+    return grid;
+}
+
 void clearGrid(FlexGrid* grid)
 {
     grid->setRows(1);

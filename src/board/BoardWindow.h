@@ -39,6 +39,10 @@ namespace boardwindow {
 // recommended, and, for the decision window, the application key in the hidden columns 6 and 7.
 // Every row also carries its key as row data.
 void fillGrid(FlexGrid* grid, PendingList list, const QList<PendingApplication>& rows);
+// The window's grid `msfGrid`: one heading row, a fixed first column, the columns' headings and
+// widths (twips).
+FlexGrid* makeGrid(QWidget* parent, const QString& toolTip, const QStringList& headings,
+                   const QList<int>& widths);
 // Empties the grid to its heading row.
 void clearGrid(FlexGrid* grid);
 // Runs the pending list into the grid: a database error through ShowDbError, an empty list with

@@ -62,21 +62,12 @@ void frmMBSub::buildHeader(QVBoxLayout* body)
 
 void frmMBSub::buildGrid(QVBoxLayout* body)
 {
-    msfGrid = new FlexGrid(this);
-    msfGrid->setObjectName(QStringLiteral("msfGrid"));
-    msfGrid->setToolTip(QStringLiteral("Management/Board Submission Details"));
-    msfGrid->setCols(6);
-    msfGrid->setRows(1);
-    msfGrid->setFixedRows(1);
-    msfGrid->setFixedCols(1);
     const QStringList headings{QStringLiteral("Applicant Name"), QStringLiteral("Reference Number"),
                                QStringLiteral("Class Applied"),  QStringLiteral("Class Recommended"),
                                QStringLiteral("Remarks"),        QStringLiteral("Selected(Y/N)")};
     const QList<int> widths{3000, 1500, 1500, 2000, 3000, 1250};
-    for (int c = 0; c < headings.size(); ++c) {
-        msfGrid->setTextMatrix(0, c, headings.at(c));
-        msfGrid->setColWidth(c, widths.at(c));
-    }
+    msfGrid =
+        boardwindow::makeGrid(this, QStringLiteral("Management/Board Submission Details"), headings, widths);
     body->addWidget(msfGrid, 1);
     txtHidden = CreateTextEditor(msfGrid->parentWidget(), QStringLiteral("txtHidden"));
 

@@ -99,22 +99,13 @@ void frmMgmtBoardApproval::buildHeader(QVBoxLayout* body)
 
 void frmMgmtBoardApproval::buildGrid(QVBoxLayout* body)
 {
-    msfGrid = new FlexGrid(this);
-    msfGrid->setObjectName(QStringLiteral("msfGrid"));
-    msfGrid->setToolTip(QStringLiteral("Management/Board approval Details"));
-    msfGrid->setCols(8);
-    msfGrid->setRows(1);
-    msfGrid->setFixedRows(1);
-    msfGrid->setFixedCols(1);
     const QStringList headings{QStringLiteral("Applicant Name"), QStringLiteral("Type Applied"),
                                QStringLiteral("Class Applied"),  QStringLiteral("Class Recommended"),
                                QStringLiteral("Decision Type"),  QStringLiteral("Remarks"),
                                QStringLiteral("RegProcID"),      QStringLiteral("CtrID")};
     const QList<int> widths{3000, 1500, 1500, 1750, 2000, 3000, 0, 0};
-    for (int c = 0; c < headings.size(); ++c) {
-        msfGrid->setTextMatrix(0, c, headings.at(c));
-        msfGrid->setColWidth(c, widths.at(c));
-    }
+    msfGrid =
+        boardwindow::makeGrid(this, QStringLiteral("Management/Board approval Details"), headings, widths);
     body->addWidget(msfGrid, 1);
     connect(msfGrid, &FlexGrid::enterCell, this, [this] { msfGrid_EnterCell(); });
     connect(msfGrid, &FlexGrid::click, this, [this] { msfGrid_Click(); });
