@@ -1,5 +1,6 @@
 #include "BoardWindow.h"
 
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
@@ -112,6 +113,21 @@ QGroupBox* makeBodyFrame(QWidget* parent, const QString& caption, const QString&
     row->addWidget(*optMgmt);
     row->addWidget(*optBoard);
     return frame;
+}
+
+EditGuard* makeGuard(QWidget* window, const QList<QPushButton*>& buttons, const QString& viewing,
+                     const QString& entering)
+{
+    auto* guard = new EditGuard(window);
+    guard->setButtons(buttons);
+    guard->setButtonStates(EditMode::Viewing, viewing);
+    guard->setButtonStates(EditMode::Adding, entering);
+    guard->setButtonStates(EditMode::Editing, entering);
+    guard->setSaveButton(buttons.at(3));
+    guard->exempt(buttons.at(4));
+    guard->setCloseRefusal(editguardtext::kCloseRefused, xtext::board::kCheckTitle);
+    guard->setMode(EditMode::Viewing);
+    return guard;
 }
 
 QPushButton* makeSearchButton(QWidget* parent)

@@ -13,6 +13,7 @@ class QWidget;
 
 namespace vek {
 
+class EditGuard;
 class FlexGrid;
 
 namespace xtext::board {
@@ -53,6 +54,11 @@ AppKey rowKey(const FlexGrid* grid, int row);
 
 // "dd/MM/yyyy" picker with a calendar pop-up, set to today.
 QDateEdit* makeDatePicker(QWidget* parent, const QString& toolTip);
+// The edit guard of a board window over its buttons New, Edit, Delete, Save, Cancel (in that
+// order): the states of the viewing mode and of the adding and editing modes, close and Esc refused
+// while Save is enabled ("Click Save/Cancel before proceeding"), Cancel acting unchecked.
+EditGuard* makeGuard(QWidget* window, const QList<QPushButton*>& buttons, const QString& viewing,
+                     const QString& entering);
 // A frame with the two options of the bodies; the first is selected.
 QGroupBox* makeBodyFrame(QWidget* parent, const QString& caption, const QString& mgmtTip,
                          const QString& boardTip, QRadioButton** optMgmt, QRadioButton** optBoard);

@@ -97,14 +97,7 @@ void frmMBSub::buildCommandBar(FormFrame& frame)
     cmdSave = buttons[3];
     cmdCancel = buttons[4];
 
-    m_guard = new EditGuard(this);
-    m_guard->setButtons(buttons);
-    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("01000"));
-    m_guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
-    m_guard->setSaveButton(cmdSave);
-    m_guard->exempt(cmdCancel);
-    m_guard->setCloseRefusal(editguardtext::kCloseRefused, xtext::board::kCheckTitle);
-    m_guard->setMode(EditMode::Viewing);
+    m_guard = boardwindow::makeGuard(this, buttons, QStringLiteral("01000"), QStringLiteral("00011"));
 
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });

@@ -165,15 +165,8 @@ void frmMgmtBoardApproval::buildCommandBar(FormFrame& frame)
     cmdCancel = buttons[4];
     cmdGenerate = buttons[5];
 
-    m_guard = new EditGuard(this);
-    m_guard->setButtons(buttons.mid(0, 5));
-    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("11100"));
-    m_guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
-    m_guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
-    m_guard->setSaveButton(cmdSave);
-    m_guard->exempt(cmdCancel);
-    m_guard->setCloseRefusal(editguardtext::kCloseRefused, xtext::board::kCheckTitle);
-    m_guard->setMode(EditMode::Viewing);
+    m_guard =
+        boardwindow::makeGuard(this, buttons.mid(0, 5), QStringLiteral("11100"), QStringLiteral("00011"));
 
     connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
