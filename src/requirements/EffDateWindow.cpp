@@ -94,6 +94,11 @@ QHBoxLayout* EffDateWindow::addHeader(const char* labelName, const QString& labe
     return header;
 }
 
+EffDateWindow::~EffDateWindow()
+{
+    qDeleteAll(findChildren<CellEditing*>(Qt::FindDirectChildrenOnly));
+}
+
 CellEditing* EffDateWindow::addGrid(const QString& toolTip, QWidget* editor)
 {
     msfGrid = new FlexGrid(this);

@@ -54,6 +54,10 @@ public:
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
 
+    // Removes the grid's cell editing first: its focus filter calls back into this window, and the
+    // widgets' own teardown moves the focus.
+    ~EffDateWindow() override;
+
 public slots:
     virtual void cmdNew_Click() {}
     virtual void cmdEdit_Click() {}

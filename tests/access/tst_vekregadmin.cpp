@@ -41,6 +41,8 @@ private slots:
 
 private:
     Run run(const QStringList& args, const QStringList& stdinLines);
+    // The first administrator "chief" (password "chief-password") at HQ.
+    static void createChief(UserStore& store);
 };
 
 Run TestVekregAdmin::run(const QStringList& args, const QStringList& stdinLines)
@@ -57,6 +59,14 @@ Run TestVekregAdmin::run(const QStringList& args, const QStringList& stdinLines)
         qFatal("vekreg-admin did not finish");
     return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                QString::fromUtf8(p.readAllStandardError())};
+}
+
+void TestVekregAdmin::createChief(UserStore& store)
+{
+    bool created = false;
+    QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral("HQ"),
+                                           QStringLiteral("chief-password"), &created));
+    QVERIFY(created);
 }
 
 void TestVekregAdmin::firstUserNeedsNoSignInAndBecomesAdministrator()
@@ -246,9 +256,7 @@ void TestVekregAdmin::refusesInputAtTheEdges()
     QFETCH(QString, password);
     QFETCH(QString, message);
     UserStore store(cnVEK());
-    bool created = false;
-    QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral("HQ"),
-                                           QStringLiteral("chief-password"), &created));
+    createChief(store);
     QStringList input{QStringLiteral("chief-password")};
     if (!password.isEmpty())
         input << password;
@@ -265,9 +273,7 @@ void TestVekregAdmin::refusesInputAtTheEdges()
 void TestVekregAdmin::userIdsCompareInOneNormalForm()
 {
     UserStore store(cnVEK());
-    bool created = false;
-    QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral("HQ"),
-                                           QStringLiteral("chief-password"), &created));
+    createChief(store);
     const QString decomposed = QStringLiteral("jose\u0301");
     const QString composed = QStringLiteral("jos\u00E9");
     Run r = run({QStringLiteral("--admin"), QStringLiteral("chief"), QStringLiteral("add-user"), decomposed,
