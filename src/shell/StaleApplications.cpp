@@ -25,6 +25,10 @@ QString sweepSql(Engine engine)
     // type and applied class; as already marked when a status row carries its reference number.
     // Both compare texts trimmed and without regard to case. ON CONFLICT keeps a second copy
     // sweeping at the same moment from writing the row twice.
+    // The cheap tests come first: on a later start nearly every candidate already has its own
+    // stale row (status 45 with its reference), which the index on (npCtrId, npRegProcId,
+    // npStatusCode, vDocRefNo) answers alone; that test is implied by the reference test after
+    // it, so it changes nothing in which rows are marked.
     return QStringLiteral(
                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
                "dStatus_date, "
@@ -36,13 +40,16 @@ QString sweepSql(Engine engine)
                "AND a.npApplTypeId <> 13 "
                "AND a.vCtrRefNo IS NOT NULL "
                "AND a.dAppRecptDate < ? "
+               "AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.npCtrId = a.npCtrId "
+               "AND s.npRegProcId = a.npRegProcId AND s.npStatusCode = 45 "
+               "AND upper(trim(s.vDocRefNo)) = upper(trim(a.vCtrRefNo))) "
+               "AND NOT EXISTS (SELECT 1 FROM regAppStatuses d WHERE d.npCtrId = a.npCtrId "
+               "AND d.npRegProcId = a.npRegProcId AND upper(trim(d.vDocRefNo)) = upper(trim(a.vCtrRefNo))) "
                "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId "
                "AND b.npRegProcId = a.npRegProcId AND b.npStatusCode <> 45) "
                "AND NOT EXISTS (SELECT 1 FROM regContractors c WHERE c.npCtrId = a.npCtrId "
                "AND upper(trim(c.vCtrName)) = upper(trim(a.vAppName)) "
                "AND c.nfkTypeId = COALESCE(a.nTypeId, 0) AND c.nfkClassId = COALESCE(a.nClassApplied, 0)) "
-               "AND NOT EXISTS (SELECT 1 FROM regAppStatuses d WHERE d.npCtrId = a.npCtrId "
-               "AND d.npRegProcId = a.npRegProcId AND upper(trim(d.vDocRefNo)) = upper(trim(a.vCtrRefNo))) "
                "ON CONFLICT DO NOTHING")
         .arg(typed(engine, "DATE"), typed(engine, "TEXT"), typed(engine, "TIMESTAMP"));
 }
@@ -85,6 +92,10 @@ std::optional<int> markStaleApplications(Connection& cn, const QDate& today, con
     q.finish();
     if (!tx.commit(error))
         return std::nullopt;
+    // SQLite plans the sweep from its table statistics: bring them up to date when the tables
+    // have grown well past them (nothing to do on most starts).
+    if (cn.engine() == Engine::SQLite)
+        cn.exec(QStringLiteral("PRAGMA optimize"));
     return written;
 }
 

@@ -83,6 +83,11 @@ void TestGenerator::fillsConsistentData()
              2 * count(QStringLiteral("SELECT COUNT(*) FROM regContrClass")));
     // The indexes set aside for the load are all back.
     QCOMPARE(indexCount(), indexes);
+    // The planner has statistics of the loaded tables.
+    QVERIFY(
+        count(cnVEK().engine() == Engine::SQLite
+                  ? QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE lower(tbl) = 'regappstatuses'")
+                  : QStringLiteral("SELECT COUNT(*) FROM pg_stats WHERE tablename = 'regappstatuses'")) > 0);
 }
 
 void TestGenerator::refusesADatabaseWithApplications()

@@ -47,6 +47,7 @@ const Application kApplications[] = {
     {12, 1, "LOC3", "REF/012", "Lambda", 700, 11, 1, 1, {11}},        // first registration, approved
     {12, 2, "LOC3", "REF/012", "Lambda", 450, 12, 2, 0, {11}},        // its upgrading, undecided
     {14, 1, "LOC1", "REF/014", "Mu", 3000, 11, 1, 0, {}},             // no status row at all
+    {16, 1, "LOC1", "REF/016", "Xi", 600, 11, 1, 0, {11}}, // its reference on a status row other than 45
 };
 
 } // namespace
@@ -110,6 +111,12 @@ void TestStaleSweep::init()
              "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
              "dStatus_date, vDocRefNo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
          {QStringLiteral("LOC9"), 8, 11, 1, 45, sqlDate(kToday.addDays(-20)), QStringLiteral("ref/008")});
+    // Application 16 carries its reference number (other case, a trailing blank) on a status row
+    // other than the stale one.
+    exec(QStringLiteral(
+             "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+             "dStatus_date, vDocRefNo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+         {QStringLiteral("LOC1"), 16, 11, 1, 20, sqlDate(kToday.addDays(-200)), QStringLiteral("ref/016 ")});
     // The register: 6 is registered under its name (other case and blanks), type and applied class;
     // 7 only in another class; 12 under its first registration's class.
     exec(QStringLiteral("INSERT INTO regContractors (vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId) "

@@ -134,7 +134,9 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
     const bool rebuilt = recreateIndexes(indexes, &rebuildError);
     if (loaded && !rebuilt)
         return setError(error, rebuildError);
-    return loaded && rebuilt;
+    // Statistics for the planner, so that queries on the new rows take the plans they take on a
+    // database that grew in use.
+    return loaded && rebuilt && m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
 }
 
 namespace {
