@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -155,6 +156,8 @@ private slots:
     void destinationEmailHandsOverThePdf();
     void destinationPrinterPrintsOnlyAfterTheDialog();
     void destinationWindowShowsAPreviewInTheMainWindow();
+    void laidOutPagesAndPdfTextStayTheSame_data();
+    void laidOutPagesAndPdfTextStayTheSame();
     void benchmark();
 
 private:
@@ -932,6 +935,84 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     preview->actClose->trigger();
     QTRY_COMPARE(area->subWindowList().size(), 0);
     QTRY_COMPARE(QApplication::activeWindow(), &opener);
+}
+
+void TestReportEngine::laidOutPagesAndPdfTextStayTheSame_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("opsDigest");
+    QTest::addColumn<QString>("pdfDigest");
+    QTest::newRow("list: repeated and unique texts, elided names, page N of M")
+        << "FixtureList" << 2 << "248cd49086dd71bfe49419c2ae21d9284bf86960"
+        << "bdae2275d190ca07cf2527a97c5b5388a3352aac";
+    QTest::newRow("wrapped names") << "fixturewrap" << 2 << "0429f8e417b0a95c5bd1fbc7b446b8b0f3bf9f90"
+                                   << "a268c6706faec050226c28cb8f421d658f337f47";
+}
+
+// Every text, line and box of every page, where it stands and how wide its text was laid out, and
+// the text a reader of the PDF sees, compared with what the engine produced when these digests
+// were taken: a change in measuring, shaping or drawing text shows here.
+void TestReportEngine::laidOutPagesAndPdfTextStayTheSame()
+{
+    QFETCH(QString, templateName);
+    QFETCH(int, pages);
+    QFETCH(QString, opsDigest);
+    QFETCH(QString, pdfDigest);
+    Transaction tx(cnVEK());
+    for (int id = 1; id <= 60; ++id) {
+        QString name = QStringLiteral("Item %1").arg(id);
+        if (id % 7 == 0)
+            name = QStringLiteral("Same name, repeated on many rows");
+        if (id % 11 == 0)
+            name =
+                QStringLiteral("Ängström & Zoë Élan — a name far too long for its column, cut off or wrapped "
+                               "where the column ends, id %1")
+                    .arg(id);
+        DbError e;
+        QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO rptItems VALUES (?, ?, ?, ?, ?)"),
+                              {id, name, QStringLiteral("G"), id * 1.5,
+                               sqlDateTime(QDateTime(QDate(2003, 7, 1), QTime(10, 0)).addDays(id % 9))},
+                              &e),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(tx.commit());
+    ReportRequest request;
+    request.templateName = templateName;
+    if (templateName == QLatin1String("FixtureList"))
+        request.formulas = {{QStringLiteral("Title"), QStringLiteral("TALVENOR")},
+                            {QStringLiteral("Head"), QStringLiteral("Fixture Head")},
+                            {QStringLiteral("datetime"), QStringLiteral("01/02/2026 10:00")}};
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.pageCount(), pages);
+    QString dump;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        dump += QStringLiteral("page %1\n").arg(p + 1);
+        for (const ReportOp& op : doc.data().pages.at(p).ops)
+            dump += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+                        .arg(int(op.kind))
+                        .arg(op.rect.x(), 0, 'f', 2)
+                        .arg(op.rect.y(), 0, 'f', 2)
+                        .arg(op.rect.width(), 0, 'f', 2)
+                        .arg(op.rect.height(), 0, 'f', 2)
+                        .arg(int(op.align))
+                        .arg(int(op.style))
+                        .arg(op.textWidth, 0, 'f', 2)
+                        .arg(op.penWidth, 0, 'f', 2)
+                        .arg(op.text);
+    }
+    const QString pdf = m_dir.filePath(QStringLiteral("stable.pdf"));
+    QString error;
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error));
+    QCOMPARE(test::pdfPageCount(pdf), pages);
+    const QString text = test::pdfText(pdf);
+    QVERIFY2(text.contains(QLatin1String("Item 58")), qPrintable(text));
+    auto digest = [](const QString& s) {
+        return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha1).toHex());
+    };
+    QCOMPARE(digest(dump), opsDigest);
+    QCOMPARE(digest(text), pdfDigest);
 }
 
 void TestReportEngine::benchmark()

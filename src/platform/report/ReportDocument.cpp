@@ -85,7 +85,18 @@ void ReportDocument::paintPage(QPainter* painter, int index, double pxPerMm) con
             else if (op.align == 2)
                 x = op.rect.right() - op.textWidth;
             const double baseline = op.rect.y() + m_data->ascents.value(op.style);
-            painter->drawText(QPointF(x * pxPerMm, baseline * pxPerMm), op.text);
+            if (op.shaped >= 0 && op.shaped < m_data->shaped.size() && m_data->shapedPxPerMm > 0) {
+                // The glyphs shaped when the page was laid out, scaled to this device.
+                const QTransform keep = painter->transform();
+                const double scale = pxPerMm / m_data->shapedPxPerMm;
+                painter->translate(x * pxPerMm, baseline * pxPerMm);
+                painter->scale(scale, scale);
+                for (const QGlyphRun& run : m_data->shaped.at(op.shaped))
+                    painter->drawGlyphRun(QPointF(0, 0), run);
+                painter->setTransform(keep);
+            } else {
+                painter->drawText(QPointF(x * pxPerMm, baseline * pxPerMm), op.text);
+            }
             break;
         }
         case ReportOp::Line: {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRectF>
@@ -30,6 +31,7 @@ struct ReportOp
     QRgb color = 0xff000000;
     QRgb fill = 0;       // Box: 0 for none
     float textWidth = 0; // Text: the text's width (mm), as laid out
+    qint32 shaped = -1;  // Text: index of its glyphs in the document's shaped texts; -1: draw the text
     QRectF rect;         // Text: the line's box; Line: from topLeft to bottomRight; Box: the box
     QString text;
 };
@@ -53,6 +55,10 @@ public:
         QVector<QFont> fonts;
         QVector<QRgb> colors;    // per font
         QVector<double> ascents; // per font (mm): from a line's top to its baseline
+        // Texts shaped once when laid out, each with its glyphs placed on a baseline at 0, in
+        // pixels of shapedPxPerMm; every op of the same text and style draws the same glyphs.
+        QVector<QList<QGlyphRun>> shaped;
+        double shapedPxPerMm = 0;
         QVector<ReportPage> pages;
         qint64 rowsRead = 0; // rows the database returned for the report
     };

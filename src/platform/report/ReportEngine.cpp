@@ -5,12 +5,15 @@
 #include "platform/db/Dialect.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextLayout>
 
 namespace vek::report {
 
@@ -37,14 +40,29 @@ QImage& measureDevice()
     return image;
 }
 
+// What the layout knows of a text of one style: its width and, once it has come twice, its glyphs
+// (an index into the document's shaped texts).
+struct KnownText
+{
+    double width = 0; // mm
+    qint32 shaped = -1;
+};
+
 struct StyleMetrics
 {
     QFont font;
     QRgb color = 0xff000000;
     std::unique_ptr<QFontMetricsF> fm;
     double lineHeight = 0; // mm
+    // Texts met so far. Headings, captions, dates, codes and numbers repeat on every page or row:
+    // each is measured once and shaped once for the whole report.
+    mutable QHash<QString, KnownText> known;
     double width(const QString& text) const { return fm->horizontalAdvance(text) * kMmPerMeasurePx; }
 };
+
+// Bounds of what the layout remembers: texts measured, and texts whose glyphs are kept.
+constexpr qsizetype kMaxKnownTexts = 50000;
+constexpr qsizetype kMaxShapedTexts = 5000;
 
 struct TotalState
 {
@@ -76,6 +94,7 @@ struct PreparedText
     const Element* element = nullptr;
     QStringList lines;
     QVector<double> widths; // mm, per line
+    QVector<qint32> shaped; // per line: the glyphs to draw, -1 for none
     bool deferred = false;
 };
 
@@ -116,6 +135,7 @@ public:
             data->colors.append(m.color);
             data->ascents.append(m.fm->ascent() * kMmPerMeasurePx);
         }
+        data->shapedPxPerMm = 1.0 / kMmPerMeasurePx;
         m_doc = data;
     }
 
@@ -368,6 +388,48 @@ private:
         return lines;
     }
 
+    // A line of text of a style, measured: a text met before is not measured again, and a text
+    // met a second time is shaped into glyphs that every later op of it draws.
+    KnownText measure(int style, const QString& line) const
+    {
+        const StyleMetrics& m = m_styles.at(style);
+        const auto found = m.known.find(line);
+        if (found == m.known.end()) {
+            const KnownText fresh{m.width(line), -1};
+            if (m.known.size() >= kMaxKnownTexts)
+                m.known.clear();
+            m.known.insert(line, fresh);
+            return fresh;
+        }
+        if (found->shaped < 0 && m_doc->shaped.size() < kMaxShapedTexts)
+            found->shaped = shapeGlyphs(m.font, line);
+        return *found;
+    }
+
+    // The glyphs of a line placed on a baseline at 0 go into the document; returns their index.
+    qint32 shapeGlyphs(const QFont& font, const QString& line) const
+    {
+        QTextLayout layout(line, font, &measureDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine textLine = layout.createLine();
+        layout.endLayout();
+        if (!textLine.isValid())
+            return -1;
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        const double ascent = textLine.ascent();
+        for (QGlyphRun& run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p.ry() -= ascent;
+            run.setPositions(positions);
+        }
+        m_doc->shaped.append(std::move(runs));
+        return qint32(m_doc->shaped.size() - 1);
+    }
+
     PreparedBand prepare(const Band& band, const QVector<QVariant>* row) const
     {
         PreparedBand p;
@@ -387,20 +449,36 @@ private:
                 continue;
             const StyleMetrics& m = m_styles.at(e.style);
             if (e.wrap && !t.deferred) {
-                t.lines = wrapLines(m, value, e.rect.width());
-                for (const QString& line : std::as_const(t.lines))
-                    t.widths.append(m.width(line));
+                if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))) {
+                    const KnownText k = measure(e.style, value);
+                    if (k.width <= e.rect.width()) {
+                        t.lines = {value};
+                        t.widths = {k.width};
+                        t.shaped = {k.shaped};
+                    }
+                }
+                if (t.lines.isEmpty()) {
+                    t.lines = wrapLines(m, value, e.rect.width());
+                    for (const QString& line : std::as_const(t.lines)) {
+                        const KnownText k = measure(e.style, line);
+                        t.widths.append(k.width);
+                        t.shaped.append(k.shaped);
+                    }
+                }
                 p.height = std::max(p.height, e.rect.y() + t.lines.size() * m.lineHeight);
             } else {
                 QString line = value;
                 line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                double width = t.deferred ? 0 : m.width(line);
-                if (width > e.rect.width()) {
+                KnownText k;
+                if (!t.deferred)
+                    k = measure(e.style, line);
+                if (k.width > e.rect.width()) {
                     line = m.fm->elidedText(line, Qt::ElideRight, e.rect.width() / kMmPerMeasurePx);
-                    width = m.width(line);
+                    k = measure(e.style, line);
                 }
                 t.lines = {line};
-                t.widths = {width};
+                t.widths = {k.width};
+                t.shaped = {k.shaped};
             }
             p.texts.append(t);
         }
@@ -438,6 +516,7 @@ private:
                                  e.rect.width(), m.lineHeight);
                 op.text = t.lines.at(i);
                 op.textWidth = float(t.widths.value(i));
+                op.shaped = t.deferred ? -1 : t.shaped.value(i, -1);
                 if (t.deferred)
                     m_deferred.append({m_page, int(ops.size())});
                 ops.append(op);
