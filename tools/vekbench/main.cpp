@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 
 using namespace vek;
 
@@ -85,6 +86,15 @@ double peakMemoryMiB()
     return 0;
 }
 
+// The processor time this process has used so far (user and system), in seconds.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Reads every row and column of `sql`, as a client that keeps the values would.
 qint64 readAll(Connection& cn, const QString& sql, const QVariantList& values = {})
 {
@@ -112,9 +122,11 @@ struct Target
     DataSource source;
 };
 
+// A connection of its own, under a name no other connection of this run has.
 Connection& openAs(const QString& name, const DataSource& source)
 {
-    auto* cn = new Connection(name, source);
+    static int opened = 0;
+    auto* cn = new Connection(QStringLiteral("%1-%2").arg(name).arg(++opened), source);
     cn->setOpenHook(&VEKDatEnv::prepareConnection);
     DbError e;
     check(cn->open(&e), QStringLiteral("open %1").arg(source.toString()), e);
@@ -282,7 +294,8 @@ int childReport(const DataSource& source, const QString& pdf)
     QString why;
     if (!document.writePdf(pdf, &why))
         die(why);
-    std::printf("%.4f %.1f %d\n", seconds(t), peakMemoryMiB(), document.pageCount());
+    std::printf("%.4f %.1f %d pages, %.1f s of processor time,\n", seconds(t), peakMemoryMiB(),
+                document.pageCount(), processorSeconds());
     return 0;
 }
 
@@ -410,7 +423,7 @@ void benchReport(const Target& target, const QString& workFolder, int runs)
         peak << p->peakMiB;
         pages = p->text;
     }
-    line.extra = QStringLiteral("%1 pages, peak %2 MiB").arg(pages).arg(median(peak), 0, 'f', 0);
+    line.extra = QStringLiteral("%1 peak %2 MiB").arg(pages).arg(median(peak), 0, 'f', 0);
     printLine(line);
 }
 

@@ -61,7 +61,7 @@ struct StyleMetrics
 };
 
 // Bounds of what the layout remembers: texts measured, and texts whose glyphs are kept.
-constexpr qsizetype kMaxKnownTexts = 50000;
+constexpr qsizetype kMaxKnownTexts = 20000;
 constexpr qsizetype kMaxShapedTexts = 5000;
 
 struct TotalState
@@ -389,11 +389,14 @@ private:
     }
 
     // A line of text of a style, measured: a text met before is not measured again, and a text
-    // met a second time is shaped into glyphs that every later op of it draws.
-    KnownText measure(int style, const QString& line) const
+    // met a second time is shaped into glyphs that every later op of it draws. A text met before
+    // is replaced by the copy kept here, so that the pages share one copy of each repeated text.
+    KnownText measure(int style, QString& line) const
     {
         const StyleMetrics& m = m_styles.at(style);
         const auto found = m.known.find(line);
+        if (found != m.known.end())
+            line = found.key();
         if (found == m.known.end()) {
             const KnownText fresh{m.width(line), -1};
             if (m.known.size() >= kMaxKnownTexts)
@@ -444,7 +447,7 @@ private:
                 continue;
             PreparedText t;
             t.element = &e;
-            const QString value = text(e, row, &t.deferred);
+            QString value = text(e, row, &t.deferred);
             if (value.isEmpty())
                 continue;
             const StyleMetrics& m = m_styles.at(e.style);
@@ -459,7 +462,7 @@ private:
                 }
                 if (t.lines.isEmpty()) {
                     t.lines = wrapLines(m, value, e.rect.width());
-                    for (const QString& line : std::as_const(t.lines)) {
+                    for (QString& line : t.lines) {
                         const KnownText k = measure(e.style, line);
                         t.widths.append(k.width);
                         t.shaped.append(k.shaped);
