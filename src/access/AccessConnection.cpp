@@ -33,7 +33,10 @@ QVariant AccessConnection::OpenConnection(const QVariant& dataSource, const QVar
 {
     Q_UNUSED(options);
     DataSource source = DataSource::resolve();
-    if (!dataSource.isNull() && !dataSource.toString().trimmed().isEmpty()) {
+    if (dataSource.isNull() || dataSource.toString().trimmed().isEmpty()) {
+        if (!source.isUsable())
+            throw AccessError(source.problem);
+    } else {
         QString why;
         const auto parsed = DataSource::parse(dataSource.toString(), &why);
         if (!parsed)

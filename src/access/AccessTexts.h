@@ -38,6 +38,10 @@ inline const QString kReceiptNoRequired =
 inline const QString kAmountInvalid =
     QStringLiteral("The amount must be a number from 0 to 9999999999999999.99.");
 inline const QString kTextTooLong = QStringLiteral("The %1 can have at most %2 characters.");
+inline const QString kLastAdministrator = QStringLiteral("At least one active administrator must remain.");
+inline const QString kNoTerminal = QStringLiteral(
+    "There is no terminal to read the password from: with --password-stdin the passwords are read from "
+    "standard input, one per line.");
 inline const QString kAdministratorExists =
     QStringLiteral("Another administrator has been set up meanwhile. Please sign in.");
 

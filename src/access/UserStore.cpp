@@ -2,6 +2,7 @@
 
 #include "AccessTexts.h"
 #include "PasswordHash.h"
+#include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 
@@ -124,6 +125,11 @@ QString checkLocationCode(const QString& code)
     return QString();
 }
 
+QString storedLocationCode(const QString& code)
+{
+    return code.trimmed().toUpper();
+}
+
 QString checkNewPassword(const QString& password, const QString& confirmation)
 {
     if (password.size() < 8)
@@ -149,8 +155,9 @@ std::optional<qint64> UserStore::userCount(DbError* error)
 bool UserStore::ensureLocation(const QString& code, const QString& name, const QString& byUser,
                                DbError* error)
 {
-    const auto found = rowExists(m_cn, QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"),
-                                 {code.trimmed()}, error);
+    const QString loc = storedLocationCode(code);
+    const auto found =
+        rowExists(m_cn, QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"), {loc}, error);
     if (!found)
         return false;
     if (*found)
@@ -158,7 +165,7 @@ bool UserStore::ensureLocation(const QString& code, const QString& name, const Q
     Q_UNUSED(byUser);
     return m_cn.exec(
         QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName, dLast_Update_date) VALUES (?, ?, ?)"),
-        {code.trimmed(), name.trimmed().isEmpty() ? code.trimmed() : name.trimmed(), nowValue()}, error);
+        {loc, name.trimmed().isEmpty() ? loc : name.trimmed(), nowValue()}, error);
 }
 
 bool UserStore::insertUser(const NewUser& user, const QString& hash, const QString& byUser, DbError* error)
@@ -167,7 +174,8 @@ bool UserStore::insertUser(const NewUser& user, const QString& hash, const QStri
     if (!m_cn.exec(
             QStringLiteral("INSERT INTO security_users (name, cEmp_Code, cpLocCode, vPasswordHash, bActive, "
                            "vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, 1, ?, ?)"),
-            {id, employeeValue(user.employeeCode), user.locationCode.trimmed(), hash, byUser, nowValue()},
+            {id, employeeValue(user.employeeCode), storedLocationCode(user.locationCode), hash, byUser,
+             nowValue()},
             error))
         return false;
     for (const QString& module : user.modules)
@@ -221,14 +229,14 @@ bool UserStore::addUser(const NewUser& user, const QString& password, const QStr
 bool UserStore::addLocation(const QString& code, const QString& name, const QString& byUser, DbError* error)
 {
     const auto found = rowExists(m_cn, QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"),
-                                 {code.trimmed()}, error);
+                                 {storedLocationCode(code)}, error);
     if (!found)
         return false;
     if (!*found)
         return ensureLocation(code, name, byUser, error);
     return m_cn.exec(
         QStringLiteral("UPDATE acLocations SET vLocName = ?, dLast_Update_date = ? WHERE cpLocCode = ?"),
-        {name.trimmed(), nowValue(), code.trimmed()}, error);
+        {name.trimmed(), nowValue(), storedLocationCode(code)}, error);
 }
 
 bool UserStore::requireUser(const QString& userId, DbError* error)
@@ -254,13 +262,45 @@ bool UserStore::setPassword(const QString& userId, const QString& password, cons
         {hash, byUser, nowValue(), userKey(userId)}, error);
 }
 
+std::optional<qint64> UserStore::activeAdministrators(DbError* error)
+{
+    DbError e;
+    const QVariant n =
+        m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM security_users u JOIN acModuleRights r "
+                                   "ON r.name = u.name WHERE r.vModuleId = ? AND u.bActive = 1"),
+                    {kAdministrationModule}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return n.toLongLong();
+}
+
+bool UserStore::changeKeepingAnAdministrator(const QString& userId, const QString& sql,
+                                             const QVariantList& values, DbError* error)
+{
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!lockName(m_cn, QStringLiteral("access administrators"), error) || !requireUser(userId, error))
+        return false;
+    const auto before = activeAdministrators(error);
+    if (!before || !m_cn.exec(sql, values, error))
+        return false;
+    const auto after = activeAdministrators(error);
+    if (!after)
+        return false;
+    if (*before > 0 && *after == 0)
+        return setError(error, DbError::make(DbErrorKind::Invalid, texts::kLastAdministrator));
+    return tx.commit(error);
+}
+
 bool UserStore::setActive(const QString& userId, bool active, const QString& byUser, DbError* error)
 {
-    if (!requireUser(userId, error))
-        return false;
-    return m_cn.exec(
-        QStringLiteral("UPDATE security_users SET bActive = ?, vfkUserId = ?, dLast_Update_date = ? "
-                       "WHERE name = ?"),
+    return changeKeepingAnAdministrator(
+        userId,
+        QStringLiteral(
+            "UPDATE security_users SET bActive = ?, vfkUserId = ?, dLast_update_date = ? WHERE name = ?"),
         {active ? 1 : 0, byUser, nowValue(), userKey(userId)}, error);
 }
 
@@ -283,10 +323,9 @@ bool UserStore::grant(const QString& userId, const QString& module, const QStrin
 
 bool UserStore::revoke(const QString& userId, const QString& module, DbError* error)
 {
-    if (!requireUser(userId, error))
-        return false;
-    return m_cn.exec(QStringLiteral("DELETE FROM acModuleRights WHERE name = ? AND vModuleId = ?"),
-                     {userKey(userId), module.trimmed()}, error);
+    return changeKeepingAnAdministrator(
+        userId, QStringLiteral("DELETE FROM acModuleRights WHERE name = ? AND vModuleId = ?"),
+        {userKey(userId), module.trimmed()}, error);
 }
 
 std::optional<UserRecord> UserStore::authenticate(const QString& userId, const QString& password,
@@ -378,7 +417,7 @@ bool UserStore::recordReceipt(const Receipt& receipt, const QString& byUser, DbE
         QStringLiteral(
             "INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount, dReceiptDate, vPaidBy, "
             "vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {receipt.receiptNo.trimmed(), receipt.locationCode.trimmed(), receipt.amount,
+        {receipt.receiptNo.trimmed(), storedLocationCode(receipt.locationCode), receipt.amount,
          sqlDate(receipt.date.isValid() ? receipt.date : QDate::currentDate()), receipt.paidBy.trimmed(),
          byUser, nowValue()},
         error);

@@ -55,6 +55,8 @@ QString checkReceipt(const Receipt& receipt);
 // A user id as it is stored and compared: trimmed, in Unicode normal form C, so that an accented
 // letter typed as one character or as a letter and an accent is the same id.
 QString userKey(const QString& userId);
+// A location code as it is stored: trimmed, in capitals.
+QString storedLocationCode(const QString& code);
 
 // The component's tables: users, their offices, module rights and cashier receipts. Every
 // method reports a database error through `error`; user ids, location codes and receipt numbers
@@ -79,6 +81,10 @@ public:
     // The following report a user that does not exist as an Invalid error.
     bool setPassword(const QString& userId, const QString& password, const QString& byUser,
                      DbError* error = nullptr);
+    // Disabling a user and revoking a right each run in one transaction that refuses (Invalid,
+    // texts::kLastAdministrator) a change that would leave no active user with the
+    // administration right where there was one; two administrators removing each other at once
+    // are taken in turn.
     bool setActive(const QString& userId, bool active, const QString& byUser, DbError* error = nullptr);
     bool grant(const QString& userId, const QString& module, const QString& byUser, DbError* error = nullptr);
     bool revoke(const QString& userId, const QString& module, DbError* error = nullptr);
@@ -102,6 +108,13 @@ private:
     bool insertUser(const NewUser& user, const QString& hash, const QString& byUser, DbError* error);
     bool ensureLocation(const QString& code, const QString& name, const QString& byUser, DbError* error);
     bool requireUser(const QString& userId, DbError* error);
+
+    // The number of active users with the administration right.
+    std::optional<qint64> activeAdministrators(DbError* error);
+    // Runs `sql` on the user in one transaction, under a lock on the administrators; refused (and
+    // rolled back) when it leaves no active administrator where there was one.
+    bool changeKeepingAnAdministrator(const QString& userId, const QString& sql, const QVariantList& values,
+                                      DbError* error);
 
     Connection& m_cn;
 };

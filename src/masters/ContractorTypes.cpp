@@ -132,6 +132,22 @@ bool ContractorTypeStore::save(ContractorMainType& main, QList<ContractorSubType
     const QString desc = main.desc.trimmed();
     const QString active = main.active ? QStringLiteral("Y") : QStringLiteral("N");
     qint64 mainId = main.id;
+
+    // Descriptions may pass between the rows of one save (B to X, then A to B): every stored row
+    // whose description the save writes first takes a text of its own, then its final text.
+    auto moveAside = [&](qint64 id, const QString& what) {
+        return execOne(m_connection,
+                       QStringLiteral("UPDATE regContrTypes SET vTypeDesc = ? WHERE npTypeId = ?"),
+                       {uniquePlaceholder(kTable, {id}), id}, what, error);
+    };
+    if (mainId > 0 && !moveAside(mainId, QStringLiteral("The contractor type")))
+        return false;
+    if (withSubTypes) {
+        for (const ContractorSubType& s : subTypes)
+            if (s.id > 0 && s.changed &&
+                !moveAside(s.id, QStringLiteral("The sub-type %1").arg(s.desc.trimmed())))
+                return false;
+    }
     if (mainId == 0) {
         if (!insertRow(&mainId, locCode, desc, main.hasSubTypes ? 1 : 0, main.maxClasses, active, 0, userId,
                        today, error))

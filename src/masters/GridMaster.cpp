@@ -176,6 +176,8 @@ bool frmGridMaster::loadRows(DbError* error)
                  : m_rs->open(cmd->source, {}, Recordset::Lock::BatchOptimistic, error);
     }
     m_rs->setUpdateTable(m_config.table, {m_config.keyColumn});
+    if (!m_config.descField.isEmpty())
+        m_rs->setUniqueColumns({m_config.descField});
     // A key that the database does not assign itself is the table-wide maximum plus one.
     if (m_tableInfo && m_tableInfo->identityColumn.compare(m_config.keyColumn, Qt::CaseInsensitive) != 0)
         m_rs->setNewKeyColumn(m_config.keyColumn);
@@ -516,6 +518,9 @@ void frmGridMaster::primeRow(int row)
 {
     if (!m_config.defaultField.isEmpty())
         m_rs->setValueAt(row, m_rs->fieldIndex(m_config.defaultField), m_config.defaultValue);
+    // A new code is active until the user says otherwise.
+    if (!m_config.flagField.isEmpty())
+        m_rs->setValueAt(row, m_rs->fieldIndex(m_config.flagField), QStringLiteral("Y"));
 }
 
 void frmGridMaster::stampRow(int row)
@@ -534,9 +539,13 @@ void frmGridMaster::stampRow(int row)
 void frmGridMaster::prepareRow(int row)
 {
     stampRow(row);
-    if (!m_config.defaultField.isEmpty() && m_rs->status(row) == Recordset::RowStatus::New &&
-        m_rs->valueAt(row, m_config.defaultField).isNull())
-        primeRow(row);
+    if (m_rs->status(row) != Recordset::RowStatus::New)
+        return;
+    if (!m_config.defaultField.isEmpty() && m_rs->valueAt(row, m_config.defaultField).isNull())
+        m_rs->setValueAt(row, m_rs->fieldIndex(m_config.defaultField), m_config.defaultValue);
+    if (!m_config.flagField.isEmpty() &&
+        m_rs->valueAt(row, m_config.flagField).toString().trimmed().isEmpty())
+        m_rs->setValueAt(row, m_rs->fieldIndex(m_config.flagField), QStringLiteral("Y"));
 }
 
 bool frmGridMaster::writeChanges(DbError* error)
@@ -546,14 +555,18 @@ bool frmGridMaster::writeChanges(DbError* error)
 
 void frmGridMaster::reportSaveError(const DbError& error)
 {
-    if (!m_config.mapSaveErrors) {
-        ShowDbError(error);
-        return;
-    }
     SaveErrorTexts texts;
-    // A code that other rows still use; an insert that names a missing row is reported as is.
+    // A code that other rows still use (every window says so); an insert that names a missing
+    // row is reported as is.
     if (m_rs->pendingCount() > changedRows().size())
         texts.relatedRecords = gridmaster::kRelatedRecords;
+    if (!m_config.mapSaveErrors) {
+        if (error.kind == DbErrorKind::ForeignKey)
+            showSaveError(error, texts);
+        else
+            ShowDbError(error);
+        return;
+    }
     if (!m_config.descField.isEmpty() && error.text.contains(m_config.descField, Qt::CaseInsensitive))
         texts.cannotBeBlank = m_config.cannotBeBlank;
     texts.duplicate = m_config.duplicateMessage;

@@ -569,10 +569,10 @@ void frmContractorType::mnudbgDel_Click()
 void frmContractorType::reportError(const DbError& error)
 {
     using namespace contractortypetext;
-    // Another user stored the same description since the check: the entry stays to be changed.
-    // A blank description or related records drop the entry.
+    // Another user stored the same description since the check, or a type to be deleted is still
+    // in use: the entry stays to be changed or cancelled. A blank description drops the entry.
     const SaveErrorTexts texts{gridmaster::kRelatedRecords, kBlankRefused, kAlreadyExists, kDataError};
-    if (showSaveError(error, texts) && error.kind != DbErrorKind::DuplicateKey)
+    if (showSaveError(error, texts) && error.kind == DbErrorKind::NotNull)
         cmdCancel_Click();
 }
 

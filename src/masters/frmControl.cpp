@@ -297,15 +297,17 @@ void frmControl::refuse(const QString& message, const QString& title, QWidget* f
 bool frmControl::ValidateControlEntry()
 {
     using namespace controltext;
-    if (optPS[1]->isChecked() && txtPrefix->text().isEmpty()) {
+    // A prefix or postfix of blanks is stored as '', so it counts as blank.
+    if (optPS[1]->isChecked() && txtPrefix->text().trimmed().isEmpty()) {
         refuse(kPrefixBlank, kInsufficientData, txtPrefix);
         return false;
     }
-    if (optPS[2]->isChecked() && txtPostfix->text().isEmpty()) {
+    if (optPS[2]->isChecked() && txtPostfix->text().trimmed().isEmpty()) {
         refuse(kPostfixBlank, kInsufficientData, txtPostfix);
         return false;
     }
-    if (optPS[3]->isChecked() && (txtPrefix->text().isEmpty() || txtPostfix->text().isEmpty())) {
+    if (optPS[3]->isChecked() &&
+        (txtPrefix->text().trimmed().isEmpty() || txtPostfix->text().trimmed().isEmpty())) {
         refuse(kPrePostfixBlank, kInsufficientData, txtPrefix);
         return false;
     }
@@ -402,8 +404,10 @@ void frmControl::cmdDelete_Click()
     QString type = msfControl->textMatrix(row, 0);
     if (type.isEmpty())
         type = QString::number(key.typeId);
-    if (MsgBox(controltext::kConfirmDelete + controltext::kControlId + type, vb::YesNo | vb::Question,
-               controltext::kConfirmDeleteTitle) != vb::Yes)
+    // Only the chosen module's definition is deleted, so the question names it.
+    if (MsgBox(controltext::kConfirmDelete + controltext::kControlId + type + controltext::kModule +
+                   key.moduleId,
+               vb::YesNo | vb::Question, controltext::kConfirmDeleteTitle) != vb::Yes)
         return;
     DbError e;
     if (!m_store.remove(key, &e)) {

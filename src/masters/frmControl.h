@@ -41,6 +41,7 @@ inline const QString kSaved = QStringLiteral("Transaction completed successfuly"
 inline const QString kNoRecords = QStringLiteral("There are no records to delete");
 inline const QString kConfirmDelete = QStringLiteral("Do you want to delete the record with ");
 inline const QString kControlId = QStringLiteral(" Control ID - ");
+inline const QString kModule = QStringLiteral(", module ");
 inline const QString kConfirmDeleteTitle = QStringLiteral("Confirm Delete");
 inline const QString kDeleted = QStringLiteral("Record deleted successfuly");
 inline const QString kCloseRefused = QStringLiteral("Please cancel or save changes before closing the form");

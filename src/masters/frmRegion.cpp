@@ -124,7 +124,7 @@ void frmRegion::cmdDelete_Click()
     DbError e;
     if (!code.isNull() && code.toLongLong() != 0 &&
         !cnVEK().exec(QStringLiteral("DELETE FROM region WHERE Region_Code = ?"), {code}, &e)) {
-        ShowDbError(e);
+        showSaveError(e, SaveErrorTexts{gridmaster::kRelatedRecords, {}, {}, {}});
         return;
     }
     if (!m_model->deleteRecord(row, &e)) {

@@ -44,13 +44,15 @@ std::optional<QVariant> firstValue(const QString& sql, const QVariantList& value
 
 const DbError& invalidUseOfNull()
 {
-    static const DbError e = DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid use of Null"), QStringLiteral("94"));
+    static const DbError e =
+        DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid use of Null"), QStringLiteral("94"));
     return e;
 }
 
 const DbError& typeMismatch()
 {
-    static const DbError e = DbError::make(DbErrorKind::Invalid, QStringLiteral("Type mismatch"), QStringLiteral("13"));
+    static const DbError e =
+        DbError::make(DbErrorKind::Invalid, QStringLiteral("Type mismatch"), QStringLiteral("13"));
     return e;
 }
 
@@ -69,19 +71,14 @@ bool ExistsInTable(const QString& table, const QString& column, const QString& v
         return false;
     }
     bool found = false;
-    const auto v = firstValue(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(column.trimmed(), table.trimmed()),
-                              {value}, &found);
+    const auto v =
+        firstValue(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(column.trimmed(), table.trimmed()),
+                   {value}, &found);
     return v && found;
 }
 
-qint64 LookupIdByText(const QString& table, const QString& column, const QString& keyColumn, QString& keyText)
-{
-    const QString key = keyText.trimmed();
-    keyText = EscapeSqlText(keyText);
-    return LookupIdByText(table, column, keyColumn, static_cast<const QString&>(key));
-}
-
-qint64 LookupIdByText(const QString& table, const QString& column, const QString& keyColumn, const QString& keyText)
+qint64 LookupIdByText(const QString& table, const QString& column, const QString& keyColumn,
+                      const QString& keyText)
 {
     DbError e;
     if (!checkNames({&table, &column, &keyColumn}, &e)) {
@@ -89,9 +86,9 @@ qint64 LookupIdByText(const QString& table, const QString& column, const QString
         return 0;
     }
     bool found = false;
-    const auto v = firstValue(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column.trimmed(), table.trimmed(), keyColumn.trimmed()),
-        {keyText.trimmed()}, &found);
+    const auto v = firstValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(column.trimmed(), table.trimmed(), keyColumn.trimmed()),
+                              {keyText.trimmed()}, &found);
     if (!v || !found)
         return 0;
     if (v->isNull()) {
@@ -118,9 +115,9 @@ QString LookupTextById(const QString& table, const QString& column, const QStrin
         return {};
     }
     bool found = false;
-    const auto v = firstValue(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column.trimmed(), table.trimmed(), keyColumn.trimmed()),
-        {key}, &found);
+    const auto v = firstValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(column.trimmed(), table.trimmed(), keyColumn.trimmed()),
+                              {key}, &found);
     if (!v || !found)
         return {};
     if (v->isNull()) {
@@ -156,7 +153,8 @@ qint64 GetMaxValue(const QString& table, const QString& column)
     }
     bool found = false;
     const auto v =
-        firstValue(QStringLiteral("SELECT max(%1) AS LastNo FROM %2").arg(column.trimmed(), table.trimmed()), {}, &found);
+        firstValue(QStringLiteral("SELECT max(%1) AS LastNo FROM %2").arg(column.trimmed(), table.trimmed()),
+                   {}, &found);
     if (!v || !found || v->isNull())
         return 0;
     bool ok = false;
@@ -191,7 +189,8 @@ void ClearForm(QWidget* window)
                 combo->setEditText(QString());
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             // A combo box's own editor is cleared with its combo box; date and number boxes keep theirs.
-            if (qobject_cast<QComboBox*>(edit->parentWidget()) || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            if (qobject_cast<QComboBox*>(edit->parentWidget()) ||
+                qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
                 continue;
             edit->clear();
         } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {

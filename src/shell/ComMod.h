@@ -22,10 +22,10 @@ void ShowDbError(const DbError& error);
 bool ExistsInTable(const QString& table, const QString& column, const QString& value);
 
 // The id in `column` of the first row whose `keyColumn` equals `keyText` (trimmed); 0 when there
-// is none or the value is not a number. Callers rely on it leaving the escaped form of
-// the key text (EscapeSqlText) in the caller's variable.
-qint64 LookupIdByText(const QString& table, const QString& column, const QString& keyColumn, QString& keyText);
-qint64 LookupIdByText(const QString& table, const QString& column, const QString& keyColumn, const QString& keyText);
+// is none or the value is not a number. The caller's text is left as it was: the value is bound,
+// so an escaped copy written back would only be stored later with its quotes doubled.
+qint64 LookupIdByText(const QString& table, const QString& column, const QString& keyColumn,
+                      const QString& keyText);
 
 // The text in `column` of the row whose `keyColumn` equals `key`; empty when there is none.
 QString LookupTextById(const QString& table, const QString& column, const QString& keyColumn, qint64 key);

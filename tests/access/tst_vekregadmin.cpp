@@ -2,12 +2,16 @@
 
 #include "TestSupport.h"
 
+#include "access/AccessConnection.h"
 #include "access/AccessTexts.h"
 #include "access/PasswordHash.h"
 #include "access/UserStore.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace vek;
 using namespace vek::access;
@@ -35,6 +39,13 @@ private slots:
     void everyOtherCommandNeedsAnAdministrator_data();
     void everyOtherCommandNeedsAnAdministrator();
     void administration();
+    void theLastAdministratorStays_data();
+    void theLastAdministratorStays();
+    void theToolRefusesToRemoveTheLastAdministrator();
+    void locationCodesAreStoredInCapitals();
+    void withoutATerminalTheToolNamesPasswordStdin();
+    void aDataSourceThatIsSetButInvalidStops_data();
+    void aDataSourceThatIsSetButInvalidStops();
     void refusesInputAtTheEdges_data();
     void refusesInputAtTheEdges();
     void userIdsCompareInOneNormalForm();
@@ -290,6 +301,273 @@ void TestVekregAdmin::userIdsCompareInOneNormalForm()
              QStringLiteral("--location"), QStringLiteral("HQ")},
             {QStringLiteral("chief-password"), QStringLiteral("other-password")});
     QCOMPARE(r.exitCode, 3);
+}
+
+// Settings of the data source -> the source chosen, or the error that stops the program and the
+// admin tool. Home folders are temporary, so the embedded database and the configuration file
+// are the test's own.
+void TestVekregAdmin::aDataSourceThatIsSetButInvalidStops_data()
+{
+    QTest::addColumn<QVariant>("variable"); // VEK_DATA_SOURCE; null: not set
+    QTest::addColumn<QVariant>("file");     // the text of VEK/datasource.conf; null: no file
+    QTest::addColumn<QString>("chosen");    // "embedded", "current" (the test's database), or ""
+    QTest::addColumn<QStringList>("error"); // what the message names when nothing is chosen
+
+    const QVariant none;
+    const QString current = QStringLiteral("@current");
+    QTest::newRow("no setting: the embedded database") << none << none << "embedded" << QStringList();
+    QTest::newRow("a valid source in the variable")
+        << QVariant(current) << none << "current" << QStringList();
+    QTest::newRow("a valid source in the file")
+        << none << QVariant(QStringLiteral("DataSource=") + current) << "current" << QStringList();
+    QTest::newRow("a valid PostgreSQL source in the file")
+        << none << QVariant(QStringLiteral("DataSource=postgresql://clerk@127.0.0.1:1/nowhere")) << "refused"
+        << QStringList();
+    QTest::newRow("a password in the text")
+        << QVariant(QStringLiteral("postgresql://clerk:secret@db.example:5432/vek")) << QVariant(current)
+        << "" << QStringList{"VEK_DATA_SOURCE", "password"};
+    QTest::newRow("an unknown scheme in the file")
+        << none << QVariant(QStringLiteral("DataSource=mysql://db/vek")) << ""
+        << QStringList{"datasource.conf", "Unknown data source"};
+    QTest::newRow("a misspelt key in the file")
+        << none << QVariant(QStringLiteral("DataSorce=sqlite:/tmp/x.db")) << ""
+        << QStringList{"datasource.conf", "DataSource"};
+    QTest::newRow("a malformed file")
+        << none << QVariant(QStringLiteral("\x01[Gen\neral\n=\n")) << "" << QStringList{"datasource.conf"};
+    QTest::newRow("an empty variable: the file counts")
+        << QVariant(QStringLiteral("  ")) << QVariant(QStringLiteral("DataSource=") + current) << "current"
+        << QStringList();
+    QTest::newRow("an empty variable, no file: the embedded database")
+        << QVariant(QString()) << none << "embedded" << QStringList();
+}
+
+void TestVekregAdmin::aDataSourceThatIsSetButInvalidStops()
+{
+    QFETCH(QVariant, variable);
+    QFETCH(QVariant, file);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, error);
+    const QString current = test::currentDataSource().toString();
+    QTemporaryDir config, data;
+    if (!file.isNull()) {
+        QDir().mkpath(config.filePath(QStringLiteral("VEK")));
+        QFile f(config.filePath(QStringLiteral("VEK/datasource.conf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.toString().replace(QStringLiteral("@current"), current).toUtf8() + "\n");
+    }
+    // The program's folder of the embedded database; the tool's is VEK/VEK.
+    const QString toolEmbedded = data.filePath(QStringLiteral("VEK/VEK/VEK.db"));
+
+    // The program's start-up: the access connection opens the data source or says why not.
+    const QByteArray savedVariable = qgetenv("VEK_DATA_SOURCE");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    if (variable.isNull())
+        qunsetenv("VEK_DATA_SOURCE");
+    else
+        qputenv("VEK_DATA_SOURCE", variable.toString().replace(QStringLiteral("@current"), current).toUtf8());
+    const QString embedded =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/VEK.db");
+    QString origin;
+    const DataSource resolved = DataSource::resolve(&origin);
+    QString programError;
+    try {
+        AccessConnection c;
+        c.OpenConnection();
+    } catch (const AccessError& e) {
+        programError = QString::fromStdString(e.what());
+    }
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    if (savedVariable.isNull())
+        qunsetenv("VEK_DATA_SOURCE");
+    else
+        qputenv("VEK_DATA_SOURCE", savedVariable);
+
+    // The admin tool with the same settings.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    env.remove(QStringLiteral("VEK_DATA_SOURCE"));
+    if (!variable.isNull())
+        env.insert(QStringLiteral("VEK_DATA_SOURCE"),
+                   variable.toString().replace(QStringLiteral("@current"), current));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vekreg-admin"),
+            {QStringLiteral("list-users")});
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    const QString toolError = QString::fromUtf8(p.readAllStandardError());
+
+    if (chosen.isEmpty()) {
+        QVERIFY(!resolved.isUsable());
+        for (const QString& part : error) {
+            QVERIFY2(resolved.problem.contains(part), qPrintable(resolved.problem));
+            QVERIFY2(programError.contains(part), qPrintable(programError));
+            QVERIFY2(toolError.contains(part), qPrintable(toolError));
+        }
+        QCOMPARE(p.exitCode(), 1);
+        // Nothing was created: no embedded database behind the user's back.
+        QVERIFY(!QFile::exists(embedded));
+        QVERIFY(!QFile::exists(toolEmbedded));
+        return;
+    }
+    QVERIFY2(resolved.isUsable(), qPrintable(resolved.problem));
+    if (chosen == QLatin1String("embedded")) {
+        QCOMPARE(origin, QStringLiteral("embedded"));
+        QCOMPARE(resolved.path, embedded);
+        QVERIFY(programError.isEmpty());
+        QVERIFY(QFile::exists(embedded));
+        QVERIFY(QFile::exists(toolEmbedded));
+    } else if (chosen == QLatin1String("current")) {
+        QCOMPARE(resolved.toString(), current);
+        QVERIFY2(programError.isEmpty(), qPrintable(programError));
+    } else {
+        // A valid address of a server that is not there: chosen, and its connection refused.
+        QCOMPARE(resolved.engine, Engine::PostgreSQL);
+        QVERIFY(!programError.isEmpty());
+        QVERIFY(!QFile::exists(embedded));
+        QVERIFY(!QFile::exists(toolEmbedded));
+    }
+    // The tool reached a database (an empty one has no user yet) or the server's refusal.
+    if (chosen != QLatin1String("refused"))
+        QVERIFY2(toolError.contains(QStringLiteral("no user yet")), qPrintable(toolError));
+}
+
+// (a change of the administrator "chief", with or without a second administrator) -> allowed.
+void TestVekregAdmin::theLastAdministratorStays_data()
+{
+    QTest::addColumn<bool>("deputyAdministrator");
+    QTest::addColumn<bool>("deputyActive");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("revoke the only administrator's right") << false << true << "revoke ADMIN" << false;
+    QTest::newRow("disable the only administrator") << false << true << "disable" << false;
+    QTest::newRow("disable the only active administrator") << true << false << "disable" << false;
+    QTest::newRow("revoke while another administrator remains") << true << true << "revoke ADMIN" << true;
+    QTest::newRow("disable while another administrator remains") << true << true << "disable" << true;
+    QTest::newRow("revoke another right of the only administrator") << false << true << "revoke REG" << true;
+}
+
+void TestVekregAdmin::theLastAdministratorStays()
+{
+    QFETCH(bool, deputyAdministrator);
+    QFETCH(bool, deputyActive);
+    QFETCH(QString, change);
+    QFETCH(bool, allowed);
+    UserStore store(cnVEK());
+    bool created = false;
+    QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral("HQ"),
+                                           QStringLiteral("chief-password"), &created));
+    const QStringList deputyRights = deputyAdministrator ? QStringList{kAdministrationModule} : QStringList();
+    QVERIFY(store.addUser(NewUser{QStringLiteral("deputy"), QStringLiteral("HQ"), QString(), deputyRights},
+                          QStringLiteral("deputy-password"), QStringLiteral("chief")));
+    if (!deputyActive)
+        QVERIFY(store.setActive(QStringLiteral("deputy"), false, QStringLiteral("chief")));
+
+    DbError e;
+    const bool done = change == QLatin1String("disable")
+                          ? store.setActive(QStringLiteral("chief"), false, QStringLiteral("chief"), &e)
+                          : store.revoke(QStringLiteral("chief"), change.section(u' ', 1), &e);
+    QCOMPARE(done, allowed);
+    const auto chief = store.user(QStringLiteral("chief"));
+    QVERIFY(chief.has_value());
+    if (!allowed) {
+        QCOMPARE(e.text, texts::kLastAdministrator);
+        // Nothing was changed.
+        QVERIFY(chief->active);
+        QVERIFY(chief->modules.contains(kAdministrationModule));
+    } else {
+        QVERIFY(!e);
+        QCOMPARE(chief->active, change != QLatin1String("disable"));
+    }
+}
+
+void TestVekregAdmin::theToolRefusesToRemoveTheLastAdministrator()
+{
+    UserStore store(cnVEK());
+    bool created = false;
+    QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral("HQ"),
+                                           QStringLiteral("chief-password"), &created));
+    QVERIFY(store.addUser(
+        NewUser{QStringLiteral("deputy"), QStringLiteral("HQ"), QString(), {kAdministrationModule}},
+        QStringLiteral("deputy-password"), QStringLiteral("chief")));
+    const QStringList asChief{QStringLiteral("--admin"), QStringLiteral("chief")};
+    const QStringList password{QStringLiteral("chief-password")};
+
+    // Disabling the only other administrator leaves the one signed in.
+    Run r = run(asChief + QStringList{QStringLiteral("disable-user"), QStringLiteral("deputy")}, password);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.trimmed(), QStringLiteral("User deputy is disabled."));
+    // Revoking one's own right as the last active administrator is refused.
+    r = run(asChief + QStringList{QStringLiteral("revoke"), QStringLiteral("chief"), QStringLiteral("ADMIN")},
+            password);
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), texts::kLastAdministrator);
+    QVERIFY(store.hasRight(QStringLiteral("chief"), kAdministrationModule));
+    // With another active administrator it is allowed.
+    QVERIFY(store.setActive(QStringLiteral("deputy"), true, QStringLiteral("chief")));
+    r = run(asChief + QStringList{QStringLiteral("revoke"), QStringLiteral("chief"), QStringLiteral("ADMIN")},
+            password);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.trimmed(), QStringLiteral("Revoked the right ADMIN from chief."));
+    QVERIFY(!store.hasRight(QStringLiteral("chief"), kAdministrationModule));
+}
+
+void TestVekregAdmin::locationCodesAreStoredInCapitals()
+{
+    UserStore store(cnVEK());
+    bool created = false;
+    // The first-administrator dialog hands the code over as typed.
+    QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral(" hq "),
+                                           QStringLiteral("chief-password"), &created));
+    QCOMPARE(store.user(QStringLiteral("chief"))->locationCode, QStringLiteral("HQ"));
+    const QStringList asChief{QStringLiteral("--admin"), QStringLiteral("chief")};
+    Run r = run(asChief + QStringList{QStringLiteral("add-user"), QStringLiteral("clerk"),
+                                      QStringLiteral("--location"), QStringLiteral("br2")},
+                {QStringLiteral("chief-password"), QStringLiteral("clerk-password")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.trimmed(), QStringLiteral("Added clerk at location BR2."));
+    QCOMPARE(store.user(QStringLiteral("clerk"))->locationCode, QStringLiteral("BR2"));
+    r = run(asChief + QStringList{QStringLiteral("add-location"), QStringLiteral("br3"),
+                                  QStringLiteral("Branch 3")},
+            {QStringLiteral("chief-password")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.trimmed(), QStringLiteral("Location BR3 is recorded."));
+    QCOMPARE(
+        cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM acLocations WHERE cpLocCode = 'BR3'")).toInt(),
+        1);
+    r = run(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-1"),
+                                  QStringLiteral("--location"), QStringLiteral("br2")},
+            {QStringLiteral("chief-password")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(store.receipt(QStringLiteral("RC-1"))->locationCode, QStringLiteral("BR2"));
+    // Stored exactly so: every code is in capitals.
+    QCOMPARE(
+        cnVEK()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM security_users WHERE CAST(cpLocCode AS TEXT) IN "
+                                   "('HQ', 'BR2')"))
+            .toInt(),
+        2);
+}
+
+void TestVekregAdmin::withoutATerminalTheToolNamesPasswordStdin()
+{
+    UserStore store(cnVEK());
+    bool created = false;
+    QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral("HQ"),
+                                           QStringLiteral("chief-password"), &created));
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vekreg-admin"),
+            {QStringLiteral("--data-source"), test::currentDataSource().toString(), QStringLiteral("--admin"),
+             QStringLiteral("chief"), QStringLiteral("list-users")});
+    p.write("chief-password\n");
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()).trimmed(), texts::kNoTerminal);
+    QVERIFY(p.readAllStandardOutput().isEmpty());
 }
 
 VEK_TEST_MAIN(TestVekregAdmin)

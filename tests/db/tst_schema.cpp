@@ -6,6 +6,11 @@
 #include "platform/db/Transaction.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace vek;
 
 namespace {
@@ -289,6 +294,7 @@ private slots:
 
     void everyTableAndViewHasItsColumns();
     void migratingAgainChangesNothing();
+    void codeForeignKeysTakeStoredZerosAndLostCodes();
     void dataEnvironmentCommandsOpen();
     void fixedCodes();
     void fixedCodesLeaveRoomForNewRows();
@@ -327,6 +333,74 @@ void TestSchema::migratingAgainChangesNothing()
     QVERIFY2(migrator.migrate(cnVEK(), &e), qPrintable(e.message()));
     QCOMPARE(Migrator::currentVersion(cnVEK()), before);
     QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM regStatus")), codes);
+}
+
+void TestSchema::codeForeignKeysTakeStoredZerosAndLostCodes()
+{
+    // A database made before the codes had their foreign keys, holding 0 for "none" and ids of
+    // codes that were deleted meanwhile.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Migrator all(schema::migrationFolders());
+    const QDir source(schema::migrationFolders().first());
+    for (const Migrator::Migration& m : all.migrations())
+        if (m.version < 20)
+            QVERIFY(QFile::copy(
+                source.filePath(
+                    QStringLiteral("%1_%2.sql").arg(m.version, 4, 10, QLatin1Char('0')).arg(m.name)),
+                dir.filePath(
+                    QStringLiteral("%1_%2.sql").arg(m.version, 4, 10, QLatin1Char('0')).arg(m.name))));
+    DataSource ds = test::currentDataSource();
+    QTemporaryDir sqliteDir;
+    if (ds.engine == Engine::SQLite) {
+        ds.path = sqliteDir.filePath(QStringLiteral("old.db"));
+    } else {
+        ds.dbName = QStringLiteral("vek_old_%1").arg(QCoreApplication::applicationPid());
+        test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(ds.dbName));
+        QVERIFY(test::postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1").arg(ds.dbName)));
+    }
+    {
+        Connection cn(QStringLiteral("old_database"), ds);
+        DbError e;
+        QVERIFY2(Migrator(QStringList{dir.path()}).migrate(cn, &e), qPrintable(e.message()));
+        for (const char* sql :
+             {"INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (5, 'FIVE', 'Y')",
+              "INSERT INTO regProcessing (npCtrId, npRegProcId, nCategoryId, nSubTypeId, nClassApplied) "
+              "VALUES (1, 1, 0, 0, 5)",
+              "INSERT INTO regContractors (vpRegNoId, nfkSubTypeId) VALUES ('R1', 0)",
+              "INSERT INTO regMBMeetDtls (npSNo, nRegProcID, nClassApplied, nClassApproved) VALUES (1, 1, 0, "
+              "77)",
+              "INSERT INTO regFinExpReq (cpLocCode, nfkCntrClassId, dWef_date, nReqTag, nfkTypeId) "
+              "VALUES ('L', 88, '2024-01-01', 1, 0)"})
+            QVERIFY2(cn.exec(QString::fromLatin1(sql), {}, &e), qPrintable(e.message()));
+
+        QVERIFY2(all.migrate(cn, &e), qPrintable(e.message()));
+        auto value = [&](const char* sql) { return cn.scalar(QString::fromLatin1(sql), {}, &e); };
+        // 0 for "none" is NULL now...
+        QVERIFY(value("SELECT nCategoryId FROM regProcessing").isNull());
+        QVERIFY(value("SELECT nSubTypeId FROM regProcessing").isNull());
+        QVERIFY(value("SELECT nfkSubTypeId FROM regContractors").isNull());
+        QVERIFY(value("SELECT nClassApplied FROM regMBMeetDtls").isNull());
+        // ...other values are kept, and codes that were gone are back, inactive.
+        QCOMPARE(value("SELECT nClassApproved FROM regMBMeetDtls").toInt(), 77);
+        QCOMPARE(value("SELECT vClassDesc FROM regContrClass WHERE npClassId = 77").toString(),
+                 QStringLiteral("missing class 77"));
+        QCOMPARE(value("SELECT bActive FROM regContrClass WHERE npClassId = 88").toString(),
+                 QStringLiteral("N"));
+        QCOMPARE(value("SELECT vTypeDesc FROM regContrTypes WHERE npTypeId = 0").toString(),
+                 QStringLiteral("missing type 0"));
+        QCOMPARE(value("SELECT COUNT(*) FROM regFinExpReq").toInt(), 1);
+        // The indexes and views of rebuilt tables are still there.
+        QCOMPARE(value("SELECT COUNT(*) FROM vMultiApplication").toInt(), 1);
+        // And the keys hold.
+        QVERIFY(!cn.exec(QStringLiteral("DELETE FROM regContrClass WHERE npClassId = 5"), {}, &e));
+        QCOMPARE(e.kind, DbErrorKind::ForeignKey);
+        QVERIFY(!cn.exec(QStringLiteral("UPDATE regContractors SET nfkSubTypeId = 999"), {}, &e));
+        QCOMPARE(e.kind, DbErrorKind::ForeignKey);
+        cn.close();
+    }
+    if (ds.engine == Engine::PostgreSQL)
+        test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE %1").arg(ds.dbName));
 }
 
 void TestSchema::dataEnvironmentCommandsOpen()

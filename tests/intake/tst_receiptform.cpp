@@ -438,6 +438,8 @@ void TestReceiptForm::aRefusedSaveKeepsEverythingTyped()
     frmReceiveApplForm* w = open();
     enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
     w->txtRemarks->setPlainText(QStringLiteral("paid"));
+    // (The status is a fixed code, guarded against deletes: the guard goes first.)
+    sql(QStringLiteral("DELETE FROM vekFixedCodes WHERE nStatusId = 11"));
     sql(QStringLiteral("DELETE FROM regStatus WHERE npRegStausID = 11"));
     m_messages->clear();
     w->cmdSave->click();

@@ -506,6 +506,8 @@ void TestReceiptStore::referenceStep()
 void TestReceiptStore::aFailingStatusInsertLeavesNoApplicationAndNoCounterStep()
 {
     // Without the status code 11 the status row is refused, after the application row was written.
+    // (The status is a fixed code, guarded against deletes: the guard goes first.)
+    sql(QStringLiteral("DELETE FROM vekFixedCodes WHERE nStatusId = 11"));
     sql(QStringLiteral("DELETE FROM regStatus WHERE npRegStausID = 11"));
     ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
     const ApplicationReceipt typed = a;
@@ -579,7 +581,7 @@ void TestReceiptStore::deleteApplication_data()
                                     << false;
     QTest::newRow("a checklist line: refused")
         << "INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, nfkCritDtlId, bSubmitted) "
-           "VALUES ('LOC1', 1, 1, 3, 0)"
+           "VALUES ('LOC1', 1, 1, 28, 0)"
         << false;
     QTest::newRow("another application's later status: deleted")
         << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, npStatusCode) VALUES ('LOC1', 1, 2, "

@@ -217,6 +217,8 @@ private slots:
     void duplicateDescriptionsAreRefused_data();
     void duplicateDescriptionsAreRefused();
     void theUniqueIndexRefusesADuplicateThatSlipsPastTheCheck();
+    void descriptionsSwappedInOneSaveAreStored_data();
+    void descriptionsSwappedInOneSaveAreStored();
     void aStoredDescriptionIsWarnedAboutWhenAllowedClassesIsEntered();
     void headerChecksStopSave_data();
     void headerChecksStopSave();
@@ -514,6 +516,45 @@ void TestContractorType::theUniqueIndexRefusesADuplicateThatSlipsPastTheCheck()
     QCOMPARE(countRows(), 1);
 }
 
+void TestContractorType::descriptionsSwappedInOneSaveAreStored_data()
+{
+    QTest::addColumn<QString>("mainDesc");
+    QTest::addColumn<QStringList>("subDescs"); // the new texts of the two stored sub-types
+    QTest::addColumn<QStringList>("stored");   // "id:desc" of the three rows afterwards
+
+    QTest::newRow("two sub-types swap their names") << "BUILDING" << QStringList{"OFFICES", "HOUSES"}
+                                                    << QStringList{"1:BUILDING", "2:OFFICES", "3:HOUSES"};
+    QTest::newRow("a sub-type takes the name another gives up")
+        << "BUILDING" << QStringList{"FLATS", "HOUSES"} << QStringList{"1:BUILDING", "2:FLATS", "3:HOUSES"};
+    QTest::newRow("the main type and a sub-type swap their names")
+        << "HOUSES" << QStringList{"BUILDING", "OFFICES"}
+        << QStringList{"1:HOUSES", "2:BUILDING", "3:OFFICES"};
+}
+
+void TestContractorType::descriptionsSwappedInOneSaveAreStored()
+{
+    QFETCH(QString, mainDesc);
+    QFETCH(QStringList, subDescs);
+    QFETCH(QStringList, stored);
+    seedType(1, QStringLiteral("BUILDING"), 0, QStringLiteral("Y"), 1, 4);
+    seedType(2, QStringLiteral("HOUSES"), 1);
+    seedType(3, QStringLiteral("OFFICES"), 1);
+    Messages boxes;
+    Driver d;
+    d.click(QStringLiteral("cmdEdit"));
+    d.typeHeader(mainDesc, QStringLiteral("4"));
+    QVERIFY(d.typeSub(0, subDescs.at(0)));
+    QVERIFY(d.typeSub(1, subDescs.at(1)));
+    d.click(QStringLiteral("cmdSave"));
+
+    QCOMPARE(boxes.texts(), QStringList{text::kSaved});
+    QStringList rows;
+    for (qint64 id : {1, 2, 3})
+        rows << QStringLiteral("%1:%2").arg(id).arg(typeRow(id).desc);
+    QCOMPARE(rows, stored);
+    QCOMPARE(d.w->state(), frmContractorType::State::Viewing);
+}
+
 void TestContractorType::aStoredDescriptionIsWarnedAboutWhenAllowedClassesIsEntered()
 {
     seedType(1, QStringLiteral("BUILDING"), 0, QStringLiteral("Y"), 1);
@@ -749,20 +790,29 @@ void TestContractorType::deletingMainTypesRemovesTheirSubTypesFirst()
 void TestContractorType::aMainTypeInUseDeletesNothing_data()
 {
     QTest::addColumn<qint64>("usedId");
-    QTest::newRow("the main type is used") << qint64(1);
-    QTest::newRow("one of its sub-types is used") << qint64(3);
+    QTest::addColumn<QString>("useSql");
+    const QString item = QStringLiteral(
+        "INSERT INTO regCritGrpDtl (cpLocCode, vCritDetlDesc, nfkTypeID) VALUES ('LOC1', 'ITEM', ?)");
+    QTest::newRow("the main type is used") << qint64(1) << item;
+    QTest::newRow("one of its sub-types is used") << qint64(3) << item;
+    QTest::newRow("a reference-number definition names the main type")
+        << qint64(1)
+        << QStringLiteral("INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName) "
+                          "VALUES ('LOC1', ?, 'T', 'REG', 'regProcessing')");
+    QTest::newRow("a registered contractor has the sub-type")
+        << qint64(2)
+        << QStringLiteral("INSERT INTO regContractors (vpRegNoId, nfkSubTypeId) VALUES ('R1', ?)");
 }
 
 void TestContractorType::aMainTypeInUseDeletesNothing()
 {
     QFETCH(qint64, usedId);
+    QFETCH(QString, useSql);
     seedType(1, QStringLiteral("BUILDING"), 0, QStringLiteral("Y"), 1);
     seedType(2, QStringLiteral("HOUSES"), 1);
     seedType(3, QStringLiteral("OFFICES"), 1);
     seedType(4, QStringLiteral("ELECTRICAL"));
-    exec(QStringLiteral(
-             "INSERT INTO regCritGrpDtl (cpLocCode, vCritDetlDesc, nfkTypeID) VALUES ('LOC1', 'ITEM', ?)"),
-         {usedId});
+    exec(useSql, {usedId});
     Messages boxes;
     Driver d;
     boxes.answer(vb::Yes);
@@ -775,7 +825,11 @@ void TestContractorType::aMainTypeInUseDeletesNothing()
     QCOMPARE(boxes.last().title, kApplicationTitle);
     QCOMPARE(boxes.last().icon, int(vb::Critical));
     QCOMPARE(countRows(), 4);
-    // Back to viewing with the main types restored.
+    // The deletions stay pending, to be saved again or cancelled.
+    QCOMPARE(d.w->state(), frmContractorType::State::Deleting);
+    QCOMPARE(d.w->mainTypes()->recordCount(), 0);
+    QCOMPARE(d.control<QComboBox>(QStringLiteral("cmbCntrct"))->count(), 2);
+    d.click(QStringLiteral("cmdCancel"));
     QCOMPARE(d.w->state(), frmContractorType::State::Viewing);
     QCOMPARE(d.desc(), QStringLiteral("BUILDING"));
     QCOMPARE(d.subNames(), (QStringList{QStringLiteral("HOUSES"), QStringLiteral("OFFICES")}));

@@ -178,7 +178,6 @@ void TestControl::opensListingTheLocationsDefinitions()
     seedDefinition(QStringLiteral("LOC1"), 1, QStringLiteral("TMP"), QVariant());
     seedDefinition(QStringLiteral("LOC1"), 1, QStringLiteral("REG"));
     seedDefinition(QStringLiteral("LOC2"), 1, QStringLiteral("REG"));
-    seedDefinition(QStringLiteral("LOC1"), 9, QStringLiteral("REG")); // its type no longer exists
     Messages boxes;
     Driver d;
     QVERIFY(d.w);
@@ -189,7 +188,7 @@ void TestControl::opensListingTheLocationsDefinitions()
 
     FlexGrid* g = d.grid();
     QCOMPARE(g->cols(), 9);
-    QCOMPARE(g->rows(), 5);
+    QCOMPARE(g->rows(), 4);
     for (int c = 0; c < 9; ++c)
         QCOMPARE(g->textMatrix(0, c), text::kGridHeaders.at(c));
     QCOMPARE(g->colWidth(2), 0);
@@ -198,9 +197,8 @@ void TestControl::opensListingTheLocationsDefinitions()
         {"CIVIL", "REG", "regProcessing", "1", "AB/", "NA", "1", "0001", "7"},
         {"CIVIL", "TMP", "regTemporary", "1", "NA", "NA", "1", "0001", "7"},
         {"ELECTRICAL", "REG", "regProcessing", "1", "AB/", "NA", "1", "0001", "7"},
-        {"", "REG", "regProcessing", "1", "AB/", "NA", "1", "0001", "7"},
     };
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < 3; ++r) {
         QStringList cells;
         for (int c = 0; c < 9; ++c)
             cells << g->textMatrix(r + 1, c);
@@ -383,6 +381,18 @@ void TestControl::incompleteEntriesAreRefused_data()
                                    << ""
                                    << "1" << true << "0" << text::kPostfixBlank << insufficient
                                    << "txtPostfix";
+    QTest::newRow("prefix of blanks")
+        << 1 << "   "
+        << ""
+        << "1" << true << "0" << text::kPrefixBlank << insufficient << "txtPrefix";
+    QTest::newRow("postfix of blanks")
+        << 2 << ""
+        << "  "
+        << "1" << true << "0" << text::kPostfixBlank << insufficient << "txtPostfix";
+    QTest::newRow("pre/postfix, prefix of blanks")
+        << 3 << " "
+        << "CD"
+        << "1" << true << "0" << text::kPrePostfixBlank << insufficient << "txtPrefix";
     QTest::newRow("pre/postfix, postfix blank")
         << 3 << "AB"
         << ""
@@ -501,36 +511,34 @@ void TestControl::deleteRemovesOnlyTheChosenDefinition()
     seedDefinition(QStringLiteral("LOC1"), 1, QStringLiteral("TMP"));
     seedDefinition(QStringLiteral("LOC1"), 2, QStringLiteral("REG"));
     seedDefinition(QStringLiteral("LOC2"), 1, QStringLiteral("TMP"));
-    seedDefinition(QStringLiteral("LOC1"), 9, QStringLiteral("REG"));
     Messages boxes;
     Driver d;
 
     QVERIFY(d.choose(QStringLiteral("CIVIL"), QStringLiteral("TMP")));
     boxes.answer(vb::No);
     d.click("cmdDelete");
-    QCOMPARE(boxes.last().text, QStringLiteral("Do you want to delete the record with  Control ID - CIVIL"));
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("Do you want to delete the record with  Control ID - CIVIL, module TMP"));
     QCOMPARE(boxes.last().title, text::kConfirmDeleteTitle);
     QCOMPARE(boxes.last().buttons, int(vb::YesNo));
     QCOMPARE(boxes.last().icon, int(vb::Question));
-    QCOMPARE(definitions(), 5);
+    QCOMPARE(definitions(), 4);
 
     QVERIFY(d.choose(QStringLiteral("CIVIL"), QStringLiteral("TMP")));
     boxes.answer(vb::Yes);
     d.click("cmdDelete");
     QCOMPARE(boxes.last().text, text::kDeleted);
-    QCOMPARE(
-        storedKeys(),
-        (QStringList{QStringLiteral("LOC1/1/REG/regProcessing"), QStringLiteral("LOC1/2/REG/regProcessing"),
-                     QStringLiteral("LOC1/9/REG/regProcessing"), QStringLiteral("LOC2/1/TMP/regTemporary")}));
-    QCOMPARE(d.grid()->rows(), 4);
+    QCOMPARE(storedKeys(), (QStringList{QStringLiteral("LOC1/1/REG/regProcessing"),
+                                        QStringLiteral("LOC1/2/REG/regProcessing"),
+                                        QStringLiteral("LOC2/1/TMP/regTemporary")}));
+    QCOMPARE(d.grid()->rows(), 3);
 
-    // A definition whose type is gone is named by its id and can still be deleted.
-    QVERIFY(d.choose(QString(), QStringLiteral("REG")));
-    boxes.answer(vb::Yes);
-    d.click("cmdDelete");
-    QCOMPARE(boxes.records().at(boxes.count() - 2).text,
-             QStringLiteral("Do you want to delete the record with  Control ID - 9"));
-    QCOMPARE(definitions(QStringLiteral("npCtrlId = 9")), 0);
+    // A definition always names a stored type: one for a type that does not exist is refused.
+    DbError e;
+    QVERIFY(!cnVEK().exec(QStringLiteral("INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, "
+                                         "vTblName) VALUES ('LOC1', 9, 'T', 'REG', 'regProcessing')"),
+                          {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::ForeignKey);
 
     // Without data rows.
     exec(QStringLiteral("DELETE FROM tblControlId"));

@@ -107,6 +107,10 @@ private slots:
     void refusedBatchWritesNothingAndKeepsTheEdits_data();
     void refusedBatchWritesNothingAndKeepsTheEdits();
     void anotherUsersTextRefusesTheSave();
+    void textsSwappedInOneBatchAreSaved_data();
+    void textsSwappedInOneBatchAreSaved();
+    void aNewCodeIsActiveWithoutItsFlag_data();
+    void aNewCodeIsActiveWithoutItsFlag();
     void typedTextBecomesCapitalsAndEnterMovesDown();
     void leavingTheGridChecksBeforeTheButtonActs();
     void cancelReadsTheTableAgain();
@@ -170,7 +174,9 @@ void TestGridMaster::buttonStates()
         } else if (a == QLatin1String("edit")) {
             d.click("cmdEdit");
         } else if (a == QLatin1String("del") || a == QLatin1String("delno")) {
-            d.makeCurrent(0);
+            // Codes of the test's own, used nowhere.
+            const int alpha = d.rowOf(QStringLiteral("ALPHA"));
+            d.makeCurrent(alpha >= 0 ? alpha : d.rowOf(QStringLiteral("BETA")));
             messages.answer(a == QLatin1String("del") ? vb::Yes : vb::No);
             d.click("cmdDelete");
             QCOMPARE(messages.last().text, gridmaster::kConfirmDelete);
@@ -306,6 +312,15 @@ void TestGridMaster::cellChecks()
     }
     if (row < d.records())
         QCOMPARE(d.text(row, field), shown);
+    if (check == QLatin1String("swap")) {
+        // The batch that passes on the text saves as a whole.
+        messages.clear();
+        d.click("cmdSave");
+        QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
+        QCOMPARE(storedCount(c, QStringLiteral("OMEGA")), 1);
+        QCOMPARE(storedCount(c, QStringLiteral("ALPHA")), 1);
+        QCOMPARE(storedCount(c, QStringLiteral("BETA")), 0);
+    }
 }
 
 // ---- blank description when the grid loses the focus ---------------------------------------------
@@ -554,6 +569,104 @@ void TestGridMaster::anotherUsersTextRefusesTheSave()
     QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
     QCOMPARE(storedCount(c, QStringLiteral("CLASS ONE")), 1);
     QCOMPARE(storedCount(c, QStringLiteral("CLASS THREE")), 1);
+}
+
+void TestGridMaster::textsSwappedInOneBatchAreSaved_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("steps");    // "FROM>TO" typed in this order, by the row's text
+    QTest::addColumn<QStringList>("expected"); // stored text of the rows first named ALPHA and BETA
+    for (const QString& w : kWindows) {
+        const char* n = qPrintable(w);
+        QTest::addRow("%s passes a text on", n)
+            << w << QStringList{"BETA>OMEGA", "ALPHA>BETA"} << QStringList{"BETA", "OMEGA"};
+        QTest::addRow("%s swaps two texts", n)
+            << w << QStringList{"ALPHA>SPARE", "BETA>ALPHA", "SPARE>BETA"} << QStringList{"BETA", "ALPHA"};
+    }
+}
+
+void TestGridMaster::textsSwappedInOneBatchAreSaved()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    const GridMasterConfig& c = settingsOf(window);
+    seed(c);
+    auto keyOf = [&](const QString& text) {
+        return scalarOf(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(c.keyColumn, c.table, c.descField), {text});
+    };
+    const QVariant alpha = keyOf(QStringLiteral("ALPHA"));
+    const QVariant beta = keyOf(QStringLiteral("BETA"));
+    Messages messages;
+    auto w = openMaster(window);
+    MasterDriver d(w.get());
+    d.click("cmdEdit");
+    for (const QString& step : steps) {
+        const QStringList fromTo = step.split(u'>');
+        QVERIFY(d.typeDesc(d.rowOf(fromTo.at(0)), fromTo.at(1)));
+    }
+    QCOMPARE(messages.count(), 0);
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
+    auto textOf = [&](const QVariant& key) {
+        return scalarOf(
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(c.descField, c.table, c.keyColumn),
+                   {key})
+            .toString();
+    };
+    QCOMPARE((QStringList{textOf(alpha), textOf(beta)}), expected);
+
+    // A real duplicate (another user stores the text meanwhile) is still refused by the unique
+    // index, and nothing of the batch is written.
+    messages.clear();
+    d.click("cmdEdit");
+    QVERIFY(d.typeDesc(d.rowOf(expected.at(1)), QStringLiteral("SPARE2")));
+    QVERIFY(d.typeDesc(d.rowOf(expected.at(0)), QStringLiteral("TAKEN")));
+    auto other = extraConnection(QStringLiteral("other_user"));
+    QVERIFY(other->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('TAKEN')").arg(c.table, c.descField)));
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{c.duplicateMessage});
+    QCOMPARE(textOf(alpha), expected.at(0));
+    QCOMPARE(textOf(beta), expected.at(1));
+}
+
+void TestGridMaster::aNewCodeIsActiveWithoutItsFlag_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("listSql"); // the list of active codes that other windows offer
+    QTest::newRow("frmCntrctClass") << QStringLiteral("frmCntrctClass")
+                                    << QStringLiteral("select * from regContrClass where bActive='Y'");
+    QTest::newRow("frmAppLType") << QStringLiteral("frmAppLType")
+                                 << QStringLiteral("SELECT * FROM regApplTypes WHERE cActive='Y'");
+    QTest::newRow("frmCntrctCategory") << QStringLiteral("frmCntrctCategory")
+                                       << QStringLiteral("select * from regcontrcat where cActive='Y'");
+    QTest::newRow("frmMRegStatus") << QStringLiteral("frmMRegStatus")
+                                   << QStringLiteral("select * from regMStatus where bACtive='Y'");
+}
+
+void TestGridMaster::aNewCodeIsActiveWithoutItsFlag()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, listSql);
+    const GridMasterConfig& c = settingsOf(window);
+    Messages messages;
+    auto w = openMaster(window);
+    MasterDriver d(w.get());
+    d.click("cmdNew");
+    QVERIFY(d.typeNew(c.descField, QStringLiteral("FRESH")));
+    if (!c.numberField.isEmpty())
+        QVERIFY(d.type(d.records() - 1, c.numberField, QStringLiteral("4")));
+    QCOMPARE(d.text(d.records() - 1, c.flagField), QStringLiteral("Y"));
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
+    // Still listed after Save (the status window lists active rows only)...
+    QVERIFY(d.rowOf(QStringLiteral("FRESH")) >= 0);
+    // ...and offered by the lists that take active codes only.
+    QCOMPARE(
+        scalarOf(QStringLiteral("SELECT COUNT(*) FROM (%1) x WHERE %2 = 'FRESH'").arg(listSql, c.descField))
+            .toInt(),
+        1);
 }
 
 // ---- keys, focus, Cancel ---------------------------------------------------------------------------

@@ -69,6 +69,10 @@ private slots:
     void ruleTableWithoutRowsRunsNoReport();
     void menuIsRegisteredByItsControlArray();
     void mainWindowCarriesTheReportControl();
+    void aRuleWhoseCodeIsGoneIsPrintedWithItsId_data();
+    void aRuleWhoseCodeIsGoneIsPrintedWithItsId();
+    void everyPageOfALongRuleListShowsItsDate();
+    void theDirectorsFooterCountsContractorTypes();
 
 private:
     // Runs menu entry `index` through its dialog, choosing "Text File" and saving a PDF.
@@ -235,6 +239,77 @@ void TestMasterReports::everyEntryPrintsItsList()
     for (const QString& s : absent)
         QVERIFY2(!text.contains(s), qPrintable(QStringLiteral("unexpected \"%1\" in: %2").arg(s, text)));
     QCOMPARE(mainReportControl().ReportPageCount(), 1);
+}
+
+void TestMasterReports::aRuleWhoseCodeIsGoneIsPrintedWithItsId_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("gone"); // the code removed behind the foreign keys' back
+    QTest::addColumn<QString>("line"); // the rule's line, with the id for the code's text
+    QTest::newRow("12 class limit of a gone class") << 12 << "DELETE FROM regContrClass WHERE npClassId = 2"
+                                                    << "2 LOC1 USD 250.50";
+    QTest::newRow("13 financial requirement of a gone class")
+        << 13 << "DELETE FROM regContrClass WHERE npClassId = 2"
+        << "2 USD 1,234,567.50 2.00 3.00";
+    QTest::newRow("14 experience requirement of a gone type")
+        << 14 << "DELETE FROM regContrTypes WHERE npTypeId = 1"
+        << "1 Class One 5 200,000,000.00";
+    QTest::newRow("11 director qualification of a gone qualification")
+        << 11 << "DELETE FROM regProfessional_Qualif WHERE npProf_Qualify_Code = 2"
+        << "Civil Works 2 LOC1";
+    QTest::newRow("12 class limit of a gone type") << 12 << "DELETE FROM regContrTypes WHERE npTypeId = 1"
+                                                   << "1 Class One LOC1 USD 500.00";
+}
+
+void TestMasterReports::aRuleWhoseCodeIsGoneIsPrintedWithItsId()
+{
+    QFETCH(int, index);
+    QFETCH(QString, gone);
+    QFETCH(QString, line);
+    // Data written before the codes had their foreign keys.
+    const bool sqlite = test::currentEngine() == Engine::SQLite;
+    QVERIFY(cnVEK().exec(sqlite ? QStringLiteral("PRAGMA foreign_keys = OFF")
+                                : QStringLiteral("SET session_replication_role = replica")));
+    QVERIFY(cnVEK().exec(gone));
+    QVERIFY(cnVEK().exec(sqlite ? QStringLiteral("PRAGMA foreign_keys = ON")
+                                : QStringLiteral("SET session_replication_role = DEFAULT")));
+    const QString text = test::squeezed(test::pdfText(printToPdf(index)));
+    QVERIFY2(text.contains(line), qPrintable(text));
+}
+
+void TestMasterReports::everyPageOfALongRuleListShowsItsDate()
+{
+    for (int c = 10; c < 130; ++c) {
+        QVERIFY(
+            cnVEK().exec(QStringLiteral("INSERT INTO regContrClass (npClassId, vClassDesc) VALUES (?, ?)"),
+                         {c, QStringLiteral("Class %1").arg(c)}));
+        QVERIFY(cnVEK().exec(
+            QStringLiteral("INSERT INTO regClassLimit (cpLocCode, nfkCntrTypeId, nfkCntrClassId, "
+                           "dWef_date, vfkCurrency, nLimitAmt) VALUES ('LOC1', 1, ?, "
+                           "'2004-01-01', 'USD', ?)"),
+            {c, c * 10}));
+    }
+    const QString pdf = printToPdf(12);
+    const int pages = test::pdfPageCount(pdf);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = test::squeezed(test::pdfText(pdf, p, p));
+        QVERIFY2(text.contains(QStringLiteral("With effect from 01 January 2004")),
+                 qPrintable(QStringLiteral("page %1: %2").arg(p).arg(text)));
+        QVERIFY2(text.contains(QStringLiteral("Building Works")),
+                 qPrintable(QStringLiteral("page %1").arg(p)));
+    }
+}
+
+void TestMasterReports::theDirectorsFooterCountsContractorTypes()
+{
+    // Two locations name the same type at the latest date: two lines, still two types.
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("INSERT INTO regDirMinTechQlf (cpLocCode, npfkTypeId, dpWef_date, nfkQlfId) "
+                       "VALUES ('LOC2', 1, '2003-07-01', 1)")));
+    const QString text = test::squeezed(test::pdfText(printToPdf(11)));
+    QVERIFY2(text.contains(QStringLiteral("Building Works Civil Engineer LOC2")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Number of contractor types: 2")), qPrintable(text));
 }
 
 void TestMasterReports::cancelPrintsNothing_data()

@@ -56,11 +56,16 @@ void TestComMod::escapeSqlText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("surname with blanks") << "  O'Brien's  " << "O''Brien''s";
-    QTest::newRow("one quote") << "'" << "''";
-    QTest::newRow("two quotes") << "''" << "''''";
-    QTest::newRow("three blanks") << "   " << "";
-    QTest::newRow("no quote") << "Plain" << "Plain";
+    QTest::newRow("surname with blanks") << "  O'Brien's  "
+                                         << "O''Brien''s";
+    QTest::newRow("one quote") << "'"
+                               << "''";
+    QTest::newRow("two quotes") << "''"
+                                << "''''";
+    QTest::newRow("three blanks") << "   "
+                                  << "";
+    QTest::newRow("no quote") << "Plain"
+                              << "Plain";
 }
 
 void TestComMod::escapeSqlText()
@@ -113,9 +118,10 @@ void TestComMod::existsInTableBindsValuesAsGiven()
 void TestComMod::badNamesNeverReachSql()
 {
     test::Messages messages;
-    QVERIFY(!ExistsInTable(QStringLiteral("regTestNames; DROP TABLE regTestNames"), QStringLiteral("vName"), QStringLiteral("x")));
-    QCOMPARE(LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npId"), QStringLiteral("vName='x' OR 1=1 --"),
-                            QStringLiteral("x")),
+    QVERIFY(!ExistsInTable(QStringLiteral("regTestNames; DROP TABLE regTestNames"), QStringLiteral("vName"),
+                           QStringLiteral("x")));
+    QCOMPARE(LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npId"),
+                            QStringLiteral("vName='x' OR 1=1 --"), QStringLiteral("x")),
              0);
     QCOMPARE(GetMaxValue(QStringLiteral("regTestNames"), QStringLiteral("npId) FROM regTestNames; --")), 0);
     QCOMPARE(messages.count(), 3);
@@ -134,11 +140,21 @@ void TestComMod::missingTableOrColumnShowsTheDatabaseError()
         const char* what;
     };
     const Case cases[] = {
-        {[] { return !ExistsInTable(QStringLiteral("regNoSuchTable"), QStringLiteral("vName"), QStringLiteral("x")); }, "exists"},
-        {[] { return LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npNoSuch"), QStringLiteral("vName"),
-                                    QStringLiteral("Large")) == 0; },
+        {[] {
+             return !ExistsInTable(QStringLiteral("regNoSuchTable"), QStringLiteral("vName"),
+                                   QStringLiteral("x"));
+         },
+         "exists"},
+        {[] {
+             return LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npNoSuch"),
+                                   QStringLiteral("vName"), QStringLiteral("Large")) == 0;
+         },
          "id by text"},
-        {[] { return LookupTextById(QStringLiteral("regNoSuchTable"), QStringLiteral("vName"), QStringLiteral("npId"), 1).isEmpty(); },
+        {[] {
+             return LookupTextById(QStringLiteral("regNoSuchTable"), QStringLiteral("vName"),
+                                   QStringLiteral("npId"), 1)
+                 .isEmpty();
+         },
          "text by id"},
         {[] { return GetMaxValue(QStringLiteral("regNoSuchTable"), QStringLiteral("npId")) == 0; }, "max"},
     };
@@ -161,11 +177,15 @@ void TestComMod::lookupIdByText()
 {
     test::Messages messages;
     QString key = QStringLiteral("  O'Brien ");
-    QCOMPARE(LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npId"), QStringLiteral("vName"), key), 1);
-    QCOMPARE(key, QStringLiteral("O''Brien")); // the caller's variable holds the escaped text
-    QCOMPARE(LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npId"), QStringLiteral("vName"), QStringLiteral("LARGE")),
+    QCOMPARE(
+        LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npId"), QStringLiteral("vName"), key),
+        1);
+    QCOMPARE(key, QStringLiteral("  O'Brien ")); // the caller's text is not escaped behind its back
+    QCOMPARE(LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npId"), QStringLiteral("vName"),
+                            QStringLiteral("LARGE")),
              40000); // ids are 64-bit: no overflow at 32767
-    QCOMPARE(LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npId"), QStringLiteral("vName"), QStringLiteral("Nobody")),
+    QCOMPARE(LookupIdByText(QStringLiteral("regTestNames"), QStringLiteral("npId"), QStringLiteral("vName"),
+                            QStringLiteral("Nobody")),
              0);
     QCOMPARE(messages.count(), 0);
     // A Null id is an error, reported; the result is 0.
@@ -179,13 +199,19 @@ void TestComMod::lookupIdByText()
 void TestComMod::lookupTextById()
 {
     test::Messages messages;
-    QCOMPARE(LookupTextById(QStringLiteral("regTestNames"), QStringLiteral("vName"), QStringLiteral("npId"), -1),
-             QStringLiteral("Minus One"));
-    QCOMPARE(LookupTextById(QStringLiteral("regTestNames"), QStringLiteral("vName"), QStringLiteral("npId"), 40000),
+    QCOMPARE(
+        LookupTextById(QStringLiteral("regTestNames"), QStringLiteral("vName"), QStringLiteral("npId"), -1),
+        QStringLiteral("Minus One"));
+    QCOMPARE(LookupTextById(QStringLiteral("regTestNames"), QStringLiteral("vName"), QStringLiteral("npId"),
+                            40000),
              QStringLiteral("Large"));
-    QCOMPARE(LookupTextById(QStringLiteral("regTestNames"), QStringLiteral("vName"), QStringLiteral("npId"), 77), QString());
+    QCOMPARE(
+        LookupTextById(QStringLiteral("regTestNames"), QStringLiteral("vName"), QStringLiteral("npId"), 77),
+        QString());
     QCOMPARE(messages.count(), 0);
-    QCOMPARE(LookupTextById(QStringLiteral("regTestNames"), QStringLiteral("vName"), QStringLiteral("npId"), 5), QString());
+    QCOMPARE(
+        LookupTextById(QStringLiteral("regTestNames"), QStringLiteral("vName"), QStringLiteral("npId"), 5),
+        QString());
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.last().text, QStringLiteral("94: Invalid use of Null"));
 }
@@ -273,19 +299,22 @@ void TestComMod::dataEnvironmentCommands()
         if (c.readOnly)
             readOnly << c.name;
         // SQL-Server-only forms were rewritten.
-        QVERIFY2(!c.source.contains(QStringLiteral("+' '")) && !c.source.contains(QStringLiteral("+ ' '")), qPrintable(c.name));
+        QVERIFY2(!c.source.contains(QStringLiteral("+' '")) && !c.source.contains(QStringLiteral("+ ' '")),
+                 qPrintable(c.name));
         QVERIFY2(!c.source.contains(QStringLiteral("=NULL"), Qt::CaseInsensitive), qPrintable(c.name));
         QVERIFY2(!c.source.contains(QStringLiteral("dbo."), Qt::CaseInsensitive), qPrintable(c.name));
     }
     QCOMPARE(tables, 60);
     QCOMPARE(texts, 29);
     readOnly.sort(Qt::CaseInsensitive);
-    QCOMPARE(readOnly, (QStringList{QStringLiteral("ActEmployee"), QStringLiteral("Command7"), QStringLiteral("Country_Currency"),
-                                    QStringLiteral("MultiAppl"), QStringLiteral("sqlContRep"), QStringLiteral("sqlManBrdApp"),
+    QCOMPARE(readOnly, (QStringList{QStringLiteral("ActEmployee"), QStringLiteral("Command7"),
+                                    QStringLiteral("Country_Currency"), QStringLiteral("MultiAppl"),
+                                    QStringLiteral("sqlContRep"), QStringLiteral("sqlManBrdApp"),
                                     QStringLiteral("SqlProjInsp")}));
     QCOMPARE(commands.first().name, QStringLiteral("regContrCat"));
     QCOMPARE(commands.last().name, QStringLiteral("regAfterInspCritGrpDtl"));
-    QCOMPARE(VEKDatEnv::instance().command(QStringLiteral("multiappl"))->source, QStringLiteral("vMultiApplication"));
+    QCOMPARE(VEKDatEnv::instance().command(QStringLiteral("multiappl"))->source,
+             QStringLiteral("vMultiApplication"));
     QCOMPARE(VEKDatEnv::instance().command(QStringLiteral("CountryDet"))->source, QStringLiteral("Country"));
     DbError e;
     QVERIFY(!VEKDatEnv::instance().open(QStringLiteral("NoSuchCommand"), &e));

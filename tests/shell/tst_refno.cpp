@@ -38,6 +38,12 @@ void insertDefinition(const Row& r)
     const QString table =
         r.module == QStringLiteral("TMP") ? QStringLiteral("regTemporary") : QStringLiteral("regProcessing");
     DbError e;
+    // A definition names a stored contractor type.
+    QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, nMainTypeId) "
+                                         "SELECT ?, ?, 0 WHERE NOT EXISTS (SELECT 1 FROM regContrTypes "
+                                         "WHERE npTypeId = ?)"),
+                          {r.typeId, QStringLiteral("TYPE %1").arg(r.typeId), r.typeId}, &e),
+             qPrintable(e.message()));
     const bool ok = cnVEK().exec(
         QStringLiteral(
             "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, nPrePostFix, "

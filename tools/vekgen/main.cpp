@@ -49,6 +49,9 @@ int main(int argc, char* argv[])
             return 2;
         }
         ds = *parsed;
+    } else if (!ds.isUsable()) {
+        std::fprintf(stderr, "vekgen: %s\n", qPrintable(ds.problem));
+        return 2;
     }
     GeneratorOptions options;
     bool ok1 = false, ok2 = false, ok3 = false;

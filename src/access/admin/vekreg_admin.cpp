@@ -14,6 +14,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -45,10 +46,16 @@ QTextStream& err()
 
 bool g_passwordStdin = false;
 
-QString readSecret(const QString& prompt)
+// A password typed without echo, or the next line of standard input with --password-stdin.
+// Nothing when there is neither a terminal nor that option (the tool says so).
+std::optional<QString> readSecret(const QString& prompt)
 {
     std::string line;
-    if (g_passwordStdin || !isatty(STDIN_FILENO)) {
+    if (!g_passwordStdin && !isatty(STDIN_FILENO)) {
+        err() << texts::kNoTerminal << Qt::endl;
+        return std::nullopt;
+    }
+    if (g_passwordStdin) {
         std::getline(std::cin, line);
     } else {
         err() << prompt << Qt::flush;
@@ -70,10 +77,15 @@ QString readSecret(const QString& prompt)
 
 QString readNewPassword(const QString& userId, QString* problem)
 {
-    const QString first = readSecret(QStringLiteral("New password for %1: ").arg(userId));
-    const QString second = g_passwordStdin ? first : readSecret(QStringLiteral("Repeat the password: "));
-    *problem = checkNewPassword(first, second);
-    return first;
+    const auto first = readSecret(QStringLiteral("New password for %1: ").arg(userId));
+    const auto second =
+        !first || g_passwordStdin ? first : readSecret(QStringLiteral("Repeat the password: "));
+    if (!first || !second) {
+        *problem = texts::kNoTerminal;
+        return QString();
+    }
+    *problem = checkNewPassword(*first, *second);
+    return *first;
 }
 
 int fail(const QString& message, int code = Refused)
@@ -82,9 +94,10 @@ int fail(const QString& message, int code = Refused)
     return code;
 }
 
+// A refusal of the tool's own (Invalid) reads as its text; a database error with its number.
 int dbFail(const DbError& e)
 {
-    return fail(e.message());
+    return fail(e.kind == DbErrorKind::Invalid ? e.text : e.message());
 }
 
 void printUsers(UserStore& store)
@@ -157,6 +170,8 @@ int main(int argc, char* argv[])
         if (!parsed)
             return fail(QStringLiteral("Invalid data source: %1").arg(why), Usage);
         source = *parsed;
+    } else if (!source.isUsable()) {
+        return fail(source.problem, Usage);
     }
     Connection cn(QStringLiteral("vekreg_admin"), source);
     cn.setOpenHook(
@@ -187,15 +202,18 @@ int main(int argc, char* argv[])
             return dbFail(e);
         if (!created)
             return fail(texts::kAdministratorExists);
-        out() << "Added " << subject.trimmed() << " as the first administrator." << Qt::endl;
+        out() << "Added " << subject.trimmed() << " as the first administrator at location "
+              << storedLocationCode(parser.value(locationOpt)) << '.' << Qt::endl;
         return Ok;
     }
 
     const QString admin = parser.value(adminOpt).trimmed();
     if (admin.isEmpty())
         return fail(QStringLiteral("Name the administrator who signs in with --admin."), Usage);
-    const QString adminPassword = readSecret(QStringLiteral("Password of %1: ").arg(admin));
-    const auto signedIn = store.authenticate(admin, adminPassword, &e);
+    const auto adminPassword = readSecret(QStringLiteral("Password of %1: ").arg(admin));
+    if (!adminPassword)
+        return Usage;
+    const auto signedIn = store.authenticate(admin, *adminPassword, &e);
     if (e)
         return dbFail(e);
     if (!signedIn || !store.hasRight(signedIn->userId, kAdministrationModule, &e))
@@ -228,7 +246,8 @@ int main(int argc, char* argv[])
             subject, parser.value(locationOpt), parser.value(employeeOpt), {kRegistrationModule}};
         if (!store.addUser(user, password, by, &e))
             return dbFail(e);
-        out() << "Added " << subject.trimmed() << '.' << Qt::endl;
+        out() << "Added " << subject.trimmed() << " at location "
+              << storedLocationCode(parser.value(locationOpt)) << '.' << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("set-password")) {
@@ -238,7 +257,7 @@ int main(int argc, char* argv[])
             return fail(problem, Usage);
         if (!store.setPassword(subject, password, by, &e))
             return dbFail(e);
-        out() << "Password of " << subject.trimmed() << " set." << Qt::endl;
+        out() << "The password of " << subject.trimmed() << " is set." << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("disable-user") || command == QLatin1String("enable-user")) {
@@ -247,7 +266,7 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("An administrator cannot disable himself."));
         if (!store.setActive(subject, enable, by, &e))
             return dbFail(e);
-        out() << subject.trimmed() << (enable ? " enabled." : " disabled.") << Qt::endl;
+        out() << "User " << subject.trimmed() << (enable ? " is enabled." : " is disabled.") << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("grant") || command == QLatin1String("revoke")) {
@@ -258,7 +277,10 @@ int main(int argc, char* argv[])
                                                           : store.revoke(subject, module, &e);
         if (!ok)
             return dbFail(e);
-        out() << command << ' ' << module << ' ' << subject.trimmed() << '.' << Qt::endl;
+        if (command == QLatin1String("grant"))
+            out() << "Granted the right " << module << " to " << subject.trimmed() << '.' << Qt::endl;
+        else
+            out() << "Revoked the right " << module << " from " << subject.trimmed() << '.' << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("add-location")) {
@@ -269,7 +291,7 @@ int main(int argc, char* argv[])
             return fail(problem, Usage);
         if (!store.addLocation(subject, args.value(2), by, &e))
             return dbFail(e);
-        out() << "Location " << subject.trimmed() << " recorded." << Qt::endl;
+        out() << "Location " << storedLocationCode(subject) << " is recorded." << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("add-receipt")) {
@@ -291,7 +313,7 @@ int main(int argc, char* argv[])
             return fail(problem, Usage);
         if (!store.recordReceipt(r, by, &e))
             return dbFail(e);
-        out() << "Receipt " << subject.trimmed() << " recorded." << Qt::endl;
+        out() << "Receipt " << subject.trimmed() << " is recorded." << Qt::endl;
         return Ok;
     }
     return fail(QStringLiteral("Unknown command %1; see --help.").arg(command), Usage);

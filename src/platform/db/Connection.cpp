@@ -89,6 +89,8 @@ bool Connection::open(DbError* error)
                         DbError::make(DbErrorKind::LostConnection,
                                       QStringLiteral("The connection to the database was lost during the "
                                                      "transaction; nothing of it was saved.")));
+    if (!m_source.isUsable())
+        return setError(error, DbError::make(DbErrorKind::Invalid, m_source.problem));
     const QString driver =
         m_source.engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     QSqlDatabase db;

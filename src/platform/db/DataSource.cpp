@@ -31,9 +31,11 @@ std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
         text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
         const QUrl url(text, QUrl::StrictMode);
         if (!url.isValid())
-            return fail(QStringLiteral("The PostgreSQL data source is not a valid address: %1").arg(url.errorString()));
+            return fail(QStringLiteral("The PostgreSQL data source is not a valid address: %1")
+                            .arg(url.errorString()));
         if (!url.password().isEmpty())
-            return fail(QStringLiteral("The data source must not hold a password; use the PostgreSQL password file."));
+            return fail(QStringLiteral(
+                "The data source must not hold a password; use the PostgreSQL password file."));
         DataSource ds;
         ds.engine = Engine::PostgreSQL;
         ds.user = url.userName();
@@ -49,8 +51,9 @@ std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
             ds.host = QStringLiteral("localhost");
         return ds;
     }
-    return fail(QStringLiteral("Unknown data source \"%1\": use sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME.")
-                    .arg(text));
+    return fail(
+        QStringLiteral("Unknown data source \"%1\": use sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME.")
+            .arg(text));
 }
 
 DataSource DataSource::embeddedDefault()
@@ -67,14 +70,25 @@ DataSource DataSource::embeddedDefault()
 
 DataSource DataSource::resolve(QString* origin)
 {
-    const QString fromEnv = qEnvironmentVariable("VEK_DATA_SOURCE");
-    if (!fromEnv.trimmed().isEmpty()) {
-        if (auto ds = parse(fromEnv)) {
+    auto refuse = [origin](const QString& where, const QString& why) {
+        if (origin)
+            *origin = where;
+        DataSource bad;
+        bad.problem = why;
+        return bad;
+    };
+    auto from = [&](const QString& where, const QString& text) {
+        QString why;
+        if (auto ds = parse(text, &why)) {
             if (origin)
-                *origin = QStringLiteral("VEK_DATA_SOURCE");
+                *origin = where;
             return *ds;
         }
-    }
+        return refuse(where, QStringLiteral("The data source in %1 is not valid: %2").arg(where, why));
+    };
+    const QString fromEnv = qEnvironmentVariable("VEK_DATA_SOURCE");
+    if (!fromEnv.trimmed().isEmpty())
+        return from(QStringLiteral("VEK_DATA_SOURCE"), fromEnv);
     const QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
     for (const QString& dir : dirs) {
         const QString file = QDir(dir).filePath(QStringLiteral("VEK/datasource.conf"));
@@ -82,13 +96,12 @@ DataSource DataSource::resolve(QString* origin)
             continue;
         QSettings settings(file, QSettings::IniFormat);
         const QString text = settings.value(QStringLiteral("DataSource")).toString();
+        if (settings.status() != QSettings::NoError || !QFileInfo(file).isReadable())
+            return refuse(file, QStringLiteral("The data source file %1 cannot be read.").arg(file));
         if (text.trimmed().isEmpty())
-            continue;
-        if (auto ds = parse(text)) {
-            if (origin)
-                *origin = file;
-            return *ds;
-        }
+            return refuse(file,
+                          QStringLiteral("The data source file %1 has no DataSource setting.").arg(file));
+        return from(file, text);
     }
     if (origin)
         *origin = QStringLiteral("embedded");

@@ -101,6 +101,14 @@ bool lockRow(Connection& connection, const QString& table, const QString& whereS
                            values, error);
 }
 
+QString uniquePlaceholder(const QString& table, const QVariantList& key)
+{
+    QStringList parts;
+    for (const QVariant& v : key)
+        parts << v.toString();
+    return QStringLiteral("\u0001%1\u0001%2").arg(table.toLower(), parts.join(QLatin1Char('\u0001')));
+}
+
 bool lockName(Connection& connection, const QString& name, DbError* error)
 {
     if (connection.transactionDepth() < 1)

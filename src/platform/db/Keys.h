@@ -32,6 +32,11 @@ std::optional<qint64> nextKey(Connection& connection, const QString& table, cons
 bool lockRow(Connection& connection, const QString& table, const QString& whereSql,
              const QVariantList& values, DbError* error = nullptr);
 
+// A text that a row holds for a moment in a unique column while the texts of several rows are
+// swapped in one transaction: made from the table and the row's key, so it is unique and no
+// user types it.
+QString uniquePlaceholder(const QString& table, const QVariantList& key);
+
 // Locks a name for the rest of the caller's transaction: every other transaction that locks the
 // same name waits until this one ends. A save that decides by reading other rows (a duplicate
 // test, an id found by name) locks the name of what it decides on before it reads. PostgreSQL

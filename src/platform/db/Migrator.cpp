@@ -15,6 +15,100 @@ namespace {
 
 constexpr qint64 kMigrationLock = 0x56454b5245470001LL; // advisory lock id of the migration runner
 
+// "ALTER TABLE t ADD [CONSTRAINT c] FOREIGN KEY ...": SQLite cannot add a constraint to a table,
+// so there the table is built again with it.
+const QRegularExpression& addForeignKey()
+{
+    static const QRegularExpression re(
+        QStringLiteral(
+            "^ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(?:CONSTRAINT\\s+\\w+\\s+)?(FOREIGN\\s+KEY\\b.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+QString withoutLeadingComments(const QString& statement)
+{
+    QStringList lines = statement.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() &&
+           (lines.first().trimmed().isEmpty() || lines.first().trimmed().startsWith(QLatin1String("--"))))
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Builds the SQLite table `table` again with `clause` added to its constraints: a new table from
+// the stored definition, the rows copied, the old table dropped and the new one renamed; its
+// indexes and triggers, and every view, are created again from their stored text. Runs inside
+// the migration's transaction with the foreign keys switched off (see Migrator::migrate).
+bool rebuildWithConstraint(Connection& cn, const QString& table, const QString& clause, DbError* error)
+{
+    QSqlQuery q;
+    if (!cn.exec(q,
+                 QStringLiteral(
+                     "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"),
+                 {table}, error))
+        return false;
+    if (!q.next())
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid, QStringLiteral("No table named %1.").arg(table)));
+    const QString name = q.value(0).toString();
+    QString create = q.value(1).toString();
+    const qsizetype close = create.lastIndexOf(QLatin1Char(')'));
+    static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\"?\\w+\"?)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = head.match(create);
+    if (close < 0 || !m.hasMatch())
+        return setError(error, DbError::make(DbErrorKind::Invalid,
+                                             QStringLiteral("Cannot read the definition of %1.").arg(name)));
+    create.insert(close, QStringLiteral(",\n    ") + clause.trimmed());
+    const QString temp = QStringLiteral("vek_rebuild_") + name.toLower();
+    create.replace(m.capturedStart(1), m.capturedLength(1), temp);
+
+    QStringList dependants; // indexes and triggers of the table
+    if (!cn.exec(q,
+                 QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
+                                "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL ORDER BY rowid"),
+                 {name}, error))
+        return false;
+    while (q.next())
+        dependants << q.value(0).toString();
+    QStringList viewNames, views;
+    if (!cn.exec(q, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view' ORDER BY rowid"),
+                 {}, error))
+        return false;
+    while (q.next()) {
+        viewNames << q.value(0).toString();
+        views << q.value(1).toString();
+    }
+    q.finish();
+
+    QStringList steps;
+    for (const QString& v : viewNames)
+        steps << QStringLiteral("DROP VIEW \"%1\"").arg(v);
+    steps << create << QStringLiteral("INSERT INTO %1 SELECT * FROM \"%2\"").arg(temp, name)
+          << QStringLiteral("DROP TABLE \"%1\"").arg(name)
+          << QStringLiteral("ALTER TABLE %1 RENAME TO \"%2\"").arg(temp, name);
+    steps += dependants;
+    steps += views;
+    for (const QString& step : steps)
+        if (!cn.exec(step, {}, error))
+            return false;
+    return true;
+}
+
+// Every row of the database names an existing row through its foreign keys (SQLite checks them
+// here after a migration that ran with the checks switched off).
+bool checkForeignKeys(Connection& cn, DbError* error)
+{
+    QSqlQuery q;
+    if (!cn.exec(q, QStringLiteral("PRAGMA foreign_key_check"), {}, error))
+        return false;
+    if (!q.next())
+        return true;
+    return setError(error, DbError::make(DbErrorKind::ForeignKey,
+                                         QStringLiteral("Rows of %1 name missing rows of %2.")
+                                             .arg(q.value(0).toString(), q.value(2).toString())));
+}
+
 bool ensureVersionTable(Connection& cn, DbError* error)
 {
     return cn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vek_schema_version ("
@@ -54,7 +148,8 @@ int Migrator::currentVersion(Connection& cn, DbError* error)
     if (!ensureVersionTable(cn, error))
         return -1;
     DbError e;
-    const QVariant v = cn.scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM vek_schema_version"), {}, &e);
+    const QVariant v =
+        cn.scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM vek_schema_version"), {}, &e);
     if (e) {
         setError(error, e);
         return -1;
@@ -135,7 +230,10 @@ bool Migrator::runScript(Connection& cn, const QString& script, DbError* error)
     const QString text = dialect::translate(script, cn.engine());
     for (const QString& stmt : statements(text, cn.engine())) {
         DbError e;
-        if (!cn.exec(stmt, {}, &e)) {
+        const auto fk = cn.engine() == Engine::SQLite ? addForeignKey().match(withoutLeadingComments(stmt))
+                                                      : QRegularExpressionMatch();
+        if (fk.hasMatch() ? !rebuildWithConstraint(cn, fk.captured(1), fk.captured(2), &e)
+                          : !cn.exec(stmt, {}, &e)) {
             e.text += QStringLiteral("\nIn statement: ") + stmt.left(300);
             return setError(error, e);
         }
@@ -147,15 +245,19 @@ bool Migrator::syncIdentities(Connection& cn, DbError* error)
 {
     if (cn.engine() != Engine::PostgreSQL)
         return true;
-    return cn.exec(QStringLiteral(
-                       "DO $$ DECLARE r record; BEGIN "
-                       "FOR r IN SELECT c.relname AS tbl, a.attname AS col, "
-                       "pg_get_serial_sequence(quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attname) AS seq "
-                       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                       "WHERE a.attidentity <> '' AND NOT a.attisdropped AND n.nspname = current_schema() LOOP "
-                       "EXECUTE format('SELECT setval(%L, COALESCE((SELECT MAX(%I) FROM %I), 0) + 1, false)', r.seq, r.col, r.tbl); "
-                       "END LOOP; END $$"),
-                   {}, error);
+    return cn.exec(
+        QStringLiteral(
+            "DO $$ DECLARE r record; BEGIN "
+            "FOR r IN SELECT c.relname AS tbl, a.attname AS col, "
+            "pg_get_serial_sequence(quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attname) AS "
+            "seq "
+            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
+            "c.relnamespace "
+            "WHERE a.attidentity <> '' AND NOT a.attisdropped AND n.nspname = current_schema() LOOP "
+            "EXECUTE format('SELECT setval(%L, COALESCE((SELECT MAX(%I) FROM %I), 0) + 1, false)', r.seq, "
+            "r.col, r.tbl); "
+            "END LOOP; END $$"),
+        {}, error);
 }
 
 bool Migrator::migrate(Connection& cn, DbError* error) const
@@ -167,6 +269,10 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
     const bool pg = cn.engine() == Engine::PostgreSQL;
     if (pg && !cn.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kMigrationLock}, error))
         return false;
+    // SQLite builds a table again to add a constraint; its foreign keys are switched off meanwhile
+    // (outside a transaction, where SQLite allows it) and checked before each migration commits.
+    if (!pg && !cn.exec(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, error))
+        return false;
     bool ok = true;
     for (const Migration& m : m_migrations) {
         Transaction tx(cn);
@@ -176,7 +282,8 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
         }
         DbError e;
         bool found = false;
-        cn.scalar(QStringLiteral("SELECT 1 FROM vek_schema_version WHERE version = ?"), {m.version}, &e, &found);
+        cn.scalar(QStringLiteral("SELECT 1 FROM vek_schema_version WHERE version = ?"), {m.version}, &e,
+                  &found);
         if (e) {
             ok = setError(error, e);
             break;
@@ -184,13 +291,17 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
         if (found)
             continue;
         if (!runScript(cn, m.text, &e)) {
-            e.text = QStringLiteral("Migration %1_%2 failed: ").arg(m.version, 4, 10, QLatin1Char('0')).arg(m.name) + e.text;
+            e.text = QStringLiteral("Migration %1_%2 failed: ")
+                         .arg(m.version, 4, 10, QLatin1Char('0'))
+                         .arg(m.name) +
+                     e.text;
             ok = setError(error, e);
             break;
         }
-        if (!syncIdentities(cn, &e) ||
-            !cn.exec(QStringLiteral("INSERT INTO vek_schema_version (version, name, applied) VALUES (?, ?, ?)"),
-                     {m.version, m.name, sqlDateTime(QDateTime::currentDateTime())}, &e) ||
+        if ((!pg && !checkForeignKeys(cn, &e)) || !syncIdentities(cn, &e) ||
+            !cn.exec(
+                QStringLiteral("INSERT INTO vek_schema_version (version, name, applied) VALUES (?, ?, ?)"),
+                {m.version, m.name, sqlDateTime(QDateTime::currentDateTime())}, &e) ||
             !tx.commit(&e)) {
             ok = setError(error, e);
             break;
@@ -198,6 +309,8 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
     }
     if (pg && cn.isOpen())
         cn.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kMigrationLock});
+    if (!pg && cn.isOpen() && !cn.exec(QStringLiteral("PRAGMA foreign_keys = ON"), {}, ok ? error : nullptr))
+        ok = false;
     return ok;
 }
 

@@ -12,7 +12,12 @@ namespace vek {
 
 namespace {
 
-enum class SqliteDateKind { None, Date, DateTime };
+enum class SqliteDateKind
+{
+    None,
+    Date,
+    DateTime
+};
 
 SqliteDateKind dateKindOf(const QString& declared)
 {
@@ -45,7 +50,8 @@ bool isNumeric(const QVariant& v)
 QString singleTableOf(const QString& sql)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*select\\s+.+?\\s+from\\s+(?:dbo\\.)?([A-Za-z_][A-Za-z0-9_]*)\\s*(?:(?:where|order\\s+by|group\\s+by)\\b.*)?$"),
+        QStringLiteral("^\\s*select\\s+.+?\\s+from\\s+(?:dbo\\.)?([A-Za-z_][A-Za-z0-9_]*)\\s*(?:(?:where|"
+                       "order\\s+by|group\\s+by)\\b.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(sql.trimmed());
     return m.hasMatch() ? m.captured(1) : QString();
@@ -69,14 +75,16 @@ bool Recordset::open(const QString& sql, const QVariantList& values, Lock lock, 
 bool Recordset::openTable(const QString& table, Lock lock, DbError* error)
 {
     if (!isPlainIdentifier(table))
-        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table name: %1").arg(table)));
+        return setError(
+            error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table name: %1").arg(table)));
     return open(QStringLiteral("SELECT * FROM ") + table, {}, lock, error);
 }
 
 bool Recordset::requery(DbError* error)
 {
     if (m_sql.isEmpty())
-        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("The recordset has no query.")));
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid, QStringLiteral("The recordset has no query.")));
     return load(error);
 }
 
@@ -267,9 +275,11 @@ Recordset::RowStatus Recordset::status(int row) const
 bool Recordset::refuseChange(DbError* error) const
 {
     if (!m_open)
-        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("The recordset is closed.")));
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid, QStringLiteral("The recordset is closed.")));
     if (m_lock == Lock::ReadOnly)
-        return setError(error, DbError::make(DbErrorKind::ReadOnly, QStringLiteral("The rows are read-only.")));
+        return setError(error,
+                        DbError::make(DbErrorKind::ReadOnly, QStringLiteral("The rows are read-only.")));
     return true;
 }
 
@@ -277,7 +287,8 @@ bool Recordset::setValue(const QString& field, const QVariant& value, DbError* e
 {
     const int col = fieldIndex(field);
     if (col < 0)
-        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("No field named %1.").arg(field)));
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid, QStringLiteral("No field named %1.").arg(field)));
     return setValueAt(position(), col, value, error);
 }
 
@@ -286,7 +297,8 @@ bool Recordset::setValueAt(int row, int column, const QVariant& value, DbError* 
     if (!refuseChange(error))
         return false;
     if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
-        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("There is no current row.")));
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid, QStringLiteral("There is no current row.")));
     Row& r = m_rows[size_t(m_visible[size_t(row)])];
     r.values[column] = value;
     if (r.status == RowStatus::Unchanged || r.status == RowStatus::Modified) {
@@ -320,7 +332,8 @@ bool Recordset::deleteRow(int row, DbError* error)
     if (!refuseChange(error))
         return false;
     if (row < 0 || row >= recordCount())
-        return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("There is no current row.")));
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid, QStringLiteral("There is no current row.")));
     const int store = m_visible[size_t(row)];
     Row& r = m_rows[size_t(store)];
     if (r.status == RowStatus::New) {
@@ -424,23 +437,51 @@ bool Recordset::sameValue(const QVariant& a, const QVariant& b)
 bool Recordset::resolveTable(TableInfo* info, QStringList* keys, DbError* error)
 {
     if (m_updateTable.isEmpty())
-        return setError(error, DbError::make(DbErrorKind::ReadOnly,
-                                             QStringLiteral("These rows come from more than one table and cannot be saved.")));
+        return setError(
+            error,
+            DbError::make(DbErrorKind::ReadOnly,
+                          QStringLiteral("These rows come from more than one table and cannot be saved.")));
     auto ti = tableInfo(m_connection, m_updateTable, error);
     if (!ti) {
         if (error && !error->isError())
-            *error = DbError::make(DbErrorKind::Other, QStringLiteral("No table named %1.").arg(m_updateTable));
+            *error =
+                DbError::make(DbErrorKind::Other, QStringLiteral("No table named %1.").arg(m_updateTable));
         return false;
     }
     *info = *ti;
     *keys = m_keyColumns.isEmpty() ? ti->primaryKey : m_keyColumns;
     if (keys->isEmpty())
-        return setError(error, DbError::make(DbErrorKind::ReadOnly,
-                                             QStringLiteral("The table %1 has no key; its rows cannot be saved.").arg(m_updateTable)));
+        return setError(
+            error,
+            DbError::make(
+                DbErrorKind::ReadOnly,
+                QStringLiteral("The table %1 has no key; its rows cannot be saved.").arg(m_updateTable)));
     for (const QString& k : *keys)
         if (fieldIndex(k) < 0)
-            return setError(error, DbError::make(DbErrorKind::ReadOnly,
-                                                 QStringLiteral("The rows do not hold the key column %1.").arg(k)));
+            return setError(error,
+                            DbError::make(DbErrorKind::ReadOnly,
+                                          QStringLiteral("The rows do not hold the key column %1.").arg(k)));
+    return true;
+}
+
+bool Recordset::moveUniqueAside(const TableInfo& info, const QStringList& keys, Row& row, DbError* error)
+{
+    QVariantList keyValues;
+    for (const QString& k : keys)
+        keyValues << row.original.value(fieldIndex(k));
+    for (const QString& column : m_uniqueColumns) {
+        const int c = fieldIndex(column);
+        if (c < 0 || !info.hasColumn(column) || sameValue(row.values.at(c), row.original.at(c)) ||
+            row.original.at(c).isNull())
+            continue;
+        // The stored row with only this value changed, written (and checked) as any change is.
+        Row aside{row.original, row.original, RowStatus::Modified};
+        aside.values[c] = uniquePlaceholder(info.name, keyValues);
+        if (!writeRow(info, keys, aside, error))
+            return false;
+        // The row is now compared by what it holds after this step.
+        row.original[c] = aside.values.at(c);
+    }
     return true;
 }
 
@@ -455,12 +496,16 @@ bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& ro
             values << row.original.value(fieldIndex(k));
         }
         QSqlQuery q;
-        if (!m_connection.exec(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(info.name, where.join(QStringLiteral(" AND "))),
-                               values, error))
+        if (!m_connection.exec(
+                q,
+                QStringLiteral("DELETE FROM %1 WHERE %2").arg(info.name, where.join(QStringLiteral(" AND "))),
+                values, error))
             return false;
         if (q.numRowsAffected() == 0)
-            return setError(error, DbError::make(DbErrorKind::Conflict,
-                                                 QStringLiteral("A row to be deleted was already deleted by another user.")));
+            return setError(
+                error,
+                DbError::make(DbErrorKind::Conflict,
+                              QStringLiteral("A row to be deleted was already deleted by another user.")));
         return true;
     }
     if (row.status == RowStatus::Modified) {
@@ -484,14 +529,16 @@ bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& ro
         }
         QSqlQuery q;
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                .arg(info.name, sets.join(QStringLiteral(", ")), (keyWhere + where).join(QStringLiteral(" AND ")));
+                                .arg(info.name, sets.join(QStringLiteral(", ")),
+                                     (keyWhere + where).join(QStringLiteral(" AND ")));
         if (!m_connection.exec(q, sql, setValues + keyValues + whereValues, error))
             return false;
         if (q.numRowsAffected() == 0)
-            return setError(error,
-                            DbError::make(DbErrorKind::Conflict,
-                                          QStringLiteral("Another user changed or deleted a row since it was read; "
-                                                         "nothing was saved. Cancel and open the rows again.")));
+            return setError(
+                error,
+                DbError::make(DbErrorKind::Conflict,
+                              QStringLiteral("Another user changed or deleted a row since it was read; "
+                                             "nothing was saved. Cancel and open the rows again.")));
         return true;
     }
     // A new row: every column the table has and the row fills; the database fills an empty identity.
@@ -513,7 +560,8 @@ bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& ro
             marks << QStringLiteral("?");
             values << extraValue;
         }
-        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(info.name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(info.name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         if (cols.isEmpty())
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(info.name);
         const int identity = info.identityColumn.isEmpty() ? -1 : fieldIndex(info.identityColumn);
@@ -530,8 +578,8 @@ bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& ro
     const int newKey = m_newKeyColumn.isEmpty() ? -1 : fieldIndex(m_newKeyColumn);
     if (newKey >= 0 && row.values.at(newKey).isNull()) {
         const auto key = insertWithNextKey(
-            m_connection, info.name, m_newKeyColumn, [&](qint64 k, DbError* e) { return insertWith(m_newKeyColumn, k, e); },
-            error);
+            m_connection, info.name, m_newKeyColumn,
+            [&](qint64 k, DbError* e) { return insertWith(m_newKeyColumn, k, e); }, error);
         if (!key)
             return false;
         row.values[newKey] = *key;
@@ -555,6 +603,9 @@ bool Recordset::updateBatch(DbError* error)
         return setError(error, tx.error());
     // Deletes first, so that a row deleted and added again with the same key lands.
     std::vector<Row> work = m_rows; // written copies: a failure leaves the pending changes untouched
+    for (Row& r : work)
+        if (r.status == RowStatus::Modified && !moveUniqueAside(info, keys, r, error))
+            return false;
     for (RowStatus pass : {RowStatus::Deleted, RowStatus::Modified, RowStatus::New}) {
         for (Row& r : work) {
             if (r.status != pass || (pass == RowStatus::Deleted && r.values.isEmpty()))

@@ -19,8 +19,18 @@ class Recordset : public QObject
 {
     Q_OBJECT
 public:
-    enum class Lock { ReadOnly, BatchOptimistic };
-    enum class RowStatus { Unchanged, Modified, New, Deleted };
+    enum class Lock
+    {
+        ReadOnly,
+        BatchOptimistic
+    };
+    enum class RowStatus
+    {
+        Unchanged,
+        Modified,
+        New,
+        Deleted
+    };
     using Filter = std::function<bool(const Recordset&, int storeRow)>;
 
     explicit Recordset(Connection& connection, QObject* parent = nullptr);
@@ -44,6 +54,10 @@ public:
     const QString& updateTable() const { return m_updateTable; }
     // A key column that new rows leave empty gets the table-wide maximum plus one at UpdateBatch.
     void setNewKeyColumn(const QString& column) { m_newKeyColumn = column; }
+    // Columns with a unique index. UpdateBatch first moves every changed value of them aside (to
+    // a text made from the row's key), then writes the final values, so that rows of one batch
+    // may swap or pass on their texts.
+    void setUniqueColumns(const QStringList& columns) { m_uniqueColumns = columns; }
 
     Lock lockType() const { return m_lock; }
     bool isReadOnly() const { return m_lock == Lock::ReadOnly; }
@@ -120,6 +134,8 @@ private:
     bool refuseChange(DbError* error) const;
     bool resolveTable(TableInfo* info, QStringList* keys, DbError* error);
     bool writeRow(const TableInfo& info, const QStringList& keys, Row& row, DbError* error);
+    // Moves the changed unique values of a modified row aside (see setUniqueColumns).
+    bool moveUniqueAside(const TableInfo& info, const QStringList& keys, Row& row, DbError* error);
     static bool sameValue(const QVariant& a, const QVariant& b);
 
     Connection& m_connection;
@@ -136,6 +152,7 @@ private:
     QString m_updateTable;
     QStringList m_keyColumns;
     QString m_newKeyColumn;
+    QStringList m_uniqueColumns;
 };
 
 } // namespace vek
