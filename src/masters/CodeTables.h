@@ -14,7 +14,7 @@ class frmCntrctClass : public frmGridMaster
 public:
     explicit frmCntrctClass(QWidget* parent = nullptr);
     static const GridMasterConfig& settings();
-    MasterGrid* const dgdCntrctClass;
+    DataGrid* const dgdCntrctClass;
 };
 
 // Kinds of document named by the file movement register.
@@ -24,7 +24,7 @@ class frmDocumentMaster : public frmGridMaster
 public:
     explicit frmDocumentMaster(QWidget* parent = nullptr);
     static const GridMasterConfig& settings();
-    MasterGrid* const dgdDocument;
+    DataGrid* const dgdDocument;
 };
 
 // Application types: the text and an active flag.
@@ -34,7 +34,7 @@ class frmAppLType : public frmGridMaster
 public:
     explicit frmAppLType(QWidget* parent = nullptr);
     static const GridMasterConfig& settings();
-    MasterGrid* const dgdApplType;
+    DataGrid* const dgdApplType;
 };
 
 // Texts of the application status codes.
@@ -44,7 +44,7 @@ class frmRegStatus : public frmGridMaster
 public:
     explicit frmRegStatus(QWidget* parent = nullptr);
     static const GridMasterConfig& settings();
-    MasterGrid* const dgdRegStatus;
+    DataGrid* const dgdRegStatus;
 };
 
 // Texts of the contractor status codes.
@@ -54,7 +54,7 @@ class frmCntctStatus : public frmGridMaster
 public:
     explicit frmCntctStatus(QWidget* parent = nullptr);
     static const GridMasterConfig& settings();
-    MasterGrid* const dgdCtrStatus;
+    DataGrid* const dgdCtrStatus;
 };
 
 // Contractor categories: a description, the maximum number of classes and an active flag.
@@ -64,7 +64,7 @@ class frmCntrctCategory : public frmGridMaster
 public:
     explicit frmCntrctCategory(QWidget* parent = nullptr);
     static const GridMasterConfig& settings();
-    MasterGrid* const dgdContractorCat;
+    DataGrid* const dgdContractorCat;
 };
 
 // Countries with their currency; every new country starts with the exchange rate 1.
@@ -74,7 +74,7 @@ class frmCountryMaster : public frmGridMaster
 public:
     explicit frmCountryMaster(QWidget* parent = nullptr);
     static const GridMasterConfig& settings();
-    MasterGrid* const dgdCountry;
+    DataGrid* const dgdCountry;
 };
 
 // Professional qualifications, listed by name.
@@ -84,7 +84,7 @@ class frmQualificationMaster : public frmGridMaster
 public:
     explicit frmQualificationMaster(QWidget* parent = nullptr);
     static const GridMasterConfig& settings();
-    MasterGrid* const dgdTechQlfMaster;
+    DataGrid* const dgdTechQlfMaster;
 };
 
 // Company registration statuses; the window lists the active ones.
@@ -94,7 +94,7 @@ class frmMRegStatus : public frmGridMaster
 public:
     explicit frmMRegStatus(QWidget* parent = nullptr);
     static const GridMasterConfig& settings();
-    MasterGrid* const dgdCompRegStatus;
+    DataGrid* const dgdCompRegStatus;
 };
 
 } // namespace vek

@@ -9,14 +9,6 @@
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDialog>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -24,11 +16,6 @@
 namespace vek {
 
 namespace {
-
-int px(int twips)
-{
-    return twips / 15;
-}
 
 bool isWholeNumber(const QString& text)
 {
@@ -41,104 +28,96 @@ bool isWholeNumber(const QString& text)
 frmGridMaster::frmGridMaster(const GridMasterConfig& config, QWidget* parent)
     : QWidget(parent), m_config(config), m_rs(std::make_unique<Recordset>(cnVEK()))
 {
-    setObjectName(m_config.name);
-    setWindowTitle(m_config.caption);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Arial"), 8));
+    FormFrame frame(this, m_config.name, m_config.caption, FormFrame::Style::Child);
+    buildHeading(frame);
+    m_body = frame.addBody({3, 3, 3, 3}, 4);
+    buildGrid();
+    buildCommandBar(frame);
+    buildGuard();
+    if (m_config.sizeTwips.isValid())
+        frame.setSizeTwips(m_config.sizeTwips.width(), m_config.sizeTwips.height());
+}
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+frmGridMaster::~frmGridMaster() = default;
 
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFrameShape(QFrame::Panel);
-    Picture1->setFrameShadow(QFrame::Raised);
-    auto* top = new QVBoxLayout(Picture1);
-    top->setContentsMargins(4, 3, 4, 3);
-    Label1 = new QLabel(m_config.heading, Picture1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont headingFont(QStringLiteral("Arial"));
-    headingFont.setPointSizeF(14.25);
-    Label1->setFont(headingFont);
-    Label1->setAlignment(Qt::AlignCenter);
-    QPalette headingPalette = Label1->palette();
-    headingPalette.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
-    Label1->setPalette(headingPalette);
-    top->addWidget(Label1);
-    outer->addWidget(Picture1);
+void frmGridMaster::buildHeading(FormFrame& frame)
+{
+    Label1 = frame.addHeading(QStringLiteral("Label1"), m_config.heading, QStringLiteral("Picture1"));
+    Picture1 = frame.headingPanel();
+}
 
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(3, 3, 3, 3);
-    m_body->setSpacing(4);
-    m_grid = new MasterGrid(this);
+void frmGridMaster::buildGrid()
+{
+    m_grid = new DataGrid(this);
     m_grid->setObjectName(m_config.gridName);
     m_grid->setToolTip(m_config.gridToolTip);
     if (m_config.gridTwips.isValid())
-        m_grid->setMinimumSize(px(m_config.gridTwips.width()), px(m_config.gridTwips.height()));
+        m_grid->setMinimumSize(twips(m_config.gridTwips.width(), m_config.gridTwips.height()));
     m_body->addWidget(m_grid, 1);
-    outer->addLayout(m_body, 1);
 
-    Picture2 = new QFrame(this);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setFrameShape(QFrame::Panel);
-    Picture2->setFrameShadow(QFrame::Raised);
-    auto* bar = new QHBoxLayout(Picture2);
-    bar->setContentsMargins(4, 4, 4, 4);
-    bar->setSpacing(4);
-    auto button = [&](QPushButton*& b, const char* name, const QString& text, int tip) {
-        b = new QPushButton(text, Picture2);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(m_config.toolTips.value(tip));
-        b->setFont(QFont(QStringLiteral("Arial"), 8));
-        b->setAutoDefault(false);
-        b->setMinimumSize(58, 25);
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        b->installEventFilter(this);
-        bar->addWidget(b);
-    };
-    button(cmdNew, "cmdNew", gridmaster::kAddRow, 0);
-    button(cmdEdit, "cmdEdit", gridmaster::kEdit, 1);
-    button(cmdDelete, "cmdDelete", gridmaster::kDelRow, 2);
-    button(cmdSave, "cmdSave", gridmaster::kSave, 3);
-    button(cmdCancel, "cmdCancel", gridmaster::kCancel, 4);
-    outer->addWidget(Picture2);
+    // Only the configured columns show, and only they can be edited.
+    m_model = new GridModel(this);
+    m_model->setLocked(true);
+    m_model->setCaptionedOnly(true);
+    m_model->setDateTimeFormat(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    m_model->setKeyField(m_config.keyColumn);
+    for (const GridMasterConfig::Column& c : m_config.columns) {
+        m_model->setCaption(c.field, c.caption);
+        m_model->setColumnWidthTwips(c.field, c.widthTwips);
+    }
+    m_model->setCellCheck(
+        [this](int row, const QString& field, QVariant& value) { return checkCell(row, field, value); });
+    m_model->setRowCheck([this](int row) { return checkRow(row); });
+    m_model->setRowPrimer([this](int row) { primeRow(row); });
+    m_model->setRecordset(m_rs.get());
+    m_grid->setGridModel(m_model);
+}
 
+void frmGridMaster::buildCommandBar(FormFrame& frame)
+{
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("Picture2");
+    const QList<QPushButton*> b =
+        frame.addCommandBar({{QStringLiteral("cmdNew"), gridmaster::kAddRow, m_config.toolTips.value(0)},
+                             {QStringLiteral("cmdEdit"), gridmaster::kEdit, m_config.toolTips.value(1)},
+                             {QStringLiteral("cmdDelete"), gridmaster::kDelRow, m_config.toolTips.value(2)},
+                             {QStringLiteral("cmdSave"), gridmaster::kSave, m_config.toolTips.value(3)},
+                             {QStringLiteral("cmdCancel"), gridmaster::kCancel, m_config.toolTips.value(4)}},
+                            look);
+    cmdNew = b.at(0);
+    cmdEdit = b.at(1);
+    cmdDelete = b.at(2);
+    cmdSave = b.at(3);
+    cmdCancel = b.at(4);
+    Picture2 = frame.commandPanel();
     connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-
-    m_model = new MasterModel(this);
-    for (const GridMasterConfig::Column& c : m_config.columns)
-        m_model->setCaption(c.field, c.caption);
-    m_model->setCellCheck(
-        [this](int row, const QString& field, QVariant& value) { return checkCell(row, field, value); });
-    m_model->setRowPrimer([this](int row) { primeRow(row); });
-    m_model->setRecordset(m_rs.get());
-    m_grid->setMasterModel(m_model);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &frmGridMaster::applyColumns);
-    connect(m_rs.get(), &Recordset::rowsReset, this, &frmGridMaster::rememberStoredKeys);
-
-    if (m_config.keyPreview) {
-        m_keyPreview = new KeyPreview(this, [this](QWidget* t, QKeyEvent* k) { return previewKey(t, k); });
-        qApp->installEventFilter(m_keyPreview);
-    }
-
-    setViewingButtons();
-    if (m_config.sizeTwips.isValid()) {
-        // The configured size is the window's outer size; the frame takes about a caption's height.
-        const QSize wanted(px(m_config.sizeTwips.width()) - 6, px(m_config.sizeTwips.height()) - 28);
-        resize(wanted.expandedTo(minimumSizeHint()));
-    }
 }
 
-frmGridMaster::~frmGridMaster()
+void frmGridMaster::buildGuard()
 {
-    if (m_keyPreview)
-        qApp->removeEventFilter(m_keyPreview);
+    m_guard = new EditGuard(this);
+    m_guard->setButtons({cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel});
+    m_guard->setButtonStates(State::Viewing, QStringLiteral("11100"));
+    m_guard->setButtonStates(State::Adding, QStringLiteral("10011"));
+    m_guard->setButtonStates(State::Editing, QStringLiteral("00011"));
+    m_guard->setButtonStates(State::Deleting, QStringLiteral("00111"));
+    m_guard->setSaveButton(cmdSave);
+    m_guard->exempt(cmdCancel);
+    m_guard->setCloseRefusal(gridmaster::kCloseRefused);
+    m_guard->setCallbacks({[this] { return hasPendingRows(); },
+                           [this] { return checkChangedRows(); },
+                           [this] { return saveRows(); },
+                           {}});
+    m_guard->setGrid(
+        m_grid, [this] { return m_config.validateOnLeave ? gridValidate() : m_grid->commitEdit(); },
+        [this] { m_grid->moveDown(); });
+    if (m_config.keyPreview)
+        m_guard->setKeyPreview(EditGuard::EnterKey::Down, true);
+    m_guard->setMode(State::Viewing);
 }
 
 void frmGridMaster::load()
@@ -149,7 +128,6 @@ void frmGridMaster::load()
     DbError e;
     if (!loadRows(&e))
         ShowDbError(e);
-    applyColumns();
 }
 
 void frmGridMaster::prepareTable()
@@ -194,33 +172,6 @@ bool frmGridMaster::reload()
     return true;
 }
 
-void frmGridMaster::applyColumns()
-{
-    QHeaderView* header = m_grid->horizontalHeader();
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        const QString field = m_model->fieldOfColumn(c);
-        int width = -1;
-        for (const GridMasterConfig::Column& col : m_config.columns)
-            if (col.field.compare(field, Qt::CaseInsensitive) == 0)
-                width = px(col.widthTwips);
-        m_grid->setColumnHidden(c, width < 0);
-        if (width > 0)
-            header->resizeSection(c, width);
-    }
-}
-
-void frmGridMaster::rememberStoredKeys()
-{
-    if (!m_rs->isOpen() || m_rs->hasChanges())
-        return;
-    m_storedKeys.clear();
-    const int key = m_rs->fieldIndex(m_config.keyColumn);
-    if (key < 0)
-        return;
-    for (int r = 0; r < m_rs->recordCount(); ++r)
-        m_storedKeys.insert(m_rs->valueAt(r, key).toString());
-}
-
 void frmGridMaster::insertAboveGrid(QWidget* widget)
 {
     m_body->insertWidget(0, widget);
@@ -246,24 +197,9 @@ void frmGridMaster::setButtons(bool addRow, bool edit, bool del, bool save, bool
     cmdCancel->setEnabled(cancel);
 }
 
-void frmGridMaster::setViewingButtons()
-{
-    setButtons(true, true, true, false, false);
-}
-
-void frmGridMaster::setState(State state)
-{
-    m_state = state;
-}
-
 void frmGridMaster::ToggleButtons()
 {
-    toggleButtons(this);
-}
-
-bool frmGridMaster::gridHasFocus() const
-{
-    return focusIsIn(this, m_grid);
+    m_guard->toggleButtons();
 }
 
 bool frmGridMaster::gridValidate()
@@ -280,26 +216,6 @@ bool frmGridMaster::gridValidate()
     return true;
 }
 
-bool frmGridMaster::leaveGrid()
-{
-    if (!gridHasFocus())
-        return true;
-    if (!m_config.validateOnLeave)
-        return m_grid->commitEdit();
-    return gridValidate();
-}
-
-QList<int> frmGridMaster::changedRows() const
-{
-    QList<int> rows;
-    for (int r = 0; r < m_rs->recordCount(); ++r) {
-        const auto s = m_rs->status(r);
-        if (s == Recordset::RowStatus::New || s == Recordset::RowStatus::Modified)
-            rows << r;
-    }
-    return rows;
-}
-
 bool frmGridMaster::hasPendingRows() const
 {
     return m_rs->isOpen() && m_rs->hasChanges();
@@ -307,10 +223,7 @@ bool frmGridMaster::hasPendingRows() const
 
 bool frmGridMaster::confirmDropChanges()
 {
-    if (!hasPendingRows())
-        return true;
-    return MsgBox(gridmaster::kDiscardChanges, vb::YesNo | vb::Question | vb::DefaultButton2,
-                  gridmaster::kSystemTitle) == vb::Yes;
+    return m_guard->confirmDiscard(gridmaster::kDiscardChanges, gridmaster::kSystemTitle);
 }
 
 // ---- the buttons ---------------------------------------------------------------------------
@@ -326,11 +239,7 @@ void frmGridMaster::cmdNew_Click()
     m_grid->setCurrentIndex(target);
     m_grid->scrollTo(target);
     m_grid->setFocus();
-    cmdSave->setEnabled(true);
-    cmdCancel->setEnabled(true);
-    cmdEdit->setEnabled(false);
-    cmdDelete->setEnabled(false);
-    setState(State::Adding);
+    m_guard->setMode(State::Adding);
 }
 
 void frmGridMaster::cmdEdit_Click()
@@ -338,8 +247,7 @@ void frmGridMaster::cmdEdit_Click()
     if (!leaveGrid() || !hasRows())
         return;
     m_model->setLocked(false);
-    ToggleButtons();
-    setState(State::Editing);
+    m_guard->setMode(State::Editing);
 }
 
 int frmGridMaster::rowToDelete()
@@ -366,45 +274,47 @@ void frmGridMaster::cmdDelete_Click()
         ShowDbError(e);
         return;
     }
-    cmdEdit->setEnabled(false);
-    cmdNew->setEnabled(false);
-    cmdSave->setEnabled(true);
-    cmdCancel->setEnabled(true);
     m_model->setLocked(false);
-    setState(State::Deleting);
+    m_guard->setMode(State::Deleting);
 }
 
 void frmGridMaster::cmdSave_Click()
 {
     if (!leaveGrid() || !m_grid->commitEdit() || !hasRows())
         return;
+    if (m_guard->save())
+        reportSaved();
+}
+
+bool frmGridMaster::checkChangedRows()
+{
     // Every new or changed row passes the row checks, not only the current one.
     for (int row : changedRows()) {
         if (!checkRow(row)) {
             m_grid->setCurrentIndex(
                 m_model->index(row, std::max(0, m_model->columnOfField(m_config.descField))));
             m_grid->setFocus();
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+bool frmGridMaster::saveRows()
+{
     for (int row : changedRows())
         prepareRow(row);
     DbError e;
     if (!writeChanges(&e)) {
         // Nothing was written; the rows stay as the user left them.
         reportSaveError(e);
-        return;
+        return false;
     }
     reload();
     m_grid->scrollToBottom();
     m_model->setAllowAddNew(false);
     m_model->setLocked(true);
-    if (cmdNew->isEnabled() || cmdDelete->isEnabled())
-        setViewingButtons();
-    else
-        ToggleButtons();
-    setState(State::Viewing);
-    reportSaved();
+    return true;
 }
 
 void frmGridMaster::cmdCancel_Click()
@@ -417,8 +327,7 @@ void frmGridMaster::cmdCancel_Click()
         reload();
     m_grid->scrollToBottom();
     m_model->setLocked(true);
-    setViewingButtons();
-    setState(State::Viewing);
+    m_guard->setMode(State::Viewing);
 }
 
 // ---- checks ----------------------------------------------------------------------------------
@@ -449,7 +358,7 @@ bool frmGridMaster::isDuplicate(int row, const QString& text, bool* failed)
         return false;
     }
     while (q.next())
-        if (!m_storedKeys.contains(q.value(0).toString()))
+        if (!m_model->isStoredKey(q.value(0)))
             return true;
     return false;
 }
@@ -577,65 +486,6 @@ void frmGridMaster::reportSaveError(const DbError& error)
 void frmGridMaster::reportSaved()
 {
     MsgBox(gridmaster::kSaved, vb::Information);
-}
-
-// ---- closing and keys ----------------------------------------------------------------------
-
-bool frmGridMaster::canClose()
-{
-    if (!cmdSave->isEnabled())
-        return true;
-    MsgBox(gridmaster::kCloseRefused, vb::Critical);
-    return false;
-}
-
-void frmGridMaster::closeEvent(QCloseEvent* event)
-{
-    if (canClose())
-        event->accept();
-    else
-        event->ignore();
-}
-
-bool frmGridMaster::event(QEvent* event)
-{
-    // Shown modally inside a dialog, the window answers for the dialog's close box and Esc.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        QWidget* host = window() != this && qobject_cast<QDialog*>(window()) ? window() : nullptr;
-        if (host != m_host) {
-            if (m_host)
-                m_host->removeEventFilter(this);
-            m_host = host;
-            if (m_host)
-                m_host->installEventFilter(this);
-        }
-    }
-    return QWidget::event(event);
-}
-
-bool frmGridMaster::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_host && m_host) {
-        if (event->type() == QEvent::Close && !canClose()) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && !canClose())
-            return true;
-        return false;
-    }
-    // A click on a button while the grid has the focus: the grid checks its row first, and a
-    // failing check keeps the focus (the button does not act). Cancel drops the rows unchecked.
-    if (event->type() == QEvent::MouseButtonPress && watched != cmdCancel &&
-        qobject_cast<QPushButton*>(watched) && static_cast<QWidget*>(watched)->isEnabled() && gridHasFocus())
-        return !leaveGrid();
-    return QWidget::eventFilter(watched, event);
-}
-
-bool frmGridMaster::previewKey(QWidget* target, QKeyEvent* key)
-{
-    return previewMasterKey(this, m_grid, target, key);
 }
 
 } // namespace vek

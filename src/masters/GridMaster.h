@@ -1,14 +1,14 @@
 #pragma once
 
-#include "MasterGrid.h"
-#include "MasterModel.h"
 #include "MasterShared.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SchemaInfo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditGuard.h"
+#include "platform/ui/FormFrame.h"
+#include "platform/ui/GridModel.h"
 
 #include <QList>
-#include <QPointer>
-#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,6 @@
 #include <memory>
 
 class QFrame;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -26,11 +25,11 @@ namespace vek {
 
 // Texts that every code-table window shares.
 namespace gridmaster {
-inline const QString kAddRow = QStringLiteral("&Add Row");
-inline const QString kEdit = QStringLiteral("&Edit");
-inline const QString kDelRow = QStringLiteral("&Del Row");
-inline const QString kSave = QStringLiteral("&Save");
-inline const QString kCancel = QStringLiteral("&Cancel");
+inline const QString kAddRow = formtext::kAddRow;
+inline const QString kEdit = formtext::kEdit;
+inline const QString kDelRow = formtext::kDelRow;
+inline const QString kSave = formtext::kSave;
+inline const QString kCancel = formtext::kCancel;
 inline const QStringList kToolTips = {
     QStringLiteral("Click to Add a new record"), QStringLiteral("Click to Edit the record"),
     QStringLiteral("Click to Delete the Record"), QStringLiteral("Click to Save the record"),
@@ -121,24 +120,27 @@ struct GridMasterConfig
 };
 
 // The editing pattern of the code tables: a heading, a data grid over the rows of one table and
-// five buttons. Rows are added, changed and deleted in the grid as pending changes; Save writes
-// them in one transaction, Cancel drops them and reads the table again.
+// five buttons, built on FormFrame, EditGuard and GridModel. Rows are added, changed and deleted
+// in the grid as pending changes; Save writes them in one transaction, Cancel drops them and
+// reads the table again.
 //
 // States: viewing (the grid locked), adding (a new-row line at the end), editing and deleting.
+// The guard refuses to close the window (or a dialog hosting it) while Save is enabled.
 class frmGridMaster : public QWidget
 {
     Q_OBJECT
 public:
-    using State = MasterState;
+    using State = EditMode;
 
     explicit frmGridMaster(const GridMasterConfig& config, QWidget* parent = nullptr);
     ~frmGridMaster() override;
 
     const GridMasterConfig& config() const { return m_config; }
-    State state() const { return m_state; }
+    State state() const { return m_guard->mode(); }
     Recordset* recordset() const { return m_rs.get(); }
-    MasterModel* model() const { return m_model; }
-    MasterGrid* grid() const { return m_grid; }
+    GridModel* model() const { return m_model; }
+    DataGrid* grid() const { return m_grid; }
+    EditGuard* guard() const { return m_guard; }
 
     QFrame* Picture1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -186,18 +188,20 @@ protected:
     // the focus in the grid.
     bool gridValidate();
     // Runs the grid's Validate when the grid has the focus, as a click elsewhere does.
-    bool leaveGrid();
-    bool gridHasFocus() const;
+    bool leaveGrid() { return m_guard->leaveGrid(); }
+    bool gridHasFocus() const { return m_guard->gridHasFocus(); }
     // The rows that Save writes: new and changed ones.
-    QList<int> changedRows() const;
+    QList<int> changedRows() const { return m_model->changedRows(); }
     virtual bool hasPendingRows() const;
     // Del Row's checks and question: the row to delete, or -1 when nothing is to be deleted.
     int rowToDelete();
     // Asks before pending rows are dropped; true when there are none or the user agrees.
     bool confirmDropChanges();
 
-    void setState(State state);
-    void setViewingButtons();
+    // Sets the mode without touching the buttons (a window that set its own).
+    void setState(State state) { m_guard->setModeOnly(state); }
+    // The viewing mode and its buttons.
+    void setViewingButtons() { m_guard->setMode(State::Viewing); }
     void setButtons(bool addRow, bool edit, bool del, bool save, bool cancel);
     // Re-reads the rows; reports a failure.
     bool reload();
@@ -208,33 +212,27 @@ protected:
     bool isTimestampColumn(const QString& field) const;
     void stampRow(int row);
 
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-    // False, after telling the user, while changes wait for Save or Cancel.
-    bool canClose();
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // Enter and typed characters, seen before the control that has the focus.
-    bool previewKey(QWidget* target, QKeyEvent* key);
-
     // Runs the load of the window; the constructor of the last class calls it.
     void load();
 
     GridMasterConfig m_config;
     std::unique_ptr<Recordset> m_rs;
-    MasterModel* m_model = nullptr;
-    MasterGrid* m_grid = nullptr;
-    State m_state = State::Viewing;
+    GridModel* m_model = nullptr;
+    DataGrid* m_grid = nullptr;
+    EditGuard* m_guard = nullptr;
 
 private:
-    void applyColumns();
-    void rememberStoredKeys();
+    void buildHeading(FormFrame& frame);
+    void buildGrid();
+    void buildCommandBar(FormFrame& frame);
+    void buildGuard();
     void prepareTable();
+    // Save's steps, run by the guard: the row checks of every changed row, then the write.
+    bool checkChangedRows();
+    bool saveRows();
 
     QVBoxLayout* m_body = nullptr;
     std::optional<TableInfo> m_tableInfo;
-    QSet<QString> m_storedKeys; // keys of the rows as read from the database
-    KeyPreview* m_keyPreview = nullptr;
-    QPointer<QWidget> m_host; // a dialog that shows the window modally
 };
 
 } // namespace vek

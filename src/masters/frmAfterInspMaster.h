@@ -27,7 +27,7 @@ public:
 
     QLabel* lblCrtGroup = nullptr;
     DataCombo* cmbCrtGroup = nullptr;
-    MasterGrid* const dgdCriteriaDetails;
+    DataGrid* const dgdCriteriaDetails;
 
     // The chosen group's id; Null before a group is chosen.
     QVariant groupId() const { return m_groupId; }

@@ -1,12 +1,14 @@
 #include "frmContractorType.h"
 
 #include "GridMaster.h"
-#include "MasterGrid.h"
-#include "MasterModel.h"
 #include "MasterShared.h"
 #include "frmControl.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlValues.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditGuard.h"
+#include "platform/ui/FormFrame.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
@@ -14,10 +16,8 @@
 #include "shell/WindowRegistry.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,18 +34,10 @@ namespace vek {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kSubTypeColumnTwips = 6045;
 
 const QString kId = QStringLiteral("npTypeId");
 const QString kDesc = QStringLiteral("vTypeDesc");
-
-QFont windowFont(double points = 8.25)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    return f;
-}
 
 } // namespace
 
@@ -53,37 +45,24 @@ frmContractorType::frmContractorType(QWidget* parent)
     : QDialog(parent), m_types(std::make_unique<Recordset>(cnVEK())),
       m_subs(std::make_unique<Recordset>(cnVEK())), m_store(cnVEK())
 {
-    using namespace contractortypetext;
-    setObjectName(QStringLiteral("frmContractorType"));
-    setWindowTitle(kCaption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFont(windowFont());
+    FormFrame frame(this, QStringLiteral("frmContractorType"), contractortypetext::kCaption,
+                    FormFrame::Style::Dialog);
+    Label3 =
+        frame.addHeading(QStringLiteral("Label3"), contractortypetext::kHeading, QStringLiteral("Picture1"));
+    Picture1 = frame.headingPanel();
+    QVBoxLayout* body = frame.addBody({8, 8, 8, 6}, 8);
+    buildHeader(body);
+    buildSubTypeGrid(body);
+    buildCommandBar(frame);
+    buildGuard();
+    frame.setFixedSizeTwips(7200, 6300);
+    loadTypes();
+}
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+frmContractorType::~frmContractorType() = default;
 
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFrameShape(QFrame::Panel);
-    Picture1->setFrameShadow(QFrame::Raised);
-    auto* top = new QVBoxLayout(Picture1);
-    top->setContentsMargins(4, 3, 4, 3);
-    Label3 = new QLabel(kHeading, Picture1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(windowFont(14.25));
-    Label3->setAlignment(Qt::AlignCenter);
-    QPalette headingPalette = Label3->palette();
-    headingPalette.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
-    Label3->setPalette(headingPalette);
-    top->addWidget(Label3);
-    outer->addWidget(Picture1);
-
-    // The header: the shown main type.
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 8, 8, 6);
-    body->setSpacing(8);
+void frmContractorType::buildHeader(QVBoxLayout* body)
+{
     auto* header = new QGridLayout;
     header->setHorizontalSpacing(8);
     header->setVerticalSpacing(6);
@@ -124,15 +103,30 @@ frmContractorType::frmContractorType(QWidget* parent)
     header->addWidget(chkSubType, 1, 3, Qt::AlignLeft);
     header->setColumnStretch(4, 1);
     body->addLayout(header);
+    connect(chkActive, &QCheckBox::clicked, this, &frmContractorType::chkActive_Click);
+    connect(chkSubType, &QCheckBox::clicked, this, &frmContractorType::chkSubType_Click);
+}
 
-    // The sub-types of the shown main type.
-    dgdCntrctType = new MasterGrid(this);
+void frmContractorType::buildSubTypeGrid(QVBoxLayout* body)
+{
+    using namespace contractortypetext;
+    dgdCntrctType = new DataGrid(this);
     dgdCntrctType->setObjectName(QStringLiteral("dgdCntrctType"));
     dgdCntrctType->setToolTip(QStringLiteral("Sub Contractor Type Details"));
     dgdCntrctType->setContextMenuPolicy(Qt::CustomContextMenu);
     dgdCntrctType->horizontalHeader()->setStretchLastSection(true);
-    m_subModel = new MasterModel(this);
+    // Only the description shows. A stored sub-type is deleted at once through the store; a row
+    // typed since the list was read only leaves the grid.
+    m_subModel = new GridModel(this);
+    m_subModel->setLocked(true);
+    m_subModel->setCaptionedOnly(true);
     m_subModel->setCaption(kDesc, kSubTypeColumn);
+    m_subModel->setColumnWidthTwips(kDesc, kSubTypeColumnTwips);
+    m_subModel->setKeyField(kId);
+    m_subModel->setDeleteKind(GridModel::DeleteKind::AtOnce);
+    m_subModel->setDeleter([this](int, const QVariant& id, DbError* e) {
+        return id.toLongLong() == 0 || m_store.deleteSubType(id.toLongLong(), currentMainId(), e);
+    });
     m_subModel->setCellCheck([](int, const QString& field, QVariant& value) {
         if (field.compare(kDesc, Qt::CaseInsensitive) != 0)
             return true;
@@ -144,8 +138,7 @@ frmContractorType::frmContractorType(QWidget* parent)
         return true;
     });
     m_subModel->setRecordset(m_subs.get());
-    dgdCntrctType->setMasterModel(m_subModel);
-    connect(m_subModel, &QAbstractItemModel::modelReset, this, &frmContractorType::applySubTypeColumns);
+    dgdCntrctType->setGridModel(m_subModel);
     connect(dgdCntrctType, &QWidget::customContextMenuRequested, this,
             &frmContractorType::dgdCntrctType_MouseDown);
     body->addWidget(dgdCntrctType, 1);
@@ -167,71 +160,70 @@ frmContractorType::frmContractorType(QWidget* parent)
     mnudbgDel->setObjectName(QStringLiteral("mnudbgDel"));
     connect(mnudbgEdit, &QAction::triggered, this, &frmContractorType::mnudbgEdit_Click);
     connect(mnudbgDel, &QAction::triggered, this, &frmContractorType::mnudbgDel_Click);
-    outer->addLayout(body, 1);
+}
 
-    pctToolBtn = new QFrame(this);
-    pctToolBtn->setObjectName(QStringLiteral("pctToolBtn"));
-    pctToolBtn->setFrameShape(QFrame::Panel);
-    pctToolBtn->setFrameShadow(QFrame::Raised);
-    auto* bar = new QHBoxLayout(pctToolBtn);
-    bar->setContentsMargins(4, 4, 4, 4);
-    bar->setSpacing(4);
-    auto button = [&](QPushButton*& b, const QString& name, const QString& text, const QString& tip) {
-        b = new QPushButton(text, pctToolBtn);
-        b->setObjectName(name);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        b->setMinimumWidth(58);
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        b->installEventFilter(this);
-        bar->addWidget(b);
-    };
-    button(cmdNew, QStringLiteral("cmdNew"), QStringLiteral("&New"),
-           QStringLiteral("Click to Add a new Record"));
-    button(cmdEdit, QStringLiteral("cmdEdit"), QStringLiteral("&Edit"),
-           QStringLiteral("Click to Edit the record"));
-    button(cmdDelete, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"),
-           QStringLiteral("Click to Delete the Record"));
-    button(cmdSave, QStringLiteral("cmdSave"), QStringLiteral("&Save"),
-           QStringLiteral("Click to Save the Record"));
-    button(cmdCancel, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
-           QStringLiteral("Click to Cancel the entry"));
-    bar->addSpacing(12);
+void frmContractorType::buildCommandBar(FormFrame& frame)
+{
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("pctToolBtn");
+    look.minButton = {58, 0};
+    const QList<QPushButton*> b = frame.addCommandBar(
+        {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to Add a new Record")},
+         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to Edit the record")},
+         {QStringLiteral("cmdDelete"), formtext::kDelete, QStringLiteral("Click to Delete the Record")},
+         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to Save the Record")},
+         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to Cancel the entry")}},
+        look);
+    cmdNew = b.at(0);
+    cmdEdit = b.at(1);
+    cmdDelete = b.at(2);
+    cmdSave = b.at(3);
+    cmdCancel = b.at(4);
+    pctToolBtn = frame.commandPanel();
+    frame.commandBar()->addSpacing(12);
     const QString navTips[4] = {QStringLiteral("First Record"), QStringLiteral("Previous Record"),
                                 QStringLiteral("Next Record"), QStringLiteral("Last Record")};
     const QStyle::StandardPixmap navIcons[4] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
                                                 QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
     for (int i = 0; i < 4; ++i) {
-        button(cmdNavigate[size_t(i)], QStringLiteral("cmdNavigate(%1)").arg(i), QString(), navTips[i]);
-        cmdNavigate[size_t(i)]->setProperty("Index", i);
-        cmdNavigate[size_t(i)]->setIcon(style()->standardIcon(navIcons[i]));
-        cmdNavigate[size_t(i)]->setFixedWidth(32);
-        connect(cmdNavigate[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdNavigate_Click(i); });
+        QPushButton* nav =
+            frame.addCommand({QStringLiteral("cmdNavigate(%1)").arg(i), QString(), navTips[i]});
+        nav->setProperty("Index", i);
+        nav->setIcon(style()->standardIcon(navIcons[i]));
+        nav->setFixedWidth(32);
+        cmdNavigate[size_t(i)] = nav;
+        connect(nav, &QPushButton::clicked, this, [this, i] { cmdNavigate_Click(i); });
     }
-    outer->addWidget(pctToolBtn);
-
     connect(cmdNew, &QPushButton::clicked, this, &frmContractorType::cmdNew_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &frmContractorType::cmdEdit_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmContractorType::cmdDelete_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmContractorType::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmContractorType::cmdCancel_Click);
-    connect(chkActive, &QCheckBox::clicked, this, &frmContractorType::chkActive_Click);
-    connect(chkSubType, &QCheckBox::clicked, this, &frmContractorType::chkSubType_Click);
+}
+
+void frmContractorType::buildGuard()
+{
+    // The buttons: New, Edit, Delete, Save, Cancel and the four navigation buttons.
+    m_guard = new EditGuard(this);
+    m_guard->setButtons({cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel, cmdNavigate[0], cmdNavigate[1],
+                         cmdNavigate[2], cmdNavigate[3]});
+    m_guard->setButtonStates(State::Viewing, QStringLiteral("111001111"));
+    m_guard->setButtonStates(State::Adding, QStringLiteral("000110000"));
+    m_guard->setButtonStates(State::Editing, QStringLiteral("000110000"));
+    m_guard->setButtonStates(State::Deleting, QStringLiteral("001111111"));
+    m_guard->setSaveButton(cmdSave);
+    m_guard->exempt(cmdCancel);
+    m_guard->setCloseRefusal(contractortypetext::kCloseRefused);
+    m_guard->setGrid(
+        dgdCntrctType, [this] { return gridValidate(); }, [this] { dgdCntrctType->moveDown(); });
     // Leaving the grid for another control of the window checks the current sub-type first.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const auto inGrid = [this](QWidget* w) {
-            return w && (w == dgdCntrctType || dgdCntrctType->isAncestorOf(w));
-        };
-        if (inGrid(old) && now && !inGrid(now) && isAncestorOf(now) && !gridValidate())
-            dgdCntrctType->setFocus();
-    });
+    m_guard->setCheckOnLeavingGrid(true);
+    m_guard->setKeyPreview(EditGuard::EnterKey::Down, true);
+}
 
-    m_keyPreview = new KeyPreview(this, [this](QWidget* t, QKeyEvent* k) { return previewKey(t, k); });
-    qApp->installEventFilter(m_keyPreview);
-
-    setFixedSize(7200 / kTwipsPerPixel, 6300 / kTwipsPerPixel);
-
-    // Load: the main types, the first one shown with its sub-types.
+void frmContractorType::loadTypes()
+{
+    // The main types, the first one shown with its sub-types.
     DbError e;
     m_descWidth = m_store.descriptionWidth(&e);
     if (m_descWidth > 0)
@@ -245,16 +237,11 @@ frmContractorType::frmContractorType(QWidget* parent)
     LoadSubTypes();
 }
 
-frmContractorType::~frmContractorType()
-{
-    qApp->removeEventFilter(m_keyPreview);
-}
-
 // ---- the shown main type -----------------------------------------------------------------
 
 qint64 frmContractorType::currentMainId() const
 {
-    if (m_state == State::Adding || m_types->position() < 0)
+    if (state() == State::Adding || m_types->position() < 0)
         return 0;
     return m_types->value(kId).toLongLong();
 }
@@ -287,18 +274,7 @@ void frmContractorType::LoadSubTypes()
     if (!m_subs->open(sql, {id}, Recordset::Lock::BatchOptimistic, &e))
         ShowDbError(e);
     m_subModel->setRecordset(m_subs.get());
-    applySubTypeColumns();
-}
-
-void frmContractorType::applySubTypeColumns()
-{
     lblSubTypeHint->setVisible(m_subs->recordCount() == 0);
-    for (int c = 0; c < m_subModel->columnCount(); ++c) {
-        const bool shown = m_subModel->fieldOfColumn(c).compare(kDesc, Qt::CaseInsensitive) == 0;
-        dgdCntrctType->setColumnHidden(c, !shown);
-        if (shown)
-            dgdCntrctType->horizontalHeader()->resizeSection(c, kSubTypeColumnTwips / kTwipsPerPixel);
-    }
 }
 
 // ---- states --------------------------------------------------------------------------------
@@ -319,23 +295,16 @@ void frmContractorType::setPopUpItems(bool enabled)
 
 void frmContractorType::setViewingState()
 {
-    cmdSave->setEnabled(false);
-    cmdCancel->setEnabled(false);
-    cmdNew->setEnabled(true);
-    cmdDelete->setEnabled(true);
-    cmdEdit->setEnabled(true);
-    for (QPushButton* b : cmdNavigate)
-        b->setEnabled(true);
     setHeaderOpen(false);
     m_subModel->setAllowAddNew(false);
     m_subModel->setLocked(true);
     setPopUpItems(false);
-    m_state = State::Viewing;
+    m_guard->setMode(State::Viewing);
 }
 
 void frmContractorType::ToggleButtons()
 {
-    toggleButtons(this);
+    m_guard->toggleButtons();
 }
 
 // ---- navigation and the check boxes --------------------------------------------------------
@@ -391,10 +360,7 @@ void frmContractorType::chkSubType_Click()
 
 void frmContractorType::cmdNew_Click()
 {
-    ToggleButtons();
-    cmdEdit->setEnabled(false);
-    cmdDelete->setEnabled(false);
-    m_state = State::Adding;
+    m_guard->setMode(State::Adding);
     LoadSubTypes(); // empty: nothing is stored under a new main type
     DbError e;
     if (!m_types->addNew(&e))
@@ -411,17 +377,10 @@ void frmContractorType::cmdEdit_Click()
 {
     if (m_types->position() < 0)
         return;
-    for (QPushButton* b : cmdNavigate)
-        b->setEnabled(false);
-    cmdCancel->setEnabled(true);
-    cmdSave->setEnabled(true);
-    cmdDelete->setEnabled(false);
-    cmdNew->setEnabled(false);
-    cmdEdit->setEnabled(false);
+    m_guard->setMode(State::Editing);
     setHeaderOpen(true);
     m_subModel->setLocked(false);
     setPopUpItems(chkSubType->isChecked());
-    m_state = State::Editing;
 }
 
 void frmContractorType::cmdDelete_Click()
@@ -439,11 +398,7 @@ void frmContractorType::cmdDelete_Click()
         ShowDbError(e);
         return;
     }
-    cmdSave->setEnabled(true);
-    cmdCancel->setEnabled(true);
-    cmdNew->setEnabled(false);
-    cmdEdit->setEnabled(false);
-    m_state = State::Deleting;
+    m_guard->setMode(State::Deleting);
     showCurrent();
     LoadSubTypes();
 }
@@ -452,7 +407,7 @@ void frmContractorType::cmdDelete_Click()
 
 void frmContractorType::txtMaxClasses_GotFocus()
 {
-    if (m_state != State::Adding)
+    if (state() != State::Adding)
         return;
     ContractorMainType probe;
     probe.desc = txtCntrctType->text().trimmed();
@@ -500,11 +455,6 @@ ContractorMainType frmContractorType::StampMainType() const
 
 // ---- the sub-type grid ---------------------------------------------------------------------
 
-bool frmContractorType::gridHasFocus() const
-{
-    return focusIsIn(this, dgdCntrctType);
-}
-
 bool frmContractorType::gridValidate()
 {
     if (!dgdCntrctType->commitEdit())
@@ -550,14 +500,9 @@ void frmContractorType::mnudbgDel_Click()
     if (MsgBox(kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return;
     // A stored sub-type is deleted at once; a row typed since the list was read only leaves the grid.
-    const qint64 id = m_subs->valueAt(row, kId).toLongLong();
     DbError e;
-    if (id != 0 && !m_store.deleteSubType(id, currentMainId(), &e)) {
-        reportError(e);
-        return;
-    }
     if (!m_subModel->deleteRecord(row, &e)) {
-        ShowDbError(e);
+        reportError(e);
         return;
     }
     m_subModel->setAllowAddNew(false);
@@ -659,7 +604,7 @@ void frmContractorType::cmdSave_Click()
         dgdCntrctType->setFocus();
         return;
     }
-    if (m_state == State::Deleting) {
+    if (state() == State::Deleting) {
         deleteMainTypes();
         return;
     }
@@ -693,11 +638,8 @@ void frmContractorType::cmdCancel_Click()
 void frmContractorType::reject()
 {
     // Unsaved changes keep the window open.
-    if (cmdSave->isEnabled()) {
-        MsgBox(contractortypetext::kCloseRefused, vb::Critical);
-        return;
-    }
-    QDialog::reject();
+    if (m_guard->canClose())
+        QDialog::reject();
 }
 
 bool frmContractorType::eventFilter(QObject* watched, QEvent* event)
@@ -713,19 +655,8 @@ bool frmContractorType::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
-        return false;
     }
-    // A click on a button while the grid has the focus: the grid checks its row first, and a
-    // failing check keeps the focus (the button does not act). Cancel drops the rows unchecked.
-    if (event->type() == QEvent::MouseButtonPress && watched != cmdCancel &&
-        qobject_cast<QPushButton*>(watched) && static_cast<QWidget*>(watched)->isEnabled() && gridHasFocus())
-        return !gridValidate();
     return QDialog::eventFilter(watched, event);
-}
-
-bool frmContractorType::previewKey(QWidget* target, QKeyEvent* key)
-{
-    return previewMasterKey(this, dgdCntrctType, target, key);
 }
 
 // ---- registration --------------------------------------------------------------------------

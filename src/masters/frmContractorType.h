@@ -2,6 +2,7 @@
 
 #include "ContractorTypes.h"
 #include "MasterShared.h"
+#include "platform/ui/EditGuard.h"
 
 #include <QDialog>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class QVBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -20,8 +22,10 @@ class QPushButton;
 
 namespace vek {
 
-class MasterGrid;
-class MasterModel;
+class DataGrid;
+class EditGuard;
+class FormFrame;
+class GridModel;
 class Recordset;
 
 // The texts of the contractor-type window, in one place.
@@ -63,16 +67,16 @@ class frmContractorType : public QDialog
 {
     Q_OBJECT
 public:
-    using State = MasterState;
+    using State = EditMode;
 
     explicit frmContractorType(QWidget* parent = nullptr);
     ~frmContractorType() override;
 
-    State state() const { return m_state; }
+    State state() const { return m_guard->mode(); }
     // The main types (own snapshot; the current row is the one shown) and the shown sub-types.
     Recordset* mainTypes() const { return m_types.get(); }
     Recordset* subTypes() const { return m_subs.get(); }
-    MasterModel* subTypeModel() const { return m_subModel; }
+    GridModel* subTypeModel() const { return m_subModel; }
 
     QFrame* Picture1 = nullptr;
     QLabel* Label3 = nullptr;
@@ -83,7 +87,7 @@ public:
     QCheckBox* chkActive = nullptr;
     QLineEdit* txtHidden = nullptr; // cActive of the shown main type
     QCheckBox* chkSubType = nullptr;
-    MasterGrid* dgdCntrctType = nullptr;
+    DataGrid* dgdCntrctType = nullptr;
     QLabel* lblSubTypeHint = nullptr; // shown while the sub-type list is empty
     QComboBox* cmbCntrct = nullptr;   // ids of the main types deleted since the last Save
     QMenu* mnuPopUp = nullptr;
@@ -119,6 +123,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildHeader(QVBoxLayout* body);
+    void buildSubTypeGrid(QVBoxLayout* body);
+    void buildCommandBar(FormFrame& frame);
+    void buildGuard();
+    void loadTypes();
     bool ValidateTypeHeader();
     ContractorMainType StampMainType() const;
     void showCurrent();
@@ -126,26 +135,22 @@ private:
     void setHeaderOpen(bool open);
     void setPopUpItems(bool enabled);
     qint64 currentMainId() const;
-    bool isEntering() const { return m_state == State::Adding || m_state == State::Editing; }
+    bool isEntering() const { return m_guard->isEntering(); }
     // The grid's Validate: ends the cell's edit and checks the current sub-type; false keeps the
     // focus in the grid.
     bool gridValidate();
-    bool gridHasFocus() const;
-    bool previewKey(QWidget* target, QKeyEvent* key);
     // Save's and the pop-up Delete's handling of a refusal by the database.
     void reportError(const DbError& error);
     void moveToMainType(qint64 id);
-    void applySubTypeColumns();
     bool writeMainType();
     bool deleteMainTypes();
 
     std::unique_ptr<Recordset> m_types;
     std::unique_ptr<Recordset> m_subs;
-    MasterModel* m_subModel = nullptr;
+    GridModel* m_subModel = nullptr;
+    EditGuard* m_guard = nullptr;
     ContractorTypeStore m_store;
-    KeyPreview* m_keyPreview = nullptr;
     int m_descWidth = 0;
-    State m_state = State::Viewing;
 };
 
 // Makes the contractor-type and control-number windows known to the main window.

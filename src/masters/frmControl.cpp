@@ -2,7 +2,9 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
@@ -25,15 +27,6 @@ namespace vek {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-
-QFont windowFont(double points = 8.25)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    return f;
-}
-
 // The widths of the grid's columns in twips. The module column shows, so that the definitions of
 // the two modules of one type can be told apart; the table name stays hidden.
 const int kColWidths[9] = {2000, 600, 0, 1000, 750, 750, 750, 750, 1000};
@@ -47,32 +40,29 @@ QString cellText(const QVariant& v, const QString& whenNull = QString())
 
 frmControl::frmControl(QWidget* parent) : QDialog(parent), m_store(cnVEK())
 {
-    setObjectName(QStringLiteral("frmControl"));
-    setWindowTitle(controltext::kCaption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFont(windowFont());
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 4, 6, 6);
-    outer->setSpacing(4);
-
-    lblHeading = new QLabel(controltext::kCaption, this);
-    lblHeading->setObjectName(QStringLiteral("lblHeading"));
-    lblHeading->setFont(windowFont(14.25));
-    lblHeading->setAlignment(Qt::AlignCenter);
-    QPalette headingPalette = lblHeading->palette();
-    headingPalette.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
-    lblHeading->setPalette(headingPalette);
-    outer->addWidget(lblHeading);
-
+    FormFrame frame(this, QStringLiteral("frmControl"), controltext::kCaption, FormFrame::Style::Dialog);
+    frame.setOuterMargins({6, 4, 6, 6}, 4);
+    lblHeading = frame.addHeading(QStringLiteral("lblHeading"), controltext::kCaption);
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* frame = new QVBoxLayout(Frame1);
-    frame->setContentsMargins(6, 6, 6, 6);
-    frame->setSpacing(6);
+    auto* frameLayout = new QVBoxLayout(Frame1);
+    frameLayout->setContentsMargins(6, 6, 6, 6);
+    frameLayout->setSpacing(6);
+    buildOptions(frameLayout);
+    buildFields(frameLayout);
+    buildGrid(frameLayout);
+    frame.layout()->addWidget(Frame1, 1);
+    buildCommandBar(frame);
+    buildGuard();
+    // A fixed dialog, somewhat wider than 7140 twips so that the module column fits beside the others.
+    frame.setFixedSizeTwips(8100, 6030);
+    loadTypes();
+    FillControlGrid();
+}
 
-    // Row 1: the layout modes, Prefix, Postfix, Pre/PostFix and None.
+void frmControl::buildOptions(QVBoxLayout* frame)
+{
+    // The layout modes, Prefix, Postfix, Pre/PostFix and None.
     auto* modes = new QHBoxLayout;
     m_options = new QButtonGroup(this);
     const struct
@@ -89,17 +79,17 @@ frmControl::frmControl(QWidget* parent) : QDialog(parent), m_store(cnVEK())
         b->setObjectName(QStringLiteral("optPS(%1)").arg(o.index));
         b->setProperty("Index", o.index);
         b->setToolTip(QString::fromLatin1(o.tip));
+        b->setEnabled(false);
         m_options->addButton(b, o.index);
         optPS[size_t(o.index)] = b;
         modes->addWidget(b);
         connect(b, &QRadioButton::clicked, this, [this, i = o.index] { optPS_Click(i); });
     }
     frame->addLayout(modes);
+}
 
-    auto label = [this](const QString& text) {
-        auto* l = new QLabel(text, Frame1);
-        return l;
-    };
+void frmControl::buildFields(QVBoxLayout* frame)
+{
     auto lineEdit = [this](QLineEdit*& e, const char* name, const char* tip) {
         e = new QLineEdit(Frame1);
         e->setObjectName(QString::fromLatin1(name));
@@ -131,52 +121,75 @@ frmControl::frmControl(QWidget* parent) : QDialog(parent), m_store(cnVEK())
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(8);
     fields->setVerticalSpacing(6);
-    fields->addWidget(label(QStringLiteral("Prefix Value")), 0, 0);
+    const auto label = [this](const char* text) { return new QLabel(QString::fromLatin1(text), Frame1); };
+    fields->addWidget(label("Prefix Value"), 0, 0);
     fields->addWidget(txtPrefix, 0, 1);
     fields->addWidget(chkDtInc, 0, 2, 1, 2, Qt::AlignLeft);
-    fields->addWidget(label(QStringLiteral("Postfix Value")), 1, 0);
+    fields->addWidget(label("Postfix Value"), 1, 0);
     fields->addWidget(txtPostfix, 1, 1);
-    fields->addWidget(label(QStringLiteral("Contractor Type")), 1, 2);
+    fields->addWidget(label("Contractor Type"), 1, 2);
     fields->addWidget(dcbCntrctType, 1, 3);
-    fields->addWidget(label(QStringLiteral("Start Number")), 2, 0);
+    fields->addWidget(label("Start Number"), 2, 0);
     fields->addWidget(txtStNum, 2, 1);
-    fields->addWidget(label(QStringLiteral("Increment No.")), 2, 2);
+    fields->addWidget(label("Increment No."), 2, 2);
     fields->addWidget(txtLstIncNo, 2, 3);
-    fields->addWidget(label(QStringLiteral("Module")), 3, 2);
+    fields->addWidget(label("Module"), 3, 2);
     fields->addWidget(cmbModule, 3, 3);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
     frame->addLayout(fields);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtPrefix, txtPostfix, txtStNum, txtLstIncNo, chkDtInc,
+                                                      dcbCntrctType, cmbModule})
+        w->setEnabled(false);
+}
 
+void frmControl::buildGrid(QVBoxLayout* frame)
+{
     msfControl = new FlexGrid(Frame1);
     msfControl->setObjectName(QStringLiteral("msfControl"));
     msfControl->setToolTip(QStringLiteral("Control Number Details"));
     msfControl->setFixedCols(0);
     msfControl->setSelectionKind(FlexGrid::SelectionKind::ByRow);
     frame->addWidget(msfControl, 1);
-    outer->addWidget(Frame1, 1);
+}
 
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(4);
-    auto button = [&](QPushButton*& b, const char* name, const char* text, const char* tip) {
-        b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromLatin1(tip));
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-    };
-    button(cmdNew, "cmdNew", "&New", "Click to add a NEW record");
-    button(cmdEdit, "cmdEdit", "&Edit", "Click to Edit the record");
-    button(cmdDelete, "cmdDelete", "&Delete", "Click to DELETE current record");
-    button(cmdSave, "cmdSave", "&Save", "Click to SAVE the record");
-    button(cmdCancel, "cmdCancel", "&Cancel", "Click to CANCEL the entry");
-    outer->addLayout(bar);
-
+void frmControl::buildCommandBar(FormFrame& frame)
+{
+    FormFrame::BarLook look;
+    look.minButton = {0, 0};
+    look.fillWidth = false;
+    const QList<QPushButton*> b = frame.addCommandBar(
+        {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
+         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to Edit the record")},
+         {QStringLiteral("cmdDelete"), formtext::kDelete, QStringLiteral("Click to DELETE current record")},
+         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
+         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")}},
+        look);
+    cmdNew = b.at(0);
+    cmdEdit = b.at(1);
+    cmdDelete = b.at(2);
+    cmdSave = b.at(3);
+    cmdCancel = b.at(4);
     connect(cmdNew, &QPushButton::clicked, this, &frmControl::cmdNew_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmControl::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmControl::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmControl::cmdCancel_Click);
+}
 
+void frmControl::buildGuard()
+{
+    // A stored definition is never edited: Edit stays off.
+    m_guard = new EditGuard(this);
+    m_guard->setButtons({cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel});
+    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("10100"));
+    m_guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
+    m_guard->setSaveButton(cmdSave);
+    m_guard->setCloseRefusal(controltext::kCloseRefused);
+    m_guard->setMode(EditMode::Viewing);
+}
+
+void frmControl::loadTypes()
+{
     // The contractor main types, shown by description and chosen by id.
     DbError e;
     m_types = VEKDatEnv::instance().open(QStringLiteral("sqlCntrctTypeAsc"), &e);
@@ -184,21 +197,6 @@ frmControl::frmControl(QWidget* parent) : QDialog(parent), m_store(cnVEK())
         dcbCntrctType->setRowSource(m_types.get(), QStringLiteral("vTypeDesc"), QStringLiteral("npTypeId"));
     else
         ShowDbError(e);
-
-    for (QRadioButton* b : optPS)
-        b->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtPrefix, txtPostfix, txtStNum, txtLstIncNo, chkDtInc,
-                                                      dcbCntrctType, cmbModule})
-        w->setEnabled(false);
-    cmdNew->setEnabled(true);
-    cmdDelete->setEnabled(true);
-    cmdEdit->setEnabled(false);
-    cmdSave->setEnabled(false);
-    cmdCancel->setEnabled(false);
-
-    // A fixed dialog, somewhat wider than 7140 twips so that the module column fits beside the others.
-    setFixedSize(8100 / kTwipsPerPixel, 6030 / kTwipsPerPixel);
-    FillControlGrid();
 }
 
 frmControl::~frmControl() = default;
@@ -342,10 +340,7 @@ void frmControl::cmdNew_Click()
     for (QRadioButton* b : optPS)
         b->setEnabled(true);
     cmbModule->setEnabled(true);
-    cmdNew->setEnabled(false);
-    cmdDelete->setEnabled(false);
-    cmdCancel->setEnabled(true);
-    cmdSave->setEnabled(true);
+    m_guard->setMode(EditMode::Adding);
 }
 
 void frmControl::cmdSave_Click()
@@ -386,10 +381,7 @@ void frmControl::cmdSave_Click()
     FillControlGrid();
     ResetControlEntry();
     MsgBox(controltext::kSaved, vb::Information);
-    cmdSave->setEnabled(false);
-    cmdCancel->setEnabled(false);
-    cmdNew->setEnabled(true);
-    cmdDelete->setEnabled(true);
+    m_guard->setMode(EditMode::Viewing);
 }
 
 void frmControl::cmdDelete_Click()
@@ -421,20 +413,14 @@ void frmControl::cmdDelete_Click()
 void frmControl::cmdCancel_Click()
 {
     ResetControlEntry();
-    cmdSave->setEnabled(false);
-    cmdCancel->setEnabled(false);
-    cmdDelete->setEnabled(true);
-    cmdNew->setEnabled(true);
+    m_guard->setMode(EditMode::Viewing);
 }
 
 void frmControl::reject()
 {
     // An entry not yet saved or cancelled keeps the window open.
-    if (cmdSave->isEnabled()) {
-        MsgBox(controltext::kCloseRefused, vb::Critical);
-        return;
-    }
-    QDialog::reject();
+    if (m_guard->canClose())
+        QDialog::reject();
 }
 
 } // namespace vek

@@ -15,11 +15,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace vek {
 
 class DataCombo;
+class EditGuard;
 class FlexGrid;
+class FormFrame;
 class Recordset;
 
 // The texts of the control-number window, in one place.
@@ -93,6 +96,12 @@ public slots:
     void reject() override;
 
 private:
+    void buildOptions(QVBoxLayout* frame);
+    void buildFields(QVBoxLayout* frame);
+    void buildGrid(QVBoxLayout* frame);
+    void buildCommandBar(FormFrame& frame);
+    void buildGuard();
+    void loadTypes();
     void FillControlGrid();
     void ResetControlEntry();
     bool ValidateControlEntry();
@@ -100,6 +109,7 @@ private:
     void clearOptions();
 
     QButtonGroup* m_options = nullptr;
+    EditGuard* m_guard = nullptr;
     std::unique_ptr<Recordset> m_types;
     ControlIdStore m_store;
 };

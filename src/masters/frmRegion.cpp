@@ -1,7 +1,5 @@
 #include "frmRegion.h"
 
-#include "platform/db/Keys.h"
-#include "platform/db/Transaction.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
 #include "shell/VEKDatEnv.h"
@@ -39,8 +37,12 @@ const GridMasterConfig& frmRegion::settings()
     return c;
 }
 
-frmRegion::frmRegion(QWidget* parent) : frmGridMaster(settings(), parent), dgdRegion(grid())
+frmRegion::frmRegion(QWidget* parent) : frmGridMaster(settings(), parent), dgdRegion(grid()), m_store(cnVEK())
 {
+    m_model->setDeleteKind(GridModel::DeleteKind::AtOnce);
+    m_model->setDeleter([this](int, const QVariant& code, DbError* e) {
+        return code.toLongLong() == 0 || m_store.remove(code, e);
+    });
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -90,12 +92,6 @@ void frmRegion::dcbCountry_Click()
     m_grid->scrollToTop();
 }
 
-bool frmRegion::hasPendingRows() const
-{
-    // Deleted regions are gone from the table already; only new and renamed ones wait for Save.
-    return m_rs->isOpen() && !changedRows().isEmpty();
-}
-
 void frmRegion::cmdNew_Click()
 {
     if (!hasRows())
@@ -120,15 +116,9 @@ void frmRegion::cmdDelete_Click()
     if (row < 0)
         return;
     // A stored region is deleted at once; a row typed since the list was read only leaves the grid.
-    const QVariant code = m_rs->valueAt(row, QStringLiteral("Region_Code"));
     DbError e;
-    if (!code.isNull() && code.toLongLong() != 0 &&
-        !cnVEK().exec(QStringLiteral("DELETE FROM region WHERE Region_Code = ?"), {code}, &e)) {
-        showSaveError(e, SaveErrorTexts{gridmaster::kRelatedRecords, {}, {}, {}});
-        return;
-    }
     if (!m_model->deleteRecord(row, &e)) {
-        ShowDbError(e);
+        showSaveError(e, SaveErrorTexts{gridmaster::kRelatedRecords, {}, {}, {}});
         return;
     }
     // Without other changes the list is read again, so it holds exactly the stored regions.
@@ -175,58 +165,18 @@ bool frmRegion::checkRow(int row)
 
 bool frmRegion::writeChanges(DbError* error)
 {
-    // Only new and renamed regions are written, all in one transaction; the list is read again
-    // afterwards, so a saved row is never inserted twice.
-    Connection& cn = cnVEK();
-    Transaction tx(cn);
-    if (!tx)
-        return setError(error, tx.error());
-    const auto info = tableInfo(cn, QStringLiteral("region"), error);
-    if (!info)
-        return false;
-    const bool identity =
-        info->identityColumn.compare(QStringLiteral("Region_Code"), Qt::CaseInsensitive) == 0;
-    for (int row : changedRows()) {
-        const QVariant name = m_rs->valueAt(row, QStringLiteral("Region_Name")).toString().trimmed();
-        m_duplicate = name.toString();
-        const QVariant user = m_rs->valueAt(row, QStringLiteral("User_Id"));
-        const QVariant date = m_rs->valueAt(row, QStringLiteral("Last_Update_Date"));
-        if (m_rs->status(row) == Recordset::RowStatus::New) {
-            if (identity) {
-                if (!cn.exec(QStringLiteral(
-                                 "INSERT INTO region (Region_Name, Country_Code, User_Id, Last_Update_Date) "
-                                 "VALUES (?, ?, ?, ?)"),
-                             {name, m_country, user, date}, error))
-                    return false;
-            } else {
-                const auto key = insertWithNextKey(
-                    cn, QStringLiteral("region"), QStringLiteral("Region_Code"),
-                    [&](qint64 k, DbError* e) {
-                        return cn.exec(
-                            QStringLiteral("INSERT INTO region (Region_Code, Region_Name, Country_Code, "
-                                           "User_Id, Last_Update_Date) VALUES (?, ?, ?, ?, ?)"),
-                            {k, name, m_country, user, date}, e);
-                    },
-                    error);
-                if (!key)
-                    return false;
-            }
-            continue;
-        }
-        QSqlQuery q;
-        if (!cn.exec(q,
-                     QStringLiteral("UPDATE region SET Region_Name = ?, User_Id = ?, Last_Update_Date = ? "
-                                    "WHERE Country_Code = ? AND Region_Code = ?"),
-                     {name, user, date, m_country, m_rs->valueAt(row, QStringLiteral("Region_Code"))}, error))
-            return false;
-        if (q.numRowsAffected() == 0)
-            return setError(error,
-                            DbError::make(DbErrorKind::Conflict,
-                                          QStringLiteral("Another user deleted the region \"%1\" meanwhile; "
-                                                         "nothing was saved.")
-                                              .arg(name.toString())));
-    }
-    return tx.commit(error);
+    // Only new and renamed regions are written; the list is read again afterwards, so a saved row
+    // is never inserted twice.
+    QList<RegionRow> rows;
+    for (int row : changedRows())
+        rows << RegionRow{m_model->storedKey(row),
+                          m_rs->valueAt(row, QStringLiteral("Region_Name")).toString(),
+                          m_rs->valueAt(row, QStringLiteral("User_Id")),
+                          m_rs->valueAt(row, QStringLiteral("Last_Update_Date"))};
+    int failed = -1;
+    const bool ok = m_store.save(m_country, rows, error, &failed);
+    m_duplicate = rows.value(failed).name.trimmed();
+    return ok;
 }
 
 void frmRegion::reportSaveError(const DbError& error)

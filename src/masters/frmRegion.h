@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridMaster.h"
+#include "RegionStore.h"
 #include "platform/ui/DataCombo.h"
 
 class QLabel;
@@ -31,7 +32,7 @@ public:
 
     QLabel* lblCountry = nullptr;
     DataCombo* dcbCountry = nullptr;
-    MasterGrid* const dgdRegion;
+    DataGrid* const dgdRegion;
 
     QVariant countryCode() const { return m_country; }
 
@@ -46,7 +47,6 @@ public slots:
 protected:
     bool hasRows() const override { return !m_country.isNull(); }
     QVariantList loadValues() const override { return {m_country}; }
-    bool hasPendingRows() const override;
     void primeRow(int row) override;
     // The base checks, and a name that another row of the country holds (case ignored).
     bool checkRow(int row) override;
@@ -58,6 +58,7 @@ private:
     std::unique_ptr<Recordset> m_countries;
     QVariant m_country;
     QString m_duplicate; // the name of the row that Save was writing when it failed
+    RegionStore m_store;
 };
 
 } // namespace vek

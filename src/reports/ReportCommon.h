@@ -22,6 +22,9 @@ QString dateTimeFormula(const QString& name);
 // ("\Reports\mctrcat.rpt"); the report control finds the template by its base name.
 QString reportTemplatePath(const QString& relative);
 
+// The report control of the main window, on cnVEK, which every report menu and window runs on.
+crptVekReg& mainReportControl();
+
 // The window that report dialogs are shown over: the main window when it is loaded, else the
 // active window.
 QWidget* reportOwner();

@@ -58,15 +58,7 @@ ReportDialog::ReportDialog(QWidget* owner, int widthTwips, int heightTwips)
     : QDialog(owner,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    lblLabel = new QLabel(reportdlg::kHeading, this);
-    lblLabel->setObjectName(QStringLiteral("lblLabel"));
-    QFont headingFont(QStringLiteral("Arial"));
-    headingFont.setPointSizeF(14.25);
-    lblLabel->setFont(headingFont);
-    QPalette palette = lblLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
-    lblLabel->setPalette(palette);
-    lblLabel->setAlignment(Qt::AlignCenter);
+    lblLabel = makeHeading(QStringLiteral("lblLabel"), reportdlg::kHeading, this);
 
     fraRows = new QFrame(this);
     fraRows->setObjectName(QStringLiteral("fraRows"));
@@ -109,7 +101,7 @@ ReportDialog::ReportDialog(QWidget* owner, int widthTwips, int heightTwips)
     layout->addWidget(fraRows, 1);
     layout->addLayout(buttons);
 
-    setFixedSize(widthTwips / kTwipsPerPixel, heightTwips / kTwipsPerPixel);
+    setFixedSize(twips(widthTwips, heightTwips));
     connect(cmdOK, &QPushButton::clicked, this, &ReportDialog::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &ReportDialog::cmdCancel_Click);
 }

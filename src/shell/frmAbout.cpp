@@ -4,6 +4,7 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
 
 #include <QFileInfo>
 #include <QFrame>

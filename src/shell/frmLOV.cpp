@@ -7,6 +7,7 @@
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -373,7 +374,7 @@ frmLOV::frmLOV(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ListOfValues1);
-    setFixedSize(4290 / FlexGrid::kTwipsPerPixel, 4290 / FlexGrid::kTwipsPerPixel);
+    setFixedSize(twips(4290, 4290));
     centreOnScreen(this);
     connect(ListOfValues1, &ListOfValues::closeRequested, this, [this] { done(QDialog::Accepted); });
     ListOfValues1->initialize();

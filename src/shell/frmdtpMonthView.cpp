@@ -3,6 +3,7 @@
 #include "GridEditors.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -63,8 +64,7 @@ frmdtpMonthView::frmdtpMonthView(QWidget* owner)
     // 2715 x 2355 twips, or what the calendar needs to show its month readably when that is more.
     // The calendar overlaps the window's edges by a pixel, so no border shows around it.
     const QSize need = dtpMonView->sizeHint();
-    const QSize size(std::max(2715 / FlexGrid::kTwipsPerPixel, need.width()),
-                     std::max(2355 / FlexGrid::kTwipsPerPixel, need.height()));
+    const QSize size(std::max(twips(2715), need.width()), std::max(twips(2355), need.height()));
     setFixedSize(size);
     dtpMonView->setGeometry(-1, -1, size.width() + 1, size.height() + 1);
     connect(dtpMonView, &QCalendarWidget::clicked, this, &frmdtpMonthView::dtpMonView_DateClick);

@@ -6,11 +6,11 @@
 
 #include "masters/ContractorTypes.h"
 #include "masters/GridMaster.h"
-#include "masters/MasterGrid.h"
-#include "masters/MasterModel.h"
 #include "masters/frmContractorType.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlValues.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/GridModel.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/WindowRegistry.h"
 
@@ -165,7 +165,7 @@ public:
         QTest::keyClicks(c, classes);
     }
 
-    MasterGrid* grid() const { return control<MasterGrid>(QStringLiteral("dgdCntrctType")); }
+    DataGrid* grid() const { return control<DataGrid>(QStringLiteral("dgdCntrctType")); }
     QAbstractItemModel* model() const { return grid()->model(); }
     int descColumn() const { return w->subTypeModel()->columnOfField(QStringLiteral("vTypeDesc")); }
     int subRows() const { return w->subTypes()->recordCount(); }

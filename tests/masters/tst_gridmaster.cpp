@@ -683,7 +683,7 @@ void TestGridMaster::typedTextBecomesCapitalsAndEnterMovesDown()
     d.makeCurrent(line);
     d.focusGrid();
     QTest::keyClick(d.grid(), Qt::Key_S);
-    QWidget* editor = static_cast<MasterGrid*>(d.grid())->openEditor();
+    QWidget* editor = static_cast<DataGrid*>(d.grid())->openEditor();
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("pecial"));
     QTest::keyClick(editor, Qt::Key_Return);
@@ -696,14 +696,14 @@ void TestGridMaster::typedTextBecomesCapitalsAndEnterMovesDown()
     // A lower-case y in the flag becomes "Y" and passes.
     d.makeCurrent(line, c.flagField);
     QTest::keyClick(d.grid(), Qt::Key_Y);
-    QTest::keyClick(static_cast<MasterGrid*>(d.grid())->openEditor(), Qt::Key_Enter);
+    QTest::keyClick(static_cast<DataGrid*>(d.grid())->openEditor(), Qt::Key_Enter);
     QCOMPARE(messages.count(), 0);
     QCOMPARE(d.value(line, c.flagField).toString(), QStringLiteral("Y"));
 
     // A refused flag keeps its cell current and shows its old text.
     d.makeCurrent(line, c.flagField);
     QTest::keyClick(d.grid(), Qt::Key_X);
-    QTest::keyClick(static_cast<MasterGrid*>(d.grid())->openEditor(), Qt::Key_Return);
+    QTest::keyClick(static_cast<DataGrid*>(d.grid())->openEditor(), Qt::Key_Return);
     QCOMPARE(messages.texts(), QStringList{gridmaster::kOnlyYN});
     QCOMPARE(d.grid()->currentIndex().row(), line);
     QCOMPARE(d.text(line, c.flagField), QStringLiteral("Y"));

@@ -302,10 +302,10 @@ void TestGroupedMasters::regionsOfTheChosenCountry()
     d.makeCurrent(d.records(), QStringLiteral("Region_Name"));
     d.focusGrid();
     QTest::keyClick(d.grid(), Qt::Key_H);
-    QWidget* editor = static_cast<MasterGrid*>(d.grid())->openEditor();
+    QWidget* editor = static_cast<DataGrid*>(d.grid())->openEditor();
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("ills"));
-    QVERIFY(static_cast<MasterGrid*>(d.grid())->commitEdit());
+    QVERIFY(static_cast<DataGrid*>(d.grid())->commitEdit());
     QCOMPARE(d.text(1, QStringLiteral("Region_Name")), QStringLiteral("hills"));
 }
 

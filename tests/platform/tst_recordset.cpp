@@ -3,7 +3,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
-#include "platform/ui/RecordsetModel.h"
+#include "platform/ui/GridModel.h"
 #include "shell/VEKDatEnv.h"
 
 #include <ctime>
@@ -182,7 +182,7 @@ void TestRecordset::readOnlyRefusesChanges()
     QCOMPARE(e.kind, DbErrorKind::ReadOnly);
     QVERIFY(!rs.addNew(&e));
     QVERIFY(!rs.deleteCurrent(&e));
-    RecordsetModel model;
+    GridModel model;
     model.setRecordset(&rs);
     QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
     QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("x")));
@@ -214,7 +214,7 @@ void TestRecordset::modelEditsOnMixedCaseNames()
 {
     Recordset rs(cnVEK());
     QVERIFY(rs.openTable(QStringLiteral("regTestClass")));
-    RecordsetModel model;
+    GridModel model;
     model.setRecordset(&rs);
     model.setColumns({QStringLiteral("vClassDesc"), QStringLiteral("bActive"), QStringLiteral("dLast_Update_date")},
                      {QStringLiteral("Class"), QStringLiteral("Active"), QStringLiteral("Updated")});
@@ -246,9 +246,9 @@ void TestRecordset::modelHandsOutLargeResultsInSlices()
     Recordset rs(cn);
     QVERIFY(rs.open(series, {}, Recordset::Lock::ReadOnly));
     QCOMPARE(rs.recordCount(), 20000);
-    RecordsetModel model;
+    GridModel model;
     model.setRecordset(&rs);
-    QCOMPARE(model.rowCount(), RecordsetModel::kSlice);
+    QCOMPARE(model.rowCount(), GridModel::kSlice);
     QVERIFY(model.canFetchMore(QModelIndex()));
     while (model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());

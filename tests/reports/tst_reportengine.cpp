@@ -8,6 +8,7 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/crptVekReg.h"
+#include "reports/ReportCommon.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QAction>
@@ -582,7 +583,7 @@ void TestReportEngine::oneRunsFormulasNeverReachTheNext()
 void TestReportEngine::twoControlsAreIndependent()
 {
     insertItems(3);
-    crptVekReg own; // a window's own control beside the main window's
+    crptVekReg own(cnVEK()); // a window's own control beside the main window's
     crptVekReg& main = mainReportControl();
     own.ReportFile = QStringLiteral("FixtureList");
     own.ReportFormula(1) = QStringLiteral("Title='Own'");

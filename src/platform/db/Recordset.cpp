@@ -246,7 +246,11 @@ QVariant Recordset::storeValue(int storeRow, int column) const
     const QVariantList& values = m_rows.at(size_t(storeRow)).values;
     if (column < 0 || column >= values.size())
         return {};
-    const QVariant& v = values.at(column);
+    return asRead(values.at(column), column);
+}
+
+QVariant Recordset::asRead(const QVariant& v, int column) const
+{
     const auto kind =
         column < int(m_dateKinds.size()) ? SqliteDateKind(m_dateKinds[size_t(column)]) : SqliteDateKind::None;
     switch (kind) {
@@ -350,6 +354,32 @@ bool Recordset::deleteRow(int row, DbError* error)
         m_pos = 0;
     emit rowRemoved(row);
     return true;
+}
+
+bool Recordset::forgetRow(int row, DbError* error)
+{
+    if (!refuseChange(error))
+        return false;
+    if (row < 0 || row >= recordCount())
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid, QStringLiteral("There is no current row.")));
+    Row& r = m_rows[size_t(m_visible[size_t(row)])];
+    r.status = RowStatus::Deleted;
+    r.values.clear(); // nothing left to write
+    m_visible.erase(m_visible.begin() + row);
+    if (m_pos > row || m_pos >= recordCount())
+        --m_pos;
+    if (m_pos < 0 && recordCount() > 0)
+        m_pos = 0;
+    emit rowRemoved(row);
+    return true;
+}
+
+QVariant Recordset::originalValueAt(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+        return {};
+    return asRead(m_rows[size_t(m_visible[size_t(row)])].original.value(column), column);
 }
 
 bool Recordset::hasChanges() const

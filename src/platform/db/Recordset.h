@@ -88,6 +88,8 @@ public:
     QVariant valueAt(int row, int column) const;
     QVariant valueAt(int row, const QString& field) const;
     RowStatus status(int row) const;
+    // A visible row's value as it was read from the database (null for a new row).
+    QVariant originalValueAt(int row, int column) const;
 
     // Local changes.
     bool setValue(const QString& field, const QVariant& value, DbError* error = nullptr);
@@ -95,6 +97,9 @@ public:
     bool addNew(DbError* error = nullptr); // appends an empty row and makes it current
     bool deleteRow(int row, DbError* error = nullptr);
     bool deleteCurrent(DbError* error = nullptr) { return deleteRow(position(), error); }
+    // Drops a row from the snapshot without a pending change (its row was deleted in the database
+    // already); UpdateBatch and CancelBatch leave it gone.
+    bool forgetRow(int row, DbError* error = nullptr);
     bool hasChanges() const;
     int pendingCount() const;
 
@@ -128,6 +133,8 @@ private:
     };
 
     bool load(DbError* error);
+    // A stored cell value as callers read it (SQLite dates turned into dates).
+    QVariant asRead(const QVariant& value, int column) const;
     void rebuildVisible();
     // Takes `rows` as the recordset's rows and keeps the current position within them.
     void replaceRows(std::vector<Row> rows);

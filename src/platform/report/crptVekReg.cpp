@@ -3,7 +3,6 @@
 #include "ReportOutput.h"
 #include "ReportPreview.h"
 #include "platform/ui/WaitCursor.h"
-#include "shell/VEKDatEnv.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -77,7 +76,7 @@ void showPreview(QWidget* preview, bool maximised)
 
 } // namespace
 
-crptVekReg::crptVekReg(QObject* parent) : QObject(parent) {}
+crptVekReg::crptVekReg(Connection& connection, QObject* parent) : QObject(parent), m_connection(connection) {}
 
 void crptVekReg::ResetReport()
 {
@@ -136,7 +135,7 @@ bool crptVekReg::RunReport(DbError* error)
     report::ReportDocument document;
     if (ok) {
         WaitCursor wait;
-        ok = report::runReport(cnVEK(), req, &document, &m_lastError);
+        ok = report::runReport(m_connection, req, &document, &m_lastError);
     }
     if (!ok) {
         m_pageCount = 0;
@@ -173,12 +172,6 @@ bool crptVekReg::RunReport(DbError* error)
 void crptVekReg::setPreviewHost(PreviewHost host)
 {
     previewHost() = std::move(host);
-}
-
-crptVekReg& mainReportControl()
-{
-    static crptVekReg* control = new crptVekReg(qApp);
-    return *control;
 }
 
 } // namespace vek

@@ -2,6 +2,7 @@
 
 #include "ReportDocument.h"
 #include "ReportEngine.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 #include <QMap>
@@ -33,7 +34,8 @@ public:
         Email = 3
     };
 
-    explicit crptVekReg(QObject* parent = nullptr);
+    // Runs reports on the data of `connection`, which outlives the control.
+    explicit crptVekReg(Connection& connection, QObject* parent = nullptr);
 
     // The request of the next run.
     QString ReportFile;             // the template: "<program folder>\Reports\mctrcat.rpt"
@@ -82,14 +84,12 @@ public:
 private:
     void clearRequest();
 
+    Connection& m_connection;
     QMap<int, QString> m_formulas;
     QString m_selection;
     int m_pageCount = 0;
     DbError m_lastError;
     report::ReportDocument m_document;
 };
-
-// The report control of the main window, which every report menu and window runs on.
-crptVekReg& mainReportControl();
 
 } // namespace vek

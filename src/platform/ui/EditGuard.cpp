@@ -35,9 +35,16 @@ EditGuard::EditGuard(QWidget* window) : QObject(window), m_window(window)
     // A click gives the button the focus before the button sees the press: remember that the
     // focus came from the grid, so the press is still checked as leaving the grid.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!m_grid)
+            return;
         auto* button = qobject_cast<QPushButton*>(now);
         const bool fromGrid = m_grid && old && (old == m_grid || m_grid->isAncestorOf(old));
-        m_leftGridFor = fromGrid && button && m_buttons.contains(button) ? button : nullptr;
+        const bool guarded = button && m_buttons.contains(button);
+        m_leftGridFor = fromGrid && guarded ? button : nullptr;
+        const bool toWindow =
+            now && !(now == m_grid || m_grid->isAncestorOf(now)) && m_window->isAncestorOf(now);
+        if (m_checkOnLeaving && fromGrid && toWindow && !guarded && m_gridCheck && !m_gridCheck())
+            m_grid->setFocus();
     });
 }
 

@@ -81,6 +81,9 @@ public:
     // The window's editable grid and its check (end the cell's edit, check the current row;
     // false keeps the focus in the grid). `moveDown` is Enter inside the grid.
     void setGrid(QWidget* grid, std::function<bool()> check, std::function<void()> moveDown = {});
+    // Leaving the grid for another control of the window (not a guarded button, which is checked
+    // when pressed) runs the grid check; a refused check puts the focus back into the grid.
+    void setCheckOnLeavingGrid(bool check) { m_checkOnLeaving = check; }
     // Turns on the key preview.
     void setKeyPreview(EnterKey enter, bool capitals);
 
@@ -137,6 +140,7 @@ private:
     KeyFilter* m_keyFilter = nullptr;
     EnterKey m_enter = EnterKey::None;
     bool m_capitals = false;
+    bool m_checkOnLeaving = false;
     QPointer<QPushButton> m_leftGridFor; // the focus went from the grid to this button
     QPointer<QWidget> m_host;            // a dialog that shows the window
     EditMode m_mode = EditMode::Viewing;

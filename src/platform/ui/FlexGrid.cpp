@@ -14,13 +14,6 @@ namespace vek {
 
 namespace {
 
-int twipsToPixels(int twips)
-{
-    if (twips <= 0)
-        return 0;
-    return std::max(1, (twips + FlexGrid::kTwipsPerPixel / 2) / FlexGrid::kTwipsPerPixel);
-}
-
 struct CellLook
 {
     QColor back;
@@ -352,13 +345,13 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridMo
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(twipsToPixels(kDefaultRowHeight));
+    verticalHeader()->setDefaultSectionSize(twips(kDefaultRowHeight));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setMinimumSectionSize(0);
-    horizontalHeader()->setDefaultSectionSize(twipsToPixels(kDefaultColWidth));
+    horizontalHeader()->setDefaultSectionSize(twips(kDefaultColWidth));
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setFixedHeight(twipsToPixels(kDefaultRowHeight) + 2);
+    horizontalHeader()->setFixedHeight(twips(kDefaultRowHeight) + 2);
     m_colWidths = QList<int>(m_model->cols, -1);
     buildFrozenView();
     m_row = 1;
@@ -668,12 +661,12 @@ int FlexGrid::colWidth(int col) const
     return columnWidth(col) * kTwipsPerPixel;
 }
 
-void FlexGrid::setColWidth(int col, int twips)
+void FlexGrid::setColWidth(int col, int width)
 {
     if (col < 0 || col >= cols())
         return;
-    m_colWidths[col] = twips;
-    const int px = twips < 0 ? twipsToPixels(kDefaultColWidth) : twipsToPixels(twips);
+    m_colWidths[col] = width;
+    const int px = twips(width < 0 ? kDefaultColWidth : width);
     setColumnHidden(col, px == 0);
     if (px > 0)
         setColumnWidth(col, px);
@@ -690,11 +683,11 @@ int FlexGrid::rowHeight(int row) const
     return QTableView::rowHeight(row - headerRows()) * kTwipsPerPixel;
 }
 
-void FlexGrid::setRowHeight(int row, int twips)
+void FlexGrid::setRowHeight(int row, int height)
 {
     if (row < 0 || row >= rows())
         return;
-    const int px = twips < 0 ? twipsToPixels(kDefaultRowHeight) : twipsToPixels(twips);
+    const int px = twips(height < 0 ? kDefaultRowHeight : height);
     if (row < headerRows()) {
         horizontalHeader()->setFixedHeight(px);
         placeFrozenView();

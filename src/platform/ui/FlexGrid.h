@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Twips.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QTableView>
@@ -42,7 +44,7 @@ public:
         ByColumn = 2
     };
 
-    static constexpr int kTwipsPerPixel = 15;
+    static constexpr int kTwipsPerPixel = vek::kTwipsPerPixel;
     static constexpr int kDefaultColWidth = 960;  // twips
     static constexpr int kDefaultRowHeight = 255; // twips
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Twips.h"
+
 #include <QFont>
 #include <QList>
 #include <QMargins>
@@ -15,21 +17,6 @@ class QVBoxLayout;
 class QWidget;
 
 namespace vek {
-
-// Window sizes are given in twips: 15 twips make one pixel at 96 dpi. A positive length is never
-// less than one pixel; lengths are rounded to the nearest pixel.
-inline constexpr int kTwipsPerPixel = 15;
-constexpr int twips(int length)
-{
-    if (length <= 0)
-        return 0;
-    const int px = (length + kTwipsPerPixel / 2) / kTwipsPerPixel;
-    return px < 1 ? 1 : px;
-}
-inline QSize twips(int width, int height)
-{
-    return {twips(width), twips(height)};
-}
 
 // The font of the program's windows (Arial 8.25 unless another size is asked for).
 QFont formFont(double points = 8.25);

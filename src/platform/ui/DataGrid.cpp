@@ -1,4 +1,6 @@
-#include "MasterGrid.h"
+#include "DataGrid.h"
+
+#include "FormFrame.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -7,7 +9,7 @@
 namespace vek {
 
 // Remembers the editor it opened, so the grid can end its edit on request.
-class MasterGrid::Delegate : public QStyledItemDelegate
+class DataGrid::Delegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -26,7 +28,7 @@ private:
     mutable QPointer<QWidget> m_editor;
 };
 
-MasterGrid::MasterGrid(QWidget* parent) : QTableView(parent), m_delegate(new Delegate(this))
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_delegate(new Delegate(this))
 {
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -40,19 +42,35 @@ MasterGrid::MasterGrid(QWidget* parent) : QTableView(parent), m_delegate(new Del
     horizontalHeader()->setStretchLastSection(false);
 }
 
-void MasterGrid::setMasterModel(MasterModel* model)
+void DataGrid::setGridModel(GridModel* model)
 {
+    if (m_model)
+        disconnect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
     m_model = model;
     setModel(model);
+    if (m_model)
+        connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+    applyColumns();
 }
 
-QWidget* MasterGrid::openEditor() const
+void DataGrid::applyColumns()
+{
+    if (!m_model)
+        return;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        setColumnHidden(c, m_model->isColumnHidden(c));
+        if (const int width = twips(m_model->columnWidthTwips(c)); width > 0)
+            horizontalHeader()->resizeSection(c, width);
+    }
+}
+
+QWidget* DataGrid::openEditor() const
 {
     QWidget* editor = m_delegate->editor();
     return editor && state() == QAbstractItemView::EditingState ? editor : nullptr;
 }
 
-bool MasterGrid::commitEdit()
+bool DataGrid::commitEdit()
 {
     // A refusal the user has not answered yet (the cell still shows its old text) stops the
     // caller as well as one of the edit still open: nothing of it was written.
@@ -70,13 +88,13 @@ bool MasterGrid::commitEdit()
     return true;
 }
 
-void MasterGrid::discardEdit()
+void DataGrid::discardEdit()
 {
     if (QWidget* editor = openEditor())
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
-void MasterGrid::moveDown()
+void DataGrid::moveDown()
 {
     if (!commitEdit())
         return;
@@ -88,7 +106,7 @@ void MasterGrid::moveDown()
         setCurrentIndex(next);
 }
 
-int MasterGrid::currentRecord() const
+int DataGrid::currentRecord() const
 {
     const QModelIndex cur = currentIndex();
     if (!cur.isValid() || !m_model || !m_model->recordset() ||
@@ -97,7 +115,7 @@ int MasterGrid::currentRecord() const
     return cur.row();
 }
 
-void MasterGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // Moving away from a cell ends its edit (the base class commits it); when the cell check
     // refused the text, the cell becomes current again.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MasterModel.h"
+#include "GridModel.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -8,16 +8,17 @@
 
 namespace vek {
 
-// The data grid of the code-table windows: a table view over a MasterModel that can end the
-// edit of its current cell on request, and that keeps a cell current when its edit was refused.
-class MasterGrid : public QTableView
+// The data grid of the program's windows: a table view over a GridModel that can end the edit of
+// its current cell on request, keeps a cell current when its edit was refused, and takes its
+// hidden columns and column widths (twips) from the model whenever the model is reset.
+class DataGrid : public QTableView
 {
     Q_OBJECT
 public:
-    explicit MasterGrid(QWidget* parent = nullptr);
+    explicit DataGrid(QWidget* parent = nullptr);
 
-    void setMasterModel(MasterModel* model);
-    MasterModel* masterModel() const { return m_model; }
+    void setGridModel(GridModel* model);
+    GridModel* gridModel() const { return m_model; }
 
     // The editor of the current cell, when one is open.
     QWidget* openEditor() const;
@@ -36,9 +37,12 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // Hides and sizes the columns as the model says.
+    void applyColumns();
+
     class Delegate;
     Delegate* m_delegate = nullptr;
-    MasterModel* m_model = nullptr;
+    GridModel* m_model = nullptr;
 };
 
 } // namespace vek

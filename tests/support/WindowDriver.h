@@ -1,0 +1,98 @@
+#pragma once
+
+// The one driver of windows in tests: a window driven headless through its controls, found by
+// their object names, as a user drives it.
+
+#include "shell/WindowRegistry.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+#include <QtTest>
+#include <memory>
+
+namespace vek::test {
+
+// Opens, shows and activates the window registered under `name`, as the main window does; null
+// when no window of that name and type is registered.
+template <typename T> std::unique_ptr<T> openRegistered(const QString& name)
+{
+    std::unique_ptr<T> w;
+    if (const WindowFactory factory = windowFactory(name))
+        w.reset(qobject_cast<T*>(factory()));
+    if (w) {
+        w->show();
+        w->activateWindow();
+    }
+    return w;
+}
+
+// Finds a window's controls by object name (a missing control stops the test with its name),
+// clicks its buttons and reads their states.
+class WindowDriver
+{
+public:
+    explicit WindowDriver(QWidget* window = nullptr) : m_window(window) {}
+    virtual ~WindowDriver() = default;
+
+    void setWindow(QWidget* window) { m_window = window; }
+    QWidget* window() const { return m_window; }
+
+    template <typename T = QWidget> T* control(const QString& name) const
+    {
+        T* c = m_window ? m_window->findChild<T*>(name) : nullptr;
+        if (!c)
+            qFatal("no control %s", qPrintable(name));
+        return c;
+    }
+    template <typename T = QWidget> T* control(const char* name) const
+    {
+        return control<T>(QLatin1String(name));
+    }
+    QPushButton* button(const QString& name) const { return control<QPushButton>(name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+    QAction* action(const QString& name) const { return m_window->findChild<QAction*>(name); }
+
+    // A click as code gives it: the focus stays where it is.
+    void click(const QString& name) { button(name)->click(); }
+    void click(const char* name) { button(name)->click(); }
+    // A click as the mouse gives it: the button takes the focus when the window lets it go.
+    void mouseClick(const QString& name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    void mouseClick(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+
+    // '1' for each enabled control of `names`, '0' for each disabled one, in order.
+    QString enabled(const QStringList& names) const
+    {
+        QString s;
+        for (const QString& n : names)
+            s += control(n)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+    // The states of the five command buttons New, Edit, Delete, Save and Cancel ("NEDSC").
+    QString commandButtons() const
+    {
+        return enabled({QStringLiteral("cmdNew"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"),
+                        QStringLiteral("cmdSave"), QStringLiteral("cmdCancel")});
+    }
+    // Whether the focus of the window is in the control or one of its children.
+    bool focusIsIn(const QWidget* control) const
+    {
+        const QWidget* f = m_window->focusWidget();
+        return f && (f == control || control->isAncestorOf(f));
+    }
+    // Replaces the text of a line edit by typing, key by key.
+    void retype(const QString& name, const QString& text)
+    {
+        auto* e = control<QLineEdit>(name);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace vek::test
