@@ -77,18 +77,12 @@ void frmGridMaster::buildCommandBar(FormFrame& frame)
 {
     FormFrame::BarLook look;
     look.panelName = QStringLiteral("Picture2");
-    const QList<QPushButton*> b =
-        frame.addCommandBar({{QStringLiteral("cmdNew"), gridmaster::kAddRow, m_config.toolTips.value(0)},
-                             {QStringLiteral("cmdEdit"), gridmaster::kEdit, m_config.toolTips.value(1)},
-                             {QStringLiteral("cmdDelete"), gridmaster::kDelRow, m_config.toolTips.value(2)},
-                             {QStringLiteral("cmdSave"), gridmaster::kSave, m_config.toolTips.value(3)},
-                             {QStringLiteral("cmdCancel"), gridmaster::kCancel, m_config.toolTips.value(4)}},
-                            look);
-    cmdNew = b.at(0);
-    cmdEdit = b.at(1);
-    cmdDelete = b.at(2);
-    cmdSave = b.at(3);
-    cmdCancel = b.at(4);
+    frame.addCommandBar({{QStringLiteral("cmdNew"), gridmaster::kAddRow, m_config.toolTips.value(0)},
+                         {QStringLiteral("cmdEdit"), gridmaster::kEdit, m_config.toolTips.value(1)},
+                         {QStringLiteral("cmdDelete"), gridmaster::kDelRow, m_config.toolTips.value(2)},
+                         {QStringLiteral("cmdSave"), gridmaster::kSave, m_config.toolTips.value(3)},
+                         {QStringLiteral("cmdCancel"), gridmaster::kCancel, m_config.toolTips.value(4)}},
+                        look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel});
     Picture2 = frame.commandPanel();
     connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
@@ -271,7 +265,15 @@ void frmGridMaster::cmdDelete_Click()
         return;
     DbError e;
     if (!m_model->deleteRecord(row, &e)) {
-        ShowDbError(e);
+        // A row deleted at once that other rows still use.
+        showSaveError(e, SaveErrorTexts{gridmaster::kRelatedRecords, {}, {}, {}});
+        return;
+    }
+    if (m_model->deleteKind() == GridModel::DeleteKind::AtOnce) {
+        // Deleted in the database already: without other changes the list is read again, so it
+        // holds exactly the stored rows.
+        if (!hasPendingRows())
+            reload();
         return;
     }
     m_model->setLocked(false);

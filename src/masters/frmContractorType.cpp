@@ -167,18 +167,13 @@ void frmContractorType::buildCommandBar(FormFrame& frame)
     FormFrame::BarLook look;
     look.panelName = QStringLiteral("pctToolBtn");
     look.minButton = {58, 0};
-    const QList<QPushButton*> b = frame.addCommandBar(
+    frame.addCommandBar(
         {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to Add a new Record")},
          {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to Edit the record")},
          {QStringLiteral("cmdDelete"), formtext::kDelete, QStringLiteral("Click to Delete the Record")},
          {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to Save the Record")},
          {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to Cancel the entry")}},
-        look);
-    cmdNew = b.at(0);
-    cmdEdit = b.at(1);
-    cmdDelete = b.at(2);
-    cmdSave = b.at(3);
-    cmdCancel = b.at(4);
+        look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel});
     pctToolBtn = frame.commandPanel();
     frame.commandBar()->addSpacing(12);
     const QString navTips[4] = {QStringLiteral("First Record"), QStringLiteral("Previous Record"),

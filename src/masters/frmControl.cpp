@@ -158,18 +158,13 @@ void frmControl::buildCommandBar(FormFrame& frame)
     FormFrame::BarLook look;
     look.minButton = {0, 0};
     look.fillWidth = false;
-    const QList<QPushButton*> b = frame.addCommandBar(
+    frame.addCommandBar(
         {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
          {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to Edit the record")},
          {QStringLiteral("cmdDelete"), formtext::kDelete, QStringLiteral("Click to DELETE current record")},
          {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
          {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")}},
-        look);
-    cmdNew = b.at(0);
-    cmdEdit = b.at(1);
-    cmdDelete = b.at(2);
-    cmdSave = b.at(3);
-    cmdCancel = b.at(4);
+        look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel});
     connect(cmdNew, &QPushButton::clicked, this, &frmControl::cmdNew_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmControl::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmControl::cmdDelete_Click);

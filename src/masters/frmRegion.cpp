@@ -110,22 +110,6 @@ void frmRegion::cmdEdit_Click()
     setState(State::Editing);
 }
 
-void frmRegion::cmdDelete_Click()
-{
-    const int row = rowToDelete();
-    if (row < 0)
-        return;
-    // A stored region is deleted at once; a row typed since the list was read only leaves the grid.
-    DbError e;
-    if (!m_model->deleteRecord(row, &e)) {
-        showSaveError(e, SaveErrorTexts{gridmaster::kRelatedRecords, {}, {}, {}});
-        return;
-    }
-    // Without other changes the list is read again, so it holds exactly the stored regions.
-    if (!hasPendingRows())
-        reload();
-}
-
 void frmRegion::cmdSave_Click()
 {
     if (dcbCountry->currentText().isEmpty() || !hasRows())

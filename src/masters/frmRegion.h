@@ -40,7 +40,6 @@ public slots:
     void dcbCountry_Click();
     void cmdNew_Click() override;
     void cmdEdit_Click() override;
-    void cmdDelete_Click() override;
     void cmdSave_Click() override;
     void cmdCancel_Click() override;
 

@@ -2,40 +2,21 @@
 
 // Drives a code-table window headless through its controls, found by their names.
 
+#include "MasterSql.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "masters/GridMaster.h"
-#include "shell/VEKDatEnv.h"
-#include "shell/WindowRegistry.h"
 
-#include <QPushButton>
 #include <QTableView>
-#include <QtTest>
 #include <memory>
-
-namespace vek {
-void registerMasters();
-}
 
 namespace vek::test {
 
-// Opens a window through the registry, as the main window does.
+// Opens a code-table window through the registry, as the main window does.
 inline std::unique_ptr<frmGridMaster> openMaster(const QString& name)
 {
-    static const bool registered = [] {
-        registerMasters();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    const WindowFactory factory = windowFactory(name);
-    if (!factory)
-        return nullptr;
-    std::unique_ptr<frmGridMaster> w(qobject_cast<frmGridMaster*>(factory()));
-    if (w) {
-        w->show();
-        w->activateWindow();
-    }
-    return w;
+    return mastersql::openWindow<frmGridMaster>(name);
 }
 
 inline QVariant scalarOf(const QString& sql, const QVariantList& values = {})
@@ -49,21 +30,19 @@ inline QVariant scalarOf(const QString& sql, const QVariantList& values = {})
 
 inline void execSql(const QString& sql, const QVariantList& values = {})
 {
-    DbError e;
-    if (!cnVEK().exec(sql, values, &e))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
+    mastersql::exec(sql, values);
 }
 
-class MasterDriver
+// The window driver with the code-table grid's cells and states.
+class MasterDriver : public WindowDriver
 {
 public:
-    explicit MasterDriver(frmGridMaster* window) : w(window) {}
+    explicit MasterDriver(frmGridMaster* window) : WindowDriver(window), w(window) {}
 
     frmGridMaster* w;
 
-    QTableView* grid() const { return w->findChild<QTableView*>(w->config().gridName); }
+    QTableView* grid() const { return control<QTableView>(w->config().gridName); }
     QAbstractItemModel* model() const { return grid()->model(); }
-    QPushButton* button(const char* name) const { return w->findChild<QPushButton*>(QLatin1String(name)); }
 
     int column(const QString& field) const
     {
@@ -100,23 +79,10 @@ public:
         grid()->setCurrentIndex(model()->index(row, column(field.isEmpty() ? w->config().descField : field)));
     }
     void focusGrid() { grid()->setFocus(); }
-    bool gridHasFocus() const
-    {
-        QWidget* f = w->focusWidget();
-        return f && (f == grid() || grid()->isAncestorOf(f));
-    }
-    // A click as the mouse gives it: the button takes the focus when the grid lets it go.
-    void mouseClick(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
-    void click(const char* name) { button(name)->click(); }
+    bool gridHasFocus() const { return focusIsIn(grid()); }
 
     // "NEDSC": 1 for each enabled button, in the order Add Row, Edit, Del Row, Save, Cancel.
-    QString buttons() const
-    {
-        QString s;
-        for (const char* name : {"cmdNew", "cmdEdit", "cmdDelete", "cmdSave", "cmdCancel"})
-            s += button(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-        return s;
-    }
+    QString buttons() const { return commandButtons(); }
     bool locked() const
     {
         if (model()->rowCount() == 0)

@@ -3,8 +3,9 @@
 // What the tests of the dialog windows share: statements that seed and inspect tables (a statement
 // that fails stops the test) and opening a window through the registry, as the main window does.
 
+#include "WindowDriver.h"
+
 #include "shell/VEKDatEnv.h"
-#include "shell/WindowRegistry.h"
 
 #include <QString>
 #include <QVariant>
@@ -41,7 +42,8 @@ inline int countWhere(const QString& table, const QString& where, const QVariant
             .toLongLong());
 }
 
-// Opens, shows and activates the window registered under `name`; null when it is not registered.
+// Opens, shows and activates the window of the reference data registered under `name`; null when
+// it is not registered.
 template <typename T> std::unique_ptr<T> openWindow(const QString& name)
 {
     static const bool registered = [] {
@@ -49,15 +51,7 @@ template <typename T> std::unique_ptr<T> openWindow(const QString& name)
         return true;
     }();
     Q_UNUSED(registered);
-    std::unique_ptr<T> w;
-    const WindowFactory factory = windowFactory(name);
-    if (factory)
-        w.reset(qobject_cast<T*>(factory()));
-    if (w) {
-        w->show();
-        w->activateWindow();
-    }
-    return w;
+    return openRegistered<T>(name);
 }
 
 } // namespace vek::test::mastersql

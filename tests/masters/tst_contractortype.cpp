@@ -122,47 +122,30 @@ void refuseInsertsOf(const QString& desc)
 }
 
 // Drives the window through its controls, found by their names.
-class Driver
+class Driver : public WindowDriver
 {
 public:
-    Driver() : w(openWindow<frmContractorType>(QStringLiteral("frmContractorType"))) {}
+    Driver() : w(openWindow<frmContractorType>(QStringLiteral("frmContractorType"))) { setWindow(w.get()); }
 
     std::unique_ptr<frmContractorType> w;
 
-    template <typename T = QWidget> T* control(const QString& name) const
-    {
-        T* c = w->findChild<T*>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
-    void click(const QString& name) { control<QPushButton>(name)->click(); }
     void navigate(int index) { click(QStringLiteral("cmdNavigate(%1)").arg(index)); }
-    QAction* action(const QString& name) const { return w->findChild<QAction*>(name); }
     QString desc() const { return control<QLineEdit>(QStringLiteral("txtCntrctType"))->text(); }
     bool active() const { return control<QCheckBox>(QStringLiteral("chkActive"))->isChecked(); }
 
     // "NEDSC" + the four navigation buttons: 1 for each enabled button.
     QString buttons() const
     {
-        QString s;
-        for (const char* name : {"cmdNew", "cmdEdit", "cmdDelete", "cmdSave", "cmdCancel", "cmdNavigate(0)",
-                                 "cmdNavigate(1)", "cmdNavigate(2)", "cmdNavigate(3)"})
-            s += control<QPushButton>(QLatin1String(name))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-        return s;
+        return commandButtons() +
+               enabled({QStringLiteral("cmdNavigate(0)"), QStringLiteral("cmdNavigate(1)"),
+                        QStringLiteral("cmdNavigate(2)"), QStringLiteral("cmdNavigate(3)")});
     }
 
     // The header typed as a user types it.
     void typeHeader(const QString& desc, const QString& classes)
     {
-        auto* d = control<QLineEdit>(QStringLiteral("txtCntrctType"));
-        d->selectAll();
-        QTest::keyClick(d, Qt::Key_Delete);
-        QTest::keyClicks(d, desc);
-        auto* c = control<QLineEdit>(QStringLiteral("txtMaxClasses"));
-        c->selectAll();
-        QTest::keyClick(c, Qt::Key_Delete);
-        QTest::keyClicks(c, classes);
+        retype(QStringLiteral("txtCntrctType"), desc);
+        retype(QStringLiteral("txtMaxClasses"), classes);
     }
 
     DataGrid* grid() const { return control<DataGrid>(QStringLiteral("dgdCntrctType")); }

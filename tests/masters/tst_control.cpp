@@ -74,36 +74,22 @@ QStringList storedKeys()
     return out;
 }
 
-class Driver
+class Driver : public WindowDriver
 {
 public:
-    Driver() : w(openWindow<frmControl>(QStringLiteral("frmControl"))) {}
+    Driver() : w(openWindow<frmControl>(QStringLiteral("frmControl"))) { setWindow(w.get()); }
 
     std::unique_ptr<frmControl> w;
 
-    template <typename T = QWidget> T* control(const QString& name) const
-    {
-        T* c = w->findChild<T*>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
-    QLineEdit* edit(const char* name) const { return control<QLineEdit>(QLatin1String(name)); }
+    QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
     QRadioButton* option(int index) const
     {
         return control<QRadioButton>(QStringLiteral("optPS(%1)").arg(index));
     }
     FlexGrid* grid() const { return control<FlexGrid>(QStringLiteral("msfControl")); }
-    void click(const char* name) { control<QPushButton>(QLatin1String(name))->click(); }
 
     // "NEDSC": 1 for each enabled button.
-    QString buttons() const
-    {
-        QString s;
-        for (const char* name : {"cmdNew", "cmdEdit", "cmdDelete", "cmdSave", "cmdCancel"})
-            s += control<QPushButton>(QLatin1String(name))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-        return s;
-    }
+    QString buttons() const { return commandButtons(); }
     // The enabled entry controls, in a fixed order.
     QStringList enabledEntries() const
     {

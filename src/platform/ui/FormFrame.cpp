@@ -126,6 +126,15 @@ QList<QPushButton*> FormFrame::addCommandBar(const QList<Command>& commands, con
     return buttons;
 }
 
+void FormFrame::addCommandBar(const QList<Command>& commands, const BarLook& look,
+                              std::initializer_list<QPushButton**> members)
+{
+    const QList<QPushButton*> buttons = addCommandBar(commands, look);
+    int i = 0;
+    for (QPushButton** member : members)
+        *member = buttons.value(i++);
+}
+
 QPushButton* FormFrame::addCommand(const Command& command)
 {
     auto* b = new QPushButton(command.text, m_barPanel ? static_cast<QWidget*>(m_barPanel) : m_window);

@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QSize>
 #include <QString>
+#include <initializer_list>
 
 class QBoxLayout;
 class QFrame;
@@ -84,6 +85,9 @@ public:
 
     // The command bar with `commands` in order. Every button is created with autoDefault off.
     QList<QPushButton*> addCommandBar(const QList<Command>& commands, const BarLook& look);
+    // The same, handing each button to the window's member of the same position in `members`.
+    void addCommandBar(const QList<Command>& commands, const BarLook& look,
+                       std::initializer_list<QPushButton**> members);
     QPushButton* addCommand(const Command& command);
     QHBoxLayout* commandBar() const { return m_bar; }
     QFrame* commandPanel() const { return m_barPanel; }
