@@ -347,13 +347,18 @@ bool Recordset::deleteRow(int row, DbError* error)
         r.values = r.original;
         r.status = RowStatus::Deleted;
     }
+    dropVisible(row);
+    return true;
+}
+
+void Recordset::dropVisible(int row)
+{
     m_visible.erase(m_visible.begin() + row);
     if (m_pos > row || m_pos >= recordCount())
         --m_pos;
     if (m_pos < 0 && recordCount() > 0)
         m_pos = 0;
     emit rowRemoved(row);
-    return true;
 }
 
 bool Recordset::forgetRow(int row, DbError* error)
@@ -366,12 +371,7 @@ bool Recordset::forgetRow(int row, DbError* error)
     Row& r = m_rows[size_t(m_visible[size_t(row)])];
     r.status = RowStatus::Deleted;
     r.values.clear(); // nothing left to write
-    m_visible.erase(m_visible.begin() + row);
-    if (m_pos > row || m_pos >= recordCount())
-        --m_pos;
-    if (m_pos < 0 && recordCount() > 0)
-        m_pos = 0;
-    emit rowRemoved(row);
+    dropVisible(row);
     return true;
 }
 

@@ -136,6 +136,8 @@ private:
     // A stored cell value as callers read it (SQLite dates turned into dates).
     QVariant asRead(const QVariant& value, int column) const;
     void rebuildVisible();
+    // Takes a visible row out of the view of the rows and keeps the position on a row.
+    void dropVisible(int row);
     // Takes `rows` as the recordset's rows and keeps the current position within them.
     void replaceRows(std::vector<Row> rows);
     bool refuseChange(DbError* error) const;
