@@ -10,6 +10,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/GridEditors.h"
+#include "shell/ReportControl.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 

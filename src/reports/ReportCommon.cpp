@@ -1,8 +1,6 @@
 #include "ReportCommon.h"
 
-#include "platform/report/crptVekReg.h"
 #include "shell/ComMod.h"
-#include "shell/VEKDatEnv.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,12 +22,6 @@ QString dateTimeFormula(const QString& name)
 QString reportTemplatePath(const QString& relative)
 {
     return QCoreApplication::applicationDirPath() + relative;
-}
-
-crptVekReg& mainReportControl()
-{
-    static crptVekReg* control = new crptVekReg(cnVEK(), qApp);
-    return *control;
 }
 
 QWidget* reportOwner()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ReportControl.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -21,9 +23,6 @@ QString dateTimeFormula(const QString& name);
 // A template's path as the reports name it: the program's folder followed by `relative`
 // ("\Reports\mctrcat.rpt"); the report control finds the template by its base name.
 QString reportTemplatePath(const QString& relative);
-
-// The report control of the main window, on cnVEK, which every report menu and window runs on.
-crptVekReg& mainReportControl();
 
 // The window that report dialogs are shown over: the main window when it is loaded, else the
 // active window.

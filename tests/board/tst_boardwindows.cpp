@@ -8,6 +8,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/GridEditors.h"
+#include "shell/ReportControl.h"
 
 #include <QComboBox>
 #include <QDateEdit>
