@@ -8,7 +8,8 @@
 
 namespace vek {
 
-bool RegionStore::save(const QVariant& countryCode, const QList<RegionRow>& rows, DbError* error, int* failedRow)
+bool RegionStore::save(const QVariant& countryCode, const QList<RegionRow>& rows, DbError* error,
+                       int* failedRow)
 {
     int current = -1;
     if (!failedRow)

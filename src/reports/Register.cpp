@@ -1,5 +1,6 @@
 #include "MasterReports.h"
 #include "platform/report/crptVekReg.h"
+#include "shell/ReportControl.h"
 #include "shell/WindowRegistry.h"
 
 namespace vek {
