@@ -2,6 +2,7 @@
 
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
+#include "platform/db/ServerRoles.h"
 
 #include <atomic>
 
@@ -45,13 +46,36 @@ QVariant AccessConnection::OpenConnection(const QVariant& dataSource, const QVar
         source = *parsed;
     }
     CloseConnection();
+    m_source = source;
+    // On the server each user logs in as himself: without a user there is nobody to log in yet.
+    if (source.engine == Engine::PostgreSQL && source.user.isEmpty() && Connection::sessionUser().isEmpty())
+        return true;
     auto connection = std::make_unique<Connection>(nextConnectionName(), source);
     connection->setOpenHook(&migrate);
     DbError error;
     if (!connection->open(&error))
-        throw AccessError(error.message());
+        throw AccessError(error);
     m_connection = std::move(connection);
     return true;
+}
+
+std::optional<bool> AccessConnection::logIn(const QString& userId, const QString& password, DbError* error)
+{
+    CloseConnection();
+    DataSource source = m_source;
+    source.user = roles::roleName(userId);
+    auto connection = std::make_unique<Connection>(nextConnectionName(), source);
+    connection->setPassword(password);
+    connection->setOpenHook(&migrate);
+    DbError e;
+    if (connection->open(&e)) {
+        m_connection = std::move(connection);
+        return true;
+    }
+    if (e.kind == DbErrorKind::LoginRefused)
+        return false;
+    setError(error, e);
+    return std::nullopt;
 }
 
 QVariant AccessConnection::CloseConnection()

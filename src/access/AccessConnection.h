@@ -4,6 +4,7 @@
 
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace vek {
@@ -14,6 +15,10 @@ class AccessError : public std::runtime_error
 {
 public:
     explicit AccessError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    // The error's own text where the user is told what to do, else "number: text".
+    explicit AccessError(const DbError& error)
+        : AccessError(error.kind == DbErrorKind::SchemaOutdated ? error.text : error.message())
+    {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
@@ -29,7 +34,8 @@ public:
 
     // Opens the connection. `dataSource` (text, optional) names the database; omitted, the
     // program's configured data source is used. `options` is reserved. Returns true; raises
-    // AccessError when the database cannot be opened.
+    // AccessError when the database cannot be opened. On PostgreSQL a data source that names no
+    // user is opened by the sign-in (logIn) unless a user has signed in already.
     virtual QVariant OpenConnection(const QVariant& dataSource = QVariant(),
                                     const QVariant& options = QVariant());
     // Closes the connection; returns true.
@@ -37,9 +43,17 @@ public:
 
     // The open connection, for the component's checks; nullptr while closed.
     Connection* connection();
+    // The engine of the data source last opened.
+    Engine engine() const { return m_source.engine; }
+
+    // Opens the connection as the user's own server login (PostgreSQL): true when the server
+    // accepted the user id and password, false when it refused them, nothing (and `error` set)
+    // when it cannot be asked or the schema does not fit the program.
+    std::optional<bool> logIn(const QString& userId, const QString& password, DbError* error);
 
 private:
     std::unique_ptr<Connection> m_connection;
+    DataSource m_source;
 };
 
 } // namespace vek

@@ -2,8 +2,11 @@
 
 #include "AccessTexts.h"
 #include "FirstAdminDialog.h"
+#include "PasswordHash.h"
+#include "RoleStore.h"
 #include "SignInDialog.h"
 #include "UserStore.h"
+#include "platform/db/ServerRoles.h"
 #include "platform/ui/MsgBox.h"
 
 namespace vek {
@@ -24,7 +27,19 @@ std::function<std::shared_ptr<AccessConnection>()>& connectionFactory()
 
 [[noreturn]] void raise(const DbError& error)
 {
-    throw AccessError(error.message());
+    throw AccessError(error);
+}
+
+void fillSession(SessionRecord& session, const access::UserRecord& user, const QString& module, int failed)
+{
+    session = SessionRecord();
+    session.LocationCode = user.locationCode;
+    session.LocationName = user.locationName;
+    session.EmployeeCode = user.employeeCode;
+    session.ModuleId = module;
+    session.SignedInAt = QDateTime::currentDateTime();
+    session.FailedAttempts = failed;
+    session.UserId = user.userId;
 }
 
 } // namespace
@@ -69,6 +84,10 @@ qint32 AccessControl::CheckReceiptNo(SessionRecord& session, QString& receiptNo,
 void AccessControl::SignIn(SessionRecord& session, qint32& value, qint16& status)
 {
     status = Refused;
+    if (m_connection && m_connection->engine() == Engine::PostgreSQL) {
+        signInToServer(session, value, status);
+        return;
+    }
     access::UserStore store(database());
     DbError e;
     const auto count = store.userCount(&e);
@@ -96,6 +115,9 @@ void AccessControl::SignIn(SessionRecord& session, qint32& value, qint16& status
         firstUserId = first.txtUserId->text().trimmed();
     }
 
+    // An unknown user id is checked against a hash of no user: made now, the first check of one
+    // takes no longer than that of a known user.
+    access::prepareDummyHash();
     std::optional<access::UserRecord> user;
     DbError failure;
     access::SignInDialog dialog;
@@ -118,14 +140,44 @@ void AccessControl::SignIn(SessionRecord& session, qint32& value, qint16& status
         status = dialog.failedAttempts() >= kMaxAttempts ? TooManyAttempts : Refused;
         return;
     }
-    session = SessionRecord();
-    session.LocationCode = user->locationCode;
-    session.LocationName = user->locationName;
-    session.EmployeeCode = user->employeeCode;
-    session.ModuleId = m_module;
-    session.SignedInAt = QDateTime::currentDateTime();
-    session.FailedAttempts = dialog.failedAttempts();
-    session.UserId = user->userId;
+    fillSession(session, *user, m_module, dialog.failedAttempts());
+    status = Granted;
+}
+
+void AccessControl::signInToServer(SessionRecord& session, qint32& value, qint16& status)
+{
+    Connection::clearSessionLogin();
+    std::optional<access::UserRecord> user;
+    DbError failure;
+    access::SignInDialog dialog;
+    dialog.setCheck([&](const QString& userId, const QString& password) {
+        user.reset();
+        const auto loggedIn = m_connection->logIn(userId, password, &failure);
+        if (!loggedIn)
+            return access::SignInDialog::Check::Error;
+        if (!*loggedIn)
+            return access::SignInDialog::Check::Refused;
+        user = access::RoleStore(database()).signedInUser(&failure);
+        if (failure)
+            return access::SignInDialog::Check::Error;
+        if (!user || !user->active) {
+            user.reset();
+            m_connection->CloseConnection();
+            return access::SignInDialog::Check::Refused;
+        }
+        // The program's own connection logs in as this user from now on.
+        Connection::setSessionLogin(roles::roleName(userId), password);
+        return access::SignInDialog::Check::Accepted;
+    });
+    const int result = execDialog(&dialog);
+    value = dialog.failedAttempts();
+    if (failure)
+        raise(failure);
+    if (result != QDialog::Accepted || !user) {
+        status = dialog.failedAttempts() >= kMaxAttempts ? TooManyAttempts : Refused;
+        return;
+    }
+    fillSession(session, *user, m_module, dialog.failedAttempts());
     status = Granted;
 }
 
@@ -135,9 +187,10 @@ void AccessControl::CheckModuleRights(SessionRecord& session, qint32& value, qin
     status = Refused;
     if (session.UserId.isEmpty())
         return;
-    access::UserStore store(database());
     DbError e;
-    const bool granted = store.hasRight(session.UserId, m_module, &e);
+    const bool granted = m_connection && m_connection->engine() == Engine::PostgreSQL
+                             ? access::RoleStore(database()).hasRight(session.UserId, m_module, &e)
+                             : access::UserStore(database()).hasRight(session.UserId, m_module, &e);
     if (e)
         raise(e);
     status = granted ? Granted : Refused;

@@ -46,6 +46,8 @@ public:
     // refused sign-in leaves 0, three refused attempts give 2 (the dialog says that the program
     // will close). `value` counts the failed attempts. After the first administrator is set up,
     // the dialog opens with that user id filled in.
+    // On PostgreSQL the server checks the user id and password: the connection logs in as the
+    // user's own role, and the program's connection does so too from then on.
     virtual void SignIn(SessionRecord& session, qint32& value, qint16& status);
 
     // Sets `status` to 1 when the signed-in user is active and holds the right to the module,
@@ -60,6 +62,8 @@ protected:
     Connection& database();
 
 private:
+    void signInToServer(SessionRecord& session, qint32& value, qint16& status);
+
     QString m_module;
     std::shared_ptr<AccessConnection> m_connection;
 };

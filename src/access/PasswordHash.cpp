@@ -78,20 +78,49 @@ bool verifyPassword(const QString& hash, const QString& password)
     return crypto_pwhash_str_verify(stored.constData(), secret.data(), secret.size()) == 0;
 }
 
-void verifyNothing(const QString& password)
+namespace {
+
+// One hash of no user per cost: verifying against it costs what a real check costs.
+QString& dummyHash()
 {
-    initialise();
-    // One hash per cost, made once: verifying against it costs what a real check costs.
     static QString interactive;
     static QString minimal;
-    QString& dummy = g_cost == HashCost::Minimal ? minimal : interactive;
-    if (dummy.isEmpty()) {
-        unsigned char random[32];
-        randombytes_buf(random, sizeof random);
-        dummy = hashPassword(
-            QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex()));
+    return g_cost == HashCost::Minimal ? minimal : interactive;
+}
+
+} // namespace
+
+void prepareDummyHash()
+{
+    initialise();
+    QString& dummy = dummyHash();
+    if (!dummy.isEmpty())
+        return;
+    unsigned char random[32];
+    randombytes_buf(random, sizeof random);
+    dummy = hashPassword(
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex()));
+}
+
+bool dummyHashReady()
+{
+    return !dummyHash().isEmpty();
+}
+
+void forgetDummyHashes()
+{
+    const HashCost cost = g_cost;
+    for (const HashCost c : {HashCost::Interactive, HashCost::Minimal}) {
+        g_cost = c;
+        dummyHash().clear();
     }
-    const QByteArray stored = dummy.toLatin1();
+    g_cost = cost;
+}
+
+void verifyNothing(const QString& password)
+{
+    prepareDummyHash();
+    const QByteArray stored = dummyHash().toLatin1();
     const Secret secret(password);
     const int ignored = crypto_pwhash_str_verify(stored.constData(), secret.data(), secret.size());
     Q_UNUSED(ignored);

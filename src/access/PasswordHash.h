@@ -26,6 +26,14 @@ bool verifyPassword(const QString& hash, const QString& password);
 // as long to refuse as a wrong password.
 void verifyNothing(const QString& password);
 
+// Makes the hash of no user for the current cost now, so that the first check of an unknown user
+// does not pay for making it. A sign-in calls this before it asks for the password.
+void prepareDummyHash();
+// True when the hash of no user for the current cost has been made.
+bool dummyHashReady();
+// Forgets the hashes of no user, so that a test sees a first sign-in again.
+void forgetDummyHashes();
+
 // True when the hash was made at another cost than the current one.
 bool needsRehash(const QString& hash);
 

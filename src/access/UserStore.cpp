@@ -49,7 +49,8 @@ std::optional<bool> rowExists(Connection& cn, const QString& sql, const QVariant
     return found;
 }
 
-// Reads a user from the columns name, cpLocCode, vLocName, cEmp_Code, bActive (in this order).
+} // namespace
+
 UserRecord userFromRow(const QSqlQuery& q)
 {
     UserRecord user;
@@ -60,6 +61,8 @@ UserRecord userFromRow(const QSqlQuery& q)
     user.active = q.value(4).toInt() == 1;
     return user;
 }
+
+namespace {
 
 bool hasControlOrBlank(const QString& text)
 {
@@ -174,8 +177,8 @@ bool UserStore::insertUser(const NewUser& user, const QString& hash, const QStri
     if (!m_cn.exec(
             QStringLiteral("INSERT INTO security_users (name, cEmp_Code, cpLocCode, vPasswordHash, bActive, "
                            "vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, 1, ?, ?)"),
-            {id, employeeValue(user.employeeCode), storedLocationCode(user.locationCode), hash, byUser,
-             nowValue()},
+            {id, employeeValue(user.employeeCode), storedLocationCode(user.locationCode),
+             hash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(hash), byUser, nowValue()},
             error))
         return false;
     for (const QString& module : user.modules)
@@ -224,6 +227,14 @@ bool UserStore::addUser(const NewUser& user, const QString& password, const QStr
         return setError(error, tx.error());
     return ensureLocation(user.locationCode, QString(), byUser, error) &&
            insertUser(user, hash, byUser, error) && tx.commit(error);
+}
+
+bool UserStore::addUserRow(const NewUser& user, const QString& byUser, DbError* error)
+{
+    NewUser row = user;
+    row.modules.clear();
+    return ensureLocation(user.locationCode, QString(), byUser, error) &&
+           insertUser(row, QString(), byUser, error);
 }
 
 bool UserStore::addLocation(const QString& code, const QString& name, const QString& byUser, DbError* error)

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <optional>
 
@@ -41,6 +42,9 @@ struct Receipt
     QString paidBy;
 };
 
+// Reads a user from the columns name, cpLocCode, vLocName, cEmp_Code, bActive (in this order).
+UserRecord userFromRow(const QSqlQuery& query);
+
 // Checks of what a user types, shared by the dialogs and the admin tool: the message to show, or
 // an empty text when the value is acceptable.
 QString checkUserId(const QString& userId);
@@ -76,6 +80,9 @@ public:
     // Adds a user with a password and rights; the office is added when it is new.
     bool addUser(const NewUser& user, const QString& password, const QString& byUser,
                  DbError* error = nullptr);
+    // Adds the user's row, and his office when it is new, with no password hash and no module
+    // rights: on PostgreSQL the server keeps both. Runs in the caller's transaction.
+    bool addUserRow(const NewUser& user, const QString& byUser, DbError* error = nullptr);
     bool addLocation(const QString& code, const QString& name, const QString& byUser,
                      DbError* error = nullptr);
     // The following report a user that does not exist as an Invalid error.

@@ -6,6 +6,7 @@
 #include "access/AccessTexts.h"
 #include "access/PasswordHash.h"
 #include "access/UserStore.h"
+#include "access/admin/ServerAdmin.h"
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
 
@@ -132,7 +133,10 @@ int main(int argc, char* argv[])
         "  disable-user USER | enable-user USER\n"
         "  grant USER [MODULE] | revoke USER [MODULE]         (modules: REG the program, ADMIN this tool)\n"
         "  add-location CODE [NAME]\n"
-        "  add-receipt RECEIPT_NO [--amount N] [--location CODE] [--date yyyy-MM-dd] [--paid-by NAME]"));
+        "  add-receipt RECEIPT_NO [--amount N] [--location CODE] [--date yyyy-MM-dd] [--paid-by NAME]\n\n"
+        "On a PostgreSQL server, also (run by the database's owner):\n"
+        "  setup USER --location CODE [--employee CODE]      (group roles, grants, the first administrator)\n"
+        "  upgrade                                           (applies the migrations of this version)"));
     parser.addHelpOption();
     const QCommandLineOption dataSourceOpt(
         QStringLiteral("data-source"), QStringLiteral("The database (default: the program's data source)."),
@@ -172,6 +176,23 @@ int main(int argc, char* argv[])
         source = *parsed;
     } else if (!source.isUsable()) {
         return fail(source.problem, Usage);
+    }
+    if (source.engine == Engine::PostgreSQL) {
+        ServerRequest request{source,
+                              args,
+                              parser.value(adminOpt),
+                              parser.value(locationOpt),
+                              parser.value(employeeOpt),
+                              parser.value(amountOpt),
+                              parser.value(dateOpt),
+                              parser.value(paidByOpt),
+                              parser.isSet(locationOpt),
+                              parser.isSet(employeeOpt),
+                              parser.isSet(amountOpt),
+                              parser.isSet(dateOpt),
+                              readSecret,
+                              readNewPassword};
+        return runOnServer(request, out(), err());
     }
     Connection cn(QStringLiteral("vekreg_admin"), source);
     cn.setOpenHook(

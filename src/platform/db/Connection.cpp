@@ -1,11 +1,13 @@
 #include "Connection.h"
 
 #include "SqlValues.h"
+#include "platform/sys/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 
 namespace vek {
 
@@ -28,7 +30,48 @@ bool storableText(const QString& text)
     return true;
 }
 
+struct Login
+{
+    QString user;
+    QString password;
+};
+
+Login& sessionLogin()
+{
+    static Login login;
+    return login;
+}
+
+// True when a PostgreSQL server answers at the address, so that a failed open was the server's
+// refusal of the login rather than an unreachable server.
+bool serverAnswers(const DataSource& source, const QString& user)
+{
+    const QByteArray host = source.host.toUtf8();
+    const QByteArray port = QByteArray::number(source.port);
+    const QByteArray db = source.dbName.toUtf8();
+    const QByteArray role = user.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
+    const char* values[] = {host.constData(), port.constData(), db.constData(),
+                            role.isEmpty() ? nullptr : role.constData(), "15", nullptr};
+    return PQpingParams(keys, values, 0) == PQPING_OK;
+}
+
 } // namespace
+
+void Connection::setSessionLogin(const QString& user, const QString& password)
+{
+    sessionLogin() = Login{user, password};
+}
+
+void Connection::clearSessionLogin()
+{
+    sessionLogin() = Login{};
+}
+
+QString Connection::sessionUser()
+{
+    return sessionLogin().user;
+}
 
 Connection::Connection(const QString& name) : m_name(name) {}
 
@@ -104,23 +147,37 @@ bool Connection::open(DbError* error)
         db = QSqlDatabase::addDatabase(driver, m_name);
     }
     if (m_source.engine == Engine::SQLite) {
+        // A new database is private to its user; SQLite gives its WAL and shared-memory files
+        // the database file's mode.
         const QFileInfo info(m_source.path);
-        if (!info.absoluteDir().exists())
-            QDir().mkpath(info.absolutePath());
+        if (!makePrivateFolder(info.absolutePath()) || !makePrivateFile(info.absoluteFilePath()))
+            return setError(error, DbError::make(DbErrorKind::LostConnection,
+                                                 QStringLiteral("The database file %1 cannot be created.")
+                                                     .arg(QDir::toNativeSeparators(info.absoluteFilePath()))));
         db.setDatabaseName(m_source.path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     } else {
+        QString user = m_source.user;
+        QString password = m_password;
+        const Login& login = sessionLogin();
+        if (!login.user.isEmpty() && (user.isEmpty() || user == login.user) && password.isEmpty()) {
+            user = login.user;
+            password = login.password;
+        }
         db.setDatabaseName(m_source.dbName);
         db.setHostName(m_source.host);
         db.setPort(m_source.port);
-        db.setUserName(m_source.user);
-        db.setPassword(QString());
+        db.setUserName(user);
+        db.setPassword(password);
         db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=vekreg"));
     }
     if (!db.open()) {
         DbError e = DbError::fromSql(db.lastError(), m_source.engine);
         if (e.kind == DbErrorKind::Other || e.kind == DbErrorKind::None)
             e.kind = DbErrorKind::LostConnection;
+        if (m_source.engine == Engine::PostgreSQL && serverAnswers(m_source, db.userName()))
+            e.kind = DbErrorKind::LoginRefused;
+        db.setPassword(QString());
         db.close();
         return setError(error, e);
     }

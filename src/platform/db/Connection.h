@@ -45,6 +45,16 @@ public:
     const DataSource& dataSource() const { return m_source; }
     Engine engine() const { return m_source.engine; }
 
+    // The PostgreSQL password of this connection's user, kept in memory only; empty: the client
+    // library's password file.
+    void setPassword(const QString& password) { m_password = password; }
+
+    // The signed-in user's server login: a PostgreSQL data source that names no user logs in as
+    // this user, with this password. Set by the sign-in, held in memory for the program's life.
+    static void setSessionLogin(const QString& user, const QString& password);
+    static void clearSessionLogin();
+    static QString sessionUser();
+
     // Runs once after every successful open, before the connection is used: the schema
     // migrations and the per-connection set-up (temporary work tables) hang here.
     using OpenHook = std::function<bool(Connection&, DbError*)>;
@@ -115,6 +125,7 @@ private:
 
     QString m_name;
     DataSource m_source;
+    QString m_password;
     OpenHook m_openHook;
     int m_txDepth = 0;
     bool m_txLost = false;

@@ -1,5 +1,7 @@
 #include "DataSource.h"
 
+#include "platform/sys/PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -61,7 +63,7 @@ DataSource DataSource::embeddedDefault()
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty())
         dir = QDir::homePath() + QStringLiteral("/.local/share/VEK");
-    QDir().mkpath(dir);
+    makePrivateFolder(dir);
     DataSource ds;
     ds.engine = Engine::SQLite;
     ds.path = QDir(dir).filePath(QStringLiteral("VEK.db"));

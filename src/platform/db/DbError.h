@@ -17,6 +17,8 @@ enum class DbErrorKind {
     Conflict,       // another user changed or deleted the row meanwhile, or a deadlock/serialisation failure
     ReadOnly,       // a change to something that cannot be changed
     Invalid,        // refused before it reached the database (a bad name, a bad value)
+    LoginRefused,   // the server is up but refused this user id and password (or the user may not log in)
+    SchemaOutdated, // the database needs migrations that only the schema's owner may apply
     Other,
 };
 

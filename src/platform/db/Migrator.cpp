@@ -1,6 +1,7 @@
 #include "Migrator.h"
 
 #include "Dialect.h"
+#include "ServerRoles.h"
 #include "SqlValues.h"
 #include "Transaction.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 
 namespace vek {
 
@@ -116,7 +119,36 @@ bool ensureVersionTable(Connection& cn, DbError* error)
                    {}, error);
 }
 
+// The versions recorded, read through a function of the schema's owner, so that users who may not
+// read the migration table can still tell whether their program fits the database.
+bool ensureVersionFunction(Connection& cn, DbError* error)
+{
+    DbError e;
+    bool found = false;
+    cn.scalar(QStringLiteral("SELECT 1 WHERE to_regprocedure('vek_schema_versions()') IS NOT NULL"), {}, &e,
+              &found);
+    if (e)
+        return setError(error, e);
+    if (found)
+        return true;
+    const QString schemaName = cn.scalar(QStringLiteral("SELECT current_schema()"), {}, &e).toString();
+    if (e)
+        return setError(error, e);
+    return roles::execFormatted(
+        cn,
+        QStringLiteral("CREATE FUNCTION %1$I.vek_schema_versions() RETURNS SETOF integer LANGUAGE sql STABLE "
+                       "SECURITY DEFINER SET search_path = %1$I, pg_temp AS %2$L"),
+        {schemaName, QStringLiteral("SELECT version FROM vek_schema_version")}, error);
+}
+
 } // namespace
+
+const QString& schemaOutdatedText()
+{
+    static const QString text =
+        QStringLiteral("The database must be upgraded by the administrator before this version can be used.");
+    return text;
+}
 
 Migrator::Migrator(QStringList folders)
 {
@@ -260,19 +292,54 @@ bool Migrator::syncIdentities(Connection& cn, DbError* error)
         {}, error);
 }
 
+bool Migrator::checkRecorded(Connection& cn, DbError* error) const
+{
+    DbError e;
+    bool found = false;
+    cn.scalar(QStringLiteral("SELECT 1 WHERE to_regprocedure('vek_schema_versions()') IS NOT NULL"), {}, &e,
+              &found);
+    if (e)
+        return setError(error, e);
+    QSet<int> recorded;
+    if (found) {
+        QSqlQuery q(cn.database());
+        if (!cn.exec(q, QStringLiteral("SELECT v FROM vek_schema_versions() AS v"), {}, error))
+            return false;
+        while (q.next())
+            recorded.insert(q.value(0).toInt());
+    }
+    for (const Migration& m : m_migrations)
+        if (!recorded.contains(m.version))
+            return setError(error, DbError::make(DbErrorKind::SchemaOutdated, schemaOutdatedText()));
+    return true;
+}
+
 bool Migrator::migrate(Connection& cn, DbError* error) const
 {
     if (!cn.open(error))
         return false;
+    const bool pg = cn.engine() == Engine::PostgreSQL;
+    if (pg) {
+        // Only the schema's owner changes it; anyone else works on a schema that is up to date.
+        const auto owner = roles::ownsSchema(cn, error);
+        if (!owner)
+            return false;
+        if (!*owner)
+            return checkRecorded(cn, error);
+    }
     if (!ensureVersionTable(cn, error))
         return false;
-    const bool pg = cn.engine() == Engine::PostgreSQL;
     if (pg && !cn.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kMigrationLock}, error))
         return false;
     // SQLite builds a table again to add a constraint; its foreign keys are switched off meanwhile
     // (outside a transaction, where SQLite allows it) and checked before each migration commits.
     if (!pg && !cn.exec(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, error))
         return false;
+    bool asOwner = false;
+    if (pg && !roles::actAsOwner(cn, &asOwner, error)) {
+        cn.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kMigrationLock});
+        return false;
+    }
     bool ok = true;
     for (const Migration& m : m_migrations) {
         Transaction tx(cn);
@@ -299,6 +366,7 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
             break;
         }
         if ((!pg && !checkForeignKeys(cn, &e)) || !syncIdentities(cn, &e) ||
+            (pg && !roles::applyGrants(cn, &e)) ||
             !cn.exec(
                 QStringLiteral("INSERT INTO vek_schema_version (version, name, applied) VALUES (?, ?, ?)"),
                 {m.version, m.name, sqlDateTime(QDateTime::currentDateTime())}, &e) ||
@@ -307,6 +375,10 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
             break;
         }
     }
+    if (ok && pg)
+        ok = ensureVersionFunction(cn, error);
+    if (asOwner)
+        roles::resetRole(cn);
     if (pg && cn.isOpen())
         cn.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kMigrationLock});
     if (!pg && cn.isOpen() && !cn.exec(QStringLiteral("PRAGMA foreign_keys = ON"), {}, ok ? error : nullptr))

@@ -6,6 +6,9 @@
 
 namespace vek {
 
+// The message a user gets when the database lacks migrations that only its owner may apply.
+const QString& schemaOutdatedText();
+
 // The schema as an ordered set of migrations, applied at connect and recorded in the table
 // vek_schema_version. Each migration is a file NNNN_name.sql in one folder (a resource folder
 // of the program); the same text serves both engines through the dialect tokens. A statement
@@ -26,7 +29,10 @@ public:
     int latestVersion() const;
 
     // Applies every migration the database has not recorded, each in its own transaction.
-    // Two programs starting at once apply each migration once.
+    // Two programs starting at once apply each migration once. On PostgreSQL only the schema's
+    // owner migrates (as the owner group, granting what each migration creates in the same
+    // transaction); for anyone else this checks that every migration is recorded and otherwise
+    // fails with SchemaOutdated.
     bool migrate(Connection& connection, DbError* error = nullptr) const;
 
     // The version the database has recorded (0 for an empty database).
@@ -45,6 +51,8 @@ public:
     static bool syncIdentities(Connection& connection, DbError* error = nullptr);
 
 private:
+    bool checkRecorded(Connection& connection, DbError* error) const;
+
     QList<Migration> m_migrations;
 };
 

@@ -1,0 +1,405 @@
+#include "RoleStore.h"
+
+#include "AccessTexts.h"
+#include "platform/db/ServerRoles.h"
+#include "platform/db/Transaction.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <libpq-fe.h>
+
+namespace vek::access {
+
+namespace {
+
+constexpr qint64 kAdministratorsLock = 0x56454b5245470002LL; // advisory lock: who administers
+
+DbError refused(const QString& text)
+{
+    return DbError::make(DbErrorKind::Invalid, text);
+}
+
+// Runs `body` as the administrators' group role (whose CREATEROLE lets it manage login roles)
+// in one transaction.
+bool asAdministrators(Connection& cn, const std::function<bool(DbError*)>& body, DbError* error)
+{
+    const auto g = roles::groups(cn, error);
+    if (!g)
+        return false;
+    Transaction tx(cn);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!cn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kAdministratorsLock}, error) ||
+        !roles::execFormatted(cn, QStringLiteral("SET LOCAL ROLE %I"), {g->admins}, error) || !body(error))
+        return false;
+    return tx.commit(error);
+}
+
+} // namespace
+
+std::optional<QString> RoleStore::verifier(const QString& role, const QString& password, DbError* error)
+{
+    // The server's own client library makes the SCRAM verifier here, so the password never
+    // leaves the program in clear.
+    if (!m_cn.open(error))
+        return std::nullopt;
+    const QVariant handle = m_cn.database().driver()->handle();
+    PGconn* conn = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                        qstrcmp(handle.typeName(), "pg_conn*") == 0)
+                       ? *static_cast<PGconn* const*>(handle.data())
+                       : nullptr;
+    if (!conn) {
+        setError(error, DbError::make(DbErrorKind::LostConnection, QStringLiteral("No server connection.")));
+        return std::nullopt;
+    }
+    QByteArray secret = password.toUtf8();
+    char* made = PQencryptPasswordConn(conn, secret.constData(), role.toUtf8().constData(), "scram-sha-256");
+    secret.fill('\0');
+    if (!made) {
+        setError(error, DbError::make(DbErrorKind::Other, QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+        return std::nullopt;
+    }
+    const QString out = QString::fromLatin1(made);
+    PQfreemem(made);
+    return out;
+}
+
+std::optional<QString> RoleStore::groupOf(const QString& module, DbError* error)
+{
+    const auto g = roles::groups(m_cn, error);
+    if (!g)
+        return std::nullopt;
+    if (module.compare(kRegistrationModule, Qt::CaseInsensitive) == 0)
+        return g->users;
+    if (module.compare(kAdministrationModule, Qt::CaseInsensitive) == 0)
+        return g->admins;
+    setError(error, refused(QStringLiteral("Unknown module %1 (REG or ADMIN).").arg(module)));
+    return std::nullopt;
+}
+
+bool RoleStore::requireUser(const QString& userId, DbError* error)
+{
+    bool found = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM security_users u JOIN pg_roles r ON r.rolname = lower(u.name::text) "
+                               "WHERE u.name = ?"),
+                {userId.trimmed()}, &e, &found);
+    if (e)
+        return setError(error, e);
+    return found || setError(error, refused(QStringLiteral("There is no user with this user ID.")));
+}
+
+bool RoleStore::keepsAnAdministrator(const QString& userId, DbError* error)
+{
+    const auto g = roles::groups(m_cn, error);
+    if (!g)
+        return false;
+    DbError e;
+    const QVariant others = m_cn.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM security_users u JOIN pg_roles r ON r.rolname = lower(u.name::text) "
+                       "WHERE u.bActive = 1 AND r.rolcanlogin AND pg_has_role(r.oid, ?::name, 'MEMBER') "
+                       "AND r.rolname <> ?"),
+        {g->admins, roles::roleName(userId)}, &e);
+    if (e)
+        return setError(error, e);
+    return others.toLongLong() > 0 || setError(error, refused(texts::kLastAdministrator));
+}
+
+bool RoleStore::createLoginRole(const QString& role, const QString& verifier, DbError* error)
+{
+    bool exists = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {role}, &e, &exists);
+    if (e)
+        return setError(error, e);
+    if (exists)
+        return setError(error, refused(texts::kRoleExists));
+    return roles::execFormatted(m_cn, QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"), {role, verifier}, error);
+}
+
+bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList* carriedOver, DbError* error)
+{
+    const auto g = roles::groups(m_cn, error);
+    if (!g)
+        return false;
+    const QString adminRole = roles::roleName(admin.userId);
+    const auto secret = verifier(adminRole, password, error);
+    if (!secret)
+        return false;
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    // The group roles, once.
+    const QList<QPair<QString, QString>> groups{{g->owner, QStringLiteral("CREATE ROLE %I NOLOGIN")},
+                                                {g->users, QStringLiteral("CREATE ROLE %I NOLOGIN")},
+                                                {g->admins, QStringLiteral("CREATE ROLE %I NOLOGIN CREATEROLE")}};
+    for (const auto& [name, create] : groups) {
+        bool exists = false;
+        DbError e;
+        m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {name}, &e, &exists);
+        if (e)
+            return setError(error, e);
+        if (!exists && !roles::execFormatted(m_cn, create, {name}, error))
+            return false;
+    }
+    // The schema's objects belong to the owner group, whose members alone create more; the one
+    // who sets up is one of them.
+    const QString schemaName = m_cn.scalar(QStringLiteral("SELECT current_schema()")).toString();
+    if (!roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO CURRENT_USER"), {g->owner}, error) ||
+        !roles::execFormatted(m_cn, QStringLiteral("REVOKE CREATE ON SCHEMA %I FROM PUBLIC"), {schemaName}, error) ||
+        !roles::execFormatted(m_cn, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA %I TO %I"), {schemaName, g->owner},
+                              error))
+        return false;
+    QSqlQuery owned(m_cn.database());
+    if (!m_cn.exec(owned,
+                   QStringLiteral(
+                       "SELECT format('ALTER %s %I.%I OWNER TO %I', CASE c.relkind WHEN 'S' THEN 'SEQUENCE' "
+                       "WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' ELSE 'TABLE' END, "
+                       "n.nspname, c.relname, ?::text) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'S') "
+                       "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = c.oid AND d.deptype IN ('a', 'i') "
+                       "AND c.relkind = 'S') "
+                       "UNION ALL SELECT format('ALTER FUNCTION %I.%I(%s) OWNER TO %I', n.nspname, p.proname, "
+                       "pg_get_function_identity_arguments(p.oid), ?::text) FROM pg_proc p "
+                       "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
+                       "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = p.oid AND d.deptype = 'e')"),
+                   {g->owner, g->owner}, error))
+        return false;
+    QStringList alterations;
+    while (owned.next())
+        alterations << owned.value(0).toString();
+    owned.finish();
+    for (const QString& sql : std::as_const(alterations))
+        if (!m_cn.exec(sql, {}, error))
+            return false;
+    if (!roles::applyGrants(m_cn, error))
+        return false;
+
+    // The users already recorded: a login role each, without a password until an administrator
+    // sets one, and the memberships of the rights they had.
+    QSqlQuery old(m_cn.database());
+    if (!m_cn.exec(old,
+                   QStringLiteral("SELECT u.name, u.bActive, "
+                                  "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?), "
+                                  "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?) "
+                                  "FROM security_users u WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM pg_roles r WHERE r.rolname = lower(u.name::text)) ORDER BY u.name"),
+                   {kRegistrationModule, kAdministrationModule}, error))
+        return false;
+    struct Old
+    {
+        QString name;
+        bool active, reg, admin;
+    };
+    QList<Old> olds;
+    while (old.next())
+        olds << Old{old.value(0).toString(), old.value(1).toInt() == 1, old.value(2).toBool(), old.value(3).toBool()};
+    old.finish();
+    for (const Old& o : std::as_const(olds)) {
+        const QString role = roles::roleName(o.name);
+        if (role == adminRole)
+            continue;
+        if (!roles::execFormatted(m_cn,
+                                  o.active ? QStringLiteral("CREATE ROLE %I LOGIN PASSWORD NULL")
+                                           : QStringLiteral("CREATE ROLE %I NOLOGIN PASSWORD NULL"),
+                                  {role}, error) ||
+            (o.reg && !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g->users, role}, error)) ||
+            (o.admin && !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g->admins, role}, error)))
+            return false;
+        if (carriedOver)
+            *carriedOver << o.name;
+    }
+    if (!m_cn.exec(QStringLiteral("DELETE FROM acModuleRights"), {}, error))
+        return false;
+
+    // The first administrator.
+    UserStore rows(m_cn);
+    bool known = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM security_users WHERE name = ?"), {admin.userId.trimmed()}, &e, &known);
+    if (e)
+        return setError(error, e);
+    if (!known && !rows.addUserRow(admin, adminRole, error))
+        return false;
+    if (known && !m_cn.exec(QStringLiteral("UPDATE security_users SET bActive = 1 WHERE name = ?"),
+                            {admin.userId.trimmed()}, error))
+        return false;
+    bool roleExists = false;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {adminRole}, &e, &roleExists);
+    if (e)
+        return setError(error, e);
+    if (!roles::execFormatted(m_cn,
+                              roleExists ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L")
+                                         : QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"),
+                              {adminRole, *secret}, error) ||
+        !roles::execFormatted(m_cn, QStringLiteral("GRANT %I, %I TO %I"), {g->users, g->admins, adminRole}, error))
+        return false;
+    return tx.commit(error);
+}
+
+bool RoleStore::addUser(const NewUser& user, const QString& password, const QString& byUser, DbError* error)
+{
+    const QString role = roles::roleName(user.userId);
+    const auto secret = verifier(role, password, error);
+    if (!secret)
+        return false;
+    QStringList groups;
+    for (const QString& module : user.modules) {
+        const auto group = groupOf(module, error);
+        if (!group)
+            return false;
+        groups << *group;
+    }
+    return asAdministrators(
+        m_cn,
+        [&](DbError* e) {
+            if (!UserStore(m_cn).addUserRow(user, byUser, e) || !createLoginRole(role, *secret, e))
+                return false;
+            for (const QString& group : std::as_const(groups))
+                if (!roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {group, role}, e))
+                    return false;
+            return true;
+        },
+        error);
+}
+
+bool RoleStore::setPassword(const QString& userId, const QString& password, DbError* error)
+{
+    if (!requireUser(userId, error))
+        return false;
+    const QString role = roles::roleName(userId);
+    const auto secret = verifier(role, password, error);
+    if (!secret)
+        return false;
+    return asAdministrators(
+        m_cn,
+        [&](DbError* e) {
+            return roles::execFormatted(m_cn, QStringLiteral("ALTER ROLE %I PASSWORD %L"), {role, *secret}, e);
+        },
+        error);
+}
+
+bool RoleStore::setActive(const QString& userId, bool active, const QString& byUser, DbError* error)
+{
+    if (!requireUser(userId, error))
+        return false;
+    const QString role = roles::roleName(userId);
+    return asAdministrators(
+        m_cn,
+        [&](DbError* e) {
+            return (active || keepsAnAdministrator(userId, e)) &&
+                   UserStore(m_cn).setActive(userId, active, byUser, e) &&
+                   roles::execFormatted(m_cn, active ? QStringLiteral("ALTER ROLE %I LOGIN")
+                                                     : QStringLiteral("ALTER ROLE %I NOLOGIN"),
+                                        {role}, e);
+        },
+        error);
+}
+
+bool RoleStore::grant(const QString& userId, const QString& module, DbError* error)
+{
+    const auto group = groupOf(module, error);
+    if (!group || !requireUser(userId, error))
+        return false;
+    return asAdministrators(
+        m_cn,
+        [&](DbError* e) {
+            return roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {*group, roles::roleName(userId)}, e);
+        },
+        error);
+}
+
+bool RoleStore::revoke(const QString& userId, const QString& module, DbError* error)
+{
+    const auto group = groupOf(module, error);
+    if (!group || !requireUser(userId, error))
+        return false;
+    const bool administration = module.compare(kAdministrationModule, Qt::CaseInsensitive) == 0;
+    return asAdministrators(
+        m_cn,
+        [&](DbError* e) {
+            return (!administration || keepsAnAdministrator(userId, e)) &&
+                   roles::execFormatted(m_cn, QStringLiteral("REVOKE %I FROM %I"),
+                                        {*group, roles::roleName(userId)}, e);
+        },
+        error);
+}
+
+bool RoleStore::hasRight(const QString& userId, const QString& module, DbError* error)
+{
+    const auto exist = roles::groupsExist(m_cn, error);
+    if (!exist || !*exist)
+        return false;
+    const auto group = groupOf(module, error);
+    if (!group)
+        return false;
+    bool found = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles r JOIN security_users u ON u.name = r.rolname::text "
+                               "WHERE r.rolname = ? AND r.rolcanlogin AND u.bActive = 1 "
+                               "AND pg_has_role(r.oid, ?::name, 'MEMBER')"),
+                {roles::roleName(userId), *group}, &e, &found);
+    if (e)
+        return setError(error, e);
+    return found;
+}
+
+std::optional<UserRecord> RoleStore::signedInUser(DbError* error)
+{
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT u.name, u.cpLocCode, l.vLocName, u.cEmp_Code, u.bActive FROM security_users u "
+                                  "LEFT JOIN acLocations l ON l.cpLocCode = u.cpLocCode WHERE u.name = current_user::text"),
+                   {}, error) ||
+        !q.next())
+        return std::nullopt;
+    return userFromRow(q);
+}
+
+std::optional<bool> RoleStore::connectedAsAdministrator(DbError* error)
+{
+    const auto exist = roles::groupsExist(m_cn, error);
+    if (!exist)
+        return std::nullopt;
+    if (!*exist)
+        return false;
+    const auto g = roles::groups(m_cn, error);
+    DbError e;
+    const QVariant v =
+        m_cn.scalar(QStringLiteral("SELECT pg_has_role(current_user, ?::name, 'MEMBER')"), {g->admins}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return v.toBool();
+}
+
+QList<UserRecord> RoleStore::users(DbError* error)
+{
+    QList<UserRecord> out;
+    const auto g = roles::groups(m_cn, error);
+    if (!g)
+        return out;
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral(
+                       "SELECT u.name, u.cpLocCode, l.vLocName, u.cEmp_Code, "
+                       "CASE WHEN u.bActive = 1 AND COALESCE(r.rolcanlogin, false) THEN 1 ELSE 0 END, "
+                       "COALESCE(pg_has_role(r.oid, ?::name, 'MEMBER'), false), "
+                       "COALESCE(pg_has_role(r.oid, ?::name, 'MEMBER'), false) FROM security_users u "
+                       "LEFT JOIN acLocations l ON l.cpLocCode = u.cpLocCode "
+                       "LEFT JOIN pg_roles r ON r.rolname = lower(u.name::text) ORDER BY u.name"),
+                   {g->admins, g->users}, error))
+        return out;
+    while (q.next()) {
+        UserRecord u = userFromRow(q);
+        if (q.value(5).toBool())
+            u.modules << kAdministrationModule;
+        if (q.value(6).toBool())
+            u.modules << kRegistrationModule;
+        out << u;
+    }
+    return out;
+}
+
+} // namespace vek::access

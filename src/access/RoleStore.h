@@ -1,0 +1,53 @@
+#pragma once
+
+#include "UserStore.h"
+
+#include <optional>
+
+namespace vek::access {
+
+// The users of a PostgreSQL database as the server keeps them: each user a login role (his user
+// id in lower case) with the server's own password check, his rights memberships of the group
+// roles (roles::Groups), his office, employee code and active flag a row of security_users.
+// Role changes run as the administrators' group role, in one transaction with the row they go
+// with; a failure leaves both as they were. Errors come back through `error`.
+class RoleStore
+{
+public:
+    explicit RoleStore(Connection& connection) : m_cn(connection) {}
+
+    // Run once by the schema's owner: creates the group roles, hands the schema's tables to the
+    // owner group and grants them, carries the users already in security_users over (each gets a
+    // login role without a password and the memberships of his rights; `carriedOver` names them),
+    // and makes `adminId` an administrator with this password (adding him when he is new).
+    bool setUp(const NewUser& admin, const QString& password, QStringList* carriedOver, DbError* error = nullptr);
+
+    bool addUser(const NewUser& user, const QString& password, const QString& byUser, DbError* error = nullptr);
+    bool setPassword(const QString& userId, const QString& password, DbError* error = nullptr);
+    // Disabling also takes the role's right to log in; refused when it would leave no active
+    // administrator.
+    bool setActive(const QString& userId, bool active, const QString& byUser, DbError* error = nullptr);
+    bool grant(const QString& userId, const QString& module, DbError* error = nullptr);
+    // Refused for ADMIN when it would leave no active administrator.
+    bool revoke(const QString& userId, const QString& module, DbError* error = nullptr);
+
+    // True when the user's role may log in, his row is active and he is a member of the module's
+    // group.
+    bool hasRight(const QString& userId, const QString& module, DbError* error = nullptr);
+    // The connected user's row (trimmed id as stored, office, employee code, active flag).
+    std::optional<UserRecord> signedInUser(DbError* error = nullptr);
+    // True when the connected user administers (a member of the administrators' group).
+    std::optional<bool> connectedAsAdministrator(DbError* error = nullptr);
+    QList<UserRecord> users(DbError* error = nullptr);
+
+private:
+    std::optional<QString> verifier(const QString& role, const QString& password, DbError* error);
+    std::optional<QString> groupOf(const QString& module, DbError* error);
+    bool requireUser(const QString& userId, DbError* error);
+    bool keepsAnAdministrator(const QString& userId, DbError* error);
+    bool createLoginRole(const QString& role, const QString& verifier, DbError* error);
+
+    Connection& m_cn;
+};
+
+} // namespace vek::access

@@ -1,0 +1,232 @@
+#include "ServerAdmin.h"
+
+#include "access/AccessTexts.h"
+#include "access/RoleStore.h"
+#include "access/UserStore.h"
+#include "db/Schema.h"
+#include "platform/db/Migrator.h"
+#include "platform/db/ServerRoles.h"
+
+namespace vek::access {
+
+namespace {
+
+enum Exit
+{
+    Ok = 0,
+    Usage = 1,
+    SignInFailed = 2,
+    Refused = 3
+};
+
+class Runner
+{
+public:
+    Runner(const ServerRequest& request, QTextStream& out, QTextStream& err)
+        : r(request), m_out(out), m_err(err), m_cn(QStringLiteral("vekreg_admin_server"), request.source)
+    {}
+
+    int run();
+
+private:
+    int fail(const QString& message, int code = Refused)
+    {
+        m_err << message << Qt::endl;
+        return code;
+    }
+    int dbFail(const DbError& e)
+    {
+        return fail(e.kind == DbErrorKind::SchemaOutdated || e.kind == DbErrorKind::Invalid ? e.text : e.message());
+    }
+    // The user the command acts on, checked; empty after a message.
+    bool checkNewUser(const QString& userId, QString* problem) const;
+    int setUp();
+    int administer(const QString& command, const QString& subject);
+
+    const ServerRequest& r;
+    QTextStream& m_out;
+    QTextStream& m_err;
+    Connection m_cn;
+};
+
+bool Runner::checkNewUser(const QString& userId, QString* problem) const
+{
+    *problem = checkUserId(userId);
+    if (problem->isEmpty())
+        *problem = checkLocationCode(r.location);
+    if (problem->isEmpty() && r.employeeSet) {
+        bool isNumber = false;
+        r.employee.trimmed().toLongLong(&isNumber);
+        if (!isNumber)
+            *problem = QStringLiteral("The employee code must be a number.");
+    }
+    return problem->isEmpty();
+}
+
+int Runner::run()
+{
+    const QString command = r.args.value(0);
+    // Opening applies the migrations when the user owns the schema, and otherwise checks that it
+    // is up to date.
+    m_cn.setOpenHook(
+        [](Connection& c, DbError* e) { return Migrator(schema::migrationFolders()).migrate(c, e); });
+    if (!r.adminId.trimmed().isEmpty()) {
+        DataSource as = r.source;
+        as.user = roles::roleName(r.adminId);
+        m_cn.setDataSource(as);
+        m_cn.setPassword(r.readSecret(QStringLiteral("Password of %1: ").arg(r.adminId.trimmed())));
+    }
+    DbError e;
+    if (!m_cn.open(&e))
+        return e.kind == DbErrorKind::LoginRefused ? fail(texts::kSignInFailed, SignInFailed) : dbFail(e);
+
+    if (command == QLatin1String("upgrade")) {
+        const int version = Migrator::currentVersion(m_cn, &e);
+        if (e)
+            return dbFail(e);
+        m_out << "The database is up to date (version " << version << ")." << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("setup"))
+        return setUp();
+
+    RoleStore store(m_cn);
+    const auto admin = store.connectedAsAdministrator(&e);
+    if (!admin)
+        return dbFail(e);
+    if (!*admin)
+        return fail(texts::kSignInFailed, SignInFailed);
+    const QString subject = r.args.value(1);
+    if (command != QLatin1String("list-users") && subject.trimmed().isEmpty())
+        return fail(QStringLiteral("%1 needs a subject; see --help.").arg(command), Usage);
+    return administer(command, subject);
+}
+
+int Runner::setUp()
+{
+    DbError e;
+    const auto owner = roles::ownsSchema(m_cn, &e);
+    if (!owner)
+        return dbFail(e);
+    if (!*owner)
+        return fail(QStringLiteral("Only the owner of the database sets it up."));
+    const QString adminId = r.args.value(1);
+    QString problem;
+    if (!checkNewUser(adminId, &problem))
+        return fail(problem, Usage);
+    const QString password = r.readNewPassword(adminId, &problem);
+    if (!problem.isEmpty())
+        return fail(problem, Usage);
+    QStringList carriedOver;
+    RoleStore store(m_cn);
+    if (!store.setUp(NewUser{adminId, r.location, r.employee, {}}, password, &carriedOver, &e))
+        return dbFail(e);
+    m_out << "The server is set up; " << adminId.trimmed() << " administers." << Qt::endl;
+    for (const QString& user : std::as_const(carriedOver))
+        m_out << "Carried over " << user << ": give a new password with set-password." << Qt::endl;
+    return Ok;
+}
+
+int Runner::administer(const QString& command, const QString& subject)
+{
+    RoleStore store(m_cn);
+    UserStore rows(m_cn);
+    const QString by = m_cn.scalar(QStringLiteral("SELECT current_user")).toString();
+    DbError e;
+    if (command == QLatin1String("list-users")) {
+        const QList<UserRecord> users = store.users(&e);
+        if (e)
+            return dbFail(e);
+        for (const UserRecord& u : users)
+            m_out << u.userId << '\t' << u.locationCode << '\t' << (u.active ? "active" : "disabled") << '\t'
+                  << u.modules.join(QLatin1Char(',')) << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("add-user")) {
+        QString problem;
+        if (!checkNewUser(subject, &problem))
+            return fail(problem, Usage);
+        const QString password = r.readNewPassword(subject, &problem);
+        if (!problem.isEmpty())
+            return fail(problem, Usage);
+        if (!store.addUser(NewUser{subject, r.location, r.employee, {kRegistrationModule}}, password, by, &e))
+            return dbFail(e);
+        m_out << "Added " << subject.trimmed() << '.' << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("set-password")) {
+        QString problem;
+        const QString password = r.readNewPassword(subject, &problem);
+        if (!problem.isEmpty())
+            return fail(problem, Usage);
+        if (!store.setPassword(subject, password, &e))
+            return dbFail(e);
+        m_out << "Password of " << subject.trimmed() << " set." << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("disable-user") || command == QLatin1String("enable-user")) {
+        const bool enable = command == QLatin1String("enable-user");
+        if (!store.setActive(subject, enable, by, &e))
+            return dbFail(e);
+        m_out << subject.trimmed() << (enable ? " enabled." : " disabled.") << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("grant") || command == QLatin1String("revoke")) {
+        const QString module = r.args.value(2, kRegistrationModule).trimmed().toUpper();
+        if (module != kRegistrationModule && module != kAdministrationModule)
+            return fail(QStringLiteral("Unknown module %1 (REG or ADMIN).").arg(module), Usage);
+        const bool ok =
+            command == QLatin1String("grant") ? store.grant(subject, module, &e) : store.revoke(subject, module, &e);
+        if (!ok)
+            return dbFail(e);
+        m_out << command << ' ' << module << ' ' << subject.trimmed() << '.' << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("add-location")) {
+        const QString problem = checkLocationCode(subject);
+        if (!problem.isEmpty())
+            return fail(problem, Usage);
+        if (!rows.addLocation(subject, r.args.value(2), by, &e))
+            return dbFail(e);
+        m_out << "Location " << subject.trimmed() << " recorded." << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("add-receipt")) {
+        Receipt receipt;
+        receipt.receiptNo = subject;
+        if (r.locationSet) {
+            receipt.locationCode = r.location;
+        } else {
+            const auto me = store.signedInUser(&e);
+            if (e)
+                return dbFail(e);
+            receipt.locationCode = me ? me->locationCode : QString();
+        }
+        bool ok = true;
+        if (r.amountSet)
+            receipt.amount = r.amount.toDouble(&ok);
+        if (!ok)
+            return fail(QStringLiteral("The amount must be a number."), Usage);
+        if (r.dateSet) {
+            receipt.date = QDate::fromString(r.date, Qt::ISODate);
+            if (!receipt.date.isValid())
+                return fail(QStringLiteral("The date must be written yyyy-MM-dd."), Usage);
+        }
+        receipt.paidBy = r.paidBy;
+        if (!rows.recordReceipt(receipt, by, &e))
+            return dbFail(e);
+        m_out << "Receipt " << subject.trimmed() << " recorded." << Qt::endl;
+        return Ok;
+    }
+    return fail(QStringLiteral("Unknown command %1; see --help.").arg(command), Usage);
+}
+
+} // namespace
+
+int runOnServer(const ServerRequest& request, QTextStream& out, QTextStream& err)
+{
+    Runner runner(request, out, err);
+    return runner.run();
+}
+
+} // namespace vek::access

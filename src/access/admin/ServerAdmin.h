@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/db/DataSource.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+namespace vek::access {
+
+// One command of vekreg-admin against a PostgreSQL database, where the server keeps the users:
+// each user a login role, each right a group membership.
+struct ServerRequest
+{
+    DataSource source;
+    QStringList args;  // the command and its positional arguments
+    QString adminId;   // --admin: log in as this user with his password; empty: the data source's user
+    QString location;  // --location
+    QString employee;  // --employee
+    QString amount;    // --amount
+    QString date;      // --date
+    QString paidBy;    // --paid-by
+    bool locationSet = false, employeeSet = false, amountSet = false, dateSet = false;
+    std::function<QString(const QString& prompt)> readSecret;
+    // Reads a new password (twice on a terminal); fills `problem` when it is not acceptable.
+    std::function<QString(const QString& userId, QString* problem)> readNewPassword;
+};
+
+// Runs the command; returns the tool's exit code (0 done, 1 usage, 2 sign-in failed, 3 refused).
+int runOnServer(const ServerRequest& request, QTextStream& out, QTextStream& err);
+
+} // namespace vek::access

@@ -1,0 +1,147 @@
+#include "ServerRoles.h"
+
+#include <QSqlQuery>
+
+namespace vek::roles {
+
+namespace {
+
+std::optional<bool> ask(Connection& cn, const QString& sql, const QVariantList& values, DbError* error)
+{
+    DbError e;
+    const QVariant v = cn.scalar(sql, values, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return v.toBool();
+}
+
+// Runs every statement the query yields, in order.
+bool execGenerated(Connection& cn, const QString& sql, const QVariantList& values, DbError* error)
+{
+    QSqlQuery q(cn.database());
+    if (!cn.exec(q, sql, values, error))
+        return false;
+    QStringList statements;
+    while (q.next())
+        if (!q.value(0).isNull())
+            statements << q.value(0).toString();
+    q.finish();
+    for (const QString& statement : std::as_const(statements))
+        if (!cn.exec(statement, {}, error))
+            return false;
+    return true;
+}
+
+} // namespace
+
+Groups groupsOf(const QString& databaseName)
+{
+    const QString base = databaseName.toLower();
+    return Groups{base + QStringLiteral("_owner"), base + QStringLiteral("_reg"), base + QStringLiteral("_admin")};
+}
+
+std::optional<Groups> groups(Connection& cn, DbError* error)
+{
+    DbError e;
+    const QVariant name = cn.scalar(QStringLiteral("SELECT current_database()"), {}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return groupsOf(name.toString());
+}
+
+QString roleName(const QString& userId)
+{
+    return userId.trimmed().toLower();
+}
+
+std::optional<bool> groupsExist(Connection& cn, DbError* error)
+{
+    const auto g = groups(cn, error);
+    if (!g)
+        return std::nullopt;
+    return ask(cn, QStringLiteral("SELECT COUNT(*) = 3 FROM pg_roles WHERE rolname IN (?, ?, ?)"),
+               {g->owner, g->users, g->admins}, error);
+}
+
+std::optional<bool> ownsSchema(Connection& cn, DbError* error)
+{
+    return ask(cn,
+               QStringLiteral("SELECT CASE WHEN to_regclass('vek_schema_version') IS NULL "
+                              "THEN has_schema_privilege(current_schema(), 'CREATE') "
+                              "ELSE pg_has_role((SELECT relowner FROM pg_class "
+                              "WHERE oid = to_regclass('vek_schema_version')), 'USAGE') END"),
+               {}, error);
+}
+
+bool execFormatted(Connection& cn, const QString& format, const QStringList& arguments, DbError* error)
+{
+    QString call = QStringLiteral("SELECT format(?");
+    QVariantList values{format};
+    for (const QString& a : arguments) {
+        call += QStringLiteral(", ?::text");
+        values << a;
+    }
+    call += QLatin1Char(')');
+    return execGenerated(cn, call, values, error);
+}
+
+bool applyGrants(Connection& cn, DbError* error)
+{
+    const auto exist = groupsExist(cn, error);
+    if (!exist)
+        return false;
+    if (!*exist)
+        return true;
+    const Groups g = *groups(cn, error);
+    // The tables of the schema and how users may use each: 'none' for the migration runner's own
+    // tables, 'read' for the tables vek_table_rights names so, 'write' for the rest.
+    const QString tables = QStringLiteral(
+        "WITH t AS (SELECT c.relname, CASE WHEN lower(c.relname) IN ('vek_schema_version', 'vek_table_rights') "
+        "THEN 'none' WHEN to_regclass('vek_table_rights') IS NOT NULL AND lower(c.relname) IN "
+        "(SELECT lower(table_name) FROM vek_table_rights WHERE user_rights = 'read') THEN 'read' ELSE 'write' END "
+        "AS rights FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
+        "AND c.relkind IN ('r', 'p', 'v', 'm')) ");
+    const QString statements =
+        tables +
+        QStringLiteral(
+            "SELECT format('REVOKE ALL ON %s FROM PUBLIC, %I, %I', string_agg(quote_ident(relname), ', '), "
+            "?::text, ?::text) FROM t WHERE rights IN ('none', 'read') HAVING COUNT(*) > 0 "
+            "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
+            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'write' HAVING COUNT(*) > 0 "
+            "UNION ALL SELECT format('GRANT SELECT ON %s TO %I', string_agg(quote_ident(relname), ', '), "
+            "?::text) FROM t WHERE rights = 'read' HAVING COUNT(*) > 0 "
+            "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
+            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'read' HAVING COUNT(*) > 0 "
+            "UNION ALL SELECT format('GRANT USAGE ON SCHEMA %I TO %I, %I', current_schema(), ?::text, ?::text) "
+            "UNION ALL SELECT format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', current_schema(), "
+            "?::text)");
+    return execGenerated(cn, statements, {g.users, g.admins, g.users, g.users, g.admins, g.users, g.admins, g.users},
+                         error);
+}
+
+bool actAsOwner(Connection& cn, bool* switched, DbError* error)
+{
+    *switched = false;
+    const auto exist = groupsExist(cn, error);
+    if (!exist)
+        return false;
+    if (!*exist)
+        return true;
+    const Groups g = *groups(cn, error);
+    if (!execFormatted(cn, QStringLiteral("SET ROLE %I"), {g.owner}, error))
+        return false;
+    *switched = true;
+    return true;
+}
+
+void resetRole(Connection& cn)
+{
+    if (cn.isOpen())
+        cn.exec(QStringLiteral("RESET ROLE"));
+}
+
+} // namespace vek::roles

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QStringList>
+#include <optional>
+
+// The rights of a PostgreSQL database's users, kept by the server: three group roles named after
+// the database, and the grants every table gets.
+//   <database>_owner   owns the schema: only its members apply migrations
+//   <database>_reg     may use the program: data rights on the registration tables
+//   <database>_admin   administers: may create and alter login roles, writes the user tables
+// Each user is a login role of his own whose name is his user id in lower case.
+namespace vek::roles {
+
+struct Groups
+{
+    QString owner;
+    QString users;
+    QString admins;
+};
+
+// The group roles of the database the connection is on.
+std::optional<Groups> groups(Connection& connection, DbError* error = nullptr);
+Groups groupsOf(const QString& databaseName);
+
+// The login role of a user id: trimmed and in lower case, as user ids compare without case.
+QString roleName(const QString& userId);
+
+// Whether the group roles of the connection's database have been set up.
+std::optional<bool> groupsExist(Connection& connection, DbError* error = nullptr);
+
+// Whether the connected user may change the schema: a member of the role that owns the
+// migration table, or, on a database without one, a user who may create tables in the schema.
+std::optional<bool> ownsSchema(Connection& connection, DbError* error = nullptr);
+
+// Runs `format` (a format() pattern with %I and %L) on the server with `arguments` bound, then runs
+// the statement it yields: the way role names and password verifiers reach DDL, which takes no
+// parameters.
+bool execFormatted(Connection& connection, const QString& format, const QStringList& arguments,
+                   DbError* error = nullptr);
+
+// Grants each table of the schema to the group roles: SELECT, INSERT, UPDATE and DELETE to users on
+// the registration tables, SELECT only on the tables that vek_table_rights marks "read" (which the
+// administrators write), USAGE on the sequences, nothing on the migration tables. Does nothing
+// while the groups have not been set up. Runs in the caller's transaction.
+bool applyGrants(Connection& connection, DbError* error = nullptr);
+
+// Makes the owner group the current role, so that what a migration creates belongs to it; false
+// in `switched` when the groups are not set up (the connected user then owns what he creates).
+bool actAsOwner(Connection& connection, bool* switched, DbError* error = nullptr);
+void resetRole(Connection& connection);
+
+} // namespace vek::roles
