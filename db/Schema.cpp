@@ -5,9 +5,27 @@
 
 namespace vek::schema {
 
+namespace {
+
+QString& extraFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
 QStringList migrationFolders()
 {
-    return {QStringLiteral(":/db/migrations")};
+    QStringList folders{QStringLiteral(":/db/migrations")};
+    if (!extraFolder().isEmpty())
+        folders << extraFolder();
+    return folders;
+}
+
+void setExtraMigrationFolder(const QString& folder)
+{
+    extraFolder() = folder;
 }
 
 QStringList sessionScripts()

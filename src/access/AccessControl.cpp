@@ -42,6 +42,33 @@ void fillSession(SessionRecord& session, const access::UserRecord& user, const Q
     session.UserId = user.userId;
 }
 
+// Shows the sign-in dialog (with `firstUserId` filled in, if any) whose OK runs `check` (which
+// fills `user` and `failure`), then raises the failure or sets the session, the attempts in
+// `value` and the status.
+void askForSignIn(const access::SignInDialog::Checker& check, const std::optional<access::UserRecord>& user,
+                  const DbError& failure, const QString& module, const QString& firstUserId,
+                  SessionRecord& session, qint32& value, qint16& status)
+{
+    access::SignInDialog dialog;
+    // Right after the set-up the new administrator signs in.
+    if (!firstUserId.isEmpty()) {
+        dialog.txtUserId->setText(firstUserId);
+        dialog.txtPassword->setFocus();
+    }
+    dialog.setCheck(check);
+    const int result = execDialog(&dialog);
+    value = dialog.failedAttempts();
+    if (failure)
+        raise(failure);
+    if (result != QDialog::Accepted || !user) {
+        status = dialog.failedAttempts() >= AccessControl::kMaxAttempts ? AccessControl::TooManyAttempts
+                                                                        : AccessControl::Refused;
+        return;
+    }
+    fillSession(session, *user, module, dialog.failedAttempts());
+    status = AccessControl::Granted;
+}
+
 } // namespace
 
 AccessControl::AccessControl(const QString& module)
@@ -120,28 +147,14 @@ void AccessControl::SignIn(SessionRecord& session, qint32& value, qint16& status
     access::prepareDummyHash();
     std::optional<access::UserRecord> user;
     DbError failure;
-    access::SignInDialog dialog;
-    // Right after the set-up the new administrator signs in.
-    if (!firstUserId.isEmpty()) {
-        dialog.txtUserId->setText(firstUserId);
-        dialog.txtPassword->setFocus();
-    }
-    dialog.setCheck([&](const QString& userId, const QString& password) {
-        user = store.authenticate(userId, password, &failure);
-        if (failure)
-            return access::SignInDialog::Check::Error;
-        return user ? access::SignInDialog::Check::Accepted : access::SignInDialog::Check::Refused;
-    });
-    const int result = execDialog(&dialog);
-    value = dialog.failedAttempts();
-    if (failure)
-        raise(failure);
-    if (result != QDialog::Accepted || !user) {
-        status = dialog.failedAttempts() >= kMaxAttempts ? TooManyAttempts : Refused;
-        return;
-    }
-    fillSession(session, *user, m_module, dialog.failedAttempts());
-    status = Granted;
+    askForSignIn(
+        [&](const QString& userId, const QString& password) {
+            user = store.authenticate(userId, password, &failure);
+            if (failure)
+                return access::SignInDialog::Check::Error;
+            return user ? access::SignInDialog::Check::Accepted : access::SignInDialog::Check::Refused;
+        },
+        user, failure, m_module, firstUserId, session, value, status);
 }
 
 void AccessControl::signInToServer(SessionRecord& session, qint32& value, qint16& status)
@@ -149,36 +162,27 @@ void AccessControl::signInToServer(SessionRecord& session, qint32& value, qint16
     Connection::clearSessionLogin();
     std::optional<access::UserRecord> user;
     DbError failure;
-    access::SignInDialog dialog;
-    dialog.setCheck([&](const QString& userId, const QString& password) {
-        user.reset();
-        const auto loggedIn = m_connection->logIn(userId, password, &failure);
-        if (!loggedIn)
-            return access::SignInDialog::Check::Error;
-        if (!*loggedIn)
-            return access::SignInDialog::Check::Refused;
-        user = access::RoleStore(database()).signedInUser(&failure);
-        if (failure)
-            return access::SignInDialog::Check::Error;
-        if (!user || !user->active) {
+    askForSignIn(
+        [&](const QString& userId, const QString& password) {
             user.reset();
-            m_connection->CloseConnection();
-            return access::SignInDialog::Check::Refused;
-        }
-        // The program's own connection logs in as this user from now on.
-        Connection::setSessionLogin(roles::roleName(userId), password);
-        return access::SignInDialog::Check::Accepted;
-    });
-    const int result = execDialog(&dialog);
-    value = dialog.failedAttempts();
-    if (failure)
-        raise(failure);
-    if (result != QDialog::Accepted || !user) {
-        status = dialog.failedAttempts() >= kMaxAttempts ? TooManyAttempts : Refused;
-        return;
-    }
-    fillSession(session, *user, m_module, dialog.failedAttempts());
-    status = Granted;
+            const auto loggedIn = m_connection->logIn(userId, password, &failure);
+            if (!loggedIn)
+                return access::SignInDialog::Check::Error;
+            if (!*loggedIn)
+                return access::SignInDialog::Check::Refused;
+            user = access::RoleStore(database()).signedInUser(&failure);
+            if (failure)
+                return access::SignInDialog::Check::Error;
+            if (!user || !user->active) {
+                user.reset();
+                m_connection->CloseConnection();
+                return access::SignInDialog::Check::Refused;
+            }
+            // The program's own connection logs in as this user from now on.
+            Connection::setSessionLogin(roles::roleName(userId), password);
+            return access::SignInDialog::Check::Accepted;
+        },
+        user, failure, m_module, QString(), session, value, status);
 }
 
 void AccessControl::CheckModuleRights(SessionRecord& session, qint32& value, qint16& status)

@@ -81,9 +81,10 @@ bool RoleStore::requireUser(const QString& userId, DbError* error)
 {
     bool found = false;
     DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM security_users u JOIN pg_roles r ON r.rolname = lower(u.name::text) "
-                               "WHERE u.name = ?"),
-                {userId.trimmed()}, &e, &found);
+    m_cn.scalar(
+        QStringLiteral("SELECT 1 FROM security_users u JOIN pg_roles r ON r.rolname = lower(u.name::text) "
+                       "WHERE u.name = ?"),
+        {userId.trimmed()}, &e, &found);
     if (e)
         return setError(error, e);
     return found || setError(error, refused(QStringLiteral("There is no user with this user ID.")));
@@ -96,9 +97,10 @@ bool RoleStore::keepsAnAdministrator(const QString& userId, DbError* error)
         return false;
     DbError e;
     const QVariant others = m_cn.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM security_users u JOIN pg_roles r ON r.rolname = lower(u.name::text) "
-                       "WHERE u.bActive = 1 AND r.rolcanlogin AND pg_has_role(r.oid, ?::name, 'MEMBER') "
-                       "AND r.rolname <> ?"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM security_users u JOIN pg_roles r ON r.rolname = lower(u.name::text) "
+            "WHERE u.bActive = 1 AND r.rolcanlogin AND pg_has_role(r.oid, ?::name, 'MEMBER') "
+            "AND r.rolname <> ?"),
         {g->admins, roles::roleName(userId)}, &e);
     if (e)
         return setError(error, e);
@@ -114,7 +116,8 @@ bool RoleStore::createLoginRole(const QString& role, const QString& verifier, Db
         return setError(error, e);
     if (exists)
         return setError(error, refused(texts::kRoleExists));
-    return roles::execFormatted(m_cn, QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"), {role, verifier}, error);
+    return roles::execFormatted(m_cn, QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"), {role, verifier},
+                                error);
 }
 
 bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList* carriedOver, DbError* error)
@@ -130,9 +133,10 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     if (!tx)
         return setError(error, tx.error());
     // The group roles, once.
-    const QList<QPair<QString, QString>> groups{{g->owner, QStringLiteral("CREATE ROLE %I NOLOGIN")},
-                                                {g->users, QStringLiteral("CREATE ROLE %I NOLOGIN")},
-                                                {g->admins, QStringLiteral("CREATE ROLE %I NOLOGIN CREATEROLE")}};
+    const QList<QPair<QString, QString>> groups{
+        {g->owner, QStringLiteral("CREATE ROLE %I NOLOGIN")},
+        {g->users, QStringLiteral("CREATE ROLE %I NOLOGIN")},
+        {g->admins, QStringLiteral("CREATE ROLE %I NOLOGIN CREATEROLE")}};
     for (const auto& [name, create] : groups) {
         bool exists = false;
         DbError e;
@@ -146,24 +150,41 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     // who sets up is one of them.
     const QString schemaName = m_cn.scalar(QStringLiteral("SELECT current_schema()")).toString();
     if (!roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO CURRENT_USER"), {g->owner}, error) ||
-        !roles::execFormatted(m_cn, QStringLiteral("REVOKE CREATE ON SCHEMA %I FROM PUBLIC"), {schemaName}, error) ||
-        !roles::execFormatted(m_cn, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA %I TO %I"), {schemaName, g->owner},
-                              error))
+        !roles::execFormatted(m_cn, QStringLiteral("REVOKE CREATE ON SCHEMA %I FROM PUBLIC"), {schemaName},
+                              error) ||
+        !roles::execFormatted(m_cn, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA %I TO %I"),
+                              {schemaName, g->owner}, error))
+        return false;
+    // Every login role reads its own row through this function, also one without a right to
+    // the program (whose sign-in then ends at the module right).
+    if (!roles::execFormatted(
+            m_cn,
+            QStringLiteral(
+                "CREATE OR REPLACE FUNCTION %1$I.vek_signed_in_user() RETURNS TABLE (name TEXT, "
+                "cpLocCode TEXT, vLocName TEXT, cEmp_Code BIGINT, bActive SMALLINT) LANGUAGE sql STABLE "
+                "SECURITY DEFINER SET search_path = %1$I, pg_temp AS %2$L"),
+            {schemaName,
+             QStringLiteral("SELECT u.name::text, u.cpLocCode::text, l.vLocName::text, u.cEmp_Code, "
+                            "u.bActive FROM security_users u LEFT JOIN acLocations l "
+                            "ON l.cpLocCode = u.cpLocCode WHERE lower(u.name::text) = session_user")},
+            error))
         return false;
     QSqlQuery owned(m_cn.database());
-    if (!m_cn.exec(owned,
-                   QStringLiteral(
-                       "SELECT format('ALTER %s %I.%I OWNER TO %I', CASE c.relkind WHEN 'S' THEN 'SEQUENCE' "
-                       "WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' ELSE 'TABLE' END, "
-                       "n.nspname, c.relname, ?::text) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'S') "
-                       "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = c.oid AND d.deptype IN ('a', 'i') "
-                       "AND c.relkind = 'S') "
-                       "UNION ALL SELECT format('ALTER FUNCTION %I.%I(%s) OWNER TO %I', n.nspname, p.proname, "
-                       "pg_get_function_identity_arguments(p.oid), ?::text) FROM pg_proc p "
-                       "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
-                       "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = p.oid AND d.deptype = 'e')"),
-                   {g->owner, g->owner}, error))
+    if (!m_cn.exec(
+            owned,
+            QStringLiteral(
+                "SELECT format('ALTER %s %I.%I OWNER TO %I', CASE c.relkind WHEN 'S' THEN 'SEQUENCE' "
+                "WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' ELSE 'TABLE' END, "
+                "n.nspname, c.relname, ?::text) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                "c.relnamespace "
+                "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'S') "
+                "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = c.oid AND d.deptype IN ('a', 'i') "
+                "AND c.relkind = 'S') "
+                "UNION ALL SELECT format('ALTER FUNCTION %I.%I(%s) OWNER TO %I', n.nspname, p.proname, "
+                "pg_get_function_identity_arguments(p.oid), ?::text) FROM pg_proc p "
+                "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
+                "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = p.oid AND d.deptype = 'e')"),
+            {g->owner, g->owner}, error))
         return false;
     QStringList alterations;
     while (owned.next())
@@ -179,11 +200,12 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     // sets one, and the memberships of the rights they had.
     QSqlQuery old(m_cn.database());
     if (!m_cn.exec(old,
-                   QStringLiteral("SELECT u.name, u.bActive, "
-                                  "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?), "
-                                  "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?) "
-                                  "FROM security_users u WHERE NOT EXISTS "
-                                  "(SELECT 1 FROM pg_roles r WHERE r.rolname = lower(u.name::text)) ORDER BY u.name"),
+                   QStringLiteral(
+                       "SELECT u.name, u.bActive, "
+                       "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?), "
+                       "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?) "
+                       "FROM security_users u WHERE NOT EXISTS "
+                       "(SELECT 1 FROM pg_roles r WHERE r.rolname = lower(u.name::text)) ORDER BY u.name"),
                    {kRegistrationModule, kAdministrationModule}, error))
         return false;
     struct Old
@@ -193,7 +215,8 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     };
     QList<Old> olds;
     while (old.next())
-        olds << Old{old.value(0).toString(), old.value(1).toInt() == 1, old.value(2).toBool(), old.value(3).toBool()};
+        olds << Old{old.value(0).toString(), old.value(1).toInt() == 1, old.value(2).toBool(),
+                    old.value(3).toBool()};
     old.finish();
     for (const Old& o : std::as_const(olds)) {
         const QString role = roles::roleName(o.name);
@@ -203,8 +226,10 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
                                   o.active ? QStringLiteral("CREATE ROLE %I LOGIN PASSWORD NULL")
                                            : QStringLiteral("CREATE ROLE %I NOLOGIN PASSWORD NULL"),
                                   {role}, error) ||
-            (o.reg && !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g->users, role}, error)) ||
-            (o.admin && !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g->admins, role}, error)))
+            (o.reg &&
+             !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g->users, role}, error)) ||
+            (o.admin &&
+             !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g->admins, role}, error)))
             return false;
         if (carriedOver)
             *carriedOver << o.name;
@@ -216,7 +241,8 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     UserStore rows(m_cn);
     bool known = false;
     DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM security_users WHERE name = ?"), {admin.userId.trimmed()}, &e, &known);
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM security_users WHERE name = ?"), {admin.userId.trimmed()}, &e,
+                &known);
     if (e)
         return setError(error, e);
     if (!known && !rows.addUserRow(admin, adminRole, error))
@@ -232,7 +258,8 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
                               roleExists ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L")
                                          : QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"),
                               {adminRole, *secret}, error) ||
-        !roles::execFormatted(m_cn, QStringLiteral("GRANT %I, %I TO %I"), {g->users, g->admins, adminRole}, error))
+        !roles::execFormatted(m_cn, QStringLiteral("GRANT %I, %I TO %I"), {g->users, g->admins, adminRole},
+                              error))
         return false;
     return tx.commit(error);
 }
@@ -274,7 +301,8 @@ bool RoleStore::setPassword(const QString& userId, const QString& password, DbEr
     return asAdministrators(
         m_cn,
         [&](DbError* e) {
-            return roles::execFormatted(m_cn, QStringLiteral("ALTER ROLE %I PASSWORD %L"), {role, *secret}, e);
+            return roles::execFormatted(m_cn, QStringLiteral("ALTER ROLE %I PASSWORD %L"), {role, *secret},
+                                        e);
         },
         error);
 }
@@ -289,8 +317,9 @@ bool RoleStore::setActive(const QString& userId, bool active, const QString& byU
         [&](DbError* e) {
             return (active || keepsAnAdministrator(userId, e)) &&
                    UserStore(m_cn).setActive(userId, active, byUser, e) &&
-                   roles::execFormatted(m_cn, active ? QStringLiteral("ALTER ROLE %I LOGIN")
-                                                     : QStringLiteral("ALTER ROLE %I NOLOGIN"),
+                   roles::execFormatted(m_cn,
+                                        active ? QStringLiteral("ALTER ROLE %I LOGIN")
+                                               : QStringLiteral("ALTER ROLE %I NOLOGIN"),
                                         {role}, e);
         },
         error);
@@ -304,7 +333,8 @@ bool RoleStore::grant(const QString& userId, const QString& module, DbError* err
     return asAdministrators(
         m_cn,
         [&](DbError* e) {
-            return roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {*group, roles::roleName(userId)}, e);
+            return roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"),
+                                        {*group, roles::roleName(userId)}, e);
         },
         error);
 }
@@ -335,8 +365,7 @@ bool RoleStore::hasRight(const QString& userId, const QString& module, DbError* 
         return false;
     bool found = false;
     DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles r JOIN security_users u ON u.name = r.rolname::text "
-                               "WHERE r.rolname = ? AND r.rolcanlogin AND u.bActive = 1 "
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname = ? AND r.rolcanlogin "
                                "AND pg_has_role(r.oid, ?::name, 'MEMBER')"),
                 {roles::roleName(userId), *group}, &e, &found);
     if (e)
@@ -347,11 +376,7 @@ bool RoleStore::hasRight(const QString& userId, const QString& module, DbError* 
 std::optional<UserRecord> RoleStore::signedInUser(DbError* error)
 {
     QSqlQuery q(m_cn.database());
-    if (!m_cn.exec(q,
-                   QStringLiteral("SELECT u.name, u.cpLocCode, l.vLocName, u.cEmp_Code, u.bActive FROM security_users u "
-                                  "LEFT JOIN acLocations l ON l.cpLocCode = u.cpLocCode WHERE u.name = current_user::text"),
-                   {}, error) ||
-        !q.next())
+    if (!m_cn.exec(q, QStringLiteral("SELECT * FROM vek_signed_in_user()"), {}, error) || !q.next())
         return std::nullopt;
     return userFromRow(q);
 }
@@ -381,15 +406,15 @@ QList<UserRecord> RoleStore::users(DbError* error)
     if (!g)
         return out;
     QSqlQuery q(m_cn.database());
-    if (!m_cn.exec(q,
-                   QStringLiteral(
-                       "SELECT u.name, u.cpLocCode, l.vLocName, u.cEmp_Code, "
-                       "CASE WHEN u.bActive = 1 AND COALESCE(r.rolcanlogin, false) THEN 1 ELSE 0 END, "
-                       "COALESCE(pg_has_role(r.oid, ?::name, 'MEMBER'), false), "
-                       "COALESCE(pg_has_role(r.oid, ?::name, 'MEMBER'), false) FROM security_users u "
-                       "LEFT JOIN acLocations l ON l.cpLocCode = u.cpLocCode "
-                       "LEFT JOIN pg_roles r ON r.rolname = lower(u.name::text) ORDER BY u.name"),
-                   {g->admins, g->users}, error))
+    if (!m_cn.exec(
+            q,
+            QStringLiteral("SELECT u.name, u.cpLocCode, l.vLocName, u.cEmp_Code, "
+                           "CASE WHEN u.bActive = 1 AND COALESCE(r.rolcanlogin, false) THEN 1 ELSE 0 END, "
+                           "COALESCE(pg_has_role(r.oid, ?::name, 'MEMBER'), false), "
+                           "COALESCE(pg_has_role(r.oid, ?::name, 'MEMBER'), false) FROM security_users u "
+                           "LEFT JOIN acLocations l ON l.cpLocCode = u.cpLocCode "
+                           "LEFT JOIN pg_roles r ON r.rolname = lower(u.name::text) ORDER BY u.name"),
+            {g->admins, g->users}, error))
         return out;
     while (q.next()) {
         UserRecord u = userFromRow(q);

@@ -20,9 +20,11 @@ public:
     // owner group and grants them, carries the users already in security_users over (each gets a
     // login role without a password and the memberships of his rights; `carriedOver` names them),
     // and makes `adminId` an administrator with this password (adding him when he is new).
-    bool setUp(const NewUser& admin, const QString& password, QStringList* carriedOver, DbError* error = nullptr);
+    bool setUp(const NewUser& admin, const QString& password, QStringList* carriedOver,
+               DbError* error = nullptr);
 
-    bool addUser(const NewUser& user, const QString& password, const QString& byUser, DbError* error = nullptr);
+    bool addUser(const NewUser& user, const QString& password, const QString& byUser,
+                 DbError* error = nullptr);
     bool setPassword(const QString& userId, const QString& password, DbError* error = nullptr);
     // Disabling also takes the role's right to log in; refused when it would leave no active
     // administrator.
@@ -31,10 +33,11 @@ public:
     // Refused for ADMIN when it would leave no active administrator.
     bool revoke(const QString& userId, const QString& module, DbError* error = nullptr);
 
-    // True when the user's role may log in, his row is active and he is a member of the module's
-    // group.
+    // True when the user's role may log in (disabling a user takes that away) and is a member of
+    // the module's group. Any user may ask, also one without a right to the program.
     bool hasRight(const QString& userId, const QString& module, DbError* error = nullptr);
-    // The connected user's row (trimmed id as stored, office, employee code, active flag).
+    // The row of the user the connection logged in as (id as stored, office, employee code, active
+    // flag); nothing for a login role that is none of this database's users.
     std::optional<UserRecord> signedInUser(DbError* error = nullptr);
     // True when the connected user administers (a member of the administrators' group).
     std::optional<bool> connectedAsAdministrator(DbError* error = nullptr);

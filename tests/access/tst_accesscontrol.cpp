@@ -21,31 +21,8 @@ using namespace vek::access;
 
 namespace {
 
-struct Attempt
-{
-    QString userId;
-    QString password;
-};
-
 // Answers the sign-in dialog with each attempt in turn until it closes; then cancels it.
-test::Dialogs::Handler signInWith(const QList<Attempt>& attempts)
-{
-    return [attempts](QDialog* d) {
-        auto* dialog = qobject_cast<SignInDialog*>(d);
-        if (!dialog) {
-            qWarning("expected the sign-in dialog, got %s", qPrintable(d->objectName()));
-            return int(QDialog::Rejected);
-        }
-        for (const Attempt& a : attempts) {
-            dialog->txtUserId->setText(a.userId);
-            dialog->txtPassword->setText(a.password);
-            dialog->cmdOK->click();
-            if (!dialog->isVisible())
-                return dialog->result();
-        }
-        return int(QDialog::Rejected);
-    };
-}
+const auto signInWith = test::answerSignIn;
 
 test::Dialogs::Handler firstAdministrator(const QString& user, const QString& location,
                                           const QString& password, const QString& confirmation)
@@ -107,6 +84,7 @@ private slots:
     void refusedSignInsLookAlike_data();
     void refusedSignInsLookAlike();
     void threeRefusalsEndTheSignIn();
+    void dummyHashIsMadeBeforeTheFirstAttempt();
     void moduleRights();
     void passwordsAreNeitherStoredNorLogged();
     void outdatedHashIsRenewedAtSignIn();
@@ -123,6 +101,10 @@ private:
 
 void TestAccessControl::init()
 {
+    // On PostgreSQL the server checks passwords and keeps the rights: tst_serverroles.
+    static const QList<QByteArray> onEveryEngine{"receiptCheck", "withoutConnectionTheComponentRaises"};
+    if (test::currentEngine() == Engine::PostgreSQL && !onEveryEngine.contains(QTest::currentTestFunction()))
+        QSKIP("The program's own password table serves SQLite only.");
     test::useFreshDatabase();
     m_connection = std::make_shared<AccessConnection>();
     m_connection->OpenConnection(test::currentDataSource().toString());
@@ -316,6 +298,28 @@ void TestAccessControl::threeRefusalsEndTheSignIn()
     QCOMPARE(session.FailedAttempts, 2);
     QCOMPARE(session.UserId, QStringLiteral("clerk"));
     QCOMPARE(session.LocationCode, QStringLiteral("BR1"));
+}
+
+void TestAccessControl::dummyHashIsMadeBeforeTheFirstAttempt()
+{
+    // Made on the first unknown user's attempt, the hash of no user would make that attempt take
+    // longer than a known user's and so tell that the user does not exist.
+    addUser(QStringLiteral("clerk"), QStringLiteral("BR1"), QStringLiteral("clerk-password"));
+    forgetDummyHashes();
+    QVERIFY(!dummyHashReady());
+    test::Messages messages;
+    test::Dialogs dialogs;
+    bool readyWhenAsked = false;
+    dialogs.then([&readyWhenAsked](QDialog* d) {
+        readyWhenAsked = dummyHashReady();
+        return signInWith({{QStringLiteral("nobody"), QStringLiteral("any-password")}})(d);
+    });
+    SessionRecord session;
+    qint32 value = 0;
+    qint16 status = 0;
+    m_control->SignIn(session, value, status);
+    QVERIFY(readyWhenAsked);
+    QCOMPARE(messages.texts(), QStringList{texts::kSignInFailed});
 }
 
 void TestAccessControl::moduleRights()

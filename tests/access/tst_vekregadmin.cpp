@@ -18,12 +18,7 @@ using namespace vek::access;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = test::ToolRun;
 
 } // namespace
 
@@ -32,7 +27,12 @@ class TestVekregAdmin : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase_data() { test::addEngines(); }
+    // The tool on SQLite; on PostgreSQL it manages the server's roles (tst_serverroles).
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    }
     void init() { test::useFreshDatabase(); }
 
     void firstUserNeedsNoSignInAndBecomesAdministrator();
@@ -58,18 +58,11 @@ private:
 
 Run TestVekregAdmin::run(const QStringList& args, const QStringList& stdinLines)
 {
-    QProcess p;
-    p.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/vekreg-admin"));
-    p.setArguments(QStringList{QStringLiteral("--data-source"), test::currentDataSource().toString(),
-                               QStringLiteral("--password-stdin")} +
-                   args);
-    p.start();
-    p.write((stdinLines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        qFatal("vekreg-admin did not finish");
-    return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-               QString::fromUtf8(p.readAllStandardError())};
+    return test::runTool(QStringLiteral("vekreg-admin"),
+                         QStringList{QStringLiteral("--data-source"), test::currentDataSource().toString(),
+                                     QStringLiteral("--password-stdin")} +
+                             args,
+                         stdinLines);
 }
 
 void TestVekregAdmin::createChief(UserStore& store)

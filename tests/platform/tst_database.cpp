@@ -9,6 +9,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <sys/stat.h>
 
 using namespace vek;
 
@@ -27,6 +28,7 @@ private slots:
     void leadingNumbers_data();
     void leadingNumbers();
     void migrationsAreRecordedOnce();
+    void newEmbeddedDatabaseIsPrivate();
     void datesRoundTrip();
     void transactionCommitsOrRollsBackWhole();
     void nestedTransactionRollsBackOnlyItsPart();
@@ -199,6 +201,36 @@ void TestDatabase::migrationsAreRecordedOnce()
     DbError e;
     QVERIFY2(migrator.migrate(cn, &e), qPrintable(e.message()));
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version")), before);
+}
+
+void TestDatabase::newEmbeddedDatabaseIsPrivate()
+{
+    if (test::currentEngine() != Engine::SQLite)
+        QSKIP("A file of the embedded database.");
+    QTemporaryDir dir;
+    DataSource ds;
+    ds.engine = Engine::SQLite;
+    ds.path = dir.filePath(QStringLiteral("new/VEK/VEK.db"));
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const mode_t previous = ::umask(022);
+    Connection cn(QStringLiteral("private_files"), ds);
+    const bool opened = cn.open();
+    const bool written = opened && cn.exec(QStringLiteral("CREATE TABLE t (a INTEGER)")) &&
+                         cn.exec(QStringLiteral("INSERT INTO t (a) VALUES (1)"));
+    ::umask(previous);
+    QVERIFY(written);
+    auto mode = [](const QString& path) {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QCOMPARE(mode(dir.filePath(QStringLiteral("new"))), 0700);
+    QCOMPARE(mode(dir.filePath(QStringLiteral("new/VEK"))), 0700);
+    QCOMPARE(mode(ds.path), 0600);
+    QCOMPARE(mode(ds.path + QStringLiteral("-wal")), 0600);
+    QCOMPARE(mode(ds.path + QStringLiteral("-shm")), 0600);
+    QCOMPARE(mode(dir.path()), 0755); // a folder that existed keeps its mode
 }
 
 void TestDatabase::datesRoundTrip()

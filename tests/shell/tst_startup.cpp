@@ -8,6 +8,8 @@
 #include "access/PasswordHash.h"
 #include "access/SignInDialog.h"
 #include "access/UserStore.h"
+#include "db/Schema.h"
+#include "platform/db/Migrator.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/HelpViewer.h"
 #include "shell/MDIVekReg.h"
@@ -153,9 +155,13 @@ private slots:
     void realComponentWithoutTheModuleRightEndsWithItsReason();
     void failingSweepIsReportedAndTheProgramGoesOn();
     void mainWindowIsPaintedBeforeTheSweepUnderTheWaitCursor();
+    void serverSignIn_data();
+    void serverSignIn();
+    void outdatedSchemaEndsWithTheUpgradeMessage();
 
 private:
     StartupOptions options();
+    std::optional<test::ServerUsers> useServerSignIn();
     std::unique_ptr<QTemporaryDir> m_lockDir;
     Script script;
     QStringList m_sweeps;
@@ -180,6 +186,23 @@ void TestStartup::cleanup()
     setAccessConnectionFactory(nullptr);
     g_script = nullptr;
     qunsetenv("VEK_DATA_SOURCE");
+    Connection::clearSessionLogin();
+    schema::setExtraMigrationFolder(QString());
+    if (test::currentEngine() == Engine::PostgreSQL)
+        test::dropServerRoles();
+}
+
+// Sets the test database up for sign-in by the server and points the program at it with no user
+// in its address, so that it signs in as the user who types his id and password. Nothing (the
+// test skips) on SQLite.
+std::optional<test::ServerUsers> TestStartup::useServerSignIn()
+{
+    if (test::currentEngine() != Engine::PostgreSQL || !test::serverChecksPasswords())
+        return std::nullopt;
+    const test::ServerUsers users = test::setUpServerUsers();
+    qputenv("VEK_DATA_SOURCE", test::userlessDataSource().toString().toUtf8());
+    VEKDatEnv::instance().setDataSource(test::userlessDataSource());
+    return users;
 }
 
 StartupOptions TestStartup::options()
@@ -320,6 +343,8 @@ void TestStartup::componentErrorEndsWithItsMessage()
 
 void TestStartup::realComponentFromEmptyDatabaseToMainWindow()
 {
+    if (test::currentEngine() == Engine::PostgreSQL)
+        QSKIP("On PostgreSQL the server signs users in (serverSignIn).");
     test::Messages messages;
     test::Dialogs dialogs;
     QStringList shown;
@@ -352,6 +377,8 @@ void TestStartup::realComponentFromEmptyDatabaseToMainWindow()
 
 void TestStartup::realComponentWithoutTheModuleRightEndsWithItsReason()
 {
+    if (test::currentEngine() == Engine::PostgreSQL)
+        QSKIP("On PostgreSQL the server signs users in (serverSignIn).");
     access::UserStore store(cnVEK());
     QVERIFY(store.addUser(access::NewUser{QStringLiteral("viewer"), QStringLiteral("HQ1"), {}, {}},
                           QStringLiteral("viewer-password"), QStringLiteral("test")));
@@ -423,6 +450,71 @@ void TestStartup::mainWindowIsPaintedBeforeTheSweepUnderTheWaitCursor()
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     QVERIFY(shot.save(dir + QStringLiteral("/MDIVekReg-at-sweep.png")));
+}
+
+void TestStartup::serverSignIn_data()
+{
+    QTest::addColumn<QString>("who"); // the user of setUpServerUsers
+    QTest::addColumn<int>("wrongPasswords");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("three wrong passwords end the program") << "clerk" << 3 << false;
+    QTest::newRow("a user without the right to the program is told so") << "viewer" << 0 << false;
+    QTest::newRow("a user of the program, after a wrong password") << "clerk" << 1 << true;
+}
+
+void TestStartup::serverSignIn()
+{
+    QFETCH(QString, who);
+    QFETCH(int, wrongPasswords);
+    QFETCH(bool, running);
+    const auto server = useServerSignIn();
+    if (!server)
+        QSKIP("Sign-in by the server's roles: PostgreSQL with password checks only.");
+    const test::ServerUsers users = *server;
+    const test::ServerUser user = who == QLatin1String("clerk") ? users.clerk : users.viewer;
+    QList<test::ServerUser> attempts(wrongPasswords,
+                                     test::ServerUser{user.id, QStringLiteral("wrong-password")});
+    attempts << test::ServerUser{user.id.toUpper(), user.password};
+    test::Messages messages;
+    test::Dialogs dialogs;
+    dialogs.then(test::answerSignIn(attempts));
+
+    QCOMPARE(Main(options()), running ? StartupResult::Running : StartupResult::Ended);
+    // The one refusal text; the third says that the program closes, a user without the right is told so.
+    QStringList expected(qMin(wrongPasswords, 2), access::texts::kSignInFailed);
+    if (wrongPasswords == 3)
+        expected << access::texts::kSignInFailedThreeTimes;
+    if (who == QLatin1String("viewer"))
+        expected << access::texts::kNoModuleRight;
+    QCOMPARE(messages.texts(), expected);
+    QCOMPARE(bool(mainWindow()), running);
+    if (!running) {
+        QVERIFY(gstrUserId.isEmpty());
+        return;
+    }
+    QCOMPARE(gstrUserId, users.clerk.id); // as stored, whatever the case typed
+    QCOMPARE(gstrLocCode, QStringLiteral("BR1"));
+    QCOMPARE(gudtSession.EmployeeCode, QStringLiteral("42"));
+    // The program's connection works as the signed-in user's own role.
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT current_user")).toString(), users.clerk.id.toLower());
+}
+
+void TestStartup::outdatedSchemaEndsWithTheUpgradeMessage()
+{
+    const auto server = useServerSignIn();
+    if (!server)
+        QSKIP("Sign-in by the server's roles: PostgreSQL with password checks only.");
+    const test::ServerUsers users = *server;
+    const auto newer = test::newerProgram();
+    test::Messages messages;
+    test::Dialogs dialogs;
+    dialogs.then(test::answerSignIn({users.clerk}));
+
+    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(messages.texts(), QStringList{schemaOutdatedText()});
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QVERIFY(!mainWindow());
+    QVERIFY(gstrUserId.isEmpty());
 }
 
 VEK_TEST_MAIN(TestStartup)

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "access/RoleStore.h"
+#include "access/SignInDialog.h"
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
 #include "shell/Session.h"
@@ -9,6 +11,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace vek::test {
@@ -104,10 +110,35 @@ void dropCurrentPgDatabase()
     s.currentPgDb.clear();
 }
 
+QString rolePrefix()
+{
+    return QStringLiteral("vek_t_%1_").arg(QCoreApplication::applicationPid());
+}
+
+void dropProcessRoles()
+{
+    State& s = state();
+    if (!s.pgAdmin)
+        return;
+    QSqlQuery q(s.pgAdmin->database());
+    if (!s.pgAdmin->exec(q,
+                         QStringLiteral("SELECT format('DROP ROLE %I', rolname) FROM pg_roles WHERE "
+                                        "starts_with(rolname, ?) ORDER BY rolname DESC"),
+                         {rolePrefix()}))
+        return;
+    QStringList drops;
+    while (q.next())
+        drops << q.value(0).toString();
+    q.finish();
+    for (const QString& drop : std::as_const(drops))
+        s.pgAdmin->exec(drop);
+}
+
 void cleanup()
 {
     VEKDatEnv::instance().cnVEK().close();
     dropCurrentPgDatabase();
+    dropProcessRoles();
     state().pgAdmin.reset();
 }
 
@@ -224,7 +255,8 @@ DataSource useFreshDatabase()
         QFile::setPermissions(ds.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } else {
         const QString tpl = pgTemplate();
-        const QString name = QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s.counter);
+        const QString name =
+            QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s.counter);
         DbError e;
         if (!postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl), {}, &e))
             fatal(QStringLiteral("Cannot create a PostgreSQL test database"), e);
@@ -254,6 +286,102 @@ std::unique_ptr<Connection> extraConnection(const QString& name)
     if (!c->open(&e))
         fatal(QStringLiteral("Cannot open a second connection"), e);
     return c;
+}
+
+QString serverUserId(const QString& base)
+{
+    return rolePrefix() + base;
+}
+
+DataSource userlessDataSource()
+{
+    DataSource ds = state().current;
+    ds.user.clear();
+    return ds;
+}
+
+void dropServerRoles()
+{
+    VEKDatEnv::instance().cnVEK().close();
+    dropCurrentPgDatabase();
+    dropProcessRoles();
+}
+
+bool serverChecksPasswords()
+{
+    Connection* admin = postgresAdmin();
+    if (!admin)
+        return false;
+    bool found = false;
+    admin->scalar(
+        QStringLiteral("SELECT 1 FROM pg_hba_file_rules WHERE type = 'host' AND 'all' = ANY(user_name) "
+                       "AND auth_method = 'scram-sha-256'"),
+        {}, nullptr, &found);
+    return found;
+}
+
+ServerUsers setUpServerUsers()
+{
+    using namespace access;
+    const ServerUsers users{{serverUserId(QStringLiteral("chief")), QStringLiteral("chief-password")},
+                            {serverUserId(QStringLiteral("Clerk")), QStringLiteral("clerk-password")},
+                            {serverUserId(QStringLiteral("viewer")), QStringLiteral("viewer-password")}};
+    RoleStore store(VEKDatEnv::instance().cnVEK());
+    DbError e;
+    if (!store.setUp(NewUser{users.chief.id, QStringLiteral("HQ1"), QString(), {}}, users.chief.password,
+                     nullptr, &e) ||
+        !store.addUser(
+            NewUser{users.clerk.id, QStringLiteral("BR1"), QStringLiteral("42"), {kRegistrationModule}},
+            users.clerk.password, users.chief.id, &e) ||
+        !store.addUser(NewUser{users.viewer.id, QStringLiteral("BR1"), QString(), {}}, users.viewer.password,
+                       users.chief.id, &e))
+        fatal(QStringLiteral("Cannot set the server's users up"), e);
+    return users;
+}
+
+std::unique_ptr<QTemporaryDir> newerProgram()
+{
+    auto folder = std::make_unique<QTemporaryDir>();
+    QFile late(folder->filePath(QStringLiteral("0044_late_table.sql")));
+    if (!late.open(QIODevice::WriteOnly))
+        qFatal("Cannot write a test migration");
+    late.write("CREATE TABLE regLateTable (npLateId {{IDENTITY}}, vLateDesc VARCHAR(20));\n");
+    late.close();
+    schema::setExtraMigrationFolder(folder->path());
+    return folder;
+}
+
+ToolRun runTool(const QString& program, const QStringList& args, const QStringList& stdinLines)
+{
+    QProcess p;
+    p.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program);
+    p.setArguments(args);
+    p.start();
+    p.write((stdinLines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        qFatal("%s did not finish", qPrintable(program));
+    return ToolRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                   QString::fromUtf8(p.readAllStandardError())};
+}
+
+std::function<int(QDialog*)> answerSignIn(const QList<ServerUser>& attempts)
+{
+    return [attempts](QDialog* d) {
+        auto* dialog = qobject_cast<access::SignInDialog*>(d);
+        if (!dialog) {
+            qWarning("expected the sign-in dialog, got %s", qPrintable(d->objectName()));
+            return int(QDialog::Rejected);
+        }
+        for (const ServerUser& a : attempts) {
+            dialog->txtUserId->setText(a.id);
+            dialog->txtPassword->setText(a.password);
+            dialog->cmdOK->click();
+            if (!dialog->isVisible())
+                return dialog->result();
+        }
+        return int(QDialog::Rejected);
+    };
 }
 
 void signIn(const QString& locationCode, const QString& userId)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QList>
 #include <QQueue>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -28,8 +29,35 @@ std::unique_ptr<Connection> extraConnection(const QString& name);
 // A superuser connection to the PostgreSQL server (nullptr without one).
 Connection* postgresAdmin();
 
+// Server roles (PostgreSQL): role names belong to the whole server, not to one database, so a
+// test names its users with serverUserId, which is unique to this test process. The group roles
+// of a test database start with the same prefix.
+QString serverUserId(const QString& base);
+// The current test database without a user in its address: a program on it logs in as the user
+// who signs in.
+DataSource userlessDataSource();
+// Drops the current test database, then every role this process has created on the server.
+void dropServerRoles();
+// True when the test server checks the passwords of the roles that tests create (SCRAM).
+bool serverChecksPasswords();
+
+// Users of a test database set up for sign-in by the server (setUpServerUsers): chief administers
+// and may use the program (office HQ1), clerk may use the program (office BR1, employee 42),
+// viewer may not.
+struct ServerUser
+{
+    QString id;
+    QString password;
+};
+struct ServerUsers
+{
+    ServerUser chief, clerk, viewer;
+};
+ServerUsers setUpServerUsers();
+
 // Sets the sign-in values as start-up would.
-void signIn(const QString& locationCode = QStringLiteral("LOC1"), const QString& userId = QStringLiteral("tester"));
+void signIn(const QString& locationCode = QStringLiteral("LOC1"),
+            const QString& userId = QStringLiteral("tester"));
 
 // Answers every message box while it lives, recording each one. Scripted answers are used in
 // order; a box with no scripted answer gets its default button.
@@ -41,7 +69,7 @@ public:
     Messages(const Messages&) = delete;
     Messages& operator=(const Messages&) = delete;
 
-    void answer(int result);              // vb::Yes, vb::No, vb::OK, vb::Cancel...
+    void answer(int result);               // vb::Yes, vb::No, vb::OK, vb::Cancel...
     void answerInput(const QString& text); // an input box answered with OK and this text
     void cancelInput();
 
@@ -77,20 +105,38 @@ private:
     int m_shown = 0;
 };
 
+// Stands for a newer version of the program while the folder lives: one more migration, which
+// creates the table regLateTable (npLateId, vLateDesc).
+std::unique_ptr<QTemporaryDir> newerProgram();
+
+// Runs a program of the build folder (vekreg-admin) with the arguments, writes the lines to its
+// standard input, and waits for its end.
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+ToolRun runTool(const QString& program, const QStringList& args, const QStringList& stdinLines);
+
+// Answers the sign-in dialog with each user id and password in turn until it closes (accepted,
+// or rejected after the refusals); rejects it when the attempts run out first.
+std::function<int(QDialog*)> answerSignIn(const QList<ServerUser>& attempts);
+
 // Creates a table for a test from dialect-neutral text (schema tokens allowed).
 void createTable(const QString& sql);
 
 } // namespace vek::test
 
 // A test's main(): headless, 96 dpi.
-#define VEK_TEST_MAIN(TestObject)                                                                                      \
-    int main(int argc, char* argv[])                                                                                   \
-    {                                                                                                                  \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
-        QApplication app(argc, argv);                                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
+#define VEK_TEST_MAIN(TestObject)                                                                            \
+    int main(int argc, char* argv[])                                                                         \
+    {                                                                                                        \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                  \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
+        QApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

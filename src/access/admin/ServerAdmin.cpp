@@ -11,14 +11,6 @@ namespace vek::access {
 
 namespace {
 
-enum Exit
-{
-    Ok = 0,
-    Usage = 1,
-    SignInFailed = 2,
-    Refused = 3
-};
-
 class Runner
 {
 public:
@@ -36,7 +28,8 @@ private:
     }
     int dbFail(const DbError& e)
     {
-        return fail(e.kind == DbErrorKind::SchemaOutdated || e.kind == DbErrorKind::Invalid ? e.text : e.message());
+        return fail(e.kind == DbErrorKind::SchemaOutdated || e.kind == DbErrorKind::Invalid ? e.text
+                                                                                            : e.message());
     }
     // The user the command acts on, checked; empty after a message.
     bool checkNewUser(const QString& userId, QString* problem) const;
@@ -81,6 +74,11 @@ int Runner::run()
         return e.kind == DbErrorKind::LoginRefused ? fail(texts::kSignInFailed, SignInFailed) : dbFail(e);
 
     if (command == QLatin1String("upgrade")) {
+        const auto owner = roles::ownsSchema(m_cn, &e);
+        if (!owner)
+            return dbFail(e);
+        if (!*owner)
+            return fail(QStringLiteral("Only the owner of the database upgrades it."));
         const int version = Migrator::currentVersion(m_cn, &e);
         if (e)
             return dbFail(e);
@@ -175,8 +173,8 @@ int Runner::administer(const QString& command, const QString& subject)
         const QString module = r.args.value(2, kRegistrationModule).trimmed().toUpper();
         if (module != kRegistrationModule && module != kAdministrationModule)
             return fail(QStringLiteral("Unknown module %1 (REG or ADMIN).").arg(module), Usage);
-        const bool ok =
-            command == QLatin1String("grant") ? store.grant(subject, module, &e) : store.revoke(subject, module, &e);
+        const bool ok = command == QLatin1String("grant") ? store.grant(subject, module, &e)
+                                                          : store.revoke(subject, module, &e);
         if (!ok)
             return dbFail(e);
         m_out << command << ' ' << module << ' ' << subject.trimmed() << '.' << Qt::endl;

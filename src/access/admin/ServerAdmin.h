@@ -9,18 +9,27 @@
 
 namespace vek::access {
 
+// The exit codes of vekreg-admin.
+enum AdminExit
+{
+    Ok = 0,
+    Usage = 1,
+    SignInFailed = 2,
+    Refused = 3
+};
+
 // One command of vekreg-admin against a PostgreSQL database, where the server keeps the users:
 // each user a login role, each right a group membership.
 struct ServerRequest
 {
     DataSource source;
-    QStringList args;  // the command and its positional arguments
-    QString adminId;   // --admin: log in as this user with his password; empty: the data source's user
-    QString location;  // --location
-    QString employee;  // --employee
-    QString amount;    // --amount
-    QString date;      // --date
-    QString paidBy;    // --paid-by
+    QStringList args; // the command and its positional arguments
+    QString adminId;  // --admin: log in as this user with his password; empty: the data source's user
+    QString location; // --location
+    QString employee; // --employee
+    QString amount;   // --amount
+    QString date;     // --date
+    QString paidBy;   // --paid-by
     bool locationSet = false, employeeSet = false, amountSet = false, dateSet = false;
     std::function<QString(const QString& prompt)> readSecret;
     // Reads a new password (twice on a terminal); fills `problem` when it is not acceptable.

@@ -25,14 +25,6 @@ using namespace vek::access;
 
 namespace {
 
-enum Exit
-{
-    Ok = 0,
-    Usage = 1,
-    SignInFailed = 2,
-    Refused = 3
-};
-
 QTextStream& out()
 {
     static QTextStream s(stdout);

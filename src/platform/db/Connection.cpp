@@ -51,8 +51,9 @@ bool serverAnswers(const DataSource& source, const QString& user)
     const QByteArray db = source.dbName.toUtf8();
     const QByteArray role = user.toUtf8();
     const char* keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
-    const char* values[] = {host.constData(), port.constData(), db.constData(),
-                            role.isEmpty() ? nullptr : role.constData(), "15", nullptr};
+    const char* values[] = {
+        host.constData(), port.constData(), db.constData(), role.isEmpty() ? nullptr : role.constData(), "15",
+        nullptr};
     return PQpingParams(keys, values, 0) == PQPING_OK;
 }
 
@@ -151,9 +152,10 @@ bool Connection::open(DbError* error)
         // the database file's mode.
         const QFileInfo info(m_source.path);
         if (!makePrivateFolder(info.absolutePath()) || !makePrivateFile(info.absoluteFilePath()))
-            return setError(error, DbError::make(DbErrorKind::LostConnection,
-                                                 QStringLiteral("The database file %1 cannot be created.")
-                                                     .arg(QDir::toNativeSeparators(info.absoluteFilePath()))));
+            return setError(error,
+                            DbError::make(DbErrorKind::LostConnection,
+                                          QStringLiteral("The database file %1 cannot be created.")
+                                              .arg(QDir::toNativeSeparators(info.absoluteFilePath()))));
         db.setDatabaseName(m_source.path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     } else {

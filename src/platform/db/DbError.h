@@ -8,7 +8,8 @@
 namespace vek {
 
 // What went wrong, in the terms callers decide on.
-enum class DbErrorKind {
+enum class DbErrorKind
+{
     None,
     DuplicateKey,   // a primary key or unique index refused the row
     ForeignKey,     // a row still in use, or a reference to a missing row

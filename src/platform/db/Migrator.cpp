@@ -119,18 +119,30 @@ bool ensureVersionTable(Connection& cn, DbError* error)
                    {}, error);
 }
 
-// The versions recorded, read through a function of the schema's owner, so that users who may not
-// read the migration table can still tell whether their program fits the database.
-bool ensureVersionFunction(Connection& cn, DbError* error)
+// Whether the schema has the function that tells the versions recorded; nothing on an error.
+std::optional<bool> hasVersionFunction(Connection& cn, DbError* error)
 {
     DbError e;
     bool found = false;
     cn.scalar(QStringLiteral("SELECT 1 WHERE to_regprocedure('vek_schema_versions()') IS NOT NULL"), {}, &e,
               &found);
-    if (e)
-        return setError(error, e);
-    if (found)
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return found;
+}
+
+// The versions recorded, read through a function of the schema's owner, so that users who may not
+// read the migration table can still tell whether their program fits the database.
+bool ensureVersionFunction(Connection& cn, DbError* error)
+{
+    const auto found = hasVersionFunction(cn, error);
+    if (!found)
+        return false;
+    if (*found)
         return true;
+    DbError e;
     const QString schemaName = cn.scalar(QStringLiteral("SELECT current_schema()"), {}, &e).toString();
     if (e)
         return setError(error, e);
@@ -294,14 +306,11 @@ bool Migrator::syncIdentities(Connection& cn, DbError* error)
 
 bool Migrator::checkRecorded(Connection& cn, DbError* error) const
 {
-    DbError e;
-    bool found = false;
-    cn.scalar(QStringLiteral("SELECT 1 WHERE to_regprocedure('vek_schema_versions()') IS NOT NULL"), {}, &e,
-              &found);
-    if (e)
-        return setError(error, e);
+    const auto found = hasVersionFunction(cn, error);
+    if (!found)
+        return false;
     QSet<int> recorded;
-    if (found) {
+    if (*found) {
         QSqlQuery q(cn.database());
         if (!cn.exec(q, QStringLiteral("SELECT v FROM vek_schema_versions() AS v"), {}, error))
             return false;

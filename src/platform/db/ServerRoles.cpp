@@ -34,12 +34,17 @@ bool execGenerated(Connection& cn, const QString& sql, const QVariantList& value
     return true;
 }
 
+// The group roles when they are set up; nothing when they are not, or (with `error` set) when
+// the server cannot be asked.
+std::optional<Groups> setUpGroups(Connection& cn, DbError* error);
+
 } // namespace
 
 Groups groupsOf(const QString& databaseName)
 {
     const QString base = databaseName.toLower();
-    return Groups{base + QStringLiteral("_owner"), base + QStringLiteral("_reg"), base + QStringLiteral("_admin")};
+    return Groups{base + QStringLiteral("_owner"), base + QStringLiteral("_reg"),
+                  base + QStringLiteral("_admin")};
 }
 
 std::optional<Groups> groups(Connection& cn, DbError* error)
@@ -89,49 +94,65 @@ bool execFormatted(Connection& cn, const QString& format, const QStringList& arg
     return execGenerated(cn, call, values, error);
 }
 
-bool applyGrants(Connection& cn, DbError* error)
+namespace {
+
+std::optional<Groups> setUpGroups(Connection& cn, DbError* error)
 {
     const auto exist = groupsExist(cn, error);
-    if (!exist)
-        return false;
-    if (!*exist)
-        return true;
-    const Groups g = *groups(cn, error);
+    if (!exist || !*exist)
+        return std::nullopt;
+    return groups(cn, error);
+}
+
+} // namespace
+
+bool applyGrants(Connection& cn, DbError* error)
+{
+    DbError e;
+    const auto set = setUpGroups(cn, &e);
+    if (!set)
+        return !e || setError(error, e);
+    const Groups& g = *set;
     // The tables of the schema and how users may use each: 'none' for the migration runner's own
     // tables, 'read' for the tables vek_table_rights names so, 'write' for the rest.
-    const QString tables = QStringLiteral(
-        "WITH t AS (SELECT c.relname, CASE WHEN lower(c.relname) IN ('vek_schema_version', 'vek_table_rights') "
-        "THEN 'none' WHEN to_regclass('vek_table_rights') IS NOT NULL AND lower(c.relname) IN "
-        "(SELECT lower(table_name) FROM vek_table_rights WHERE user_rights = 'read') THEN 'read' ELSE 'write' END "
-        "AS rights FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
-        "AND c.relkind IN ('r', 'p', 'v', 'm')) ");
+    const QString tables =
+        QStringLiteral("WITH t AS (SELECT c.relname, CASE WHEN lower(c.relname) IN ('vek_schema_version', "
+                       "'vek_table_rights') "
+                       "THEN 'none' WHEN to_regclass('vek_table_rights') IS NOT NULL AND lower(c.relname) IN "
+                       "(SELECT lower(table_name) FROM vek_table_rights WHERE user_rights = 'read') THEN "
+                       "'read' ELSE 'write' END "
+                       "AS rights FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
+                       "AND c.relkind IN ('r', 'p', 'v', 'm')) ");
     const QString statements =
         tables +
         QStringLiteral(
             "SELECT format('REVOKE ALL ON %s FROM PUBLIC, %I, %I', string_agg(quote_ident(relname), ', '), "
             "?::text, ?::text) FROM t WHERE rights IN ('none', 'read') HAVING COUNT(*) > 0 "
             "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
-            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'write' HAVING COUNT(*) > 0 "
+            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'write' HAVING COUNT(*) "
+            "> 0 "
             "UNION ALL SELECT format('GRANT SELECT ON %s TO %I', string_agg(quote_ident(relname), ', '), "
             "?::text) FROM t WHERE rights = 'read' HAVING COUNT(*) > 0 "
             "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
-            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'read' HAVING COUNT(*) > 0 "
-            "UNION ALL SELECT format('GRANT USAGE ON SCHEMA %I TO %I, %I', current_schema(), ?::text, ?::text) "
-            "UNION ALL SELECT format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', current_schema(), "
+            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'read' HAVING COUNT(*) > "
+            "0 "
+            "UNION ALL SELECT format('GRANT USAGE ON SCHEMA %I TO %I, %I', current_schema(), ?::text, "
+            "?::text) "
+            "UNION ALL SELECT format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', "
+            "current_schema(), "
             "?::text)");
-    return execGenerated(cn, statements, {g.users, g.admins, g.users, g.users, g.admins, g.users, g.admins, g.users},
-                         error);
+    return execGenerated(cn, statements,
+                         {g.users, g.admins, g.users, g.users, g.admins, g.users, g.admins, g.users}, error);
 }
 
 bool actAsOwner(Connection& cn, bool* switched, DbError* error)
 {
     *switched = false;
-    const auto exist = groupsExist(cn, error);
-    if (!exist)
-        return false;
-    if (!*exist)
-        return true;
-    const Groups g = *groups(cn, error);
+    DbError e;
+    const auto set = setUpGroups(cn, &e);
+    if (!set)
+        return !e || setError(error, e);
+    const Groups& g = *set;
     if (!execFormatted(cn, QStringLiteral("SET ROLE %I"), {g.owner}, error))
         return false;
     *switched = true;
