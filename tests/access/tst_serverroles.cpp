@@ -124,7 +124,7 @@ SessionRecord TestServerRoles::signIn(const QList<test::ServerUser>& attempts, q
     *status = 0;
     m_control->SignIn(session, value, *status);
     for (const MessageRecord& m : boxes.records())
-        if (m.text != texts::kSignInFailed)
+        if (m.text != texts::kSignInFailed && m.text != texts::kSignInFailedThreeTimes)
             qWarning("unexpected message: %s", qPrintable(m.text));
     if (messages)
         *messages = boxes.count();
@@ -266,6 +266,7 @@ void TestServerRoles::signInAsTheUsersOwnRole()
     QCOMPARE(program.scalar(QStringLiteral("SELECT current_user")).toString(),
              roles::roleName(m_users.clerk.id));
 
+    test::Messages boxes; // "You have no right to use this program." for each refusal
     auto rightOf = [this](const QString& userId, const QString& module) {
         AccessControl control(module);
         control.SetConnection(m_connection);
