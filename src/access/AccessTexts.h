@@ -44,7 +44,6 @@ inline const QString kNoTerminal = QStringLiteral(
     "standard input, one per line.");
 inline const QString kAdministratorExists =
     QStringLiteral("Another administrator has been set up meanwhile. Please sign in.");
-inline const QString kLastAdministrator = QStringLiteral("At least one active administrator must remain.");
 inline const QString kRoleExists =
     QStringLiteral("The server already has a login role of this name; choose another user ID.");
 

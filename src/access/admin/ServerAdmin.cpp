@@ -67,7 +67,10 @@ int Runner::run()
         DataSource as = r.source;
         as.user = roles::roleName(r.adminId);
         m_cn.setDataSource(as);
-        m_cn.setPassword(r.readSecret(QStringLiteral("Password of %1: ").arg(r.adminId.trimmed())));
+        const auto password = r.readSecret(QStringLiteral("Password of %1: ").arg(r.adminId.trimmed()));
+        if (!password)
+            return Usage;
+        m_cn.setPassword(*password);
     }
     DbError e;
     if (!m_cn.open(&e))

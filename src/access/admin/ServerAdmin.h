@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <optional>
 
 namespace vek::access {
 
@@ -31,7 +32,8 @@ struct ServerRequest
     QString date;     // --date
     QString paidBy;   // --paid-by
     bool locationSet = false, employeeSet = false, amountSet = false, dateSet = false;
-    std::function<QString(const QString& prompt)> readSecret;
+    // A password from the terminal or standard input; nothing (after a message) when there is none.
+    std::function<std::optional<QString>(const QString& prompt)> readSecret;
     // Reads a new password (twice on a terminal); fills `problem` when it is not acceptable.
     std::function<QString(const QString& userId, QString* problem)> readNewPassword;
 };
