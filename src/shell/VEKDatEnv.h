@@ -15,7 +15,11 @@ namespace vek {
 class VEKDatEnv
 {
 public:
-    enum class CommandType { Table, Text };
+    enum class CommandType
+    {
+        Table,
+        Text
+    };
 
     struct Command
     {
@@ -37,7 +41,8 @@ public:
 
     // A new recordset of the command for the calling window (rs + command name in the windows'
     // naming): rows as the command defines them, read-only commands refuse changes.
-    std::unique_ptr<Recordset> open(const QString& commandName, DbError* error = nullptr, QObject* parent = nullptr);
+    std::unique_ptr<Recordset> open(const QString& commandName, DbError* error = nullptr,
+                                    QObject* parent = nullptr);
 
     // The open hook of a connection to the registration database: migrations, then the
     // per-connection work tables.

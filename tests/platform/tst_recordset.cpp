@@ -11,14 +11,18 @@
 using namespace vek;
 
 // A code table spelt in mixed case, as the registration database spells its names.
-static const char* kFixture =
-    "CREATE TABLE regTestClass (npClassID {{IDENTITY}}, vClassDesc {{CITEXT}} NOT NULL UNIQUE, bActive {{CITEXT}}, "
-    "fAmount NUMERIC(18,2), dLast_Update_date TIMESTAMP(0), cpLocCode {{CITEXT}});"
-    "CREATE TABLE regTestUse (npUseId BIGINT PRIMARY KEY, nfkClassId BIGINT REFERENCES regTestClass(npClassID));"
-    "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) VALUES (1, 'Class One', 'Y', 1500.50, 'LOC1');"
-    "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) VALUES (2, 'Class Two', 'N', 0.10, 'LOC1');"
-    "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) VALUES (3, 'Class Three', 'Y', NULL, 'LOC2');"
-    "INSERT INTO regTestUse VALUES (1, 2)";
+static const char* kFixture = "CREATE TABLE regTestClass (npClassID {{IDENTITY}}, vClassDesc {{CITEXT}} NOT "
+                              "NULL UNIQUE, bActive {{CITEXT}}, "
+                              "fAmount NUMERIC(18,2), dLast_Update_date TIMESTAMP(0), cpLocCode {{CITEXT}});"
+                              "CREATE TABLE regTestUse (npUseId BIGINT PRIMARY KEY, nfkClassId BIGINT "
+                              "REFERENCES regTestClass(npClassID));"
+                              "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) "
+                              "VALUES (1, 'Class One', 'Y', 1500.50, 'LOC1');"
+                              "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) "
+                              "VALUES (2, 'Class Two', 'N', 0.10, 'LOC1');"
+                              "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) "
+                              "VALUES (3, 'Class Three', 'Y', NULL, 'LOC2');"
+                              "INSERT INTO regTestUse VALUES (1, 2)";
 
 class TestRecordset : public QObject
 {
@@ -57,8 +61,8 @@ void TestRecordset::readsFieldsByNameAndMoves()
 {
     Recordset rs(cnVEK());
     DbError e;
-    QVERIFY2(rs.open(QStringLiteral("SELECT * FROM regTestClass WHERE cpLocCode = ? ORDER BY npClassID"), {QStringLiteral("loc1")},
-                     Recordset::Lock::BatchOptimistic, &e),
+    QVERIFY2(rs.open(QStringLiteral("SELECT * FROM regTestClass WHERE cpLocCode = ? ORDER BY npClassID"),
+                     {QStringLiteral("loc1")}, Recordset::Lock::BatchOptimistic, &e),
              qPrintable(e.message()));
     QCOMPARE(rs.recordCount(), 2); // the location code matches without regard to case
     QVERIFY(!rs.bof());
@@ -106,10 +110,15 @@ void TestRecordset::batchLandsWholeWithIdentityKeys()
     QCOMPARE(rs.valueAt(2, QStringLiteral("npClassID")).toLongLong(), 4);
     QCOMPARE(rs.valueAt(3, QStringLiteral("npClassID")).toLongLong(), 5);
     Connection& cn = cnVEK();
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(), QStringLiteral("Class I"));
-    QCOMPARE(toDate(cn.scalar(QStringLiteral("SELECT dLast_Update_date FROM regTestClass WHERE npClassID = 1"))), QDate(2026, 12, 1));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(),
+             QStringLiteral("Class I"));
+    QCOMPARE(
+        toDate(cn.scalar(QStringLiteral("SELECT dLast_Update_date FROM regTestClass WHERE npClassID = 1"))),
+        QDate(2026, 12, 1));
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regTestClass WHERE npClassID = 3")).toInt(), 0);
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT fAmount FROM regTestClass WHERE vClassDesc = 'class four'")).toDouble(), 12.25);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT fAmount FROM regTestClass WHERE vClassDesc = 'class four'"))
+                 .toDouble(),
+             12.25);
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regTestClass")).toInt(), 4);
 }
 
@@ -126,7 +135,8 @@ void TestRecordset::failedBatchWritesNothingAndKeepsEdits()
     QVERIFY(!rs.updateBatch(&e));
     QCOMPARE(e.kind, DbErrorKind::ForeignKey);
     Connection& cn = cnVEK();
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(), QStringLiteral("Class One"));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(),
+             QStringLiteral("Class One"));
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regTestClass")).toInt(), 3);
     // The user's edits are still there, and a second try without the delete lands.
     QCOMPARE(rs.pendingCount(), 3);
@@ -137,7 +147,8 @@ void TestRecordset::failedBatchWritesNothingAndKeepsEdits()
     QCOMPARE(rs.valueAt(0, QStringLiteral("vClassDesc")).toString(), QStringLiteral("Class One"));
     QVERIFY(rs.setValueAt(0, rs.fieldIndex(QStringLiteral("vClassDesc")), QStringLiteral("Renamed")));
     QVERIFY2(rs.updateBatch(&e), qPrintable(e.message()));
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(), QStringLiteral("Renamed"));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 1")).toString(),
+             QStringLiteral("Renamed"));
 }
 
 void TestRecordset::rowChangedByAnotherUserIsReported()
@@ -145,7 +156,8 @@ void TestRecordset::rowChangedByAnotherUserIsReported()
     Recordset rs(cnVEK());
     QVERIFY(rs.open(QStringLiteral("SELECT * FROM regTestClass ORDER BY npClassID")));
     auto other = test::extraConnection(QStringLiteral("other_user"));
-    QVERIFY(other->exec(QStringLiteral("UPDATE regTestClass SET vClassDesc = 'Changed Elsewhere' WHERE npClassID = 1")));
+    QVERIFY(other->exec(
+        QStringLiteral("UPDATE regTestClass SET vClassDesc = 'Changed Elsewhere' WHERE npClassID = 1")));
     QVERIFY(other->exec(QStringLiteral("UPDATE regTestClass SET fAmount = 7 WHERE npClassID = 2")));
     other.reset();
 
@@ -170,7 +182,8 @@ void TestRecordset::rowChangedByAnotherUserIsReported()
     QVERIFY2(rs2.updateBatch(&e), qPrintable(e.message()));
     QVERIFY(rs2.setValue(QStringLiteral("fAmount"), QStringLiteral("0.30")));
     QVERIFY2(rs2.updateBatch(&e), qPrintable(e.message()));
-    QCOMPARE(cn.scalar(QStringLiteral("SELECT fAmount FROM regTestClass WHERE npClassID = 2")).toDouble(), 0.3);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT fAmount FROM regTestClass WHERE npClassID = 2")).toDouble(),
+             0.3);
 }
 
 void TestRecordset::readOnlyRefusesChanges()
@@ -189,8 +202,9 @@ void TestRecordset::readOnlyRefusesChanges()
 
     // Rows of a join cannot be saved, and say so.
     Recordset joined(cnVEK());
-    QVERIFY(joined.open(QStringLiteral("SELECT a.npUseId, b.vClassDesc FROM regTestUse a INNER JOIN regTestClass b ON "
-                                       "b.npClassID = a.nfkClassId")));
+    QVERIFY(joined.open(
+        QStringLiteral("SELECT a.npUseId, b.vClassDesc FROM regTestUse a INNER JOIN regTestClass b ON "
+                       "b.npClassID = a.nfkClassId")));
     QVERIFY(joined.setValue(QStringLiteral("vClassDesc"), QStringLiteral("x")));
     QVERIFY(!joined.updateBatch(&e));
     QCOMPARE(e.kind, DbErrorKind::ReadOnly);
@@ -216,8 +230,9 @@ void TestRecordset::modelEditsOnMixedCaseNames()
     QVERIFY(rs.openTable(QStringLiteral("regTestClass")));
     GridModel model;
     model.setRecordset(&rs);
-    model.setColumns({QStringLiteral("vClassDesc"), QStringLiteral("bActive"), QStringLiteral("dLast_Update_date")},
-                     {QStringLiteral("Class"), QStringLiteral("Active"), QStringLiteral("Updated")});
+    model.setColumns(
+        {QStringLiteral("vClassDesc"), QStringLiteral("bActive"), QStringLiteral("dLast_Update_date")},
+        {QStringLiteral("Class"), QStringLiteral("Active"), QStringLiteral("Updated")});
     QCOMPARE(model.columnCount(), 3);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Class"));
     const int row = rs.find(QStringLiteral("npClassID"), 2) ? rs.position() : -1;
@@ -227,8 +242,9 @@ void TestRecordset::modelEditsOnMixedCaseNames()
     QCOMPARE(model.data(model.index(row, 2)).toString(), QStringLiteral("31/01/2026"));
     DbError e;
     QVERIFY2(rs.updateBatch(&e), qPrintable(e.message()));
-    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 2")).toString(),
-             QStringLiteral("Second Class"));
+    QCOMPARE(
+        cnVEK().scalar(QStringLiteral("SELECT vClassDesc FROM regTestClass WHERE npClassID = 2")).toString(),
+        QStringLiteral("Second Class"));
     // Reopened, the model shows what was saved.
     QVERIFY(rs.requery());
     QVERIFY(rs.find(QStringLiteral("npClassID"), 2));
@@ -239,10 +255,12 @@ void TestRecordset::modelEditsOnMixedCaseNames()
 void TestRecordset::modelHandsOutLargeResultsInSlices()
 {
     Connection& cn = cnVEK();
-    const QString series = cn.engine() == Engine::SQLite
-                               ? QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 20000) "
-                                                "SELECT n FROM s")
-                               : QStringLiteral("SELECT generate_series(1, 20000) AS n");
+    const QString series =
+        cn.engine() == Engine::SQLite
+            ? QStringLiteral(
+                  "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 20000) "
+                  "SELECT n FROM s")
+            : QStringLiteral("SELECT generate_series(1, 20000) AS n");
     Recordset rs(cn);
     QVERIFY(rs.open(series, {}, Recordset::Lock::ReadOnly));
     QCOMPARE(rs.recordCount(), 20000);

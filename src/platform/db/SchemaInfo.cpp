@@ -15,7 +15,8 @@ int TableInfo::indexOf(const QString& column) const
 std::optional<TableInfo> tableInfo(Connection& cn, const QString& table, DbError* error)
 {
     if (!isPlainIdentifier(table)) {
-        setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table name: %1").arg(table)));
+        setError(error,
+                 DbError::make(DbErrorKind::Invalid, QStringLiteral("Invalid table name: %1").arg(table)));
         return std::nullopt;
     }
     TableInfo info;
@@ -56,9 +57,10 @@ std::optional<TableInfo> tableInfo(Connection& cn, const QString& table, DbError
         if (info.columns.isEmpty())
             return std::nullopt;
         if (!cn.exec(q,
-                     QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                                    "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(?) AND i.indisprimary "
-                                    "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
+                     QStringLiteral(
+                         "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                         "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(?) AND i.indisprimary "
+                         "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
                      {table}, error))
             return std::nullopt;
         while (q.next())
@@ -73,11 +75,13 @@ QStringList tableNames(Connection& cn, DbError* error)
     QSqlQuery q;
     const QString sql =
         cn.engine() == Engine::SQLite
-            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type IN ('table','view') "
-                             "UNION SELECT lower(name) FROM sqlite_temp_master WHERE type IN ('table','view')")
-            : QStringLiteral("SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                             "WHERE c.relkind IN ('r','v','m','p') AND (n.nspname = current_schema() "
-                             "OR n.oid = pg_my_temp_schema())");
+            ? QStringLiteral(
+                  "SELECT lower(name) FROM sqlite_master WHERE type IN ('table','view') "
+                  "UNION SELECT lower(name) FROM sqlite_temp_master WHERE type IN ('table','view')")
+            : QStringLiteral(
+                  "SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                  "WHERE c.relkind IN ('r','v','m','p') AND (n.nspname = current_schema() "
+                  "OR n.oid = pg_my_temp_schema())");
     QStringList out;
     if (!cn.exec(q, sql, {}, error))
         return out;

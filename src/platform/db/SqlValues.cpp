@@ -113,10 +113,12 @@ double leadingNumber(const QString& text, bool* found)
     QString compact;
     compact.reserve(text.size());
     for (const QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r'))
             compact.append(c);
 
-    // Longest prefix that reads as a number: sign, digits (with separators between digits), fraction, exponent.
+    // Longest prefix that reads as a number: sign, digits (with separators between digits), fraction,
+    // exponent.
     QString digits;
     int i = 0;
     const int n = compact.size();

@@ -54,9 +54,10 @@ bool DataCombo::setBoundValue(const QVariant& value)
 {
     for (int i = 0; i < count(); ++i) {
         const QVariant v = itemData(i);
-        const bool equal = (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
-                               ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
-                               : v == value || (v.toLongLong() == value.toLongLong() && v.toString() == value.toString());
+        const bool equal =
+            (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
+                ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
+                : v == value || (v.toLongLong() == value.toLongLong() && v.toString() == value.toString());
         if (!v.isNull() && equal) {
             setCurrentIndex(i);
             return true;

@@ -15,7 +15,8 @@ namespace vek {
 // Buttons, icons and results keep the classic message-box numbering that the windows are
 // written against.
 namespace vb {
-enum Style : int {
+enum Style : int
+{
     OKOnly = 0,
     OKCancel = 1,
     AbortRetryIgnore = 2,
@@ -30,7 +31,16 @@ enum Style : int {
     DefaultButton2 = 256,
     DefaultButton3 = 512,
 };
-enum Result : int { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum Result : int
+{
+    OK = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 } // namespace vb
 
 // The title that a box naming none shows.
@@ -38,7 +48,11 @@ inline const QString kApplicationTitle = QStringLiteral("PrjVekRegistration");
 
 struct MessageRecord
 {
-    enum class Kind { Message, Input };
+    enum class Kind
+    {
+        Message,
+        Input
+    };
     Kind kind = Kind::Message;
     QString text;
     QString title;
@@ -53,7 +67,8 @@ struct MessageRecord
 int MsgBox(const QString& prompt, int style = vb::OKOnly, const QString& title = QString());
 
 // Asks for a line of text; returns the text, or an empty text when cancelled.
-QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
+QString InputBox(const QString& prompt, const QString& title = QString(),
+                 const QString& defaultText = QString());
 
 // Runs a modal dialog and returns its result code (QDialog::Accepted or Rejected).
 int execDialog(QDialog* dialog);
