@@ -1,28 +1,9 @@
 #include "ReportCommon.h"
 
-#include "shell/ComMod.h"
-
 #include <QApplication>
-#include <QCoreApplication>
 #include <QMainWindow>
 
 namespace vek {
-
-QString titleFormula()
-{
-    return QStringLiteral("Title='%1'").arg(kReportTitle);
-}
-
-QString dateTimeFormula(const QString& name)
-{
-    const QDateTime now = GetServerDate();
-    return QStringLiteral("%1='%2 ' ").arg(name, now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-}
-
-QString reportTemplatePath(const QString& relative)
-{
-    return QCoreApplication::applicationDirPath() + relative;
-}
 
 QWidget* reportOwner()
 {

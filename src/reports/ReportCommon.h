@@ -2,27 +2,11 @@
 
 #include "shell/ReportControl.h"
 
-#include <QDateTime>
 #include <QString>
 
 class QWidget;
 
 namespace vek {
-
-class crptVekReg;
-
-// The value of the "Title" formula of the reports: the board's name as the reports print it.
-inline const QString kReportTitle = QStringLiteral("TALVENOR");
-
-// "Title='TALVENOR'".
-QString titleFormula();
-// The print-time formula of the reports, `name`='dd/MM/yyyy HH:mm:ss ' with the database server's
-// time, a blank before the closing quote as the reports have always written it.
-QString dateTimeFormula(const QString& name);
-
-// A template's path as the reports name it: the program's folder followed by `relative`
-// ("\Reports\mctrcat.rpt"); the report control finds the template by its base name.
-QString reportTemplatePath(const QString& relative);
 
 // The window that report dialogs are shown over: the main window when it is loaded, else the
 // active window.

@@ -1,6 +1,6 @@
 #include "BoardFixture.h"
+#include "ReportTestSupport.h"
 #include "TestSupport.h"
-#include "tests/reports/ReportTestSupport.h"
 
 #include "board/frmMBSub.h"
 #include "board/frmMgmtBoardApproval.h"

@@ -2,8 +2,8 @@
 // showing the sets derived from them, a directors' qualification saved, and the four master
 // reports of these tables printed to PDF.
 
+#include "ReportTestSupport.h"
 #include "RequirementsFixture.h"
-#include "tests/reports/ReportTestSupport.h"
 
 #include "platform/ui/FlexGrid.h"
 #include "reports/ReportDialogs.h"
