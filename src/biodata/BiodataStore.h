@@ -1,0 +1,233 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace vek {
+
+// The two kinds of persons whose biodata the program keeps: the directors, shareholders and
+// partners of an application, and its key staff.
+enum class PersonKind
+{
+    Director,
+    Staff
+};
+
+// The two detail grids of a person.
+enum class BiodataGrid
+{
+    Training,
+    Work
+};
+
+// The tables of one kind of person.
+struct BiodataTables
+{
+    QString persons;  // the persons the applicant-details windows entered
+    QString biodata;  // one row per person and application
+    QString training; // training and association memberships
+    QString work;     // work experience
+    // The grids show the rows of the application's reference only (directors); the staff grids
+    // show every row of the location, contractor and person.
+    bool gridsByReference = true;
+};
+const BiodataTables& biodataTables(PersonKind kind);
+
+// The application a search bound: every later load, save and delete uses it, never the text then
+// standing in the reference box.
+struct BoundApplication
+{
+    QString locCode;
+    qint64 ctrId = 0;
+    QString refNo; // as stored
+    QString appName;
+};
+
+// One person of a biodata row: location, contractor and reference of the application and the
+// person's serial.
+struct BiodataKey
+{
+    QString locCode;
+    qint64 ctrId = 0;
+    QString refNo;
+    qint64 sno = 0;
+};
+
+// A person of the bound application, as the windows list and show it. The name joins the parts
+// that are not null with single blanks (staff: the staff name).
+struct PersonRow
+{
+    qint64 sno = 0;
+    QString name;
+    QString perShares;  // the number as text; empty when null
+    QString noOfShares; // the number as text; empty when null
+    std::optional<qint64> countryId;
+    bool techDir = false; // the trimmed mark, upper-cased, is "Y"
+};
+
+// The biodata of a director, shareholder or partner. An id left empty is stored as NULL.
+struct DirectorBiodata
+{
+    QDate birthDate;
+    QString birthPlace;
+    std::optional<qint64> countryId;
+    QString houseNo;
+    QString street;
+    std::optional<qint64> raCountryId;
+    std::optional<qint64> raCityId;
+    QString telNo;
+    QString poBoxNo;
+    std::optional<qint64> poCountryId;
+    std::optional<qint64> poCityId;
+    QString passportNo;
+    QDate passIssue;
+    QDate passValid;
+    std::optional<qint64> issuePlace;
+    QString permitNo;
+    bool qualified = false;
+};
+
+// The biodata of a key staff member.
+struct StaffBiodata
+{
+    QString passportNo;
+    QDate passIssue;
+    QDate passValid;
+    std::optional<qint64> issuePlace;
+    QString permitNo;
+    double yrsExp = 0;
+    double avgSize = 0;
+    double maxSize = 0;
+};
+
+// One row of a training or work grid: the two dates and the texts (training: institution and
+// certificate; work: employer, position and duties). `rowNo` is the row's number in its table;
+// empty for a row not yet stored.
+struct BiodataGridRow
+{
+    std::optional<qint64> rowNo;
+    QDate from;
+    QDate to;
+    QStringList texts;
+};
+
+// The text fields of a grid, in column order after the two dates.
+QStringList gridTextFields(BiodataGrid grid);
+
+// What a grid row check found: the first problem, with the grid column it concerns (0 Date From,
+// 1 Date To, 2.. the texts) and the message to show.
+struct GridRowProblem
+{
+    int column = 0;
+    QString message;
+    bool titled = true; // shown with the window's title (false: the program title)
+};
+
+// The checks of the grids, without a window:
+//   - the dates: refused when both are given and Date From is on or after Date To; an empty date
+//     skips the comparison;
+//   - a text cell: refused when blank;
+//   - the whole row, as at Save: the dates, then the last text column ("The following field(s)
+//     cannot be blank: "), then the others in order.
+std::optional<GridRowProblem> checkGridDates(const QDate& from, const QDate& to);
+std::optional<GridRowProblem> checkGridText(BiodataGrid grid, int textIndex, const QString& text);
+std::optional<GridRowProblem> checkGridRow(BiodataGrid grid, const BiodataGridRow& row);
+
+// The "NA" rule of the optional texts: trimmed, "NA" when empty.
+QString orNA(const QString& text);
+
+// The SQL and decisions of the two biodata windows, on one connection. Nothing here shows a box;
+// failures come back through DbError.
+class BiodataStore
+{
+public:
+    BiodataStore(Connection& connection, PersonKind kind);
+
+    PersonKind kind() const { return m_kind; }
+    const BiodataTables& tables() const { return biodataTables(m_kind); }
+
+    // The reference pick list: the applications of the location that are not temporary
+    // registrations and are local (category 1), by applicant name; columns reference and name.
+    // One value: the location.
+    static QString referenceListSql();
+    // The person pick list of the application: name and serial. Values: location, contractor,
+    // reference.
+    QString personListSql() const;
+    static QVariantList personListValues(const BoundApplication& application);
+
+    // The application of `refNo` (trimmed, any case) at `locCode`; where several share the
+    // reference, the latest received. Empty when there is none (`error` tells a failure apart).
+    std::optional<BoundApplication> findApplication(const QString& locCode, const QString& refNo,
+                                                    DbError* error = nullptr) const;
+    // The persons of the application, by serial.
+    bool listPersons(const BoundApplication& application, QList<PersonRow>* persons,
+                     DbError* error = nullptr) const;
+
+    // The stored biodata of a person; `found` false (and the value untouched) when none is stored.
+    // Directors are found by the whole key, staff by location, contractor and serial.
+    bool loadDirector(const BiodataKey& key, DirectorBiodata* data, bool* found,
+                      DbError* error = nullptr) const;
+    bool loadStaff(const BiodataKey& key, StaffBiodata* data, bool* found, DbError* error = nullptr) const;
+
+    // The rows of a person's grid, in row-number order, and the statement that reads them.
+    bool loadGrid(BiodataGrid grid, const BiodataKey& key, QList<BiodataGridRow>* rows,
+                  DbError* error = nullptr) const;
+    QString gridSql(BiodataGrid grid) const;
+    QVariantList gridValues(const BiodataKey& key) const;
+
+    // What a save writes into a grid: the new rows and the changed stored rows.
+    struct GridChanges
+    {
+        QList<BiodataGridRow> rows;
+    };
+
+    // Saves a person in one transaction: the biodata row (inserted or updated under its key; a
+    // staff row under its location, contractor and serial), then the new and changed training
+    // rows, then the work rows. New grid rows get the person's key, the user and today; changed
+    // rows get the user and today and keep their key columns. A refused step rolls the whole save
+    // back; nothing is left written.
+    bool saveDirector(const BiodataKey& key, const DirectorBiodata& data, const GridChanges& training,
+                      const GridChanges& work, const QString& userId, DbError* error = nullptr);
+    bool saveStaff(const BiodataKey& key, const StaffBiodata& data, const GridChanges& training,
+                   const GridChanges& work, const QString& userId, DbError* error = nullptr);
+
+    enum class DeleteOutcome
+    {
+        NoRow,   // the person has no biodata row: nothing deleted
+        Deleted, // the biodata row and the person's training and work rows of the reference
+        Failed   // `error` says why; nothing deleted
+    };
+    // Deletes a person's biodata row and the person's training and work rows of the reference in
+    // one transaction.
+    DeleteOutcome deletePerson(const BiodataKey& key, DbError* error = nullptr);
+    // Deletes one stored grid row of the person at once, in a transaction of its own.
+    bool deleteGridRow(BiodataGrid grid, const BiodataKey& key, qint64 rowNo, DbError* error = nullptr);
+
+    // The code lists of the windows: (name, id) pairs by name. Countries; every region; the
+    // regions of one country.
+    bool listCountries(QList<QPair<QString, QVariant>>* items, DbError* error = nullptr) const;
+    bool listRegions(QList<QPair<QString, QVariant>>* items, DbError* error = nullptr) const;
+    bool listRegionsOf(qint64 countryId, QList<QPair<QString, QVariant>>* items,
+                       DbError* error = nullptr) const;
+
+private:
+    bool upsertBiodata(const BiodataKey& key, const QStringList& columns, const QVariantList& values,
+                       DbError* error);
+    bool writeGrid(BiodataGrid grid, const BiodataKey& key, const GridChanges& changes, const QString& userId,
+                   DbError* error);
+    bool findsBiodata(const BiodataKey& key, bool* found, DbError* error) const;
+    QString gridTable(BiodataGrid grid) const;
+    // The filter of a person's rows in a grid table ("cpLocCode = ? AND ...") and its values.
+    QString gridFilter() const;
+
+    Connection& m_connection;
+    PersonKind m_kind;
+};
+
+} // namespace vek

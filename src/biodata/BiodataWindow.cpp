@@ -1,0 +1,448 @@
+#include "BiodataWindow.h"
+
+#include "platform/db/SqlValues.h"
+#include "platform/ui/EditGuard.h"
+#include "platform/ui/FormFrame.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitCursor.h"
+#include "shell/ComMod.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/clsLOV.h"
+#include "shell/frmLOV.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace vek {
+
+namespace t = xtext::biodata;
+
+namespace {
+
+// A small magnifier for the search button.
+QIcon searchIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x60), 2));
+    p.drawEllipse(QRectF(2, 2, 8, 8));
+    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+    return QIcon(pixmap);
+}
+
+QPushButton* listButton(QWidget* parent, const QString& name, const QString& tip)
+{
+    auto* b = new QPushButton(QStringLiteral("..."), parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    b->setFixedWidth(24);
+    return b;
+}
+
+} // namespace
+
+BiodataWindow::BiodataWindow(const BiodataConfig& config, QWidget* parent)
+    : QDialog(parent), m_config(config), m_store(cnVEK(), config.kind)
+{}
+
+BiodataWindow::~BiodataWindow() = default;
+
+void BiodataWindow::setUp()
+{
+    FormFrame frame(this, m_config.name, m_config.caption, FormFrame::Style::FixedDialog);
+    Label1 = frame.addHeading(QStringLiteral("Label1"), m_config.heading, QStringLiteral("Picture1"));
+    QVBoxLayout* body = frame.addBody(QMargins(8, 6, 8, 4), 6);
+    buildHeader(body);
+    buildTabs(body);
+    buildCommandBar(frame);
+    setUpGuard();
+    frame.setFixedSizeTwips(m_config.widthTwips, m_config.heightTwips);
+    frame.centre();
+    resetRecord();
+    applyMode();
+}
+
+bool BiodataWindow::isEditing() const
+{
+    return m_guard && m_guard->isEntering();
+}
+
+void BiodataWindow::buildHeader(QVBoxLayout* body)
+{
+    auto* header = new QWidget(this);
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    auto line = [this](const char* name, const char* tip, bool locked) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setToolTip(QString::fromLatin1(tip));
+        e->setReadOnly(locked);
+        return e;
+    };
+    txtRefNo = line("txtRefNo", "Enter the Reference No.", false);
+    cmdListRef =
+        listButton(this, QStringLiteral("cmdListRef"), QStringLiteral("Click to Select the Reference No."));
+    cmdSearch = new QPushButton(searchIcon(), QString(), this);
+    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch->setToolTip(QStringLiteral("Click to Search"));
+    cmdSearch->setAutoDefault(false);
+    cmdSearch->setFixedWidth(30);
+    txtFirmName = line("txtFirmName", "Name of the Firm", true);
+    txtFName = line("txtFName", "Shareholder/Partner Name", true);
+    cmdList = listButton(this, QStringLiteral("cmdList"),
+                         QStringLiteral("Click to select the Shareholders/Partners"));
+    cmbCntrctId = new QComboBox(this);
+    cmbCntrctId->setObjectName(QStringLiteral("cmbCntrctId"));
+    cmbCntrctId->setToolTip(QStringLiteral("Choose the ShareHolder/Partner Reference No."));
+    cmbCntrctId->setMinimumWidth(90);
+    // The pick of the person pick list lands here; the user never types into it.
+    txtHidden = line("txtHidden", "Shareholder Name", true);
+    txtHidden->hide();
+
+    auto* refLabel = new QLabel(QStringLiteral("Reference No. :"), this);
+    refLabel->setBuddy(txtRefNo);
+    auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), this);
+    firmLabel->setBuddy(txtFirmName);
+    auto* nameLabel = new QLabel(QStringLiteral("Name:"), this);
+    nameLabel->setBuddy(txtFName);
+    auto* ref = new QHBoxLayout;
+    ref->setSpacing(2);
+    ref->addWidget(txtRefNo, 1);
+    ref->addWidget(cmdListRef);
+    ref->addWidget(cmdSearch);
+    auto* name = new QHBoxLayout;
+    name->setSpacing(2);
+    name->addWidget(txtFName, 1);
+    name->addWidget(cmdList);
+    name->addSpacing(12);
+    name->addWidget(cmbCntrctId);
+    grid->addWidget(refLabel, 0, 0, Qt::AlignRight);
+    grid->addLayout(ref, 0, 1);
+    grid->addWidget(firmLabel, 0, 2, Qt::AlignRight);
+    grid->addWidget(txtFirmName, 0, 3);
+    grid->addWidget(nameLabel, 1, 0, Qt::AlignRight);
+    grid->addLayout(name, 1, 1, 1, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 3);
+    body->addWidget(header);
+
+    connect(cmdListRef, &QPushButton::clicked, this, &BiodataWindow::cmdListRef_Click);
+    connect(cmdSearch, &QPushButton::clicked, this, &BiodataWindow::cmdSearch_Click);
+    connect(cmdList, &QPushButton::clicked, this, &BiodataWindow::cmdList_Click);
+    connect(cmbCntrctId, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            cmbCntrctId_Click();
+    });
+}
+
+void BiodataWindow::buildTabs(QVBoxLayout* body)
+{
+    SSTabBioData = new QTabWidget(this);
+    SSTabBioData->setObjectName(QStringLiteral("SSTabBioData"));
+    auto* personal = new QWidget(SSTabBioData);
+    personal->setObjectName(QStringLiteral("tabPersonal"));
+    buildPersonalTab(personal);
+    SSTabBioData->addTab(personal, t::kTabPersonal);
+    auto* training = new QWidget(SSTabBioData);
+    training->setObjectName(QStringLiteral("tabTraining"));
+    training->setToolTip(t::kTrainingTip);
+    SSTabBioData->addTab(training, t::kTabTraining);
+    auto* work = new QWidget(SSTabBioData);
+    work->setObjectName(QStringLiteral("tabWork"));
+    work->setToolTip(t::kWorkTip);
+    SSTabBioData->addTab(work, t::kTabWork);
+    SSTabBioData->setCurrentIndex(0);
+    body->addWidget(SSTabBioData, 1);
+}
+
+void BiodataWindow::buildCommandBar(FormFrame& frame)
+{
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("Picture2");
+    look.fillWidth = false;
+    look.minButton = QSize(57, 33);
+    look.margins = QMargins(8, 5, 8, 5);
+    frame.addCommandBar(
+        {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
+         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
+         {QStringLiteral("cmdDelete"), formtext::kDelete,
+          QStringLiteral("Click to DELETE the current record")},
+         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
+         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")}},
+        look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel});
+    connect(cmdEdit, &QPushButton::clicked, this, &BiodataWindow::cmdEdit_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &BiodataWindow::cmdDelete_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &BiodataWindow::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &BiodataWindow::cmdCancel_Click);
+}
+
+void BiodataWindow::setUpGuard()
+{
+    m_guard = new EditGuard(this);
+    m_guard->setButtons({cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel});
+    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("01100"));
+    m_guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
+    m_guard->setSaveButton(cmdSave);
+    m_guard->exempt(cmdCancel);
+    m_guard->setCloseRefusal(t::kCloseRefused, t::kTitle);
+    m_guard->setCallbacks(
+        {{}, [this] { return validateAll(); }, [this] { return saveAll(); }, [this] { cancelAll(); }});
+    connect(m_guard, &EditGuard::modeChanged, this, &BiodataWindow::applyMode);
+    m_guard->setMode(EditMode::Viewing);
+}
+
+void BiodataWindow::applyMode()
+{
+    const bool editing = isEditing();
+    txtRefNo->setEnabled(!editing);
+    cmdSearch->setEnabled(!editing);
+    cmdListRef->setEnabled(!editing);
+    cmdList->setEnabled(!m_persons.isEmpty());
+    cmbCntrctId->setEnabled(!editing && cmbCntrctId->count() > 0);
+    enableRecord(editing);
+}
+
+bool BiodataWindow::refuse(const QString& text, QWidget* control)
+{
+    MsgBox(text, vb::Critical, t::kTitle);
+    SSTabBioData->setCurrentIndex(0);
+    if (control)
+        control->setFocus();
+    return false;
+}
+
+std::optional<BiodataKey> BiodataWindow::boundKey() const
+{
+    if (!m_app || !m_person)
+        return std::nullopt;
+    return BiodataKey{m_app->locCode, m_app->ctrId, m_app->refNo, m_person->sno};
+}
+
+void BiodataWindow::cmdListRef_Click()
+{
+    WaitCursor wait;
+    txtRefNo->setFocus();
+    const QVariantList values{gstrLocCode};
+    DbError e;
+    if (!LOVHasRows(cnVEK(), BiodataStore::referenceListSql(), values, &e)) {
+        if (e)
+            ShowDbError(e);
+        else
+            MsgBox(t::kNoData, vb::Critical, t::kTitle);
+        return;
+    }
+    SetupLOV(BiodataStore::referenceListSql(), t::kReferenceListCaption, t::kReferenceColumn, t::kNameColumn,
+             2000, 3000, 2, 1, values);
+    ShowLOV(this, txtRefNo);
+    if (!txtRefNo->text().trimmed().isEmpty())
+        cmdSearch_Click();
+}
+
+void BiodataWindow::cmdSearch_Click()
+{
+    const QString ref = txtRefNo->text().trimmed().toUpper();
+    DbError e;
+    const std::optional<BoundApplication> found = m_store.findApplication(gstrLocCode, ref, &e);
+    if (e) {
+        ShowDbError(e);
+        return;
+    }
+    if (!found) {
+        m_app.reset();
+        txtFirmName->clear();
+        clearPerson();
+        MsgBox(t::kRefNotFound, vb::Critical, t::kTitle);
+        txtRefNo->setFocus();
+        return;
+    }
+    m_app = found;
+    txtFirmName->setText(found->appName);
+    QList<PersonRow> persons;
+    if (!m_store.listPersons(*m_app, &persons, &e)) {
+        ShowDbError(e);
+        clearPerson();
+        return;
+    }
+    if (persons.isEmpty()) {
+        clearPerson();
+        return;
+    }
+    m_persons = persons;
+    m_filling = true;
+    cmbCntrctId->clear();
+    for (const PersonRow& p : m_persons)
+        cmbCntrctId->addItem(QString::number(p.sno), p.sno);
+    cmbCntrctId->setCurrentIndex(0);
+    m_filling = false;
+    m_person = m_persons.constFirst();
+    // After a search the nationality of a stored biodata row shows (the person's own without one).
+    loadPerson(false);
+    applyMode();
+}
+
+void BiodataWindow::clearPerson()
+{
+    m_persons.clear();
+    m_person.reset();
+    m_filling = true;
+    cmbCntrctId->clear();
+    m_filling = false;
+    txtFName->clear();
+    resetRecord();
+    applyMode();
+}
+
+void BiodataWindow::cmbCntrctId_Click()
+{
+    const int i = cmbCntrctId->currentIndex();
+    if (i < 0 || i >= m_persons.size())
+        return;
+    m_person = m_persons.at(i);
+    loadPerson(true);
+}
+
+void BiodataWindow::loadPerson(bool chosen)
+{
+    const std::optional<BiodataKey> key = boundKey();
+    if (!key)
+        return;
+    bool found = false;
+    if (!loadRecord(*key, &found))
+        return;
+    txtFName->setText(m_person->name);
+    showPerson(*m_person, chosen || !found);
+    applyMode();
+}
+
+void BiodataWindow::cmdList_Click()
+{
+    txtFName->setFocus();
+    txtHidden->clear();
+    if (!m_app)
+        return;
+    SetupLOV(m_store.personListSql(), m_config.personListCaption, t::kNameColumn, QString(), 3000, 0, 2, 2,
+             BiodataStore::personListValues(*m_app));
+    ShowLOV(this, txtHidden);
+    const QString picked = txtHidden->text().trimmed();
+    if (picked.isEmpty())
+        return;
+    const qint64 sno = qint64(leadingNumber(picked));
+    const int i = cmbCntrctId->findData(sno);
+    if (i < 0)
+        return;
+    if (i == cmbCntrctId->currentIndex())
+        cmbCntrctId_Click();
+    else
+        cmbCntrctId->setCurrentIndex(i);
+}
+
+void BiodataWindow::cmdEdit_Click()
+{
+    if (txtRefNo->text().trimmed().isEmpty()) {
+        MsgBox(t::kRefEmpty, vb::Critical, t::kTitle);
+        txtRefNo->setFocus();
+        return;
+    }
+    if (!m_person || txtFName->text().trimmed().isEmpty()) {
+        MsgBox(m_config.nameEmpty, vb::Critical, t::kTitle);
+        txtFName->setFocus();
+        return;
+    }
+    if (!m_guard->begin(EditMode::Editing))
+        return;
+    if (QWidget* first = firstEditControl())
+        first->setFocus();
+}
+
+void BiodataWindow::cmdCancel_Click()
+{
+    m_guard->cancel();
+}
+
+void BiodataWindow::cancelAll()
+{
+    loadPerson(false);
+}
+
+void BiodataWindow::cmdSave_Click()
+{
+    m_guard->save();
+}
+
+bool BiodataWindow::validateAll()
+{
+    return validateRecord();
+}
+
+bool BiodataWindow::saveAll()
+{
+    const std::optional<BiodataKey> key = boundKey();
+    if (!key)
+        return false;
+    BiodataStore::GridChanges training;
+    BiodataStore::GridChanges work;
+    DbError e;
+    if (!saveRecord(m_store, *key, training, work, &e)) {
+        ShowDbError(e);
+        return false;
+    }
+    MsgBox(t::kSaved, vb::Information);
+    return true;
+}
+
+void BiodataWindow::cmdDelete_Click()
+{
+    const std::optional<BiodataKey> key = boundKey();
+    bool found = false;
+    if (key) {
+        DbError e;
+        DirectorBiodata d;
+        StaffBiodata s;
+        const bool read = m_config.kind == PersonKind::Director ? m_store.loadDirector(*key, &d, &found, &e)
+                                                                : m_store.loadStaff(*key, &s, &found, &e);
+        if (!read) {
+            ShowDbError(e);
+            return;
+        }
+    }
+    if (!found) {
+        MsgBox(t::kNoRecords, vb::Critical);
+        return;
+    }
+    if (MsgBox(t::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+        return;
+    DbError e;
+    switch (m_store.deletePerson(*key, &e)) {
+    case BiodataStore::DeleteOutcome::NoRow:
+        MsgBox(t::kNoRecords, vb::Critical);
+        return;
+    case BiodataStore::DeleteOutcome::Failed:
+        if (e.kind == DbErrorKind::ForeignKey) {
+            MsgBox(t::kRelatedRecords, vb::Critical);
+            loadPerson(false);
+        } else {
+            ShowDbError(e);
+        }
+        return;
+    case BiodataStore::DeleteOutcome::Deleted:
+        break;
+    }
+    loadPerson(false);
+    MsgBox(t::kDeleted, vb::Information);
+}
+
+} // namespace vek

@@ -1,0 +1,173 @@
+#include "frmPerBioDataStaff.h"
+
+#include "frmPersonalBioData.h"
+#include "platform/db/SqlValues.h"
+#include "platform/ui/DataCombo.h"
+#include "shell/ComMod.h"
+#include "shell/Session.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace vek {
+
+namespace t = xtext::biodata;
+
+namespace {
+
+BiodataConfig staffConfig()
+{
+    BiodataConfig c;
+    c.kind = PersonKind::Staff;
+    c.name = QStringLiteral("frmPerBioDataStaff");
+    c.caption = t::kStaffCaption;
+    c.heading = t::kStaffHeading;
+    c.personListCaption = t::kStaffListCaption;
+    c.nameEmpty = t::kStaffNameEmpty;
+    c.widthTwips = 11400;
+    c.heightTwips = 6675;
+    return c;
+}
+
+} // namespace
+
+frmPerBioDataStaff::frmPerBioDataStaff(QWidget* parent) : BiodataWindow(staffConfig(), parent)
+{
+    setUp();
+    QList<QPair<QString, QVariant>> regions;
+    DbError e;
+    if (!store().listRegions(&regions, &e))
+        ShowDbError(e);
+    dcbIssPlace->setItems(regions);
+    resetRecord();
+}
+
+void frmPerBioDataStaff::buildPersonalTab(QWidget* tab)
+{
+    auto frame = [tab](const char* name, const QString& caption) {
+        auto* f = new QGroupBox(caption, tab);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setStyleSheet(QStringLiteral("QGroupBox { color: #0000c0; font-weight: bold; }"));
+        auto* form = new QFormLayout(f);
+        form->setLabelAlignment(Qt::AlignRight);
+        form->setVerticalSpacing(14);
+        return f;
+    };
+    auto add = [](QGroupBox* f, const QString& label, QWidget* w, const char* name, const char* tip) {
+        w->setParent(f);
+        w->setObjectName(QString::fromLatin1(name));
+        w->setToolTip(QString::fromLatin1(tip));
+        auto* l = new QLabel(label, f);
+        l->setBuddy(w);
+        static_cast<QFormLayout*>(f->layout())->addRow(l, w);
+    };
+    auto date = [] {
+        auto* d = new QDateEdit;
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        return d;
+    };
+    framNC = frame("framNC", QStringLiteral("Staff Permanent Residence Permit / Passport Number Details"));
+    add(framNC, QStringLiteral("&Passport No :"), txtPassportNo = new QLineEdit, "txtPassportNo",
+        "Enter the Passport No.");
+    add(framNC, QStringLiteral("&Date of Issue :"), dtpPassIss = date(), "dtpPassIss",
+        "Select the Date of Issue of the passport in DD/MM/YYYY");
+    dcbIssPlace = new DataCombo;
+    dcbIssPlace->setEditable(true);
+    dcbIssPlace->setInsertPolicy(QComboBox::NoInsert);
+    add(framNC, QStringLiteral("&Place of Issue :"), dcbIssPlace, "dcbIssPlace",
+        "Choose the passport issue place");
+    add(framNC, QStringLiteral("&Work/Resident Permit No :"), txtWorkPermitNo = new QLineEdit,
+        "txtWorkPermitNo", "Enter the Work/Resident permit no.");
+    add(framNC, QStringLiteral("&Valid up to :"), dtpValidUpto = date(), "dtpValidUpto",
+        "Select the passport validity date in DD/MM/YYYY");
+
+    frFirmExp = frame("frFirmExp", QStringLiteral("Staff Experience Details"));
+    add(frFirmExp, QStringLiteral("&Years of practice in the field of Application :"),
+        txtYrExp = new QLineEdit, "txtYrExp", "Enter the Years of practice in the field of Application");
+    add(frFirmExp, QStringLiteral("&Average size of atleast 3 projects supervised :"),
+        txtAvgSize = new QLineEdit, "txtAvgSize", "Enter the Average size of atleast 3 projects supervised");
+    add(frFirmExp, QStringLiteral("&Maximum size of any single project supervised :"),
+        txtMaxSize = new QLineEdit, "txtMaxSize", "Enter the Maximum size of Single project supervised");
+    for (QLineEdit* e : {txtYrExp, txtAvgSize, txtMaxSize}) {
+        e->setAlignment(Qt::AlignRight);
+        e->setFixedWidth(120);
+    }
+
+    auto* row = new QHBoxLayout(tab);
+    row->addWidget(framNC, 1);
+    row->addWidget(frFirmExp, 1);
+}
+
+void frmPerBioDataStaff::resetRecord()
+{
+    dtpPassIss->setDate(QDate::currentDate());
+    dtpValidUpto->setDate(QDate::currentDate());
+    for (QLineEdit* e : {txtPassportNo, txtWorkPermitNo, txtYrExp, txtAvgSize, txtMaxSize})
+        e->clear();
+    dcbIssPlace->clearChoice();
+    dcbIssPlace->setEditText(QString());
+}
+
+bool frmPerBioDataStaff::LoadStaffBiodata(const BiodataKey& key, bool* found)
+{
+    StaffBiodata s;
+    DbError e;
+    if (!store().loadStaff(key, &s, found, &e)) {
+        ShowDbError(e);
+        return false;
+    }
+    resetRecord();
+    if (!*found)
+        return true;
+    txtPassportNo->setText(s.passportNo);
+    if (s.passIssue.isValid())
+        dtpPassIss->setDate(s.passIssue);
+    if (s.passValid.isValid())
+        dtpValidUpto->setDate(s.passValid);
+    if (s.issuePlace)
+        dcbIssPlace->setBoundValue(*s.issuePlace);
+    txtWorkPermitNo->setText(s.permitNo);
+    txtYrExp->setText(QString::number(s.yrsExp));
+    txtAvgSize->setText(QString::number(s.avgSize));
+    txtMaxSize->setText(QString::number(s.maxSize));
+    return true;
+}
+
+void frmPerBioDataStaff::enableRecord(bool editing)
+{
+    framNC->setEnabled(editing);
+    frFirmExp->setEnabled(editing);
+}
+
+QWidget* frmPerBioDataStaff::firstEditControl() const
+{
+    return txtPassportNo;
+}
+
+StaffBiodata frmPerBioDataStaff::stampStaff() const
+{
+    StaffBiodata s;
+    s.passportNo = txtPassportNo->text();
+    s.passIssue = dtpPassIss->date();
+    s.passValid = dtpValidUpto->date();
+    s.issuePlace = chosenId(dcbIssPlace);
+    s.permitNo = txtWorkPermitNo->text();
+    s.yrsExp = leadingNumber(txtYrExp->text());
+    s.avgSize = leadingNumber(txtAvgSize->text());
+    s.maxSize = leadingNumber(txtMaxSize->text());
+    return s;
+}
+
+bool frmPerBioDataStaff::saveRecord(BiodataStore& store, const BiodataKey& key,
+                                    const BiodataStore::GridChanges& training,
+                                    const BiodataStore::GridChanges& work, DbError* error)
+{
+    return store.saveStaff(key, stampStaff(), training, work, gstrUserId, error);
+}
+
+} // namespace vek

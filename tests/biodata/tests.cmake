@@ -1,0 +1,2 @@
+vek_add_test(tst_biodatastore LABEL biodata SOURCES biodata/tst_biodatastore.cpp biodata/BiodataFixture.h DEPENDS vek_biodata)
+vek_add_test(tst_biodatawindows LABEL biodata SOURCES biodata/tst_biodatawindows.cpp biodata/BiodataFixture.h DEPENDS vek_biodata)

@@ -1,0 +1,515 @@
+// The two biodata windows driven through their controls by name: the modes of both windows, the
+// director's checks, the "NA" texts, the staff figures, nothing of one person carried to the next,
+// towns by id, the bound application and person, Delete and the close refusal.
+
+#include "BiodataFixture.h"
+#include "TestSupport.h"
+#include "WindowDriver.h"
+
+#include "biodata/BiodataTexts.h"
+#include "biodata/frmPerBioDataStaff.h"
+#include "biodata/frmPersonalBioData.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/FlexGrid.h"
+#include "shell/frmLOV.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace vek;
+using namespace vek::test::biodata;
+namespace t = vek::xtext::biodata;
+
+namespace vek {
+void registerBiodata();
+}
+
+namespace {
+
+const QString kDirector = QStringLiteral("frmPersonalBioData");
+const QString kStaff = QStringLiteral("frmPerBioDataStaff");
+
+struct Window : test::WindowDriver
+{
+    std::unique_ptr<BiodataWindow> w;
+    explicit Window(const QString& name) : w(test::openRegistered<BiodataWindow>(name))
+    {
+        setWindow(w.get());
+    }
+    BiodataWindow* operator->() const { return w.get(); }
+
+    void search(const QString& ref)
+    {
+        control<QLineEdit>("txtRefNo")->setText(ref);
+        click("cmdSearch");
+    }
+    void choose(const QString& combo, const QString& text)
+    {
+        auto* c = control<QComboBox>(combo);
+        c->setCurrentIndex(c->findText(text));
+    }
+    void type(const QString& name, const QString& text) { control<QLineEdit>(name)->setText(text); }
+    // Types into an editable combo without choosing from its list.
+    void typeInCombo(const QString& combo, const QString& text)
+    {
+        control<QComboBox>(combo)->setEditText(text);
+    }
+    QString text(const QString& name) const { return control<QLineEdit>(name)->text(); }
+    QString comboText(const QString& name) const { return control<QComboBox>(name)->currentText(); }
+};
+
+// Fills every required field of the director's first tab.
+void fillRequired(Window& w)
+{
+    w.type(QStringLiteral("txtRAHno"), QStringLiteral("12"));
+    w.type(QStringLiteral("txtRAStreet"), QStringLiteral("Main Street"));
+    w.choose(QStringLiteral("dcbRACountry"), QStringLiteral("Borland"));
+    w.choose(QStringLiteral("dcbRACity"), QStringLiteral("Port Town"));
+    w.type(QStringLiteral("txtPAPobox"), QStringLiteral("PO 9"));
+    w.choose(QStringLiteral("dcbPACountry"), QStringLiteral("Arland"));
+    w.choose(QStringLiteral("dcbPATown"), QStringLiteral("Hill Town"));
+}
+
+QString biodataValue(const QString& column, qint64 sno = 101)
+{
+    return sql(QStringLiteral("SELECT %1 FROM regPBDtls WHERE npSno = ?").arg(column), {sno}).toString();
+}
+
+} // namespace
+
+class TestBiodataWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerBiodata(); }
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seed();
+    }
+
+    void modesOfBothWindows_data();
+    void modesOfBothWindows();
+    void directorChecks_data();
+    void directorChecks();
+    void emptyOptionalTextsAreStoredAndShownAsNA();
+    void staffFiguresAreReadAsNumbers_data();
+    void staffFiguresAreReadAsNumbers();
+    void aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious();
+    void theTownChosenUnderTheAddressCountryIsStored();
+    void meetQualificationsIsOpenForTheTechnicalDirectorOnly();
+    void aSearchThatBindsNoPersonLeavesEditAndDeleteRefusing();
+    void saveAndDeleteUseTheBoundApplicationNotTheBoxText();
+    void theReferencePickListOffersLocalApplicationsAndSearches();
+    void thePersonPickListChoosesAPerson();
+    void deleteAsksThenRemovesAndKeepsThePerson();
+    void closingIsRefusedWhileEditing();
+};
+
+// The controls of the state table: the five buttons, the header (txtRefNo, cmdSearch, cmdListRef,
+// cmdList, cmbCntrctId) and the record's controls of each window.
+void TestBiodataWindows::modesOfBothWindows_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("states");
+
+    // Buttons NEDSC, header RSLPC, record (director: framRA framPA framNC framSH txtBirthPlace dtpDOB
+    // dcbCountry chkTechDir; staff: framNC frFirmExp).
+    for (const QString& w : {kDirector, kStaff}) {
+        const bool d = w == kDirector;
+        const QString closed = d ? QStringLiteral("00000000") : QStringLiteral("00");
+        const QString open = d ? QStringLiteral("11111110") : QStringLiteral("11");
+        QTest::newRow(qPrintable(w + QStringLiteral(" at opening"))) << w << "open"
+                                                                     << "01100 11100 " + closed;
+        QTest::newRow(qPrintable(w + QStringLiteral(" after a search"))) << w << "search"
+                                                                         << "01100 11111 " + closed;
+        QTest::newRow(qPrintable(w + QStringLiteral(" editing"))) << w << "edit"
+                                                                  << "00011 00010 " + open;
+        QTest::newRow(qPrintable(w + QStringLiteral(" after Cancel"))) << w << "cancel"
+                                                                       << "01100 11111 " + closed;
+        QTest::newRow(qPrintable(w + QStringLiteral(" after a refused search"))) << w << "notfound"
+                                                                                 << "01100 11100 " + closed;
+    }
+}
+
+void TestBiodataWindows::modesOfBothWindows()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, step);
+    QFETCH(QString, states);
+    test::Messages messages;
+    Window w(window);
+    QVERIFY(w.w);
+    QCOMPARE(w->windowTitle(), window == kDirector ? t::kDirectorCaption : t::kStaffCaption);
+    if (step != QLatin1String("open"))
+        w.search(QStringLiteral("ref/1"));
+    if (step == QLatin1String("edit") || step == QLatin1String("cancel"))
+        w.click("cmdEdit");
+    if (step == QLatin1String("cancel"))
+        w.click("cmdCancel");
+    if (step == QLatin1String("notfound"))
+        w.search(QStringLiteral("REF/3"));
+    const QStringList record = window == kDirector
+                                   ? QStringList{"framRA",        "framPA", "framNC",     "framSH",
+                                                 "txtBirthPlace", "dtpDOB", "dcbCountry", "chkTechDir"}
+                                   : QStringList{"framNC", "frFirmExp"};
+    const QString got = w.commandButtons() + QLatin1Char(' ') +
+                        w.enabled({"txtRefNo", "cmdSearch", "cmdListRef", "cmdList", "cmbCntrctId"}) +
+                        QLatin1Char(' ') + w.enabled(record);
+    QCOMPARE(got, states);
+    QCOMPARE(w.control<QTabWidget>("SSTabBioData")->currentIndex(), 0);
+    QCOMPARE(messages.texts(),
+             step == QLatin1String("notfound") ? QStringList{t::kRefNotFound} : QStringList());
+}
+
+void TestBiodataWindows::directorChecks_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // empty: the field is emptied
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("house number") << "txtRAHno" << QString() << t::kHouseNoEmpty;
+    QTest::newRow("street") << "txtRAStreet" << QString() << t::kStreetEmpty;
+    QTest::newRow("residential country") << "dcbRACountry" << QString() << t::kRACountry;
+    QTest::newRow("residential country off the list") << "dcbRACountry"
+                                                      << "Nowhere" << t::kRACountry;
+    QTest::newRow("residential town") << "dcbRACity" << QString() << t::kRACity;
+    QTest::newRow("residential town off the list") << "dcbRACity"
+                                                   << "Hill Town" << t::kRACity;
+    QTest::newRow("post office box") << "txtPAPobox" << QString() << t::kPoBoxEmpty;
+    QTest::newRow("postal country") << "dcbPACountry" << QString() << t::kPACountry;
+    QTest::newRow("postal town") << "dcbPATown" << QString() << t::kPATown;
+    QTest::newRow("postal town off the list") << "dcbPATown"
+                                              << "Atlantis" << t::kPATown;
+}
+
+void TestBiodataWindows::directorChecks()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    test::Messages messages;
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    fillRequired(w);
+    if (qobject_cast<QComboBox*>(w.control(field)))
+        w.typeInCombo(field, typed);
+    else
+        w.type(field, typed);
+    w.control<QTabWidget>("SSTabBioData")->setCurrentIndex(2);
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(messages.last().title, t::kTitle);
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(w.control<QTabWidget>("SSTabBioData")->currentIndex(), 0);
+    QVERIFY(w.focusIsIn(w.control(field)));
+    QVERIFY(w.button("cmdSave")->isEnabled());
+    QCOMPARE(rows(QStringLiteral("regPBDtls")), 0);
+}
+
+void TestBiodataWindows::emptyOptionalTextsAreStoredAndShownAsNA()
+{
+    test::Messages messages;
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    fillRequired(w);
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(messages.last().title, kApplicationTitle);
+    QCOMPARE(w.commandButtons(), QStringLiteral("01100"));
+    for (const char* column : {"vBirthPlace", "vTelNo", "vPPortNo", "vPermitNo"})
+        QCOMPARE(biodataValue(column), t::kNA);
+    Window again(kDirector);
+    again.search(QStringLiteral("REF/1"));
+    for (const char* box : {"txtBirthPlace", "txtRATel", "txtPassportNo", "txtWorkPermitNo"})
+        QCOMPARE(again.text(box), t::kNA);
+    QCOMPARE(again.comboText(QStringLiteral("dcbRACity")), QStringLiteral("Port Town"));
+}
+
+void TestBiodataWindows::staffFiguresAreReadAsNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("a number") << "12" << 12.0;
+    QTest::newRow("a number and a word") << "12 yrs" << 12.0;
+    QTest::newRow("a fraction") << "2.5" << 2.5;
+    QTest::newRow("a word") << "abc" << 0.0;
+    QTest::newRow("nothing") << "" << 0.0;
+    QTest::newRow("thousands separated") << "1,500" << 1500.0;
+}
+
+void TestBiodataWindows::staffFiguresAreReadAsNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    test::Messages messages;
+    Window w(kStaff);
+    w.search(QStringLiteral("REF/1"));
+    w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("202"));
+    QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Gus Hall"));
+    w.click("cmdEdit");
+    for (const char* box : {"txtYrExp", "txtAvgSize", "txtMaxSize"})
+        w.type(box, typed);
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    for (const char* column : {"nYrsExp", "nAvgSize", "nMaxSize"})
+        QCOMPARE(
+            sql(QStringLiteral("SELECT %1 FROM regStaffPbDtls WHERE npSno = 202").arg(column)).toDouble(),
+            stored);
+    QCOMPARE(sql(QStringLiteral("SELECT vPPortNo FROM regStaffPbDtls")).toString(), t::kNA);
+}
+
+void TestBiodataWindows::aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious()
+{
+    test::Messages messages;
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    w.control<QDateEdit>("dtpDOB")->setDate(QDate(1960, 2, 3));
+    w.type(QStringLiteral("txtBirthPlace"), QStringLiteral("Old Town"));
+    w.choose(QStringLiteral("dcbCountry"), QStringLiteral("Arland"));
+    fillRequired(w);
+    w.type(QStringLiteral("txtPassportNo"), QStringLiteral("P-1"));
+    w.control<QDateEdit>("dtpPassIss")->setDate(QDate(2010, 5, 6));
+    w.control<QDateEdit>("dtpValidUpto")->setDate(QDate(2020, 5, 6));
+    w.choose(QStringLiteral("dcbIssPlace"), QStringLiteral("Hill Town"));
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+
+    // Person B has no biodata: everything shows as at opening, the nationality is B's own.
+    w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("102"));
+    QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Dan Eve"));
+    const QDate today = QDate::currentDate();
+    for (const char* d : {"dtpDOB", "dtpPassIss", "dtpValidUpto"})
+        QCOMPARE(w.control<QDateEdit>(d)->date(), today);
+    for (const char* box : {"txtBirthPlace", "txtRAHno", "txtRAStreet", "txtRATel", "txtPAPobox",
+                            "txtPassportNo", "txtWorkPermitNo"})
+        QVERIFY2(w.text(box).isEmpty(), qPrintable(box));
+    for (const char* combo : {"dcbRACountry", "dcbRACity", "dcbPACountry", "dcbPATown", "dcbIssPlace"}) {
+        QVERIFY2(w.comboText(combo).isEmpty(), qPrintable(combo));
+    }
+    QCOMPARE(w.control<QComboBox>("dcbRACity")->count(), 0);
+    QCOMPARE(w.comboText(QStringLiteral("dcbCountry")), QStringLiteral("Borland"));
+    QVERIFY(!w.control<QCheckBox>("chkQlfMeet")->isChecked());
+
+    w.click("cmdEdit");
+    w.type(QStringLiteral("txtRAHno"), QStringLiteral("7"));
+    w.type(QStringLiteral("txtRAStreet"), QStringLiteral("Side Road"));
+    w.choose(QStringLiteral("dcbRACountry"), QStringLiteral("Arland"));
+    w.choose(QStringLiteral("dcbRACity"), QStringLiteral("Port Town"));
+    w.type(QStringLiteral("txtPAPobox"), QStringLiteral("PO 1"));
+    w.choose(QStringLiteral("dcbPACountry"), QStringLiteral("Arland"));
+    w.choose(QStringLiteral("dcbPATown"), QStringLiteral("Port Town"));
+    w.click("cmdSave");
+    QCOMPARE(messages.texts().last(), t::kSaved);
+    QCOMPARE(toDate(sql(QStringLiteral("SELECT dBirthDate FROM regPBDtls WHERE npSno = 102"))), today);
+    QCOMPARE(toDate(sql(QStringLiteral("SELECT dPPortIDate FROM regPBDtls WHERE npSno = 102"))), today);
+    QCOMPARE(biodataValue(QStringLiteral("vBirthPlace"), 102), t::kNA);
+    QCOMPARE(biodataValue(QStringLiteral("vPPortNo"), 102), t::kNA);
+    QVERIFY(sql(QStringLiteral("SELECT nIssuePlace FROM regPBDtls WHERE npSno = 102")).isNull());
+    QCOMPARE(number(QStringLiteral("SELECT nCountryId FROM regPBDtls WHERE npSno = 102")), kBorland);
+    QCOMPARE(number(QStringLiteral("SELECT nRACity FROM regPBDtls WHERE npSno = 102")), kArlandPort);
+    // A's row is as A saved it.
+    QCOMPARE(biodataValue(QStringLiteral("vPPortNo")), QStringLiteral("P-1"));
+    QCOMPARE(number(QStringLiteral("SELECT nIssuePlace FROM regPBDtls WHERE npSno = 101")), kArlandHill);
+}
+
+void TestBiodataWindows::theTownChosenUnderTheAddressCountryIsStored()
+{
+    test::Messages messages;
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    fillRequired(w); // residential Borland / Port Town, postal Arland / Hill Town
+    // The town list holds the regions of the country only.
+    QCOMPARE(w.control<QComboBox>("dcbRACity")->count(), 1);
+    // A typed name of the list counts as chosen.
+    w.typeInCombo(QStringLiteral("dcbPATown"), QStringLiteral("port town"));
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(number(QStringLiteral("SELECT nRACity FROM regPBDtls")), kBorlandPort);
+    QCOMPARE(number(QStringLiteral("SELECT nPoCityId FROM regPBDtls")), kArlandPort);
+    QCOMPARE(number(QStringLiteral("SELECT nRACountryID FROM regPBDtls")), kBorland);
+    // Changing the country empties the town.
+    w.click("cmdEdit");
+    w.choose(QStringLiteral("dcbRACountry"), QStringLiteral("Arland"));
+    QVERIFY(w.comboText(QStringLiteral("dcbRACity")).isEmpty());
+    QCOMPARE(w.control<QComboBox>("dcbRACity")->count(), 2);
+}
+
+void TestBiodataWindows::meetQualificationsIsOpenForTheTechnicalDirectorOnly()
+{
+    test::Messages messages;
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    auto* box = w.control<QCheckBox>("chkQlfMeet");
+    QVERIFY(w.control<QCheckBox>("chkTechDir")->isChecked());
+    QVERIFY(!box->isEnabled());
+    w.click("cmdEdit");
+    QVERIFY(box->isEnabled());
+    box->setChecked(true);
+    fillRequired(w);
+    w.click("cmdSave");
+    QCOMPARE(biodataValue(QStringLiteral("cQualified")), QStringLiteral("Y"));
+    w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("102"));
+    QVERIFY(!w.control<QCheckBox>("chkTechDir")->isChecked());
+    w.click("cmdEdit");
+    QVERIFY(!box->isEnabled());
+    fillRequired(w);
+    w.click("cmdSave");
+    QCOMPARE(biodataValue(QStringLiteral("cQualified"), 102), QStringLiteral("N"));
+}
+
+void TestBiodataWindows::aSearchThatBindsNoPersonLeavesEditAndDeleteRefusing()
+{
+    for (const QString& window : {kDirector, kStaff}) {
+        for (const QString& ref : {QStringLiteral("REF/3"), QStringLiteral("REF/2")}) {
+            test::Messages messages;
+            Window w(window);
+            w.search(QStringLiteral("REF/1"));
+            QVERIFY(!w.text(QStringLiteral("txtFName")).isEmpty());
+            w.search(ref); // another location's; one without persons
+            QVERIFY(w.text(QStringLiteral("txtFName")).isEmpty());
+            QCOMPARE(w.control<QComboBox>("cmbCntrctId")->count(), 0);
+            QVERIFY(!w.button("cmdList")->isEnabled());
+            messages.clear();
+            w.click("cmdEdit");
+            QCOMPARE(messages.texts(),
+                     QStringList{window == kDirector ? t::kDirectorNameEmpty : t::kStaffNameEmpty});
+            QCOMPARE(w.commandButtons(), QStringLiteral("01100"));
+            w.click("cmdDelete");
+            QCOMPARE(messages.texts().last(), t::kNoRecords);
+        }
+    }
+    test::Messages messages;
+    Window w(kDirector);
+    w.click("cmdEdit");
+    QCOMPARE(messages.texts(), QStringList{t::kRefEmpty});
+}
+
+void TestBiodataWindows::saveAndDeleteUseTheBoundApplicationNotTheBoxText()
+{
+    test::Messages messages;
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    fillRequired(w);
+    // The reference box cannot change while editing; a text put there in code changes nothing.
+    QVERIFY(!w.control<QLineEdit>("txtRefNo")->isEnabled());
+    w.type(QStringLiteral("txtRefNo"), QStringLiteral("REF/4"));
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(rows(QStringLiteral("regPBDtls"), QStringLiteral("vfkRefNo = 'REF/1' AND npCtrId = 7")), 1);
+    messages.answer(vb::Yes);
+    w.click("cmdDelete");
+    QCOMPARE(rows(QStringLiteral("regPBDtls")), 0);
+}
+
+void TestBiodataWindows::theReferencePickListOffersLocalApplicationsAndSearches()
+{
+    test::Messages messages;
+    test::Dialogs dialogs;
+    QStringList listed;
+    QString caption;
+    dialogs.then([&](QDialog* d) {
+        auto* lov = static_cast<frmLOV*>(d);
+        caption = lov->windowTitle();
+        FlexGrid* grid = lov->ListOfValues1->msfLOV;
+        for (int r = 1; r < grid->rows(); ++r)
+            listed << grid->textMatrix(r, 0) + QLatin1Char('|') + grid->textMatrix(r, 1);
+        grid->setRow(1);
+        lov->ListOfValues1->cmdOK->click();
+        return d->result();
+    });
+    Window w(kStaff);
+    w.click("cmdListRef");
+    QCOMPARE(caption, t::kReferenceListCaption);
+    QCOMPARE(listed, QStringList{QStringLiteral("REF/1|Acme Builders")});
+    QCOMPARE(w.text(QStringLiteral("txtRefNo")), QStringLiteral("REF/1"));
+    QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Fay Green"));
+    QCOMPARE(w.text(QStringLiteral("txtFirmName")), QStringLiteral("Acme Builders"));
+    // Editing: the list is closed.
+    w.click("cmdEdit");
+    QVERIFY(!w.button("cmdListRef")->isEnabled());
+    w.click("cmdCancel");
+    // A location without local applications: "No Data found" and no list.
+    sql(QStringLiteral("UPDATE regProcessing SET nCategoryId = 2"));
+    w.click("cmdListRef");
+    QCOMPARE(messages.texts(), QStringList{t::kNoData});
+    QCOMPARE(dialogs.shown(), 1);
+}
+
+void TestBiodataWindows::thePersonPickListChoosesAPerson()
+{
+    test::Messages messages;
+    test::Dialogs dialogs;
+    QStringList listed;
+    dialogs.then([&](QDialog* d) {
+        auto* lov = static_cast<frmLOV*>(d);
+        FlexGrid* grid = lov->ListOfValues1->msfLOV;
+        for (int r = 1; r < grid->rows(); ++r)
+            listed << grid->textMatrix(r, 0);
+        grid->setRow(2);
+        lov->ListOfValues1->cmdOK->click();
+        return d->result();
+    });
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdList");
+    QCOMPARE(listed, (QStringList{QStringLiteral("Ada B Cole"), QStringLiteral("Dan Eve")}));
+    QCOMPARE(w.comboText(QStringLiteral("cmbCntrctId")), QStringLiteral("102"));
+    QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Dan Eve"));
+    QCOMPARE(w.text(QStringLiteral("txtPerShares")), QStringLiteral("40"));
+}
+
+void TestBiodataWindows::deleteAsksThenRemovesAndKeepsThePerson()
+{
+    test::Messages messages;
+    Window w(kStaff);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdDelete");
+    QCOMPARE(messages.texts(), QStringList{t::kNoRecords});
+    QCOMPARE(messages.last().title, kApplicationTitle);
+    w.click("cmdEdit");
+    w.type(QStringLiteral("txtYrExp"), QStringLiteral("5"));
+    w.click("cmdSave");
+    messages.clear();
+    messages.answer(vb::No);
+    w.click("cmdDelete");
+    QCOMPARE(messages.texts(), QStringList{t::kConfirmDelete});
+    QCOMPARE(rows(QStringLiteral("regStaffPbDtls")), 1);
+    messages.answer(vb::Yes);
+    w.click("cmdDelete");
+    QCOMPARE(messages.texts().last(), t::kDeleted);
+    QCOMPARE(rows(QStringLiteral("regStaffPbDtls")), 0);
+    QVERIFY(w.text(QStringLiteral("txtYrExp")).isEmpty());
+    QCOMPARE(w.comboText(QStringLiteral("cmbCntrctId")), QStringLiteral("201"));
+    QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Fay Green"));
+}
+
+void TestBiodataWindows::closingIsRefusedWhileEditing()
+{
+    test::Messages messages;
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QCOMPARE(messages.texts(), QStringList{t::kCloseRefused});
+    QCOMPARE(messages.last().title, t::kTitle);
+    w.click("cmdCancel");
+    QVERIFY(w->close());
+}
+
+VEK_TEST_MAIN(TestBiodataWindows)
+#include "tst_biodatawindows.moc"
