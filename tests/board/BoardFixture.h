@@ -3,6 +3,7 @@
 // Applications with status histories for the board tests, and the statements that seed and read
 // the tables (a statement that fails stops the test).
 
+#include "TestSupport.h"
 #include "board/BoardStatus.h"
 #include "platform/db/SqlValues.h"
 #include "shell/VEKDatEnv.h"
@@ -13,20 +14,8 @@
 
 namespace vek::test::board {
 
-inline QVariant sql(const QString& statement, const QVariantList& values = {},
-                    Connection* connection = nullptr)
-{
-    DbError e;
-    const QVariant v = (connection ? *connection : cnVEK()).scalar(statement, values, &e);
-    if (e)
-        qFatal("%s: %s", qPrintable(statement), qPrintable(e.message()));
-    return v;
-}
-
-inline qint64 number(const QString& statement, const QVariantList& values = {})
-{
-    return sql(statement, values).toLongLong();
-}
+using test::number;
+using test::sql;
 
 inline QDate day(int d, int m = 3)
 {

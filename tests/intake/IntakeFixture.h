@@ -3,6 +3,7 @@
 // The codes, definitions and registered contractors the intake tests receive applications
 // against, and the statements that seed and read the tables (a statement that fails stops the test).
 
+#include "TestSupport.h"
 #include "intake/ApplicationReceipts.h"
 #include "platform/db/SqlValues.h"
 #include "shell/VEKDatEnv.h"
@@ -12,20 +13,8 @@
 
 namespace vek::test::intake {
 
-inline QVariant sql(const QString& statement, const QVariantList& values = {},
-                    Connection* connection = nullptr)
-{
-    DbError e;
-    const QVariant v = (connection ? *connection : cnVEK()).scalar(statement, values, &e);
-    if (e)
-        qFatal("%s: %s", qPrintable(statement), qPrintable(e.message()));
-    return v;
-}
-
-inline qint64 number(const QString& statement, const QVariantList& values = {})
-{
-    return sql(statement, values).toLongLong();
-}
+using test::number;
+using test::sql;
 
 // Main types 5 "Building", 9 "Electrical" (sub-types 91, 92) and 12 "Civil" (sub-types 121, 122;
 // from id 10 on the sub-type counts), 7 "Plumbing" inactive; classes 1 to 8 ("Class n", class 8

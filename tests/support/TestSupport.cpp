@@ -389,6 +389,16 @@ void signIn(const QString& locationCode, const QString& userId)
     session::setSignInValues(userId, locationCode);
 }
 
+QVariant sql(const QString& statement, const QVariantList& values, Connection* connection)
+{
+    DbError e;
+    const QVariant v =
+        (connection ? *connection : VEKDatEnv::instance().cnVEK()).scalar(statement, values, &e);
+    if (e)
+        qFatal("%s: %s", qPrintable(statement), qPrintable(e.message()));
+    return v;
+}
+
 void createTable(const QString& sql)
 {
     DbError e;

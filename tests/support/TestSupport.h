@@ -126,6 +126,14 @@ std::function<int(QDialog*)> answerSignIn(const QList<ServerUser>& attempts);
 // Creates a table for a test from dialect-neutral text (schema tokens allowed).
 void createTable(const QString& sql);
 
+// Runs a statement of a test's set-up or check on cnVEK (or on `connection`) and returns the first
+// column of its first row; a statement that fails stops the test.
+QVariant sql(const QString& statement, const QVariantList& values = {}, Connection* connection = nullptr);
+inline qint64 number(const QString& statement, const QVariantList& values = {})
+{
+    return sql(statement, values).toLongLong();
+}
+
 } // namespace vek::test
 
 // A test's main(): headless, 96 dpi.

@@ -1,0 +1,582 @@
+#include "AppDetailTables.h"
+
+#include "platform/db/Dialect.h"
+#include "platform/db/Keys.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Upsert.h"
+
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+QString text(const char* s)
+{
+    return QString::fromLatin1(s);
+}
+
+QStringList texts(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* s : list)
+        out << QString::fromLatin1(s);
+    return out;
+}
+
+QList<DetailTableSpec> makeSpecs()
+{
+    const QString loc = text("cpLocCode");
+    const QString ctr = text("npCtrId");
+    const QString stamp = text("dLast_Update_date");
+    QList<DetailTableSpec> specs;
+    specs << DetailTableSpec{
+        DetailTable::Profile,
+        text("regfUDtls"),
+        loc,
+        ctr,
+        text("vpRefNo"),
+        text("nfkApplID"),
+        text("vfkUserId"),
+        stamp,
+        true,
+        SerialKind::KeyOnly,
+        QString(),
+        {},
+        texts({"nCategoryId",    "vPostalAdd",     "vTownVill",    "nRegionID",   "vTelePhone",
+               "vTelex",         "vEmail",         "vFax",         "vWebSite",    "vCertIncNo",
+               "dDateOfIncorp",  "vCompRegStatus", "nRegCap",      "nPaidUpCap",  "nUpgrdClass",
+               "nYearofReg",     "vBusLicNo",      "vPlaceissued", "dIssue_date", "nCashinBank",
+               "nStock_security"})};
+    specs << DetailTableSpec{DetailTable::Bankers,
+                             text("regTFUregBank"),
+                             loc,
+                             ctr,
+                             text("vfkRefNo"),
+                             text("npApplTypeID"),
+                             text("vfkUserID"),
+                             stamp,
+                             false,
+                             SerialKind::Identity,
+                             text("npBankID"),
+                             {},
+                             texts({"vBankName", "vBankAdd1", "vBankAdd2", "vBankAdd3", "vBankAdd4"})};
+    specs << DetailTableSpec{DetailTable::Shareholders,
+                             text("regTFURegShareholders"),
+                             loc,
+                             ctr,
+                             text("vfkRefNo"),
+                             text("nApplTypeID"),
+                             text("vfkUserId"),
+                             stamp,
+                             false,
+                             SerialKind::MaxPlusOne,
+                             text("npSno"),
+                             {},
+                             texts({"vFname", "vMname", "vSurName", "nfkQualifId", "nfkCountryId",
+                                    "nPerShares", "cTechDir", "nNoOfShares"})};
+    specs << DetailTableSpec{DetailTable::Places,
+                             text("regFUBusLocDtls"),
+                             loc,
+                             ctr,
+                             text("vRefNo"),
+                             text("nfkApplID"),
+                             text("nfkUserId"),
+                             stamp,
+                             true,
+                             SerialKind::MaxPlusOne,
+                             text("npSno"),
+                             {},
+                             texts({"nLocId", "vLocAdd1", "vLocAdd2", "vLocAdd3", "vLocAdd4"})};
+    specs << DetailTableSpec{DetailTable::Turnover,
+                             text("regFUFinStatus"),
+                             loc,
+                             ctr,
+                             text("vfkRefNo"),
+                             text("nfkApplId"),
+                             text("vfkUserId"),
+                             stamp,
+                             true,
+                             SerialKind::Identity,
+                             text("npSno"),
+                             {},
+                             texts({"nYearDate", "nTurnOver", "vRemarks"})};
+    specs << DetailTableSpec{DetailTable::FixedAssets,
+                             text("regFUFAssets"),
+                             loc,
+                             ctr,
+                             text("vfkRefNo"),
+                             text("nfkApplID"),
+                             text("vfkUserID"),
+                             text("dLast_update_date"),
+                             true,
+                             SerialKind::Identity,
+                             text("npSno"),
+                             {},
+                             texts({"vAssetName", "nAssetVal", "vDocDtls"})};
+    specs << DetailTableSpec{DetailTable::Office,
+                             text("regFUOffNService"),
+                             loc,
+                             ctr,
+                             text("vfkRefNo"),
+                             text("nfkApplId"),
+                             text("vfkUserId"),
+                             text("dLast_Update_Date"),
+                             false,
+                             SerialKind::KeyOnly,
+                             QString(),
+                             texts({"nCritGrpDtlID"}),
+                             texts({"nSize", "nRooms", "nActualSize", "nActualRooms", "vEqpcond"})};
+    specs << DetailTableSpec{
+        DetailTable::Staff,
+        text("regFUStaff"),
+        loc,
+        ctr,
+        text("vfkRefNo"),
+        text("nfkApplID"),
+        text("vkfUserId"),
+        stamp,
+        false,
+        SerialKind::MaxPlusOne,
+        text("npSno"),
+        {},
+        texts({"vStaffName", "nQualifId", "nConfQlfId", "vPosition", "nTotExp", "nNoYrs", "vProfRegNo",
+               "cPermanent", "vRemarks", "nCountryId", "vEmpProof", "vPresDep", "vSP", "vWP", "cWPSO",
+               "vWPNo", "vRegProof", "nfkPosition", "cWkExpStatus"})};
+    specs << DetailTableSpec{DetailTable::Equipment,
+                             text("regFUEquip"),
+                             loc,
+                             text("npctrid"),
+                             text("vfkRefNo"),
+                             text("nfkApplId"),
+                             text("vfkUserId"),
+                             stamp,
+                             false,
+                             SerialKind::MaxPlusOne,
+                             text("npSNo"),
+                             {},
+                             texts({"nCritGrpDtlID", "vEqpType", "vEqpModel", "dEqpm_date", "vEqpregNo",
+                                    "nQty", "cOwned", "vRemarks", "nActualQty", "vEqpCond", "cSeen",
+                                    "cOrigCard", "cVerified", "nEqpActage", "nEqpEstage", "cWorkGrd"})};
+    specs << DetailTableSpec{DetailTable::Referees,
+                             text("regFUReferees"),
+                             loc,
+                             text("npCtrID"),
+                             text("vfkRefNo"),
+                             text("nfkApplId"),
+                             text("vfkUserId"),
+                             stamp,
+                             true,
+                             SerialKind::Identity,
+                             text("npSno"),
+                             {},
+                             texts({"nfkClassID", "vRefName", "vRefRegNo", "vRefAdd"})};
+    specs << DetailTableSpec{DetailTable::Seminars,
+                             text("regFUSemDtls"),
+                             loc,
+                             ctr,
+                             text("vfkRefNo"),
+                             text("nfkApplId"),
+                             text("vfkUserId"),
+                             stamp,
+                             true,
+                             SerialKind::Identity,
+                             text("npSno"),
+                             {},
+                             texts({"vSemTheme", "nSemYear", "vSemOrg"})};
+    specs << DetailTableSpec{
+        DetailTable::FirmExp,
+        text("regFUFirmexp"),
+        loc,
+        ctr,
+        text("vpRefNo"),
+        text("nfkApplId"),
+        text("vfkUserId"),
+        stamp,
+        true,
+        SerialKind::MaxPlusOne,
+        text("npProjSno"),
+        {},
+        texts({"vProjName", "nLocId", "cMainCtr", "vClntName", "vClntAdd", "vConName", "nOrigSum", "nFinSum",
+               "dProjStdate", "dProjeddate", "nExtDays", "vRemarks", "nfkClientClassRec", "vConDtls",
+               "nfkConsClassRec", "dProjendate"})};
+    return specs;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool listed(const QStringList& list, const QString& name)
+{
+    return list.contains(name, Qt::CaseInsensitive);
+}
+
+// The condition on the application key, for the table aliased `alias` (empty: no alias).
+QString keyCondition(const DetailTableSpec& spec, const AppDetailKey& key, LocationScope scope,
+                     const QString& alias, QVariantList* values)
+{
+    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    QStringList parts;
+    if (scope == LocationScope::KeyLocation) {
+        parts << p + spec.locColumn + QStringLiteral(" = ?");
+        *values << key.locCode;
+    }
+    parts << p + spec.ctrColumn + QStringLiteral(" = ?") << p + spec.refColumn + QStringLiteral(" = ?")
+          << p + spec.typeColumn + QStringLiteral(" = ?");
+    *values << key.ctrId << key.refNo.trimmed() << key.applTypeId;
+    return parts.join(QStringLiteral(" AND "));
+}
+
+// The columns of a row that a write stores: the table's own non-key columns that the row holds.
+// False (Invalid) for a name the table does not have.
+bool rowColumns(const DetailTableSpec& spec, const DetailRow& row, QStringList* columns, QVariantList* values,
+                DbError* error)
+{
+    for (auto it = row.values.constBegin(); it != row.values.constEnd(); ++it) {
+        const QString& name = it.key();
+        if (listed(spec.keyColumns(), name) || sameName(name, spec.userColumn) ||
+            sameName(name, spec.stampColumn) ||
+            (!spec.serialColumn.isEmpty() && sameName(name, spec.serialColumn)))
+            continue;
+        if (!isPlainIdentifier(name) || !spec.hasColumn(name))
+            return setError(error,
+                            DbError::make(DbErrorKind::Invalid,
+                                          QStringLiteral("%1 has no column %2.").arg(spec.table, name)));
+        *columns << name;
+        *values << bindable(it.value());
+    }
+    return true;
+}
+
+QVariant stampValue(const DetailTableSpec& spec, const QDateTime& when)
+{
+    return spec.stampIsDate ? sqlDate(when.date()) : sqlDateTime(when);
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+DbError rowGone(const DetailTableSpec& spec)
+{
+    return DbError::make(DbErrorKind::Conflict,
+                         QStringLiteral("A row of %1 was changed or deleted by another user meanwhile; "
+                                        "nothing was saved.")
+                             .arg(spec.table));
+}
+
+} // namespace
+
+QStringList DetailTableSpec::allColumns() const
+{
+    QStringList out;
+    if (!serialColumn.isEmpty())
+        out << serialColumn;
+    out << keyColumns() << itemColumns << columns << userColumn << stampColumn;
+    return out;
+}
+
+bool DetailTableSpec::hasColumn(const QString& column) const
+{
+    return listed(allColumns(), column);
+}
+
+QVariant DetailRow::value(const QString& column) const
+{
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        if (sameName(it.key(), column))
+            return it.value();
+    return {};
+}
+
+qint64 DetailRow::serial(const DetailTableSpec& spec) const
+{
+    return spec.serialColumn.isEmpty() ? 0 : value(spec.serialColumn).toLongLong();
+}
+
+const QList<DetailTableSpec>& AppDetailTables::all()
+{
+    static const QList<DetailTableSpec> specs = makeSpecs();
+    return specs;
+}
+
+const DetailTableSpec& AppDetailTables::spec(DetailTable table)
+{
+    for (const DetailTableSpec& s : all())
+        if (s.id == table)
+            return s;
+    return all().constFirst();
+}
+
+std::optional<AppDetailKey> findApplication(Connection& connection, const QString& refNo,
+                                            const ApplicationMatch& match, DbError* error)
+{
+    const QString ref = refNo.trimmed();
+    if (ref.isEmpty())
+        return std::nullopt;
+    QString sql = QStringLiteral("SELECT a.cpLocCode, a.npCtrId, a.vCtrRefNo, a.npApplTypeId, a.npRegProcId"
+                                 " FROM regProcessing a WHERE a.vCtrRefNo = ?");
+    QVariantList values{ref};
+    if (!match.anyLocation) {
+        sql += QStringLiteral(" AND a.cpLocCode = ?");
+        values << match.locCode.trimmed();
+    }
+    if (match.excludeTemporary)
+        sql += QStringLiteral(" AND a.npApplTypeId <> %1").arg(appltype::kTemporary);
+    if (match.excludeStale)
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 45"
+                              " AND s.vDocRefNo = a.vCtrRefNo)");
+    sql += QStringLiteral(" ORDER BY ");
+    if (match.anyLocation) {
+        sql += QStringLiteral("CASE WHEN a.cpLocCode = ? THEN 0 ELSE 1 END, ");
+        values << match.locCode.trimmed();
+    }
+    sql += QStringLiteral("a.npRegProcId, a.npCtrId, a.cpLocCode");
+    QSqlQuery q(connection.database());
+    if (!connection.exec(q, sql, values, error))
+        return std::nullopt;
+    if (!q.next())
+        return std::nullopt;
+    AppDetailKey key;
+    key.locCode = q.value(0).toString().trimmed();
+    key.ctrId = q.value(1).toLongLong();
+    key.refNo = q.value(2).toString().trimmed();
+    key.applTypeId = q.value(3).toLongLong();
+    key.regProcId = q.value(4).toLongLong();
+    return key;
+}
+
+bool AppDetailTables::load(DetailTable table, const AppDetailKey& key, QList<DetailRow>* rows, DbError* error,
+                           const DetailQuery& query, LocationScope scope) const
+{
+    rows->clear();
+    if (!key.isValid())
+        return true;
+    const DetailTableSpec& s = spec(table);
+    QStringList select;
+    const QStringList own = s.allColumns();
+    for (const QString& c : own)
+        select << QStringLiteral("t.") + c;
+    QStringList extraNames;
+    for (const QString& e : query.extraColumns) {
+        select << e;
+        const qsizetype as = e.lastIndexOf(QStringLiteral(" AS "), -1, Qt::CaseInsensitive);
+        const QString name = as >= 0 ? e.mid(as + 4) : e.mid(e.lastIndexOf(QLatin1Char('.')) + 1);
+        extraNames << name.trimmed();
+    }
+    QVariantList values = query.values;
+    QString where = query.where.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(query.where);
+    where += keyCondition(s, key, scope, QStringLiteral("t"), &values);
+    QStringList order;
+    if (!s.serialColumn.isEmpty())
+        order << QStringLiteral("t.") + s.serialColumn;
+    for (const QString& c : s.itemColumns)
+        order << QStringLiteral("t.") + c;
+    if (order.isEmpty())
+        order << QStringLiteral("t.") + s.locColumn;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 t %3 WHERE %4 ORDER BY %5")
+                            .arg(select.join(QStringLiteral(", ")), s.table, query.joins, where,
+                                 order.join(QStringLiteral(", ")));
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(q, sql, values, error))
+        return false;
+    while (q.next()) {
+        DetailRow row;
+        for (int i = 0; i < own.size(); ++i)
+            row.values.insert(own.at(i), q.value(i));
+        for (int i = 0; i < extraNames.size(); ++i)
+            row.values.insert(extraNames.at(i), q.value(int(own.size()) + i));
+        for (const QString& c : s.itemColumns)
+            row.storedItem << row.value(c);
+        rows->append(row);
+    }
+    return true;
+}
+
+bool AppDetailTables::write(Transaction& transaction, DetailTable table, const AppDetailKey& key,
+                            const QList<DetailRow>& rows, const DetailStamp& stamp, QList<qint64>* serials,
+                            DbError* error) const
+{
+    const DetailTableSpec& s = spec(table);
+    if (!key.isValid())
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid,
+                                      QStringLiteral("The application's key is incomplete (contractor, "
+                                                     "reference and type); nothing was written to %1.")
+                                          .arg(s.table)));
+    if (!transaction.isActive())
+        return setError(error, transaction.error());
+    Connection& cn = transaction.connection();
+    QDateTime when = stamp.when;
+    if (!when.isValid()) {
+        when = toDateTime(cn.scalar(QStringLiteral("SELECT ") + dialect::now(cn.engine()), {}, error));
+        if (!when.isValid())
+            return false;
+    }
+    QList<qint64> stored;
+    for (const DetailRow& r : rows)
+        stored << (r.state == DetailRowState::Deleted ? 0 : r.serial(s));
+
+    // The profile: one row per key, written by its key.
+    if (s.id == DetailTable::Profile) {
+        for (const DetailRow& r : rows) {
+            if (r.state == DetailRowState::Stored)
+                continue;
+            if (r.state == DetailRowState::Deleted) {
+                if (!deleteAll(transaction, table, key, nullptr, error))
+                    return false;
+                continue;
+            }
+            QStringList columns = s.keyColumns();
+            QVariantList values{key.locCode, key.ctrId, key.refNo.trimmed(), key.applTypeId};
+            QStringList own;
+            QVariantList ownValues;
+            if (!rowColumns(s, r, &own, &ownValues, error))
+                return false;
+            columns << own << s.userColumn << s.stampColumn;
+            values << ownValues << stamp.userId << stampValue(s, when);
+            if (!upsertRows(cn, s.table, columns, s.keyColumns(),
+                            own + QStringList{s.userColumn, s.stampColumn}, {values}, error))
+                return false;
+        }
+        if (serials)
+            *serials = stored;
+        return true;
+    }
+
+    // Deletes first, so a row deleted and added again under the same item lands.
+    for (const DetailRowState pass :
+         {DetailRowState::Deleted, DetailRowState::Changed, DetailRowState::New}) {
+        for (int i = 0; i < rows.size(); ++i) {
+            const DetailRow& r = rows.at(i);
+            if (r.state != pass)
+                continue;
+            QVariantList keyValues;
+            QString where = keyCondition(s, key, LocationScope::KeyLocation, QString(), &keyValues);
+            if (pass != DetailRowState::New) {
+                if (s.serialKind == SerialKind::KeyOnly) {
+                    for (int c = 0; c < s.itemColumns.size(); ++c) {
+                        const QVariant item =
+                            c < r.storedItem.size() ? r.storedItem.at(c) : r.value(s.itemColumns.at(c));
+                        where += QStringLiteral(" AND %1 = ?").arg(s.itemColumns.at(c));
+                        keyValues << item;
+                    }
+                } else {
+                    if (r.serial(s) == 0)
+                        continue; // never stored: nothing to delete or update
+                    where += QStringLiteral(" AND %1 = ?").arg(s.serialColumn);
+                    keyValues << r.serial(s);
+                }
+            }
+            if (pass == DetailRowState::Deleted) {
+                if (!cn.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(s.table, where), keyValues, error))
+                    return false;
+                continue;
+            }
+            QStringList own;
+            QVariantList ownValues;
+            if (!rowColumns(s, r, &own, &ownValues, error))
+                return false;
+            if (pass == DetailRowState::Changed) {
+                QStringList sets;
+                for (const QString& c : own)
+                    sets << c + QStringLiteral(" = ?");
+                sets << s.userColumn + QStringLiteral(" = ?");
+                ownValues << stamp.userId;
+                sets << s.stampColumn + QStringLiteral(" = ?");
+                ownValues << stampValue(s, when);
+                QSqlQuery q(cn.database());
+                if (!cn.exec(q,
+                             QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                 .arg(s.table, sets.join(QStringLiteral(", ")), where),
+                             ownValues + keyValues, error))
+                    return false;
+                if (q.numRowsAffected() == 0)
+                    return setError(error, rowGone(s));
+                continue;
+            }
+            // A new row.
+            QStringList columns = s.keyColumns() + own;
+            columns << s.userColumn << s.stampColumn;
+            QVariantList values{key.locCode, key.ctrId, key.refNo.trimmed(), key.applTypeId};
+            values << ownValues << stamp.userId << stampValue(s, when);
+            const QString marks = placeholders(int(columns.size()));
+            if (s.serialKind == SerialKind::MaxPlusOne) {
+                const auto serial = insertWithNextKey(
+                    cn, s.table, s.serialColumn,
+                    [&](qint64 k, DbError* e) {
+                        return cn.exec(
+                            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, %4)")
+                                .arg(s.table, s.serialColumn, columns.join(QStringLiteral(", ")), marks),
+                            QVariantList{k} + values, e);
+                    },
+                    error);
+                if (!serial)
+                    return false;
+                stored[i] = *serial;
+                continue;
+            }
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(s.table, columns.join(QStringLiteral(", ")), marks);
+            if (s.serialKind == SerialKind::Identity)
+                sql += QStringLiteral(" RETURNING ") + s.serialColumn;
+            QSqlQuery q(cn.database());
+            if (!cn.exec(q, sql, values, error))
+                return false;
+            if (s.serialKind == SerialKind::Identity && q.next())
+                stored[i] = q.value(0).toLongLong();
+        }
+    }
+    if (serials)
+        *serials = stored;
+    return true;
+}
+
+bool AppDetailTables::deleteAll(Transaction& transaction, DetailTable table, const AppDetailKey& key,
+                                int* deleted, DbError* error, LocationScope scope) const
+{
+    if (deleted)
+        *deleted = 0;
+    if (!key.isValid())
+        return true;
+    if (!transaction.isActive())
+        return setError(error, transaction.error());
+    const DetailTableSpec& s = spec(table);
+    QVariantList values;
+    const QString where = keyCondition(s, key, scope, QString(), &values);
+    QSqlQuery q(transaction.connection().database());
+    if (!transaction.connection().exec(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(s.table, where),
+                                       values, error))
+        return false;
+    if (deleted)
+        *deleted = q.numRowsAffected();
+    return true;
+}
+
+bool AppDetailTables::deleteRows(Transaction& transaction, DetailTable table, const AppDetailKey& key,
+                                 const QList<qint64>& serials, DbError* error) const
+{
+    const DetailTableSpec& s = spec(table);
+    if (s.serialColumn.isEmpty())
+        return setError(error, DbError::make(DbErrorKind::Invalid,
+                                             QStringLiteral("%1 has no serial to delete by.").arg(s.table)));
+    if (!key.isValid() || serials.isEmpty())
+        return true;
+    if (!transaction.isActive())
+        return setError(error, transaction.error());
+    QVariantList values;
+    QString where = keyCondition(s, key, LocationScope::KeyLocation, QString(), &values);
+    where += QStringLiteral(" AND %1 IN (%2)").arg(s.serialColumn, placeholders(int(serials.size())));
+    for (qint64 serial : serials)
+        values << serial;
+    return transaction.connection().exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(s.table, where),
+                                         values, error);
+}
+
+} // namespace vek

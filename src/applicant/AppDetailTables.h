@@ -1,0 +1,198 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+
+namespace vek {
+
+// Application types (npApplTypeId of regProcessing).
+namespace appltype {
+inline constexpr qint64 kFirstRegistration = 11;
+inline constexpr qint64 kUpgrading = 12;
+inline constexpr qint64 kTemporary = 13;
+inline constexpr qint64 kReview = 15;
+} // namespace appltype
+
+// The key of one application's detail rows: location, contractor, reference number and application
+// type, as the application row gives them. `regProcId` is the application's serial within its
+// contractor (0 when the key was not read from an application row).
+struct AppDetailKey
+{
+    QString locCode;
+    qint64 ctrId = 0;
+    QString refNo;
+    qint64 applTypeId = 0;
+    qint64 regProcId = 0;
+
+    // A key that can name stored rows: a contractor, a reference and a type. Rows are never
+    // written under contractor 0 or type 0.
+    bool isValid() const { return ctrId != 0 && applTypeId != 0 && !refNo.trimmed().isEmpty(); }
+    friend bool operator==(const AppDetailKey&, const AppDetailKey&) = default;
+};
+
+// Which applications a reference may name.
+struct ApplicationMatch
+{
+    QString locCode;              // the location whose application is found
+    bool anyLocation = false;     // also applications of other locations, the user's location first
+    bool excludeTemporary = true; // not a temporary registration (type 13)
+    bool excludeStale = true;     // not an application whose reference carries a stale status (45)
+};
+
+// Turns a reference number into one application: the application row whose reference equals the
+// trimmed text (without regard to case) and that fits `match`; among several, the one at
+// `match.locCode` first, then the lowest serial within the contractor. The contractor id, type and
+// location are that row's own, so a reference that several contractors or locations share never
+// mixes them. Nullopt when no application fits (or on an error, which `error` then holds).
+std::optional<AppDetailKey> findApplication(Connection& connection, const QString& refNo,
+                                            const ApplicationMatch& match, DbError* error = nullptr);
+
+// The detail tables of an application, in the order a save writes them.
+enum class DetailTable
+{
+    Profile,      // regfUDtls: one row per application
+    Bankers,      // regTFUregBank
+    Shareholders, // regTFURegShareholders
+    Places,       // regFUBusLocDtls
+    Turnover,     // regFUFinStatus
+    FixedAssets,  // regFUFAssets
+    Office,       // regFUOffNService: one row per facility item
+    Staff,        // regFUStaff
+    Equipment,    // regFUEquip: plant and safety gear
+    Referees,     // regFUReferees
+    Seminars,     // regFUSemDtls
+    FirmExp,      // regFUFirmexp
+};
+
+// How a detail row is told apart from the other rows of its application.
+enum class SerialKind
+{
+    Identity,   // a serial the database assigns
+    MaxPlusOne, // a serial of the table-wide maximum plus one, taken inside the writing transaction
+    KeyOnly,    // no serial: the application key, with the spec's item columns, is the row's key
+};
+
+// One detail table: its name and the spelling of each column as the table has it.
+struct DetailTableSpec
+{
+    DetailTable id;
+    QString table;
+    QString locColumn;   // cpLocCode
+    QString ctrColumn;   // npCtrId
+    QString refColumn;   // vpRefNo, vRefNo or vfkRefNo
+    QString typeColumn;  // nfkApplID, npApplTypeID or nApplTypeID
+    QString userColumn;  // vfkUserId, vfkUserID, nfkUserId or vkfUserId
+    QString stampColumn; // dLast_Update_date
+    bool stampIsDate;    // the stamp column holds a date (else a date and time)
+    SerialKind serialKind;
+    QString serialColumn;    // empty for KeyOnly
+    QStringList itemColumns; // KeyOnly: the columns that, with the key, name one row
+    QStringList columns;     // every other column, in the table's order
+
+    // The four key columns, in the order location, contractor, reference, type.
+    QStringList keyColumns() const { return {locColumn, ctrColumn, refColumn, typeColumn}; }
+    // Every column of the table.
+    QStringList allColumns() const;
+    bool hasColumn(const QString& column) const;
+};
+
+// What a detail row is, to a write.
+enum class DetailRowState
+{
+    Stored,  // as loaded: not written
+    New,     // inserted under the key
+    Changed, // updated by its stored serial (or stored item)
+    Deleted, // deleted by its stored serial (or stored item)
+};
+
+// One row of a detail table. `values` holds columns by their spelling in the spec (letter case
+// free); the key, user and stamp columns are the write's business and are ignored there. A loaded
+// row has its serial in `values[serialColumn]`; `storedItem` holds the item columns as stored
+// (KeyOnly tables), so a row whose item changes is updated where it was.
+struct DetailRow
+{
+    DetailRowState state = DetailRowState::Stored;
+    QVariantMap values;
+    QVariantList storedItem;
+
+    QVariant value(const QString& column) const;
+    qint64 serial(const DetailTableSpec& spec) const;
+};
+
+// What a load reads besides the table's own columns: columns of joined tables (the table's alias
+// is `t`), and conditions on top of the key. Code text only; values are bound.
+struct DetailQuery
+{
+    QStringList extraColumns; // e.g. "c.CountryName"; returned in values under the name after the dot
+    QString joins;            // e.g. "LEFT JOIN Country c ON c.CountryCode = t.nfkCountryId"
+    QString where;            // e.g. "t.nCritGrpDtlID IN (SELECT ... WHERE nfkCritGrpId = ?)"
+    QVariantList values;      // bound to the placeholders of `joins`, then of `where`
+};
+
+// Which rows of a key a load or delete reaches: those at the key's location, or the rows of the
+// key's contractor, reference and type at every location.
+enum class LocationScope
+{
+    KeyLocation,
+    AnyLocation,
+};
+
+// Who writes, and when: the user column and the stamp column of every row written.
+struct DetailStamp
+{
+    QString userId;
+    QDateTime when;
+};
+
+// The applicant detail tables: one spec per table, and the reads and writes that every window
+// working on an application's details shares. No widgets; errors are returned, never shown.
+class AppDetailTables
+{
+public:
+    explicit AppDetailTables(Connection& connection) : m_connection(connection) {}
+
+    static const DetailTableSpec& spec(DetailTable table);
+    // The twelve specs, in the order a save writes them.
+    static const QList<DetailTableSpec>& all();
+
+    // The rows of `key` (location, contractor, reference, type), in serial order (KeyOnly tables:
+    // in item order), each Stored. Empty for an invalid key.
+    bool load(DetailTable table, const AppDetailKey& key, QList<DetailRow>* rows, DbError* error = nullptr,
+              const DetailQuery& query = {}, LocationScope scope = LocationScope::KeyLocation) const;
+
+    // Writes the New, Changed and Deleted rows of `rows` under `key` in the caller's transaction:
+    // deletes first, then updates, then inserts. New rows take their serial as the spec says (a
+    // table-wide maximum plus one is taken under the table's key lock and retried on a clash);
+    // every inserted or updated row gets the stamp's user and time. The Profile row is written by
+    // its key whatever its state says (inserted or updated, so two users saving one new profile
+    // leave one row). `serials`, when given, receives per row the serial it is stored under (0 for
+    // a deleted row or a KeyOnly table). Refused for an invalid key or a column the table does not
+    // have. On failure the caller's transaction holds a partial write: roll it back.
+    bool write(Transaction& transaction, DetailTable table, const AppDetailKey& key,
+               const QList<DetailRow>& rows, const DetailStamp& stamp, QList<qint64>* serials = nullptr,
+               DbError* error = nullptr) const;
+
+    // Deletes every row of `key` in the table, in the caller's transaction; `deleted` receives the
+    // count. A refusal (rows of other tables still pointing at a row) is returned as the
+    // database's ForeignKey error.
+    bool deleteAll(Transaction& transaction, DetailTable table, const AppDetailKey& key,
+                   int* deleted = nullptr, DbError* error = nullptr,
+                   LocationScope scope = LocationScope::KeyLocation) const;
+
+    // Deletes the rows of `key` whose serials are listed, in the caller's transaction.
+    bool deleteRows(Transaction& transaction, DetailTable table, const AppDetailKey& key,
+                    const QList<qint64>& serials, DbError* error = nullptr) const;
+
+private:
+    Connection& m_connection;
+};
+
+} // namespace vek
