@@ -1,3 +1,6 @@
+#include "frmCheckListAfterInsp.h"
+#include "frmCheckListEntry.h"
+#include "frmChecklistGroupDetail.h"
 #include "frmReceiveApplForm.h"
 #include "shell/WindowRegistry.h"
 
@@ -7,6 +10,9 @@ namespace vek {
 void registerIntake()
 {
     registerWindow(QStringLiteral("frmReceiveApplForm"), [] { return new frmReceiveApplForm; });
+    registerWindow(QStringLiteral("frmChecklistGroupDetail"), [] { return new frmChecklistGroupDetail; });
+    registerWindow(QStringLiteral("frmCheckListEntry"), [] { return new frmCheckListEntry; });
+    registerWindow(QStringLiteral("frmCheckListAfterInsp"), [] { return new frmCheckListAfterInsp; });
 }
 
 } // namespace vek

@@ -4,3 +4,6 @@ vek_add_test(tst_receiptform LABEL intake SOURCES intake/tst_receiptform.cpp int
 add_executable(bench_intake intake/bench_intake.cpp)
 target_link_libraries(bench_intake PRIVATE vek_intake vek_generator)
 vek_warnings(bench_intake)
+vek_add_test(tst_checklistdefinitions LABEL intake SOURCES intake/tst_checklistdefinitions.cpp
+    intake/ChecklistFixture.h DEPENDS vek_intake)
+add_dependencies(tst_checklistdefinitions vek_runtime_files)

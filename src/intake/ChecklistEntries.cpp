@@ -1,0 +1,401 @@
+#include "ChecklistEntries.h"
+
+#include "platform/db/Dialect.h"
+#include "platform/db/Keys.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/Upsert.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+// "a = ? AND b = ?" over the scope's columns, with `alias.` before each when given.
+QString scopeWhere(const AnswerLineScope& scope, const QString& alias = QString())
+{
+    QStringList parts;
+    for (const QString& c : scope.columns)
+        parts << (alias.isEmpty() ? c : alias + QLatin1Char('.') + c) + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+bool plainScope(const AnswerLineScope& scope, DbError* error)
+{
+    bool plain = isPlainIdentifier(scope.table) && !scope.columns.isEmpty() &&
+                 scope.columns.size() == scope.values.size();
+    for (const QString& c : scope.columns)
+        plain = plain && isPlainIdentifier(c);
+    if (!plain)
+        setError(error, DbError::make(DbErrorKind::Invalid,
+                                      QStringLiteral("Not a checklist table: %1").arg(scope.table)));
+    return plain;
+}
+
+QString datePrint(const QDate& today)
+{
+    return QStringLiteral("DatePrint='%1'").arg(today.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+} // namespace
+
+QList<ChecklistAnswer> readAnswerLines(Connection& connection, const AnswerLineScope& scope, DbError* error)
+{
+    QList<ChecklistAnswer> out;
+    if (!plainScope(scope, error))
+        return out;
+    QSqlQuery q;
+    if (!connection.exec(
+            q,
+            QStringLiteral("SELECT nfkCritDtlId, bSubmitted, dSub_Date, vDetails, vRemarks FROM %1 "
+                           "WHERE %2 ORDER BY npChkLstNo, nfkCritDtlId")
+                .arg(scope.table, scopeWhere(scope)),
+            scope.values, error))
+        return out;
+    while (q.next()) {
+        ChecklistAnswer a;
+        a.itemId = q.value(0).toLongLong();
+        if (!q.value(1).isNull())
+            a.submitted = q.value(1).toInt() != 0;
+        a.subDate = toDate(q.value(2));
+        a.details = q.value(3).toString();
+        a.remarks = q.value(4).toString();
+        out << a;
+    }
+    return out;
+}
+
+bool writeAnswerLines(Connection& connection, const AnswerLineScope& scope, const QList<ChecklistLine>& lines,
+                      const QString& userId, const QDate& today, DbError* error)
+{
+    if (!plainScope(scope, error))
+        return false;
+    if (lines.isEmpty())
+        return true;
+    QHash<qint64, qint64> numbers; // the stored lines: number by item
+    QSqlQuery q;
+    if (!connection.exec(q,
+                         QStringLiteral("SELECT nfkCritDtlId, npChkLstNo FROM %1 WHERE %2")
+                             .arg(scope.table, scopeWhere(scope)),
+                         scope.values, error))
+        return false;
+    qint64 next = 1;
+    while (q.next()) {
+        numbers.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+        next = qMax(next, q.value(1).toLongLong() + 1);
+    }
+
+    // One row per item, the last of an item given twice winning; new items numbered in order.
+    QList<ChecklistLine> unique;
+    QHash<qint64, qsizetype> at;
+    for (const ChecklistLine& l : lines) {
+        if (at.contains(l.itemId)) {
+            unique[at.value(l.itemId)] = l;
+        } else {
+            at.insert(l.itemId, unique.size());
+            unique << l;
+        }
+    }
+    QStringList dated = scope.columns;
+    if (scope.withGroup)
+        dated << QStringLiteral("nfkCritGrpID");
+    dated << QStringLiteral("npChkLstNo") << QStringLiteral("nfkCritDtlId") << QStringLiteral("bSubmitted")
+          << QStringLiteral("vRemarks") << QStringLiteral("vDetails") << QStringLiteral("vfkUserId")
+          << QStringLiteral("dLast_Update_date");
+    QStringList undated = dated;
+    dated << QStringLiteral("dSub_Date");
+    QStringList keys = scope.columns;
+    keys << QStringLiteral("nfkCritDtlId");
+    QStringList updateUndated = {QStringLiteral("bSubmitted"), QStringLiteral("vRemarks"),
+                                 QStringLiteral("vDetails"), QStringLiteral("vfkUserId"),
+                                 QStringLiteral("dLast_Update_date")};
+    if (scope.withGroup)
+        updateUndated << QStringLiteral("nfkCritGrpID");
+    const QStringList updateDated = updateUndated + QStringList{QStringLiteral("dSub_Date")};
+
+    QList<QVariantList> withDate, withoutDate;
+    for (const ChecklistLine& l : std::as_const(unique)) {
+        qint64 number = numbers.value(l.itemId, 0);
+        if (number == 0)
+            number = next++;
+        QVariantList row = scope.values;
+        if (scope.withGroup)
+            row << (l.groupId > 0 ? QVariant(l.groupId) : QVariant(QMetaType(QMetaType::LongLong)));
+        row << number << l.itemId << (l.submitted ? 1 : 0) << l.remarks << l.details << userId
+            << sqlDate(today);
+        if (l.submitted) {
+            row << sqlDate(l.subDate);
+            withDate << row;
+        } else {
+            withoutDate << row;
+        }
+    }
+    return upsertRows(connection, scope.table, dated, keys, updateDated, withDate, error) &&
+           upsertRows(connection, scope.table, undated, keys, updateUndated, withoutDate, error);
+}
+
+std::optional<LetterState> letterState(Connection& connection, const AnswerLineScope& scope, DbError* error)
+{
+    if (!plainScope(scope, error))
+        return std::nullopt;
+    DbError e;
+    const QVariantList row = connection.firstRowKept(
+        QStringLiteral(
+            "SELECT COUNT(*), SUM(CASE WHEN COALESCE(bSubmitted, 0) = 0 THEN 1 ELSE 0 END) FROM %1 "
+            "WHERE %2")
+            .arg(scope.table, scopeWhere(scope)),
+        scope.values, &e);
+    if (e || row.size() < 2) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    if (row.at(0).toLongLong() == 0)
+        return LetterState::NoLines;
+    return row.at(1).toLongLong() == 0 ? LetterState::NoShortfalls : LetterState::Ready;
+}
+
+QString selectionText(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+std::optional<ChecklistApplication> findApplicationByRef(Connection& connection, const QString& locCode,
+                                                         const QString& refNo, DbError* error)
+{
+    QSqlQuery q;
+    if (!connection.exec(
+            q,
+            QStringLiteral(
+                "SELECT p.cpLocCode, p.npCtrId, p.npRegProcId, p.vCtrRefNo, p.vAppName, "
+                "COALESCE(p.npApplTypeId, 0), COALESCE(p.nCategoryId, 0), COALESCE(p.nClassApplied, 0), "
+                "COALESCE(p.nTypeId, 0), COALESCE(p.nSubTypeId, 0), a.vApplTypeDesc, c.vCatDesc, "
+                "k.vClassDesc, "
+                "t.vTypeDesc FROM regProcessing p "
+                "LEFT JOIN regApplTypes a ON a.npApplTypeId = p.npApplTypeId "
+                "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
+                "LEFT JOIN regContrClass k ON k.npClassId = p.nClassApplied "
+                "LEFT JOIN regContrTypes t ON t.npTypeId = p.nTypeId "
+                "WHERE p.vCtrRefNo = ? AND p.cpLocCode = ? "
+                "ORDER BY p.dAppRecptDate DESC, p.npCtrId DESC, p.npRegProcId DESC"),
+            {refNo.trimmed(), locCode}, error))
+        return std::nullopt;
+    if (!q.next())
+        return std::nullopt;
+    ChecklistApplication a;
+    a.locCode = q.value(0).toString();
+    a.ctrId = q.value(1).toLongLong();
+    a.serial = q.value(2).toLongLong();
+    a.refNo = q.value(3).toString().trimmed();
+    a.firmName = q.value(4).toString();
+    a.applTypeId = q.value(5).toLongLong();
+    a.categoryId = q.value(6).toLongLong();
+    a.classId = q.value(7).toLongLong();
+    a.typeId = q.value(8).toLongLong();
+    a.subTypeId = q.value(9).toLongLong();
+    a.applTypeText = q.value(10).toString().trimmed();
+    a.categoryText = q.value(11).toString().trimmed();
+    a.classText = q.value(12).toString().trimmed();
+    a.typeText = q.value(13).toString().trimmed();
+    return a;
+}
+
+QList<std::pair<qint64, QString>> ChecklistEntryStore::subTypes(qint64 mainTypeId, const QString& locCode,
+                                                                DbError* error)
+{
+    QList<std::pair<qint64, QString>> out;
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE nMainTypeId = ? "
+                           "AND (cpLocCode = ? OR cpLocCode IS NULL) ORDER BY npTypeId"),
+            {mainTypeId, locCode}, error))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString().trimmed()});
+    return out;
+}
+
+std::optional<QList<ChecklistItem>> ChecklistEntryStore::items(const ChecklistApplication& app,
+                                                               DbError* error)
+{
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral(
+                "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritDtlID, d.vCritDetlDesc FROM regCheckList h "
+                "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
+                "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
+                "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
+                "JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
+                "AND m.cpLocCode = ? "
+                "JOIN regCritGrpMstr g ON g.npCritGrpId = h.nfkCritgrpId "
+                "AND (g.cpLocCode = ? OR g.cpLocCode IS NULL) "
+                "JOIN regCritGrpDtl d ON d.npCritDtlID = m.nfkCritDtlId AND d.nfkCritGrpId = h.nfkCritgrpId "
+                "AND (d.cpLocCode = ? OR d.cpLocCode IS NULL) AND (d.nfkTypeID = ? OR d.nfkTypeID IS NULL) "
+                "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
+                "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritDetlDesc, d.npCritDtlID"),
+            {app.locCode, app.applTypeId, app.categoryId, app.classId, app.locCode, app.locCode, app.locCode,
+             app.typeId, app.locCode, app.applTypeId, app.categoryId},
+            error))
+        return std::nullopt;
+    QList<ChecklistItem> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toLongLong(),
+                    q.value(3).toString().trimmed()});
+    return out;
+}
+
+QList<ChecklistAnswer> ChecklistEntryStore::answers(const ChecklistApplication& app, DbError* error)
+{
+    return readAnswerLines(m_connection, scopeOf(app), error);
+}
+
+AnswerLineScope ChecklistEntryStore::scopeOf(const ChecklistApplication& app)
+{
+    return {QStringLiteral("regAppChkLstDtls"),
+            {QStringLiteral("cpLocCode"), QStringLiteral("npCtrId"), QStringLiteral("npRegProcId")},
+            {app.locCode, app.ctrId, app.serial},
+            false};
+}
+
+bool ChecklistEntryStore::save(const ChecklistApplication& app, const QList<ChecklistLine>& lines,
+                               qint64 subTypeId, const QString& userId, const QDate& today, bool* completed,
+                               DbError* error)
+{
+    if (completed)
+        *completed = false;
+    const QVariantList key{app.locCode, app.ctrId, app.serial};
+    const QString where = QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?");
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!lockRow(m_connection, QStringLiteral("regProcessing"), where, key, error))
+        return false;
+    DbError e;
+    bool found = false;
+    m_connection.scalar(QStringLiteral("SELECT 1 FROM regProcessing WHERE ") + where, key, &e, &found);
+    if (e)
+        return setError(error, e);
+    if (!found)
+        return setError(
+            error, DbError::make(DbErrorKind::Conflict,
+                                 QStringLiteral("The application %1 was deleted meanwhile.").arg(app.refNo)));
+    if (!writeAnswerLines(m_connection, scopeOf(app), lines, userId, today, error))
+        return false;
+    QVariantList values{app.categoryId > 0 ? QVariant(app.categoryId)
+                                           : QVariant(QMetaType(QMetaType::LongLong))};
+    QString set = QStringLiteral("nCategoryId = ?");
+    if (subTypeId > 0) {
+        set += QStringLiteral(", nSubTypeId = ?");
+        values << subTypeId;
+    }
+    if (!m_connection.exec(QStringLiteral("UPDATE regProcessing SET %1 WHERE %2").arg(set, where),
+                           values + key, error))
+        return false;
+
+    // Once, under the lock of the application's row; the partial unique index on the status rows
+    // backs the test.
+    const QVariantList state = m_connection.firstRowKept(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM regAppChkLstDtls WHERE %1), "
+                       "(SELECT COUNT(*) FROM regAppChkLstDtls WHERE %1 AND COALESCE(bSubmitted, 0) = 0), "
+                       "(SELECT COUNT(*) FROM regAppStatuses WHERE %1 AND npStatusCode >= ?)")
+            .arg(where),
+        key + key + key + QVariantList{kChecklistCompleteStatus}, &e);
+    if (e || state.size() < 3)
+        return setError(error, e);
+    const bool complete =
+        state.at(0).toLongLong() > 0 && state.at(1).toLongLong() == 0 && state.at(2).toLongLong() == 0;
+    if (complete &&
+        !m_connection.exec(
+            QStringLiteral(
+                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) "
+                "VALUES (?, ?, ?, ?, ?, ?, 'NA', 0, 'NA', ?, ?)"),
+            {app.locCode, app.ctrId,
+             app.applTypeId > 0 ? QVariant(app.applTypeId) : QVariant(QMetaType(QMetaType::LongLong)),
+             app.serial, kChecklistCompleteStatus, sqlDate(today), userId, sqlDate(today)},
+            error))
+        return false;
+    if (!tx.commit(error))
+        return false;
+    if (completed)
+        *completed = complete;
+    return true;
+}
+
+std::optional<QList<ChecklistItem>> AfterInspChecklistStore::items(const QString& locCode, DbError* error)
+{
+    QSqlQuery q;
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("SELECT g.npCritGrpId, g.vCritGrpName, d.npCritGrpDtlID, d.vCritGrpDtlDesc "
+                           "FROM regAfterInspCritGrpDtl d JOIN regCritGrpMstr g "
+                           "ON g.npCritGrpId = d.nfkCritGrpID AND g.cpLocCode = ? "
+                           "WHERE d.cpLocCode = ? "
+                           "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritGrpDtlDesc, "
+                           "d.npCritGrpDtlID"),
+            {locCode, locCode}, error))
+        return std::nullopt;
+    QList<ChecklistItem> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toLongLong(),
+                    q.value(3).toString().trimmed()});
+    return out;
+}
+
+QList<ChecklistAnswer> AfterInspChecklistStore::answers(const QString& locCode, const QString& refNo,
+                                                        DbError* error)
+{
+    return readAnswerLines(m_connection, scopeOf(locCode, refNo), error);
+}
+
+AnswerLineScope AfterInspChecklistStore::scopeOf(const QString& locCode, const QString& refNo)
+{
+    return {QStringLiteral("regAppChkLstDtlsAfterInsp"),
+            {QStringLiteral("cpLocCode"), QStringLiteral("vfkRefNo")},
+            {locCode, refNo.trimmed()},
+            true};
+}
+
+bool AfterInspChecklistStore::save(const QString& locCode, const QString& refNo,
+                                   const QList<ChecklistLine>& lines, const QString& userId,
+                                   const QDate& today, DbError* error)
+{
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!lockName(m_connection,
+                  QStringLiteral("checklist-after-inspection:%1:%2").arg(locCode, refNo.trimmed().toUpper()),
+                  error))
+        return false;
+    if (!writeAnswerLines(m_connection, scopeOf(locCode, refNo), lines, userId, today, error))
+        return false;
+    return tx.commit(error);
+}
+
+LetterRequest checklistLetter(const ChecklistApplication& app, const QDate& today)
+{
+    return {QStringLiteral("\\Reports\\CheckLis.rpt"), datePrint(today),
+            QStringLiteral("{regAppChkLstDtls.bSubmitted} = False AND {regAppChkLstDtls.cpLocCode} = %1 AND "
+                           "{regAppChkLstDtls.npCtrId} = %2 AND {regAppChkLstDtls.npRegProcId} = %3")
+                .arg(selectionText(app.locCode))
+                .arg(app.ctrId)
+                .arg(app.serial)};
+}
+
+LetterRequest afterInspLetter(const ChecklistApplication& app, const QDate& today)
+{
+    return {QStringLiteral("\\Reports\\CheckLisAfterInsp.rpt"), datePrint(today),
+            QStringLiteral("{regAppChkLstDtlsAfterInsp.bSubmitted} = False AND "
+                           "{regAppChkLstDtlsAfterInsp.cpLocCode} = %1 AND {regProcessing.npCtrId} = %2 AND "
+                           "{regProcessing.npRegProcId} = %3")
+                .arg(selectionText(app.locCode))
+                .arg(app.ctrId)
+                .arg(app.serial)};
+}
+
+} // namespace vek

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "ChecklistAnswerGrid.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace vek {
+
+// The status a checklist entry adds once nothing of the application is outstanding.
+inline constexpr int kChecklistCompleteStatus = 15;
+
+// The answer lines of one checklist: the table and the columns with their values that name the
+// lines of one application (location, contractor id, serial) or of one reference (location,
+// reference number). The table and column names are code text.
+struct AnswerLineScope
+{
+    QString table;
+    QStringList columns;
+    QVariantList values;
+    bool withGroup = false; // the lines carry their item's group (nfkCritGrpID)
+};
+
+// The stored answers of a checklist.
+QList<ChecklistAnswer> readAnswerLines(Connection& connection, const AnswerLineScope& scope,
+                                       DbError* error = nullptr);
+
+// Writes one line per entry of `lines` in the caller's transaction, by item: a stored line is
+// updated (its number kept; its date written only when submitted, otherwise left as it was), a new
+// line is inserted with the next number of the scope (its largest npChkLstNo + 1, in the order of
+// `lines`). Nothing is deleted. The caller holds the lock that serialises saves of the scope.
+bool writeAnswerLines(Connection& connection, const AnswerLineScope& scope, const QList<ChecklistLine>& lines,
+                      const QString& userId, const QDate& today, DbError* error = nullptr);
+
+// What the shortfall letter found before it prints.
+enum class LetterState
+{
+    NoLines,      // "No Checklist Entry Details are found for the RefNo."
+    NoShortfalls, // "No Checklist Entry Shortfalls found for the RefNo."
+    Ready
+};
+std::optional<LetterState> letterState(Connection& connection, const AnswerLineScope& scope,
+                                       DbError* error = nullptr);
+
+// A record-selection literal of a text: between single quotes, each quote doubled.
+QString selectionText(const QString& text);
+
+// One application as the checklist windows bind it.
+struct ChecklistApplication
+{
+    QString locCode;
+    qint64 ctrId = 0;  // npCtrId
+    qint64 serial = 0; // npRegProcId
+    QString refNo;
+    QString firmName;
+    qint64 applTypeId = 0;
+    qint64 categoryId = 0;
+    qint64 classId = 0;
+    qint64 typeId = 0;    // the main type
+    qint64 subTypeId = 0; // 0 when none is stored
+    QString applTypeText;
+    QString categoryText;
+    QString classText;
+    QString typeText;
+};
+
+// The application a reference number stands for at a location. Upgrading and review reuse the
+// registration number as their reference, so several applications may share one: the latest
+// received is the one (the latest date of receipt, then the highest contractor id and serial).
+// Nothing when the location has none, or on an error (`error` tells which).
+std::optional<ChecklistApplication> findApplicationByRef(Connection& connection, const QString& locCode,
+                                                         const QString& refNo, DbError* error = nullptr);
+
+// The checklist entry of one application (regAppChkLstDtls) and its completion status.
+class ChecklistEntryStore
+{
+public:
+    explicit ChecklistEntryStore(Connection& connection) : m_connection(connection) {}
+
+    // The sub-types of a main type at the location, by id.
+    QList<std::pair<qint64, QString>> subTypes(qint64 mainTypeId, const QString& locCode,
+                                               DbError* error = nullptr);
+
+    // The application's checklist, in one query: for each checklist group of its type and
+    // category at the location, the definition of that group's latest date at the location; of it
+    // the items marked ("Y" or "N") for the class applied for whose text belongs to the location
+    // and the application's main type (or to every location or type). Groups by name, items by
+    // text. Nothing on an error (`error` tells).
+    std::optional<QList<ChecklistItem>> items(const ChecklistApplication& app, DbError* error = nullptr);
+
+    // The application's stored lines.
+    QList<ChecklistAnswer> answers(const ChecklistApplication& app, DbError* error = nullptr);
+
+    // Saves in one transaction, under the lock of the application's row: the lines, the category
+    // and, when one is chosen (above 0), the sub-type of the application; then status 15 (today,
+    // 'NA', amount 0) when the application has at least one line, none outstanding, no status 15
+    // yet and no status beyond it. `completed` tells whether it was added. On failure nothing is
+    // written.
+    bool save(const ChecklistApplication& app, const QList<ChecklistLine>& lines, qint64 subTypeId,
+              const QString& userId, const QDate& today, bool* completed = nullptr, DbError* error = nullptr);
+
+    static AnswerLineScope scopeOf(const ChecklistApplication& app);
+
+private:
+    Connection& m_connection;
+};
+
+// The after-inspection checklist of one reference at a location (regAppChkLstDtlsAfterInsp).
+class AfterInspChecklistStore
+{
+public:
+    explicit AfterInspChecklistStore(Connection& connection) : m_connection(connection) {}
+
+    // Every after-inspection item of the location whose group exists at the location, in one
+    // query: groups by name, items by text.
+    std::optional<QList<ChecklistItem>> items(const QString& locCode, DbError* error = nullptr);
+    QList<ChecklistAnswer> answers(const QString& locCode, const QString& refNo, DbError* error = nullptr);
+    // Writes the lines of the reference in one transaction, under the reference's lock. On failure
+    // nothing is written.
+    bool save(const QString& locCode, const QString& refNo, const QList<ChecklistLine>& lines,
+              const QString& userId, const QDate& today, DbError* error = nullptr);
+
+    static AnswerLineScope scopeOf(const QString& locCode, const QString& refNo);
+
+private:
+    Connection& m_connection;
+};
+
+// A shortfall letter as the report control runs it.
+struct LetterRequest
+{
+    QString templateFile; // under the program's folder
+    QString datePrint;    // "DatePrint='dd/MM/yyyy'"
+    QString selection;
+};
+// The letter of an application's outstanding lines, selected by the application's key.
+LetterRequest checklistLetter(const ChecklistApplication& app, const QDate& today);
+// The after-inspection letter of the application's reference at its location, selected by the
+// application's key, so that the reference itself never enters the formula.
+LetterRequest afterInspLetter(const ChecklistApplication& app, const QDate& today);
+
+} // namespace vek

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ChecklistEntries.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vek {
+
+class FlexGrid;
+class FormFrame;
+
+// The texts the two checklist entry windows share.
+namespace entrytext {
+inline const QString kSystemTitle = QStringLiteral("VEK Registration System");
+inline const QString kNotFound = QStringLiteral("Reference Number not found");
+inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
+inline const QString kNoLines = QStringLiteral("No Checklist Entry Details are found for the RefNo.");
+inline const QString kNoShortfalls = QStringLiteral("No Checklist Entry Shortfalls found for the RefNo.");
+inline const QString kSaveFirst = QStringLiteral("Click Save before GENERATING THE LETTER");
+inline const QString kLetterFailed = QStringLiteral("Error Generating Check List");
+} // namespace entrytext
+
+// What the checklist entry windows share: the reference box with its search, the firm's name, the
+// answer grid with its two hidden editors, the remarks box (never stored), the command bar (New
+// and Delete always off) and the flow of Search, Edit, Save, Cancel and Generate Letter.
+//
+// A successful search binds the application found (the latest received one where several share
+// the reference); every later load, save and letter uses that key, never the text then in the
+// box, which is read-only while editing. A refused search shows the bound reference again. The
+// window closes at any time; entries not saved are dropped.
+class ChecklistEntryWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    QLabel* lblHeading = nullptr;
+    QLineEdit* txtRefNo = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    QLineEdit* txtFirmName = nullptr;
+    FlexGrid* msfGrid = nullptr;
+    QPlainTextEdit* txtRemarks = nullptr;
+    QLineEdit* txtHidden = nullptr;
+    QDateEdit* dtpHidden = nullptr;
+    QPushButton* cmdNew = nullptr;
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdGenerate = nullptr;
+
+    ~ChecklistEntryWindow() override;
+
+    ChecklistAnswerGrid* answers() const { return m_answers; }
+    // The application bound by the last successful search.
+    const std::optional<ChecklistApplication>& application() const { return m_app; }
+    bool isEditing() const;
+
+public slots:
+    // Finds the reference in the box; true when an application was found and shown.
+    bool cmdSearch_Click();
+    void cmdEdit_Click();
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    void cmdGenerate_Click();
+
+protected:
+    ChecklistEntryWindow(const QString& name, const QString& caption, int widthTwips, int heightTwips,
+                         QWidget* parent);
+
+    // The rows of particulars, between the reference row and the grid, that a window adds.
+    QGridLayout* particulars() const { return m_particulars; }
+    // The grid, the remarks and the command bar; `withReferee` adds the always-off
+    // "&Print Referee Form".
+    void buildLower(const QStringList& hiddenColumns, bool withReferee);
+
+    // The window's own part of the flow.
+    virtual void showParticulars(const ChecklistApplication& app) = 0;
+    virtual void clearParticulars() {}
+    // Rebuilds the grid for the bound application: its items, then its stored answers.
+    virtual bool loadItems() = 0;
+    virtual bool saveLines(DbError* error) = 0;
+    virtual AnswerLineScope scope() const = 0;
+    virtual LetterRequest letter() const = 0;
+    // Whether the grid opens for editing after Edit.
+    virtual bool gridEditable() const { return true; }
+
+    void setViewing();
+    void setEditing();
+    // Binds `app` and shows it.
+    void bind(const ChecklistApplication& app);
+
+private:
+    std::unique_ptr<FormFrame> m_frame; // until the window is built
+    QVBoxLayout* m_body = nullptr;
+    QGridLayout* m_particulars = nullptr;
+    ChecklistAnswerGrid* m_answers = nullptr;
+    std::optional<ChecklistApplication> m_app;
+    bool m_editing = false;
+};
+
+} // namespace vek

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ChecklistDefinitions.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+namespace vek {
+
+class EditGuard;
+class EffDatePicker;
+class FlexGrid;
+
+// The texts of the checklist definitions window, in one place.
+namespace chkgrptext {
+inline const QString kCaption = QStringLiteral("CheckList Group Detail");
+inline const QString kItemColumn = QStringLiteral("GroupDetailName");
+inline const QString kSystemTitle = QStringLiteral("VEK Registration System");
+inline const QString kChooseFirst = QStringLiteral("Please select \nApplication Type,Criteria Group \n and "
+                                                   "Contractor Category before proceeding");
+inline const QString kChooseTitle = QStringLiteral("Insufficient Data");
+inline const QString kNoVersion =
+    QStringLiteral("No Data found for the Application\nType,Category,Criteria Group and Effective Date");
+inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
+inline const QString kCloseRefused = QStringLiteral("Please cancel or save changes before closing the form");
+} // namespace chkgrptext
+
+// The checklist definitions: for an application type, a contractor category, a checklist group
+// and an effective date, a mark "Y" or "N" (or none) per item of the group and active class. The
+// window opens on the location's latest checklist date with its first version there; Edit is
+// refused while the location holds a checklist of a later date; Save writes the version in one
+// transaction. Rows and columns keep the ids of their item and class.
+class frmChecklistGroupDetail : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmChecklistGroupDetail(QWidget* parent = nullptr);
+    ~frmChecklistGroupDetail() override;
+
+    QComboBox* dcbApplType = nullptr;
+    QComboBox* dcbContCat = nullptr;
+    QComboBox* cbGrpName = nullptr;
+    EffDatePicker* dtpEffDate = nullptr;
+    FlexGrid* msfGrid = nullptr;
+    QPushButton* cmdNew = nullptr;
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdPrint = nullptr;
+
+    // The procedures of the window.
+    void LoadChecklistCells();
+    void ClearChecklistCells();
+    void ToggleChecklistCell();
+    void SaveChecklistDefinition();
+    void PrintChecklistDefinition();
+
+    // The choices as they stand.
+    ChecklistChoice choice() const;
+    bool isEditing() const;
+
+public slots:
+    void cmdEdit_Click();
+    void cmdCancel_Click();
+    void cbGrpName_Click();
+
+private:
+    QGridLayout* buildChoices();
+    void buildGrid();
+    void buildCommands();
+    void open();
+    int classColumns() const { return int(m_classIds.size()); }
+    int idColumn() const { return classColumns() + 1; }
+
+    ChecklistDefinitionStore m_store;
+    EditGuard* m_guard = nullptr;
+    QList<qint64> m_classIds; // by class column, from column 1
+};
+
+} // namespace vek

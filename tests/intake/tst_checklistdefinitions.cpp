@@ -1,0 +1,337 @@
+// The checklist definitions: the click rule, versions saved and saved again, a failing save, the
+// later-date refusal of Edit, the window's opening and the print of a version.
+
+#include "ChecklistFixture.h"
+#include "ReportTestSupport.h"
+#include "TestSupport.h"
+#include "WindowDriver.h"
+
+#include "intake/ChecklistDefinitions.h"
+#include "intake/frmChecklistGroupDetail.h"
+#include "platform/report/crptVekReg.h"
+#include "platform/ui/FlexGrid.h"
+#include "shell/EffDatePicker.h"
+#include "shell/ReportControl.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace vek;
+using namespace vek::test::intake;
+
+namespace {
+
+const ChecklistChoice kMarch{11, 1, 101, QDate(2026, 3, 1)};
+
+// Serials and marks of a header by (item, class), in serial order.
+QStringList storedMarks(qint64 header)
+{
+    QSqlQuery q(cnVEK().database());
+    q.prepare(QStringLiteral("SELECT npChkListDtlId, nfkCritDtlId, nfkClassId, bActive FROM regCheckListDtl "
+                             "WHERE nfkChkListId = ? ORDER BY npChkListDtlId"));
+    q.addBindValue(header);
+    q.exec();
+    QStringList out;
+    while (q.next())
+        out << QStringLiteral("%1:%2/%3=%4")
+                   .arg(q.value(0).toLongLong())
+                   .arg(q.value(1).toLongLong())
+                   .arg(q.value(2).toLongLong())
+                   .arg(q.value(3).toString());
+    return out;
+}
+
+} // namespace
+
+class TestChecklistDefinitions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seedChecklistItems();
+    }
+
+    void toggle_data();
+    void toggle();
+    void aNewVersionIsOneHeaderWithMarksNumberedInGridOrder();
+    void savingAgainUpdatesMarksAddsNewOnesAndDeletesNone();
+    void aFailingLastMarkLeavesNoHeader();
+    void twoFirstSavesOfOneVersionMakeOneHeader();
+    void editIsRefusedByAnyLaterChecklistOfTheLocation_data();
+    void editIsRefusedByAnyLaterChecklistOfTheLocation();
+    void theWindowOpensOnTheLatestVersionAndTogglesOnlyInEditing();
+    void printNeedsAVersionAndPrintsItsMarks();
+};
+
+void TestChecklistDefinitions::toggle_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("blank becomes Y") << QString() << QStringLiteral("Y");
+    QTest::newRow("N becomes Y") << QStringLiteral("N") << QStringLiteral("Y");
+    QTest::newRow("Y becomes N") << QStringLiteral("Y") << QStringLiteral("N");
+    QTest::newRow("a loaded y becomes N") << QStringLiteral("y") << QStringLiteral("N");
+    QTest::newRow("blanks around are ignored") << QStringLiteral(" n ") << QStringLiteral("Y");
+    QTest::newRow("another text stays") << QStringLiteral("x") << QStringLiteral("x");
+}
+
+void TestChecklistDefinitions::toggle()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, after);
+    QCOMPARE(toggledMark(cell), after);
+}
+
+void TestChecklistDefinitions::aNewVersionIsOneHeaderWithMarksNumberedInGridOrder()
+{
+    ChecklistDefinitionStore store(cnVEK());
+    insertHeader(7, QStringLiteral("LOC1"), 12, 1, 101, QDate(2025, 1, 1)); // the table's largest id so far
+    qint64 header = 0;
+    bool created = false;
+    DbError e;
+    QVERIFY2(store.save(kMarch, {{1001, 1, "Y"}, {1001, 3, "N"}, {1002, 2, "Y"}, {1007, 1, "N"}},
+                        QStringLiteral("LOC1"), QStringLiteral("tester"), QDate(2026, 3, 2), &header,
+                        &created, &e),
+             qPrintable(e.message()));
+    QVERIFY(created);
+    QCOMPARE(header, 8);
+    QCOMPARE(
+        count(QStringLiteral("regCheckList"), QStringLiteral("nfkCritgrpId = 101 AND nfkApplTypeId = 11")),
+        1);
+    QCOMPARE(storedMarks(header), (QStringList{"1:1001/1=Y", "2:1001/3=N", "3:1002/2=Y", "4:1007/1=N"}));
+    // The next new version numbers its marks from 1 again.
+    QVERIFY(store.save({11, 2, 101, QDate(2026, 3, 1)}, {{1002, 2, "Y"}}, QStringLiteral("LOC1"),
+                       QStringLiteral("tester"), QDate(2026, 3, 2), &header, &created, &e));
+    QCOMPARE(storedMarks(header), QStringList{"1:1002/2=Y"});
+}
+
+void TestChecklistDefinitions::savingAgainUpdatesMarksAddsNewOnesAndDeletesNone()
+{
+    ChecklistDefinitionStore store(cnVEK());
+    qint64 header = 0;
+    bool created = false;
+    QVERIFY(store.save(kMarch, {{1001, 1, "Y"}, {1002, 2, "Y"}}, QStringLiteral("LOC1"), QStringLiteral("a"),
+                       QDate(2026, 3, 2), &header, &created));
+    insertHeader(40, QStringLiteral("LOC2"), 15, 2, 102, QDate(2024, 1, 1));
+    insertMark(40, 9, 1006, 1, QStringLiteral("Y"), QStringLiteral("LOC2"));
+    // Saved again (by another location): 1001/1 changed to N, 1002/2 unchanged, 1007/4 new; the mark
+    // 1002/2 left out of the grid stays.
+    QVERIFY(store.save(kMarch, {{1001, 1, "N"}, {1007, 4, "Y"}}, QStringLiteral("LOC2"), QStringLiteral("b"),
+                       QDate(2026, 4, 1), &header, &created));
+    QVERIFY(!created);
+    QCOMPARE(count(QStringLiteral("regCheckList"), QStringLiteral("nfkCritgrpId = 101")), 1);
+    QCOMPARE(storedMarks(header), (QStringList{"1:1001/1=N", "2:1002/2=Y", "10:1007/4=Y"}));
+    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regCheckListDtl WHERE nfkChkListId = ? AND "
+                                "nfkCritDtlId = 1001"),
+                 {header})
+                 .toString(),
+             QStringLiteral("b"));
+    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regCheckListDtl WHERE nfkChkListId = ? AND "
+                                "nfkCritDtlId = 1002"),
+                 {header})
+                 .toString(),
+             QStringLiteral("a"));
+}
+
+void TestChecklistDefinitions::aFailingLastMarkLeavesNoHeader()
+{
+    ChecklistDefinitionStore store(cnVEK());
+    DbError e;
+    // The last mark names a class that does not exist: the whole version is refused.
+    QVERIFY(!store.save(kMarch, {{1001, 1, "Y"}, {1002, 2, "N"}, {1003, 999, "Y"}}, QStringLiteral("LOC1"),
+                        QStringLiteral("tester"), QDate(2026, 3, 2), nullptr, nullptr, &e));
+    QVERIFY(e);
+    QCOMPARE(count(QStringLiteral("regCheckList")), 0);
+    QCOMPARE(count(QStringLiteral("regCheckListDtl")), 0);
+}
+
+void TestChecklistDefinitions::twoFirstSavesOfOneVersionMakeOneHeader()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("several users at once: PostgreSQL");
+    const DataSource source = test::currentDataSource();
+    QMutex mutex;
+    QStringList errors;
+    QList<qint64> headers;
+    QList<QThread*> threads;
+    for (int t = 0; t < 2; ++t)
+        threads << QThread::create([&, t] {
+            Connection conn(QStringLiteral("definition_%1").arg(t), source);
+            ChecklistDefinitionStore store(conn);
+            qint64 header = 0;
+            DbError e;
+            const bool ok =
+                store.save(kMarch, {{1001, 1, "Y"}, {qint64(1002 + t), 2, "N"}}, QStringLiteral("LOC1"),
+                           QStringLiteral("u%1").arg(t), QDate(2026, 3, 2), &header, nullptr, &e);
+            const QMutexLocker lock(&mutex);
+            if (ok)
+                headers << header;
+            else
+                errors << e.message();
+        });
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(120000));
+        delete t;
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(headers.size(), 2);
+    QCOMPARE(headers.at(0), headers.at(1));
+    QCOMPARE(count(QStringLiteral("regCheckList")), 1);
+    QCOMPARE(count(QStringLiteral("regCheckListDtl")), 3);
+}
+
+void TestChecklistDefinitions::editIsRefusedByAnyLaterChecklistOfTheLocation_data()
+{
+    QTest::addColumn<QString>("loc");
+    QTest::addColumn<int>("applType");
+    QTest::addColumn<QDate>("stored");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another combination one day later refuses") << "LOC1" << 15 << QDate(2026, 3, 2) << true;
+    QTest::newRow("the same date passes") << "LOC1" << 15 << QDate(2026, 3, 1) << false;
+    QTest::newRow("a later checklist of another location passes")
+        << "LOC2" << 15 << QDate(2026, 9, 1) << false;
+}
+
+void TestChecklistDefinitions::editIsRefusedByAnyLaterChecklistOfTheLocation()
+{
+    QFETCH(QString, loc);
+    QFETCH(int, applType);
+    QFETCH(QDate, stored);
+    QFETCH(bool, refused);
+    insertHeader(1, QStringLiteral("LOC1"), 11, 1, 101, QDate(2026, 3, 1));
+    insertHeader(2, loc, applType, 2, 102, stored);
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+    test::WindowDriver d(&w);
+    // The window opened on 1 March (the location's latest date, unless the later one is its own).
+    w.dtpEffDate->setPickedDate(QDate(2026, 3, 1));
+    w.cbGrpName->setCurrentIndex(w.cbGrpName->findData(101));
+    w.dcbApplType->setCurrentIndex(w.dcbApplType->findData(11));
+    w.dcbContCat->setCurrentIndex(w.dcbContCat->findData(1));
+    w.cbGrpName_Click();
+    messages.clear();
+    d.click("cmdEdit");
+    if (refused) {
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().text, QStringLiteral("CheckList Already defined for later date"));
+        QCOMPARE(messages.last().title, QStringLiteral("Data Access Error"));
+        QCOMPARE(d.commandButtons(), QStringLiteral("01000"));
+        QCOMPARE(w.dtpEffDate->date(), QDate(2026, 3, 1));
+    } else {
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(d.commandButtons(), QStringLiteral("00011"));
+    }
+}
+
+void TestChecklistDefinitions::theWindowOpensOnTheLatestVersionAndTogglesOnlyInEditing()
+{
+    insertHeader(1, QStringLiteral("LOC1"), 12, 2, 102, QDate(2025, 1, 1));
+    insertHeader(3, QStringLiteral("LOC1"), 11, 1, 101, QDate(2026, 3, 1));
+    insertHeader(4, QStringLiteral("LOC1"), 15, 1, 101, QDate(2026, 3, 1));
+    insertMark(3, 1, 1003, 2, QStringLiteral("y"));
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+    test::WindowDriver d(&w);
+    QCOMPARE(w.dtpEffDate->date(), QDate(2026, 3, 1));
+    QCOMPARE(w.dcbApplType->currentData().toLongLong(), 11);
+    QCOMPARE(w.cbGrpName->currentText(), QStringLiteral("Documents"));
+    // Every item of the group, of every type and location, by text; the two "Tax certificate"
+    // rows keep their own ids, and the mark lands on 1003's row only.
+    FlexGrid* g = w.msfGrid;
+    QCOMPARE(g->rows(), 7);
+    QCOMPARE(g->cols(), 7 + 2); // classes 1 to 7, the item and the id columns
+    QStringList texts;
+    for (int r = 1; r < g->rows(); ++r)
+        texts << g->textMatrix(r, 0) + QLatin1Char('#') + g->textMatrix(r, 8) + QLatin1Char('=') +
+                     g->textMatrix(r, 2);
+    QCOMPARE(texts, (QStringList{"Bank reference#1007=", "Branch lease#1005=", "Company registration#1001=",
+                                 "Tax certificate#1002=", "Tax certificate#1003=y", "Wiring licence#1004="}));
+    QCOMPARE(d.commandButtons(), QStringLiteral("01000"));
+    QVERIFY(!d.button("cmdNew")->isEnabled());
+
+    g->setCurrentCell(4, 2);
+    w.ToggleChecklistCell();
+    QCOMPARE(g->textMatrix(4, 2), QString()); // viewing: nothing happens
+    d.click("cmdEdit");
+    QCOMPARE(d.commandButtons(), QStringLiteral("00011"));
+    w.ToggleChecklistCell();
+    g->setCurrentCell(5, 2);
+    w.ToggleChecklistCell();
+    QCOMPARE(g->textMatrix(4, 2), QStringLiteral("Y"));
+    QCOMPARE(g->textMatrix(5, 2), QStringLiteral("N"));
+    // The close box is refused while editing.
+    QVERIFY(!w.close());
+    QCOMPARE(messages.last().text, QStringLiteral("Please cancel or save changes before closing the form"));
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+    QCOMPARE(storedMarks(3), (QStringList{"1:1003/2=N", "2:1002/2=Y"}));
+    QCOMPARE(d.commandButtons(), QStringLiteral("01000"));
+    // Cancel drops clicks not saved.
+    d.click("cmdEdit");
+    g->setCurrentCell(1, 1);
+    w.ToggleChecklistCell();
+    d.click("cmdCancel");
+    QCOMPARE(g->textMatrix(1, 1), QString());
+    QCOMPARE(count(QStringLiteral("regCheckListDtl")), 2);
+}
+
+void TestChecklistDefinitions::printNeedsAVersionAndPrintsItsMarks()
+{
+    insertHeader(3, QStringLiteral("LOC1"), 11, 1, 101, QDate(2026, 3, 1));
+    insertMark(3, 1, 1001, 2, QStringLiteral("Y"));
+    insertMark(3, 2, 1003, 4, QStringLiteral("N"));
+    insertHeader(4, QStringLiteral("LOC1"), 11, 1, 101, QDate(2025, 3, 1));
+    insertMark(4, 1, 1007, 1, QStringLiteral("Y"));
+    QTemporaryDir dir;
+    QList<QPointer<QWidget>> previews;
+    test::catchPreviews(previews);
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+
+    // A date without a version: the message, nothing printed.
+    w.dtpEffDate->setPickedDate(QDate(2026, 2, 1));
+    w.PrintChecklistDefinition();
+    QCOMPARE(
+        messages.last().text,
+        QStringLiteral("No Data found for the Application\nType,Category,Criteria Group and Effective Date"));
+    QCOMPARE(previews.size(), 0);
+
+    QVERIFY(!definitionPrint({11, 1, 0, QDate(2026, 3, 1)}, 3)); // a choice missing
+    QVERIFY(!definitionPrint(kMarch, 0));                       // no version
+    const std::optional<DefinitionPrint> march = definitionPrint(kMarch, 3);
+    QVERIFY(march);
+    QCOMPARE(
+        march->selection,
+        QStringLiteral("{regchecklist.dWef_date}=Date (2026, 03, 01) and {regCheckListDtl.nfkChkListId}=3"));
+    QCOMPARE(march->effDate, QStringLiteral("EffDate='01/03/2026 ' "));
+
+    w.dtpEffDate->setPickedDate(QDate(2026, 3, 1));
+    messages.clear();
+    crptVekReg& report = mainReportControl();
+    w.PrintChecklistDefinition();
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(previews.size(), 1);
+    const QString pdf = dir.filePath(QStringLiteral("MChkGrpDet.pdf"));
+    QString error;
+    QVERIFY2(report.lastDocument().writePdf(pdf, &error), qPrintable(error));
+    const QString text = test::squeezed(test::pdfText(pdf));
+    QVERIFY2(text.contains(QStringLiteral("TALVENOR")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Effective from: 01/03/2026")));
+    QVERIFY2(text.contains(QStringLiteral("first registration")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Company registration Class 2 Y")));
+    QVERIFY(text.contains(QStringLiteral("Tax certificate Class 4 N")));
+    QVERIFY(!text.contains(QStringLiteral("Bank reference"))); // the other version
+    QVERIFY(text.contains(QStringLiteral("Items: 2 Marks: 2")));
+    test::closePreviews(previews);
+}
+
+VEK_TEST_MAIN(TestChecklistDefinitions)
+#include "tst_checklistdefinitions.moc"
