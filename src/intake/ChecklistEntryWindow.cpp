@@ -208,6 +208,7 @@ void ChecklistEntryWindow::cmdSave_Click()
         return;
     }
     setViewing();
+    txtRefNo->setText(m_app->refNo);
     MsgBox(entrytext::kSaved, vb::Information);
 }
 

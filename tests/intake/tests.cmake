@@ -7,3 +7,6 @@ vek_warnings(bench_intake)
 vek_add_test(tst_checklistdefinitions LABEL intake SOURCES intake/tst_checklistdefinitions.cpp
     intake/ChecklistFixture.h DEPENDS vek_intake)
 add_dependencies(tst_checklistdefinitions vek_runtime_files)
+vek_add_test(tst_checklistentry LABEL intake SOURCES intake/tst_checklistentry.cpp intake/ChecklistFixture.h
+    DEPENDS vek_intake)
+add_dependencies(tst_checklistentry vek_runtime_files)

@@ -305,7 +305,7 @@ void TestChecklistDefinitions::printNeedsAVersionAndPrintsItsMarks()
     QCOMPARE(previews.size(), 0);
 
     QVERIFY(!definitionPrint({11, 1, 0, QDate(2026, 3, 1)}, 3)); // a choice missing
-    QVERIFY(!definitionPrint(kMarch, 0));                       // no version
+    QVERIFY(!definitionPrint(kMarch, 0));                        // no version
     const std::optional<DefinitionPrint> march = definitionPrint(kMarch, 3);
     QVERIFY(march);
     QCOMPARE(

@@ -1,0 +1,636 @@
+// The checklist entry and the after-inspection checklist: the answer grid's click rules and
+// mapping, the items an application lists, completion and status 15, the bound application, the
+// letters and saves of several users at once.
+
+#include "ChecklistFixture.h"
+#include "ReportTestSupport.h"
+#include "TestSupport.h"
+#include "WindowDriver.h"
+
+#include "intake/ChecklistEntries.h"
+#include "intake/frmCheckListAfterInsp.h"
+#include "intake/frmCheckListEntry.h"
+#include "platform/report/crptVekReg.h"
+#include "platform/ui/FlexGrid.h"
+#include "shell/ReportControl.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace vek;
+using namespace vek::test::intake;
+
+namespace {
+
+// Application (LOC1, 100, 1) "Acme Builders", REF/1: a first registration, local, type 5, class 2.
+void insertApp(qint64 ctrId, qint64 serial, const QString& ref, const QDate& received, qint64 type = 5,
+               qint64 classId = 2, const QVariant& subType = QVariant(), qint64 applType = 11)
+{
+    sql(QStringLiteral(
+            "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vAppName, vReceiptNo, "
+            "npApplTypeId, nCategoryId, nTypeId, nClassApplied, vCtrRefNo, dAppRecptDate, nSubTypeId, "
+            "vAppAddress) VALUES ('LOC1', ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, '1 Main Street')"),
+        {ctrId, serial, QStringLiteral("Firm %1-%2").arg(ctrId).arg(serial),
+         QStringLiteral("R-%1-%2").arg(ctrId).arg(serial), applType, type, classId, ref, sqlDate(received),
+         subType.isValid() ? subType : QVariant(QMetaType(QMetaType::LongLong))});
+}
+
+ChecklistApplication app(qint64 ctrId, qint64 serial, const QString& ref)
+{
+    const std::optional<ChecklistApplication> a = findApplicationByRef(cnVEK(), QStringLiteral("LOC1"), ref);
+    if (!a || a->ctrId != ctrId || a->serial != serial)
+        qFatal("application %s not found", qPrintable(ref));
+    return *a;
+}
+
+// The grid's rows as "G:name" and "n text#id".
+QStringList gridRows(const ChecklistAnswerGrid& g)
+{
+    QStringList out;
+    for (int r = 1; r < g.grid()->rows(); ++r)
+        out << (g.isItemRow(r) ? QStringLiteral("%1 %2#%3")
+                                     .arg(g.grid()->textMatrix(r, 0), g.grid()->textMatrix(r, 1))
+                                     .arg(g.itemId(r))
+                               : QStringLiteral("G:") + g.grid()->textMatrix(r, 1));
+    return out;
+}
+
+ChecklistLine line(qint64 item, bool yes)
+{
+    return checklistLine(item, 0,
+                         {yes ? QStringLiteral("Y") : QStringLiteral("N"), yes ? QDate(2026, 3, 10) : QDate(),
+                          QString(), QString()});
+}
+
+qint64 statuses(qint64 ctrId, qint64 serial, int code = kChecklistCompleteStatus)
+{
+    return count(QStringLiteral("regAppStatuses"),
+                 QStringLiteral("npCtrId = ? AND npRegProcId = ? AND npStatusCode = ?"),
+                 {ctrId, serial, code});
+}
+
+// A bare window hosting the answer grid, for the click rules.
+struct GridHost
+{
+    QWidget window;
+    FlexGrid* grid = new FlexGrid(&window);
+    QDateEdit* date = new QDateEdit(&window);
+    QLineEdit* text = new QLineEdit(&window);
+    bool editing = true;
+    ChecklistAnswerGrid answers{grid, date, text, [this] { return editing; }, &window};
+    GridHost()
+    {
+        window.resize(900, 400);
+        grid->setGeometry(0, 0, 900, 400);
+        date->hide();
+        text->hide();
+        answers.setup();
+        answers.showItems({{101, QStringLiteral("Documents"), 1001, QStringLiteral("Company registration")},
+                           {101, QStringLiteral("Documents"), 1002, QStringLiteral("Tax certificate")}});
+        window.show();
+    }
+};
+
+} // namespace
+
+class TestChecklistEntry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seedDefinitions();
+        insertApp(100, 1, QStringLiteral("REF/1"), QDate(2026, 3, 5));
+    }
+    void cleanup() { test::closePreviews(m_previews); }
+
+    void clickRules_data();
+    void clickRules();
+    void mapping_data();
+    void mapping();
+    void itemsOfAnApplication_data();
+    void itemsOfAnApplication();
+    void completion_data();
+    void completion();
+    void aFailingLastLineLeavesNothingAndKeepsEditing();
+    void aSharedReferenceTouchesOnlyTheBoundApplicationAndKeepsItsSubType();
+    void letterPreconditions_data();
+    void letterPreconditions();
+    void afterInspectionItemsAnswersAndLetter();
+    void openForWhileEditingWritesNothingUnderTheNewReference();
+    void concurrentSavesOfOneChecklist();
+
+private:
+    QTemporaryDir m_dir;
+    QList<QPointer<QWidget>> m_previews;
+};
+
+void TestChecklistEntry::clickRules_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("submitted");
+    QTest::addColumn<QString>("after"); // Submitted|Date|Details|Remarks after the click
+    QTest::addColumn<QString>("editor");
+    const int s = ChecklistAnswerGrid::kSubmitted, d = ChecklistAnswerGrid::kDate,
+              t = ChecklistAnswerGrid::kDetails, r = ChecklistAnswerGrid::kRemarks;
+    QTest::newRow("empty Submitted becomes Y") << true << 2 << s << ""
+                                               << "Y|01/03/2026|d|r"
+                                               << "";
+    QTest::newRow("Y becomes N") << true << 2 << s << "Y"
+                                 << "N|01/03/2026|d|r"
+                                 << "";
+    QTest::newRow("N becomes Y") << true << 2 << s << "N"
+                                 << "Y|01/03/2026|d|r"
+                                 << "";
+    QTest::newRow("another text stays") << true << 2 << s << "x"
+                                        << "x|01/03/2026|d|r"
+                                        << "";
+    QTest::newRow("the date of a Y row opens the picker") << true << 2 << d << "Y"
+                                                          << "Y|01/03/2026|d|r"
+                                                          << "date";
+    QTest::newRow("the date of an N row empties") << true << 2 << d << "N"
+                                                  << "N||d|r"
+                                                  << "";
+    QTest::newRow("details of an answered row open the text box") << true << 2 << t << "N"
+                                                                  << "N|01/03/2026|d|r"
+                                                                  << "text";
+    QTest::newRow("remarks of an unanswered row empty both") << true << 2 << r << ""
+                                                             << "|01/03/2026||"
+                                                             << "";
+    QTest::newRow("viewing changes nothing") << false << 2 << s << "Y"
+                                             << "Y|01/03/2026|d|r"
+                                             << "";
+    QTest::newRow("a group row changes nothing") << true << 1 << s << ""
+                                                 << "|||"
+                                                 << "";
+}
+
+void TestChecklistEntry::clickRules()
+{
+    QFETCH(bool, editing);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, submitted);
+    QFETCH(QString, after);
+    QFETCH(QString, editor);
+    GridHost h;
+    if (h.answers.isItemRow(row))
+        h.answers.setCells(row, {submitted, QDate(2026, 3, 1), QStringLiteral("d"), QStringLiteral("r")});
+    h.editing = editing;
+    h.grid->setCurrentCell(row, col);
+    h.answers.cellClicked();
+    const AnswerCells c = h.answers.cells(row);
+    QCOMPARE(
+        QStringList({c.submitted, h.grid->textMatrix(row, ChecklistAnswerGrid::kDate), c.details, c.remarks})
+            .join(QLatin1Char('|')),
+        after);
+    const QString open = h.answers.openEditor() == h.date   ? QStringLiteral("date")
+                         : h.answers.openEditor() == h.text ? QStringLiteral("text")
+                                                            : QString();
+    QCOMPARE(open, editor);
+    QCOMPARE(h.date->isVisible(), editor == QLatin1String("date"));
+    QCOMPARE(h.text->isVisible(), editor == QLatin1String("text"));
+}
+
+void TestChecklistEntry::mapping_data()
+{
+    QTest::addColumn<QVariant>("bSubmitted");
+    QTest::addColumn<QDate>("stored");
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QString>("shown"); // Submitted|Date|Details
+    QTest::newRow("Null shows empty") << QVariant() << QDate(2026, 1, 2) << "NA"
+                                      << "||";
+    QTest::newRow("true shows Y and the date") << QVariant(true) << QDate(2026, 1, 2) << "copy"
+                                               << "Y|02/01/2026|copy";
+    QTest::newRow("false hides the date") << QVariant(false) << QDate(2026, 1, 2) << "x"
+                                          << "N||x";
+    QTest::newRow("NA with blanks shows empty") << QVariant(true) << QDate() << " NA "
+                                                << "Y||";
+}
+
+void TestChecklistEntry::mapping()
+{
+    QFETCH(QVariant, bSubmitted);
+    QFETCH(QDate, stored);
+    QFETCH(QString, details);
+    QFETCH(QString, shown);
+    ChecklistAnswer a;
+    if (bSubmitted.isValid())
+        a.submitted = bSubmitted.toBool();
+    a.subDate = stored;
+    a.details = details;
+    a.remarks = QStringLiteral("NA");
+    const AnswerCells c = answerCells(a);
+    QCOMPARE(
+        QStringList({c.submitted,
+                     c.date.isValid() ? c.date.toString(QStringLiteral("dd/MM/yyyy")) : QString(), c.details})
+            .join(QLatin1Char('|')),
+        shown);
+    QCOMPARE(c.remarks, QString());
+
+    // And back: the date only for "Y", empty texts as NA, blanks trimmed, quotes kept.
+    const ChecklistLine yes = checklistLine(
+        5, 7, {QStringLiteral(" y "), QDate(2026, 1, 2), QStringLiteral(" it's "), QStringLiteral("   ")});
+    QCOMPARE(yes,
+             (ChecklistLine{5, 7, true, QDate(2026, 1, 2), QStringLiteral("it's"), QStringLiteral("NA")}));
+    const ChecklistLine no =
+        checklistLine(5, 7, {QStringLiteral("N"), QDate(2026, 1, 2), QString(), QString()});
+    QCOMPARE(no, (ChecklistLine{5, 7, false, QDate(), QStringLiteral("NA"), QStringLiteral("NA")}));
+}
+
+void TestChecklistEntry::itemsOfAnApplication_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList base{"G:Accounts",
+                           "1 Audited accounts#1006",
+                           "G:Documents",
+                           "1 Company registration#1001",
+                           "2 Tax certificate#1002",
+                           "3 Tax certificate#1003"};
+    QTest::newRow("Y and N listed; unmarked, other type and other location not") << 0 << base;
+    QTest::newRow("another combination's later version changes nothing") << 1 << base;
+    QTest::newRow("a later version of the group replaces that group only")
+        << 2 << QStringList{"G:Accounts", "1 Audited accounts#1006", "G:Documents", "1 Bank reference#1007"};
+    QTest::newRow("another class lists its own marks")
+        << 3 << QStringList{"G:Documents", "1 Company registration#1001"};
+    QTest::newRow("no definition at the location lists nothing") << 4 << QStringList{};
+}
+
+void TestChecklistEntry::itemsOfAnApplication()
+{
+    QFETCH(int, variant);
+    QFETCH(QStringList, rows);
+    if (variant == 1) {
+        insertHeader(10, QStringLiteral("LOC1"), 15, 1, 101, QDate(2026, 6, 1));
+        insertMark(10, 1, 1007, 2, QStringLiteral("Y"));
+    } else if (variant == 2) {
+        insertHeader(10, QStringLiteral("LOC1"), 11, 1, 101, QDate(2026, 5, 1));
+        insertMark(10, 1, 1007, 2, QStringLiteral("Y"));
+    } else if (variant == 3) {
+        sql(QStringLiteral("UPDATE regProcessing SET nClassApplied = 3"));
+    } else if (variant == 4) {
+        sql(QStringLiteral("UPDATE regCheckList SET cpLocCode = 'LOC2'"));
+    }
+    GridHost h;
+    h.answers.clearRows();
+    DbError e;
+    const std::optional<QList<ChecklistItem>> items =
+        ChecklistEntryStore(cnVEK()).items(app(100, 1, QStringLiteral("REF/1")), &e);
+    QVERIFY2(items, qPrintable(e.message()));
+    h.answers.showItems(*items);
+    QCOMPARE(gridRows(h.answers), rows);
+    QCOMPARE(h.grid->cellForeColor(1, 1) == QColor(255, 0, 0), !rows.isEmpty());
+}
+
+void TestChecklistEntry::completion_data()
+{
+    QTest::addColumn<QString>("first");  // answers of 1001, 1002, 1003 in the first save; "-" none
+    QTest::addColumn<QString>("second"); // and in a second save; empty for none
+    QTest::addColumn<int>("setup");      // 1: another application of the contractor has an open line,
+                                         // 2: the application is already evaluated
+    QTest::addColumn<int>("status15");
+    QTest::newRow("all Y: lines and one status 15") << "YYY"
+                                                    << "" << 0 << 1;
+    QTest::newRow("one N: none") << "YNY"
+                                 << "" << 0 << 0;
+    QTest::newRow("fixed later: once") << "YNY"
+                                       << "YYY" << 0 << 1;
+    QTest::newRow("saved again: no second") << "YYY"
+                                            << "YYY" << 0 << 1;
+    QTest::newRow("an N after completion keeps the one row") << "YYY"
+                                                             << "YNY" << 0 << 1;
+    QTest::newRow("another application's open line is ignored") << "YYY"
+                                                                << "" << 1 << 1;
+    QTest::newRow("no items: none") << "-"
+                                    << "" << 0 << 0;
+    QTest::newRow("already evaluated: none") << "YYY"
+                                             << "" << 2 << 0;
+}
+
+void TestChecklistEntry::completion()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, setup);
+    QFETCH(int, status15);
+    insertStatus(QStringLiteral("LOC1"), 100, 1, 11, QStringLiteral("REF/1"));
+    if (setup == 1) {
+        insertApp(100, 2, QStringLiteral("REF/2"), QDate(2026, 1, 1));
+        QVERIFY(ChecklistEntryStore(cnVEK()).save(app(100, 2, QStringLiteral("REF/2")), {line(1001, false)},
+                                                  0, QStringLiteral("t"), QDate(2026, 3, 1)));
+    } else if (setup == 2) {
+        insertStatus(QStringLiteral("LOC1"), 100, 1, 20, QStringLiteral("NA"));
+    }
+    const ChecklistApplication a = app(100, 1, QStringLiteral("REF/1"));
+    const QDate today(2026, 3, 12);
+    for (const QString& answers : {first, second}) {
+        if (answers.isEmpty())
+            continue;
+        QList<ChecklistLine> lines;
+        for (int i = 0; answers != QLatin1String("-") && i < answers.size(); ++i)
+            lines << line(1001 + i, answers.at(i) == QLatin1Char('Y'));
+        DbError e;
+        QVERIFY2(ChecklistEntryStore(cnVEK()).save(a, lines, 0, QStringLiteral("clerk"), today, nullptr, &e),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(statuses(100, 1), status15);
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("npRegProcId = 1")),
+             first == QLatin1String("-") ? 0 : 3);
+    if (status15 == 1) {
+        const QVariantList row = cnVEK().firstRowKept(
+            QStringLiteral("SELECT dStatus_date, vDocRefNo, nAmount, vRemarks, nfkApplID, vfkUserId FROM "
+                           "regAppStatuses WHERE npStatusCode = 15"),
+            {});
+        QCOMPARE(toDate(row.at(0)), today);
+        QCOMPARE(row.at(1).toString(), QStringLiteral("NA"));
+        QCOMPARE(row.at(2).toDouble(), 0.0);
+        QCOMPARE(row.at(3).toString(), QStringLiteral("NA"));
+        QCOMPARE(row.at(4).toLongLong(), 11);
+        QCOMPARE(row.at(5).toString(), QStringLiteral("clerk"));
+    }
+    if (first == QLatin1String("YYY") && second == QLatin1String("YNY")) {
+        // The answer changed to N keeps its stored date; numbers stay as first given.
+        QCOMPARE(toDate(sql(QStringLiteral("SELECT dSub_Date FROM regAppChkLstDtls WHERE npRegProcId = 1 AND "
+                                           "nfkCritDtlId = 1002")))
+                     .isValid(),
+                 true);
+        QCOMPARE(sql(QStringLiteral("SELECT npChkLstNo FROM regAppChkLstDtls WHERE npRegProcId = 1 AND "
+                                    "nfkCritDtlId = 1003"))
+                     .toLongLong(),
+                 3);
+    }
+}
+
+void TestChecklistEntry::aFailingLastLineLeavesNothingAndKeepsEditing()
+{
+    test::Messages messages;
+    frmCheckListEntry w;
+    test::WindowDriver d(&w);
+    w.txtRefNo->setText(QStringLiteral("REF/1"));
+    d.click("cmdEdit");
+    QVERIFY(w.isEditing());
+    ChecklistAnswerGrid* g = w.answers();
+    for (int r = 1; r < w.msfGrid->rows(); ++r)
+        if (g->isItemRow(r))
+            g->setCells(r, {QStringLiteral("Y"), QDate(2026, 3, 9), QStringLiteral("copy"), QString()});
+    // The last item was removed from the master meanwhile: its line cannot be written.
+    const int last = w.msfGrid->rows() - 1;
+    w.msfGrid->setRowData(last, QVariantList{true, 999999, 101});
+    messages.clear();
+    d.click("cmdSave");
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.last().text != QLatin1String("Transaction completed successfuly"));
+    QVERIFY(w.isEditing());
+    QCOMPARE(d.commandButtons(), QStringLiteral("00011"));
+    QCOMPARE(g->cells(last).details, QStringLiteral("copy"));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls")), 0);
+    QCOMPARE(statuses(100, 1), 0);
+}
+
+void TestChecklistEntry::aSharedReferenceTouchesOnlyTheBoundApplicationAndKeepsItsSubType()
+{
+    // An upgrading and a later review of a contractor of type 9 share the registration number.
+    insertApp(300, 1, QStringLiteral("REG/79"), QDate(2026, 1, 5), 9, 2, QVariant(), 12);
+    insertApp(300, 2, QStringLiteral("REG/79"), QDate(2026, 2, 5), 9, 2, QVariant(92), 15);
+    insertHeader(20, QStringLiteral("LOC1"), 15, 1, 101, QDate(2026, 3, 1));
+    insertMark(20, 1, 1004, 2, QStringLiteral("Y"));
+    test::Messages messages;
+    frmCheckListEntry w;
+    test::WindowDriver d(&w);
+    w.txtRefNo->setText(QStringLiteral("reg/79 "));
+    d.click("cmdEdit");
+    QVERIFY(w.application());
+    QCOMPARE(w.application()->serial, 2);
+    QCOMPARE(w.txtApplType->text(), QStringLiteral("review"));
+    QCOMPARE(w.cmbSubType->currentText(), QStringLiteral("Lighting"));
+    QVERIFY(w.txtRefNo->isReadOnly());
+    QCOMPARE(gridRows(*w.answers()), (QStringList{"G:Documents", "1 Wiring licence#1004"}));
+    w.answers()->setCells(2, {QStringLiteral("Y"), QDate(2026, 3, 9), QString(), QString()});
+    // The box's text is never what Save uses.
+    w.txtRefNo->setText(QStringLiteral("REF/1"));
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("npCtrId = 300 AND npRegProcId = 2")),
+             1);
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("npCtrId <> 300 OR npRegProcId <> 2")),
+             0);
+    QCOMPARE(statuses(300, 2), 1);
+    QCOMPARE(statuses(300, 1), 0);
+    QCOMPARE(
+        sql(QStringLiteral("SELECT nSubTypeId FROM regProcessing WHERE npCtrId = 300 AND npRegProcId = 2"))
+            .toLongLong(),
+        92);
+    QVERIFY(
+        sql(QStringLiteral("SELECT nSubTypeId FROM regProcessing WHERE npCtrId = 300 AND npRegProcId = 1"))
+            .isNull());
+    // A sub-type chosen is saved.
+    d.click("cmdEdit");
+    w.cmbSubType->setCurrentIndex(w.cmbSubType->findText(QStringLiteral("Wiring")));
+    d.click("cmdSave");
+    QCOMPARE(
+        sql(QStringLiteral("SELECT nSubTypeId FROM regProcessing WHERE npCtrId = 300 AND npRegProcId = 2"))
+            .toLongLong(),
+        91);
+}
+
+void TestChecklistEntry::letterPreconditions_data()
+{
+    QTest::addColumn<bool>("afterInspection");
+    QTest::addColumn<QString>("answers"); // of the listed items; "-" saves nothing
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("message"); // empty: the letter runs
+    for (bool after : {false, true}) {
+        const char* w = after ? "after inspection: " : "entry: ";
+        QTest::newRow(qPrintable(QStringLiteral("%1no lines").arg(w)))
+            << after << "-" << false << entrytext::kNoLines;
+        QTest::newRow(qPrintable(QStringLiteral("%1no shortfalls").arg(w)))
+            << after << "YYYY" << false << entrytext::kNoShortfalls;
+        QTest::newRow(qPrintable(QStringLiteral("%1editing").arg(w)))
+            << after << "YNYY" << true << entrytext::kSaveFirst;
+        QTest::newRow(qPrintable(QStringLiteral("%1runs").arg(w))) << after << "YNYY" << false << QString();
+    }
+}
+
+void TestChecklistEntry::letterPreconditions()
+{
+    QFETCH(bool, afterInspection);
+    QFETCH(QString, answers);
+    QFETCH(bool, editing);
+    QFETCH(QString, message);
+    // Another application at another location with the same reference and an open line.
+    sql(QStringLiteral(
+        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vAppName, vCtrRefNo, "
+        "npApplTypeId, nCategoryId, nTypeId, nClassApplied) VALUES ('LOC2', 700, 1, 'Faraway', "
+        "'REF/1', 11, 1, 5, 2)"));
+    sql(QStringLiteral(
+        "INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, npChkLstNo, nfkCritDtlId, "
+        "bSubmitted) VALUES ('LOC2', 'REF/1', 1, 2004, 0)"));
+    test::catchPreviews(m_previews);
+    test::Messages messages;
+    std::unique_ptr<ChecklistEntryWindow> w;
+    if (afterInspection)
+        w = std::make_unique<frmCheckListAfterInsp>();
+    else
+        w = std::make_unique<frmCheckListEntry>();
+    test::WindowDriver d(w.get());
+    w->txtRefNo->setText(QStringLiteral("REF/1"));
+    d.click("cmdEdit");
+    int n = 0;
+    for (int r = 1; r < w->msfGrid->rows(); ++r)
+        if (w->answers()->isItemRow(r) && n < answers.size() && answers != QLatin1String("-"))
+            w->answers()->setCells(r, {QString(answers.at(n++)), QDate(2026, 3, 9), QString(), QString()});
+    if (answers == QLatin1String("-"))
+        d.click("cmdCancel");
+    else
+        d.click("cmdSave");
+    if (editing)
+        d.click("cmdEdit");
+    messages.clear();
+    d.click("cmdGenerate");
+    if (!message.isEmpty()) {
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().text, message);
+        QCOMPARE(messages.last().title, QStringLiteral("VEK Registration System"));
+        QCOMPARE(m_previews.size(), 0);
+        return;
+    }
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(m_previews.size(), 1);
+    const QString pdf = m_dir.filePath(QStringLiteral("letter-%1-%2.pdf")
+                                           .arg(afterInspection)
+                                           .arg(test::currentEngine() == Engine::SQLite ? "sqlite" : "pg"));
+    QString error;
+    QVERIFY2(mainReportControl().lastDocument().writePdf(pdf, &error), qPrintable(error));
+    const QString text = test::squeezed(test::pdfText(pdf));
+    QVERIFY2(text.contains(QStringLiteral("Our reference: REF/1")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Firm 100-1")));
+    QVERIFY(text.contains(QStringLiteral("Date: ") +
+                          QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+    QVERIFY(!text.contains(QStringLiteral("Faraway")));
+    if (afterInspection) {
+        // Items 2003, 2001, 2002 in grid order (Accounts, then Documents): the second, 2001, is open.
+        QVERIFY(text.contains(QStringLiteral("1. Site photographs Documents")));
+        QCOMPARE(text.count(QStringLiteral("Site photographs")), 1);
+        QVERIFY(!text.contains(QStringLiteral("Plant register")));
+        QVERIFY(!text.contains(QStringLiteral("Remote item")));
+    } else {
+        // Audited accounts, Company registration, Tax certificate (1002), Tax certificate (1003).
+        QVERIFY(text.contains(QStringLiteral("1. Company registration Documents")));
+        QVERIFY(!text.contains(QStringLiteral("Audited accounts")));
+        QVERIFY(!text.contains(QStringLiteral("Tax certificate")));
+    }
+}
+
+void TestChecklistEntry::afterInspectionItemsAnswersAndLetter()
+{
+    test::Messages messages;
+    frmCheckListAfterInsp w;
+    test::WindowDriver d(&w);
+    w.showFor(QStringLiteral("REF/1"));
+    QCOMPARE(w.txtFirmName->text(), QStringLiteral("Firm 100-1"));
+    // Only LOC1's items whose group is at LOC1; the two "Site photographs" are two rows.
+    QCOMPARE(gridRows(*w.answers()), (QStringList{"G:Accounts", "1 Plant register#2003", "G:Documents",
+                                                  "1 Site photographs#2001", "2 Site photographs#2002"}));
+    QCOMPARE(w.msfGrid->textMatrix(2, frmCheckListAfterInsp::kGroupColumn), QStringLiteral("102"));
+    QCOMPARE(w.msfGrid->colWidth(frmCheckListAfterInsp::kGroupColumn), 0);
+    d.click("cmdEdit");
+    w.answers()->setCells(4, {QStringLiteral("Y"), QDate(2026, 4, 1), QStringLiteral("front"), QString()});
+    w.answers()->setCells(5, {QStringLiteral("N"), QDate(), QStringLiteral("back"), QString()});
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+    // Every item row is written; an untouched one as not submitted with NA texts.
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("cpLocCode = 'LOC1'")), 3);
+    QCOMPARE(
+        sql(QStringLiteral("SELECT bSubmitted || '/' || vDetails || '/' || vRemarks || '/' || nfkCritGrpID "
+                           "|| '/' || npChkLstNo FROM regAppChkLstDtlsAfterInsp WHERE nfkCritDtlId = 2003"))
+            .toString(),
+        QStringLiteral("0/NA/NA/102/1"));
+    // Reloaded, the two rows of one text keep their own answers.
+    d.click("cmdSearch");
+    QCOMPARE(w.answers()->cells(4),
+             (AnswerCells{QStringLiteral("Y"), QDate(2026, 4, 1), QStringLiteral("front"), QString()}));
+    QCOMPARE(w.answers()->cells(5),
+             (AnswerCells{QStringLiteral("N"), QDate(), QStringLiteral("back"), QString()}));
+    QCOMPARE(statuses(100, 1), 0);
+}
+
+void TestChecklistEntry::openForWhileEditingWritesNothingUnderTheNewReference()
+{
+    insertApp(200, 1, QStringLiteral("REF/B"), QDate(2026, 3, 6));
+    test::Messages messages;
+    frmCheckListAfterInsp w;
+    test::WindowDriver d(&w);
+    w.showFor(QStringLiteral("REF/1"));
+    d.click("cmdEdit");
+    w.answers()->setCells(2, {QStringLiteral("Y"), QDate(2026, 4, 1), QString(), QString()});
+    w.showFor(QStringLiteral("REF/B"));
+    QCOMPARE(w.txtRefNo->text(), QStringLiteral("REF/1"));
+    d.click("cmdSave");
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vfkRefNo = 'REF/B'")), 0);
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vfkRefNo = 'REF/1'")), 3);
+    // Not editing: the window takes the new reference and shows it.
+    w.showFor(QStringLiteral("REF/B"));
+    QCOMPARE(w.txtFirmName->text(), QStringLiteral("Firm 200-1"));
+    QCOMPARE(w.answers()->cells(2).submitted, QString());
+}
+
+void TestChecklistEntry::concurrentSavesOfOneChecklist()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("several users at once: PostgreSQL");
+    insertStatus(QStringLiteral("LOC1"), 100, 1, 11, QStringLiteral("REF/1"));
+    const ChecklistApplication a = app(100, 1, QStringLiteral("REF/1"));
+    const DataSource source = test::currentDataSource();
+    constexpr int kUsers = 4;
+    constexpr int kSaves = 25;
+    QMutex mutex;
+    QStringList errors;
+    QList<QThread*> threads;
+    for (int t = 0; t < kUsers; ++t)
+        threads << QThread::create([&, t] {
+            Connection conn(QStringLiteral("entry_%1").arg(t), source);
+            ChecklistEntryStore store(conn);
+            QRandomGenerator random(quint32(t + 1));
+            for (int i = 0; i < kSaves; ++i) {
+                QList<ChecklistLine> lines;
+                // Each save lists the items in its own order; the last saves answer every item "Y".
+                QList<qint64> items{1006, 1001, 1002, 1003};
+                std::shuffle(items.begin(), items.end(), std::mt19937(random.generate()));
+                for (qint64 item : items)
+                    lines << line(item, i == kSaves - 1 || random.bounded(3) > 0);
+                DbError e;
+                if (!store.save(a, lines, 0, QStringLiteral("u%1").arg(t), QDate(2026, 3, 12), nullptr, &e)) {
+                    const QMutexLocker lock(&mutex);
+                    errors << e.message();
+                }
+            }
+        });
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(240000));
+        delete t;
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls")), 4);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT npChkLstNo) FROM regAppChkLstDtls")), 4);
+    QCOMPARE(number(QStringLiteral("SELECT MAX(npChkLstNo) FROM regAppChkLstDtls")), 4);
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("bSubmitted = 1")), 4);
+    QCOMPARE(statuses(100, 1), 1);
+}
+
+VEK_TEST_MAIN(TestChecklistEntry)
+#include "tst_checklistentry.moc"
