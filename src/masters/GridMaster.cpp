@@ -171,6 +171,11 @@ void frmGridMaster::insertAboveGrid(QWidget* widget)
     m_body->insertWidget(0, widget);
 }
 
+void frmGridMaster::insertBelowGrid(QWidget* widget)
+{
+    m_body->addWidget(widget);
+}
+
 bool frmGridMaster::isTimestampColumn(const QString& field) const
 {
     if (!m_tableInfo)

@@ -206,8 +206,10 @@ protected:
     // Re-reads the rows; reports a failure.
     bool reload();
 
-    // Adds a row of controls between the heading and the grid.
+    // Adds a row of controls between the heading and the grid, or between the grid and the
+    // command bar.
     void insertAboveGrid(QWidget* widget);
+    void insertBelowGrid(QWidget* widget);
     // Whether a field of the rows is a date-and-time column (else a date).
     bool isTimestampColumn(const QString& field) const;
     void stampRow(int row);

@@ -1,11 +1,11 @@
 #include "EffDateWindow.h"
 
-#include "CellEditing.h"
 #include "masters/MasterShared.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "shell/CellEditing.h"
 #include "shell/ComMod.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "RequirementWindow.h"
 
-#include "CellEditing.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "shell/CellEditing.h"
 #include "shell/ComMod.h"
 #include "shell/GridEditors.h"
 #include "shell/Session.h"

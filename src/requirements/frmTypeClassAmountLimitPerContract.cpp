@@ -1,9 +1,9 @@
 #include "frmTypeClassAmountLimitPerContract.h"
 
-#include "CellEditing.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "shell/CellEditing.h"
 #include "shell/ComMod.h"
 #include "shell/GridEditors.h"
 #include "shell/Session.h"

@@ -1,0 +1,369 @@
+#include "CriteriaWeights.h"
+
+#include "platform/db/Keys.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/Upsert.h"
+
+#include <QMap>
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+std::optional<QList<IdText>> idTexts(Connection& cn, const QString& sql, const QVariantList& values,
+                                     DbError* error)
+{
+    QSqlQuery q(cn.database());
+    if (!cn.exec(q, sql, values, error))
+        return std::nullopt;
+    QList<IdText> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+QVariant numberOrNull(const QVariant& v)
+{
+    return v.isNull() ? QVariant() : QVariant(v.toDouble());
+}
+
+} // namespace
+
+std::optional<QList<IdText>> CriteriaWeightStore::distributionGroups(DbError* error) const
+{
+    return idTexts(
+        m_connection,
+        QStringLiteral("SELECT npCritGrpId, vCritGrpName FROM regCritGrpMstr WHERE cDistCrit = 'Y' "
+                       "ORDER BY vCritGrpName, npCritGrpId"),
+        {}, error);
+}
+
+std::optional<QList<IdText>> CriteriaWeightStore::activeClasses(DbError* error) const
+{
+    return idTexts(
+        m_connection,
+        QStringLiteral(
+            "SELECT npClassId, vClassDesc FROM regContrClass WHERE bActive = 'Y' ORDER BY npClassId"),
+        {}, error);
+}
+
+std::optional<QList<IdText>> CriteriaWeightStore::conditionList(const QString& locCode, DbError* error) const
+{
+    const std::optional<QList<ConditionRow>> rows = ConditionStore(m_connection).conditions(locCode, error);
+    if (!rows)
+        return std::nullopt;
+    QList<IdText> out;
+    for (const ConditionRow& r : *rows)
+        out.append({r.condition.sno, ConditionLabel(r)});
+    return out;
+}
+
+std::optional<QList<IdText>> CriteriaWeightStore::qualificationList(const QString& locCode,
+                                                                    DbError* error) const
+{
+    return idTexts(
+        m_connection,
+        QStringLiteral("SELECT npProf_Qualify_Code, vProf_Qualify_Name FROM regProfessional_Qualif "
+                       "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
+        {locCode}, error);
+}
+
+std::optional<std::optional<WeightHeader>> CriteriaWeightStore::openingHeader(const QString& locCode,
+                                                                              DbError* error) const
+{
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("SELECT npMinCrtrWtID, nfkTypeId, nfkClassId, nfkCritGrpId, dwef_date "
+                           "FROM regMinCritWghts WHERE cpLocCode = ? AND dwef_date = (SELECT "
+                           "MAX(dwef_date) FROM regMinCritWghts WHERE cpLocCode = ?) ORDER BY "
+                           "npMinCrtrWtID LIMIT 1"),
+            {locCode, locCode}, error))
+        return std::nullopt;
+    if (!q.next())
+        return std::optional<WeightHeader>();
+    return std::optional<WeightHeader>(WeightHeader{q.value(0).toLongLong(), q.value(1).toLongLong(),
+                                                    q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                                    toDate(q.value(4))});
+}
+
+std::optional<QList<IdText>> CriteriaWeightStore::items(qint64 groupId, qint64 typeId, const QString& locCode,
+                                                        DbError* error) const
+{
+    return idTexts(
+        m_connection,
+        QStringLiteral("SELECT npCritDtlID, vCritDetlDesc FROM regCritGrpDtl WHERE nfkCritGrpId = ? "
+                       "AND (nfkTypeID = ? OR nfkTypeID IS NULL) AND (cpLocCode = ? OR cpLocCode IS "
+                       "NULL) ORDER BY vCritDetlDesc, npCritDtlID"),
+        {groupId, typeId, locCode}, error);
+}
+
+std::optional<QDate> CriteriaWeightStore::latestDate(qint64 typeId, qint64 classId, qint64 groupId,
+                                                     DbError* error) const
+{
+    DbError e;
+    const QVariant v =
+        m_connection.scalar(QStringLiteral("SELECT MAX(dwef_date) FROM regMinCritWghts WHERE "
+                                           "nfkClassId = ? AND nfkTypeId = ? AND nfkCritGrpId = ?"),
+                            {classId, typeId, groupId}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return toDate(v);
+}
+
+std::optional<qint64> CriteriaWeightStore::setAt(const WeightChoice& choice, DbError* error) const
+{
+    DbError e;
+    const QVariant v = m_connection.scalar(
+        QStringLiteral("SELECT npMinCrtrWtID FROM regMinCritWghts WHERE dwef_date = ? AND nfkTypeId = ? AND "
+                       "nfkCritGrpId = ? AND nfkClassId = ? ORDER BY npMinCrtrWtID LIMIT 1"),
+        {sqlDate(choice.date), choice.typeId, choice.groupId, choice.classId}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+std::optional<WeightSet> CriteriaWeightStore::load(qint64 setId, DbError* error) const
+{
+    WeightSet set;
+    set.setId = setId;
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(q,
+                           QStringLiteral("SELECT npfkCrtrGrpDtlID, nWeight, nValue FROM regMinCritWghtDtls "
+                                          "WHERE nfkMinCrtrWtID = ?"),
+                           {setId}, error))
+        return std::nullopt;
+    while (q.next())
+        set.weights.insert(q.value(0).toLongLong(), {numberOrNull(q.value(1)), numberOrNull(q.value(2))});
+
+    QSqlQuery e(m_connection.database());
+    if (!m_connection.exec(
+            e,
+            QStringLiteral("SELECT x.nfkExpId, x.npfkCrtrGrpDtlID, x.nValue, i.npSno, i.nSymbolVal1, "
+                           "i.nSymbolID2, i.nSymbolVal2, s1.vSymbol, s2.vSymbol "
+                           "FROM regMinCritWtExp x LEFT JOIN regIndExp i ON i.npSno = x.nfkExpId "
+                           "LEFT JOIN tblFormulaConsts s1 ON s1.npConstId = i.nSymbolID1 "
+                           "LEFT JOIN tblFormulaConsts s2 ON s2.npConstId = i.nSymbolID2 "
+                           "WHERE x.nfkMinCrtrWtID = ? ORDER BY x.nfkExpId, x.npfkCrtrGrpDtlID"),
+            {setId}, error))
+        return std::nullopt;
+    while (e.next()) {
+        const qint64 id = e.value(0).toLongLong();
+        if (set.conditions.isEmpty() || set.conditions.constLast().id != id) {
+            WeightRow row;
+            row.id = id;
+            row.label = e.value(3).isNull() ? QStringLiteral("(condition %1)").arg(id)
+                                            : ConditionLabel(e.value(7).toString(), e.value(4).toDouble(),
+                                                             e.value(8).toString(), e.value(6).toDouble(),
+                                                             e.value(5).toLongLong() != 0);
+            set.conditions.append(row);
+        }
+        set.conditions.last().values.insert(e.value(1).toLongLong(), e.value(2).toDouble());
+    }
+
+    QSqlQuery p(m_connection.database());
+    if (!m_connection.exec(
+            p,
+            QStringLiteral("SELECT x.nfkQualifID, x.npfkCrtrGrpDtlID, x.nValue, "
+                           "q.vProf_Qualify_Name FROM regMinCritWtQual x LEFT JOIN "
+                           "regProfessional_Qualif q ON q.npProf_Qualify_Code = x.nfkQualifID "
+                           "WHERE x.nfkMinCrtrWtID = ? ORDER BY x.nfkQualifID, x.npfkCrtrGrpDtlID"),
+            {setId}, error))
+        return std::nullopt;
+    while (p.next()) {
+        const qint64 id = p.value(0).toLongLong();
+        if (set.qualifications.isEmpty() || set.qualifications.constLast().id != id)
+            set.qualifications.append({id, p.value(3).toString(), {}});
+        set.qualifications.last().values.insert(p.value(1).toLongLong(), p.value(2).toDouble());
+    }
+    return set;
+}
+
+std::optional<qint64> CriteriaWeightStore::headerFor(const WeightChoice& choice, const QString& locCode,
+                                                     const QString& userId, const QDate& today,
+                                                     DbError* error)
+{
+    const std::optional<qint64> found = setAt(choice, error);
+    if (!found || *found != 0)
+        return found;
+    std::optional<qint64> key;
+    DbError e;
+    const bool inserted = withSavepoint(
+        m_connection,
+        [&](DbError* inner) {
+            key = insertWithNextKey(
+                m_connection, QStringLiteral("regMinCritWghts"), QStringLiteral("npMinCrtrWtID"),
+                [&](qint64 k, DbError* ie) {
+                    return m_connection.exec(
+                        QStringLiteral("INSERT INTO regMinCritWghts (cpLocCode, npMinCrtrWtID, dwef_date, "
+                                       "nfkTypeId, nfkClassID, nfkCritGrpId, vfkUserId, dLast_Update_date) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {locCode, k, sqlDate(choice.date), choice.typeId, choice.classId, choice.groupId,
+                         userId.trimmed(), sqlDate(today)},
+                        ie);
+                },
+                inner);
+            return key.has_value();
+        },
+        &e);
+    if (inserted)
+        return key;
+    // Another clerk stored the header of this choice first: the set is theirs and ours.
+    if (e.kind == DbErrorKind::DuplicateKey) {
+        const std::optional<qint64> again = setAt(choice, error);
+        if (again && *again != 0)
+            return again;
+    }
+    setError(error, e);
+    return std::nullopt;
+}
+
+bool CriteriaWeightStore::save(const WeightChoice& choice, const WeightSetInput& input,
+                               const QString& locCode, const QString& userId, const QDate& today,
+                               qint64* setId, DbError* error)
+{
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    // Clerks saving one choice at once take their turns.
+    if (!lockName(m_connection,
+                  QStringLiteral("regMinCritWghts|%1|%2|%3|%4")
+                      .arg(choice.typeId)
+                      .arg(choice.classId)
+                      .arg(choice.groupId)
+                      .arg(choice.date.toString(Qt::ISODate)),
+                  error))
+        return false;
+    const std::optional<qint64> set = headerFor(choice, locCode, userId, today, error);
+    if (!set)
+        return false;
+    const QString user = userId.trimmed();
+    const QVariant stamp = sqlDate(today);
+
+    // Item weights: stored rows are updated, the others inserted with a number of their own.
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(q,
+                           QStringLiteral("SELECT npfkCrtrGrpDtlID FROM regMinCritWghtDtls WHERE "
+                                          "nfkMinCrtrWtID = ?"),
+                           {*set}, error))
+        return false;
+    QSet<qint64> stored;
+    while (q.next())
+        stored.insert(q.value(0).toLongLong());
+    for (const WeightSetInput::Item& item : input.items) {
+        if (item.itemId == 0)
+            continue;
+        if (stored.contains(item.itemId)) {
+            if (!m_connection.execKept(
+                    QStringLiteral("UPDATE regMinCritWghtDtls SET nWeight = ?, nValue = ?, vfkUserId = ?, "
+                                   "dLast_Update_date = ? WHERE nfkMinCrtrWtID = ? AND npfkCrtrGrpDtlID = ?"),
+                    {item.weight, item.prorata, user, stamp, *set, item.itemId}, error))
+                return false;
+            continue;
+        }
+        const std::optional<qint64> key = insertWithNextKey(
+            m_connection, QStringLiteral("regMinCritWghtDtls"), QStringLiteral("npMinWghtDtlsId"),
+            [&](qint64 k, DbError* e) {
+                return m_connection.execKept(
+                    QStringLiteral(
+                        "INSERT INTO regMinCritWghtDtls (cpLocCode, npfkCrtrGrpDtlID, npMinWghtDtlsId, "
+                        "nfkMinCrtrWtID, nWeight, nValue, vfkUserId, dLast_Update_date) VALUES (?, "
+                        "?, ?, ?, ?, ?, ?, ?)"),
+                    {locCode, item.itemId, k, *set, item.weight, item.prorata, user, stamp}, e);
+            },
+            error);
+        if (!key)
+            return false;
+        stored.insert(item.itemId);
+    }
+
+    // Condition and qualification values: one row per row and item, written by their key.
+    const auto writeRows = [&](const QString& table, const QString& idColumn, const QList<WeightRow>& rows) {
+        QMap<qint64, const WeightRow*> byId; // a row named twice: the later one counts
+        for (const WeightRow& r : rows)
+            if (r.id != 0)
+                byId.insert(r.id, &r);
+        QList<QVariantList> values;
+        for (auto it = byId.constBegin(); it != byId.constEnd(); ++it)
+            for (const WeightSetInput::Item& item : input.items)
+                if (item.itemId != 0)
+                    values.append({*set, item.itemId, it.key(), it.value()->values.value(item.itemId, 0.0),
+                                   locCode, user, stamp});
+        if (values.isEmpty())
+            return true;
+        return upsertRows(
+            m_connection, table,
+            {QStringLiteral("nfkMinCrtrWtID"), QStringLiteral("npfkCrtrGrpDtlID"), idColumn,
+             QStringLiteral("nValue"), QStringLiteral("cpLocCode"), QStringLiteral("vfkUserId"),
+             QStringLiteral("dLast_Update_date")},
+            {QStringLiteral("nfkMinCrtrWtID"), QStringLiteral("npfkCrtrGrpDtlID"), idColumn},
+            {QStringLiteral("nValue"), QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
+            values, error);
+    };
+    if (!writeRows(QStringLiteral("regMinCritWtExp"), QStringLiteral("nfkExpId"), input.conditions) ||
+        !writeRows(QStringLiteral("regMinCritWtQual"), QStringLiteral("nfkQualifID"), input.qualifications))
+        return false;
+    if (!tx.commit(error))
+        return false;
+    if (setId)
+        *setId = *set;
+    return true;
+}
+
+bool CriteriaWeightStore::deleteRow(const WeightChoice& choice, const QString& table, const QString& column,
+                                    qint64 id, DbError* error)
+{
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    const std::optional<qint64> set = setAt(choice, error);
+    if (!set)
+        return false;
+    if (*set == 0)
+        return true;
+    return m_connection.exec(
+               QStringLiteral("DELETE FROM %1 WHERE nfkMinCrtrWtID = ? AND %2 = ?").arg(table, column),
+               {*set, id}, error) &&
+           tx.commit(error);
+}
+
+bool CriteriaWeightStore::deleteConditionRow(const WeightChoice& choice, qint64 conditionId, DbError* error)
+{
+    return deleteRow(choice, QStringLiteral("regMinCritWtExp"), QStringLiteral("nfkExpId"), conditionId,
+                     error);
+}
+
+bool CriteriaWeightStore::deleteQualificationRow(const WeightChoice& choice, qint64 qualificationId,
+                                                 DbError* error)
+{
+    return deleteRow(choice, QStringLiteral("regMinCritWtQual"), QStringLiteral("nfkQualifID"),
+                     qualificationId, error);
+}
+
+namespace weightprint {
+
+QList<WeightReport> reports(const QDate& date, qint64 setId)
+{
+    const QString term =
+        QStringLiteral("{regMinCritWghts.dwef_date}=Date (") + date.toString(QStringLiteral("yyyy, MM, dd"));
+    const QString id = QString::number(setId);
+    return {
+        {QStringLiteral("\\Reports\\MMinCritWts.rpt"),
+         term + QStringLiteral(") and {regMinCritWghtDtls.nfkMinCrtrWtID}=") + id},
+        {QStringLiteral("\\Reports\\MMinCritWtsExp.rpt"),
+         term + QStringLiteral(") and {regMinCritWtExp.nValue}<>0 and {regMinCritWtExp.nfkMinCrtrWtID}=") +
+             id},
+        {QStringLiteral("\\Reports\\MMinCritWtsqual.rpt"),
+         term + QStringLiteral(") and {regMinCritWtqual.nValue}<>0 and {regMinCritWtqual.nfkMinCrtrWtID}=") +
+             id}};
+}
+
+} // namespace weightprint
+
+} // namespace vek

@@ -1,0 +1,4 @@
+vek_add_test(tst_criteriagroups LABEL criteria SOURCES criteria/tst_criteriagroups.cpp criteria/CriteriaFixture.h
+    DEPENDS vek_criteria)
+vek_add_test(tst_conditions LABEL criteria SOURCES criteria/tst_conditions.cpp criteria/CriteriaFixture.h
+    DEPENDS vek_criteria)

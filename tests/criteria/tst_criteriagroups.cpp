@@ -1,0 +1,367 @@
+// The criteria groups with their points distributions and the criteria items per group and type:
+// what the two windows refuse, what their saves leave in the tables, and the group marks when
+// two clerks save one group's points at once.
+
+#include "CriteriaFixture.h"
+#include "tests/masters/MasterDriver.h"
+
+#include "criteria/CriteriaStores.h"
+#include "criteria/frmCriteriaDetails.h"
+#include "criteria/frmCriteriaMaster.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMutex>
+#include <QThread>
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::test::criteria;
+
+namespace {
+
+double marksOf(qint64 groupId)
+{
+    return scalar(QStringLiteral("SELECT fMarks FROM regCritGrpMstr WHERE npCritGrpId = ?"), {groupId})
+        .toDouble();
+}
+
+QStringList pointsOf(qint64 groupId)
+{
+    QSqlQuery q(cnVEK().database());
+    q.prepare(QStringLiteral("SELECT fMarks FROM regCritDist WHERE nfkCritGrpId = ? ORDER BY npSno"));
+    q.addBindValue(groupId);
+    q.exec();
+    QStringList out;
+    while (q.next())
+        out << num(q.value(0));
+    return out;
+}
+
+// The items of a group as the grid shows them.
+QStringList shownItems(MasterDriver& d)
+{
+    QStringList out;
+    for (int r = 0; r < d.records(); ++r)
+        out << d.text(r, QStringLiteral("vCritDetlDesc"));
+    return out;
+}
+
+void chooseData(QComboBox* combo, const QVariant& id)
+{
+    combo->setCurrentIndex(combo->findData(id));
+}
+
+} // namespace
+
+class TestCriteriaGroups : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+        seedCodes();
+        seedGroup(50, QStringLiteral("ADEQUACY"), QStringLiteral("Y"), 3.0);
+        seedDist(1, 50, QStringLiteral("Adequacy"), 1);
+        seedDist(2, 50, QStringLiteral("Experience"), 1);
+        seedDist(3, 50, QStringLiteral("Qualification"), 1);
+        seedGroup(51, QStringLiteral("MANPOWER"), QStringLiteral("N"), 7.0);
+    }
+
+    void delRowKeepsTheFixedGroups_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("finance, fixed") << "finance" << critmaster::kFixedGroup << false;
+        QTest::newRow("experience, fixed") << "experience" << critmaster::kFixedGroup << false;
+        QTest::newRow("key staff, fixed") << "key staff" << critmaster::kFixedGroup << false;
+        QTest::newRow("an ordinary group") << "MANPOWER" << gridmaster::kConfirmDelete << true;
+        QTest::newRow("a row not saved yet") << "NEW GROUP" << gridmaster::kConfirmDelete << true;
+    }
+    void delRowKeepsTheFixedGroups()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, message);
+        QFETCH(bool, deleted);
+        auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+        MasterDriver d(w.get());
+        Messages m;
+        const int stored = countWhere(QStringLiteral("regCritGrpMstr"), QStringLiteral("1 = 1"), {});
+        const bool unsaved = group == QLatin1String("NEW GROUP");
+        if (unsaved) {
+            d.click("cmdNew");
+            QVERIFY(d.typeNew(QStringLiteral("vCritGrpName"), group));
+            QVERIFY(d.type(d.rowOf(group), QStringLiteral("cChkLstGrp"), QStringLiteral("n")));
+            QVERIFY(d.type(d.rowOf(group), QStringLiteral("cDistCrit"), QStringLiteral("y")));
+        }
+        d.makeCurrent(d.rowOf(group));
+        // While adding the button is off; the handler itself still runs the checks.
+        if (unsaved)
+            w->cmdDelete_Click();
+        else
+            d.click("cmdDelete");
+        QCOMPARE(m.texts(), QStringList{message});
+        QCOMPARE(d.rowOf(group) < 0, deleted);
+        if (d.button("cmdSave")->isEnabled())
+            d.click("cmdSave");
+        const int expected = group == QLatin1String("MANPOWER") ? stored - 1 : stored;
+        QCOMPARE(countWhere(QStringLiteral("regCritGrpMstr"), QStringLiteral("1 = 1"), {}), expected);
+    }
+
+    void savedPointsMakeTheMarks()
+    {
+        auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+        MasterDriver d(w.get());
+        Messages m;
+        d.makeCurrent(d.rowOf(QStringLiteral("ADEQUACY")));
+        w->dgdCriteriaMaster_DblClick();
+        QVERIFY(w->frCritDist->isVisible());
+        QCOMPARE(w->frCritDist->title(), QStringLiteral("Criteria Distribution for ADEQUACY"));
+        QAbstractItemModel* points = w->dgdCritDist->model();
+        QCOMPARE(points->rowCount(), 3);
+        // Locked until Edit.
+        QVERIFY(!(points->flags(points->index(0, 2)) & Qt::ItemIsEditable));
+        d.click("cmdEdit");
+        const int col = w->dgdCritDist->gridModel()->columnOfField(QStringLiteral("fMarks"));
+        const QList<double> typed = {10, 20, 5};
+        for (int r = 0; r < 3; ++r)
+            QVERIFY(points->setData(points->index(r, col), QString::number(typed.at(r))));
+        d.click("cmdSave");
+        QCOMPARE(m.last().text, gridmaster::kSaved);
+        QCOMPARE(pointsOf(50), (QStringList{"10", "20", "5"}));
+        QCOMPARE(marksOf(50), 35.0);
+        QCOMPARE(num(d.value(d.rowOf(QStringLiteral("ADEQUACY")), QStringLiteral("fMarks"))),
+                 QStringLiteral("35"));
+        QCOMPARE(d.buttons(), QStringLiteral("11100"));
+    }
+
+    void aFailingStepChangesNothingAndKeepsTheEdits()
+    {
+        refuseRows(QStringLiteral("regCritDist"), QStringLiteral("npSno"), 3);
+        auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+        MasterDriver d(w.get());
+        Messages m;
+        const int row = d.rowOf(QStringLiteral("ADEQUACY"));
+        d.makeCurrent(row);
+        w->dgdCriteriaMaster_DblClick();
+        d.click("cmdEdit");
+        QVERIFY(d.typeDesc(row, QStringLiteral("ADEQUACY RENAMED")));
+        QAbstractItemModel* points = w->dgdCritDist->model();
+        const int col = w->dgdCritDist->gridModel()->columnOfField(QStringLiteral("fMarks"));
+        QVERIFY(points->setData(points->index(0, col), QStringLiteral("10")));
+        QVERIFY(points->setData(points->index(2, col), QStringLiteral("5")));
+        d.click("cmdSave");
+        QVERIFY(m.last().text != gridmaster::kSaved);
+        // Nothing stored: neither the name, nor the first row's points, nor the marks.
+        QCOMPARE(scalar(QStringLiteral("SELECT vCritGrpName FROM regCritGrpMstr WHERE npCritGrpId = 50"))
+                     .toString(),
+                 QStringLiteral("ADEQUACY"));
+        QCOMPARE(pointsOf(50), (QStringList{"1", "1", "1"}));
+        QCOMPARE(marksOf(50), 3.0);
+        // The edits stay on the screen and the window goes on editing.
+        QCOMPARE(d.text(d.rowOf(QStringLiteral("ADEQUACY RENAMED")), QStringLiteral("vCritGrpName")),
+                 QStringLiteral("ADEQUACY RENAMED"));
+        QCOMPARE(num(points->index(0, col).data()), QStringLiteral("10"));
+        QVERIFY(d.button("cmdSave")->isEnabled());
+    }
+
+    void cancelRereadsTheDistribution()
+    {
+        auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+        MasterDriver d(w.get());
+        Messages m;
+        d.makeCurrent(d.rowOf(QStringLiteral("ADEQUACY")));
+        w->dgdCriteriaMaster_DblClick();
+        d.click("cmdEdit");
+        QAbstractItemModel* points = w->dgdCritDist->model();
+        const int col = w->dgdCritDist->gridModel()->columnOfField(QStringLiteral("fMarks"));
+        QVERIFY(points->setData(points->index(0, col), QStringLiteral("40")));
+        d.click("cmdCancel");
+        QCOMPARE(num(points->index(0, col).data()), QStringLiteral("1"));
+        // An unsaved row shows no distribution; Add Row hides the shown one.
+        d.click("cmdNew");
+        QVERIFY(!w->frCritDist->isVisible());
+        QVERIFY(d.typeNew(QStringLiteral("vCritGrpName"), QStringLiteral("FRESH")));
+        d.makeCurrent(d.rowOf(QStringLiteral("FRESH")));
+        w->dgdCriteriaMaster_DblClick();
+        QVERIFY(!w->frCritDist->isVisible());
+        QCOMPARE(m.count(), 0);
+    }
+
+    void marksAreTheStoredSum_data()
+    {
+        QTest::addColumn<qint64>("group");
+        QTest::addColumn<QList<double>>("points");
+        QTest::addColumn<double>("marks");
+        QTest::newRow("10, 20 and 5 give 35") << qint64(50) << QList<double>{10, 20, 5} << 35.0;
+        QTest::newRow("a group without distribution keeps its marks") << qint64(51) << QList<double>{} << 7.0;
+    }
+    void marksAreTheStoredSum()
+    {
+        QFETCH(qint64, group);
+        QFETCH(QList<double>, points);
+        QFETCH(double, marks);
+        QList<DistributionRow> rows;
+        for (int i = 0; i < points.size(); ++i)
+            rows.append({i + 1, QString(), points.at(i)});
+        DbError e;
+        QVERIFY2(CriteriaGroupStore(cnVEK()).writeDistribution(group, rows, &e), qPrintable(e.message()));
+        QCOMPARE(marksOf(group), marks);
+    }
+
+    void twoClerksSavingOneGroupsPointsLeaveTheStoredSum()
+    {
+        if (currentEngine() != Engine::PostgreSQL)
+            QSKIP("SQLite has one writer at a time");
+        const DataSource source = currentDataSource();
+        QMutex mutex;
+        QStringList errors;
+        const QList<QList<double>> choices = {{10, 20, 5}, {1, 2, 4}};
+        QList<QThread*> clerks;
+        for (int c = 0; c < 2; ++c)
+            clerks << QThread::create([&, c] {
+                Connection cn(QStringLiteral("clerk%1").arg(c), source);
+                for (int round = 0; round < 15; ++round) {
+                    QList<DistributionRow> rows;
+                    for (int i = 0; i < 3; ++i)
+                        rows.append({i + 1, QString(), choices.at(c).at(i)});
+                    DbError e;
+                    if (!CriteriaGroupStore(cn).writeDistribution(50, rows, &e)) {
+                        const QMutexLocker lock(&mutex);
+                        errors << e.message();
+                    }
+                }
+            });
+        for (QThread* t : clerks)
+            t->start();
+        for (QThread* t : clerks) {
+            t->wait();
+            delete t;
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        const double sum =
+            scalar(QStringLiteral("SELECT SUM(fMarks) FROM regCritDist WHERE nfkCritGrpId = 50")).toDouble();
+        QVERIFY(sum == 35.0 || sum == 7.0);
+        QCOMPARE(marksOf(50), sum);
+    }
+
+    // ---- items ----------------------------------------------------------------------------
+
+    void anItemTextIsNamedOnceForItsGroupAndType_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("an item of the group for the type") << "welder" << false;
+        QTest::newRow("the same, other letters' case") << "WELDER" << false;
+        QTest::newRow("an item without a type of the group") << "years of experience" << false;
+        QTest::newRow("an item of another type") << "surveyor" << true;
+        QTest::newRow("an item of another group") << "crane" << true;
+        QTest::newRow("a new text") << "mason" << true;
+    }
+    void anItemTextIsNamedOnceForItsGroupAndType()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        seedItem(100, 32, 1, QStringLiteral("WELDER"));
+        seedItem(101, 32, 2, QStringLiteral("SURVEYOR"));
+        seedItem(102, 35, 1, QStringLiteral("CRANE"));
+        auto w = openCriteriaWindow<frmCriteriaDetails>(QStringLiteral("frmCriteriaDetails"));
+        MasterDriver d(w.get());
+        Messages m;
+        chooseData(w->cmbType, 1);
+        w->cmbCrtGroup->setBoundValue(32);
+        QCOMPARE(shownItems(d), (QStringList{"average project value", "largest project value", "WELDER",
+                                             "years of experience"}));
+        d.click("cmdNew");
+        QCOMPARE(d.typeNew(QStringLiteral("vCritDetlDesc"), text.toUpper()), accepted);
+        if (!accepted) {
+            QCOMPARE(m.last().text, critdetails::kDuplicate);
+            QCOMPARE(m.last().title, kApplicationTitle);
+            return;
+        }
+        d.click("cmdSave");
+        QCOMPARE(m.last().text, gridmaster::kSaved);
+        QCOMPARE(countWhere(QStringLiteral("regCritGrpDtl"),
+                            QStringLiteral("nfkCritGrpId = 32 AND nfkTypeID = 1 AND vCritDetlDesc = ? AND "
+                                           "cpLocCode = 'LOC1'"),
+                            {text}),
+                 1);
+    }
+
+    void aTypeChangeReloadsAndAsksFirst()
+    {
+        seedItem(100, 34, 1, QStringLiteral("ENGINEER"));
+        seedItem(101, 34, 2, QStringLiteral("FOREMAN"));
+        auto w = openCriteriaWindow<frmCriteriaDetails>(QStringLiteral("frmCriteriaDetails"));
+        MasterDriver d(w.get());
+        Messages m;
+        QCOMPARE(d.buttons(), QStringLiteral("00000"));
+        // A group before a type loads nothing.
+        w->cmbCrtGroup->setBoundValue(34);
+        QCOMPARE(m.last().text, critdetails::kTypeFirst);
+        QCOMPARE(m.last().title, QStringLiteral("VEK Registration system"));
+        QCOMPARE(d.buttons(), QStringLiteral("00000"));
+        chooseData(w->cmbType, 1);
+        QCOMPARE(shownItems(d), QStringList{"ENGINEER"});
+        QCOMPARE(d.buttons(), QStringLiteral("11100"));
+        chooseData(w->cmbType, 2);
+        QCOMPARE(shownItems(d), QStringList{"FOREMAN"});
+
+        // Unsaved rows: No keeps the type and the rows, Yes drops them.
+        d.click("cmdNew");
+        QVERIFY(d.typeNew(QStringLiteral("vCritDetlDesc"), QStringLiteral("CHAINMAN")));
+        m.answer(vb::No);
+        chooseData(w->cmbType, 1);
+        QCOMPARE(m.last().text, gridmaster::kDiscardChanges);
+        QCOMPARE(w->cmbType->currentData().toLongLong(), 2);
+        QCOMPARE(shownItems(d), (QStringList{"FOREMAN", "CHAINMAN"}));
+        m.answer(vb::Yes);
+        chooseData(w->cmbType, 1);
+        QCOMPARE(shownItems(d), QStringList{"ENGINEER"});
+        QCOMPARE(
+            countWhere(QStringLiteral("regCritGrpDtl"), QStringLiteral("vCritDetlDesc = 'CHAINMAN'"), {}), 0);
+        QCOMPARE(d.buttons(), QStringLiteral("11100"));
+    }
+
+    void rowsKeepTheirGroupAndTypeAndTheFixedItemsStay()
+    {
+        auto w = openCriteriaWindow<frmCriteriaDetails>(QStringLiteral("frmCriteriaDetails"));
+        MasterDriver d(w.get());
+        Messages m;
+        chooseData(w->cmbType, 2);
+        w->cmbCrtGroup->setBoundValue(45);
+        QCOMPARE(shownItems(d), (QStringList{"annual turnover", "cash in bank", "fixed assets"}));
+        d.makeCurrent(d.rowOf(QStringLiteral("cash in bank")));
+        d.click("cmdDelete");
+        QCOMPARE(m.last().text, critdetails::kFixedItem);
+        QCOMPARE(m.last().title, gridmaster::kSystemTitle);
+        d.click("cmdNew");
+        QVERIFY(d.typeNew(QStringLiteral("vCritDetlDesc"), QStringLiteral("OVERDRAFT")));
+        QVERIFY(d.typeDesc(d.rowOf(QStringLiteral("cash in bank")), QStringLiteral("CASH AT BANK")));
+        d.click("cmdSave");
+        QCOMPARE(m.last().text, gridmaster::kSaved);
+        // The fixed item keeps no type and no location; the new one has the group, type and place.
+        QSqlQuery q(cnVEK().database());
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT npCritDtlID, vCritDetlDesc, nfkCritGrpId, nfkTypeID, cpLocCode, "
+                                  "vfkUserId FROM regCritGrpDtl WHERE vCritDetlDesc IN ('CASH AT BANK', "
+                                  "'OVERDRAFT') ORDER BY npCritDtlID")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toLongLong(), 38);
+        QVERIFY(q.value(3).isNull());
+        QVERIFY(q.value(4).isNull());
+        QCOMPARE(q.value(5).toString(), QStringLiteral("tester"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(), QStringLiteral("OVERDRAFT"));
+        QCOMPARE(q.value(2).toLongLong(), 45);
+        QCOMPARE(q.value(3).toLongLong(), 2);
+        QCOMPARE(q.value(4).toString(), QStringLiteral("LOC1"));
+    }
+};
+
+VEK_TEST_MAIN(TestCriteriaGroups)
+#include "tst_criteriagroups.moc"
