@@ -31,6 +31,15 @@ QVariant numberOrNull(const QVariant& v)
 
 } // namespace
 
+std::optional<QList<IdText>> CriteriaWeightStore::mainTypes(DbError* error) const
+{
+    return idTexts(
+        m_connection,
+        QStringLiteral("SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE nMainTypeId = 0 ORDER BY "
+                       "vTypeDesc, npTypeId"),
+        {}, error);
+}
+
 std::optional<QList<IdText>> CriteriaWeightStore::distributionGroups(DbError* error) const
 {
     return idTexts(

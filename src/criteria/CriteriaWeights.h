@@ -69,7 +69,9 @@ class CriteriaWeightStore
 public:
     explicit CriteriaWeightStore(Connection& connection) : m_connection(connection) {}
 
-    // The groups scored through a distribution, by name; the active classes, by id.
+    // The main contractor types, by description; the groups scored through a distribution, by
+    // name; the active classes, by id.
+    std::optional<QList<IdText>> mainTypes(DbError* error = nullptr) const;
     std::optional<QList<IdText>> distributionGroups(DbError* error = nullptr) const;
     std::optional<QList<IdText>> activeClasses(DbError* error = nullptr) const;
     // The conditions of a location, labelled, by serial number; its qualifications, by name.
@@ -123,7 +125,6 @@ struct WeightReport
     QString selection; // the record-selection formula
 };
 namespace weightprint {
-inline const QString kTitleFormula = QStringLiteral("Title='TALVENOR'");
 // The date term and the set of the three reports of a set printed at `date`.
 QList<WeightReport> reports(const QDate& date, qint64 setId);
 } // namespace weightprint

@@ -1,6 +1,7 @@
 #include "frmCriteriaDetails.h"
 #include "frmCriteriaMaster.h"
 #include "frmIndExp.h"
+#include "frmRegCriteriaWeights.h"
 #include "shell/WindowRegistry.h"
 
 namespace vek {
@@ -11,6 +12,7 @@ void registerCriteria()
     registerWindow(QStringLiteral("frmCriteriaMaster"), [] { return new frmCriteriaMaster; });
     registerWindow(QStringLiteral("frmCriteriaDetails"), [] { return new frmCriteriaDetails; });
     registerWindow(QStringLiteral("frmIndExp"), [] { return new frmIndExp; });
+    registerWindow(QStringLiteral("frmRegCriteriaWeights"), [] { return new frmRegCriteriaWeights; });
 }
 
 } // namespace vek

@@ -2,3 +2,6 @@ vek_add_test(tst_criteriagroups LABEL criteria SOURCES criteria/tst_criteriagrou
     DEPENDS vek_criteria)
 vek_add_test(tst_conditions LABEL criteria SOURCES criteria/tst_conditions.cpp criteria/CriteriaFixture.h
     DEPENDS vek_criteria)
+vek_add_test(tst_criteriaweights LABEL criteria SOURCES criteria/tst_criteriaweights.cpp criteria/CriteriaFixture.h
+    DEPENDS vek_criteria vek_reports)
+add_dependencies(tst_criteriaweights vek_runtime_files)

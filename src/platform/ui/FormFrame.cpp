@@ -157,9 +157,14 @@ QPushButton* FormFrame::addCommand(const Command& command)
 
 void FormFrame::setSizeTwips(int width, int height)
 {
+    setOuterSizeTwips(m_window, width, height);
+}
+
+void setOuterSizeTwips(QWidget* window, int width, int height)
+{
     // The designer's size is the outer size; the system's frame takes about a caption's height.
     const QSize wanted(twips(width) - 6, twips(height) - 28);
-    m_window->resize(wanted.expandedTo(m_window->minimumSizeHint()));
+    window->resize(wanted.expandedTo(window->minimumSizeHint()));
 }
 
 void FormFrame::setFixedSizeTwips(int width, int height)

@@ -112,6 +112,10 @@ private:
 // Centres a window on the screen of its owner (or the primary screen).
 void centreOnScreen(QWidget* window);
 
+// Gives a window the outer size its designer gave in twips (less the frame the system draws), or
+// what its layout needs when that is more; a window that changes its height at run time uses it.
+void setOuterSizeTwips(QWidget* window, int width, int height);
+
 // Keeps a window where it stands: a window its design makes immovable goes back to its place
 // when it is moved (the place it had when it was shown).
 void keepInPlace(QWidget* window);
