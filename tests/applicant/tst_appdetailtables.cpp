@@ -4,9 +4,6 @@
 #include "platform/db/SqlValues.h"
 #include "tests/applicant/ApplicantFixture.h"
 
-#include <QMutex>
-#include <QThread>
-
 using namespace vek;
 using namespace vek::test;
 using namespace vek::test::applicant;
@@ -418,39 +415,26 @@ void TestAppDetailTables::concurrentWritersTakeDistinctSerialsAndLoseNothing()
     for (int t = 0; t < kUsers; ++t)
         for (int i = 0; i < kSaves; ++i)
             addApplication(100 * (t + 1) + i, 1, QStringLiteral("REF/%1-%2").arg(t).arg(i));
-    const DataSource source = currentDataSource();
-    QMutex mutex;
-    QStringList errors;
-    QList<QThread*> threads;
-    for (int t = 0; t < kUsers; ++t) {
-        threads << QThread::create([&, t] {
-            Connection cn(QStringLiteral("details_user_%1").arg(t), source);
-            AppDetailTables tables(cn);
-            for (int i = 0; i < kSaves; ++i) {
-                const AppDetailKey key{QStringLiteral("LOC1"), 100 * (t + 1) + i,
-                                       QStringLiteral("REF/%1-%2").arg(t).arg(i), 11, 1};
-                DbError e;
-                Transaction tx(cn);
-                bool ok = tx.isActive();
-                for (DetailTable table : {DetailTable::Places, DetailTable::Shareholders}) {
-                    const DetailTableSpec& spec = AppDetailTables::spec(table);
-                    ok = ok && tables.write(tx, table, key, {newRow(spec, "one"), newRow(spec, "two")},
-                                            {QStringLiteral("u%1").arg(t), {}}, nullptr, &e);
-                }
-                ok = ok && tx.commit(&e);
-                if (!ok) {
-                    const QMutexLocker lock(&mutex);
-                    errors << (e ? e.message() : tx.error().message());
-                }
+    const QStringList errors = atOnce(kUsers, [&](Connection& cn, int t) {
+        AppDetailTables tables(cn);
+        for (int i = 0; i < kSaves; ++i) {
+            const AppDetailKey key{QStringLiteral("LOC1"), 100 * (t + 1) + i,
+                                   QStringLiteral("REF/%1-%2").arg(t).arg(i), 11, 1};
+            DbError e;
+            Transaction tx(cn);
+            if (!tx)
+                return tx.error().message();
+            for (DetailTable table : {DetailTable::Places, DetailTable::Shareholders}) {
+                const DetailTableSpec& spec = AppDetailTables::spec(table);
+                if (!tables.write(tx, table, key, {newRow(spec, "one"), newRow(spec, "two")},
+                                  {QStringLiteral("u%1").arg(t), {}}, nullptr, &e))
+                    return e.message();
             }
-        });
-    }
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        QVERIFY(t->wait(240000));
-        delete t;
-    }
+            if (!tx.commit(&e))
+                return e.message();
+        }
+        return QString();
+    });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     constexpr int kRows = kUsers * kSaves * 2;
     for (DetailTable table : {DetailTable::Places, DetailTable::Shareholders}) {

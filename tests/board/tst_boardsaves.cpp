@@ -3,9 +3,6 @@
 
 #include "board/BoardStores.h"
 
-#include <QMutex>
-#include <QThread>
-
 using namespace vek;
 using namespace vek::test::board;
 
@@ -83,27 +80,7 @@ void refuseStatusesOfContractor2()
 // Runs `work` on `count` connections of their own at once; returns their error texts.
 QStringList atOnce(int count, const std::function<QString(Connection&)>& work)
 {
-    const DataSource source = test::currentDataSource();
-    QMutex mutex;
-    QStringList errors;
-    QList<QThread*> threads;
-    for (int w = 0; w < count; ++w)
-        threads << QThread::create([&, w] {
-            Connection connection(QStringLiteral("board_clerk_%1").arg(w), source);
-            DbError e;
-            QString failure = connection.open(&e) ? work(connection) : e.message();
-            if (!failure.isEmpty()) {
-                const QMutexLocker lock(&mutex);
-                errors << failure;
-            }
-        });
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
-    return errors;
+    return test::atOnce(count, [&](Connection& connection, int) { return work(connection); });
 }
 
 } // namespace

@@ -169,32 +169,6 @@ inline QStringList dirQualificationRows()
 
 namespace vek::test::requirements {
 
-// Makes the database refuse every row of `table` written with `column` = `value`, so that a test
-// can fail a save half-way.
-inline void refuseRows(const QString& table, const QString& column, qint64 value)
-{
-    QSqlQuery q(cnVEK().database());
-    const QString name = QStringLiteral("refuse_%1").arg(table.toLower());
-    bool ok = true;
-    if (currentEngine() == Engine::SQLite) {
-        for (const char* when : {"INSERT", "UPDATE"})
-            ok = ok &&
-                 q.exec(QStringLiteral("CREATE TRIGGER %1_%2 BEFORE %2 ON %3 WHEN NEW.%4 = %5 BEGIN SELECT "
-                                       "RAISE(ABORT, 'refused by the test'); END")
-                            .arg(name, QLatin1String(when), table, column)
-                            .arg(value));
-    } else {
-        ok = q.exec(QStringLiteral(
-                        "CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF NEW.%2 = %3 THEN RAISE "
-                        "EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                        .arg(name, column)
-                        .arg(value)) &&
-             q.exec(QStringLiteral(
-                        "CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
-                        .arg(name, table));
-    }
-    if (!ok)
-        qFatal("%s", qPrintable(q.lastError().text()));
-}
+using test::refuseRows;
 
 } // namespace vek::test::requirements

@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMutex>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace vek::test {
 
@@ -397,6 +399,51 @@ QVariant sql(const QString& statement, const QVariantList& values, Connection* c
     if (e)
         qFatal("%s: %s", qPrintable(statement), qPrintable(e.message()));
     return v;
+}
+
+QStringList atOnce(int count, const std::function<QString(Connection&, int)>& work)
+{
+    const DataSource source = currentDataSource();
+    QMutex mutex;
+    QStringList errors;
+    QList<QThread*> threads;
+    for (int w = 0; w < count; ++w)
+        threads << QThread::create([&, w] {
+            Connection connection(QStringLiteral("at_once_%1").arg(w), source);
+            DbError e;
+            const QString failure = connection.open(&e) ? work(connection, w) : e.message();
+            if (!failure.isEmpty()) {
+                const QMutexLocker lock(&mutex);
+                errors << failure;
+            }
+        });
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    return errors;
+}
+
+void refuseRows(const QString& table, const QString& column, qint64 value)
+{
+    const QString name = QStringLiteral("refuse_%1").arg(table.toLower());
+    if (currentEngine() == Engine::SQLite) {
+        for (const char* when : {"INSERT", "UPDATE"})
+            test::sql(QStringLiteral("CREATE TRIGGER %1_%2 BEFORE %2 ON %3 WHEN NEW.%4 = %5 BEGIN SELECT "
+                                     "RAISE(ABORT, 'refused by the test'); END")
+                          .arg(name, QLatin1String(when), table, column)
+                          .arg(value));
+        return;
+    }
+    test::sql(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF NEW.%2 = %3 THEN RAISE "
+                             "EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                  .arg(name, column)
+                  .arg(value));
+    test::sql(
+        QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+            .arg(name, table));
 }
 
 void createTable(const QString& sql)

@@ -134,6 +134,15 @@ inline qint64 number(const QString& statement, const QVariantList& values = {})
     return sql(statement, values).toLongLong();
 }
 
+// Runs `work` on `count` connections of their own to the current test database at once, each
+// in a thread of its own (its index from 0); returns the texts of the failures that the work
+// reported (a non-empty text) or that opening a connection gave.
+QStringList atOnce(int count, const std::function<QString(Connection&, int)>& work);
+
+// Makes the database refuse every row of `table` inserted or updated with `column` = `value`, so
+// that a test can fail a save half-way.
+void refuseRows(const QString& table, const QString& column, qint64 value);
+
 } // namespace vek::test
 
 // A test's main(): headless, 96 dpi.

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "CopyDetailCategory.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vek {
+
+// The texts of the transfer window and its steps, in one place.
+namespace xtext::transfer {
+inline const QString kTitle = QStringLiteral("VEK Registration System");
+inline const QString kCaption = QStringLiteral("Transfer of Contractor Details");
+inline const QString kSourceFrame = QStringLiteral("Exisiting Data");
+inline const QString kDestinationFrame = QStringLiteral("To be Transfered To");
+inline const QString kDetailsFrame = QStringLiteral("Details to be Transfered");
+inline const QString kNoData = QStringLiteral("No Data found");
+inline const QString kSourceListCaption = QStringLiteral("Select the Applicant");
+inline const QString kDestinationListCaption = QStringLiteral("Select the Transfer Applicant");
+inline const QString kVerifyReferences = QStringLiteral("Please verify Reference numbers");
+inline const QString kEmptyReferences = QStringLiteral("Reference Number(s) cannot be empty");
+inline const QString kSameReferences =
+    QStringLiteral("The source and destination Reference Numbers are the same\nTransfer Data fails");
+inline const QString kReferenceNotFound = QStringLiteral("Reference number not found");
+inline const QString kOtherContractor =
+    QStringLiteral("The Contractor ID are not the same\nThe contractor name may be different\nDo You really "
+                   "want to proceed ?");
+inline const QString kSameContractor =
+    QStringLiteral("You are about to Transfer the Contractor Details\n"
+                   " from one Type to the another \nDo you want to proceed ?");
+inline const QString kOverwrite = QStringLiteral("Do you want to overwrite it ? ");
+inline const QString kSucceeded = QStringLiteral("Data Transfered successfully");
+inline const QString kNotTransferred = QStringLiteral("The following details were not transfered:");
+inline const QString kNothingTicked = QStringLiteral("Please tick the details to be transfered");
+} // namespace xtext::transfer
+
+// The verdict on the two references of a transfer: a refusal (its text, and the box that gets
+// the focus), or the question to ask before the transfer, with the two applications.
+struct ReferenceVerdict
+{
+    enum Focus
+    {
+        NoFocus,
+        SourceBox,
+        DestinationBox
+    };
+    bool refused = true;
+    QString message; // the refusal, or the question
+    Focus focus = NoFocus;
+    AppDetailKey source;
+    AppDetailKey destination;
+};
+
+// Checks the two references as typed: neither blank, not the same (trimmed, without regard to
+// case), each naming an application (the rule of the applicant windows, at any location, the
+// user's own first); the question then depends on whether the two contractors are one. Nullopt on
+// a database error.
+std::optional<ReferenceVerdict> checkTransferReferences(Connection& connection, const QString& source,
+                                                        const QString& destination, const QString& locCode,
+                                                        DbError* error = nullptr);
+
+// The name and address of the application a reference names (any location, the user's own
+// first). False when none has it, or on an error (`error` then set).
+bool applicantNameAndAddress(Connection& connection, const QString& refNo, const QString& locCode,
+                             QString* name, QString* address, DbError* error = nullptr);
+
+// The rows of the transfer's pick lists: every application of the location, by name.
+QString transferListSql(Engine engine);
+
+// The overwrite question of a category: its first line and "Do you want to overwrite it ? ".
+QString overwriteQuestion(const CategorySpec& spec);
+
+// One run of a transfer: the ticked categories in the order of the steps, each step in a
+// transaction of its own. `askOverwrite` asks the question of a category whose destination holds
+// rows (no transaction is open meanwhile) and answers whether to overwrite; `showDbError` reports
+// a step's database failure at once. A failed or refused step does not stop the run.
+struct TransferStepResult
+{
+    TransferCategory category;
+    StepOutcome outcome;
+};
+
+class ContractorTransfer
+{
+public:
+    explicit ContractorTransfer(Connection& connection) : m_connection(connection) {}
+
+    QList<TransferStepResult> run(const AppDetailKey& source, const AppDetailKey& destination,
+                                  const QList<TransferCategory>& ticked, const QString& userId,
+                                  const QDate& stampDate,
+                                  const std::function<bool(const CategorySpec&)>& askOverwrite,
+                                  const std::function<void(const DbError&)>& showDbError) const;
+
+    // The closing message: success when no step failed, else one line per category that was not
+    // transferred, with its reason.
+    static QString closingMessage(const QList<TransferStepResult>& results, bool* allTransferred = nullptr);
+
+private:
+    Connection& m_connection;
+};
+
+} // namespace vek

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "applicant/AppDetailTables.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vek {
+
+// The categories of a contractor information transfer, in the order a transfer runs them.
+enum class TransferCategory
+{
+    FirmMainDetails,
+    CashInBank,
+    FixedAssets,
+    AnnualTurnover,
+    PhysicalAddress,
+    FirmExperience,
+    Shareholders,
+    KeyStaff,
+    Referees,
+    OfficeFacilities,
+    PlantAndEquipment,
+};
+
+// How a copy writes a source column.
+enum class CopyForm
+{
+    AsStored,   // the value as it stands, Null as Null
+    Trimmed,    // leading and trailing blanks removed; Null stays Null
+    NAWhenNull, // trimmed; a Null becomes the text "NA"
+    Zero,       // always 0, whatever the source holds
+};
+
+struct CopyColumn
+{
+    QString name;
+    CopyForm form = CopyForm::AsStored;
+};
+
+// A table whose rows hang on a parent row's serial and are copied with it, pointing to the
+// parent's copy.
+struct ChildCopySpec
+{
+    QString table;
+    QString linkColumn; // the parent's serial: npSno or nfkShareID
+    QString refColumn;  // vfkRefNo
+    QList<CopyColumn> columns;
+};
+
+// One category: its table of the applicant detail tables, what it copies and how.
+struct CategorySpec
+{
+    TransferCategory id;
+    QString step;    // the step's name, e.g. "CopyPlantAndEquipment"
+    QString caption; // the category as the window names it
+    DetailTable table;
+    QString promptLine; // the first line of the overwrite question; empty: asks nothing
+    QList<CopyColumn> columns;
+    bool destinationCategory = false; // nCategoryId of the copy is the destination application's
+    QList<ChildCopySpec> children;
+
+    // The columns of the table a copy leaves empty (key, serial, user and stamp columns aside).
+    QStringList excludedColumns() const;
+};
+
+// What became of one step of a transfer.
+struct StepOutcome
+{
+    enum Kind
+    {
+        Copied,         // the copies are stored (possibly none: the source had no rows)
+        Declined,       // the user kept the destination's rows
+        NotTransferred, // refused or failed: `reason` says why; the destination is as it was
+    };
+    Kind kind = Copied;
+    QString reason;
+    DbError error; // a database refusal, when that was the reason
+    int rows = 0;  // parent rows copied
+};
+
+namespace xtext::transfer {
+inline const QString kChangedMeanwhile = QStringLiteral("changed by another user meanwhile");
+inline const QString kNoFirmRow = QStringLiteral("the destination has no firm details to take the cash");
+} // namespace xtext::transfer
+
+// The copy steps of a contractor information transfer: one spec per category, a test whether
+// the destination already holds rows of a category, and the copy itself. No widgets: the
+// question to overwrite is the caller's, asked between hasRows() and copy(), while no transaction
+// is open.
+//
+// Rows belong to an application: a step reaches the rows of the application's contractor,
+// reference and type at every location. Copies carry the destination's key (location,
+// contractor, reference, type), the user and the stamp given; serials are taken as the table's
+// spec says, and the rows of child tables point to their own parent's copy.
+class CopyDetailCategory
+{
+public:
+    explicit CopyDetailCategory(Connection& connection) : m_connection(connection) {}
+
+    static const CategorySpec& spec(TransferCategory category);
+    static const QList<CategorySpec>& all(); // in the order a transfer runs them
+
+    // Whether the destination holds rows of the category. Nullopt on an error.
+    std::optional<bool> hasRows(TransferCategory category, const AppDetailKey& destination,
+                                DbError* error = nullptr) const;
+
+    // Copies the category from `source` to `destination` in one transaction: locks the
+    // destination's application row, tests again whether it holds rows (when that differs from
+    // `destinationHadRows`, what the user was asked about, nothing is written:
+    // "changed by another user meanwhile"), deletes the destination's rows (child rows first),
+    // inserts the copies and commits. `stampDate` is the date every copy carries. Any failure
+    // rolls the whole step back: the destination keeps its former rows.
+    // The cash step asks nothing: it writes the source's cash and stock into the destination's
+    // firm row, and is refused when the destination has none.
+    StepOutcome copy(TransferCategory category, const AppDetailKey& source, const AppDetailKey& destination,
+                     bool destinationHadRows, const QString& userId, const QDate& stampDate) const;
+
+private:
+    bool copyRows(Transaction& tx, const CategorySpec& spec, const AppDetailKey& source,
+                  const AppDetailKey& destination, const DetailStamp& stamp, int* copied,
+                  DbError* error) const;
+    bool copyChildren(const ChildCopySpec& child, const QList<qint64>& sourceSerials,
+                      const QList<qint64>& copySerials, const AppDetailKey& destination,
+                      const DetailStamp& stamp, DbError* error) const;
+    bool deleteDestination(Transaction& tx, const CategorySpec& spec, const AppDetailKey& destination,
+                           DbError* error) const;
+    StepOutcome copyCash(const AppDetailKey& source, const AppDetailKey& destination) const;
+
+    Connection& m_connection;
+};
+
+} // namespace vek

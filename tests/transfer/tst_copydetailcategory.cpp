@@ -1,0 +1,569 @@
+#include "TestSupport.h"
+#include "platform/db/SqlValues.h"
+#include "tests/transfer/TransferFixture.h"
+#include "transfer/ContractorTransfer.h"
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::test::transfer;
+
+Q_DECLARE_METATYPE(vek::TransferCategory)
+
+namespace {
+
+// What a copy must hold in a column of a given form, from the source value.
+QVariant expectedCopy(const QVariant& source, CopyForm form)
+{
+    if (form == CopyForm::Zero)
+        return 0;
+    if (source.isNull())
+        return form == CopyForm::NAWhenNull ? QVariant(QStringLiteral("NA")) : QVariant();
+    if (form == CopyForm::AsStored)
+        return source;
+    return source.toString().trimmed();
+}
+
+QList<QVariantMap> valuesOf(const QList<DetailRow>& rows)
+{
+    QList<QVariantMap> out;
+    for (const DetailRow& r : rows)
+        out << r.values;
+    return out;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (a.metaType().id() == QMetaType::QDate || b.metaType().id() == QMetaType::QDate)
+        return toDate(a) == toDate(b);
+    bool na = false, nb = false;
+    const double da = a.toDouble(&na), db = b.toDouble(&nb);
+    if (na && nb)
+        return da == db;
+    return a.toString() == b.toString();
+}
+
+QList<TransferStepResult> runTransfer(const AppDetailKey& source, const AppDetailKey& destination,
+                                      const QList<TransferCategory>& ticked, bool answer,
+                                      int* asked = nullptr, Connection* connection = nullptr)
+{
+    int questions = 0;
+    const auto results = ContractorTransfer(connection ? *connection : cnVEK())
+                             .run(source, destination, ticked, QStringLiteral("clerk2"), kStampDate,
+                                  [&](const CategorySpec&) {
+                                      ++questions;
+                                      return answer;
+                                  },
+                                  {});
+    if (asked)
+        *asked = questions;
+    return results;
+}
+
+} // namespace
+
+class TestCopyDetailCategory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+        seedItems();
+    }
+
+    void everyCategoryCopiesUnderTheDestinationsKey_data();
+    void everyCategoryCopiesUnderTheDestinationsKey();
+    void theSpecsWriteTheFormsOfTheirColumns_data();
+    void theSpecsWriteTheFormsOfTheirColumns();
+    void firmDetailsAndCash_data();
+    void firmDetailsAndCash();
+    void aSharedReferenceTouchesOnlyTheResolvedApplication();
+    void childRowsFollowTheirOwnParent_data();
+    void childRowsFollowTheirOwnParent();
+    void aRefusedStepKeepsTheDestinationAndTheLaterStepsRun();
+    void aDestinationFilledMeanwhileIsNotOverwritten();
+    void concurrentTransfersTakeDistinctSerials();
+    void twoClerksOverwritingOneDestinationLeaveOneSetOfCopies();
+};
+
+void TestCopyDetailCategory::everyCategoryCopiesUnderTheDestinationsKey_data()
+{
+    QTest::addColumn<TransferCategory>("category");
+    for (const CategorySpec& spec : CopyDetailCategory::all())
+        if (spec.id != TransferCategory::CashInBank)
+            QTest::newRow(qPrintable(spec.step)) << spec.id;
+}
+
+void TestCopyDetailCategory::everyCategoryCopiesUnderTheDestinationsKey()
+{
+    QFETCH(TransferCategory, category);
+    const CategorySpec& spec = CopyDetailCategory::spec(category);
+    const DetailTableSpec& table = AppDetailTables::spec(spec.table);
+    // The source was recorded at another location; the destination is the clerk's.
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"), 11, QStringLiteral("LOC2"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    sql(QStringLiteral("UPDATE regProcessing SET nCategoryId = 1 WHERE npRegProcId = 2"));
+    seedRows(spec, source, 2);
+    const QList<DetailRow> sourceBefore = rowsOf(spec.table, source);
+
+    // Empty destination: no question, exactly the copies.
+    int asked = -1;
+    QList<TransferStepResult> results = runTransfer(source, destination, {category}, true, &asked);
+    QCOMPARE(asked, 0);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.at(0).outcome.kind, StepOutcome::Copied);
+    QList<DetailRow> copies = rowsOf(spec.table, destination);
+    QCOMPARE(copies.size(), sourceBefore.size());
+    QCOMPARE(results.at(0).outcome.rows, int(copies.size()));
+    const QStringList excluded = spec.excludedColumns();
+    for (int i = 0; i < copies.size(); ++i) {
+        const DetailRow& copy = copies.at(i);
+        const DetailRow& from = sourceBefore.at(i);
+        QCOMPARE(copy.value(table.locColumn).toString(), QStringLiteral("LOC1"));
+        QCOMPARE(copy.value(table.ctrColumn).toLongLong(), destination.ctrId);
+        QCOMPARE(copy.value(table.refColumn).toString(), destination.refNo);
+        QCOMPARE(copy.value(table.typeColumn).toLongLong(), destination.applTypeId);
+        QCOMPARE(copy.value(table.userColumn).toString(), QStringLiteral("clerk2"));
+        QCOMPARE(toDate(copy.value(table.stampColumn)), kStampDate);
+        if (table.serialKind != SerialKind::KeyOnly)
+            QVERIFY(copy.serial(table) != from.serial(table));
+        for (const CopyColumn& c : spec.columns)
+            QVERIFY2(
+                sameValue(copy.value(c.name), expectedCopy(from.value(c.name), c.form)),
+                qPrintable(QStringLiteral("%1: %2 from %3")
+                               .arg(c.name, copy.value(c.name).toString(), from.value(c.name).toString())));
+        for (const QString& c : excluded)
+            QVERIFY2(copy.value(c).isNull(), qPrintable(c));
+        if (spec.destinationCategory)
+            QCOMPARE(copy.value("nCategoryId").toLongLong(), 1);
+    }
+    // The source is as it was.
+    QCOMPARE(valuesOf(rowsOf(spec.table, source)), valuesOf(sourceBefore));
+
+    // Filled destination, No: both unchanged.
+    results = runTransfer(source, destination, {category}, false, &asked);
+    QCOMPARE(asked, 1);
+    QCOMPARE(results.at(0).outcome.kind, StepOutcome::Declined);
+    QCOMPARE(valuesOf(rowsOf(spec.table, destination)), valuesOf(copies));
+
+    // Yes: exactly the copies again, the former ones gone.
+    results = runTransfer(source, destination, {category}, true, &asked);
+    QCOMPARE(asked, 1);
+    QCOMPARE(results.at(0).outcome.kind, StepOutcome::Copied);
+    const QList<DetailRow> again = rowsOf(spec.table, destination);
+    QCOMPARE(again.size(), sourceBefore.size());
+    for (int i = 0; i < again.size(); ++i)
+        for (const CopyColumn& c : spec.columns)
+            QVERIFY(sameValue(again.at(i).value(c.name), copies.at(i).value(c.name)));
+
+    // An empty source, Yes: the destination is emptied.
+    const AppDetailKey empty = addApplication(3, 1, QStringLiteral("REF/E"), 11);
+    results = runTransfer(empty, destination, {category}, true, &asked);
+    QCOMPARE(asked, 1);
+    QCOMPARE(results.at(0).outcome.kind, StepOutcome::Copied);
+    QCOMPARE(rowsOf(spec.table, destination).size(), 0);
+    QCOMPARE(rowsOf(spec.table, source).size(), sourceBefore.size());
+}
+
+void TestCopyDetailCategory::theSpecsWriteTheFormsOfTheirColumns_data()
+{
+    // A few columns whose form a user would notice, named independently of the specs.
+    QTest::addColumn<TransferCategory>("category");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("copied");
+    const QVariant null;
+    const QString padded = QStringLiteral(" O'Brien ");
+    QTest::newRow("staff remark Null is NA")
+        << TransferCategory::KeyStaff << "vRemarks" << null << QVariant("NA");
+    QTest::newRow("staff remark trimmed")
+        << TransferCategory::KeyStaff << "vRemarks" << QVariant(padded) << QVariant("O'Brien");
+    QTest::newRow("staff name trimmed")
+        << TransferCategory::KeyStaff << "vStaffName" << QVariant(padded) << QVariant("O'Brien");
+    QTest::newRow("staff work flag Null stays Null")
+        << TransferCategory::KeyStaff << "cWkExpStatus" << null << null;
+    QTest::newRow("holder middle name Null stays Null")
+        << TransferCategory::Shareholders << "vMname" << null << null;
+    QTest::newRow("technical director as stored")
+        << TransferCategory::Shareholders << "cTechDir" << QVariant("Y") << QVariant("Y");
+    QTest::newRow("address line trimmed")
+        << TransferCategory::PhysicalAddress << "vLocAdd2" << QVariant(padded) << QVariant("O'Brien");
+    QTest::newRow("equipment type as stored")
+        << TransferCategory::PlantAndEquipment << "vEqpType" << QVariant(padded) << QVariant(padded);
+    QTest::newRow("inspected quantity not copied")
+        << TransferCategory::PlantAndEquipment << "nActualQty" << QVariant(4) << null;
+    QTest::newRow("office condition not copied")
+        << TransferCategory::OfficeFacilities << "vEqpcond" << QVariant("good") << null;
+    QTest::newRow("inspected office size copied")
+        << TransferCategory::OfficeFacilities << "nActualSize" << QVariant(40) << QVariant(40);
+    QTest::newRow("firm cash is 0") << TransferCategory::FirmMainDetails << "nCashinBank" << QVariant(900)
+                                    << QVariant(0);
+    QTest::newRow("firm telephone as stored")
+        << TransferCategory::FirmMainDetails << "vTelePhone" << QVariant(padded) << QVariant(padded);
+    QTest::newRow("referee name trimmed")
+        << TransferCategory::Referees << "vRefName" << QVariant(padded) << QVariant("O'Brien");
+    QTest::newRow("project date") << TransferCategory::FirmExperience << "dProjEndate"
+                                  << QVariant(QDate(2019, 5, 6)) << QVariant(QDate(2019, 5, 6));
+    QTest::newRow("project consultant name not copied")
+        << TransferCategory::FirmExperience << "vConName" << QVariant("x") << null;
+}
+
+void TestCopyDetailCategory::theSpecsWriteTheFormsOfTheirColumns()
+{
+    QFETCH(TransferCategory, category);
+    QFETCH(QString, column);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, copied);
+    const CategorySpec& spec = CopyDetailCategory::spec(category);
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    DetailRow row;
+    row.state = DetailRowState::New;
+    row.values.insert(column, stored);
+    if (category == TransferCategory::OfficeFacilities)
+        row.values.insert(QStringLiteral("nCritGrpDtlID"), 501);
+    {
+        Transaction tx(cnVEK());
+        DbError e;
+        QVERIFY(AppDetailTables(cnVEK()).write(tx, spec.table, source, {row}, {"seeder", {}}, nullptr, &e));
+        QVERIFY(tx.commit(&e));
+    }
+    const auto results = runTransfer(source, destination, {category}, true);
+    QCOMPARE(results.at(0).outcome.kind, StepOutcome::Copied);
+    const QList<DetailRow> copies = rowsOf(spec.table, destination);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(sameValue(copies.at(0).value(column), copied),
+             qPrintable(copies.at(0).value(column).toString()));
+}
+
+void TestCopyDetailCategory::firmDetailsAndCash_data()
+{
+    QTest::addColumn<bool>("firm");
+    QTest::addColumn<bool>("cash");
+    QTest::addColumn<bool>("destinationRow");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("finalCash"); // -1: no destination row
+    QTest::addColumn<int>("finalStock");
+    QTest::addColumn<bool>("cashFailed");
+    // Source: cash 500, stock 70. A destination row holds cash 11, stock 22.
+    QTest::newRow("firm alone, no row") << true << false << false << true << 0 << 0 << false;
+    QTest::newRow("firm alone, row, Yes") << true << false << true << true << 0 << 0 << false;
+    QTest::newRow("firm alone, row, No") << true << false << true << false << 11 << 22 << false;
+    QTest::newRow("cash alone, no row") << false << true << false << true << -1 << -1 << true;
+    QTest::newRow("cash alone, row") << false << true << true << false << 500 << 70 << false;
+    QTest::newRow("both, no row") << true << true << false << true << 500 << 70 << false;
+    QTest::newRow("both, row, Yes") << true << true << true << true << 500 << 70 << false;
+    QTest::newRow("both, row, No") << true << true << true << false << 500 << 70 << false;
+}
+
+void TestCopyDetailCategory::firmDetailsAndCash()
+{
+    QFETCH(bool, firm);
+    QFETCH(bool, cash);
+    QFETCH(bool, destinationRow);
+    QFETCH(bool, answer);
+    QFETCH(int, finalCash);
+    QFETCH(int, finalStock);
+    QFETCH(bool, cashFailed);
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    auto profile = [](const AppDetailKey& key, int cashValue, int stock) {
+        DetailRow row;
+        row.state = DetailRowState::New;
+        row.values.insert(QStringLiteral("nCashinBank"), cashValue);
+        row.values.insert(QStringLiteral("nStock_security"), stock);
+        row.values.insert(QStringLiteral("vPostalAdd"), key.refNo);
+        Transaction tx(cnVEK());
+        DbError e;
+        if (!AppDetailTables(cnVEK()).write(tx, DetailTable::Profile, key, {row}, {"seeder", {}}, nullptr,
+                                            &e) ||
+            !tx.commit(&e))
+            qFatal("%s", qPrintable(e.message()));
+    };
+    profile(source, 500, 70);
+    if (destinationRow)
+        profile(destination, 11, 22);
+    QList<TransferCategory> ticked;
+    if (firm)
+        ticked << TransferCategory::FirmMainDetails;
+    if (cash)
+        ticked << TransferCategory::CashInBank;
+    int asked = 0;
+    const auto results = runTransfer(source, destination, ticked, answer, &asked);
+    QCOMPARE(asked, firm && destinationRow ? 1 : 0); // the cash step asks nothing
+    const QList<DetailRow> rows = rowsOf(DetailTable::Profile, destination);
+    if (finalCash < 0) {
+        QCOMPARE(rows.size(), 0);
+    } else {
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).value("nCashinBank").toInt(), finalCash);
+        QCOMPARE(rows.at(0).value("nStock_security").toInt(), finalStock);
+        const bool copiedFirm = firm && (!destinationRow || answer);
+        QCOMPARE(rows.at(0).value("vPostalAdd").toString(), copiedFirm ? source.refNo : destination.refNo);
+    }
+    bool all = false;
+    const QString closing = ContractorTransfer::closingMessage(results, &all);
+    QCOMPARE(all, !cashFailed);
+    if (cashFailed)
+        QCOMPARE(closing, xtext::transfer::kNotTransferred + QStringLiteral("\nCash in Bank: ") +
+                              xtext::transfer::kNoFirmRow);
+    else
+        QCOMPARE(closing, xtext::transfer::kSucceeded);
+}
+
+void TestCopyDetailCategory::aSharedReferenceTouchesOnlyTheResolvedApplication()
+{
+    // An upgrading and a review of one contractor carry its registration number.
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    addApplication(5, 2, QStringLiteral("REG/5"), 12);
+    const AppDetailKey review = addApplication(5, 3, QStringLiteral("REG/5"), 15);
+    const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
+    seedRows(plant, source, 2);
+    seedRows(plant, review, 3);
+    const QList<DetailRow> reviewBefore = rowsOf(DetailTable::Equipment, review);
+
+    DbError e;
+    const auto verdict = checkTransferReferences(cnVEK(), QStringLiteral("ref/s"), QStringLiteral(" reg/5 "),
+                                                 QStringLiteral("LOC1"), &e);
+    QVERIFY(verdict && !verdict->refused);
+    QCOMPARE(verdict->destination.applTypeId, 12); // the upgrading, the lowest serial
+    for (bool answer : {true, true}) {
+        const auto results =
+            runTransfer(verdict->source, verdict->destination, {TransferCategory::PlantAndEquipment}, answer);
+        QCOMPARE(results.at(0).outcome.kind, StepOutcome::Copied);
+    }
+    QCOMPARE(rowsOf(DetailTable::Equipment, verdict->destination).size(), 2);
+    QCOMPARE(valuesOf(rowsOf(DetailTable::Equipment, review)), valuesOf(reviewBefore));
+}
+
+void TestCopyDetailCategory::childRowsFollowTheirOwnParent_data()
+{
+    QTest::addColumn<TransferCategory>("category");
+    QTest::addColumn<QString>("nameColumn");
+    QTest::addColumn<QString>("personal");
+    QTest::addColumn<QString>("training");
+    QTest::addColumn<QString>("work");
+    QTest::newRow("key staff") << TransferCategory::KeyStaff << "vStaffName"
+                               << "regStaffPbDtls"
+                               << "regStaffTrgDet"
+                               << "regStaffWrkExp";
+    QTest::newRow("shareholders") << TransferCategory::Shareholders << "vFname"
+                                  << "regPBDtls"
+                                  << "regPBTrgDtls"
+                                  << "regPBWorkexp";
+}
+
+void TestCopyDetailCategory::childRowsFollowTheirOwnParent()
+{
+    QFETCH(TransferCategory, category);
+    QFETCH(QString, nameColumn);
+    QFETCH(QString, personal);
+    QFETCH(QString, training);
+    QFETCH(QString, work);
+    const CategorySpec& spec = CopyDetailCategory::spec(category);
+    const DetailTableSpec& parent = AppDetailTables::spec(spec.table);
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+
+    // Each person's children carry the person's name, so the relation can be checked by text.
+    auto addPerson = [&](const AppDetailKey& key, const QString& name) -> qint64 {
+        DetailRow row;
+        row.state = DetailRowState::New;
+        row.values.insert(nameColumn, name);
+        Transaction tx(cnVEK());
+        QList<qint64> serials;
+        DbError e;
+        if (!AppDetailTables(cnVEK()).write(tx, spec.table, key, {row}, {"seeder", {}}, &serials, &e) ||
+            !tx.commit(&e))
+            qFatal("%s", qPrintable(e.message()));
+        const qint64 s = serials.at(0);
+        sql(QStringLiteral(
+                "INSERT INTO %1 (cpLocCode, npCtrId, npSno, vfkRefNo, vPermitNo) VALUES (?, ?, ?, ?, ?)")
+                .arg(personal),
+            {key.locCode, key.ctrId, s, key.refNo, name});
+        for (const QString& course : {QStringLiteral("A"), QStringLiteral("B")})
+            sql(QStringLiteral(
+                    "INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, vInstName, vCertAward) "
+                    "VALUES (?, ?, ?, ?, ?, ?)")
+                    .arg(training),
+                {key.locCode, key.ctrId, key.refNo, s, name, course});
+        sql(QStringLiteral(
+                "INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, vEmployer) VALUES (?, ?, ?, ?, ?)")
+                .arg(work),
+            {key.locCode, key.ctrId, key.refNo, s, QStringLiteral("  %1  ").arg(name)});
+        return s;
+    };
+    addPerson(source, QStringLiteral("Ann"));
+    addPerson(source, QStringLiteral("Bob"));
+    addPerson(destination, QStringLiteral("Old"));
+
+    const auto results = runTransfer(source, destination, {category}, true);
+    QCOMPARE(results.at(0).outcome.kind, StepOutcome::Copied);
+    QCOMPARE(results.at(0).outcome.rows, 2);
+
+    // Every child of the destination points to a parent of the destination that bears its name.
+    const QString parentOfDestination =
+        QStringLiteral("SELECT p.%1 FROM %2 p WHERE p.%3 = ? AND p.%4 = ? AND p.%5 = ?")
+            .arg(parent.serialColumn, parent.table, parent.ctrColumn, parent.refColumn, parent.typeColumn);
+    const QVariantList key{destination.ctrId, destination.refNo, destination.applTypeId};
+    // Per child table: the rows pointing to a destination parent, and those whose text names it.
+    auto children = [&](const QString& table, const QString& link, const QString& text) {
+        const qint64 all = number(QStringLiteral("SELECT COUNT(*) FROM %1 c WHERE c.%2 IN (%3)")
+                                      .arg(table, link, parentOfDestination),
+                                  key);
+        const qint64 matching =
+            number(QStringLiteral("SELECT COUNT(*) FROM %1 c JOIN %2 p ON p.%3 = c.%4 WHERE "
+                                  "p.%5 = ? AND p.%6 = ? AND p.%7 = ? AND TRIM(c.%8) = p.%9")
+                       .arg(table, parent.table, parent.serialColumn, link, parent.ctrColumn,
+                            parent.refColumn, parent.typeColumn, text, nameColumn),
+                   key);
+        return std::pair{all, matching};
+    };
+    QCOMPARE(children(personal, QStringLiteral("npSno"), QStringLiteral("vPermitNo")),
+             (std::pair<qint64, qint64>{2, 2}));
+    QCOMPARE(children(training, QStringLiteral("nfkShareID"), QStringLiteral("vInstName")),
+             (std::pair<qint64, qint64>{4, 4}));
+    QCOMPARE(children(work, QStringLiteral("nfkShareID"), QStringLiteral("vEmployer")),
+             (std::pair<qint64, qint64>{2, 2}));
+    // Work-experience texts arrive trimmed.
+    QCOMPARE(number(QStringLiteral(
+                        "SELECT COUNT(*) FROM %1 WHERE vfkRefNo = 'REF/D' AND vEmployer IN ('Ann', 'Bob')")
+                        .arg(work)),
+             2);
+    // The former parent and its children are gone (a new copy may take its serial again); the source
+    // keeps its own.
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'Old'").arg(parent.table, nameColumn)),
+             0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vPermitNo = 'Old'").arg(personal)), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vInstName = 'Old'").arg(training)), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TRIM(vEmployer) = 'Old'").arg(work)), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vfkRefNo = 'REF/S'").arg(training)), 4);
+    // The copies carry the destination's key and the clerk.
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vfkRefNo = ? AND npCtrId = ? AND "
+                                   "vfkUserId = 'clerk2' AND cpLocCode = 'LOC1'")
+                        .arg(personal),
+                    {destination.refNo, destination.ctrId}),
+             2);
+}
+
+void TestCopyDetailCategory::aRefusedStepKeepsTheDestinationAndTheLaterStepsRun()
+{
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
+    const CategorySpec& referees = CopyDetailCategory::spec(TransferCategory::Referees);
+    // Three plant rows; the third's quantity is refused on its way into the destination.
+    QList<DetailRow> rows;
+    for (int q = 1; q <= 3; ++q) {
+        DetailRow r;
+        r.state = DetailRowState::New;
+        r.values.insert(QStringLiteral("nQty"), q);
+        rows << r;
+    }
+    {
+        Transaction tx(cnVEK());
+        DbError e;
+        QVERIFY(AppDetailTables(cnVEK()).write(tx, DetailTable::Equipment, source, rows, {"seeder", {}},
+                                               nullptr, &e));
+        QVERIFY(tx.commit(&e));
+    }
+    seedRows(plant, destination, 2);
+    seedRows(referees, source, 1);
+    const QList<DetailRow> before = rowsOf(DetailTable::Equipment, destination);
+    refuseRows(QStringLiteral("regFUEquip"), QStringLiteral("nQty"), 3);
+
+    QList<DbError> shown;
+    const auto results = ContractorTransfer(cnVEK()).run(
+        source, destination, {TransferCategory::PlantAndEquipment, TransferCategory::Referees},
+        QStringLiteral("clerk2"), kStampDate, [](const CategorySpec&) { return true; },
+        [&](const DbError& e) { shown << e; });
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results.at(1).category, TransferCategory::PlantAndEquipment); // the steps' order, not the ticks'
+    QCOMPARE(results.at(1).outcome.kind, StepOutcome::NotTransferred);
+    QCOMPARE(results.at(0).outcome.kind, StepOutcome::Copied);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.at(0).text.contains(QStringLiteral("refused by the test")));
+    QCOMPARE(valuesOf(rowsOf(DetailTable::Equipment, destination)), valuesOf(before));
+    QCOMPARE(rowsOf(DetailTable::Referees, destination).size(), 1);
+    bool all = true;
+    const QString closing = ContractorTransfer::closingMessage(results, &all);
+    QVERIFY(!all);
+    QVERIFY(closing.startsWith(xtext::transfer::kNotTransferred + QStringLiteral("\nPlant and Equipment: ")));
+    QVERIFY(closing.contains(QStringLiteral("refused by the test")));
+    QVERIFY(!closing.contains(QStringLiteral("Referee")));
+}
+
+void TestCopyDetailCategory::aDestinationFilledMeanwhileIsNotOverwritten()
+{
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
+    seedRows(plant, source, 2);
+    const CopyDetailCategory steps(cnVEK());
+    QCOMPARE(steps.hasRows(plant.id, destination), std::optional<bool>(false));
+    // Another clerk fills the destination after the test, before the copy.
+    seedRows(plant, destination, 1);
+    const StepOutcome out =
+        steps.copy(plant.id, source, destination, false, QStringLiteral("clerk2"), kStampDate);
+    QCOMPARE(out.kind, StepOutcome::NotTransferred);
+    QCOMPARE(out.reason, xtext::transfer::kChangedMeanwhile);
+    QCOMPARE(rowsOf(DetailTable::Equipment, destination).size(), 1);
+}
+
+void TestCopyDetailCategory::concurrentTransfersTakeDistinctSerials()
+{
+    constexpr int kClerks = 8;
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    seedRows(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment), source, 3);
+    seedRows(CopyDetailCategory::spec(TransferCategory::KeyStaff), source, 2);
+    QList<AppDetailKey> destinations;
+    for (int c = 0; c < kClerks; ++c)
+        destinations << addApplication(10 + c, 1, QStringLiteral("REF/D%1").arg(c), 12);
+    const QStringList errors = atOnce(kClerks, [&](Connection& cn, int c) {
+        const auto results = ContractorTransfer(cn).run(
+            source, destinations.at(c), {TransferCategory::KeyStaff, TransferCategory::PlantAndEquipment},
+            QStringLiteral("clerk%1").arg(c), kStampDate, [](const CategorySpec&) { return true; }, {});
+        QStringList reasons;
+        for (const TransferStepResult& r : results)
+            if (r.outcome.kind != StepOutcome::Copied)
+                reasons << r.outcome.reason;
+        return reasons.join('\n');
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    for (const auto& [table, serial, perDestination] :
+         {std::tuple{QStringLiteral("regFUEquip"), QStringLiteral("npSNo"), 3},
+          std::tuple{QStringLiteral("regFUStaff"), QStringLiteral("npSno"), 2}}) {
+        const int total = perDestination * (kClerks + 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), total);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(serial, table)), total);
+        for (const AppDetailKey& d : destinations)
+            QCOMPARE(
+                number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vfkRefNo = ?").arg(table), {d.refNo}),
+                perDestination);
+    }
+}
+
+void TestCopyDetailCategory::twoClerksOverwritingOneDestinationLeaveOneSetOfCopies()
+{
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
+    seedRows(plant, source, 3);
+    seedRows(plant, destination, 1);
+    const QStringList errors = atOnce(2, [&](Connection& cn, int) {
+        const auto results =
+            ContractorTransfer(cn).run(source, destination, {plant.id}, QStringLiteral("c"), kStampDate,
+                                       [](const CategorySpec&) { return true; }, {});
+        return results.at(0).outcome.kind == StepOutcome::Copied ? QString() : results.at(0).outcome.reason;
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QCOMPARE(rowsOf(DetailTable::Equipment, destination).size(), 3);
+}
+
+VEK_TEST_MAIN(TestCopyDetailCategory)
+#include "tst_copydetailcategory.moc"

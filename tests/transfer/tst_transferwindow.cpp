@@ -1,0 +1,295 @@
+#include "TestSupport.h"
+#include "WindowDriver.h"
+#include "shell/MDIVekReg.h"
+#include "shell/frmLOV.h"
+#include "tests/transfer/TransferFixture.h"
+#include "transfer/frmTransCtrDet.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::test::transfer;
+
+namespace vek {
+void registerTransfer();
+}
+
+namespace {
+
+const QString kTitle = xtext::transfer::kTitle;
+
+const QStringList kCategoryBoxes{"chkCashBank",   "chkShareHolder", "chkOffandSer", "chkPOAdd",
+                                 "chkFixAss",     "chkKeystaff",    "chkPlantEqp",  "chkPhyAdd",
+                                 "chkAvgAnnTurn", "chkReferee",     "chkFirmExp"};
+
+// Picks row `row` (1 = the first) of the next pick list, recording its caption and rows.
+Dialogs::Handler pickRow(int row, QString* caption = nullptr, QStringList* listed = nullptr)
+{
+    return [=](QDialog* d) {
+        auto* lov = qobject_cast<frmLOV*>(d);
+        if (!lov)
+            qFatal("not a pick list");
+        FlexGrid* grid = lov->ListOfValues1->msfLOV;
+        if (caption)
+            *caption = lov->windowTitle();
+        if (listed)
+            for (int r = 1; r < grid->rows(); ++r)
+                *listed << grid->textMatrix(r, 0);
+        grid->setRow(row);
+        lov->ListOfValues1->cmdOK->click();
+        return d->result();
+    };
+}
+
+} // namespace
+
+class TestTransferWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerTransfer(); }
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+        seedItems();
+        m_messages = std::make_unique<Messages>();
+        addApplication(1, 1, QStringLiteral("REF/A"), 11, QStringLiteral("LOC1"),
+                       QStringLiteral("Alpha Works"));
+        addApplication(1, 2, QStringLiteral("REF/B"), 12, QStringLiteral("LOC1"),
+                       QStringLiteral("Beta Works"));
+        addApplication(2, 1, QStringLiteral("REF/C"), 11, QStringLiteral("LOC2"),
+                       QStringLiteral("Gamma Works"));
+        sql(QStringLiteral("UPDATE regProcessing SET vAppAddress = 'P.O. Box ' || vCtrRefNo"));
+    }
+    void cleanup() { m_messages.reset(); }
+
+    void theReferencesAreCheckedBeforeAnyStep_data();
+    void theReferencesAreCheckedBeforeAnyStep();
+    void nothingTickedAsksNothing();
+    void selectAllTicksAndClearsEveryBox();
+    void thePickListsOfferTheUsersApplications();
+    void aClerksRoadThroughTheMainWindow();
+
+private:
+    std::unique_ptr<frmTransCtrDet> open()
+    {
+        auto w = openRegistered<frmTransCtrDet>(QStringLiteral("frmTransCtrDet"));
+        if (!w)
+            qFatal("frmTransCtrDet is not registered");
+        return w;
+    }
+    std::unique_ptr<Messages> m_messages;
+};
+
+void TestTransferWindow::theReferencesAreCheckedBeforeAnyStep_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QList<int>>("icons");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("copiedTo"); // the reference whose plant rows were written, if any
+    using namespace xtext::transfer;
+    const int no = vb::No, yes = vb::Yes;
+    const int critical = vb::Critical, information = vb::Information;
+    QTest::newRow("empty source") << ""
+                                  << "REF/B" << yes << QStringList{kEmptyReferences} << QList<int>{critical}
+                                  << "txtRefNo"
+                                  << "";
+    QTest::newRow("empty destination")
+        << "REF/A"
+        << "" << yes << QStringList{kEmptyReferences} << QList<int>{critical} << "txtTransRefNo"
+        << "";
+    QTest::newRow("destination of blanks")
+        << "REF/A"
+        << "   " << yes << QStringList{kEmptyReferences} << QList<int>{critical} << "txtTransRefNo"
+        << "";
+    QTest::newRow("the same reference")
+        << "REF/A"
+        << "REF/A" << yes << QStringList{kSameReferences} << QList<int>{critical} << "txtTransRefNo"
+        << "";
+    QTest::newRow("the same reference in other letters")
+        << " REF/A"
+        << "ref/a " << yes << QStringList{kSameReferences} << QList<int>{critical} << "txtTransRefNo"
+        << "";
+    QTest::newRow("unknown source") << "REF/X"
+                                    << "REF/B" << yes << QStringList{kReferenceNotFound}
+                                    << QList<int>{critical} << "txtRefNo"
+                                    << "";
+    QTest::newRow("unknown destination")
+        << "REF/A"
+        << "REF/X" << yes << QStringList{kReferenceNotFound} << QList<int>{critical} << "txtTransRefNo"
+        << "";
+    QTest::newRow("one contractor, No")
+        << "REF/A"
+        << "REF/B" << no << QStringList{kSameContractor} << QList<int>{information} << ""
+        << "";
+    QTest::newRow("one contractor, Yes") << "REF/A"
+                                         << "ref/b" << yes << QStringList{kSameContractor, kSucceeded}
+                                         << QList<int>{information, information} << ""
+                                         << "REF/B";
+    QTest::newRow("two contractors, Yes") << "REF/A"
+                                          << "REF/C" << yes << QStringList{kOtherContractor, kSucceeded}
+                                          << QList<int>{information, information} << ""
+                                          << "REF/C";
+}
+
+void TestTransferWindow::theReferencesAreCheckedBeforeAnyStep()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(int, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(QList<int>, icons);
+    QFETCH(QString, focus);
+    QFETCH(QString, copiedTo);
+    const AppDetailKey a{QStringLiteral("LOC1"), 1, QStringLiteral("REF/A"), 11, 1};
+    seedRows(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment), a, 2);
+    auto w = open();
+    WindowDriver d(w.get());
+    w->txtRefNo->setText(source);
+    w->txtTransRefNo->setText(destination);
+    w->chkPlantEqp->setChecked(true);
+    m_messages->answer(answer);
+    w->txtFirmName->setFocus();
+    d.click("cmdTrans");
+    QCOMPARE(m_messages->texts(), messages);
+    for (int i = 0; i < icons.size(); ++i) {
+        QCOMPARE(m_messages->records().at(i).icon, icons.at(i));
+        QCOMPARE(m_messages->records().at(i).title, kTitle);
+    }
+    if (icons.size() > 1 || answer == vb::No) // a question came
+        QCOMPARE(m_messages->records().at(0).buttons, int(vb::YesNo));
+    if (!focus.isEmpty())
+        QVERIFY(d.focusIsIn(d.control(focus)));
+    const qint64 written =
+        number(QStringLiteral("SELECT COUNT(*) FROM regFUEquip WHERE vfkRefNo <> 'REF/A'"));
+    QCOMPARE(written, copiedTo.isEmpty() ? 0 : 2);
+    if (!copiedTo.isEmpty())
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUEquip WHERE vfkRefNo = ?"), {copiedTo}), 2);
+    // References and ticks stay.
+    QCOMPARE(w->txtRefNo->text(), source);
+    QVERIFY(w->chkPlantEqp->isChecked());
+}
+
+void TestTransferWindow::nothingTickedAsksNothing()
+{
+    auto w = open();
+    w->txtRefNo->setText(QStringLiteral("REF/A"));
+    w->txtTransRefNo->setText(QStringLiteral("REF/B"));
+    w->cmdTrans->click();
+    QCOMPARE(m_messages->texts(), QStringList{xtext::transfer::kNothingTicked});
+}
+
+void TestTransferWindow::selectAllTicksAndClearsEveryBox()
+{
+    auto w = open();
+    WindowDriver d(w.get());
+    QCOMPARE(w->chkOffandSer->text().simplified(), QStringLiteral("Office&&Service Facilities"));
+    w->chkSelAll->click();
+    for (const QString& name : kCategoryBoxes)
+        QVERIFY2(d.control<QCheckBox>(name)->isChecked(), qPrintable(name));
+    w->chkCashBank->click();
+    QVERIFY(w->chkSelAll->isChecked());
+    QVERIFY(!w->chkCashBank->isChecked());
+    w->chkSelAll->click();
+    for (const QString& name : kCategoryBoxes + QStringList{"chkSelAll"})
+        QVERIFY2(!d.control<QCheckBox>(name)->isChecked(), qPrintable(name));
+}
+
+void TestTransferWindow::thePickListsOfferTheUsersApplications()
+{
+    auto w = open();
+    Dialogs dialogs;
+    QString caption;
+    QStringList listed;
+    dialogs.then(pickRow(2, &caption, &listed));
+    w->cmdList->click();
+    QCOMPARE(caption, xtext::transfer::kSourceListCaption);
+    QCOMPARE(listed, (QStringList{"REF/A", "REF/B"})); // the user's location, by name
+    QCOMPARE(w->txtRefNo->text(), QStringLiteral("REF/B"));
+    QCOMPARE(w->txtFirmName->toPlainText(), QStringLiteral("Beta Works"));
+    QCOMPARE(w->txtAppAddr->toPlainText(), QStringLiteral("P.O. Box REF/B"));
+
+    // The destination may not be the source.
+    dialogs.then(pickRow(2, &caption));
+    w->cmdTransList->click();
+    QCOMPARE(caption, xtext::transfer::kDestinationListCaption);
+    QCOMPARE(w->txtTransRefNo->text(), QStringLiteral("REF/B"));
+    QCOMPARE(m_messages->texts(), QStringList{xtext::transfer::kVerifyReferences});
+    QVERIFY(w->txtTransName->toPlainText().isEmpty());
+    dialogs.then(pickRow(1));
+    w->cmdTransList->click();
+    QCOMPARE(w->txtTransName->toPlainText(), QStringLiteral("Alpha Works"));
+    QCOMPARE(dialogs.shown(), 3);
+
+    // A location without applications has no list.
+    signIn(QStringLiteral("LOC9"));
+    m_messages->clear();
+    w->cmdList->click();
+    QCOMPARE(m_messages->texts(), QStringList{xtext::transfer::kNoData});
+    QCOMPARE(m_messages->last().icon, int(vb::Critical));
+    QCOMPARE(dialogs.shown(), 3);
+}
+
+void TestTransferWindow::aClerksRoadThroughTheMainWindow()
+{
+    // The source holds key staff with training and plant; the destination holds plant already.
+    const AppDetailKey a{QStringLiteral("LOC1"), 1, QStringLiteral("REF/A"), 11, 1};
+    const AppDetailKey b{QStringLiteral("LOC1"), 1, QStringLiteral("REF/B"), 12, 2};
+    const QList<qint64> staff = seedRows(CopyDetailCategory::spec(TransferCategory::KeyStaff), a, 2);
+    for (qint64 s : staff)
+        sql(QStringLiteral(
+                "INSERT INTO regStaffTrgDet (cpLocCode, npCtrId, vfkRefNo, nfkShareID, vInstName) VALUES "
+                "('LOC1', 1, 'REF/A', ?, ?)"),
+            {s, QStringLiteral("Institute %1").arg(s)});
+    seedRows(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment), a, 2);
+    seedRows(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment), b, 1);
+    seedRows(CopyDetailCategory::spec(TransferCategory::FirmMainDetails), a, 1);
+
+    MDIVekReg main;
+    main.show();
+    Dialogs dialogs;
+    QString caption;
+    QStringList seen;
+    dialogs.then([&](QDialog* dialog) {
+        auto* w = qobject_cast<frmTransCtrDet*>(dialog);
+        if (!w)
+            qFatal("not the transfer window");
+        caption = w->windowTitle();
+        w->cmdList->click();
+        w->cmdTransList->click();
+        w->chkSelAll->click();
+        w->chkCashBank->click();
+        m_messages->answer(vb::Yes); // the transfer
+        m_messages->answer(vb::Yes); // overwrite the plant
+        w->cmdTrans->click();
+        seen = m_messages->texts();
+        w->cmdCancel->click();
+        return dialog->result();
+    });
+    dialogs.then(pickRow(1)); // REF/A
+    dialogs.then(pickRow(2)); // REF/B
+    main.menuItem(QStringLiteral("mnuTrans"), 34)->trigger();
+    QCOMPARE(dialogs.shown(), 3);
+    QCOMPARE(caption, xtext::transfer::kCaption);
+    const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
+    QCOMPARE(seen, (QStringList{xtext::transfer::kSameContractor, overwriteQuestion(plant),
+                                xtext::transfer::kSucceeded}));
+    // The destination's staff carry the training of their own source member.
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regStaffTrgDet t JOIN regFUStaff s ON s.npSno = "
+                                   "t.nfkShareID WHERE s.vfkRefNo = 'REF/B' AND t.vfkRefNo = 'REF/B'")),
+             2);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUEquip WHERE vfkRefNo = 'REF/B'")), 2);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls WHERE vpRefNo = 'REF/B'")), 1);
+}
+
+VEK_TEST_MAIN(TestTransferWindow)
+#include "tst_transferwindow.moc"
