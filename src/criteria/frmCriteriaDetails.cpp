@@ -134,20 +134,12 @@ void frmCriteriaDetails::choose()
         cmbCrtGroup->setBoundValue(m_groupId);
         return;
     }
-    m_grid->discardEdit();
-    m_rs->cancelBatch();
-    m_model->setAllowAddNew(false);
-    m_model->setLocked(true);
-    m_typeId = type;
-    m_groupId = group;
-    DbError e;
-    if (!loadRows(&e)) {
-        MsgBox(afterinsp::kRetrieveError, vb::Critical, gridmaster::kSystemTitle);
-        return;
-    }
-    if (m_rs->recordCount() == 0)
-        MsgBox(afterinsp::kNoItems, vb::Critical, afterinsp::kNoItemsTitle);
-    setViewingButtons();
+    showChosenRows(
+        [&] {
+            m_typeId = type;
+            m_groupId = group;
+        },
+        afterinsp::kRetrieveError, afterinsp::kNoItems, afterinsp::kNoItemsTitle);
 }
 
 bool frmCriteriaDetails::checkCell(int row, const QString& field, QVariant& value)

@@ -82,7 +82,9 @@ void frmCriteriaMaster::buildDistribution()
 {
     frCritDist = new QGroupBox(critmaster::kDistCaption, this);
     frCritDist->setObjectName(QStringLiteral("frCritDist"));
-    frCritDist->setStyleSheet(QStringLiteral("QGroupBox { color: #000080; }"));
+    QPalette title = frCritDist->palette();
+    title.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    frCritDist->setPalette(title);
     auto* layout = new QVBoxLayout(frCritDist);
     dgdCritDist = new DataGrid(frCritDist);
     dgdCritDist->setObjectName(QStringLiteral("dgdCritDist"));

@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kWidthTwips = 12000;
 constexpr int kColumn0Twips = 2000;
+constexpr int kItemTwips = 1500; // wide enough for an item's text
 
 QString numberText(const QString& typed)
 {
@@ -368,7 +369,7 @@ void frmRegCriteriaWeights::ReloadGroupWeights()
         g->setCols(int(items->size()) + 1);
         for (int c = 0; c < items->size(); ++c) {
             g->setCell(0, c + 1, items->at(c).text, items->at(c).id);
-            g->setColWidth(c + 1, -1);
+            g->setColWidth(c + 1, kItemTwips);
             g->setColAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
         }
     }

@@ -166,6 +166,24 @@ bool frmGridMaster::reload()
     return true;
 }
 
+void frmGridMaster::showChosenRows(const std::function<void()>& choose, const QString& failed,
+                                   const QString& none, const QString& noneTitle)
+{
+    m_grid->discardEdit();
+    m_rs->cancelBatch();
+    m_model->setAllowAddNew(false);
+    m_model->setLocked(true);
+    choose();
+    DbError e;
+    if (!loadRows(&e)) {
+        MsgBox(failed, vb::Critical, gridmaster::kSystemTitle);
+        return;
+    }
+    if (m_rs->recordCount() == 0)
+        MsgBox(none, vb::Critical, noneTitle);
+    setViewingButtons();
+}
+
 void frmGridMaster::insertAboveGrid(QWidget* widget)
 {
     m_body->insertWidget(0, widget);

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -205,6 +206,11 @@ protected:
     void setButtons(bool addRow, bool edit, bool del, bool save, bool cancel);
     // Re-reads the rows; reports a failure.
     bool reload();
+    // Shows the rows of a new choice (a group, a type): the pending rows are dropped, `choose` sets
+    // the choice, the rows are read. A failed read shows `failed` (critical, the system's title), a
+    // read without rows `none` titled `noneTitle`; after a read the window is viewing.
+    void showChosenRows(const std::function<void()>& choose, const QString& failed, const QString& none,
+                        const QString& noneTitle);
 
     // Adds a row of controls between the heading and the grid, or between the grid and the
     // command bar.

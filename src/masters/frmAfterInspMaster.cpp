@@ -82,20 +82,8 @@ void frmAfterInspMaster::cmbCrtGroup_Change()
         cmbCrtGroup->setBoundValue(m_groupId);
         return;
     }
-    m_grid->discardEdit();
-    m_rs->cancelBatch();
-    m_model->setAllowAddNew(false);
-    m_model->setLocked(true);
-    m_groupId = chosen;
-    DbError e;
-    if (!loadRows(&e)) {
-        MsgBox(afterinsp::kRetrieveError, vb::Critical, gridmaster::kSystemTitle);
-        return;
-    }
-    if (m_rs->recordCount() == 0)
-        MsgBox(afterinsp::kNoItems, vb::Critical, afterinsp::kNoItemsTitle);
-    setViewingButtons();
-    setState(State::Viewing);
+    showChosenRows([&] { m_groupId = chosen; }, afterinsp::kRetrieveError, afterinsp::kNoItems,
+                   afterinsp::kNoItemsTitle);
 }
 
 void frmAfterInspMaster::primeRow(int row)

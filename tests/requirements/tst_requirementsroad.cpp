@@ -2,6 +2,7 @@
 // showing the sets derived from them, a directors' qualification saved, and the four master
 // reports of these tables printed to PDF.
 
+#include "MasterReportPdf.h"
 #include "ReportTestSupport.h"
 #include "RequirementsFixture.h"
 
@@ -75,24 +76,8 @@ QString TestRequirementsRoad::printToPdf(MDIVekReg& main, int index)
             .arg(index)
             .arg(currentEngine() == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"));
     QFile::remove(path);
-    Dialogs dialogs;
-    dialogs.then([](QDialog* d) {
-        auto* dlg = qobject_cast<frmMasterReport*>(d);
-        if (!dlg)
-            return int(QDialog::Rejected);
-        dlg->cboDestination->setCurrentIndex(dlg->cboDestination->findText(QStringLiteral("Text File")));
-        dlg->cmdOK->click();
-        return int(QDialog::Accepted);
-    });
-    dialogs.then([&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        if (!fd)
-            return int(QDialog::Rejected);
-        fd->selectFile(path);
-        return int(QDialog::Accepted);
-    });
     Messages messages;
-    main.mnu_MstRep_Click(index);
+    printMasterReportToPdf(main, index, path);
     if (messages.count() > 0)
         qWarning() << messages.texts();
     return path;
