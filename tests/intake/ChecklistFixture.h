@@ -8,7 +8,8 @@
 namespace vek::test::intake {
 
 // Groups: 101 "Documents" and 102 "Accounts" (checklist groups of LOC1), 103 "Elsewhere" (LOC2).
-// Items of 101: 1001 "Company registration", 1002 and 1003 both "Tax certificate" (type 5, LOC1),
+// Items of 101: 1001 "Company registration", 1002 and 1003 both "Tax certificate" (LOC1; 1002 of
+// type 5, 1003 without a type, so of every type: one text is named once per group and type),
 // 1004 "Wiring licence" (type 9), 1005 "Branch lease" (LOC2), 1007 "Bank reference" (unmarked in
 // the definitions below); of 102: 1006 "Audited accounts". After-inspection items of LOC1: 2001
 // "Site photographs" and 2002 "Site photographs" (101), 2003 "Plant register" (102); 2004
@@ -27,12 +28,12 @@ inline void seedChecklistItems()
     for (const auto& [id, grp, text, type, loc] :
          QList<std::tuple<int, int, QString, int, QString>>{{1001, 101, "Company registration", 5, "LOC1"},
                                                             {1002, 101, "Tax certificate", 5, "LOC1"},
-                                                            {1003, 101, "Tax certificate", 5, "LOC1"},
+                                                            {1003, 101, "Tax certificate", 0, "LOC1"},
                                                             {1004, 101, "Wiring licence", 9, "LOC1"},
                                                             {1005, 101, "Branch lease", 5, "LOC2"},
                                                             {1006, 102, "Audited accounts", 5, "LOC1"},
                                                             {1007, 101, "Bank reference", 5, "LOC1"}})
-        sql(item, {id, grp, text, type, loc});
+        sql(item, {id, grp, text, type == 0 ? QVariant() : QVariant(type), loc});
     const QString after = QStringLiteral("INSERT INTO regAfterInspCritGrpDtl (npCritGrpDtlID, nfkCritGrpID, "
                                          "vCritGrpDtlDesc, cpLocCode) VALUES (?, ?, ?, ?)");
     sql(after, {2001, 101, QStringLiteral("Site photographs"), QStringLiteral("LOC1")});
