@@ -112,6 +112,57 @@ private slots:
         QCOMPARE(countWhere(QStringLiteral("regCritGrpMstr"), QStringLiteral("1 = 1"), {}), expected);
     }
 
+    void onlyAnEnteredDistributionFlagStampsTheGroup_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("a new name") << "vCritGrpName"
+                                    << "MANPOWER 2"
+                                    << "LOC9 old";
+        QTest::newRow("the checklist flag") << "cChkLstGrp"
+                                            << "Y"
+                                            << "LOC9 old";
+        QTest::newRow("the distribution flag") << "cDistCrit"
+                                               << "Y"
+                                               << "LOC1 tester";
+        QTest::newRow("a new group with its flag") << ""
+                                                   << "NEW GROUP"
+                                                   << "LOC1 tester";
+    }
+    void onlyAnEnteredDistributionFlagStampsTheGroup()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, stamp);
+        exec(QStringLiteral(
+            "UPDATE regCritGrpMstr SET cpLocCode = 'LOC9', vfkUserId = 'old', cChkLstGrp = 'N' "
+            "WHERE npCritGrpId = 51"));
+        auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+        MasterDriver d(w.get());
+        Messages m;
+        QString name = QStringLiteral("MANPOWER");
+        if (field.isEmpty()) {
+            d.click("cmdNew");
+            QVERIFY(d.typeNew(QStringLiteral("vCritGrpName"), text));
+            name = text;
+            QVERIFY(d.type(d.rowOf(name), QStringLiteral("cChkLstGrp"), QStringLiteral("N")));
+            QVERIFY(d.type(d.rowOf(name), QStringLiteral("cDistCrit"), QStringLiteral("N")));
+        } else {
+            d.click("cmdEdit");
+            QVERIFY(d.type(d.rowOf(name), field, text));
+            if (field == QLatin1String("vCritGrpName"))
+                name = text;
+        }
+        d.click("cmdSave");
+        QCOMPARE(m.texts(), QStringList{gridmaster::kSaved});
+        QCOMPARE(scalar(QStringLiteral("SELECT cpLocCode || ' ' || vfkUserId FROM regCritGrpMstr WHERE "
+                                       "vCritGrpName = ?"),
+                        {name})
+                     .toString(),
+                 stamp);
+    }
+
     void savedPointsMakeTheMarks()
     {
         auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));

@@ -179,6 +179,12 @@ private slots:
         QCOMPARE(w->dcbCriteriaGroup->currentData().toLongLong(), 60);
         QCOMPARE(w->dtpEffDate->date(), kJune);
         QCOMPARE(cells(w->msfGrid, 0), (QStringList{"Weight", "MASON", "WELDER"}));
+        // The window's own move of the picker to an earlier set runs no later-date check.
+        Messages m;
+        choose(w->dcbContractorType, 2);
+        choose(w->dcbContrClass, 1);
+        QCOMPARE(w->dtpEffDate->date(), kMarch);
+        QCOMPARE(m.count(), 0);
     }
 
     void theLayoutFollowsTheDistributionRows_data()
