@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/DataCombo.h"
+#include "shell/RefNo.h"
 
 #include <QDialog>
 #include <QString>
@@ -49,7 +50,7 @@ inline const QString kTitle = QStringLiteral("VEK Registration System");
 inline const QString kLOVCaption = QStringLiteral("Select the Contractor");
 inline const QString kLOVCol1 = QStringLiteral("Ref.No.");
 inline const QString kLOVCol2 = QStringLiteral("Name");
-inline const QString kRefNotFound = QStringLiteral("Reference number not found");
+inline const QString kRefNotFound = refnotext::kNumberNotFound;
 inline const QString kRefMissing = QStringLiteral("Please enter the Reference No.");
 } // namespace reportdlg
 

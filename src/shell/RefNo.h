@@ -20,6 +20,8 @@ namespace vek {
 namespace refnotext {
 inline const QString kNoDefinition = QStringLiteral("Control Number does not exist for the Type - ");
 inline const QString kTitle = QStringLiteral("VEK Registration System");
+// A typed reference that no application bears (the report dialogs, the transfer).
+inline const QString kNumberNotFound = QStringLiteral("Reference number not found");
 } // namespace refnotext
 
 // Application type of temporary registrations, which are numbered by their own definition.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CopyDetailCategory.h"
+#include "shell/RefNo.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +24,7 @@ inline const QString kVerifyReferences = QStringLiteral("Please verify Reference
 inline const QString kEmptyReferences = QStringLiteral("Reference Number(s) cannot be empty");
 inline const QString kSameReferences =
     QStringLiteral("The source and destination Reference Numbers are the same\nTransfer Data fails");
-inline const QString kReferenceNotFound = QStringLiteral("Reference number not found");
+inline const QString kReferenceNotFound = refnotext::kNumberNotFound;
 inline const QString kOtherContractor =
     QStringLiteral("The Contractor ID are not the same\nThe contractor name may be different\nDo You really "
                    "want to proceed ?");

@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
+#include "platform/db/SqlValues.h"
+#include "shell/ComMod.h"
 #include "shell/MDIVekReg.h"
 #include "shell/frmLOV.h"
 #include "tests/transfer/TransferFixture.h"
 #include "transfer/frmTransCtrDet.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 
@@ -15,7 +18,8 @@ using namespace vek::test::transfer;
 
 namespace vek {
 void registerTransfer();
-}
+void registerBiodata();
+} // namespace vek
 
 namespace {
 
@@ -51,7 +55,11 @@ class TestTransferWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerTransfer(); }
+    void initTestCase()
+    {
+        registerTransfer();
+        registerBiodata();
+    }
     void initTestCase_data() { addEngines(); }
     void init()
     {
@@ -74,6 +82,7 @@ private slots:
     void nothingTickedAsksNothing();
     void selectAllTicksAndClearsEveryBox();
     void thePickListsOfferTheUsersApplications();
+    void aRefusedStepIsNamedAndTheLaterStepsRun();
     void aClerksRoadThroughTheMainWindow();
 
 private:
@@ -126,6 +135,10 @@ void TestTransferWindow::theReferencesAreCheckedBeforeAnyStep_data()
     QTest::newRow("unknown destination")
         << "REF/A"
         << "REF/X" << yes << QStringList{kReferenceNotFound} << QList<int>{critical} << "txtTransRefNo"
+        << "";
+    QTest::newRow("a destination without an application type")
+        << "REF/A"
+        << "REF/N" << yes << QStringList{kReferenceNotFound} << QList<int>{critical} << "txtTransRefNo"
         << "";
     QTest::newRow("one contractor, No")
         << "REF/A"
@@ -239,6 +252,55 @@ void TestTransferWindow::thePickListsOfferTheUsersApplications()
     QCOMPARE(dialogs.shown(), 3);
 }
 
+void TestTransferWindow::aRefusedStepIsNamedAndTheLaterStepsRun()
+{
+    const AppDetailKey a{QStringLiteral("LOC1"), 1, QStringLiteral("REF/A"), 11, 1};
+    const AppDetailKey b{QStringLiteral("LOC1"), 1, QStringLiteral("REF/B"), 12, 2};
+    seedRows(CopyDetailCategory::spec(TransferCategory::Referees), a, 1);
+    QList<DetailRow> plant;
+    for (int q = 1; q <= 3; ++q) {
+        DetailRow r;
+        r.state = DetailRowState::New;
+        r.values.insert(QStringLiteral("nQty"), q);
+        plant << r;
+    }
+    {
+        Transaction tx(cnVEK());
+        DbError e;
+        QVERIFY(AppDetailTables(cnVEK()).write(tx, DetailTable::Equipment, a, plant, {"seeder", {}}, nullptr,
+                                               &e));
+        QVERIFY(tx.commit(&e));
+    }
+    seedRows(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment), b, 2);
+    const QList<DetailRow> before = rowsOf(DetailTable::Equipment, b);
+    refuseRows(QStringLiteral("regFUEquip"), QStringLiteral("nQty"), 3);
+
+    auto w = open();
+    w->txtRefNo->setText(QStringLiteral("REF/A"));
+    w->txtTransRefNo->setText(QStringLiteral("REF/B"));
+    w->chkReferee->setChecked(true);
+    w->chkPlantEqp->setChecked(true);
+    m_messages->answer(vb::Yes); // the transfer
+    m_messages->answer(vb::Yes); // overwrite the plant
+    w->cmdTrans->click();
+    const QStringList texts = m_messages->texts();
+    QCOMPARE(texts.size(), 4);
+    QCOMPARE(texts.at(1), overwriteQuestion(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment)));
+    QVERIFY(texts.at(2).contains(QStringLiteral("refused by the test"))); // the database's reason, at once
+    QCOMPARE(m_messages->records().at(2).icon, int(vb::Critical));
+    QVERIFY(
+        texts.at(3).startsWith(xtext::transfer::kNotTransferred + QStringLiteral("\nPlant and Equipment: ")));
+    QVERIFY(!texts.at(3).contains(QStringLiteral("Referee")));
+    QCOMPARE(m_messages->last().title, kTitle);
+    QCOMPARE(rowsOf(DetailTable::Referees, b).size(), 1);
+    QCOMPARE(rowsOf(DetailTable::Equipment, b).size(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        QCOMPARE(rowsOf(DetailTable::Equipment, b).at(i).values, before.at(i).values);
+    QCOMPARE(w->txtRefNo->text(), QStringLiteral("REF/A"));
+    QCOMPARE(w->txtTransRefNo->text(), QStringLiteral("REF/B"));
+    QVERIFY(w->chkReferee->isChecked() && w->chkPlantEqp->isChecked());
+}
+
 void TestTransferWindow::aClerksRoadThroughTheMainWindow()
 {
     // The source holds key staff with training and plant; the destination holds plant already.
@@ -289,6 +351,23 @@ void TestTransferWindow::aClerksRoadThroughTheMainWindow()
              2);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUEquip WHERE vfkRefNo = 'REF/B'")), 2);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls WHERE vpRefNo = 'REF/B'")), 1);
+    const QList<DetailRow> copiedStaff = rowsOf(DetailTable::Staff, b);
+    QCOMPARE(copiedStaff.size(), 2);
+    QCOMPARE(toDate(copiedStaff.at(0).value("dLast_Update_date")), GetServerDate().date());
+
+    // The staff biodata window lists the copied members under the destination's reference (its
+    // training grid is not built yet: the training rows are checked in the table above).
+    auto bio = openRegistered<QDialog>(QStringLiteral("frmPerBioDataStaff"));
+    QVERIFY(bio);
+    WindowDriver d(bio.get());
+    d.control<QLineEdit>("txtRefNo")->setText(QStringLiteral("ref/b"));
+    d.click("cmdSearch");
+    auto* serials = d.control<QComboBox>("cmbCntrctId");
+    for (const DetailRow& member : copiedStaff) {
+        const QString serial = QString::number(member.serial(AppDetailTables::spec(DetailTable::Staff)));
+        QVERIFY2(serials->findText(serial) >= 0, qPrintable(serial));
+    }
+    QCOMPARE(serials->count(), 2);
 }
 
 VEK_TEST_MAIN(TestTransferWindow)
