@@ -27,6 +27,7 @@ const GridMasterConfig& frmCntrctClass::settings()
         c.name = s("frmCntrctClass");
         c.caption = c.heading = s("Contractor Class");
         c.sizeTwips = {4875, 3630};
+        c.centred = c.fixedSize = true;
         c.gridName = s("dgdCntrctClass");
         c.gridToolTip = s("Contractor Class Details");
         c.gridTwips = {4785, 2415};
@@ -118,6 +119,7 @@ const GridMasterConfig& frmRegStatus::settings()
         c.name = s("frmRegStatus");
         c.caption = c.heading = s("Registration Status");
         c.sizeTwips = {4905, 3660};
+        c.centred = true;
         c.gridName = s("dgdRegStatus");
         c.gridToolTip = s("Contractor Class Details");
         c.gridTwips = {4785, 2415};
@@ -177,6 +179,7 @@ const GridMasterConfig& frmCntrctCategory::settings()
         c.name = s("frmCntrctCategory");
         c.caption = c.heading = s("Contractor Category");
         c.sizeTwips = {6600, 3630};
+        c.centred = true;
         c.gridName = s("dgdContractorCat");
         c.gridToolTip = s("Contractor Category Details");
         c.gridTwips = {6510, 2415};
@@ -216,6 +219,8 @@ const GridMasterConfig& frmCountryMaster::settings()
         c.name = s("frmCountryMaster");
         c.caption = c.heading = s("Country Master");
         c.sizeTwips = {6720, 3945};
+        c.centred = c.fixedSize = true;
+        c.movable = false;
         c.gridName = s("dgdCountry");
         c.gridToolTip = s("Country Details");
         c.gridTwips = {6630, 2655};
@@ -250,6 +255,7 @@ const GridMasterConfig& frmQualificationMaster::settings()
         c.name = s("frmQualificationMaster");
         c.caption = c.heading = s("Qualification Master");
         c.sizeTwips = {5400, 3945};
+        c.centred = true;
         c.gridName = s("dgdTechQlfMaster");
         c.gridToolTip = s("Qualification Names");
         c.gridTwips = {5310, 2655};
@@ -284,6 +290,7 @@ const GridMasterConfig& frmMRegStatus::settings()
         c.name = s("frmMRegStatus");
         c.caption = c.heading = s("Company Registration Status");
         c.sizeTwips = {5400, 3945};
+        c.centred = true;
         c.gridName = s("dgdCompRegStatus");
         c.gridToolTip = s("Registration Status");
         c.gridTwips = {5310, 2655};

@@ -36,6 +36,12 @@ frmGridMaster::frmGridMaster(const GridMasterConfig& config, QWidget* parent)
     buildGuard();
     if (m_config.sizeTwips.isValid())
         frame.setSizeTwips(m_config.sizeTwips.width(), m_config.sizeTwips.height());
+    if (m_config.fixedSize)
+        frame.fixSize();
+    if (m_config.centred)
+        frame.centre();
+    if (!m_config.movable)
+        frame.keepInPlace();
 }
 
 frmGridMaster::~frmGridMaster() = default;

@@ -56,6 +56,7 @@ frmContractorType::frmContractorType(QWidget* parent)
     buildCommandBar(frame);
     buildGuard();
     frame.setFixedSizeTwips(7200, 6300);
+    frame.centre();
     loadTypes();
 }
 

@@ -17,6 +17,8 @@ const GridMasterConfig& frmRegion::settings()
         c.name = QStringLiteral("frmRegion");
         c.caption = c.heading = region::kCaption;
         c.sizeTwips = {5100, 4500};
+        c.centred = c.fixedSize = true;
+        c.movable = false;
         c.gridName = QStringLiteral("dgdRegion");
         c.gridToolTip = QStringLiteral("Region Details");
         c.gridTwips = {5010, 2655};

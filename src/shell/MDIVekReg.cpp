@@ -763,8 +763,11 @@ QWidget* MDIVekReg::showModal(const QString& className, QWidget* window)
         dialog->setWindowTitle(window->windowTitle());
         auto* layout = new QVBoxLayout(dialog);
         layout->setContentsMargins(0, 0, 0, 0);
+        // The dialog takes the window's own size (its layout alone would shrink it to its hint).
+        const QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
         window->setParent(dialog);
         layout->addWidget(window);
+        dialog->resize(size);
         window->show();
         m_open.insert(className.toLower(), dialog.data());
     }

@@ -5,3 +5,4 @@ vek_add_test(tst_contractortype LABEL masters SOURCES masters/tst_contractortype
 vek_add_test(tst_control LABEL masters SOURCES masters/tst_control.cpp masters/MasterSql.h DEPENDS vek_masters)
 vek_add_test(tst_windowtitles LABEL masters SOURCES masters/tst_windowtitles.cpp DEPENDS vek_masters)
 vek_add_test(tst_codesinuse LABEL masters SOURCES masters/tst_codesinuse.cpp masters/MasterDriver.h DEPENDS vek_masters)
+vek_add_test(tst_windowplacement LABEL masters SOURCES masters/tst_windowplacement.cpp DEPENDS vek_masters)

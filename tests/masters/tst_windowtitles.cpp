@@ -9,6 +9,7 @@
 #include "access/AccessTexts.h"
 #include "access/SignInDialog.h"
 #include "masters/frmContractorType.h"
+#include "platform/report/ReportOutput.h"
 #include "shell/MDIVekReg.h"
 #include "shell/Main.h"
 
@@ -47,22 +48,10 @@ private slots:
     void titleBarsReadTheCaptions();
     void messageBoxTitles_data();
     void messageBoxTitles();
+    void fileAndPrintDialogTitles_data();
+    void fileAndPrintDialogTitles();
 
 private:
-    // Whether the window asks the window manager for minimise and maximise (the functions of its
-    // _MOTIF_WM_HINTS: flags, functions, decorations, ...).
-    bool offersMinMax(QWidget* window) const
-    {
-        const QStringList hints =
-            m_x->property(window, QStringLiteral("_MOTIF_WM_HINTS")).split(QStringLiteral(", "));
-        if (hints.size() < 2)
-            return true; // no hints: the window manager's defaults
-        bool ok = false;
-        const uint functions = hints.at(1).toUInt(&ok, 16);
-        constexpr uint kMinimise = 0x8, kMaximise = 0x10, kAll = 0x1;
-        return !ok || (functions & (kMinimise | kMaximise | kAll)) != 0;
-    }
-
     // The title as the X server holds it, once the window is mapped: every form a window
     // manager or xdotool reads must be the caption.
     void compareTitle(QWidget* window, const QString& caption);
@@ -115,7 +104,7 @@ void TestWindowTitles::titleBarsReadTheCaptions()
     QCOMPARE(w->windowTitle(), caption);
     w->show();
     compareTitle(w.get(), caption);
-    QCOMPARE(offersMinMax(w.get()), minMax);
+    QCOMPARE(m_x->offersMinMax(w.get()), minMax);
     // The screen as the user sees it, the window manager's title bar included.
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
@@ -138,24 +127,62 @@ void TestWindowTitles::messageBoxTitles()
     // No responder: the real box opens; its titles are read while it is up, then it is closed.
     QStringList read;
     QTimer::singleShot(0, this, [&] {
-        QMessageBox* box = nullptr;
-        QDeadlineTimer deadline(10000);
-        while (!box && !deadline.hasExpired()) {
-            QTest::qWait(20);
-            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        }
+        QMessageBox* box = waitForModal<QMessageBox>();
         if (!box)
             return;
         if (QTest::qWaitForWindowExposed(box)) {
             QTest::qWait(200); // the title properties follow the map
             read << m_x->property(box, QStringLiteral("_NET_WM_NAME"))
                  << m_x->property(box, QStringLiteral("WM_NAME")) << m_x->xdotoolName(box)
-                 << (offersMinMax(box) ? QStringLiteral("min/max") : QStringLiteral("no min/max"));
+                 << (m_x->offersMinMax(box) ? QStringLiteral("min/max") : QStringLiteral("no min/max"));
         }
         box->done(vb::OK);
     });
     MsgBox(QStringLiteral("Related Records Exists.Cannot Delete"), vb::Critical, title);
     QCOMPARE(read, (QStringList{shown, shown, shown, QStringLiteral("no min/max")}));
+}
+
+void TestWindowTitles::fileAndPrintDialogTitles_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("saving a report") << QStringLiteral("save") << report::texts::kSaveTitle;
+    QTest::newRow("saving the preview as PDF") << QStringLiteral("save pdf") << report::texts::kSavePdfTitle;
+    QTest::newRow("printing") << QStringLiteral("print") << QStringLiteral("Print");
+}
+
+void TestWindowTitles::fileAndPrintDialogTitles()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, title);
+    auto data = std::make_shared<report::ReportDocument::Data>();
+    data->title = QStringLiteral("Contractor Class");
+    data->pages.resize(1);
+    const report::ReportDocument document(data);
+    MDIVekReg main;
+    main.setAttribute(Qt::WA_DeleteOnClose, false);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    // The real dialog opens on the display; its titles are read while it is up, then it is
+    // cancelled.
+    QStringList read;
+    Dialogs dialogs;
+    dialogs.then([&](QDialog* shown) {
+        if (QTest::qWaitForWindowExposed(shown)) {
+            QTest::qWait(200); // the title properties follow the map
+            read << m_x->property(shown, QStringLiteral("_NET_WM_NAME"))
+                 << m_x->property(shown, QStringLiteral("WM_NAME")) << m_x->xdotoolName(shown);
+        }
+        return int(QDialog::Rejected);
+    });
+    QString error;
+    if (dialog == QLatin1String("print"))
+        QVERIFY(report::printReport(document, &main, &error));
+    else
+        QVERIFY(report::saveReportAs(document, &main, dialog == QLatin1String("save pdf"), &error));
+    QCOMPARE(dialogs.shown(), 1);
+    QCOMPARE(read, (QStringList{title, title, title}));
 }
 
 VEK_X_TEST_MAIN(TestWindowTitles)

@@ -146,10 +146,42 @@ QString XSession::property(QWidget* window, const QString& name) const
     return value.replace(QLatin1String("\\\""), QLatin1String("\""));
 }
 
+QString XSession::propertyLines(QWidget* window, const QString& name) const
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), name});
+}
+
+bool XSession::offersMinMax(QWidget* window) const
+{
+    const QStringList hints = property(window, QStringLiteral("_MOTIF_WM_HINTS")).split(QStringLiteral(", "));
+    if (hints.size() < 2)
+        return true; // no hints: the window manager's defaults
+    bool ok = false;
+    const uint functions = hints.at(1).toUInt(&ok, 16);
+    constexpr uint kMinimise = 0x8, kMaximise = 0x10, kAll = 0x1;
+    return !ok || (functions & (kMinimise | kMaximise | kAll)) != 0;
+}
+
+bool XSession::isOwnedBy(QWidget* window, QWidget* owner) const
+{
+    // WM_TRANSIENT_FOR(WINDOW): window id # 0x1a00005
+    const QString out = propertyLines(window, QStringLiteral("WM_TRANSIENT_FOR"));
+    const qsizetype hash = out.indexOf(QLatin1String("# "));
+    bool ok = false;
+    const qulonglong id = hash < 0 ? 0 : out.mid(hash + 2).trimmed().toULongLong(&ok, 16);
+    return ok && id == owner->winId();
+}
+
 QString XSession::xdotoolName(QWidget* window) const
 {
     return run(QStringLiteral("xdotool"),
                {QStringLiteral("getwindowname"), QString::number(window->winId())});
+}
+
+void XSession::moveWindow(QWidget* window, const QPoint& topLeft) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window->winId()),
+                                    QString::number(topLeft.x()), QString::number(topLeft.y())});
 }
 
 } // namespace vek::test

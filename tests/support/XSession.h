@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
+#include <QTest>
 #include <memory>
 
 class QWidget;
@@ -27,8 +31,18 @@ public:
 
     // A property of a window as the X server holds it, read with xprop ("" when unset).
     QString property(QWidget* window, const QString& name) const;
+    // xprop's whole output for a property that it prints over several lines (WM_NORMAL_HINTS).
+    QString propertyLines(QWidget* window, const QString& name) const;
+    // Whether the window asks the window manager for minimise and maximise (the functions of its
+    // _MOTIF_WM_HINTS: flags, functions, decorations, ...).
+    bool offersMinMax(QWidget* window) const;
+    // Whether the window manager holds the window as a window of `owner` (WM_TRANSIENT_FOR), as
+    // the owned dialogs that have no entry of their own in a task bar.
+    bool isOwnedBy(QWidget* window, QWidget* owner) const;
     // The window's name as xdotool reads it.
     QString xdotoolName(QWidget* window) const;
+    // Moves the window as another program would (the window manager moves its frame).
+    void moveWindow(QWidget* window, const QPoint& topLeft) const;
 
 private:
     bool startXvfb();
@@ -41,6 +55,19 @@ private:
     QString m_why;
     bool m_wmRunning = false;
 };
+
+// The modal window of type T that a running event loop shows; null when none shows within ten
+// seconds.
+template <typename T> T* waitForModal()
+{
+    T* shown = nullptr;
+    QDeadlineTimer deadline(10000);
+    while (!shown && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        shown = qobject_cast<T*>(QApplication::activeModalWidget());
+    }
+    return shown;
+}
 
 // The main() of a test that needs a real X display: starts the XSession before the
 // application, and runs headless (the test then skips) when there is none.

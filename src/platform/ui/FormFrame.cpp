@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -172,9 +174,84 @@ void FormFrame::setFixedSizeTwips(int width, int height)
     m_window->setFixedSize(twips(width, height));
 }
 
+// Applies a window's placement when it is first shown, to the window that hosts it.
+class WindowPlacer : public QObject
+{
+public:
+    explicit WindowPlacer(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool centred = false;
+    bool movable = true;
+    bool fixSize = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show && !m_placed) {
+            m_placed = true;
+            place(host());
+        }
+        return false;
+    }
+
+private:
+    // The window the user sees: this one when it is a window, else the dialog or work-area
+    // window it was put into.
+    QWidget* host() const
+    {
+        QWidget* w = m_window;
+        while (!w->isWindow() && !qobject_cast<QMdiSubWindow*>(w) && w->parentWidget())
+            w = w->parentWidget();
+        return w;
+    }
+
+    void place(QWidget* host) const
+    {
+        if (fixSize)
+            m_window->setFixedSize(m_window->size());
+        const bool fixed = m_window->minimumSize() == m_window->maximumSize();
+        if (fixed && host != m_window)
+            host->setFixedSize(host->size().expandedTo(host->minimumSizeHint()));
+        if (centred) {
+            auto* sub = qobject_cast<QMdiSubWindow*>(host);
+            if (sub && sub->mdiArea()) {
+                QRect r = sub->geometry();
+                r.moveCenter(sub->mdiArea()->viewport()->rect().center());
+                sub->move(qMax(0, r.left()), qMax(0, r.top()));
+            } else {
+                centreOnScreen(host);
+            }
+        }
+        if (!movable)
+            vek::keepInPlace(host);
+    }
+
+    QWidget* m_window;
+    bool m_placed = false;
+};
+
+WindowPlacer* FormFrame::placer()
+{
+    if (!m_placer)
+        m_placer = new WindowPlacer(m_window);
+    return m_placer;
+}
+
+void FormFrame::fixSize()
+{
+    placer()->fixSize = true;
+}
+
 void FormFrame::centre()
 {
-    centreOnScreen(m_window);
+    placer()->centred = true;
+}
+
+void FormFrame::keepInPlace()
+{
+    placer()->movable = false;
 }
 
 void centreOnScreen(QWidget* window)
@@ -190,7 +267,9 @@ void centreOnScreen(QWidget* window)
 
 namespace {
 
-// Moves its window back to where it stood when shown, after any move that is not its own.
+// Moves its window back to where it stood when shown, after any move that is not its own. The
+// place is that of the client area: a window manager that frames the window after it was shown
+// moves the frame, not the client area.
 class PlaceKeeper : public QObject
 {
 public:
@@ -201,12 +280,12 @@ public:
         if (watched != m_window)
             return false;
         if (event->type() == QEvent::Show) {
-            QTimer::singleShot(0, this, [this] { m_place = m_window->pos(); });
+            QTimer::singleShot(0, this, [this] { m_place = m_window->geometry().topLeft(); });
         } else if (event->type() == QEvent::Move && m_place && !m_restoring && m_window->isVisible() &&
-                   m_window->pos() != *m_place) {
+                   m_window->geometry().topLeft() != *m_place) {
             QTimer::singleShot(0, this, [this] {
                 m_restoring = true;
-                m_window->move(*m_place);
+                m_window->move(m_window->pos() + (*m_place - m_window->geometry().topLeft()));
                 m_restoring = false;
             });
         }

@@ -19,6 +19,8 @@ class QWidget;
 
 namespace vek {
 
+class WindowPlacer;
+
 // The font of the program's windows (Arial 8.25 unless another size is asked for).
 QFont formFont(double points = 8.25);
 
@@ -97,16 +99,28 @@ public:
     // gets exactly this client size.
     void setSizeTwips(int width, int height);
     void setFixedSizeTwips(int width, int height);
-    // Centres the window on the screen of its owner (or the primary screen).
+
+    // Where the window stands. Each takes effect when the window is first shown, on the window
+    // the user sees: the window itself, or the dialog or work-area window the shell shows it in
+    // (a window of fixed size makes that one fixed too).
+    // Fixed at the size the window has then (a sizable window's size made fixed).
+    void fixSize();
+    // Centred on the screen of its owner (or the primary screen); a window of the main window's
+    // work area is centred in the work area.
     void centre();
+    // Not movable: the window goes back to its place when it is moved.
+    void keepInPlace();
 
 private:
+    WindowPlacer* placer();
+
     QWidget* m_window;
     QVBoxLayout* m_outer;
     QFrame* m_headingPanel = nullptr;
     QFrame* m_barPanel = nullptr;
     QHBoxLayout* m_bar = nullptr;
     BarLook m_look;
+    WindowPlacer* m_placer = nullptr;
 };
 
 // Centres a window on the screen of its owner (or the primary screen).

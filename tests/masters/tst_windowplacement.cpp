@@ -1,0 +1,251 @@
+// Where the reference-data windows stand as the window manager shows them: opened from the main
+// window's menu on a real X display, each is centred on the screen or placed by the system, fixed
+// in size or not, movable or not, owned by the main window (no task-bar entry of its own) and
+// without minimise and maximise.
+
+#include "MasterSql.h"
+#include "TestSupport.h"
+#include "XSession.h"
+
+#include "platform/ui/Twips.h"
+#include "shell/MDIVekReg.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+// What the window manager was seen to hold for a window.
+struct Seen
+{
+    QString title;
+    QRect before; // frame when shown, as the X server reports it
+    QRect after;  // frame after another program moved it
+    bool owned = false;
+    bool minMax = true;
+    bool fixed = false;
+    QString shot;
+};
+
+// The minimum and maximum sizes the window gives the window manager (WM_NORMAL_HINTS); equal
+// for a window of fixed size.
+bool hintsFixTheSize(const QString& hints)
+{
+    static const QRegularExpression min(QStringLiteral("minimum size: (\\d+) by (\\d+)"));
+    static const QRegularExpression max(QStringLiteral("maximum size: (\\d+) by (\\d+)"));
+    const QRegularExpressionMatch a = min.match(hints);
+    const QRegularExpressionMatch b = max.match(hints);
+    return a.hasMatch() && b.hasMatch() && a.captured(1) == b.captured(1) && a.captured(2) == b.captured(2);
+}
+
+} // namespace
+
+class TestWindowPlacement : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestWindowPlacement(XSession* x) : m_x(x) {}
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_x->available())
+            QSKIP(qPrintable(QStringLiteral("No X server for the placement tests: ") + m_x->why()));
+        if (!m_x->hasWindowManager())
+            QSKIP(qPrintable(QStringLiteral("No window manager: ") + m_x->why()));
+        setUpApplication();
+        registerMasters();
+    }
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+        // The main window in the screen's corner, well away from its centre, so that a dialog
+        // the system centres on its owner is told apart from one centred on the screen.
+        m_main = std::make_unique<MDIVekReg>();
+        m_main->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_main->setGeometry(0, 0, 760, 540);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+    void cleanup() { m_main.reset(); }
+
+    void modalWindowsStandAsDesigned_data();
+    void modalWindowsStandAsDesigned();
+    void workAreaWindowsStandAsDesigned();
+
+private:
+    // Opens the window of a menu item (or a window class, modally) and reads what the window
+    // manager holds for it while it is up; then closes it.
+    Seen openAndRead(const QString& item);
+
+    XSession* m_x;
+    std::unique_ptr<MDIVekReg> m_main;
+};
+
+Seen TestWindowPlacement::openAndRead(const QString& item)
+{
+    Seen seen;
+    QTimer::singleShot(0, this, [&] {
+        QDialog* shown = waitForModal<QDialog>();
+        if (!shown)
+            return;
+        if (QTest::qWaitForWindowExposed(shown)) {
+            // The window manager has framed and placed it.
+            QTest::qWait(300);
+            QDeadlineTimer framed(3000);
+            while (shown->frameGeometry().height() <= shown->height() && !framed.hasExpired())
+                QTest::qWait(20);
+            seen.title = m_x->property(shown, QStringLiteral("WM_NAME"));
+            seen.before = shown->frameGeometry();
+            seen.owned = m_x->isOwnedBy(shown, m_main.get());
+            seen.minMax = m_x->offersMinMax(shown);
+            seen.fixed = hintsFixTheSize(m_x->propertyLines(shown, QStringLiteral("WM_NORMAL_HINTS")));
+            const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+            QDir().mkpath(dir);
+            seen.shot = dir + QStringLiteral("/placement-%1.png").arg(shown->objectName());
+            shown->screen()->grabWindow(0).save(seen.shot);
+            // Another program (or the user's drag through the window manager) moves it.
+            m_x->moveWindow(shown, QPoint(40, 30));
+            QTest::qWait(600);
+            seen.after = shown->frameGeometry();
+        }
+        shown->reject();
+    });
+    if (item.startsWith(QLatin1String("frm")))
+        m_main->openWindow(item, MDIVekReg::OpenMode::Modal);
+    else
+        m_main->menuItem(item)->trigger();
+    return seen;
+}
+
+void TestWindowPlacement::modalWindowsStandAsDesigned_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<bool>("movable");
+    QTest::addColumn<QSize>("outer"); // the designed outer size in twips (code tables)
+    auto row = [](const char* name, const char* item, const char* caption, bool centred, bool fixed,
+                  bool movable, QSize outer = QSize()) {
+        QTest::newRow(name) << QString::fromLatin1(item) << QString::fromLatin1(caption) << centred << fixed
+                            << movable << outer;
+    };
+    row("contractor classes: centred, fixed", "mnuContrcClass", "Contractor Class", true, true, true,
+        QSize(4875, 3630));
+    row("documents: where the system puts it", "mnuMasDoc", "Document Master", false, false, true,
+        QSize(4890, 3705));
+    row("categories: centred", "mnuContracCat", "Contractor Category", true, false, true, QSize(6600, 3630));
+    row("countries: centred, fixed, not movable", "mnuCountry", "Country Master", true, true, false,
+        QSize(6720, 3945));
+    row("qualifications: centred", "mnuQualificationMaster", "Qualification Master", true, false, true,
+        QSize(5400, 3945));
+    row("company registration status: centred", "frmMRegStatus", "Company Registration Status", true, false,
+        true, QSize(5400, 3945));
+    row("after-inspection items: centred, fixed", "mnuCritGrpDtlAfterInsp",
+        "Criteria Group Detail - Inspection", true, true, true, QSize(7200, 4800));
+    row("regions: centred, fixed, not movable", "mnuRegion", "Region", true, true, false, QSize(5100, 4500));
+    row("contractor types: centred, fixed", "mnuContrcTypes", "Contractor Type", true, true, true);
+    row("control numbers: centred, fixed", "mnuregCntrlMstr", "Control Form", true, true, true);
+    row("about box: centred, fixed", "mnuVEKAbout", "About Registration Module", true, true, true);
+}
+
+void TestWindowPlacement::modalWindowsStandAsDesigned()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(bool, centred);
+    QFETCH(bool, fixed);
+    QFETCH(bool, movable);
+    QFETCH(QSize, outer);
+
+    const Seen seen = openAndRead(item);
+    QVERIFY2(seen.before.isValid(), "the window did not open");
+    QCOMPARE(seen.title, caption);
+    QVERIFY(seen.owned);
+    QVERIFY(!seen.minMax);
+    QCOMPARE(seen.fixed, fixed);
+    // The dialog the main window shows a code table in has the table's designed size (the frame
+    // drawn by the window manager may differ a little from the one the design assumed).
+    if (outer.isValid()) {
+        const QSize designed = twips(outer.width(), outer.height());
+        const QString size = QStringLiteral("frame %1x%2, designed %3x%4")
+                                 .arg(seen.before.width())
+                                 .arg(seen.before.height())
+                                 .arg(designed.width())
+                                 .arg(designed.height());
+        QVERIFY2(qAbs(seen.before.width() - designed.width()) <= 4 &&
+                     qAbs(seen.before.height() - designed.height()) <= 16,
+                 qPrintable(size));
+    }
+
+    // Centred: the frame's centre lies at the screen's (a window is centred before the window
+    // manager adds its title bar, so it may stand lower by half of that). Otherwise the system
+    // centres it on the main window in the corner.
+    const QPoint screenCentre = m_main->screen()->geometry().center();
+    const QPoint offset = seen.before.center() - screenCentre;
+    const QString where = QStringLiteral("frame %1,%2 %6x%7 against the screen's centre %3,%4 (%5)")
+                              .arg(seen.before.x())
+                              .arg(seen.before.y())
+                              .arg(screenCentre.x())
+                              .arg(screenCentre.y())
+                              .arg(seen.shot)
+                              .arg(seen.before.width())
+                              .arg(seen.before.height());
+    if (centred)
+        QVERIFY2(qAbs(offset.x()) <= 4 && qAbs(offset.y()) <= 16, qPrintable(where));
+    else
+        QVERIFY2(qAbs(offset.x()) > 100 && qAbs(offset.y()) > 100, qPrintable(where));
+
+    // A window that cannot be moved is back at its place; any other stays where it was moved.
+    const QPoint moved = seen.after.topLeft() - seen.before.topLeft();
+    const QString move = QStringLiteral("moved by %1,%2 from %3,%4")
+                             .arg(moved.x())
+                             .arg(moved.y())
+                             .arg(seen.before.x())
+                             .arg(seen.before.y());
+    if (movable)
+        QVERIFY2(moved.manhattanLength() > 100, qPrintable(move));
+    else
+        QVERIFY2(moved.manhattanLength() <= 2, qPrintable(move));
+}
+
+void TestWindowPlacement::workAreaWindowsStandAsDesigned()
+{
+    // Windows of the main window's work area: the registration statuses centred in it, the
+    // application types where the work area puts a new window.
+    QMdiArea* area = m_main->mdiArea;
+    const QPoint middle = area->viewport()->rect().center();
+    QWidget* statuses = m_main->openWindow(QStringLiteral("frmRegStatus"), MDIVekReg::OpenMode::Child);
+    QVERIFY(statuses);
+    auto* sub = qobject_cast<QMdiSubWindow*>(statuses->parentWidget());
+    QVERIFY(sub);
+    QTRY_VERIFY(sub->isVisible());
+    QVERIFY2(
+        (sub->geometry().center() - middle).manhattanLength() <= 2,
+        qPrintable(
+            QStringLiteral("%1,%2").arg(sub->geometry().center().x()).arg(sub->geometry().center().y())));
+    sub->close();
+
+    QWidget* types = m_main->openWindow(QStringLiteral("frmAppLType"), MDIVekReg::OpenMode::Child);
+    QVERIFY(types);
+    sub = qobject_cast<QMdiSubWindow*>(types->parentWidget());
+    QVERIFY(sub);
+    QVERIFY((sub->geometry().center() - middle).manhattanLength() > 40);
+    sub->close();
+}
+
+VEK_X_TEST_MAIN(TestWindowPlacement)
+#include "tst_windowplacement.moc"
