@@ -27,10 +27,6 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, bool secret)
 
 FirstAdminDialog::FirstAdminDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmFirstAdministrator"));
-    setWindowTitle(texts::kFirstAdminTitle);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-
     lblIntro = new QLabel(texts::kFirstAdminIntro, this);
     lblIntro->setObjectName(QStringLiteral("lblIntro"));
     lblIntro->setWordWrap(true);
@@ -47,7 +43,8 @@ FirstAdminDialog::FirstAdminDialog(QWidget* parent) : QDialog(parent)
     form->addRow(texts::kLocationCodeLabel, txtLocationCode);
     form->addRow(texts::kPasswordLabel, txtPassword);
     form->addRow(texts::kConfirmLabel, txtConfirm);
-    layOutDialog(this, lblIntro, form, 460, cmdOK, cmdCancel);
+    layOutDialog(this, QStringLiteral("frmFirstAdministrator"), texts::kFirstAdminTitle, lblIntro, form, 460,
+                 cmdOK, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, &FirstAdminDialog::cmdOK_Click);
 }

@@ -14,10 +14,6 @@ namespace vek::access {
 
 SignInDialog::SignInDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmSignIn"));
-    setWindowTitle(texts::kSignInTitle);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-
     lblHeading = new QLabel(texts::kSignInHeading, this);
     lblHeading->setObjectName(QStringLiteral("lblHeading"));
     QFont heading = lblHeading->font();
@@ -41,7 +37,8 @@ SignInDialog::SignInDialog(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout;
     form->addRow(lblUserId, txtUserId);
     form->addRow(lblPassword, txtPassword);
-    layOutDialog(this, lblHeading, form, 340, cmdOK, cmdCancel);
+    layOutDialog(this, QStringLiteral("frmSignIn"), texts::kSignInTitle, lblHeading, form, 340, cmdOK,
+                 cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, &SignInDialog::cmdOK_Click);
 }

@@ -54,11 +54,13 @@ QString refListSql(Engine engine)
 // ---------------------------------------------------------------------------------------------
 // ReportDialog
 
-ReportDialog::ReportDialog(QWidget* owner, int widthTwips, int heightTwips)
-    : QDialog(owner,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+ReportDialog::ReportDialog(QWidget* owner, const QString& name, const QString& caption, int widthTwips,
+                           int heightTwips)
+    : QDialog(owner)
 {
-    lblLabel = makeHeading(QStringLiteral("lblLabel"), reportdlg::kHeading, this);
+    FormFrame frame(this, name, caption, FormFrame::Style::FixedDialog);
+    frame.setOuterMargins({10, 8, 10, 10}, 8);
+    lblLabel = frame.addHeading(QStringLiteral("lblLabel"), reportdlg::kHeading);
 
     fraRows = new QFrame(this);
     fraRows->setObjectName(QStringLiteral("fraRows"));
@@ -78,30 +80,18 @@ ReportDialog::ReportDialog(QWidget* owner, int widthTwips, int heightTwips)
     m_rows->addWidget(lblDestination, 10, 0);
     m_rows->addWidget(cboDestination, 10, 1, 1, 2);
 
-    cmdOK = new QPushButton(reportdlg::kOK, this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setToolTip(reportdlg::kOKTip);
+    frame.layout()->addWidget(fraRows, 1);
+    FormFrame::BarLook look;
+    look.minButton = {0, 0};
+    look.fillWidth = false;
+    look.centred = true;
+    frame.addCommandBar({{QStringLiteral("cmdOK"), reportdlg::kOK, reportdlg::kOKTip},
+                         {QStringLiteral("cmdCancel"), reportdlg::kCancel, reportdlg::kCancelTip}},
+                        look, {&cmdOK, &cmdCancel});
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
-    cmdCancel = new QPushButton(reportdlg::kCancel, this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setToolTip(reportdlg::kCancelTip);
-    cmdCancel->setAutoDefault(false);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    buttons->addStretch(1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 8, 10, 10);
-    layout->setSpacing(8);
-    layout->addWidget(lblLabel);
-    layout->addWidget(fraRows, 1);
-    layout->addLayout(buttons);
-
-    setFixedSize(twips(widthTwips, heightTwips));
+    frame.setFixedSizeTwips(widthTwips, heightTwips);
     connect(cmdOK, &QPushButton::clicked, this, &ReportDialog::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &ReportDialog::cmdCancel_Click);
 }
@@ -155,21 +145,19 @@ void ReportDialog::reject()
 // ---------------------------------------------------------------------------------------------
 // frmMasterReport
 
-frmMasterReport::frmMasterReport(QWidget* owner) : ReportDialog(owner, 5475, 2745)
+frmMasterReport::frmMasterReport(QWidget* owner)
+    : ReportDialog(owner, QStringLiteral("frmMasterReport"), reportdlg::kMasterCaption, 5475, 2745)
 {
-    setObjectName(QStringLiteral("frmMasterReport"));
-    setWindowTitle(reportdlg::kMasterCaption);
     keepInPlace(this); // centred on its owner, and not movable
 }
 
 // ---------------------------------------------------------------------------------------------
 // frmMISReport
 
-frmMISReport::frmMISReport(QWidget* owner) : ReportDialog(owner, 6915, 4065)
+frmMISReport::frmMISReport(QWidget* owner)
+    : ReportDialog(owner, QStringLiteral("frmMISReport"), reportdlg::kMISCaption, 6915, 4065)
 {
-    setObjectName(QStringLiteral("frmMISReport"));
     keepInPlace(this); // centred on its owner, and not movable
-    setWindowTitle(reportdlg::kMISCaption);
     blnCancelled = false;
 
     auto combo = [this](const char* name) {
@@ -233,10 +221,9 @@ void frmMISReport::showDocument()
 // ---------------------------------------------------------------------------------------------
 // frmContDetrpt
 
-frmContDetrpt::frmContDetrpt(QWidget* owner) : ReportDialog(owner, 5520, 3555)
+frmContDetrpt::frmContDetrpt(QWidget* owner)
+    : ReportDialog(owner, QStringLiteral("frmContDetrpt"), QString(), 5520, 3555)
 {
-    setObjectName(QStringLiteral("frmContDetrpt"));
-    setWindowTitle(QString());
     centreOnScreen(this);
 
     lbl1 = rowLabel(reportdlg::kDestinationLabel, "lbl1", fraRows);

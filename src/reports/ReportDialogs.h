@@ -89,7 +89,9 @@ public slots:
     void cmdCancel_Click();
 
 protected:
-    explicit ReportDialog(QWidget* owner, int widthTwips, int heightTwips);
+    // A fixed dialog of the program's window frame with the window's name, caption and size.
+    ReportDialog(QWidget* owner, const QString& name, const QString& caption, int widthTwips,
+                 int heightTwips);
     // A row of the frame, above the destination row: a label and its control.
     void addRow(QLabel* label, QWidget* control, QWidget* extra = nullptr);
     // Checks made before OK closes the dialog; false keeps it open.

@@ -37,13 +37,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, qreal poin
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(kCaption);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    QFont base(QStringLiteral("Arial"));
-    base.setPointSizeF(8.25);
-    setFont(base);
+    FormFrame frame(this, QStringLiteral("frmAbout"), kCaption, FormFrame::Style::FixedDialog);
+    frame.setOuterMargins({twips(90), twips(210), twips(210), twips(150)}, twips(90));
 
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
@@ -97,15 +92,12 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     bottom->setSpacing(twips(150));
     bottom->addWidget(lblDisclaimer, 1);
     bottom->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(twips(90), twips(210), twips(210), twips(150));
-    layout->setSpacing(twips(90));
-    layout->addLayout(top);
-    layout->addWidget(Line1);
-    layout->addLayout(bottom, 1);
+    frame.layout()->addLayout(top);
+    frame.layout()->addWidget(Line1);
+    frame.layout()->addLayout(bottom, 1);
 
-    setFixedSize(twips(5715), twips(3555));
-    centreOnScreen(this);
+    frame.setFixedSizeTwips(5715, 3555);
+    frame.centre();
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);

@@ -362,20 +362,14 @@ std::optional<QString> ListOfValues::writeBack()
     return value;
 }
 
-frmLOV::frmLOV(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
-      ListOfValues1(new ListOfValues(this))
+frmLOV::frmLOV(QWidget* owner) : QDialog(owner), ListOfValues1(new ListOfValues(this))
 {
-    setObjectName(QStringLiteral("frmLOV"));
+    FormFrame frame(this, QStringLiteral("frmLOV"), lovtext::kCaption, FormFrame::Style::FixedDialog);
     ListOfValues1->setObjectName(QStringLiteral("ListOfValues1"));
-    setWindowTitle(lovtext::kCaption);
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ListOfValues1);
-    setFixedSize(twips(4290, 4290));
-    centreOnScreen(this);
+    frame.layout()->addWidget(ListOfValues1);
+    frame.setFixedSizeTwips(4290, 4290);
+    frame.centre();
     connect(ListOfValues1, &ListOfValues::closeRequested, this, [this] { done(QDialog::Accepted); });
     ListOfValues1->initialize();
     ListOfValues1->txtFind->setFocus();

@@ -10,7 +10,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -118,7 +121,10 @@ private slots:
     void twipsRoundToPixels_data();
     void twipsRoundToPixels();
     void frameBuildsTheChromeInOrder();
-    void centredBarKeepsItsButtonsBetweenTheStretches();
+    void barPlacesItsButtons_data();
+    void barPlacesItsButtons();
+    void placementActsOnTheWindowTheUserSees_data();
+    void placementActsOnTheWindowTheUserSees();
 
     void modesAndActions_data();
     void modesAndActions();
@@ -192,22 +198,91 @@ void TestFormKit::frameBuildsTheChromeInOrder()
     QCOMPARE(extra->parentWidget(), frame.commandPanel());
 }
 
-void TestFormKit::centredBarKeepsItsButtonsBetweenTheStretches()
+void TestFormKit::barPlacesItsButtons_data()
 {
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("trailing");
+    QTest::addColumn<QString>("items"); // "|" a stretch, else a button's name
+    QTest::newRow("centred: between two stretches") << true << false << "| cmdOK cmdCancel |";
+    QTest::newRow("trailing: after one stretch") << false << true << "| cmdOK cmdCancel";
+    QTest::newRow("plain: the buttons alone") << false << false << "cmdOK cmdCancel";
+}
+
+void TestFormKit::barPlacesItsButtons()
+{
+    QFETCH(bool, centred);
+    QFETCH(bool, trailing);
+    QFETCH(QString, items);
     QDialog w;
     FormFrame frame(&w, QStringLiteral("frmY"), QStringLiteral("Y"), FormFrame::Style::Dialog);
     FormFrame::BarLook look;
-    look.centred = true;
+    look.centred = centred;
+    look.trailing = trailing;
     look.fillWidth = false;
     frame.addCommandBar({{QStringLiteral("cmdOK"), QStringLiteral("OK"), {}},
                          {QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), {}}},
                         look);
     QHBoxLayout* bar = frame.commandBar();
-    QCOMPARE(bar->count(), 4);
-    QVERIFY(bar->itemAt(0)->spacerItem());
-    QCOMPARE(bar->itemAt(1)->widget()->objectName(), QStringLiteral("cmdOK"));
-    QCOMPARE(bar->itemAt(2)->widget()->objectName(), QStringLiteral("cmdCancel"));
-    QVERIFY(bar->itemAt(3)->spacerItem());
+    QStringList seen;
+    for (int i = 0; i < bar->count(); ++i)
+        seen << (bar->itemAt(i)->spacerItem() ? QStringLiteral("|") : bar->itemAt(i)->widget()->objectName());
+    QCOMPARE(seen.join(QLatin1Char(' ')), items);
+}
+
+void TestFormKit::placementActsOnTheWindowTheUserSees_data()
+{
+    QTest::addColumn<QString>("host"); // "", "dialog" or "work area"
+    QTest::newRow("a window of its own") << "";
+    QTest::newRow("shown in a dialog") << "dialog";
+    QTest::newRow("shown in the work area") << "work area";
+}
+
+void TestFormKit::placementActsOnTheWindowTheUserSees()
+{
+    QFETCH(QString, host);
+    // A sizable window made fixed, centred and not movable, shown as the shell shows windows.
+    auto* window = new QWidget;
+    FormFrame frame(window, QStringLiteral("frmZ"), QStringLiteral("Z"), FormFrame::Style::Child);
+    frame.addBody({}, 0)->addWidget(new QLabel(QStringLiteral("body"), window));
+    frame.setSizeTwips(4500, 3000);
+    frame.fixSize();
+    frame.centre();
+    frame.keepInPlace();
+    const QSize designed = window->size();
+
+    std::unique_ptr<QWidget> top;
+    QWidget* seen = window; // the window the user sees
+    QRect area = window->screen()->availableGeometry();
+    if (host == QLatin1String("dialog")) {
+        top = std::make_unique<QDialog>();
+        auto* layout = new QVBoxLayout(top.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(window);
+        top->resize(designed);
+        seen = top.get();
+    } else if (host == QLatin1String("work area")) {
+        auto* mdi = new QMdiArea;
+        top.reset(mdi);
+        mdi->resize(900, 700);
+        mdi->show();
+        QMdiSubWindow* sub = mdi->addSubWindow(window);
+        sub->resize(designed.grownBy(sub->contentsMargins()));
+        seen = sub;
+        area = mdi->viewport()->rect();
+    } else {
+        top.reset(window);
+    }
+    seen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(seen->window()));
+
+    QCOMPARE(window->size(), designed);
+    QCOMPARE(seen->minimumSize(), seen->maximumSize());
+    const QPoint offset = seen->frameGeometry().center() - area.center();
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    const QPoint place = seen->pos();
+    seen->move(place + QPoint(50, 40));
+    QTRY_COMPARE(seen->pos(), place);
 }
 
 void TestFormKit::modesAndActions_data()

@@ -121,6 +121,8 @@ QList<QPushButton*> FormFrame::addCommandBar(const QList<Command>& commands, con
     if (look.centred) {
         m_bar->addStretch(1);
         m_bar->addStretch(1);
+    } else if (look.trailing) {
+        m_bar->addStretch(1);
     }
     QList<QPushButton*> buttons;
     for (const Command& c : commands)
@@ -273,14 +275,19 @@ namespace {
 class PlaceKeeper : public QObject
 {
 public:
-    explicit PlaceKeeper(QWidget* window) : QObject(window), m_window(window) {}
+    explicit PlaceKeeper(QWidget* window) : QObject(window), m_window(window)
+    {
+        // Kept from now when the window is being shown already.
+        if (window->isVisible())
+            rememberPlace();
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != m_window)
             return false;
         if (event->type() == QEvent::Show) {
-            QTimer::singleShot(0, this, [this] { m_place = m_window->geometry().topLeft(); });
+            rememberPlace();
         } else if (event->type() == QEvent::Move && m_place && !m_restoring && m_window->isVisible() &&
                    m_window->geometry().topLeft() != *m_place) {
             QTimer::singleShot(0, this, [this] {
@@ -293,6 +300,11 @@ public:
     }
 
 private:
+    void rememberPlace()
+    {
+        QTimer::singleShot(0, this, [this] { m_place = m_window->geometry().topLeft(); });
+    }
+
     QWidget* m_window;
     std::optional<QPoint> m_place;
     bool m_restoring = false;

@@ -68,6 +68,7 @@ public:
         QSize minButton{58, 25}; // the smallest size of a button (0 = as its text needs)
         bool fillWidth = true;   // the buttons share the width of the bar
         bool centred = false;    // the buttons are centred (bare rows only)
+        bool trailing = false;   // the buttons stand at the right end (bare rows only)
         QMargins margins{4, 4, 4, 4};
     };
 
