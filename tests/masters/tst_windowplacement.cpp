@@ -127,10 +127,7 @@ Seen TestWindowPlacement::openAndRead(const QString& item, bool movable)
         QDialog* shown = waitForModal<QDialog>();
         if (!shown)
             return;
-        // The window manager has framed and placed it when it has told the frame's extents.
-        if (QTest::qWaitForWindowExposed(shown, 10000) &&
-            waitFor([&] { return !m_x->property(shown, QStringLiteral("_NET_FRAME_EXTENTS")).isEmpty(); })) {
-            QTest::qWait(200);
+        if (QTest::qWaitForWindowExposed(shown, 10000) && m_x->waitUntilFramed(shown)) {
             seen.name = shown->objectName();
             seen.title = m_x->property(shown, QStringLiteral("WM_NAME"));
             seen.before = shown->geometry();

@@ -106,6 +106,7 @@ void TestWindowTitles::titleBarsReadTheCaptions()
     compareTitle(w.get(), caption);
     QCOMPARE(m_x->offersMinMax(w.get()), minMax);
     // The screen as the user sees it, the window manager's title bar included.
+    QVERIFY(m_x->waitUntilFramed(w.get()));
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     QVERIFY(w->screen()->grabWindow(0).save(dir + QStringLiteral("/title-%1.png").arg(window)));

@@ -178,6 +178,20 @@ QString XSession::xdotoolName(QWidget* window) const
                {QStringLiteral("getwindowname"), QString::number(window->winId())});
 }
 
+bool XSession::waitUntilFramed(QWidget* window) const
+{
+    if (!m_wmRunning)
+        return true;
+    QDeadlineTimer deadline(10000);
+    while (property(window, QStringLiteral("_NET_FRAME_EXTENTS")).isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    QTest::qWait(100); // the frame is drawn
+    return true;
+}
+
 void XSession::moveWindow(QWidget* window, const QPoint& topLeft) const
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window->winId()),

@@ -41,6 +41,9 @@ public:
     bool isOwnedBy(QWidget* window, QWidget* owner) const;
     // The window's name as xdotool reads it.
     QString xdotoolName(QWidget* window) const;
+    // Waits (up to ten seconds, handling events) until the window manager has framed the window
+    // and told the frame's extents; true at once without a window manager.
+    bool waitUntilFramed(QWidget* window) const;
     // Moves the window as another program would (the window manager moves its frame).
     void moveWindow(QWidget* window, const QPoint& topLeft) const;
 
