@@ -34,6 +34,16 @@ bool plainScope(const AnswerLineScope& scope, DbError* error)
     return plain;
 }
 
+// The rows of an item query: group id, group name, item id, item text.
+QList<ChecklistItem> readItems(QSqlQuery& q)
+{
+    QList<ChecklistItem> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toLongLong(),
+                    q.value(3).toString().trimmed()});
+    return out;
+}
+
 QString datePrint(const QDate& today)
 {
     return QStringLiteral("DatePrint='%1'").arg(today.toString(QStringLiteral("dd/MM/yyyy")));
@@ -242,11 +252,7 @@ std::optional<QList<ChecklistItem>> ChecklistEntryStore::items(const ChecklistAp
              app.typeId, app.locCode, app.applTypeId, app.categoryId},
             error))
         return std::nullopt;
-    QList<ChecklistItem> out;
-    while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toLongLong(),
-                    q.value(3).toString().trimmed()});
-    return out;
+    return readItems(q);
 }
 
 QList<ChecklistAnswer> ChecklistEntryStore::answers(const ChecklistApplication& app, DbError* error)
@@ -340,11 +346,7 @@ std::optional<QList<ChecklistItem>> AfterInspChecklistStore::items(const QString
                            "d.npCritGrpDtlID"),
             {locCode, locCode}, error))
         return std::nullopt;
-    QList<ChecklistItem> out;
-    while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toLongLong(),
-                    q.value(3).toString().trimmed()});
-    return out;
+    return readItems(q);
 }
 
 QList<ChecklistAnswer> AfterInspChecklistStore::answers(const QString& locCode, const QString& refNo,

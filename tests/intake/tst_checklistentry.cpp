@@ -116,6 +116,7 @@ private slots:
 
     void clickRules_data();
     void clickRules();
+    void editorsWriteBackOnFocusLossCellChangeAndScroll();
     void mapping_data();
     void mapping();
     void itemsOfAnApplication_data();
@@ -202,6 +203,44 @@ void TestChecklistEntry::clickRules()
     QCOMPARE(open, editor);
     QCOMPARE(h.date->isVisible(), editor == QLatin1String("date"));
     QCOMPARE(h.text->isVisible(), editor == QLatin1String("text"));
+}
+
+void TestChecklistEntry::editorsWriteBackOnFocusLossCellChangeAndScroll()
+{
+    GridHost h;
+    QApplication::setActiveWindow(&h.window);
+    h.answers.setCells(2, {QStringLiteral("Y"), QDate(2026, 3, 1), QString(), QString()});
+    h.answers.setCells(3, {QStringLiteral("Y"), QDate(2026, 3, 1), QString(), QString()});
+    const int date = ChecklistAnswerGrid::kDate, details = ChecklistAnswerGrid::kDetails;
+
+    // Leaving the cell: the date goes into the cell it was opened on, kept as a date.
+    h.grid->setCurrentCell(2, date);
+    h.answers.cellClicked();
+    h.date->setDate(QDate(2026, 5, 6));
+    h.grid->setCurrentCell(3, date);
+    QCOMPARE(h.answers.cells(2).date, QDate(2026, 5, 6));
+    QCOMPARE(h.grid->cellData(2, date).toDate(), QDate(2026, 5, 6));
+    QCOMPARE(h.answers.cells(3).date, QDate(2026, 3, 1));
+    QVERIFY(!h.date->isVisible());
+
+    // Scrolling.
+    h.answers.cellClicked();
+    h.date->setDate(QDate(2026, 7, 8));
+    emit h.grid->scroll();
+    QCOMPARE(h.answers.cells(3).date, QDate(2026, 7, 8));
+    QVERIFY(!h.date->isVisible());
+
+    // Losing the focus to another control (a button's click comes after the text is in the cell).
+    QPushButton other(&h.window);
+    other.show();
+    h.grid->setCurrentCell(2, details);
+    h.answers.cellClicked();
+    QVERIFY(h.text->isVisible());
+    h.text->setFocus();
+    QTest::keyClicks(h.text, QStringLiteral(" typed "));
+    other.setFocus();
+    QCOMPARE(h.grid->textMatrix(2, details), QStringLiteral(" typed "));
+    QVERIFY(!h.text->isVisible());
 }
 
 void TestChecklistEntry::mapping_data()

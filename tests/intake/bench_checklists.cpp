@@ -1,0 +1,261 @@
+// Benchmark of the checklist entry's reads: fills an empty database with generated applications,
+// each with 30 checklist lines, then times, for a number of applications, the checklist's loading
+// (finding the application, its items and its answers) and the shortfall letter's queries (its
+// checks and the letter's rows) through the stores and the report control, and the same queries
+// written by hand as raw SQL on the same connection (prepared once). Prints both times and their
+// ratio. Not a test: run it by hand.
+//
+//   bench_checklists DATA-SOURCE [applications] [loads]
+//
+// DATA-SOURCE is an empty database in the program's forms (sqlite:PATH, postgresql://USER@HOST:PORT/DB).
+
+#include "intake/ChecklistEntries.h"
+#include "platform/report/crptVekReg.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/ReportControl.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QWidget>
+#include <cstdio>
+
+using namespace vek;
+
+namespace {
+
+const QString kLoc = QStringLiteral("HQ");
+constexpr int kItems = 30;
+
+[[noreturn]] void fail(const QString& what, const DbError& e)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(what), qPrintable(e.message()));
+    std::exit(1);
+}
+
+void run(const QString& sql, const QVariantList& values = {})
+{
+    DbError e;
+    if (!cnVEK().exec(sql, values, &e))
+        fail(sql, e);
+}
+
+// Three groups of ten items of type 5, one definition per group marking every item for class 2,
+// `count` first registrations (references REF000001 ...) with a line per item, every seventh open.
+void generate(int count)
+{
+    run(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) "
+                       "VALUES (5, 'Building', 'Y', 0)"));
+    run(QStringLiteral(
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (2, 'Class 2', 'Y')"));
+    for (int g = 0; g < 3; ++g) {
+        run(QStringLiteral("INSERT INTO regCritGrpMstr (npCritGrpId, vCritGrpName, cChkLstGrp, cpLocCode) "
+                           "VALUES (?, ?, 'Y', ?)"),
+            {201 + g, QStringLiteral("Group %1").arg(g + 1), kLoc});
+        run(QStringLiteral("INSERT INTO regCheckList (cpLocCode, npChkListId, nfkApplTypeId, nfkCategoryId, "
+                           "nfkCritgrpId, dWef_date) VALUES (?, ?, 11, 1, ?, '2026-01-01')"),
+            {kLoc, g + 1, 201 + g});
+    }
+    for (int i = 0; i < kItems; ++i) {
+        run(QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc, nfkTypeID, "
+                           "cpLocCode) VALUES (?, ?, ?, 5, ?)"),
+            {5001 + i, 201 + i / 10, QStringLiteral("Document %1").arg(i + 1, 2, 10, QLatin1Char('0')),
+             kLoc});
+        run(QStringLiteral(
+                "INSERT INTO regCheckListDtl (cpLocCode, npChkListDtlId, nfkChkListId, nfkCritDtlId, "
+                "nfkClassId, bActive) VALUES (?, ?, ?, ?, 2, 'Y')"),
+            {kLoc, i % 10 + 1, i / 10 + 1, 5001 + i});
+    }
+    run(QStringLiteral("BEGIN"));
+    run(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, dAppRecptDate, "
+            "nTypeId, npApplTypeId, nClassApplied, nCategoryId, vReceiptNo) "
+            "SELECT ?, i, 1, 'REF' || SUBSTR(CAST(1000000 + i AS TEXT), 2), 'Applicant ' || i, '2026-02-01', "
+            "5, 11, 2, 1, 'RC' || i FROM n"),
+        {count, kLoc});
+    run(QStringLiteral(
+        "INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, nfkCritDtlId, "
+        "bSubmitted, dSub_Date, vRemarks, vDetails, vfkUserId, dLast_Update_date) "
+        "SELECT p.cpLocCode, p.npCtrId, 1, d.npCritDtlID - 5000, d.npCritDtlID, "
+        "CASE WHEN (p.npCtrId + d.npCritDtlID) % 7 = 0 THEN 0 ELSE 1 END, '2026-02-02', 'NA', "
+        "'NA', 'gen', '2026-02-02' FROM regProcessing p CROSS JOIN regCritGrpDtl d"));
+    run(QStringLiteral("COMMIT"));
+    run(QStringLiteral("ANALYZE"));
+}
+
+// The same reads by hand: the statements prepared once.
+class Raw
+{
+public:
+    explicit Raw(Connection& cn) : m_cn(cn)
+    {
+        prepare(m_app,
+                QStringLiteral("SELECT npCtrId, npRegProcId, npApplTypeId, nCategoryId, nClassApplied, "
+                               "nTypeId FROM regProcessing WHERE vCtrRefNo = ? AND cpLocCode = ? "
+                               "ORDER BY dAppRecptDate DESC, npCtrId DESC, npRegProcId DESC"));
+        prepare(
+            m_items,
+            QStringLiteral(
+                "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritDtlID, d.vCritDetlDesc FROM regCheckList h "
+                "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
+                "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
+                "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
+                "JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
+                "AND m.cpLocCode = ? JOIN regCritGrpMstr g ON g.npCritGrpId = h.nfkCritgrpId "
+                "JOIN regCritGrpDtl d ON d.npCritDtlID = m.nfkCritDtlId AND d.nfkCritGrpId = h.nfkCritgrpId "
+                "AND d.cpLocCode = ? AND d.nfkTypeID = ? "
+                "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
+                "ORDER BY g.vCritGrpName, d.vCritDetlDesc"));
+        prepare(m_answers,
+                QStringLiteral("SELECT nfkCritDtlId, bSubmitted, dSub_Date, vDetails, vRemarks FROM "
+                               "regAppChkLstDtls WHERE cpLocCode = ? AND npCtrId = ? AND "
+                               "npRegProcId = ?"));
+        prepare(m_state,
+                QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN bSubmitted = 0 THEN 1 ELSE 0 END) FROM "
+                               "regAppChkLstDtls WHERE cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"));
+        prepare(m_letter,
+                QStringLiteral(
+                    "SELECT p.vCtrRefNo, p.vAppName, p.vAppAddress, d.vCritDetlDesc, g.vCritGrpName "
+                    "FROM regAppChkLstDtls l JOIN regProcessing p ON p.cpLocCode = l.cpLocCode AND "
+                    "p.npCtrId = l.npCtrId AND p.npRegProcId = l.npRegProcId LEFT JOIN regCritGrpDtl d "
+                    "ON d.npCritDtlID = l.nfkCritDtlId LEFT JOIN regCritGrpMstr g ON g.npCritGrpId = "
+                    "d.nfkCritGrpId WHERE l.bSubmitted = 0 AND l.cpLocCode = ? AND l.npCtrId = ? AND "
+                    "l.npRegProcId = ? ORDER BY p.vCtrRefNo, l.npChkLstNo"));
+    }
+
+    int load(const QString& ref)
+    {
+        exec(m_app, {ref, kLoc});
+        m_app.next();
+        const QVariantList a{m_app.value(0), m_app.value(1), m_app.value(2),
+                             m_app.value(3), m_app.value(4), m_app.value(5)};
+        m_app.finish();
+        exec(m_items, {kLoc, a[2], a[3], a[4], kLoc, kLoc, a[5], kLoc, a[2], a[3]});
+        int rows = 0;
+        while (m_items.next())
+            ++rows;
+        m_items.finish();
+        exec(m_answers, {kLoc, a[0], a[1]});
+        while (m_answers.next())
+            ++rows;
+        m_answers.finish();
+        m_key = {kLoc, a[0], a[1]};
+        return rows;
+    }
+
+    int letter()
+    {
+        exec(m_state, m_key);
+        m_state.next();
+        m_state.finish();
+        exec(m_letter, m_key);
+        int rows = 0;
+        while (m_letter.next())
+            ++rows;
+        m_letter.finish();
+        return rows;
+    }
+
+private:
+    void prepare(QSqlQuery& q, const QString& sql)
+    {
+        q = QSqlQuery(m_cn.database());
+        if (!q.prepare(sql))
+            fail(sql, m_cn.takeError(q.lastError()));
+    }
+    void exec(QSqlQuery& q, const QVariantList& values)
+    {
+        DbError e;
+        if (!m_cn.execPrepared(q, values, &e))
+            fail(q.lastQuery(), e);
+    }
+
+    Connection& m_cn;
+    QSqlQuery m_app, m_items, m_answers, m_state, m_letter;
+    QVariantList m_key;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_checklists DATA-SOURCE [applications] [loads]\n");
+        return 2;
+    }
+    const int count = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    const int loads = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 500;
+    QString why;
+    const std::optional<DataSource> source = DataSource::parse(QString::fromLocal8Bit(argv[1]), &why);
+    if (!source) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 2;
+    }
+    setMessageResponder([](const MessageRecord& r, QString*) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+        return int(vb::OK);
+    });
+    VEKDatEnv::instance().setDataSource(*source);
+    session::setSignInValues(QStringLiteral("bench"), kLoc);
+    QElapsedTimer t;
+    t.start();
+    generate(count);
+    std::printf("generated %d applications with %d lines each in %.1f s\n", count, kItems,
+                t.elapsed() / 1000.0);
+
+    QStringList refs;
+    QRandomGenerator random(7);
+    for (int i = 0; i < loads; ++i)
+        refs << QStringLiteral("REF%1").arg(int(random.bounded(count)) + 1, 6, 10, QLatin1Char('0'));
+    crptVekReg::setPreviewHost([](QWidget* preview, bool) { delete preview; });
+
+    // Through the stores and the report control.
+    ChecklistEntryStore store(cnVEK());
+    qint64 storeRows = 0;
+    double storeLoad = 0, storeLetter = 0;
+    for (const QString& ref : refs) {
+        t.restart();
+        DbError e;
+        const std::optional<ChecklistApplication> a = findApplicationByRef(cnVEK(), kLoc, ref, &e);
+        if (!a)
+            fail(ref, e);
+        storeRows += store.items(*a, &e)->size();
+        storeRows += store.answers(*a, &e).size();
+        storeLoad += t.nsecsElapsed() / 1e6;
+        t.restart();
+        if (letterState(cnVEK(), ChecklistEntryStore::scopeOf(*a), &e) != LetterState::Ready)
+            continue;
+        const LetterRequest r = checklistLetter(*a, QDate::currentDate());
+        crptVekReg& report = mainReportControl();
+        report.ReportFormula(1) = r.datePrint;
+        report.ReportFile = reportTemplatePath(r.templateFile);
+        report.ApplySelection(r.selection);
+        if (!report.RunReport(&e))
+            fail(QStringLiteral("letter"), e);
+        storeLetter += t.nsecsElapsed() / 1e6;
+    }
+
+    Raw raw(cnVEK());
+    qint64 rawRows = 0;
+    double rawLoad = 0, rawLetter = 0;
+    for (const QString& ref : refs) {
+        t.restart();
+        rawRows += raw.load(ref);
+        rawLoad += t.nsecsElapsed() / 1e6;
+        t.restart();
+        raw.letter();
+        rawLetter += t.nsecsElapsed() / 1e6;
+    }
+    std::printf("%d loads: rows %lld (stores) %lld (raw)\n", loads, storeRows, rawRows);
+    std::printf("checklist load: %.3f ms (stores) %.3f ms (raw) per application, ratio %.2f\n",
+                storeLoad / loads, rawLoad / loads, storeLoad / rawLoad);
+    std::printf("letter (checks + rows, stores with the report's layout): %.3f ms %.3f ms, ratio %.2f\n",
+                storeLetter / loads, rawLetter / loads, storeLetter / rawLetter);
+    return 0;
+}
