@@ -176,40 +176,41 @@ QString selectionText(const QString& text)
 std::optional<ChecklistApplication> findApplicationByRef(Connection& connection, const QString& locCode,
                                                          const QString& refNo, DbError* error)
 {
-    QSqlQuery q;
-    if (!connection.exec(
-            q,
-            QStringLiteral(
-                "SELECT p.cpLocCode, p.npCtrId, p.npRegProcId, p.vCtrRefNo, p.vAppName, "
-                "COALESCE(p.npApplTypeId, 0), COALESCE(p.nCategoryId, 0), COALESCE(p.nClassApplied, 0), "
-                "COALESCE(p.nTypeId, 0), COALESCE(p.nSubTypeId, 0), a.vApplTypeDesc, c.vCatDesc, "
-                "k.vClassDesc, "
-                "t.vTypeDesc FROM regProcessing p "
-                "LEFT JOIN regApplTypes a ON a.npApplTypeId = p.npApplTypeId "
-                "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
-                "LEFT JOIN regContrClass k ON k.npClassId = p.nClassApplied "
-                "LEFT JOIN regContrTypes t ON t.npTypeId = p.nTypeId "
-                "WHERE p.vCtrRefNo = ? AND p.cpLocCode = ? "
-                "ORDER BY p.dAppRecptDate DESC, p.npCtrId DESC, p.npRegProcId DESC"),
-            {refNo.trimmed(), locCode}, error))
+    DbError e;
+    bool found = false;
+    const QVariantList v = connection.firstRowKept(
+        QStringLiteral(
+            "SELECT p.cpLocCode, p.npCtrId, p.npRegProcId, p.vCtrRefNo, p.vAppName, "
+            "COALESCE(p.npApplTypeId, 0), COALESCE(p.nCategoryId, 0), COALESCE(p.nClassApplied, 0), "
+            "COALESCE(p.nTypeId, 0), COALESCE(p.nSubTypeId, 0), a.vApplTypeDesc, c.vCatDesc, "
+            "k.vClassDesc, "
+            "t.vTypeDesc FROM regProcessing p "
+            "LEFT JOIN regApplTypes a ON a.npApplTypeId = p.npApplTypeId "
+            "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
+            "LEFT JOIN regContrClass k ON k.npClassId = p.nClassApplied "
+            "LEFT JOIN regContrTypes t ON t.npTypeId = p.nTypeId "
+            "WHERE p.vCtrRefNo = ? AND p.cpLocCode = ? "
+            "ORDER BY p.dAppRecptDate DESC, p.npCtrId DESC, p.npRegProcId DESC"),
+        {refNo.trimmed(), locCode}, &e, &found);
+    if (e || !found || v.size() < 14) {
+        setError(error, e);
         return std::nullopt;
-    if (!q.next())
-        return std::nullopt;
+    }
     ChecklistApplication a;
-    a.locCode = q.value(0).toString();
-    a.ctrId = q.value(1).toLongLong();
-    a.serial = q.value(2).toLongLong();
-    a.refNo = q.value(3).toString().trimmed();
-    a.firmName = q.value(4).toString();
-    a.applTypeId = q.value(5).toLongLong();
-    a.categoryId = q.value(6).toLongLong();
-    a.classId = q.value(7).toLongLong();
-    a.typeId = q.value(8).toLongLong();
-    a.subTypeId = q.value(9).toLongLong();
-    a.applTypeText = q.value(10).toString().trimmed();
-    a.categoryText = q.value(11).toString().trimmed();
-    a.classText = q.value(12).toString().trimmed();
-    a.typeText = q.value(13).toString().trimmed();
+    a.locCode = v.at(0).toString();
+    a.ctrId = v.at(1).toLongLong();
+    a.serial = v.at(2).toLongLong();
+    a.refNo = v.at(3).toString().trimmed();
+    a.firmName = v.at(4).toString();
+    a.applTypeId = v.at(5).toLongLong();
+    a.categoryId = v.at(6).toLongLong();
+    a.classId = v.at(7).toLongLong();
+    a.typeId = v.at(8).toLongLong();
+    a.subTypeId = v.at(9).toLongLong();
+    a.applTypeText = v.at(10).toString().trimmed();
+    a.categoryText = v.at(11).toString().trimmed();
+    a.classText = v.at(12).toString().trimmed();
+    a.typeText = v.at(13).toString().trimmed();
     return a;
 }
 

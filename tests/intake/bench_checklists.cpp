@@ -77,12 +77,16 @@ void generate(int count)
             "SELECT ?, i, 1, 'REF' || SUBSTR(CAST(1000000 + i AS TEXT), 2), 'Applicant ' || i, '2026-02-01', "
             "5, 11, 2, 1, 'RC' || i FROM n"),
         {count, kLoc});
-    run(QStringLiteral(
-        "INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, nfkCritDtlId, "
-        "bSubmitted, dSub_Date, vRemarks, vDetails, vfkUserId, dLast_Update_date) "
-        "SELECT p.cpLocCode, p.npCtrId, 1, d.npCritDtlID - 5000, d.npCritDtlID, "
-        "CASE WHEN (p.npCtrId + d.npCritDtlID) % 7 = 0 THEN 0 ELSE 1 END, '2026-02-02', 'NA', "
-        "'NA', 'gen', '2026-02-02' FROM regProcessing p CROSS JOIN regCritGrpDtl d"));
+    // In slices, below the server's statement time limit.
+    for (int from = 1; from <= count; from += 5000)
+        run(QStringLiteral(
+                "INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, nfkCritDtlId, "
+                "bSubmitted, dSub_Date, vRemarks, vDetails, vfkUserId, dLast_Update_date) "
+                "SELECT p.cpLocCode, p.npCtrId, 1, d.npCritDtlID - 5000, d.npCritDtlID, "
+                "CASE WHEN (p.npCtrId + d.npCritDtlID) % 7 = 0 THEN 0 ELSE 1 END, '2026-02-02', 'NA', 'NA', "
+                "'gen', '2026-02-02' FROM regProcessing p CROSS JOIN regCritGrpDtl d "
+                "WHERE p.npCtrId BETWEEN ? AND ?"),
+            {from, from + 4999});
     run(QStringLiteral("COMMIT"));
     run(QStringLiteral("ANALYZE"));
 }
@@ -147,11 +151,15 @@ public:
         return rows;
     }
 
-    int letter()
+    void checks()
     {
         exec(m_state, m_key);
         m_state.next();
         m_state.finish();
+    }
+
+    int letter()
+    {
         exec(m_letter, m_key);
         int rows = 0;
         while (m_letter.next())
@@ -215,11 +223,14 @@ int main(int argc, char* argv[])
         refs << QStringLiteral("REF%1").arg(int(random.bounded(count)) + 1, 6, 10, QLatin1Char('0'));
     crptVekReg::setPreviewHost([](QWidget* preview, bool) { delete preview; });
 
-    // Through the stores and the report control.
+    // Through the stores and the report control, and by hand; the two take turns in going first,
+    // so that neither reads what the other has just brought into the cache alone.
     ChecklistEntryStore store(cnVEK());
-    qint64 storeRows = 0;
-    double storeLoad = 0, storeLetter = 0;
-    for (const QString& ref : refs) {
+    Raw raw(cnVEK());
+    qint64 storeRows = 0, rawRows = 0;
+    double storeLoad = 0, storeChecks = 0, storeLetter = 0;
+    double rawLoad = 0, rawChecks = 0, rawLetter = 0;
+    const auto byStores = [&](const QString& ref) {
         t.restart();
         DbError e;
         const std::optional<ChecklistApplication> a = findApplicationByRef(cnVEK(), kLoc, ref, &e);
@@ -229,8 +240,11 @@ int main(int argc, char* argv[])
         storeRows += store.answers(*a, &e).size();
         storeLoad += t.nsecsElapsed() / 1e6;
         t.restart();
-        if (letterState(cnVEK(), ChecklistEntryStore::scopeOf(*a), &e) != LetterState::Ready)
-            continue;
+        const std::optional<LetterState> state = letterState(cnVEK(), ChecklistEntryStore::scopeOf(*a), &e);
+        storeChecks += t.nsecsElapsed() / 1e6;
+        if (state != LetterState::Ready)
+            return;
+        t.restart();
         const LetterRequest r = checklistLetter(*a, QDate::currentDate());
         crptVekReg& report = mainReportControl();
         report.ReportFormula(1) = r.datePrint;
@@ -239,23 +253,34 @@ int main(int argc, char* argv[])
         if (!report.RunReport(&e))
             fail(QStringLiteral("letter"), e);
         storeLetter += t.nsecsElapsed() / 1e6;
-    }
-
-    Raw raw(cnVEK());
-    qint64 rawRows = 0;
-    double rawLoad = 0, rawLetter = 0;
-    for (const QString& ref : refs) {
+    };
+    const auto byHand = [&](const QString& ref) {
         t.restart();
         rawRows += raw.load(ref);
         rawLoad += t.nsecsElapsed() / 1e6;
         t.restart();
+        raw.checks();
+        rawChecks += t.nsecsElapsed() / 1e6;
+        t.restart();
         raw.letter();
         rawLetter += t.nsecsElapsed() / 1e6;
+    };
+    for (int i = 0; i < refs.size(); ++i) {
+        if (i % 2 == 0) {
+            byStores(refs.at(i));
+            byHand(refs.at(i));
+        } else {
+            byHand(refs.at(i));
+            byStores(refs.at(i));
+        }
     }
     std::printf("%d loads: rows %lld (stores) %lld (raw)\n", loads, storeRows, rawRows);
     std::printf("checklist load: %.3f ms (stores) %.3f ms (raw) per application, ratio %.2f\n",
                 storeLoad / loads, rawLoad / loads, storeLoad / rawLoad);
-    std::printf("letter (checks + rows, stores with the report's layout): %.3f ms %.3f ms, ratio %.2f\n",
+    std::printf("letter's checks: %.3f ms (store) %.3f ms (raw), ratio %.2f\n", storeChecks / loads,
+                rawChecks / loads, storeChecks / rawChecks);
+    std::printf("letter's rows: %.3f ms (the report run: query, template and layout) %.3f ms (raw query), "
+                "ratio %.2f\n",
                 storeLetter / loads, rawLetter / loads, storeLetter / rawLetter);
     return 0;
 }

@@ -332,6 +332,17 @@ void TestChecklistEntry::itemsOfAnApplication()
     h.answers.showItems(*items);
     QCOMPARE(gridRows(h.answers), rows);
     QCOMPARE(h.grid->cellForeColor(1, 1) == QColor(255, 0, 0), !rows.isEmpty());
+    if (variant != 0)
+        return;
+    // The two items of one text keep their own answers.
+    const ChecklistApplication a = app(100, 1, QStringLiteral("REF/1"));
+    QVERIFY(ChecklistEntryStore(cnVEK()).save(a, {line(1002, true), line(1003, false)}, 0,
+                                              QStringLiteral("t"), QDate(2026, 3, 12)));
+    h.answers.showAnswers(ChecklistEntryStore(cnVEK()).answers(a));
+    QCOMPARE(h.answers.cells(5),
+             (AnswerCells{QStringLiteral("Y"), QDate(2026, 3, 10), QString(), QString()}));
+    QCOMPARE(h.answers.cells(6), (AnswerCells{QStringLiteral("N"), QDate(), QString(), QString()}));
+    QCOMPARE(h.answers.cells(4), AnswerCells{});
 }
 
 void TestChecklistEntry::completion_data()
