@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -61,7 +62,7 @@ ChecklistEntryWindow::ChecklistEntryWindow(const QString& name, const QString& c
     m_particulars->setHorizontalSpacing(6);
     m_body->addLayout(m_particulars);
 
-    m_frame->setSizeTwips(widthTwips, heightTwips);
+    m_size = QSize(widthTwips, heightTwips);
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
     connect(txtRefNo, &QLineEdit::returnPressed, this, [this] { cmdSearch_Click(); });
 }
@@ -119,11 +120,24 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
     connect(cmdSave, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdCancel_Click);
     connect(cmdGenerate, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdGenerate_Click);
+    // A fixed border: the size the design gives, or what the layout needs when that is more.
+    m_frame->setSizeTwips(m_size.width(), m_size.height());
+    setFixedSize(size());
     m_frame.reset();
     setViewing();
 }
 
 ChecklistEntryWindow::~ChecklistEntryWindow() = default;
+
+bool ChecklistEntryWindow::event(QEvent* event)
+{
+    // A fixed border: the sub-window that takes the window offers no minimise or maximise button.
+    if (event->type() == QEvent::ParentChange)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->setWindowFlags((sub->windowFlags() & ~Qt::WindowMinMaxButtonsHint) |
+                                Qt::CustomizeWindowHint);
+    return QWidget::event(event);
+}
 
 bool ChecklistEntryWindow::isEditing() const
 {

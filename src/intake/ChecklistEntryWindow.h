@@ -93,6 +93,7 @@ protected:
     // Whether the grid opens for editing after Edit.
     virtual bool gridEditable() const { return true; }
 
+    bool event(QEvent* event) override;
     void setViewing();
     void setEditing();
     // Binds `app` and shows it.
@@ -100,6 +101,7 @@ protected:
 
 private:
     std::unique_ptr<FormFrame> m_frame; // until the window is built
+    QSize m_size;                       // twips
     QVBoxLayout* m_body = nullptr;
     QGridLayout* m_particulars = nullptr;
     ChecklistAnswerGrid* m_answers = nullptr;

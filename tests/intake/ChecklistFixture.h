@@ -8,10 +8,10 @@
 namespace vek::test::intake {
 
 // Groups: 101 "Documents" and 102 "Accounts" (checklist groups of LOC1), 103 "Elsewhere" (LOC2).
-// Items of 101: 1001 "Company registration", 1002 and 1003 both "Tax certificate" (LOC1; 1002 of
-// type 5, 1003 without a type, so of every type: one text is named once per group and type),
-// 1004 "Wiring licence" (type 9), 1005 "Branch lease" (LOC2), 1007 "Bank reference" (unmarked in
-// the definitions below); of 102: 1006 "Audited accounts". After-inspection items of LOC1: 2001
+// Items of 101: 1001 "Company registration", 1002 "Tax certificate" (type 5, LOC1), 1004 "Wiring
+// licence" and 1008 "Tax certificate" (type 9), 1005 "Branch lease" (LOC2), 1007 "Bank reference"
+// (unmarked in the definitions below); of 102: 1006 "Audited accounts" and 1003 "Tax certificate"
+// (type 5, LOC1): one text in two groups. After-inspection items of LOC1: 2001
 // "Site photographs" and 2002 "Site photographs" (101), 2003 "Plant register" (102); 2004
 // "Remote item" of LOC2.
 inline void seedChecklistItems()
@@ -28,12 +28,13 @@ inline void seedChecklistItems()
     for (const auto& [id, grp, text, type, loc] :
          QList<std::tuple<int, int, QString, int, QString>>{{1001, 101, "Company registration", 5, "LOC1"},
                                                             {1002, 101, "Tax certificate", 5, "LOC1"},
-                                                            {1003, 101, "Tax certificate", 0, "LOC1"},
+                                                            {1003, 102, "Tax certificate", 5, "LOC1"},
                                                             {1004, 101, "Wiring licence", 9, "LOC1"},
                                                             {1005, 101, "Branch lease", 5, "LOC2"},
                                                             {1006, 102, "Audited accounts", 5, "LOC1"},
-                                                            {1007, 101, "Bank reference", 5, "LOC1"}})
-        sql(item, {id, grp, text, type == 0 ? QVariant() : QVariant(type), loc});
+                                                            {1007, 101, "Bank reference", 5, "LOC1"},
+                                                            {1008, 101, "Tax certificate", 9, "LOC1"}})
+        sql(item, {id, grp, text, type, loc});
     const QString after = QStringLiteral("INSERT INTO regAfterInspCritGrpDtl (npCritGrpDtlID, nfkCritGrpID, "
                                          "vCritGrpDtlDesc, cpLocCode) VALUES (?, ?, ?, ?)");
     sql(after, {2001, 101, QStringLiteral("Site photographs"), QStringLiteral("LOC1")});
@@ -59,8 +60,8 @@ inline void insertMark(qint64 header, qint64 serial, qint64 item, qint64 classId
 }
 
 // The definitions of first registrations of local applicants at LOC1 on 1 March 2026: group 101
-// marks 1001 "Y", 1002 "N", 1003 "Y", 1004 "Y" (another type), 1005 "Y" (another location) for
-// class 2; group 102 marks 1006 "Y" for class 2 and 1001 nothing. Class 3 has only 1001.
+// marks 1001 "Y", 1002 "N", 1004 "Y" (another type), 1005 "Y" (another location) for class 2;
+// group 102 marks 1006 and 1003 "Y" for class 2. Class 3 has only 1001.
 inline void seedDefinitions()
 {
     seedChecklistItems();
@@ -68,10 +69,11 @@ inline void seedDefinitions()
     insertHeader(2, QStringLiteral("LOC1"), 11, 1, 102, QDate(2026, 3, 1));
     int serial = 1;
     for (const auto& [item, mark] :
-         QList<std::pair<int, QString>>{{1001, "Y"}, {1002, "N"}, {1003, "Y"}, {1004, "Y"}, {1005, "Y"}})
+         QList<std::pair<int, QString>>{{1001, "Y"}, {1002, "N"}, {1004, "Y"}, {1005, "Y"}})
         insertMark(1, serial++, item, 2, mark);
     insertMark(1, serial++, 1001, 3, QStringLiteral("Y"));
     insertMark(2, 1, 1006, 2, QStringLiteral("Y"));
+    insertMark(2, 2, 1003, 2, QStringLiteral("Y"));
 }
 
 inline qint64 count(const QString& table, const QString& where = QStringLiteral("1 = 1"),

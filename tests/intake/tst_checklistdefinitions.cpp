@@ -236,7 +236,7 @@ void TestChecklistDefinitions::theWindowOpensOnTheLatestVersionAndTogglesOnlyInE
     insertHeader(1, QStringLiteral("LOC1"), 12, 2, 102, QDate(2025, 1, 1));
     insertHeader(3, QStringLiteral("LOC1"), 11, 1, 101, QDate(2026, 3, 1));
     insertHeader(4, QStringLiteral("LOC1"), 15, 1, 101, QDate(2026, 3, 1));
-    insertMark(3, 1, 1003, 2, QStringLiteral("y"));
+    insertMark(3, 1, 1008, 2, QStringLiteral("y"));
     test::Messages messages;
     frmChecklistGroupDetail w;
     test::WindowDriver d(&w);
@@ -244,7 +244,7 @@ void TestChecklistDefinitions::theWindowOpensOnTheLatestVersionAndTogglesOnlyInE
     QCOMPARE(w.dcbApplType->currentData().toLongLong(), 11);
     QCOMPARE(w.cbGrpName->currentText(), QStringLiteral("Documents"));
     // Every item of the group, of every type and location, by text; the two "Tax certificate"
-    // rows keep their own ids, and the mark lands on 1003's row only.
+    // rows (of two contractor types) keep their own ids, and the mark lands on 1008's row only.
     FlexGrid* g = w.msfGrid;
     QCOMPARE(g->rows(), 7);
     QCOMPARE(g->cols(), 7 + 2); // classes 1 to 7, the item and the id columns
@@ -253,7 +253,7 @@ void TestChecklistDefinitions::theWindowOpensOnTheLatestVersionAndTogglesOnlyInE
         texts << g->textMatrix(r, 0) + QLatin1Char('#') + g->textMatrix(r, 8) + QLatin1Char('=') +
                      g->textMatrix(r, 2);
     QCOMPARE(texts, (QStringList{"Bank reference#1007=", "Branch lease#1005=", "Company registration#1001=",
-                                 "Tax certificate#1002=", "Tax certificate#1003=y", "Wiring licence#1004="}));
+                                 "Tax certificate#1002=", "Tax certificate#1008=y", "Wiring licence#1004="}));
     QCOMPARE(d.commandButtons(), QStringLiteral("01000"));
     QVERIFY(!d.button("cmdNew")->isEnabled());
 
@@ -272,7 +272,7 @@ void TestChecklistDefinitions::theWindowOpensOnTheLatestVersionAndTogglesOnlyInE
     QCOMPARE(messages.last().text, QStringLiteral("Please cancel or save changes before closing the form"));
     d.click("cmdSave");
     QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
-    QCOMPARE(storedMarks(3), (QStringList{"1:1003/2=N", "2:1002/2=Y"}));
+    QCOMPARE(storedMarks(3), (QStringList{"1:1008/2=N", "2:1002/2=Y"}));
     QCOMPARE(d.commandButtons(), QStringLiteral("01000"));
     // Cancel drops clicks not saved.
     d.click("cmdEdit");

@@ -293,16 +293,14 @@ void TestChecklistEntry::itemsOfAnApplication_data()
 {
     QTest::addColumn<int>("variant");
     QTest::addColumn<QStringList>("rows");
-    const QStringList base{"G:Accounts",
-                           "1 Audited accounts#1006",
-                           "G:Documents",
-                           "1 Company registration#1001",
-                           "2 Tax certificate#1002",
-                           "3 Tax certificate#1003"};
+    const QStringList base{"G:Accounts",  "1 Audited accounts#1006",     "2 Tax certificate#1003",
+                           "G:Documents", "1 Company registration#1001", "2 Tax certificate#1002"};
     QTest::newRow("Y and N listed; unmarked, other type and other location not") << 0 << base;
     QTest::newRow("another combination's later version changes nothing") << 1 << base;
     QTest::newRow("a later version of the group replaces that group only")
-        << 2 << QStringList{"G:Accounts", "1 Audited accounts#1006", "G:Documents", "1 Bank reference#1007"};
+        << 2
+        << QStringList{"G:Accounts", "1 Audited accounts#1006", "2 Tax certificate#1003", "G:Documents",
+                       "1 Bank reference#1007"};
     QTest::newRow("another class lists its own marks")
         << 3 << QStringList{"G:Documents", "1 Company registration#1001"};
     QTest::newRow("no definition at the location lists nothing") << 4 << QStringList{};
@@ -339,10 +337,10 @@ void TestChecklistEntry::itemsOfAnApplication()
     QVERIFY(ChecklistEntryStore(cnVEK()).save(a, {line(1002, true), line(1003, false)}, 0,
                                               QStringLiteral("t"), QDate(2026, 3, 12)));
     h.answers.showAnswers(ChecklistEntryStore(cnVEK()).answers(a));
-    QCOMPARE(h.answers.cells(5),
+    QCOMPARE(h.answers.cells(6),
              (AnswerCells{QStringLiteral("Y"), QDate(2026, 3, 10), QString(), QString()}));
-    QCOMPARE(h.answers.cells(6), (AnswerCells{QStringLiteral("N"), QDate(), QString(), QString()}));
-    QCOMPARE(h.answers.cells(4), AnswerCells{});
+    QCOMPARE(h.answers.cells(3), (AnswerCells{QStringLiteral("N"), QDate(), QString(), QString()}));
+    QCOMPARE(h.answers.cells(5), AnswerCells{});
 }
 
 void TestChecklistEntry::completion_data()
@@ -577,10 +575,12 @@ void TestChecklistEntry::letterPreconditions()
         QVERIFY(!text.contains(QStringLiteral("Plant register")));
         QVERIFY(!text.contains(QStringLiteral("Remote item")));
     } else {
-        // Audited accounts, Company registration, Tax certificate (1002), Tax certificate (1003).
-        QVERIFY(text.contains(QStringLiteral("1. Company registration Documents")));
+        // Audited accounts, Tax certificate (1003), Company registration, Tax certificate (1002): the
+        // second, of group Accounts, is open.
+        QVERIFY(text.contains(QStringLiteral("1. Tax certificate Accounts")));
+        QCOMPARE(text.count(QStringLiteral("Tax certificate")), 1);
         QVERIFY(!text.contains(QStringLiteral("Audited accounts")));
-        QVERIFY(!text.contains(QStringLiteral("Tax certificate")));
+        QVERIFY(!text.contains(QStringLiteral("Company registration")));
     }
 }
 

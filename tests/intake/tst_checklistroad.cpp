@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -106,7 +107,7 @@ void TestChecklistRoad::defineReceiveCheckAndWriteTheShortfallLetter()
     main.show();
 
     // 1. The checklist of first registrations of local applicants, group "Documents", class 2:
-    //    Company registration and the first Tax certificate required.
+    //    Bank reference listed ("N"), Company registration and Tax certificate required ("Y").
     test::Dialogs dialogs;
     dialogs.then([&](QDialog* d) {
         auto* w = qobject_cast<frmChecklistGroupDetail*>(d);
@@ -118,11 +119,12 @@ void TestChecklistRoad::defineReceiveCheckAndWriteTheShortfallLetter()
         w->cbGrpName->setCurrentIndex(w->cbGrpName->findText(QStringLiteral("Documents")));
         w->cbGrpName_Click();
         w->cmdEdit->click();
+        const int bank = rowOf(w->msfGrid, QStringLiteral("Bank reference"));
         const int company = rowOf(w->msfGrid, QStringLiteral("Company registration"));
+        clickCell(w->msfGrid, bank, 2);
+        clickCell(w->msfGrid, bank, 2); // Y, then N
         clickCell(w->msfGrid, company, 2);
         clickCell(w->msfGrid, company + 1, 2);
-        clickCell(w->msfGrid, company + 2, 2);
-        clickCell(w->msfGrid, company + 2, 2); // Y, then N
         snapshot(w, QStringLiteral("frmChecklistGroupDetail"));
         w->cmdSave->click();
         w->reject();
@@ -141,6 +143,10 @@ void TestChecklistRoad::defineReceiveCheckAndWriteTheShortfallLetter()
     main.menuItem(QStringLiteral("mnuTrans"), 5)->trigger();
     auto* w = main.mdiArea->findChild<frmCheckListEntry*>();
     QVERIFY(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    QVERIFY(sub);
+    QCOMPARE(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+             Qt::WindowFlags());
     w->txtRefNo->setText(first);
     w->cmdSearch->click();
     QCOMPARE(w->txtFirmName->text(), QStringLiteral("Acme Builders"));
@@ -171,7 +177,7 @@ void TestChecklistRoad::defineReceiveCheckAndWriteTheShortfallLetter()
     QCOMPARE(w->txtFirmName->text(), QStringLiteral("Beta Works"));
     for (int r = 2; r <= 4; ++r) {
         clickCell(g, r, ChecklistAnswerGrid::kSubmitted);
-        if (r == 3) {
+        if (r == 4) {
             clickCell(g, r, ChecklistAnswerGrid::kSubmitted);
             continue;
         }
