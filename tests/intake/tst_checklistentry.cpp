@@ -557,9 +557,10 @@ void TestChecklistEntry::letterPreconditions()
     }
     QCOMPARE(messages.count(), 0);
     QCOMPARE(m_previews.size(), 1);
-    const QString pdf = m_dir.filePath(QStringLiteral("letter-%1-%2.pdf")
-                                           .arg(afterInspection)
-                                           .arg(test::currentEngine() == Engine::SQLite ? "sqlite" : "pg"));
+    const QString pdf = qEnvironmentVariable("VEK_REPORT_OUTPUT_DIR", m_dir.path()) +
+                        QStringLiteral("/letter-%1-%2.pdf")
+                            .arg(afterInspection)
+                            .arg(test::currentEngine() == Engine::SQLite ? "sqlite" : "pg");
     QString error;
     QVERIFY2(mainReportControl().lastDocument().writePdf(pdf, &error), qPrintable(error));
     const QString text = test::squeezed(test::pdfText(pdf));
