@@ -1,4 +1,5 @@
 #include "MasterReports.h"
+#include "MisReports.h"
 #include "platform/report/crptVekReg.h"
 #include "shell/ReportControl.h"
 #include "shell/WindowRegistry.h"
@@ -10,6 +11,11 @@ namespace vek {
 void registerReports()
 {
     registerReportMenu(QStringLiteral("mnu_MstRep"), [](int index) { mnu_MstRep_Click(index); });
+    registerReportMenu(QStringLiteral("mnuRegCtr"), [](int index) { mnuRegCtr_Click(index); });
+    registerReportMenu(QStringLiteral("mnu_MISRep"), [](int index) { mnu_MISRep_Click(index); });
+    registerReportMenu(QStringLiteral("mnu_MISRep1"), [](int index) { mnu_MISRep1_Click(index); });
+    registerReportMenu(QStringLiteral("mnu_MISRep5"), [](int index) { mnu_MISRep5_Click(index); });
+    registerReportMenu(QStringLiteral("mnu_MISRep15"), [](int index) { mnu_MISRep15_Click(index); });
     registerMainReportControl([] { return &mainReportControl(); });
 }
 

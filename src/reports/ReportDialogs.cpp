@@ -9,6 +9,7 @@
 #include "shell/clsLOV.h"
 #include "shell/frmLOV.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -184,14 +185,42 @@ frmMISReport::frmMISReport(QWidget* owner)
     dtpDate1 = picker("dtpDate1");
     lblDate2 = rowLabel(reportdlg::kDate, "lblDate2", fraRows);
     dtpDate2 = picker("dtpDate2");
+    auto noDate = [this](const char* name, QDateEdit* date) {
+        auto* c = new QCheckBox(reportdlg::kNoDate, fraRows);
+        c->setObjectName(QLatin1String(name));
+        connect(c, &QCheckBox::toggled, date, [date](bool on) { date->setEnabled(!on); });
+        return c;
+    };
+    chkNoDate1 = noDate("chkNoDate1", dtpDate1);
+    chkNoDate2 = noDate("chkNoDate2", dtpDate2);
     addRow(lblLabel1, dcb1);
     addRow(lblLabel2, dcb2);
     addRow(lblLabel3, dcb3);
-    addRow(lblDate1, dtpDate1);
-    addRow(lblDate2, dtpDate2);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblLabel1, dcb1, lblLabel2, dcb2, lblLabel3, dcb3,
-                                                      lblDate1, dtpDate1, lblDate2, dtpDate2})
+    addRow(lblDate1, dtpDate1, chkNoDate1);
+    addRow(lblDate2, dtpDate2, chkNoDate2);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblLabel1, dcb1, lblLabel2, dcb2, lblLabel3, dcb3, lblDate1,
+                                         dtpDate1, lblDate2, dtpDate2, chkNoDate1, chkNoDate2})
         w->setVisible(false);
+}
+
+void frmMISReport::allowNoDate(bool allow)
+{
+    for (QCheckBox* c : {chkNoDate1, chkNoDate2}) {
+        if (!allow)
+            c->setChecked(false);
+        c->setVisible(allow);
+    }
+}
+
+QDate frmMISReport::date1() const
+{
+    return chkNoDate1->isVisibleTo(this) && chkNoDate1->isChecked() ? QDate() : dtpDate1->date();
+}
+
+QDate frmMISReport::date2() const
+{
+    return chkNoDate2->isVisibleTo(this) && chkNoDate2->isChecked() ? QDate() : dtpDate2->date();
 }
 
 void frmMISReport::showDocument()

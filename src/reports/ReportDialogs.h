@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -40,6 +41,7 @@ inline const QString kDocumentType = QStringLiteral("Document Type");
 inline const QString kFromDate = QStringLiteral("From Date");
 inline const QString kToDate = QStringLiteral("To Date");
 inline const QString kDateFormat = QStringLiteral("dd MMM yyyy");
+inline const QString kNoDate = QStringLiteral("no date");
 inline const QDate kPickerDate = QDate(2002, 4, 5);
 
 inline const QString kListTip = QStringLiteral("Click to Select the Reference No.");
@@ -130,6 +132,15 @@ public:
     QDateEdit* dtpDate1;
     QLabel* lblDate2;
     QDateEdit* dtpDate2;
+    // Ticked, the picker beside it holds no date. Hidden unless a report allows an open period.
+    QCheckBox* chkNoDate1;
+    QCheckBox* chkNoDate2;
+
+    // Offers (or withdraws) the "no date" ticks of both pickers.
+    void allowNoDate(bool allow);
+    // The picker's date; invalid when its "no date" tick is offered and ticked.
+    QDate date1() const;
+    QDate date2() const;
 
     // Prepares the rows of the file-movement report: the document kinds in dcb3 and both dates.
     void showDocument();
