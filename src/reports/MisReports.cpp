@@ -133,7 +133,7 @@ QVector<Item> makeItems()
 
 QString dateTimeFormula(const Answers& a)
 {
-    return QStringLiteral("DateTime='%1 ' ").arg(dateTimeValue(a.serverTime));
+    return vek::dateTimeFormula(QStringLiteral("DateTime"), a.serverTime);
 }
 
 // " and {regfUDtls.nRegionID}=<code>" when a region is chosen; `alone` starts a selection that is
@@ -364,11 +364,6 @@ QString periodDate(const QDate& date)
 QString monthYear(const QDate& date)
 {
     return QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy"));
-}
-
-QString dateTimeValue(const QDateTime& at)
-{
-    return at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
 Request buildRequest(const Item& item, const Answers& answers)

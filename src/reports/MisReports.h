@@ -91,10 +91,9 @@ struct Request
 Request buildRequest(const Item& item, const Answers& answers);
 
 // The texts the requests are made of.
-QString dateTerm(const QDate& date);        // "date(2003,1,31)"
-QString periodDate(const QDate& date);      // "31/01/2003"
-QString monthYear(const QDate& date);       // "January 2003", English whatever the locale
-QString dateTimeValue(const QDateTime& at); // "31/01/2003 14:05:09"
+QString dateTerm(const QDate& date);   // "date(2003,1,31)"
+QString periodDate(const QDate& date); // "31/01/2003"
+QString monthYear(const QDate& date);  // "January 2003", English whatever the locale
 
 // The contractors that hold an active registration and more than one registration, active or
 // not, by id. One statement.

@@ -21,8 +21,12 @@ QString titleFormula()
 
 QString dateTimeFormula(const QString& name)
 {
-    const QDateTime now = GetServerDate();
-    return QStringLiteral("%1='%2 ' ").arg(name, now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    return dateTimeFormula(name, GetServerDate());
+}
+
+QString dateTimeFormula(const QString& name, const QDateTime& at)
+{
+    return QStringLiteral("%1='%2 ' ").arg(name, at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 }
 
 QString reportTemplatePath(const QString& relative)

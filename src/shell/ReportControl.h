@@ -2,6 +2,7 @@
 
 #include "platform/report/crptVekReg.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace vek {
@@ -17,6 +18,8 @@ QString titleFormula();
 // The print-time formula of the reports, `name`='dd/MM/yyyy HH:mm:ss ' with the database server's
 // time, a blank before the closing quote as the reports have always written it.
 QString dateTimeFormula(const QString& name);
+// The same formula with a time the caller read from the server already.
+QString dateTimeFormula(const QString& name, const QDateTime& at);
 
 // A template's path as the reports name it: the program's folder followed by `relative`
 // ("\Reports\mctrcat.rpt"); the report control finds the template by its base name.

@@ -6,5 +6,5 @@ vek_add_test(tst_masterreports LABEL reports SOURCES reports/tst_masterreports.c
 add_dependencies(tst_masterreports vek_runtime_files)
 vek_add_test(tst_reportfiles LABEL reports SOURCES reports/tst_reportfiles.cpp DEPENDS vek_report)
 vek_add_test(tst_misrequests LABEL reports SOURCES reports/tst_misrequests.cpp DEPENDS vek_reports)
-vek_add_test(tst_misreports LABEL reports SOURCES reports/tst_misreports.cpp reports/ReportTestSupport.h DEPENDS vek_reports)
+vek_add_test(tst_misreports LABEL reports SOURCES reports/tst_misreports.cpp DEPENDS vek_reports)
 add_dependencies(tst_misreports vek_runtime_files)

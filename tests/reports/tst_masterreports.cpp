@@ -105,15 +105,7 @@ void TestMasterReports::cleanup()
 
 QString TestMasterReports::printToPdf(int index)
 {
-    const QString folder = qEnvironmentVariableIsSet("VEK_REPORT_OUTPUT_DIR")
-                               ? qEnvironmentVariable("VEK_REPORT_OUTPUT_DIR")
-                               : m_dir.path();
-    const QString path =
-        QStringLiteral("%1/entry-%2-%3.pdf")
-            .arg(folder)
-            .arg(index)
-            .arg(test::currentEngine() == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"));
-    QFile::remove(path);
+    const QString path = test::reportPdfPath(m_dir.path(), QStringLiteral("entry-%1").arg(index));
     test::Dialogs dialogs;
     dialogs.then([&](QDialog* d) {
         auto* dlg = qobject_cast<frmMasterReport*>(d);
@@ -123,13 +115,7 @@ QString TestMasterReports::printToPdf(int index)
         dlg->cmdOK->click();
         return int(QDialog::Accepted);
     });
-    dialogs.then([&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        if (!fd)
-            return int(QDialog::Rejected);
-        fd->selectFile(path);
-        return int(QDialog::Accepted);
-    });
+    test::saveReportAs(dialogs, path);
     test::Messages messages;
     mnu_MstRep_Click(index);
     if (messages.count() > 0)

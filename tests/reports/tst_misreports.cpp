@@ -190,15 +190,8 @@ void TestMisReports::enter(QDialog* d, const Entry& entry)
 
 QString TestMisReports::printToPdf(Menu menu, int index, const Entry& entry, QString* heading)
 {
-    const QString folder = qEnvironmentVariableIsSet("VEK_REPORT_OUTPUT_DIR")
-                               ? qEnvironmentVariable("VEK_REPORT_OUTPUT_DIR")
-                               : m_dir.path();
     const QString path =
-        QStringLiteral("%1/%2-%3-%4.pdf")
-            .arg(folder, menuName(menu))
-            .arg(index)
-            .arg(test::currentEngine() == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"));
-    QFile::remove(path);
+        test::reportPdfPath(m_dir.path(), QStringLiteral("%1-%2").arg(menuName(menu)).arg(index));
     test::Dialogs dialogs;
     dialogs.then([&](QDialog* d) {
         auto* dlg = qobject_cast<ReportDialog*>(d);
@@ -211,13 +204,7 @@ QString TestMisReports::printToPdf(Menu menu, int index, const Entry& entry, QSt
         dlg->cmdOK->click();
         return dlg->result();
     });
-    dialogs.then([&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        if (!fd)
-            return int(QDialog::Rejected);
-        fd->selectFile(path);
-        return int(QDialog::Accepted);
-    });
+    test::saveReportAs(dialogs, path);
     test::Messages messages;
     reportMenuHandler(menuName(menu))(index);
     if (messages.count() > 0)
@@ -569,10 +556,7 @@ void TestMisReports::applicationsSubmittedFromTheMainMenu()
         dlg->cmdOK->click();
         return int(QDialog::Accepted);
     });
-    dialogs.then([&](QDialog* d) {
-        qobject_cast<QFileDialog*>(d)->selectFile(path);
-        return int(QDialog::Accepted);
-    });
+    test::saveReportAs(dialogs, path);
     QMenu* reports = main.menu(QStringLiteral("mnuReports"));
     QVERIFY(reports);
     QAction* submitted = main.menuItem(QStringLiteral("mnu_MISRep1"), 0);

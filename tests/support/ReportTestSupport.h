@@ -1,9 +1,11 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "platform/report/crptVekReg.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -59,6 +61,33 @@ inline bool writeFile(const QString& path, const QByteArray& data)
 inline void catchPreviews(QList<QPointer<QWidget>>& into)
 {
     vek::crptVekReg::setPreviewHost([&into](QWidget* preview, bool) { into.append(preview); });
+}
+
+// Where a test saves the report `name` as a PDF: in the folder VEK_REPORT_OUTPUT_DIR names, to look
+// at the pages afterwards, else in `folder`; the engine ends the file name. An older file is removed.
+inline QString reportPdfPath(const QString& folder, const QString& name)
+{
+    const QString dir = qEnvironmentVariableIsSet("VEK_REPORT_OUTPUT_DIR")
+                            ? qEnvironmentVariable("VEK_REPORT_OUTPUT_DIR")
+                            : folder;
+    const QString path =
+        QStringLiteral("%1/%2-%3.pdf")
+            .arg(dir, name,
+                 currentEngine() == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"));
+    QFile::remove(path);
+    return path;
+}
+
+// Answers the next dialog, the file dialog of a "Text File" run, with `path`.
+inline void saveReportAs(Dialogs& dialogs, const QString& path)
+{
+    dialogs.then([path](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd)
+            return int(QDialog::Rejected);
+        fd->selectFile(path);
+        return int(QDialog::Accepted);
+    });
 }
 
 // Closes the previews caught so far.
