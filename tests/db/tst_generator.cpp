@@ -50,8 +50,19 @@ void TestGenerator::fillsConsistentData()
 
     QCOMPARE(counts.applications, 333);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 333);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT vCtrRefNo) FROM regProcessing")), 333);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regContractors")), 40);
+    // A contractor's first upgrading and first review carry its registration number: one
+    // reference then serves both, each application still has its own firm row.
+    QCOMPARE(count(QStringLiteral(
+                 "SELECT COUNT(*) FROM (SELECT DISTINCT vCtrRefNo, npApplTypeId FROM regProcessing) "
+                 "x")),
+             333);
+    QVERIFY(
+        count(QStringLiteral("SELECT COUNT(*) FROM regProcessing p JOIN regContractors c ON c.vpRegNoId = "
+                             "p.vCtrRefNo AND c.npCtrId = p.npCtrId WHERE p.npApplTypeId IN (12, 15)")) > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regContractors")), counts.registrations);
+    QCOMPARE(counts.registrations, 48); // every fifth contractor registered twice
+    QVERIFY(count(QStringLiteral(
+                "SELECT COUNT(*) FROM regContractors WHERE vpRegNoId LIKE '%/2' AND bActive = 0")) > 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), counts.statuses);
     // Every application was received once, and its history belongs to an application.
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 11")), 333);
@@ -70,9 +81,42 @@ void TestGenerator::fillsConsistentData()
             "(SELECT 1 FROM regAppStatuses s WHERE s.npCtrId = p.npCtrId AND s.npRegProcId = p.npRegProcId "
             "AND s.npStatusCode = 40)")),
         0);
-    QCOMPARE(count(QStringLiteral(
-                 "SELECT COUNT(*) FROM regFUStaff f JOIN regProcessing p ON p.vCtrRefNo = f.vfkRefNo")),
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUStaff f JOIN regProcessing p ON p.vCtrRefNo = "
+                                  "f.vfkRefNo AND p.npCtrId = f.npCtrId AND p.npApplTypeId = f.nfkApplID")),
              666);
+    // What the management reports read: firm rows in regions, checklist answers with shortfalls,
+    // file movements some not yet received, contractor status events, meetings matching the
+    // decisions, and work opportunities.
+    QCOMPARE(count(QStringLiteral(
+                 "SELECT COUNT(*) FROM regfUDtls f JOIN region r ON r.Region_Code = f.nRegionID")),
+             333);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppChkLstDtls")), counts.checklist);
+    QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM regAppChkLstDtls WHERE bSubmitted = 0")) > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls")), counts.movements);
+    QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE dRecd_Date IS NULL")) > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls m JOIN Employee e ON e.Emp_Code = "
+                                  "m.nfkSentto JOIN regDocTypes d ON d.npDocumentId = m.nDocumentID")),
+             counts.movements);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT npCtrStatusID) FROM regCtrStatuses")), 4);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses")), counts.statusEvents);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM rndarfWkopp")), counts.opportunities);
+    QVERIFY(counts.opportunities > 0);
+    // A meeting row for each decision at 30 (management) and 40 (board), on the decision's date,
+    // and the meeting it names.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), counts.meetings);
+    QCOMPARE(count(QStringLiteral(
+                 "SELECT COUNT(*) FROM regAppStatuses s WHERE s.npStatusCode IN (30, 40) AND NOT "
+                 "EXISTS (SELECT 1 FROM regMBMeetDtls m WHERE m.nCtrId = s.npCtrId AND "
+                 "m.nRegProcID = s.npRegProcId AND m.dMeetDate = s.dStatus_date AND m.cpMeetType = "
+                 "CASE s.npStatusCode WHEN 30 THEN 'M' ELSE 'B' END)")),
+             0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode IN (30, 40)")),
+             counts.meetings);
+    QCOMPARE(count(QStringLiteral(
+                 "SELECT COUNT(*) FROM regMBMeetDtls d WHERE NOT EXISTS (SELECT 1 FROM regMBMeet m "
+                 "WHERE m.cpLocCode = d.cpLocCode AND m.dMeetDate = d.dMeetDate AND m.cpMeetType = "
+                 "d.cpMeetType)")),
+             0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUEquip")), 666);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 333);
     // The tables kept outside the system: currencies and a factor row of each tag per class.

@@ -4,6 +4,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace vek {
@@ -11,6 +12,8 @@ namespace vek {
 namespace {
 
 constexpr int kClasses = 7;
+constexpr int kRegions = 6;
+constexpr int kEmployees = 20;
 
 struct MainType
 {
@@ -37,6 +40,11 @@ const char* const kPositions[] = {"Site Engineer", "Quantity Surveyor", "Foreman
                                   "Electrician"};
 const char* const kEquipment[] = {"Excavator", "Concrete Mixer", "Tipper Lorry",
                                   "Roller",    "Generator",      "Crane"};
+const char* const kSurnames[] = {"Mushi", "Kweka", "Mwita", "Kimaro", "Said", "Njau", "Massawe", "Temba"};
+const char* const kOtherNames[] = {"Asha", "John", "Neema", "Juma", "Ann", "Baraka", "Rehema", "Peter"};
+const char* const kDocuments[] = {"Application Form", "Evaluation Report", "Certificate"};
+// The checklist items every application answers (finance: turnover, cash in bank, fixed assets).
+const int kChecklistItems[] = {37, 38, 39};
 
 // The status path of an application: received, checklist complete, evaluated, submitted to the
 // management, management decision, submitted to the board, board decision.
@@ -122,7 +130,8 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
     if (m_cn.engine() == Engine::SQLite &&
         !m_cn.exec(QStringLiteral("PRAGMA cache_size = -262144"), {}, error))
         return false;
-    if (!writeCodes(error) || !writeContractors(c, error))
+    if (!writeCodes(error) || !writeReportCodes(error) || !writeContractors(c, error) ||
+        !writeContractorEvents(c, error))
         return false;
     // Secondary indexes are built once after the load: far faster than keeping them up to date
     // row by row. They are rebuilt whether the load succeeded or not.
@@ -136,7 +145,7 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
         return setError(error, rebuildError);
     // Statistics for the planner, so that queries on the new rows take the plans they take on a
     // database that grew in use.
-    return loaded && rebuilt && m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
+    return loaded && rebuilt && writeMeetings(error) && m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
 }
 
 namespace {
@@ -276,6 +285,7 @@ bool Generator::writeContractors(GeneratorCounts* counts, DbError* error)
         QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, "
                        "nfkClassId, nfkCategoryId, bActive, nfkSubTypeId, dYearOfReg, nfkApplID)"),
         QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 11)"));
+    m_regNos = QVector<QString>(m_options.contractors + 1);
     for (int i = 1; i <= m_options.contractors; ++i) {
         const MainType& t = kTypes[r.bounded(int(std::size(kTypes)))];
         const QString name =
@@ -283,14 +293,143 @@ bool Generator::writeContractors(GeneratorCounts* counts, DbError* error)
                 .arg(QString::fromLatin1(pick(r, kFirms)), QString::fromLatin1(pick(r, kSuffix)))
                 .arg(i);
         const QDate registered(2000 + r.bounded(26), 1 + r.bounded(12), 1 + r.bounded(28));
-        if (!insert.write({m_options.location,
-                           QStringLiteral("VEK/%1/%2").arg(registered.year()).arg(i, 5, 10, QLatin1Char('0')),
-                           i, name, t.id, 1 + r.bounded(kClasses), r.bounded(10) == 0 ? 2 : 1,
-                           r.bounded(20) == 0 ? 0 : 1, t.firstSubType + r.bounded(2), sqlDate(registered)},
+        m_regNos[i] = QStringLiteral("VEK/%1/%2").arg(registered.year()).arg(i, 5, 10, QLatin1Char('0'));
+        if (!insert.write({m_options.location, m_regNos.at(i), i, name, t.id, 1 + r.bounded(kClasses),
+                           r.bounded(10) == 0 ? 2 : 1, r.bounded(20) == 0 ? 0 : 1,
+                           t.firstSubType + r.bounded(2), sqlDate(registered)},
                           error))
             return false;
         ++counts->contractors;
+        ++counts->registrations;
     }
+    return insert.flush(error) && tx.commit(error);
+}
+
+bool Generator::writeReportCodes(DbError* error)
+{
+    Transaction tx(m_cn);
+    const auto empty = [&](const char* table, bool* isEmpty) {
+        const QVariant n =
+            m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, error);
+        *isEmpty = n.isValid() && n.toInt() == 0;
+        return n.isValid();
+    };
+    bool none = false;
+    if (!empty("region", &none))
+        return false;
+    if (none) {
+        Batch insert(m_cn, QStringLiteral("INSERT INTO region (Region_Code, Region_Name)"),
+                     QStringLiteral("(?, ?)"));
+        for (int n = 1; n <= kRegions; ++n)
+            if (!insert.write({n, QString::fromLatin1(kTowns[n - 1])}, error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    if (!empty("regDocTypes", &none))
+        return false;
+    if (none) {
+        Batch insert(m_cn, QStringLiteral("INSERT INTO regDocTypes (cpLocCode, npDocumentId, vDocDesc)"),
+                     QStringLiteral("(?, ?, ?)"));
+        for (int n = 0; n < int(std::size(kDocuments)); ++n)
+            if (!insert.write({m_options.location, n + 1, QString::fromLatin1(kDocuments[n])}, error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    if (!empty("Employee", &none))
+        return false;
+    if (none) {
+        Batch insert(m_cn, QStringLiteral("INSERT INTO Employee (Emp_Code, SurName, other_name)"),
+                     QStringLiteral("(?, ?, ?)"));
+        for (int n = 1; n <= kEmployees; ++n)
+            if (!insert.write(
+                    {n, QString::fromLatin1(kSurnames[n % std::size(kSurnames)]),
+                     QString::fromLatin1(kOtherNames[(n / std::size(kSurnames)) % std::size(kOtherNames)])},
+                    error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    return tx.commit(error);
+}
+
+bool Generator::writeContractorEvents(GeneratorCounts* counts, DbError* error)
+{
+    QRandomGenerator r(m_options.seed + 2);
+    const QVariant loc = m_options.location, user = m_options.userId;
+    const QVariant today = sqlDate(QDate::currentDate());
+    Transaction tx(m_cn);
+    Batch events(
+        m_cn,
+        QStringLiteral("INSERT INTO regCtrStatuses (cpLocCode, vpRegNoId, npCtrId, VRemarks, "
+                       "npCtrStatusID, dStatus_date, vDocRefNo, nAmount, vfkUserId, dLast_Update_date)"),
+        QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
+    Batch opportunities(m_cn,
+                        QStringLiteral("INSERT INTO rndarfWkopp (npCtrId, dProjStartDate, dProjActDate)"),
+                        QStringLiteral("(?, ?, ?)"));
+    QSqlQuery copy(m_cn.database());
+    if (!copy.prepare(
+            QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, "
+                           "nfkTypeId, nfkClassId, nfkCategoryId, bActive, nfkSubTypeId, dYearOfReg, "
+                           "nfkApplID) SELECT cpLocCode, ?, npCtrId, vCtrName, nfkTypeId, ?, "
+                           "nfkCategoryId, ?, nfkSubTypeId, dYearOfReg, nfkApplID FROM regContractors "
+                           "WHERE vpRegNoId = ?")))
+        return setError(error, DbError::fromSql(copy.lastError(), m_cn.engine()));
+    for (int i = 1; i < m_regNos.size(); ++i) {
+        const QString& regNo = m_regNos.at(i);
+        // A second registration in another class; every other one is no longer active.
+        if (i % 5 == 0) {
+            if (!m_cn.execPrepared(
+                    copy, {regNo + QStringLiteral("/2"), 1 + r.bounded(kClasses), i % 10 == 0 ? 0 : 1, regNo},
+                    error))
+                return false;
+            ++counts->registrations;
+        }
+        const QDate first(2012 + r.bounded(12), 1 + r.bounded(12), 1 + r.bounded(28));
+        QList<QPair<int, QDate>> happened;
+        if (i % 10 == 0)
+            happened << qMakePair(15, first) << qMakePair(20, first.addDays(60 + r.bounded(90)));
+        if (i % 15 == 0)
+            happened << qMakePair(30, first.addDays(400));
+        else if (i % 20 == 0)
+            happened << qMakePair(25, first.addDays(200));
+        for (const auto& [code, day] : std::as_const(happened)) {
+            if (!events.write({loc, regNo, i, QStringLiteral("event %1").arg(code), code, sqlDate(day),
+                               QStringLiteral("EV/%1/%2").arg(i).arg(code), user, today},
+                              error))
+                return false;
+            ++counts->statusEvents;
+        }
+        if (i % 20 == 0) {
+            for (int k = 1 + r.bounded(3); k > 0; --k) {
+                const QDate start(2010 + r.bounded(15), 1 + r.bounded(12), 1 + r.bounded(28));
+                if (!opportunities.write(
+                        {i, sqlDate(start),
+                         r.bounded(4) == 0 ? QVariant() : sqlDate(start.addDays(200 + r.bounded(500)))},
+                        error))
+                    return false;
+                ++counts->opportunities;
+            }
+        }
+    }
+    return events.flush(error) && opportunities.flush(error) && tx.commit(error);
+}
+
+bool Generator::writeMeetings(DbError* error)
+{
+    Transaction tx(m_cn);
+    Batch insert(
+        m_cn,
+        QStringLiteral("INSERT INTO regMBMeet (cpLocCode, dMeetDate, cpMeetType, vMeetDtls, vfkUserId)"),
+        QStringLiteral("(?, ?, ?, ?, ?)"));
+    for (const auto& [day, type] : std::as_const(m_meetings))
+        if (!insert.write({m_options.location, sqlDate(day), QString(type),
+                           type == QLatin1Char('M') ? QStringLiteral("Management meeting")
+                                                    : QStringLiteral("Board meeting"),
+                           m_options.userId},
+                          error))
+            return false;
     return insert.flush(error) && tx.commit(error);
 }
 
@@ -301,7 +440,13 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
     const QDateTime stamp = QDateTime::currentDateTime();
     const int contractors = qMax(1, m_options.contractors);
     QHash<int, int> serials; // applications so far per contractor
+    QHash<int, int> carried; // per contractor: 1 its upgrading, 2 its review carries the registration number
     qint64 staffSno = 0, equipSno = 0;
+    const QVariant lastMeetRow =
+        m_cn.scalar(QStringLiteral("SELECT MAX(npSNo) FROM regMBMeetDtls"), {}, error);
+    if (error && *error)
+        return false;
+    qint64 meetSno = lastMeetRow.toLongLong();
 
     for (int start = 0; start < m_options.applications; start += m_options.batchSize) {
         Transaction tx(m_cn);
@@ -318,11 +463,28 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
                 "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date)"),
             QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, 'NA', ?, ?)"));
-        Batch profile(m_cn,
-                      QStringLiteral("INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, "
-                                     "nCategoryId, vPostalAdd, vTownVill, vTelePhone, vEmail, nRegCap, "
-                                     "nPaidUpCap, nYearofReg, nCashinBank, vfkUserId, dLast_Update_date)"),
-                      QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch profile(
+            m_cn,
+            QStringLiteral("INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, "
+                           "nCategoryId, vPostalAdd, vTownVill, vTelePhone, vEmail, nRegCap, "
+                           "nPaidUpCap, nYearofReg, nCashinBank, vfkUserId, dLast_Update_date, nRegionID)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch checklist(
+            m_cn,
+            QStringLiteral("INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, "
+                           "nfkCritDtlId, bSubmitted, dSub_Date, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch movement(
+            m_cn,
+            QStringLiteral("INSERT INTO regFileMvmtDtls (dSent_Date, nfkSenderId, vSenderRemarks, "
+                           "nfkSentto, dRecd_Date, vRemarks, cpLocCode, vRefNo, nDocumentID, vfkUserId, "
+                           "dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch meeting(m_cn,
+                      QStringLiteral("INSERT INTO regMBMeetDtls (cpLocCode, dMeetDate, cpMeetType, nCtrId, "
+                                     "nClassApplied, nClassApproved, nDecision, vRemarks, npSNo, nRegProcID, "
+                                     "vfkUserID, dLast_Update_Date)"),
+                      QStringLiteral("(?, ?, ?, ?, ?, ?, 1, 'NA', ?, ?, ?, ?)"));
         Batch staff(
             m_cn,
             QStringLiteral(
@@ -341,10 +503,16 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             const int type = serial == 1 ? 11 : (r.bounded(10) == 0 ? 13 : (r.bounded(2) ? 12 : 15));
             const MainType& t = kTypes[r.bounded(int(std::size(kTypes)))];
             const QDate received = QDate(2015, 1, 1).addDays(r.bounded(4000));
-            const QString ref = QStringLiteral("%1/REG/%2/%3")
-                                    .arg(m_options.location)
-                                    .arg(received.year())
-                                    .arg(i + 1, 6, 10, QLatin1Char('0'));
+            // A contractor's first upgrading and first review carry its registration number.
+            const int carries = type == 12 ? 1 : (type == 15 ? 2 : 0);
+            const bool carried_ = carries && !(carried.value(ctr) & carries) && ctr < m_regNos.size();
+            if (carried_)
+                carried[ctr] |= carries;
+            const QString ref = carried_ ? m_regNos.at(ctr)
+                                         : QStringLiteral("%1/REG/%2/%3")
+                                               .arg(m_options.location)
+                                               .arg(received.year())
+                                               .arg(i + 1, 6, 10, QLatin1Char('0'));
             const QString name =
                 QStringLiteral("%1 %2 %3")
                     .arg(QString::fromLatin1(pick(r, kFirms)), QString::fromLatin1(pick(r, kSuffix)))
@@ -368,7 +536,9 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 return false;
             ++counts->applications;
             QDate day = received;
+            QDate stageDays[std::size(kPath)];
             for (int s = 0; s <= stage; ++s) {
+                stageDays[s] = day;
                 const QString doc = s == 0 ? QStringLiteral("R%1").arg(i + 1) : QStringLiteral("NA");
                 if (!status.write(
                         {loc, ctr, type, serial, kPath[s], sqlDate(day), doc, user, sqlDateTime(stamp)},
@@ -390,10 +560,46 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                                 QString::fromLatin1(pick(r, kTowns)),
                                 QStringLiteral("+255 22 %1").arg(1000000 + r.bounded(8999999)),
                                 QStringLiteral("info%1@example.com").arg(ctr), capital, capital / 2,
-                                received.year() - r.bounded(20), capital / 4, user, sqlDate(received)},
+                                received.year() - r.bounded(20), capital / 4, user, sqlDate(received),
+                                1 + r.bounded(kRegions)},
                                error))
                 return false;
             ++counts->profiles;
+            // Checklist answers once the checklist is complete; now and then an item not handed in.
+            if (stage >= 1) {
+                for (int k = 0; k < int(std::size(kChecklistItems)); ++k) {
+                    if (!checklist.write({loc, ctr, serial, k + 1, kChecklistItems[k],
+                                          r.bounded(6) == 0 ? 0 : 1, sqlDate(stageDays[1]), user,
+                                          sqlDate(stageDays[1])},
+                                         error))
+                        return false;
+                    ++counts->checklist;
+                }
+            }
+            // Every tenth file moves between two employees; some are not received yet.
+            if (i % 10 == 0) {
+                const QDate sent = received.addDays(2 + r.bounded(10));
+                const bool arrived = r.bounded(5) != 0;
+                if (!movement.write({sqlDate(sent), 1 + r.bounded(kEmployees), QStringLiteral("for action"),
+                                     1 + r.bounded(kEmployees),
+                                     arrived ? sqlDate(sent.addDays(1 + r.bounded(5))) : QVariant(),
+                                     arrived ? QVariant(QStringLiteral("received")) : QVariant(), loc, ref,
+                                     1 + r.bounded(int(std::size(kDocuments))), user, sqlDate(sent)},
+                                    error))
+                    return false;
+                ++counts->movements;
+            }
+            // The management meeting of the decision at 30 and the board meeting of the one at 40.
+            for (const auto& [at, type] : {qMakePair(4, QChar(u'M')), qMakePair(6, QChar(u'B'))}) {
+                if (stage < at)
+                    continue;
+                if (!meeting.write({loc, sqlDate(stageDays[at]), QString(type), ctr, classApplied,
+                                    approvedClass, ++meetSno, serial, user, sqlDateTime(stamp)},
+                                   error))
+                    return false;
+                m_meetings.insert(qMakePair(stageDays[at], type));
+                ++counts->meetings;
+            }
             for (int k = 0; k < 2; ++k) {
                 const int years = 1 + r.bounded(30);
                 if (!staff.write({++staffSno, loc, QStringLiteral("Staff %1-%2").arg(i + 1).arg(k + 1),
@@ -411,7 +617,8 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 ++counts->equipment;
             }
         }
-        for (Batch* b : {&application, &status, &profile, &staff, &equipment})
+        for (Batch* b :
+             {&application, &status, &profile, &staff, &equipment, &checklist, &movement, &meeting})
             if (!b->flush(error))
                 return false;
         if (!tx.commit(error))

@@ -2,6 +2,10 @@
 
 #include "platform/db/Connection.h"
 
+#include <QDate>
+#include <QPair>
+#include <QSet>
+#include <QVector>
 #include <functional>
 
 namespace vek {
@@ -27,6 +31,12 @@ struct GeneratorCounts
     qint64 profiles = 0;
     qint64 staff = 0;
     qint64 equipment = 0;
+    qint64 registrations = 0; // regContractors rows, second registrations included
+    qint64 statusEvents = 0;  // suspensions, reinstatements and deletions of contractors
+    qint64 checklist = 0;     // checklist answers
+    qint64 movements = 0;     // file movements
+    qint64 meetings = 0;      // management and board meeting rows
+    qint64 opportunities = 0; // work opportunities
 };
 
 class Generator
@@ -45,7 +55,14 @@ private:
     bool writeCodes(DbError* error);
     // The tables other systems keep (currencies, requirement factors), where they are empty.
     bool writeOutsideTables(DbError* error);
+    // Regions, document kinds and employees, where they are empty.
+    bool writeReportCodes(DbError* error);
     bool writeContractors(GeneratorCounts* counts, DbError* error);
+    // Per contractor: a second registration for some (inactive for some of those), status events
+    // and work opportunities.
+    bool writeContractorEvents(GeneratorCounts* counts, DbError* error);
+    // The meetings the meeting rows name, once each.
+    bool writeMeetings(DbError* error);
     bool writeApplications(GeneratorCounts* counts, DbError* error);
     // Index names and their definitions, as the database reports them.
     bool dropSecondaryIndexes(QList<QPair<QString, QString>>* indexes, DbError* error);
@@ -54,6 +71,8 @@ private:
     Connection& m_cn;
     GeneratorOptions m_options;
     std::function<void(qint64)> m_progress;
+    QVector<QString> m_regNos;            // each contractor's registration number, by id
+    QSet<QPair<QDate, QChar>> m_meetings; // the meetings the meeting rows name
 };
 
 } // namespace vek
