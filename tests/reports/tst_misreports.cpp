@@ -444,10 +444,14 @@ void TestMisReports::multipleRegistrationTakesContractorsWithAnActiveRow()
     mnuRegCtr_Click(1);
     QCOMPARE(messages.count(), 0);
     QCOMPARE(m_previews.size(), 1);
-    const report::ReportDocument& doc = mainReportControl().lastDocument();
-    const QString text = doc.pageTexts(0).join(QLatin1Char(' '));
+    // The preview's pages, as the board would save them from it.
+    const QString pdf = test::reportPdfPath(m_dir.path(), QStringLiteral("ContMultReg"));
+    QString why;
+    QVERIFY2(mainReportControl().lastDocument().writePdf(pdf, &why), qPrintable(why));
+    const QString text = test::squeezed(test::pdfText(pdf));
     for (const char* s :
-         {"REG/100/A", "REG/100/B", "Alpha Builders", "Active", "Inactive", "Registrations: 2"})
+         {"REGISTERED CONTRACTORS", "Alpha Builders (contractor 100)", "REG/100/A Building Works",
+          "REG/100/B Civil Works", "Active", "Inactive", "Registrations: 2", "Contractors: 1"})
         QVERIFY2(text.contains(QLatin1String(s)), qPrintable(text));
     for (const char* s : {"REG/300", "REG/200", "REG/400"})
         QVERIFY2(!text.contains(QLatin1String(s)), qPrintable(text));

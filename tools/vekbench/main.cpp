@@ -19,8 +19,10 @@
 #include "platform/db/Transaction.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/ui/MsgBox.h"
+#include "reports/MisReports.h"
 #include "reports/ReportDialogs.h"
 #include "shell/MDIVekReg.h"
+#include "shell/ReportControl.h"
 #include "shell/Session.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
@@ -451,6 +453,137 @@ void benchRecordset(const Target& target, int runs)
     cnVEK().close();
 }
 
+// A bound value written as a literal, for the database's own command-line client.
+QString sqlLiteral(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return QStringLiteral("'%1'").arg(v.toDate().toString(Qt::ISODate));
+    case QMetaType::QDateTime:
+        return QStringLiteral("'%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return v.toString();
+    default:
+        return QStringLiteral("'%1'").arg(v.toString().replace(QLatin1Char('\''), QStringLiteral("''")));
+    }
+}
+
+// The statement with its bound values written in.
+QString inlined(const QString& sql, const QVariantList& values)
+{
+    QString out;
+    int next = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?') && next < values.size())
+            out += sqlLiteral(values.at(next++));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Seconds the database's own client (sqlite3, psql) takes for `script`, its output thrown away.
+double clientSeconds(const Target& target, const QString& script)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    if (target.source.engine == Engine::SQLite) {
+        p.setProgram(QStringLiteral("sqlite3"));
+        p.setArguments({target.source.path});
+    } else {
+        const DataSource& s = target.source;
+        p.setProgram(QStringLiteral("psql"));
+        p.setArguments({QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                        QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), s.host, QStringLiteral("-p"),
+                        QString::number(s.port), QStringLiteral("-U"), s.user, QStringLiteral("-d"),
+                        s.dbName});
+    }
+    QElapsedTimer t;
+    t.start();
+    p.start();
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        die(QStringLiteral("%1: %2").arg(p.program(), QString::fromLocal8Bit(p.readAllStandardError())));
+    return seconds(t);
+}
+
+// Each report of the M&IS menus: its query built from the menu's request and read to the last row
+// through the program's connection, against the same statement in the database's own client.
+// Multiple Registration adds the statement that finds its contractors.
+void benchMisReports(const Target& target, int runs)
+{
+    using namespace misreports;
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    const QString workTable =
+        target.source.engine == Engine::SQLite
+            ? QStringLiteral("CREATE TEMP TABLE tmpBrdSubDet (npCtrID BIGINT, vfkRefNo TEXT);\n")
+            : QStringLiteral("CREATE TEMP TABLE tmpBrdSubDet (npCtrID BIGINT, vfkRefNo citext);\n");
+    const QString someRef =
+        cnVEK()
+            .scalar(QStringLiteral("SELECT MIN(vCtrRefNo) FROM regProcessing WHERE npApplTypeId = 11"))
+            .toString();
+    for (const Item& it : items()) {
+        if (it.ask == Ask::Window)
+            continue;
+        Answers a;
+        a.date1 = QDate(2018, 1, 1);
+        a.date2 = QDate(2022, 12, 31);
+        a.serverTime = QDateTime::currentDateTime();
+        const bool multiple = it.ask == Ask::Nothing;
+        QString rawPrefix;
+        Line line{QStringLiteral("%1 %2").arg(menuName(it.menu)).arg(it.index), {}, {}, {}};
+        qint64 rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            if (multiple)
+                check(multipleRegistrationIds(cnVEK(), &a.ctrIds, &e), QStringLiteral("multiple"), e);
+            if (it.menu == Menu::MISRep && it.index == 17) {
+                check(RefillBrdSubDet(cnVEK(), someRef, &e), QStringLiteral("work table"), e);
+                rawPrefix =
+                    workTable +
+                    QStringLiteral("INSERT INTO tmpBrdSubDet SELECT npCtrId, vCtrRefNo FROM regProcessing "
+                                   "WHERE vCtrRefNo = %1 ORDER BY npCtrId LIMIT 1;\n")
+                        .arg(sqlLiteral(someRef));
+            }
+            const Request request = buildRequest(it, a);
+            report::ReportRequest rr;
+            rr.templateName = request.templateFile;
+            rr.selection = request.selection;
+            QString why;
+            const QString path = report::ReportTemplate::find(request.templateFile, &why);
+            const std::optional<report::ReportTemplate> tpl = report::ReportTemplate::load(path, &why);
+            if (!tpl)
+                die(why);
+            report::ReportQuery query;
+            if (!report::buildReportQuery(*tpl, rr, cnVEK().engine(), &query, &why))
+                die(why);
+            rows = readAll(cnVEK(), query.sql, query.values);
+            line.program << seconds(t);
+            QString script = rawPrefix;
+            if (multiple)
+                script +=
+                    QStringLiteral("SELECT npCtrId FROM regContractors WHERE npCtrId IS NOT NULL GROUP BY "
+                                   "npCtrId HAVING COUNT(*) > 1 AND SUM(CASE WHEN bActive = 1 THEN 1 ELSE 0 "
+                                   "END) > 0 ORDER BY npCtrId;\n");
+            script += inlined(query.sql, query.values) + QStringLiteral(";\n");
+            line.raw << clientSeconds(target, script);
+        }
+        line.extra = QStringLiteral("%1 rows").arg(rows);
+        printLine(line);
+    }
+    cnVEK().close();
+}
+
 // The four pending lists of the board windows, through the program and as their one statement.
 void benchBoardLists(const Target& target, int runs)
 {
@@ -551,8 +684,9 @@ int main(int argc, char* argv[])
                                   QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption only(
         QStringLiteral("only"),
-        QStringLiteral("Measurements to run: picklist,report,recordset,sweep,startup,boardlists."),
-        QStringLiteral("names"), QStringLiteral("picklist,report,recordset,sweep,startup,boardlists"));
+        QStringLiteral("Measurements to run: picklist,report,recordset,sweep,startup,boardlists,misreports."),
+        QStringLiteral("names"),
+        QStringLiteral("picklist,report,recordset,sweep,startup,boardlists,misreports"));
     const QCommandLineOption child(QStringLiteral("child"), QStringLiteral("(internal)"),
                                    QStringLiteral("what"));
     const QCommandLineOption childSource(QStringLiteral("source"), QStringLiteral("(internal)"),
@@ -614,6 +748,8 @@ int main(int argc, char* argv[])
             benchRecordset(target, r);
         if (wanted.contains(QLatin1String("boardlists")))
             benchBoardLists(target, r);
+        if (wanted.contains(QLatin1String("misreports")))
+            benchMisReports(target, r);
         if (wanted.contains(QLatin1String("sweep")) || wanted.contains(QLatin1String("startup")))
             benchSweep(target, work.path(), r, wanted.contains(QLatin1String("startup")));
     }
