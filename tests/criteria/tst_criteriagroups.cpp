@@ -112,6 +112,49 @@ private slots:
         QCOMPARE(countWhere(QStringLiteral("regCritGrpMstr"), QStringLiteral("1 = 1"), {}), expected);
     }
 
+    void theGroupCellsAreChecked_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        const QString system = gridmaster::kSystemTitle;
+        QTest::newRow("a blank name")
+            << "vCritGrpName"
+            << "  " << gridmaster::blankMessage("Criteria Group Names") << kApplicationTitle << "MANPOWER";
+        QTest::newRow("another group's name") << "vCritGrpName"
+                                              << "FINANCE" << critmaster::kDuplicate << system << "MANPOWER";
+        QTest::newRow("a flag other than Y or N") << "cChkLstGrp"
+                                                  << "X" << gridmaster::kOnlyYN << system << "N";
+        QTest::newRow("a small y") << "cDistCrit"
+                                   << "y"
+                                   << ""
+                                   << ""
+                                   << "Y";
+    }
+    void theGroupCellsAreChecked()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        exec(QStringLiteral("UPDATE regCritGrpMstr SET cChkLstGrp = 'N' WHERE npCritGrpId = 51"));
+        auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+        MasterDriver d(w.get());
+        Messages m;
+        d.click("cmdEdit");
+        const int row = d.rowOf(QStringLiteral("MANPOWER"));
+        QCOMPARE(d.type(row, field, text), message.isEmpty());
+        QCOMPARE(m.last().text, message);
+        QCOMPARE(m.last().title, title);
+        QCOMPARE(d.text(row, field), shown);
+        // The marks are never typed, nor a distribution row's text.
+        QVERIFY(!(d.model()->flags(d.model()->index(row, d.column(QStringLiteral("fMarks")))) &
+                  Qt::ItemIsEditable));
+    }
+
     void onlyAnEnteredDistributionFlagStampsTheGroup_data()
     {
         QTest::addColumn<QString>("field");
@@ -230,6 +273,12 @@ private slots:
         d.click("cmdEdit");
         QAbstractItemModel* points = w->dgdCritDist->model();
         const int col = w->dgdCritDist->gridModel()->columnOfField(QStringLiteral("fMarks"));
+        // Points are numbers; the description is never typed.
+        QVERIFY(!points->setData(points->index(1, col), QStringLiteral("abc")));
+        QCOMPARE(m.last().text, critmaster::kOnlyNumbers);
+        const int desc = w->dgdCritDist->gridModel()->columnOfField(QStringLiteral("vDistDesc"));
+        QVERIFY(!(points->flags(points->index(0, desc)) & Qt::ItemIsEditable));
+        m.clear();
         QVERIFY(points->setData(points->index(0, col), QStringLiteral("40")));
         d.click("cmdCancel");
         QCOMPARE(num(points->index(0, col).data()), QStringLiteral("1"));
