@@ -1,0 +1,259 @@
+#include "RenameReferenceNo.h"
+
+#include "ReferenceColumns.h"
+#include "platform/db/Keys.h"
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+QVariant idOrNull(qint64 id)
+{
+    return id != 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+QVariantList tieValues(const ReferenceColumn& column, const AppDetailKey& app)
+{
+    QVariantList values{app.locCode};
+    if (column.tie != RowTie::LocationOnly)
+        values << app.ctrId;
+    if (column.tie == RowTie::LocationContractorAndSerial)
+        values << app.regProcId;
+    return values;
+}
+
+bool refuse(RenameResult* result, const QString& message)
+{
+    result->message = message;
+    return false;
+}
+
+} // namespace
+
+QString RenameReferenceNo::newReference(const QString& prefix, const QString& classPart,
+                                        const QString& oldRef)
+{
+    const QString old = oldRef.trimmed();
+    const int slash = old.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    return prefix.trimmed() + classPart.trimmed() + old.mid(slash);
+}
+
+QString RenameReferenceNo::classPart(bool registered, const QString& approvedClass,
+                                     const QString& appliedClass)
+{
+    if (registered && !approvedClass.trimmed().isEmpty())
+        return approvedClass.trimmed();
+    return appliedClass.trimmed();
+}
+
+std::optional<RenamePath> RenameReferenceNo::pathOf(const QString& refNo, DbError* error) const
+{
+    bool found = false;
+    DbError e;
+    m_connection.scalar(
+        QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ? AND npApplTypeId <> ?"),
+        {refNo.trimmed(), appltype::kFirstRegistration}, &e, &found);
+    if (e) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    return found ? RenamePath::ClassOnly : RenamePath::Full;
+}
+
+std::optional<QString> RenameReferenceNo::prefixFor(const AppDetailKey& app, DbError* error) const
+{
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(q,
+                           QStringLiteral("SELECT c.vPreFixVal FROM regProcessing a"
+                                          " JOIN tblControlId c ON c.cpType = 'T' AND c.npCtrlId = a.nTypeId"
+                                          " WHERE a.npCtrId = ? AND a.npRegProcId = ?"
+                                          " ORDER BY CASE WHEN c.cpLocCode = a.cpLocCode THEN 0 ELSE 1 END,"
+                                          " c.cpLocCode, c.npCtrlId, c.cpType, c.vModuleID, c.vTblName"),
+                           {app.ctrId, app.regProcId}, error))
+        return std::nullopt;
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+std::optional<QString> RenameReferenceNo::classText(qint64 classId, DbError* error) const
+{
+    if (classId == 0)
+        return QString();
+    DbError e;
+    const QVariant v = m_connection.scalar(
+        QStringLiteral("SELECT vClassDesc FROM regContrClass WHERE npClassID = ?"), {classId}, &e);
+    if (e) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    return v.toString().trimmed();
+}
+
+std::optional<QString> RenameReferenceNo::proposedReference(const BasicInfo& info, QString* message,
+                                                            DbError* error) const
+{
+    const auto prefix = prefixFor(info.app, error);
+    const auto approved = classText(info.registered ? info.classApprovedId : 0, error);
+    const auto applied = classText(info.classAppliedId, error);
+    if (!prefix || !approved || !applied)
+        return std::nullopt;
+    const QString ref =
+        newReference(*prefix, classPart(info.registered, *approved, *applied), info.app.refNo);
+    if (ref.isNull()) {
+        if (message)
+            *message = renametext::kNoSlash.arg(info.app.refNo.trimmed());
+        return std::nullopt;
+    }
+    return ref;
+}
+
+RenameResult RenameReferenceNo::save(const BasicInfo& info) const
+{
+    RenameResult result;
+    Transaction tx(m_connection);
+    if (!tx) {
+        result.error = tx.error();
+        return result;
+    }
+    DbError& e = result.error;
+    // The application's row first: a save of its details waits, or has landed, before anything
+    // here is read.
+    if (!lockRow(m_connection, QStringLiteral("regProcessing"),
+                 QStringLiteral("npCtrId = ? AND npRegProcId = ?"), {info.app.ctrId, info.app.regProcId}, &e))
+        return result;
+    bool found = false;
+    const QVariant stored = m_connection.scalar(
+        QStringLiteral(
+            "SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),
+        {info.app.ctrId, info.app.regProcId, info.app.locCode}, &e, &found);
+    if (e)
+        return result;
+    if (!found || stored.toString().trimmed().compare(info.app.refNo.trimmed(), Qt::CaseInsensitive) != 0) {
+        refuse(&result, renametext::kChangedMeanwhile);
+        return result;
+    }
+    // Another application may be given this reference only under the reference's name lock.
+    if (!lockName(m_connection, QStringLiteral("refno:") + info.app.refNo.trimmed().toLower(), &e))
+        return result;
+    const auto path = pathOf(info.app.refNo, &e);
+    if (!path)
+        return result;
+    if (*path != info.path) {
+        refuse(&result, renametext::kPathChanged);
+        return result;
+    }
+
+    if (info.path == RenamePath::ClassOnly) {
+        if (!m_connection.exec(
+                QStringLiteral(
+                    "UPDATE regProcessing SET nClassApplied = ? WHERE npCtrId = ? AND npRegProcId = ?"),
+                {idOrNull(info.classAppliedId), info.app.ctrId, info.app.regProcId}, &e))
+            return result;
+        result.newRefNo = info.app.refNo.trimmed();
+    } else if (!saveFull(info, &result)) {
+        return result;
+    }
+    result.ok = tx.commit(&e);
+    return result;
+}
+
+bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) const
+{
+    DbError& e = result->error;
+    QString message;
+    const auto proposed = proposedReference(info, &message, &e);
+    if (!proposed)
+        return refuse(result, message);
+    const QString oldRef = info.app.refNo.trimmed();
+    const QString newRef = *proposed;
+    const bool sameRef = newRef.compare(oldRef, Qt::CaseInsensitive) == 0;
+    if (!sameRef) {
+        if (!lockName(m_connection, QStringLiteral("refno:") + newRef.toLower(), &e))
+            return false;
+        bool used = false;
+        m_connection.scalar(QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ?"), {newRef}, &e,
+                            &used);
+        if (e)
+            return false;
+        if (used)
+            return refuse(result, renametext::kReferenceUsed.arg(newRef));
+    }
+    const QString regNo = info.regNo.trimmed();
+    const QString oldRegNo = info.oldRegNo.trimmed();
+    const bool numberChanges = info.registered && regNo.compare(oldRegNo, Qt::CaseInsensitive) != 0;
+    if (info.registered) {
+        if (!lockName(m_connection, QStringLiteral("regno:") + oldRegNo.toLower(), &e))
+            return false;
+        bool present = false;
+        m_connection.scalar(
+            QStringLiteral("SELECT 1 FROM regContractors WHERE vpRegNoId = ? AND npCtrId = ?"),
+            {oldRegNo, info.app.ctrId}, &e, &present);
+        if (e)
+            return false;
+        if (!present)
+            return refuse(result, renametext::kNoRegister.arg(oldRegNo));
+    }
+    if (numberChanges) {
+        if (!lockName(m_connection, QStringLiteral("regno:") + regNo.toLower(), &e))
+            return false;
+        bool used = false;
+        m_connection.scalar(QStringLiteral("SELECT 1 FROM regContractors WHERE vpRegNoId = ?"), {regNo}, &e,
+                            &used);
+        if (e)
+            return false;
+        if (used)
+            return refuse(result, renametext::kNumberUsed.arg(regNo));
+    }
+
+    for (const ReferenceColumn& column : ReferenceColumns::renamed()) {
+        const bool profile = column.table.compare(QLatin1String("regfUDtls"), Qt::CaseInsensitive) == 0;
+        QVariantList values{newRef};
+        if (profile)
+            values << idOrNull(info.categoryId);
+        values << oldRef << tieValues(column, info.app);
+        if (!m_connection.execKept(
+                ReferenceColumns::updateSql(column, profile ? QStringLiteral("nCategoryID = ?") : QString()),
+                values, &e))
+            return false;
+    }
+
+    QString app = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ?, nClassApplied = ?, nCategoryId = ?,"
+                                 " vAppName = ?");
+    QVariantList appValues{newRef, idOrNull(info.classAppliedId), idOrNull(info.categoryId),
+                           info.name.trimmed()};
+    if (info.registered) {
+        app += QStringLiteral(", dApprovedDate = ?, nClassApproved = ?");
+        appValues << sqlDate(info.approvalDate) << idOrNull(info.classApprovedId);
+    }
+    app += QStringLiteral(" WHERE npCtrId = ? AND npRegProcId = ?");
+    appValues << info.app.ctrId << info.app.regProcId;
+    if (!m_connection.exec(app, appValues, &e))
+        return false;
+
+    if (info.registered) {
+        if (!m_connection.exec(QStringLiteral("UPDATE regContractors SET vpRegNoId = ?, nfkCategoryId = ?,"
+                                              " nfkClassId = ?, vCtrName = ?, dYearOfReg = ?"
+                                              " WHERE vpRegNoId = ? AND npCtrId = ?"),
+                               {regNo, idOrNull(info.categoryId), idOrNull(info.classApprovedId),
+                                info.name.trimmed(), sqlDate(info.approvalDate), oldRegNo, info.app.ctrId},
+                               &e))
+            return false;
+        // The contractor's status events follow the register's number.
+        if (numberChanges &&
+            !m_connection.exec(
+                QStringLiteral("UPDATE regCtrStatuses SET vpRegNoId = ? WHERE vpRegNoId = ? AND npCtrId = ?"),
+                {regNo, oldRegNo, info.app.ctrId}, &e))
+            return false;
+    }
+    result->newRefNo = newRef;
+    return true;
+}
+
+} // namespace vek

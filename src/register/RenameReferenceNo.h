@@ -1,0 +1,104 @@
+#pragma once
+
+#include "applicant/AppDetailTables.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace vek {
+
+namespace renametext {
+inline const QString kNoSlash = QStringLiteral("The reference number %1 holds no \"/\", so its new form "
+                                               "cannot be made. The reference is left as it is.");
+inline const QString kChangedMeanwhile =
+    QStringLiteral("The reference number of this application was changed by another user meanwhile. "
+                   "Nothing was saved; search the application again.");
+inline const QString kPathChanged =
+    QStringLiteral("Another application was given this reference number meanwhile. Nothing was saved; "
+                   "search the application again.");
+inline const QString kReferenceUsed =
+    QStringLiteral("The reference number %1 is already used by another application. Nothing was saved.");
+inline const QString kNumberUsed =
+    QStringLiteral("The registration number %1 is already used by another contractor. Nothing was saved.");
+inline const QString kNoRegister =
+    QStringLiteral("The registration number %1 is no longer in the register. Nothing was saved; search the "
+                   "application again.");
+} // namespace renametext
+
+// How a save changes an application: the whole reference with the basic information, or only
+// the applied class (when an application of another type than a first registration carries the
+// reference, at any location).
+enum class RenamePath
+{
+    Full,
+    ClassOnly,
+};
+
+// The changed basic information of the bound application, as the window hands it to the save.
+struct BasicInfo
+{
+    AppDetailKey app; // the bound application: location, contractor, serial, reference, type
+    RenamePath path = RenamePath::Full; // as the search decided it
+    QString name;                       // trimmed
+    qint64 categoryId = 0;
+    qint64 classAppliedId = 0;
+    bool registered = false;
+    qint64 classApprovedId = 0; // registered only; 0: none chosen
+    QDate approvalDate;         // registered only
+    QString regNo;              // registered only: the number the user leaves
+    QString oldRegNo;           // registered only: the number as loaded
+};
+
+// What a save did.
+struct RenameResult
+{
+    bool ok = false;
+    QString newRefNo; // the application's reference after the save
+    QString message;  // a refusal of ours (empty when the database refused: see `error`)
+    DbError error;
+};
+
+// The save of the change of a contractor's basic information: renames an application's
+// reference over every declared reference column, in one transaction, or writes the applied
+// class alone. No widgets; refusals are returned, never shown.
+class RenameReferenceNo
+{
+public:
+    explicit RenameReferenceNo(Connection& connection) : m_connection(connection) {}
+
+    // The new reference: the prefix, the class part and everything of the old reference from its
+    // first "/" on. Null when the old reference holds no "/".
+    static QString newReference(const QString& prefix, const QString& classPart, const QString& oldRef);
+    // The class part: the approved class's description when registered and not empty, else the
+    // applied class's.
+    static QString classPart(bool registered, const QString& approvedClass, const QString& appliedClass);
+
+    // The path a reference takes: ClassOnly when an application of another type than a first
+    // registration carries it (any location).
+    std::optional<RenamePath> pathOf(const QString& refNo, DbError* error = nullptr) const;
+
+    // The prefix of the reference-number definition of the application's main contractor type:
+    // that of the application's location first, else the first by key; empty when there is none.
+    std::optional<QString> prefixFor(const AppDetailKey& app, DbError* error = nullptr) const;
+    // The description of a class id, trimmed (empty for 0 or an unknown id).
+    std::optional<QString> classText(qint64 classId, DbError* error = nullptr) const;
+
+    // The new reference the save would give (read outside a transaction, for the question); null
+    // with `message` set when the reference holds no "/".
+    std::optional<QString> proposedReference(const BasicInfo& info, QString* message,
+                                             DbError* error = nullptr) const;
+
+    // Saves: locks the application's row and the new reference's name, checks that reference
+    // and path are still those the search found and that the new reference and number are free,
+    // then writes every declared column and the application (and the register when registered).
+    RenameResult save(const BasicInfo& info) const;
+
+private:
+    bool saveFull(const BasicInfo& info, RenameResult* result) const;
+
+    Connection& m_connection;
+};
+
+} // namespace vek

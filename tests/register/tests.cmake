@@ -1,0 +1,2 @@
+vek_add_test(tst_renamereference LABEL register SOURCES register/tst_renamereference.cpp
+    register/RegisterFixture.h DEPENDS vek_register)
