@@ -164,6 +164,30 @@ private slots:
         // Another location's condition is listed and left as it was.
         QCOMPARE(storedConditions(), (QStringList{"LOC2 1 3 0 0", "LOC1 2 6 0 0"}));
         QCOMPARE(gridRow(w->msfGrid, 2), (QStringList{">", "6", "", ""}));
+        // The unchanged row was not written again.
+        QCOMPARE(countWhere(QStringLiteral("regIndExp"),
+                            QStringLiteral("cpLocCode = 'LOC2' AND vfkUserID IS NULL"), {}),
+                 1);
+    }
+
+    void aRefusedRowStoresNoneOfTheSave()
+    {
+        refuseRows(QStringLiteral("regIndExp"), QStringLiteral("nSymbolVal1"), 9);
+        auto w = openCriteriaWindow<frmIndExp>(QStringLiteral("frmIndExp"));
+        WindowDriver d(w.get());
+        Messages m;
+        d.click("cmdNew");
+        enter(w.get(), 1, 1, QString(), kGreater);
+        enter(w.get(), 1, 2, QStringLiteral("5"));
+        d.click("cmdNew");
+        enter(w.get(), 2, 1, QString(), kLess);
+        enter(w.get(), 2, 2, QStringLiteral("9"));
+        d.click("cmdSave");
+        QCOMPARE(m.count(), 1);
+        QVERIFY(m.last().text != gridmaster::kSaved);
+        QCOMPARE(storedConditions(), QStringList{});
+        QCOMPARE(d.commandButtons(), QStringLiteral("10011"));
+        QCOMPARE(gridRow(w->msfGrid, 2), (QStringList{"<", "9", "", ""}));
     }
 
     void aConditionInUseIsNotDeleted()
