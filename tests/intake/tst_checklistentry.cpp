@@ -465,12 +465,20 @@ void TestChecklistEntry::aSharedReferenceTouchesOnlyTheBoundApplicationAndKeepsI
     QCOMPARE(w.txtApplType->text(), QStringLiteral("review"));
     QCOMPARE(w.cmbSubType->currentText(), QStringLiteral("Lighting"));
     QVERIFY(w.txtRefNo->isReadOnly());
+    QVERIFY(!w.cmdSearch->isEnabled());
     QCOMPARE(gridRows(*w.answers()), (QStringList{"G:Documents", "1 Wiring licence#1004"}));
     w.answers()->setCells(2, {QStringLiteral("Y"), QDate(2026, 3, 9), QString(), QString()});
     // The box's text is never what Save uses.
     w.txtRefNo->setText(QStringLiteral("REF/1"));
     d.click("cmdSave");
     QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+    QCOMPARE(w.txtRefNo->text(), QStringLiteral("REG/79"));
+    // A refused search shows the bound reference again and keeps the binding.
+    w.txtRefNo->setText(QStringLiteral("NOPE"));
+    d.click("cmdSearch");
+    QCOMPARE(messages.last().text, QStringLiteral("Reference Number not found"));
+    QCOMPARE(w.txtRefNo->text(), QStringLiteral("REG/79"));
+    QCOMPARE(w.application()->serial, 2);
     QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("npCtrId = 300 AND npRegProcId = 2")),
              1);
     QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("npCtrId <> 300 OR npRegProcId <> 2")),
@@ -526,6 +534,9 @@ void TestChecklistEntry::letterPreconditions()
     sql(QStringLiteral(
         "INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, npChkLstNo, nfkCritDtlId, "
         "bSubmitted) VALUES ('LOC2', 'REF/1', 1, 2004, 0)"));
+    sql(QStringLiteral(
+        "INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, nfkCritDtlId, "
+        "bSubmitted) VALUES ('LOC2', 700, 1, 1, 1001, 0)"));
     test::catchPreviews(m_previews);
     test::Messages messages;
     std::unique_ptr<ChecklistEntryWindow> w;
