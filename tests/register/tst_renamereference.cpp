@@ -285,6 +285,39 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses WHERE vpRegNoId = 'R-101'")), 1);
     }
 
+    // After a rename, the old reference stands in no column of any table but the declared
+    // exclusions: a table or column the list missed would keep it.
+    void theOldReferenceIsLeftOnlyInDeclaredExclusions()
+    {
+        const AppDetailKey app = addApplication(QStringLiteral("LOC1"), 7, 1, kOldRef);
+        addReferenceRows(QStringLiteral("LOC1"), 7, 1, kOldRef);
+        addRegister(QStringLiteral("R-100"), 7);
+        sql(QStringLiteral(
+                "INSERT INTO regCtrStatuses (cpLocCode, vpRegNoId, npCtrId, vDocRefNo) VALUES ('LOC1',"
+                " 'R-100', 7, ?)"),
+            {kOldRef});
+        const RenameResult r = rename(registeredInfo(app));
+        QVERIFY2(r.ok, qPrintable(r.message + r.error.message()));
+
+        DbError e;
+        QStringList holders;
+        for (const QString& table : tableNames(cnVEK(), &e)) {
+            if (ReferenceColumns::isWorkTable(table))
+                continue;
+            const auto info = tableInfo(cnVEK(), table, &e);
+            QVERIFY2(info, qPrintable(table));
+            for (const QString& column : info->columns)
+                if (number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LOWER(CAST(%2 AS TEXT)) = LOWER(?)")
+                               .arg(table, column),
+                           {kOldRef}) > 0)
+                    holders << (table + QLatin1Char('.') + column).toLower();
+        }
+        QCOMPARE(holders, QStringList{QStringLiteral("regctrstatuses.vdocrefno")});
+        const ReferenceColumn* kept =
+            ReferenceColumns::find(QStringLiteral("regCtrStatuses"), QStringLiteral("vDocRefNo"));
+        QVERIFY(kept && kept->role == ReferenceRole::NotReference);
+    }
+
     // A rename whose prefix and class give the old reference writes the other information.
     void unchangedReferenceStillSaves()
     {

@@ -1,0 +1,86 @@
+#include "ChangeInfo.h"
+
+#include "platform/db/SqlValues.h"
+
+#include <QSqlQuery>
+
+namespace vek {
+
+QString ChangeInfoStore::listSql()
+{
+    return QStringLiteral(
+        "SELECT a.vCtrRefNo, a.vAppName FROM regProcessing a WHERE NOT EXISTS (SELECT 1 FROM"
+        " regAppStatuses s WHERE s.npStatusCode = 30 AND s.vDocRefNo = a.vCtrRefNo)");
+}
+
+std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbError* error) const
+{
+    const QString ref = refNo.trimmed();
+    if (ref.isEmpty())
+        return std::nullopt;
+    LoadedBasicInfo info;
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("SELECT b.cpLocCode, b.npCtrId, b.npRegProcId, b.vCtrRefNo, b.npApplTypeId,"
+                           " a.vpRegNoId, a.vCtrName, a.dYearOfReg, a.nfkClassId, a.nfkCategoryId,"
+                           " b.nClassApplied FROM regContractors a JOIN regProcessing b"
+                           " ON a.npCtrId = b.npCtrId AND a.nfkClassId = b.nClassApproved"
+                           " AND a.nfkTypeId = b.nTypeId WHERE b.vCtrRefNo = ?"
+                           " ORDER BY b.npCtrId, b.npRegProcId, a.vpRegNoId"),
+            {ref}, error))
+        return std::nullopt;
+    if (q.next()) {
+        info.registered = true;
+        info.regNo = q.value(5).toString().trimmed();
+        info.name = q.value(6).toString();
+        info.approvalDate = toDate(q.value(7));
+        info.classApproved = q.value(8).toLongLong();
+        info.category = q.value(9).toLongLong();
+        info.classApplied = q.value(10).toLongLong();
+    } else {
+        if (!m_connection.exec(
+                q,
+                QStringLiteral("SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId,"
+                               " vAppName, nClassApplied, nCategoryId FROM regProcessing"
+                               " WHERE vCtrRefNo = ? ORDER BY npCtrId, npRegProcId"),
+                {ref}, error))
+            return std::nullopt;
+        if (!q.next())
+            return std::nullopt;
+        info.regNo = changeinfo::kNotRegisteredNo;
+        info.name = q.value(5).toString();
+        info.classApplied = q.value(6).toLongLong();
+        info.category = q.value(7).toLongLong();
+    }
+    info.app.locCode = q.value(0).toString().trimmed();
+    info.app.ctrId = q.value(1).toLongLong();
+    info.app.regProcId = q.value(2).toLongLong();
+    info.app.refNo = q.value(3).toString().trimmed();
+    info.app.applTypeId = q.value(4).toLongLong();
+    const auto path = RenameReferenceNo(m_connection).pathOf(ref, error);
+    if (!path)
+        return std::nullopt;
+    info.path = *path;
+    return info;
+}
+
+std::optional<BasicInfoCheck> checkBasicInfo(const BasicInfoInput& input)
+{
+    // A name of blanks is no name: it would be stored empty.
+    if (input.name.trimmed().isEmpty())
+        return BasicInfoCheck{changeinfo::kNameBlank, QStringLiteral("txtChgName")};
+    if (input.regNo.isEmpty())
+        return BasicInfoCheck{changeinfo::kRegNoBlank, QStringLiteral("txtChgRegNo")};
+    if (input.registered && input.approvalDate > input.today)
+        return BasicInfoCheck{changeinfo::kFutureDate, QStringLiteral("dtpAppDate")};
+    if (input.category == 0)
+        return BasicInfoCheck{changeinfo::kNoCategory, QStringLiteral("dcbCntrctCat")};
+    if (input.classApplied == 0)
+        return BasicInfoCheck{changeinfo::kNoClassApplied, QStringLiteral("dcbCntrctClassApp")};
+    if (input.registered && input.classApproved == 0)
+        return BasicInfoCheck{changeinfo::kNoClassApproved, QStringLiteral("dcbClassApprove")};
+    return std::nullopt;
+}
+
+} // namespace vek

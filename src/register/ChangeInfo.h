@@ -1,0 +1,83 @@
+#pragma once
+
+#include "RenameReferenceNo.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace vek {
+
+namespace changeinfo {
+inline const QString kCaption = QStringLiteral("Change of Contractors Basic Info.");
+inline const QString kTitle = QStringLiteral("VEK Registration System");
+inline const QString kNoData = QStringLiteral("No Data found");
+inline const QString kListCaption = QStringLiteral("Select the Contractor");
+inline const QString kNotFound = QStringLiteral("Reference number not Found.");
+inline const QString kNameBlank = QStringLiteral("Contractor Name Cannot be blank");
+inline const QString kRegNoBlank = QStringLiteral("Contractor Registration number Cannot be blank");
+inline const QString kFutureDate = QStringLiteral("Date of Approval Cannot be greater than today");
+inline const QString kNoCategory = QStringLiteral("Choose the Contractor Category");
+inline const QString kNoClassApplied = QStringLiteral("Choose the Class applied for");
+inline const QString kNoClassApproved = QStringLiteral("Choose the approved Class");
+inline const QString kConfirm = QStringLiteral("Do u really want to save the changes ? ");
+inline const QString kChanged = QStringLiteral("Data Successfully changed");
+inline const QString kNotRegisteredNo = QStringLiteral("-");
+} // namespace changeinfo
+
+// What the search of a reference loads: the application it binds and its basic information,
+// from the register when the application's contractor is registered.
+struct LoadedBasicInfo
+{
+    AppDetailKey app;
+    RenamePath path = RenamePath::Full;
+    bool registered = false;
+    QString name;
+    QString regNo; // "-" when not registered
+    QDate approvalDate;
+    qint64 classApplied = 0;
+    qint64 classApproved = 0;
+    qint64 category = 0;
+};
+
+// The reads of the change-of-basic-information window.
+class ChangeInfoStore
+{
+public:
+    explicit ChangeInfoStore(Connection& connection) : m_connection(connection) {}
+
+    // The pick list: the reference and name of every application whose reference is the document
+    // of no status-30 row (every location).
+    static QString listSql();
+
+    // The registered query (the register row of the application's contractor whose class is the
+    // approved class and whose type is the main type), else the not-registered one; among several
+    // applications of the reference, the first by the application's key. Nullopt when neither
+    // finds the reference (or on an error, which `error` then holds).
+    std::optional<LoadedBasicInfo> search(const QString& refNo, DbError* error = nullptr) const;
+
+private:
+    Connection& m_connection;
+};
+
+// The checks before a save, in the order the window runs them: the message and the name of the
+// control to focus, or nothing when the information may be saved.
+struct BasicInfoCheck
+{
+    QString message;
+    QString control;
+};
+struct BasicInfoInput
+{
+    QString name;
+    QString regNo;
+    bool registered = false;
+    QDate approvalDate;
+    QDate today;
+    qint64 category = 0;
+    qint64 classApplied = 0;
+    qint64 classApproved = 0;
+};
+std::optional<BasicInfoCheck> checkBasicInfo(const BasicInfoInput& input);
+
+} // namespace vek
