@@ -304,6 +304,14 @@ void TestChecklistEntry::itemsOfAnApplication_data()
     QTest::newRow("another class lists its own marks")
         << 3 << QStringList{"G:Documents", "1 Company registration#1001"};
     QTest::newRow("no definition at the location lists nothing") << 4 << QStringList{};
+    QTest::newRow("an item of no type or location belongs to every one")
+        << 5 << QStringList{"G:Accounts",
+                            "1 Audited accounts#1006",
+                            "2 Insurance#1009",
+                            "3 Tax certificate#1003",
+                            "G:Documents",
+                            "1 Company registration#1001",
+                            "2 Tax certificate#1002"};
 }
 
 void TestChecklistEntry::itemsOfAnApplication()
@@ -320,6 +328,10 @@ void TestChecklistEntry::itemsOfAnApplication()
         sql(QStringLiteral("UPDATE regProcessing SET nClassApplied = 3"));
     } else if (variant == 4) {
         sql(QStringLiteral("UPDATE regCheckList SET cpLocCode = 'LOC2'"));
+    } else if (variant == 5) {
+        sql(QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc) VALUES "
+                           "(1009, 102, 'Insurance')"));
+        insertMark(2, 3, 1009, 2, QStringLiteral("N"));
     }
     GridHost h;
     h.answers.clearRows();
