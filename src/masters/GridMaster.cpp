@@ -54,7 +54,7 @@ void frmGridMaster::buildHeading(FormFrame& frame)
 
 void frmGridMaster::buildGrid()
 {
-    m_grid = new DataGrid(this);
+    m_grid = new DetailGridView(this);
     m_grid->setObjectName(m_config.gridName);
     m_grid->setToolTip(m_config.gridToolTip);
     if (m_config.gridTwips.isValid())
@@ -62,7 +62,7 @@ void frmGridMaster::buildGrid()
     m_body->addWidget(m_grid, 1);
 
     // Only the configured columns show, and only they can be edited.
-    m_model = new GridModel(this);
+    m_model = new EditableDetailGrid(this);
     m_model->setLocked(true);
     m_model->setCaptionedOnly(true);
     m_model->setDateTimeFormat(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
@@ -75,8 +75,9 @@ void frmGridMaster::buildGrid()
         [this](int row, const QString& field, QVariant& value) { return checkCell(row, field, value); });
     m_model->setRowCheck([this](int row) { return checkRow(row); });
     m_model->setRowPrimer([this](int row) { primeRow(row); });
+    m_model->setModeSource([this] { return m_guard->mode(); });
     m_model->setRecordset(m_rs.get());
-    m_grid->setGridModel(m_model);
+    m_grid->setDetailModel(m_model);
 }
 
 void frmGridMaster::buildCommandBar(FormFrame& frame)

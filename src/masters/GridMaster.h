@@ -3,10 +3,10 @@
 #include "MasterShared.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SchemaInfo.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/DetailGridView.h"
 #include "platform/ui/EditGuard.h"
+#include "platform/ui/EditableDetailGrid.h"
 #include "platform/ui/FormFrame.h"
-#include "platform/ui/GridModel.h"
 
 #include <QList>
 #include <QSize>
@@ -39,8 +39,8 @@ inline const QStringList kToolTips = {
 inline const QStringList kShortToolTips = {
     QStringLiteral("Add a new record"), QStringLiteral("Edit an existing record"),
     QStringLiteral("Delete a Record"), QStringLiteral("Save record"), QStringLiteral("Cancel the entry")};
-inline const QString kNoRecordsToDelete = QStringLiteral("There are no records to delete");
-inline const QString kConfirmDelete = QStringLiteral("Do you want to delete this record?");
+inline const QString kNoRecordsToDelete = detailgridtext::kNoRecordsToDelete;
+inline const QString kConfirmDelete = detailgridtext::kConfirmDelete;
 inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
 inline const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot Delete");
 inline const QString kBlankPrefix = QStringLiteral("The following field(s) cannot be blank: ");
@@ -126,7 +126,7 @@ struct GridMasterConfig
 };
 
 // The editing pattern of the code tables: a heading, a data grid over the rows of one table and
-// five buttons, built on FormFrame, EditGuard and GridModel. Rows are added, changed and deleted
+// five buttons, built on FormFrame, EditGuard and EditableDetailGrid. Rows are added, changed and deleted
 // in the grid as pending changes; Save writes them in one transaction, Cancel drops them and
 // reads the table again.
 //
@@ -144,8 +144,8 @@ public:
     const GridMasterConfig& config() const { return m_config; }
     State state() const { return m_guard->mode(); }
     Recordset* recordset() const { return m_rs.get(); }
-    GridModel* model() const { return m_model; }
-    DataGrid* grid() const { return m_grid; }
+    EditableDetailGrid* model() const { return m_model; }
+    DetailGridView* grid() const { return m_grid; }
     EditGuard* guard() const { return m_guard; }
 
     QFrame* Picture1 = nullptr;
@@ -230,8 +230,8 @@ protected:
 
     GridMasterConfig m_config;
     std::unique_ptr<Recordset> m_rs;
-    GridModel* m_model = nullptr;
-    DataGrid* m_grid = nullptr;
+    EditableDetailGrid* m_model = nullptr;
+    DetailGridView* m_grid = nullptr;
     EditGuard* m_guard = nullptr;
 
 private:

@@ -353,6 +353,16 @@ std::optional<QString> ListOfValues::returnValue() const
     }
 }
 
+std::optional<QStringList> ListOfValues::chosenRow() const
+{
+    if (!returnValue())
+        return std::nullopt;
+    QStringList cells;
+    for (int c = 0; c < msfLOV->cols(); ++c)
+        cells << msfLOV->textMatrix(msfLOV->row(), c);
+    return cells;
+}
+
 std::optional<QString> ListOfValues::writeBack()
 {
     stopLoading();
@@ -380,6 +390,7 @@ void frmLOV::done(int result)
     // Every way of closing ends here; the close box (reject without Cancel) acts as OK.
     if (!m_closed) {
         m_closed = true;
+        m_pickedRow = ListOfValues1->chosenRow();
         m_picked = ListOfValues1->writeBack();
     }
     Q_UNUSED(result);
@@ -404,6 +415,16 @@ std::optional<QString> ShowLOV(QWidget* owner, QWidget* target)
         return std::nullopt;
     execDialog(&form);
     return form.picked();
+}
+
+std::optional<QStringList> ShowLOVRow(QWidget* owner)
+{
+    gctlLOVTarget = nullptr;
+    frmLOV form(owner);
+    if (form.ListOfValues1->failed())
+        return std::nullopt;
+    execDialog(&form);
+    return form.pickedRow();
 }
 
 } // namespace vek

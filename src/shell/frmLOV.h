@@ -73,6 +73,8 @@ public:
     // The value the list returns now: nothing when cancelled, without a query, or while no data
     // row is chosen.
     std::optional<QString> returnValue() const;
+    // The texts of every column of the chosen row, under the same conditions.
+    std::optional<QStringList> chosenRow() const;
     // Writes returnValue() into the target; returns it.
     std::optional<QString> writeBack();
 
@@ -125,6 +127,8 @@ public:
 
     // What the closed list wrote into the target, if anything.
     const std::optional<QString>& picked() const { return m_picked; }
+    // The texts of every column of the row picked (description and id, for lists of two).
+    const std::optional<QStringList>& pickedRow() const { return m_pickedRow; }
 
     void done(int result) override;
 
@@ -134,11 +138,14 @@ protected:
 private:
     bool m_closed = false;
     std::optional<QString> m_picked;
+    std::optional<QStringList> m_pickedRow;
 };
 
 // The whole protocol of a caller in one call: points gctlLOVTarget at `target`, shows the list
 // (settings from SetupLOV) modally with `owner` as owner, and returns what was picked; nothing
 // when the query fails (its error is shown and no list opens).
 std::optional<QString> ShowLOV(QWidget* owner, QWidget* target);
+// The same without a target: the texts of every column of the picked row.
+std::optional<QStringList> ShowLOVRow(QWidget* owner);
 
 } // namespace vek

@@ -382,6 +382,19 @@ QVariant Recordset::originalValueAt(int row, int column) const
     return asRead(m_rows[size_t(m_visible[size_t(row)])].original.value(column), column);
 }
 
+QVariantList Recordset::deletedValues(const QString& field) const
+{
+    QVariantList out;
+    const int column = fieldIndex(field);
+    if (column < 0)
+        return out;
+    for (const Row& r : m_rows) {
+        if (r.status == RowStatus::Deleted && !r.values.isEmpty())
+            out << asRead(r.original.value(column), column);
+    }
+    return out;
+}
+
 bool Recordset::hasChanges() const
 {
     return pendingCount() > 0;

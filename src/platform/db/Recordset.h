@@ -90,6 +90,9 @@ public:
     RowStatus status(int row) const;
     // A visible row's value as it was read from the database (null for a new row).
     QVariant originalValueAt(int row, int column) const;
+    // The stored values of `field` of the rows deleted since the last read and not yet written
+    // (rows that were never stored leave nothing), in the order they were read.
+    QVariantList deletedValues(const QString& field) const;
 
     // Local changes.
     bool setValue(const QString& field, const QVariant& value, DbError* error = nullptr);

@@ -130,9 +130,17 @@ int GridModel::columnWidthTwips(int column) const
 bool GridModel::isColumnHidden(int column) const
 {
     const int f = fieldIndexOfColumn(column);
-    if (f < 0)
+    if (f < 0 || m_hiddenFields.contains(fieldOfColumn(column).toLower()))
         return true;
     return m_captionedOnly && !m_captions.contains(fieldOfColumn(column).toLower());
+}
+
+void GridModel::setColumnHidden(const QString& field, bool hidden)
+{
+    if (hidden)
+        m_hiddenFields.insert(field.toLower());
+    else
+        m_hiddenFields.remove(field.toLower());
 }
 
 void GridModel::setColumnReadOnly(const QString& field, bool readOnly)
@@ -329,11 +337,25 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 {
     if (!m_rs || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    if (!m_rs->isOpen())
+    return writeField(index.row(), fieldIndexOfColumn(index.column()), value);
+}
+
+bool GridModel::writeValue(int row, const QString& field, const QVariant& value)
+{
+    if (!m_rs || m_locked || isReadOnly() || row < 0 || row > m_rs->recordCount() ||
+        (row == m_rs->recordCount() && !m_allowAddNew))
         return false;
-    const int row = index.row();
-    const int f = fieldIndexOfColumn(index.column());
+    const int f = m_rs->fieldIndex(field);
+    return f >= 0 && writeField(row, f, value);
+}
+
+bool GridModel::writeField(int row, int f, const QVariant& value)
+{
+    if (!m_rs->isOpen() || f < 0)
+        return false;
     const bool newLine = isNewRowLine(row);
+    const int column = int(m_fieldOfColumn.indexOf(f));
+    const QModelIndex shown = column < 0 ? QModelIndex() : index(row, column);
     m_refused = QPersistentModelIndex(); // a new edit answers an earlier refusal
     // Text is kept trimmed.
     QVariant v = value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value;
@@ -341,8 +363,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (sameText(old, v))
         return true;
     if (m_cellCheck && !m_cellCheck(row, m_rs->fieldName(f), v)) {
-        m_refused = index;
-        emit dataChanged(index, index);
+        m_refused = shown;
+        if (shown.isValid())
+            emit dataChanged(shown, shown);
         return false;
     }
     if (newLine) {

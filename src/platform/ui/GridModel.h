@@ -73,6 +73,8 @@ public:
     // The width of a column in twips; 0 when the view decides.
     int columnWidthTwips(int column) const;
     bool isColumnHidden(int column) const;
+    // A column kept in the rows but never shown (keys, ids beside their descriptions).
+    void setColumnHidden(const QString& field, bool hidden);
     void setColumnReadOnly(const QString& field, bool readOnly);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly || !m_rs || m_rs->isReadOnly(); }
@@ -98,6 +100,10 @@ public:
     bool checkRow(int row) const { return !m_rowCheck || m_rowCheck(row); }
     // The index of the last edit that the cell check refused, taken once.
     QModelIndex takeRefusedEdit();
+    // Writes `value` into `field` of `row` as typing does (trimmed, through the cell check, the
+    // new-row line becoming a row), whether or not the field is shown or may be typed into: a
+    // choice from a list writes its id this way. The lock and a read-only grid still refuse.
+    bool writeValue(int row, const QString& field, const QVariant& value);
 
     // ---- row states
     // The key field of the rows (for storedKey and deleting at once).
@@ -111,6 +117,8 @@ public:
     bool isStoredKey(const QVariant& key) const { return m_storedKeys.contains(key.toString()); }
     // The new and changed rows, in grid order.
     QList<int> changedRows() const;
+    // The stored keys of the rows deleted at Save and not yet written.
+    QVariantList deletedKeys() const { return m_rs ? m_rs->deletedValues(m_keyField) : QVariantList(); }
 
     // ---- deleting
     void setDeleteKind(DeleteKind kind) { m_deleteKind = kind; }
@@ -137,6 +145,7 @@ private:
     QString captionOf(int fieldIndex) const;
     bool isColumnEditable(int column) const;
     bool deleteStoredRow(int row, const QVariant& key, DbError* error);
+    bool writeField(int row, int fieldIndex, const QVariant& value);
 
     QPointer<Recordset> m_rs;
     QList<int> m_fieldOfColumn;
@@ -145,6 +154,7 @@ private:
     QHash<QString, int> m_widths;       // twips, by field name in lower case
     QHash<QString, Formatter> m_formats;
     QSet<QString> m_readOnlyFields; // lower case
+    QSet<QString> m_hiddenFields;   // lower case
     bool m_captionedOnly = false;
     bool m_readOnly = false;
     QString m_dateFormat = QStringLiteral("dd/MM/yyyy");

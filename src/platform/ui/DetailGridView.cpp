@@ -1,0 +1,199 @@
+#include "DetailGridView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QTimer>
+
+namespace vek {
+
+namespace {
+constexpr int kButtonWidth = 16;
+} // namespace
+
+DetailGridView::DetailGridView(QWidget* parent) : DataGrid(parent) {}
+
+void DetailGridView::setDetailModel(EditableDetailGrid* model)
+{
+    if (m_detail)
+        disconnect(m_detail, nullptr, this, nullptr);
+    m_detail = model;
+    setGridModel(model);
+    if (!m_detail)
+        return;
+    connect(m_detail, &EditableDetailGrid::currentRowRequested, this, [this](int row) {
+        for (int c = 0; c < m_detail->columnCount(); ++c) {
+            if (!isColumnHidden(c)) {
+                setCurrentIndex(m_detail->index(row, c));
+                scrollTo(currentIndex());
+                return;
+            }
+        }
+    });
+}
+
+bool DetailGridView::isButtonCell(const QModelIndex& index) const
+{
+    return m_detail && index.isValid() &&
+           m_detail->buttonKind(index.column()) != EditableDetailGrid::ButtonKind::None;
+}
+
+QRect DetailGridView::buttonRect(const QModelIndex& index) const
+{
+    const QRect cell = visualRect(index);
+    return QRect(cell.right() - kButtonWidth + 1, cell.top(), kButtonWidth, cell.height());
+}
+
+bool DetailGridView::pressCurrentButton()
+{
+    const QModelIndex cur = currentIndex();
+    if (!isButtonCell(cur) || !commitEdit())
+        return false;
+    const QPoint below = viewport()->mapToGlobal(visualRect(cur).bottomLeft());
+    return m_detail->pressButton(cur.row(), m_detail->fieldOfColumn(cur.column()), window(), below);
+}
+
+void DetailGridView::paintEvent(QPaintEvent* event)
+{
+    DataGrid::paintEvent(event);
+    if (!m_detail || m_detail->rowCount() == 0)
+        return;
+    QPainter painter(viewport());
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height());
+    if (last < 0)
+        last = m_detail->rowCount() - 1;
+    for (int c = 0; c < m_detail->columnCount(); ++c) {
+        if (isColumnHidden(c) || m_detail->buttonKind(c) == EditableDetailGrid::ButtonKind::None)
+            continue;
+        for (int r = first; r <= last; ++r) {
+            QStyleOptionButton option;
+            option.initFrom(this);
+            option.rect = buttonRect(m_detail->index(r, c));
+            option.text = QStringLiteral("...");
+            option.state |= QStyle::State_Raised;
+            style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        }
+    }
+}
+
+void DetailGridView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        // The menu opens as the button goes down; the row under the pointer does not change.
+        event->accept();
+        emit rowMenuRequested(event->globalPosition().toPoint());
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && isButtonCell(index) &&
+        buttonRect(index).contains(event->position().toPoint())) {
+        setCurrentIndex(index);
+        if (currentIndex() == index)
+            pressCurrentButton();
+        event->accept();
+        return;
+    }
+    DataGrid::mousePressEvent(event);
+}
+
+void DetailGridView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F4 && isButtonCell(currentIndex())) {
+        pressCurrentButton();
+        return;
+    }
+    DataGrid::keyPressEvent(event);
+}
+
+bool DetailGridView::runRowCheck(int row)
+{
+    if (!m_detail || m_checking || row < 0 || row >= m_detail->recordset()->recordCount())
+        return true;
+    m_checking = true;
+    const bool ok = m_detail->checkRow(row);
+    m_checking = false;
+    return ok;
+}
+
+void DetailGridView::focusOutEvent(QFocusEvent* event)
+{
+    DataGrid::focusOutEvent(event);
+    if (!m_checkOnLeaving || m_checking || !m_detail)
+        return;
+    // The grid's own editor, a pick list or the calendar keep the focus in the grid.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    QWidget* next = QApplication::focusWidget();
+    if (next && isAncestorOf(next))
+        return;
+    const int row = currentRecord();
+    if (row >= 0 && !runRowCheck(row))
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+void DetailGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    DataGrid::currentChanged(current, previous);
+    if (!m_checkOnRowChange || !m_detail || !previous.isValid() || previous.row() == current.row() ||
+        m_checking)
+        return;
+    // Leaving a new or changed row runs its row check; a refusal brings the row back.
+    if (!runRowCheck(previous.row())) {
+        const QPersistentModelIndex back(previous);
+        QTimer::singleShot(0, this, [this, back] {
+            if (back.isValid())
+                setCurrentIndex(back);
+        });
+    }
+}
+
+// ---- the row menu --------------------------------------------------------------------------
+
+GridMenu::GridMenu(QWidget* window)
+    : QObject(window), mnuGrid(new QMenu(detailgridtext::kMenuCaption, window)),
+      mnuAdd(mnuGrid->addAction(detailgridtext::kMenuAdd)),
+      mnuDel(mnuGrid->addAction(detailgridtext::kMenuDelete))
+{
+    setObjectName(QStringLiteral("GridMenu"));
+    mnuGrid->setObjectName(QStringLiteral("mnuGrid"));
+    mnuAdd->setObjectName(QStringLiteral("mnuAdd"));
+    mnuDel->setObjectName(QStringLiteral("mnuDel"));
+    connect(mnuAdd, &QAction::triggered, this, &GridMenu::mnuAdd_Click);
+    connect(mnuDel, &QAction::triggered, this, &GridMenu::mnuDel_Click);
+}
+
+void GridMenu::attach(DetailGridView* grid, const QString& name)
+{
+    m_names.insert(grid, name);
+    connect(grid, &DetailGridView::rowMenuRequested, this, [this, grid](const QPoint& at) {
+        activate(grid);
+        mnuGrid->popup(at);
+    });
+    connect(grid, &QObject::destroyed, this, [this, grid] { m_names.remove(grid); });
+}
+
+void GridMenu::activate(DetailGridView* grid)
+{
+    m_active = grid;
+    m_activeName = m_names.value(grid);
+}
+
+void GridMenu::mnuAdd_Click()
+{
+    if (m_active && m_active->detailModel())
+        m_active->detailModel()->menuAdd();
+}
+
+void GridMenu::mnuDel_Click()
+{
+    if (!m_active || !m_active->detailModel())
+        return;
+    if (!m_active->commitEdit())
+        return;
+    m_active->detailModel()->menuDelete(m_active->currentRecord());
+}
+
+} // namespace vek

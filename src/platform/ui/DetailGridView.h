@@ -1,0 +1,86 @@
+#pragma once
+
+#include "DataGrid.h"
+#include "EditableDetailGrid.h"
+
+#include <QMenu>
+#include <QPointer>
+
+class QAction;
+
+namespace vek {
+
+// The view of an EditableDetailGrid: a DataGrid that draws a small button in the button cells
+// (a click on it, or F4 in the cell, runs the cell's picker) and, when asked, checks the row the
+// current cell leaves and the current row as the focus leaves the grid (new and changed rows,
+// through the row rule); a refused row stays current and keeps the focus. The right mouse button, as it goes
+// down, asks for the row menu (a GridMenu shows it).
+class DetailGridView : public DataGrid
+{
+    Q_OBJECT
+public:
+    explicit DetailGridView(QWidget* parent = nullptr);
+
+    void setDetailModel(EditableDetailGrid* model);
+    EditableDetailGrid* detailModel() const { return m_detail; }
+    // Whether the row rule runs for the current row when the focus leaves the grid.
+    void setCheckOnLeaving(bool check) { m_checkOnLeaving = check; }
+    // Whether the row rule runs for the row the current cell leaves.
+    void setCheckOnRowChange(bool check) { m_checkOnRowChange = check; }
+
+    // The button cell of the current cell pressed, as a click on its button does.
+    bool pressCurrentButton();
+    // The area of the button of a button cell, in viewport coordinates.
+    QRect buttonRect(const QModelIndex& index) const;
+
+signals:
+    void rowMenuRequested(const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    bool isButtonCell(const QModelIndex& index) const;
+    bool runRowCheck(int row);
+
+    EditableDetailGrid* m_detail = nullptr;
+    bool m_checkOnLeaving = false;
+    bool m_checkOnRowChange = false;
+    bool m_checking = false;
+};
+
+// The row menu `mnuGrid` ("Grid": `mnuAdd` "Add", `mnuDel` "Delete") a window shares between its
+// detail grids. The right button on a grid makes that grid the active one (activeGrid() gives the
+// name it was attached with) and pops the menu up at the pointer; Add and Delete act on the
+// active grid's model and its current row.
+class GridMenu : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GridMenu(QWidget* window);
+
+    void attach(DetailGridView* grid, const QString& name);
+    QMenu* menu() const { return mnuGrid; }
+    DetailGridView* activeView() const { return m_active; }
+    const QString& activeGrid() const { return m_activeName; }
+    // Makes a grid the active one, as the right button does (without the menu).
+    void activate(DetailGridView* grid);
+
+    QMenu* mnuGrid;
+    QAction* mnuAdd;
+    QAction* mnuDel;
+
+    void mnuAdd_Click();
+    void mnuDel_Click();
+
+private:
+    QPointer<DetailGridView> m_active;
+    QString m_activeName;
+    QHash<DetailGridView*, QString> m_names;
+};
+
+} // namespace vek

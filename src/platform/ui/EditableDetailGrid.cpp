@@ -1,0 +1,211 @@
+#include "EditableDetailGrid.h"
+
+namespace vek {
+
+void showRefusal(const Refusal& refusal)
+{
+    MsgBox(refusal.text, vb::OKOnly | refusal.icon, refusal.title);
+}
+
+EditableDetailGrid::EditableDetailGrid(QObject* parent) : GridModel(parent)
+{
+    setLocked(true);
+    m_report = [](const DbError& e) { MsgBox(e.message(), vb::OKOnly | vb::Critical); };
+}
+
+// ---- columns -------------------------------------------------------------------------------
+
+void EditableDetailGrid::setDetailColumns(const QList<Column>& columns)
+{
+    m_columns = columns;
+    QStringList fields;
+    QStringList captions;
+    for (const Column& c : columns) {
+        fields << c.field;
+        captions << (c.caption.isEmpty() ? c.field : c.caption);
+        setColumnWidthTwips(c.field, c.twips);
+        setColumnHidden(c.field, c.hidden);
+        // A button cell takes its value from its picker only.
+        setColumnReadOnly(c.field, c.readOnly || c.button == ButtonKind::PickList);
+        if (c.format)
+            setFormat(c.field, c.format);
+    }
+    setColumns(fields, captions);
+}
+
+const EditableDetailGrid::Column* EditableDetailGrid::columnOf(const QString& field) const
+{
+    for (const Column& c : m_columns) {
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+EditableDetailGrid::ButtonKind EditableDetailGrid::buttonKind(int column) const
+{
+    const Column* c = columnOf(fieldOfColumn(column));
+    return c ? c->button : ButtonKind::None;
+}
+
+void EditableDetailGrid::setPicker(const QString& field, Picker picker)
+{
+    m_pickers.insert(field.toLower(), std::move(picker));
+}
+
+// ---- policy and mode ----------------------------------------------------------------------
+
+bool EditableDetailGrid::isEntering() const
+{
+    if (!m_mode)
+        return false;
+    const EditMode mode = m_mode();
+    return mode == EditMode::Adding || mode == EditMode::Editing;
+}
+
+// ---- checks --------------------------------------------------------------------------------
+
+void EditableDetailGrid::setCellRule(CellRule rule)
+{
+    m_cellRule = std::move(rule);
+    setCellCheck([this](int row, const QString& field, QVariant& value) {
+        if (const auto refusal = ruleOfCell(row, field, value)) {
+            showRefusal(*refusal);
+            return false;
+        }
+        return true;
+    });
+}
+
+std::optional<Refusal> EditableDetailGrid::ruleOfCell(int row, const QString& field, QVariant& value) const
+{
+    if (!m_cellRule || !m_policy.checks)
+        return std::nullopt;
+    return m_cellRule(row, field, value);
+}
+
+void EditableDetailGrid::setRowRule(RowRule rule)
+{
+    m_rowRule = std::move(rule);
+    setRowCheck([this](int row) {
+        if (const auto refusal = rowRefusal(row)) {
+            showRefusal(*refusal);
+            return false;
+        }
+        return true;
+    });
+}
+
+std::optional<Refusal> EditableDetailGrid::rowRefusal(int row) const
+{
+    if (!m_rowRule || !m_policy.checks || !recordset() || row < 0 || row >= recordset()->recordCount())
+        return std::nullopt;
+    const auto status = rowStatus(row);
+    if (status != Recordset::RowStatus::New && status != Recordset::RowStatus::Modified)
+        return std::nullopt;
+    return m_rowRule(row);
+}
+
+int EditableDetailGrid::firstRefusedRow(Refusal* refusal) const
+{
+    for (int row : changedRows()) {
+        if (const auto r = rowRefusal(row)) {
+            if (refusal)
+                *refusal = *r;
+            return row;
+        }
+    }
+    return -1;
+}
+
+// ---- entry states --------------------------------------------------------------------------
+
+void EditableDetailGrid::enterEditing()
+{
+    setAllowAddNew(false);
+    setLocked(false);
+}
+
+void EditableDetailGrid::endEntry()
+{
+    setAllowAddNew(false);
+    setLocked(true);
+}
+
+// ---- button cells and the row menu ---------------------------------------------------------
+
+bool EditableDetailGrid::pressButton(int row, const QString& field, QWidget* owner, const QPoint& globalPos)
+{
+    const Column* column = columnOf(field);
+    if (!column || column->button == ButtonKind::None)
+        return false;
+    if (!isEntering() && !m_policy.buttonsOutsideEntry) {
+        showRefusal(m_policy.buttonOutsideEntry);
+        return false;
+    }
+    const Picker picker = m_pickers.value(field.toLower());
+    if (!picker || !recordset())
+        return false;
+    const bool stored = row >= 0 && row < recordset()->recordCount();
+    const std::optional<Pick> pick =
+        picker({row, column->field, stored ? recordset()->valueAt(row, column->field) : QVariant(), owner,
+                globalPos});
+    // A locked grid (a list opened while viewing) shows the list but takes nothing from it.
+    if (!pick || isLocked())
+        return false;
+    if (column->button == ButtonKind::Calendar)
+        return writeValue(row, column->field, pick->id);
+    if (!writeValue(row, column->field, pick->text))
+        return false;
+    // The new-row line became a row with the description: the id goes into that row.
+    return column->idField.isEmpty() || writeValue(row, column->idField, pick->id);
+}
+
+bool EditableDetailGrid::menuAdd()
+{
+    if (!m_policy.menu)
+        return false;
+    if (!isEntering()) {
+        showRefusal(m_policy.addOutsideEntry);
+        return false;
+    }
+    if (m_policy.menuRefusal) {
+        if (const auto refusal = m_policy.menuRefusal()) {
+            showRefusal(*refusal);
+            return false;
+        }
+    }
+    setAllowAddNew(true);
+    setLocked(false);
+    if (recordset() && recordset()->recordCount() > 0)
+        emit currentRowRequested(recordset()->recordCount() - 1);
+    return true;
+}
+
+bool EditableDetailGrid::menuDelete(int row)
+{
+    if (!m_policy.menu || !isEntering())
+        return false;
+    if (m_policy.menuRefusal) {
+        if (const auto refusal = m_policy.menuRefusal()) {
+            showRefusal(*refusal);
+            return false;
+        }
+    }
+    if (!recordset() || row < 0 || row >= recordset()->recordCount()) {
+        showRefusal(m_policy.noRows);
+        return false;
+    }
+    if (MsgBox(m_policy.confirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+        return false;
+    DbError e;
+    if (!deleteRecord(row, &e)) {
+        if (m_report)
+            m_report(e);
+        return false;
+    }
+    setLocked(false);
+    return true;
+}
+
+} // namespace vek

@@ -1,0 +1,39 @@
+#include "GridPickers.h"
+
+#include "clsLOV.h"
+#include "frmLOV.h"
+#include "frmdtpMonthView.h"
+
+namespace vek {
+
+EditableDetailGrid::Picker listPicker(const QString& query, const QString& caption, const QString& title,
+                                      int widthTwips, std::function<QVariantList()> values)
+{
+    return [=](const EditableDetailGrid::PickRequest& request) -> std::optional<EditableDetailGrid::Pick> {
+        SetupLOV(query, caption, title, QString(), widthTwips, 0, 2, 1, values ? values() : QVariantList());
+        const std::optional<QStringList> row = ShowLOVRow(request.owner);
+        if (!row || row->size() < 2)
+            return std::nullopt;
+        return EditableDetailGrid::Pick{row->at(1), row->at(0)};
+    };
+}
+
+EditableDetailGrid::Picker calendarPicker()
+{
+    return [](const EditableDetailGrid::PickRequest& request) -> std::optional<EditableDetailGrid::Pick> {
+        frmdtpMonthView calendar(request.owner);
+        // The pop-up writes nothing itself: the grid writes the date through its cell rule.
+        calendar.setTarget(nullptr);
+        const QDate start = request.current.toDate();
+        if (start.isValid()) {
+            calendar.dtpMonView->setSelectedDate(start);
+            calendar.dtpMonView->setCurrentPage(start.year(), start.month());
+        }
+        const QDate date = calendar.showAt(request.globalPos);
+        if (!date.isValid())
+            return std::nullopt;
+        return EditableDetailGrid::Pick{date, QString()};
+    };
+}
+
+} // namespace vek

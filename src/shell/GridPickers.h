@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ui/EditableDetailGrid.h"
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace vek {
+
+// The pickers of the detail grids' button cells, over the shell's pick list and calendar.
+
+// A pick list of two columns, a description `widthTwips` wide and its id hidden: the query gives
+// the description first and the id second, with `values()` bound to its placeholders when the
+// list opens. The choice is the picked row's id and description; a cancelled list or a failed
+// query (its error shown) chooses nothing.
+EditableDetailGrid::Picker listPicker(const QString& query, const QString& caption, const QString& title,
+                                      int widthTwips = 2500, std::function<QVariantList()> values = {});
+
+// The calendar pop-up (frmdtpMonthView) under the cell, opening at the cell's date or today; the
+// choice is the date clicked (in Pick::id). Esc chooses nothing.
+EditableDetailGrid::Picker calendarPicker();
+
+} // namespace vek

@@ -1,0 +1,562 @@
+// The detail grid's row model without widgets: the row menu under each mode and policy, the two
+// delete kinds, refusals of the cell and row rules, button cells writing id and description or a
+// date; then its view (the right button, the button cell) and the shell's two pickers.
+
+#include "TestSupport.h"
+
+#include "platform/db/Recordset.h"
+#include "platform/ui/DetailGridView.h"
+#include "platform/ui/EditableDetailGrid.h"
+#include "shell/GridPickers.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/frmLOV.h"
+#include "shell/frmdtpMonthView.h"
+
+#include <QCalendarWidget>
+#include <QSqlQuery>
+
+using namespace vek;
+
+namespace {
+
+// Person 2 has a row in regTestBio, so the database refuses to delete it.
+const char* kFixture =
+    "CREATE TABLE regTestQual (npQualId BIGINT PRIMARY KEY, vQualName {{CITEXT}} NOT NULL);"
+    "CREATE TABLE regTestPerson (npSno BIGINT PRIMARY KEY, vName {{CITEXT}}, nfkQualId BIGINT, "
+    "vQualName {{CITEXT}}, dBirth DATE);"
+    "CREATE TABLE regTestBio (npBioId BIGINT PRIMARY KEY, nfkSno BIGINT REFERENCES regTestPerson(npSno));"
+    "INSERT INTO regTestQual VALUES (7, 'Engineer');"
+    "INSERT INTO regTestQual VALUES (8, 'Surveyor');"
+    "INSERT INTO regTestPerson (npSno, vName) VALUES (1, 'Abe');"
+    "INSERT INTO regTestPerson (npSno, vName) VALUES (2, 'Ben');"
+    "INSERT INTO regTestBio VALUES (1, 2)";
+
+QString storedPeople()
+{
+    QSqlQuery q;
+    DbError e;
+    if (!cnVEK().exec(q, QStringLiteral("SELECT npSno, vName FROM regTestPerson ORDER BY npSno"), {}, &e))
+        qFatal("%s", qPrintable(e.message()));
+    QStringList out;
+    while (q.next())
+        out << QStringLiteral("%1:%2").arg(q.value(0).toLongLong()).arg(q.value(1).toString());
+    return out.join(u' ');
+}
+
+// A grid as a detail window configures it: serial hidden, name typed, qualification from a list
+// (its id hidden), birth date from the calendar; names must not be blank or "X"; a row needs a
+// qualification.
+struct Grid
+{
+    explicit Grid(EditableDetailGrid::DeleteKind kind = EditableDetailGrid::DeleteKind::AtOnce) : rs(cnVEK())
+    {
+        DbError e;
+        if (!rs.open(QStringLiteral("SELECT npSno, vName, nfkQualId, vQualName, dBirth FROM regTestPerson "
+                                    "ORDER BY npSno"),
+                     {}, Recordset::Lock::BatchOptimistic, &e))
+            qFatal("%s", qPrintable(e.message()));
+        using C = EditableDetailGrid::Column;
+        using B = EditableDetailGrid::ButtonKind;
+        model.setDetailColumns(
+            {C{QStringLiteral("npSno"), {}, 0, true},
+             C{QStringLiteral("vName"), QStringLiteral("Name"), 2000},
+             C{QStringLiteral("nfkQualId"), {}, 0, true},
+             C{QStringLiteral("vQualName"),
+               QStringLiteral("Qualification"),
+               2500,
+               false,
+               false,
+               {},
+               B::PickList,
+               QStringLiteral("nfkQualId")},
+             C{QStringLiteral("dBirth"), QStringLiteral("Born"), 1200, false, false, {}, B::Calendar}});
+        model.setKeyField(QStringLiteral("npSno"));
+        model.setDeleteKind(kind);
+        model.setModeSource([this] { return mode; });
+        model.setCellRule([](int, const QString& field, QVariant& v) -> std::optional<Refusal> {
+            if (field.compare(QStringLiteral("vName"), Qt::CaseInsensitive) == 0 &&
+                (v.toString().isEmpty() || v.toString() == QLatin1String("X")))
+                return Refusal{QStringLiteral("Name cannot be blank"),
+                               QStringLiteral("VEK Registration System")};
+            return std::nullopt;
+        });
+        model.setRowRule([this](int row) -> std::optional<Refusal> {
+            if (rs.valueAt(row, QStringLiteral("nfkQualId")).isNull())
+                return Refusal{QStringLiteral("Select the qualification"), QStringLiteral("Qual"),
+                               vb::Exclamation};
+            return std::nullopt;
+        });
+        model.setPicker(QStringLiteral("vQualName"), [this](const EditableDetailGrid::PickRequest& r) {
+            requests << r.row;
+            return pick;
+        });
+        model.setPicker(QStringLiteral("dBirth"),
+                        [this](const EditableDetailGrid::PickRequest&) { return pick; });
+        model.setRecordset(&rs);
+    }
+
+    int col(const char* field) const { return model.columnOfField(QLatin1String(field)); }
+    QString names() const
+    {
+        QStringList out;
+        for (int r = 0; r < rs.recordCount(); ++r)
+            out << rs.valueAt(r, QStringLiteral("vName")).toString();
+        return out.join(u' ');
+    }
+
+    Recordset rs;
+    EditableDetailGrid model;
+    EditMode mode = EditMode::Viewing;
+    std::optional<EditableDetailGrid::Pick> pick;
+    QList<int> requests;
+};
+
+EditMode modeNamed(const QString& name)
+{
+    return name == QLatin1String("adding")    ? EditMode::Adding
+           : name == QLatin1String("editing") ? EditMode::Editing
+                                              : EditMode::Viewing;
+}
+
+} // namespace
+
+class TestDetailGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::createTable(QString::fromLatin1(kFixture));
+    }
+
+    void rowMenuUnderEachModeAndAction_data();
+    void rowMenuUnderEachModeAndAction();
+    void aRowNeverStoredLeavesWithoutAStatement();
+    void aDeleteKeptUntilSaveLeavesItsStoredKey();
+    void aRefusedDeleteShowsTheReasonAndKeepsTheRow();
+    void aPolicyRefusalStopsAddAndDelete();
+    void refusalsOfCellAndRowRules();
+    void buttonCellsWriteIdAndDescriptionOrADate_data();
+    void buttonCellsWriteIdAndDescriptionOrADate();
+    void theViewOpensTheMenuAsTheRightButtonGoesDown();
+    void theShellPickersAnswerWithIdAndDescriptionOrDate();
+};
+
+void TestDetailGrid::rowMenuUnderEachModeAndAction_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("action");   // add, delete (answered Yes), deleteNo, deleteNone
+    QTest::addColumn<QString>("messages"); // texts shown, in order, joined by |
+    QTest::addColumn<bool>("newRowLine");  // afterwards
+    QTest::addColumn<bool>("locked");      // afterwards
+    QTest::addColumn<QString>("stored");   // the table afterwards
+    QTest::addColumn<int>("current");      // the row the view is asked to make current (-1 none)
+
+    const QString both = QStringLiteral("1:Abe 2:Ben");
+    const QString ask = detailgridtext::kConfirmDelete;
+    QTest::newRow("viewing: Add refused")
+        << "viewing"
+        << "add" << detailgridtext::kClickNewOrEdit << false << true << both << -1;
+    QTest::newRow("viewing: Delete does nothing, silently") << "viewing"
+                                                            << "delete"
+                                                            << "" << false << true << both << -1;
+    QTest::newRow("adding: Add shows the new-row line, last row current") << "adding"
+                                                                          << "add"
+                                                                          << "" << true << false << both << 1;
+    QTest::newRow("editing: Add shows the new-row line") << "editing"
+                                                         << "add"
+                                                         << "" << true << false << both << 1;
+    QTest::newRow("adding: Delete asks, deletes at once, unlocks")
+        << "adding"
+        << "delete" << ask << false << false << "2:Ben" << -1;
+    QTest::newRow("editing: Delete answered No changes nothing")
+        << "editing"
+        << "deleteNo" << ask << false << true << both << -1;
+    QTest::newRow("editing: no current row")
+        << "editing"
+        << "deleteNone" << detailgridtext::kNoRecordsToDelete << false << true << both << -1;
+}
+
+void TestDetailGrid::rowMenuUnderEachModeAndAction()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, action);
+    QFETCH(QString, messages);
+    QFETCH(bool, newRowLine);
+    QFETCH(bool, locked);
+    QFETCH(QString, stored);
+    QFETCH(int, current);
+
+    Grid g;
+    g.mode = modeNamed(mode);
+    QList<int> asked;
+    connect(&g.model, &EditableDetailGrid::currentRowRequested, this, [&](int row) { asked << row; });
+    test::Messages boxes;
+    if (action == QLatin1String("deleteNo"))
+        boxes.answer(vb::No);
+    else
+        boxes.answer(vb::Yes);
+    if (action == QLatin1String("add"))
+        g.model.menuAdd();
+    else
+        g.model.menuDelete(action == QLatin1String("deleteNone") ? -1 : 0);
+
+    QCOMPARE(boxes.texts().join(u'|'), messages);
+    if (action == QLatin1String("add") && !messages.isEmpty()) {
+        QCOMPARE(boxes.last().title, detailgridtext::kCheckTitle);
+        QCOMPARE(boxes.last().icon, int(vb::Critical));
+    }
+    if (messages == detailgridtext::kConfirmDelete) {
+        QCOMPARE(boxes.last().buttons, int(vb::YesNo));
+        QCOMPARE(boxes.last().icon, int(vb::Question));
+    }
+    QCOMPARE(g.model.allowAddNew(), newRowLine);
+    QCOMPARE(g.model.isLocked(), locked);
+    QCOMPARE(storedPeople(), stored);
+    QCOMPARE(asked, current < 0 ? QList<int>{} : QList<int>{current});
+}
+
+void TestDetailGrid::aRowNeverStoredLeavesWithoutAStatement()
+{
+    Grid g;
+    g.mode = EditMode::Editing;
+    int statements = 0;
+    g.model.setDeleter([&](int, const QVariant&, DbError*) {
+        ++statements;
+        return true;
+    });
+    g.model.menuAdd();
+    QVERIFY(g.model.setData(g.model.index(2, g.col("vName")), QStringLiteral("Cid")));
+    QCOMPARE(g.names(), QStringLiteral("Abe Ben Cid"));
+    test::Messages boxes;
+    boxes.answer(vb::Yes);
+    QVERIFY(g.model.menuDelete(2));
+    QCOMPARE(statements, 0);
+    QCOMPARE(g.names(), QStringLiteral("Abe Ben"));
+    QVERIFY(!g.rs.hasChanges());
+
+    // A stored row goes through the deleter, by its stored key even after its key cell changed.
+    QVariant key;
+    g.model.setDeleter([&](int, const QVariant& k, DbError*) {
+        ++statements;
+        key = k;
+        return true;
+    });
+    QVERIFY(g.rs.setValueAt(0, 0, 99));
+    boxes.answer(vb::Yes);
+    QVERIFY(g.model.menuDelete(0));
+    QCOMPARE(statements, 1);
+    QCOMPARE(key.toLongLong(), 1);
+    QCOMPARE(g.names(), QStringLiteral("Ben"));
+}
+
+void TestDetailGrid::aDeleteKeptUntilSaveLeavesItsStoredKey()
+{
+    Grid g(EditableDetailGrid::DeleteKind::AtSave);
+    g.mode = EditMode::Adding;
+    test::Messages boxes;
+    boxes.answer(vb::Yes);
+    QVERIFY(g.model.menuDelete(0));
+    QCOMPARE(g.names(), QStringLiteral("Ben"));
+    QCOMPARE(storedPeople(), QStringLiteral("1:Abe 2:Ben"));
+    QCOMPARE(g.model.deletedKeys(), QVariantList{QVariant(qlonglong(1))});
+    QVERIFY(!g.model.isLocked());
+    g.rs.cancelBatch();
+    QCOMPARE(g.names(), QStringLiteral("Abe Ben"));
+    QVERIFY(g.model.deletedKeys().isEmpty());
+}
+
+void TestDetailGrid::aRefusedDeleteShowsTheReasonAndKeepsTheRow()
+{
+    Grid g;
+    g.mode = EditMode::Editing;
+    test::Messages boxes;
+    boxes.answer(vb::Yes);
+    QVERIFY(!g.model.menuDelete(1)); // Ben has biodata
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QVERIFY(!boxes.last().text.isEmpty());
+    QCOMPARE(g.names(), QStringLiteral("Abe Ben"));
+    QCOMPARE(storedPeople(), QStringLiteral("1:Abe 2:Ben"));
+    QVERIFY(g.model.isLocked()); // only a delete carried out unlocks
+
+    // The window may report the error its own way.
+    QList<DbErrorKind> reported;
+    g.model.setErrorReporter([&](const DbError& e) { reported << e.kind; });
+    boxes.answer(vb::Yes);
+    QVERIFY(!g.model.menuDelete(1));
+    QCOMPARE(reported, QList<DbErrorKind>{DbErrorKind::ForeignKey});
+}
+
+void TestDetailGrid::aPolicyRefusalStopsAddAndDelete()
+{
+    Grid g;
+    g.mode = EditMode::Editing;
+    EditableDetailGrid::Policy policy;
+    bool refuse = true;
+    policy.menuRefusal = [&]() -> std::optional<Refusal> {
+        if (refuse)
+            return Refusal{QStringLiteral("Only for upgrading"), detailgridtext::kCheckTitle};
+        return std::nullopt;
+    };
+    g.model.setPolicy(policy);
+    test::Messages boxes;
+    QVERIFY(!g.model.menuAdd());
+    QVERIFY(!g.model.menuDelete(0));
+    QCOMPARE(boxes.texts(),
+             (QStringList{QStringLiteral("Only for upgrading"), QStringLiteral("Only for upgrading")}));
+    QVERIFY(!g.model.allowAddNew());
+    QCOMPARE(storedPeople(), QStringLiteral("1:Abe 2:Ben"));
+    refuse = false;
+    QVERIFY(g.model.menuAdd());
+
+    // A grid without a menu (a window that only shows rows) ignores both.
+    policy.menu = false;
+    g.model.setPolicy(policy);
+    g.model.endEntry();
+    boxes.clear();
+    QVERIFY(!g.model.menuAdd());
+    QVERIFY(!g.model.menuDelete(0));
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDetailGrid::refusalsOfCellAndRowRules()
+{
+    Grid g;
+    g.mode = EditMode::Editing;
+    g.model.enterEditing();
+    QVERIFY(!g.model.allowAddNew());
+    QVERIFY(!g.model.isLocked());
+    test::Messages boxes;
+
+    // A refused cell keeps its value; the refusal shows text, title and icon.
+    QVERIFY(!g.model.setData(g.model.index(0, g.col("vName")), QStringLiteral("  ")));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Name cannot be blank"));
+    QCOMPARE(boxes.last().title, QStringLiteral("VEK Registration System"));
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QCOMPARE(g.names(), QStringLiteral("Abe Ben"));
+
+    // The row rule judges new and changed rows only: stored rows without a qualification pass.
+    QVERIFY(g.model.checkRow(0));
+    QCOMPARE(g.model.firstRefusedRow(), -1);
+    QVERIFY(g.model.setData(g.model.index(1, g.col("vName")), QStringLiteral("Bob")));
+    Refusal r;
+    QCOMPARE(g.model.firstRefusedRow(&r), 1);
+    QCOMPARE(r,
+             (Refusal{QStringLiteral("Select the qualification"), QStringLiteral("Qual"), vb::Exclamation}));
+    QCOMPARE(boxes.count(), 1); // firstRefusedRow shows nothing
+    QVERIFY(!g.model.checkRow(1));
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().icon, int(vb::Exclamation));
+
+    // A window whose policy has no checks takes every value and row.
+    EditableDetailGrid::Policy noChecks;
+    noChecks.checks = false;
+    g.model.setPolicy(noChecks);
+    QVERIFY(g.model.checkRow(1));
+    QCOMPARE(g.model.firstRefusedRow(), -1);
+    QVERIFY(g.model.setData(g.model.index(0, g.col("vName")), QStringLiteral("X")));
+    QCOMPARE(boxes.count(), 2);
+
+    // Cancel and the end of a save lock the grid again.
+    g.model.endEntry();
+    QVERIFY(g.model.isLocked());
+    QVERIFY(!(g.model.flags(g.model.index(0, g.col("vName"))) & Qt::ItemIsEditable));
+}
+
+void TestDetailGrid::buttonCellsWriteIdAndDescriptionOrADate_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("openOutsideEntry"); // the policy lets the list open while viewing
+    QTest::addColumn<QString>("cell");          // "qual" or "date"
+    QTest::addColumn<bool>("cancelled");        // the picker chose nothing
+    QTest::addColumn<int>("row");               // 2 is the new-row line
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("pickerCalls");
+
+    QTest::newRow("editing: the pick writes id and description into a stored row")
+        << "editing" << false << "qual" << false << 0 << true << "" << 1;
+    QTest::newRow("editing: a pick on the new-row line makes the row")
+        << "editing" << false << "qual" << false << 2 << true << "" << 1;
+    QTest::newRow("editing: a cancelled list leaves the cell")
+        << "editing" << false << "qual" << true << 0 << false << "" << 1;
+    QTest::newRow("editing: the calendar writes its date")
+        << "editing" << false << "date" << false << 1 << true << "" << 1;
+    QTest::newRow("viewing: the list refuses before it opens")
+        << "viewing" << false << "qual" << false << 0 << false << detailgridtext::kClickNewEditPick << 0;
+    QTest::newRow("viewing: a list that opens while viewing writes nothing into the locked grid")
+        << "viewing" << true << "qual" << false << 0 << false << "" << 1;
+}
+
+void TestDetailGrid::buttonCellsWriteIdAndDescriptionOrADate()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, openOutsideEntry);
+    QFETCH(QString, cell);
+    QFETCH(bool, cancelled);
+    QFETCH(int, row);
+    QFETCH(bool, written);
+    QFETCH(QString, message);
+    QFETCH(int, pickerCalls);
+
+    Grid g;
+    g.mode = modeNamed(mode);
+    EditableDetailGrid::Policy policy;
+    policy.buttonsOutsideEntry = openOutsideEntry;
+    g.model.setPolicy(policy);
+    if (g.mode == EditMode::Editing) {
+        g.model.enterEditing();
+        g.model.menuAdd();
+    }
+    const bool date = cell == QLatin1String("date");
+    if (!cancelled)
+        g.pick = date ? EditableDetailGrid::Pick{QDate(1980, 2, 29), {}}
+                      : EditableDetailGrid::Pick{QVariant(qlonglong(8)), QStringLiteral("Surveyor")};
+    int calls = 0;
+    g.model.setPicker(date ? QStringLiteral("dBirth") : QStringLiteral("vQualName"),
+                      [&](const EditableDetailGrid::PickRequest&) {
+                          ++calls;
+                          return g.pick;
+                      });
+    test::Messages boxes;
+    QCOMPARE(g.model.pressButton(row, date ? QStringLiteral("dBirth") : QStringLiteral("vQualName")),
+             written);
+    QCOMPARE(calls, pickerCalls);
+    QCOMPARE(boxes.texts().join(u'|'), message);
+    // A pick-list cell is never typed into.
+    QVERIFY(!(g.model.flags(g.model.index(0, g.col("vQualName"))) & Qt::ItemIsEditable));
+    if (!written) {
+        QVERIFY(!g.rs.hasChanges());
+        return;
+    }
+    QCOMPARE(g.model.rowStatus(row), row == 2 ? Recordset::RowStatus::New : Recordset::RowStatus::Modified);
+    if (date) {
+        QCOMPARE(g.rs.valueAt(row, QStringLiteral("dBirth")).toDate(), QDate(1980, 2, 29));
+        QCOMPARE(g.model.index(row, g.col("dBirth")).data().toString(), QStringLiteral("29/02/1980"));
+    } else {
+        QCOMPARE(g.rs.valueAt(row, QStringLiteral("vQualName")).toString(), QStringLiteral("Surveyor"));
+        QCOMPARE(g.rs.valueAt(row, QStringLiteral("nfkQualId")).toLongLong(), 8);
+        QCOMPARE(g.model.rowRefusal(row), std::nullopt);
+    }
+    DbError e;
+    QVERIFY2(g.rs.updateBatch(&e), qPrintable(e.message()));
+}
+
+void TestDetailGrid::theViewOpensTheMenuAsTheRightButtonGoesDown()
+{
+    Grid g;
+    g.mode = EditMode::Editing;
+    QWidget window;
+    DetailGridView view(&window);
+    view.setObjectName(QStringLiteral("dgdTest"));
+    view.resize(600, 200);
+    view.setDetailModel(&g.model);
+    GridMenu menu(&window);
+    menu.attach(&view, QStringLiteral("dgdtest"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Hidden columns stay hidden, widths come in twips.
+    QVERIFY(view.isColumnHidden(g.col("npSno")));
+    QVERIFY(view.isColumnHidden(g.col("nfkQualId")));
+    QCOMPARE(view.columnWidth(g.col("vName")), 2000 / 15);
+
+    // The left button opens nothing; the right one opens the menu as it goes down.
+    const QPoint cell = view.visualRect(g.model.index(0, g.col("vName"))).center();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, cell);
+    QVERIFY(!menu.mnuGrid->isVisible());
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, cell);
+    QVERIFY(menu.mnuGrid->isVisible());
+    QCOMPARE(menu.activeGrid(), QStringLiteral("dgdtest"));
+    QCOMPARE(menu.mnuGrid->title(), QStringLiteral("Grid"));
+    menu.mnuAdd->trigger();
+    menu.mnuGrid->hide();
+    QVERIFY(g.model.allowAddNew());
+    QCOMPARE(view.currentIndex().row(), 1);
+
+    // A click on the button of a button cell runs its picker for that row.
+    g.pick = EditableDetailGrid::Pick{QVariant(qlonglong(7)), QStringLiteral("Engineer")};
+    const QModelIndex qual = g.model.index(0, g.col("vQualName"));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.buttonRect(qual).center());
+    QCOMPARE(g.requests, QList<int>{0});
+    QCOMPARE(g.rs.valueAt(0, QStringLiteral("nfkQualId")).toLongLong(), 7);
+    // Elsewhere in the cell, no list opens.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(qual).topLeft() + QPoint(2, 2));
+    QCOMPARE(g.requests, QList<int>{0});
+
+    // Delete through the menu acts on the current row of the active grid.
+    test::Messages boxes;
+    boxes.answer(vb::No);
+    view.setCurrentIndex(g.model.index(1, g.col("vName")));
+    menu.mnuDel->trigger();
+    QCOMPARE(boxes.count(), 1);
+
+    // Leaving a changed row runs its row rule when the window asks for it.
+    view.setCheckOnRowChange(true);
+    QVERIFY(g.model.setData(g.model.index(1, g.col("vName")), QStringLiteral("Bob")));
+    boxes.clear();
+    view.setCurrentIndex(g.model.index(0, g.col("vName")));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Select the qualification")});
+    QTRY_COMPARE(view.currentIndex().row(), 1);
+}
+
+void TestDetailGrid::theShellPickersAnswerWithIdAndDescriptionOrDate()
+{
+    // The list: two columns of the query, the description returned with the row's id.
+    const auto list =
+        listPicker(QStringLiteral("SELECT vQualName, npQualId FROM regTestQual WHERE npQualId > ? "
+                                  "ORDER BY npQualId"),
+                   QStringLiteral("Qualifications"), QStringLiteral("Qualification"), 3000,
+                   [] { return QVariantList{0}; });
+    {
+        test::Dialogs dialogs;
+        int rows = 0;
+        int width = 0;
+        dialogs.then([&](QDialog* d) -> int {
+            auto* lov = static_cast<frmLOV*>(d);
+            rows = lov->ListOfValues1->msfLOV->rows() - 1;
+            width = lov->ListOfValues1->msfLOV->colWidth(0);
+            lov->ListOfValues1->msfLOV->setRow(2);
+            d->close();
+            return d->result();
+        });
+        const auto pick = list({});
+        QCOMPARE(rows, 2);
+        QCOMPARE(width, 3000);
+        QVERIFY(pick.has_value());
+        QCOMPARE(pick->text, QStringLiteral("Surveyor"));
+        QCOMPARE(pick->id.toLongLong(), 8);
+    }
+    {
+        test::Dialogs dialogs;
+        dialogs.then([](QDialog* d) -> int {
+            static_cast<frmLOV*>(d)->ListOfValues1->cmdCancel->click();
+            return d->result();
+        });
+        QVERIFY(!list({}).has_value());
+    }
+    // The calendar opens at the cell's date and answers the day clicked.
+    {
+        test::Dialogs dialogs;
+        QDate shownAt;
+        dialogs.then([&](QDialog* d) -> int {
+            auto* cal = static_cast<frmdtpMonthView*>(d);
+            shownAt = cal->dtpMonView->selectedDate();
+            cal->dtpMonView_DateClick(QDate(1975, 6, 3));
+            return d->result();
+        });
+        const auto pick = calendarPicker()({0, QStringLiteral("dBirth"), QDate(1975, 6, 1)});
+        QCOMPARE(shownAt, QDate(1975, 6, 1));
+        QVERIFY(pick.has_value());
+        QCOMPARE(pick->id.toDate(), QDate(1975, 6, 3));
+    }
+}
+
+VEK_TEST_MAIN(TestDetailGrid)
+#include "tst_detailgrid.moc"
