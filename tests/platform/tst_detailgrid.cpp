@@ -55,6 +55,8 @@ struct Grid
                                     "ORDER BY npSno"),
                      {}, Recordset::Lock::BatchOptimistic, &e))
             qFatal("%s", qPrintable(e.message()));
+        rs.setUpdateTable(QStringLiteral("regTestPerson"), {QStringLiteral("npSno")});
+        rs.setNewKeyColumn(QStringLiteral("npSno"));
         using C = EditableDetailGrid::Column;
         using B = EditableDetailGrid::ButtonKind;
         model.setDetailColumns(
