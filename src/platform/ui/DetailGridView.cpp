@@ -20,18 +20,22 @@ void DetailGridView::setDetailModel(EditableDetailGrid* model)
     if (m_detail)
         disconnect(m_detail, nullptr, this, nullptr);
     m_detail = model;
-    setGridModel(model);
-    if (!m_detail)
-        return;
-    connect(m_detail, &EditableDetailGrid::currentRowRequested, this, [this](int row) {
-        for (int c = 0; c < m_detail->columnCount(); ++c) {
-            if (!isColumnHidden(c)) {
-                setCurrentIndex(m_detail->index(row, c));
-                scrollTo(currentIndex());
-                return;
+    if (m_detail) {
+        // A row that leaves the grid is not checked as the current cell leaves it. Connected before
+        // the view's own handlers, which move the current cell off the row.
+        connect(m_detail, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_removing = true; });
+        connect(m_detail, &QAbstractItemModel::rowsRemoved, this, [this] { m_removing = false; });
+        connect(m_detail, &EditableDetailGrid::currentRowRequested, this, [this](int row) {
+            for (int c = 0; c < m_detail->columnCount(); ++c) {
+                if (!isColumnHidden(c)) {
+                    setCurrentIndex(m_detail->index(row, c));
+                    scrollTo(currentIndex());
+                    return;
+                }
             }
-        }
-    });
+        });
+    }
+    setGridModel(model);
 }
 
 bool DetailGridView::isButtonCell(const QModelIndex& index) const
@@ -110,7 +114,8 @@ void DetailGridView::keyPressEvent(QKeyEvent* event)
 
 bool DetailGridView::runRowCheck(int row)
 {
-    if (!m_detail || m_checking || row < 0 || row >= m_detail->recordset()->recordCount())
+    if (!m_detail || m_checking || m_removing || !m_detail->recordset() || row < 0 ||
+        row >= m_detail->recordset()->recordCount())
         return true;
     m_checking = true;
     const bool ok = m_detail->checkRow(row);

@@ -51,6 +51,7 @@ private:
     bool m_checkOnLeaving = false;
     bool m_checkOnRowChange = false;
     bool m_checking = false;
+    bool m_removing = false;
 };
 
 // The row menu `mnuGrid` ("Grid": `mnuAdd` "Add", `mnuDel` "Delete") a window shares between its

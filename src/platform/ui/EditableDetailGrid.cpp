@@ -153,12 +153,11 @@ bool EditableDetailGrid::pressButton(int row, const QString& field, QWidget* own
     // A locked grid (a list opened while viewing) shows the list but takes nothing from it.
     if (!pick || isLocked())
         return false;
-    if (column->button == ButtonKind::Calendar)
-        return writeValue(row, column->field, pick->id);
-    if (!writeValue(row, column->field, pick->text))
-        return false;
-    // The new-row line became a row with the description: the id goes into that row.
-    return column->idField.isEmpty() || writeValue(row, column->idField, pick->id);
+    if (column->button == ButtonKind::Calendar || column->idField.isEmpty())
+        return writeValue(row, column->field, column->button == ButtonKind::Calendar ? pick->id : pick->text);
+    // The id first: a refused id (a region already entered) leaves no row behind on the new-row
+    // line, which the id's write turns into a row.
+    return writeValue(row, column->idField, pick->id) && writeValue(row, column->field, pick->text);
 }
 
 bool EditableDetailGrid::menuAdd()

@@ -138,6 +138,13 @@ public:
     // The first new or changed row whose row rule refuses, with the refusal; -1 when none.
     int firstRefusedRow(Refusal* refusal = nullptr) const;
 
+    // Runs after a value has been written into a cell (a cell that follows another, as a share
+    // percentage follows the number of shares).
+    void setCellFollower(std::function<void(int row, const QString& field)> follower)
+    {
+        m_follower = std::move(follower);
+    }
+
     // ---- entry states
     void enterEditing();
     void endEntry();
@@ -150,6 +157,13 @@ public:
     bool menuAdd();
     // mnuDel on `row` (-1: no current row). True when a row left the grid.
     bool menuDelete(int row);
+
+protected:
+    void cellWritten(int row, const QString& field) override
+    {
+        if (m_follower)
+            m_follower(row, field);
+    }
 
 signals:
     // The row the view should make current (Add moves to the last row).
@@ -166,6 +180,7 @@ private:
     ErrorReporter m_report;
     CellRule m_cellRule;
     RowRule m_rowRule;
+    std::function<void(int, const QString&)> m_follower;
 };
 
 } // namespace vek

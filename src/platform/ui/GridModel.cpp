@@ -384,7 +384,10 @@ bool GridModel::writeField(int row, int f, const QVariant& value)
             m_primer(added);
         emit headerDataChanged(Qt::Vertical, added, added + 1);
     }
-    return m_rs->setValueAt(row, f, v);
+    if (!m_rs->setValueAt(row, f, v))
+        return false;
+    cellWritten(row, m_rs->fieldName(f));
+    return true;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -137,6 +137,14 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+protected:
+    // A value has been written into `field` of `row` (typed, picked or set through writeValue).
+    virtual void cellWritten(int row, const QString& field)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(field);
+    }
+
 private:
     void reset();
     void mapColumns();
