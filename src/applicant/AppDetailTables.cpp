@@ -352,27 +352,22 @@ std::optional<AppDetailKey> findApplication(Connection& connection, const QStrin
     return key;
 }
 
-bool AppDetailTables::load(DetailTable table, const AppDetailKey& key, QList<DetailRow>* rows, DbError* error,
-                           const DetailQuery& query, LocationScope scope) const
+bool AppDetailTables::selectQuery(DetailTable table, const AppDetailKey& key, const DetailQuery& query,
+                                  LocationScope scope, QString* sql, QVariantList* values,
+                                  DbError* error) const
 {
-    rows->clear();
-    if (!key.isValid())
-        return true;
+    Q_UNUSED(error);
     const DetailTableSpec& s = spec(table);
     QStringList select;
-    const QStringList own = s.allColumns();
-    for (const QString& c : own)
+    for (const QString& c : s.allColumns())
         select << QStringLiteral("t.") + c;
-    QStringList extraNames;
-    for (const QString& e : query.extraColumns) {
-        select << e;
-        const qsizetype as = e.lastIndexOf(QStringLiteral(" AS "), -1, Qt::CaseInsensitive);
-        const QString name = as >= 0 ? e.mid(as + 4) : e.mid(e.lastIndexOf(QLatin1Char('.')) + 1);
-        extraNames << name.trimmed();
-    }
-    QVariantList values = query.values;
+    select << query.extraColumns;
+    *values = query.values;
     QString where = query.where.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(query.where);
-    where += keyCondition(s, key, scope, QStringLiteral("t"), &values);
+    if (key.isValid())
+        where += keyCondition(s, key, scope, QStringLiteral("t"), values);
+    else
+        where += QStringLiteral("1 = 0");
     QStringList order;
     if (!s.serialColumn.isEmpty())
         order << QStringLiteral("t.") + s.serialColumn;
@@ -380,9 +375,30 @@ bool AppDetailTables::load(DetailTable table, const AppDetailKey& key, QList<Det
         order << QStringLiteral("t.") + c;
     if (order.isEmpty())
         order << QStringLiteral("t.") + s.locColumn;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 t %3 WHERE %4 ORDER BY %5")
-                            .arg(select.join(QStringLiteral(", ")), s.table, query.joins, where,
-                                 order.join(QStringLiteral(", ")));
+    *sql = QStringLiteral("SELECT %1 FROM %2 t %3 WHERE %4 ORDER BY %5")
+               .arg(select.join(QStringLiteral(", ")), s.table, query.joins, where,
+                    order.join(QStringLiteral(", ")));
+    return true;
+}
+
+bool AppDetailTables::load(DetailTable table, const AppDetailKey& key, QList<DetailRow>* rows, DbError* error,
+                           const DetailQuery& query, LocationScope scope) const
+{
+    rows->clear();
+    if (!key.isValid())
+        return true;
+    const DetailTableSpec& s = spec(table);
+    const QStringList own = s.allColumns();
+    QStringList extraNames;
+    for (const QString& e : query.extraColumns) {
+        const qsizetype as = e.lastIndexOf(QStringLiteral(" AS "), -1, Qt::CaseInsensitive);
+        const QString name = as >= 0 ? e.mid(as + 4) : e.mid(e.lastIndexOf(QLatin1Char('.')) + 1);
+        extraNames << name.trimmed();
+    }
+    QString sql;
+    QVariantList values;
+    if (!selectQuery(table, key, query, scope, &sql, &values, error))
+        return false;
     QSqlQuery q(m_connection.database());
     if (!m_connection.exec(q, sql, values, error))
         return false;

@@ -168,6 +168,11 @@ public:
     bool load(DetailTable table, const AppDetailKey& key, QList<DetailRow>* rows, DbError* error = nullptr,
               const DetailQuery& query = {}, LocationScope scope = LocationScope::KeyLocation) const;
 
+    // The query `load` runs, with its bound values, for a caller that opens the rows itself (a
+    // grid's Recordset). An invalid key selects no row.
+    bool selectQuery(DetailTable table, const AppDetailKey& key, const DetailQuery& query,
+                     LocationScope scope, QString* sql, QVariantList* values, DbError* error = nullptr) const;
+
     // Writes the New, Changed and Deleted rows of `rows` under `key` in the caller's transaction:
     // deletes first, then updates, then inserts. New rows take their serial as the spec says (a
     // table-wide maximum plus one is taken under the table's key lock and retried on a clash);
