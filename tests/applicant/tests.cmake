@@ -1,2 +1,7 @@
 vek_add_test(tst_appdetailtables LABEL applicant SOURCES applicant/tst_appdetailtables.cpp
     applicant/ApplicantFixture.h DEPENDS vek_applicant)
+vek_add_test(tst_applicantrules LABEL applicant SOURCES applicant/tst_applicantrules.cpp DEPENDS vek_applicant)
+vek_add_test(tst_applicantstore LABEL applicant SOURCES applicant/tst_applicantstore.cpp
+    applicant/ApplicantFixture.h DEPENDS vek_applicant)
+vek_add_test(tst_applicantwindow LABEL applicant SOURCES applicant/tst_applicantwindow.cpp
+    applicant/ApplicantFixture.h DEPENDS vek_applicant)

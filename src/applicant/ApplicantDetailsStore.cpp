@@ -1,0 +1,225 @@
+#include "ApplicantDetailsStore.h"
+
+#include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
+
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+QVariant nullIfEmpty(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+QString textOf(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// A name compared as text: a missing name is the empty text (a null would match nothing).
+QString emptyIfNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text.trimmed();
+}
+
+QVariant idOf(const QVariant& v)
+{
+    return v.isNull() || v.toLongLong() == 0 ? QVariant() : QVariant(v.toLongLong());
+}
+
+} // namespace
+
+std::optional<ApplicationHeader> ApplicantDetailsStore::search(const QString& refNo, const QString& locCode,
+                                                               DbError* error) const
+{
+    ApplicationMatch match;
+    match.locCode = locCode;
+    const std::optional<AppDetailKey> key = findApplication(m_cn, refNo, match, error);
+    if (!key)
+        return std::nullopt;
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT a.vAppName, cl.vClassDesc, t.vTypeDesc, st.vTypeDesc, c.vCatDesc, "
+                                  "a.nCategoryId FROM regProcessing a "
+                                  "LEFT JOIN regContrClass cl ON cl.npClassId = a.nClassApplied "
+                                  "LEFT JOIN regContrTypes t ON t.npTypeId = a.nTypeId "
+                                  "LEFT JOIN regContrTypes st ON st.npTypeId = a.nSubTypeId "
+                                  "LEFT JOIN regContrCat c ON c.npcategoryId = a.nCategoryId "
+                                  "WHERE a.cpLocCode = ? AND a.npCtrId = ? AND a.npRegProcId = ?"),
+                   {key->locCode, key->ctrId, key->regProcId}, error))
+        return std::nullopt;
+    if (!q.next())
+        return std::nullopt;
+    ApplicationHeader h;
+    h.key = *key;
+    h.firmName = textOf(q.value(0));
+    h.classApplied = textOf(q.value(1));
+    h.type = textOf(q.value(2));
+    h.subType = textOf(q.value(3));
+    h.category = textOf(q.value(4));
+    h.categoryId = idOf(q.value(5));
+    return h;
+}
+
+bool ApplicantDetailsStore::hasSeveralApplications(const QString& refNo, const QString& locCode,
+                                                   DbError* error) const
+{
+    ApplicationMatch any;
+    any.locCode = locCode;
+    any.anyLocation = true;
+    any.excludeTemporary = false;
+    any.excludeStale = false;
+    const std::optional<AppDetailKey> key = findApplication(m_cn, refNo, any, error);
+    if (!key)
+        return false;
+    QSqlQuery q(m_cn.database());
+    return m_cn.exec(q,
+                     QStringLiteral("SELECT 1 FROM regProcessing WHERE npRegProcId > 1 AND npCtrId = ? "
+                                    "LIMIT 1"),
+                     {key->ctrId}, error) &&
+           q.next();
+}
+
+bool ApplicantDetailsStore::existsAtLocation(const QString& refNo, const QString& locCode,
+                                             DbError* error) const
+{
+    const QString ref = refNo.trimmed();
+    if (ref.isEmpty())
+        return false;
+    QSqlQuery q(m_cn.database());
+    return m_cn.exec(
+               q, QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ? AND cpLocCode = ? LIMIT 1"),
+               {ref, locCode.trimmed()}, error) &&
+           q.next();
+}
+
+QString ApplicantDetailsStore::openApplicationsQuery()
+{
+    return QStringLiteral("SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a "
+                          "WHERE a.npApplTypeId <> 13 "
+                          "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId AND "
+                          "b.npRegProcId = a.npRegProcId) "
+                          "AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 45 AND "
+                          "s.vDocRefNo = a.vCtrRefNo) "
+                          "AND NOT EXISTS (SELECT 1 FROM regCtrStatuses c WHERE c.npCtrStatusID IN (10, 30) "
+                          "AND c.vpRegNoID = a.vCtrRefNo) "
+                          "ORDER BY a.vAppName, a.vCtrRefNo");
+}
+
+std::optional<FirmProfile> ApplicantDetailsStore::loadProfile(const AppDetailKey& key, DbError* error) const
+{
+    QList<DetailRow> rows;
+    if (!key.isValid() || !m_tables.load(DetailTable::Profile, key, &rows, error) || rows.isEmpty())
+        return std::nullopt;
+    const DetailRow& r = rows.constLast();
+    FirmProfile p;
+    p.categoryId = idOf(r.value(QStringLiteral("nCategoryId")));
+    p.postalAdd = textOf(r.value(QStringLiteral("vPostalAdd")));
+    p.town = textOf(r.value(QStringLiteral("vTownVill")));
+    p.regionId = idOf(r.value(QStringLiteral("nRegionID")));
+    p.telephone = textOf(r.value(QStringLiteral("vTelePhone")));
+    p.telex = textOf(r.value(QStringLiteral("vTelex")));
+    p.email = textOf(r.value(QStringLiteral("vEmail")));
+    p.fax = textOf(r.value(QStringLiteral("vFax")));
+    p.webSite = textOf(r.value(QStringLiteral("vWebSite")));
+    p.certIncNo = textOf(r.value(QStringLiteral("vCertIncNo")));
+    p.dateOfIncorp = toDate(r.value(QStringLiteral("dDateOfIncorp")));
+    p.regStatus = textOf(r.value(QStringLiteral("vCompRegStatus")));
+    p.regCapital = qint64(r.value(QStringLiteral("nRegCap")).toDouble());
+    p.paidUpCapital = qint64(r.value(QStringLiteral("nPaidUpCap")).toDouble());
+    p.upgradeClass = idOf(r.value(QStringLiteral("nUpgrdClass")));
+    p.yearOfReg = r.value(QStringLiteral("nYearofReg")).toInt();
+    p.busLicNo = textOf(r.value(QStringLiteral("vBusLicNo")));
+    p.placeIssued = textOf(r.value(QStringLiteral("vPlaceissued")));
+    p.issueDate = toDate(r.value(QStringLiteral("dIssue_date")));
+    p.cashInBank = qint64(r.value(QStringLiteral("nCashinBank")).toDouble());
+    p.stockSecurity = qint64(r.value(QStringLiteral("nStock_security")).toDouble());
+    return p;
+}
+
+DetailRow ApplicantDetailsStore::profileRow(const FirmProfile& p)
+{
+    DetailRow row;
+    row.state = DetailRowState::New;
+    QVariantMap& v = row.values;
+    v.insert(QStringLiteral("nCategoryId"), p.categoryId);
+    v.insert(QStringLiteral("vPostalAdd"), nullIfEmpty(p.postalAdd));
+    v.insert(QStringLiteral("vTownVill"), nullIfEmpty(p.town));
+    v.insert(QStringLiteral("nRegionID"), p.regionId);
+    v.insert(QStringLiteral("vTelePhone"), nullIfEmpty(p.telephone));
+    v.insert(QStringLiteral("vTelex"), nullIfEmpty(p.telex));
+    v.insert(QStringLiteral("vEmail"), nullIfEmpty(p.email));
+    v.insert(QStringLiteral("vFax"), nullIfEmpty(p.fax));
+    v.insert(QStringLiteral("vWebSite"), nullIfEmpty(p.webSite));
+    v.insert(QStringLiteral("vCertIncNo"), nullIfEmpty(p.certIncNo));
+    v.insert(QStringLiteral("dDateOfIncorp"), sqlDate(p.dateOfIncorp));
+    v.insert(QStringLiteral("vCompRegStatus"), nullIfEmpty(p.regStatus));
+    v.insert(QStringLiteral("nRegCap"), p.regCapital);
+    v.insert(QStringLiteral("nPaidUpCap"), p.paidUpCapital);
+    v.insert(QStringLiteral("nUpgrdClass"), p.upgradeClass);
+    v.insert(QStringLiteral("nYearofReg"), p.yearOfReg > 0 ? QVariant(p.yearOfReg) : QVariant());
+    v.insert(QStringLiteral("vBusLicNo"), nullIfEmpty(p.busLicNo));
+    v.insert(QStringLiteral("vPlaceissued"), nullIfEmpty(p.placeIssued));
+    v.insert(QStringLiteral("dIssue_date"), sqlDate(p.issueDate));
+    v.insert(QStringLiteral("nCashinBank"), p.cashInBank);
+    v.insert(QStringLiteral("nStock_security"), p.stockSecurity);
+    return row;
+}
+
+bool ApplicantDetailsStore::gridQuery(DetailTable table, const AppDetailKey& key, const DetailQuery& extra,
+                                      QString* sql, QVariantList* values, DbError* error) const
+{
+    return m_tables.selectQuery(table, key, extra, LocationScope::KeyLocation, sql, values, error);
+}
+
+bool ApplicantDetailsStore::save(const AppDetailKey& key, const FirmProfile& profile,
+                                 const QList<DetailChanges>& grids, const DetailStamp& stamp,
+                                 DbError* error) const
+{
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!m_tables.write(tx, DetailTable::Profile, key, {profileRow(profile)}, stamp, nullptr, error))
+        return false;
+    for (const DetailChanges& g : grids) {
+        if (!g.rows.isEmpty() && !m_tables.write(tx, g.table, key, g.rows, stamp, nullptr, error))
+            return false;
+    }
+    return tx.commit(error);
+}
+
+bool ApplicantDetailsStore::deleteRow(DetailTable table, const AppDetailKey& key, qint64 serial,
+                                      DbError* error) const
+{
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!m_tables.deleteRows(tx, table, key, {serial}, error))
+        return false;
+    return tx.commit(error);
+}
+
+std::optional<TechDirNotice>
+ApplicantDetailsStore::techDirElsewhere(const QString& locCode, const QString& first, const QString& middle,
+                                        const QString& last, DbError* error) const
+{
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT s.vSurName, (SELECT p.vAppName FROM regProcessing p "
+                                  "WHERE p.npCtrId = s.npCtrId ORDER BY p.npRegProcId LIMIT 1) "
+                                  "FROM regTFURegShareholders s WHERE s.cpLocCode = ? AND s.vFname = ? "
+                                  "AND COALESCE(s.vMname, '') = ? AND COALESCE(s.vSurName, '') = ? "
+                                  "AND s.cTechDir = 'Y' "
+                                  "ORDER BY s.npSno LIMIT 1"),
+                   {locCode.trimmed(), emptyIfNull(first), emptyIfNull(middle), emptyIfNull(last)}, error))
+        return std::nullopt;
+    if (!q.next())
+        return std::nullopt;
+    return TechDirNotice{textOf(q.value(0)), textOf(q.value(1))};
+}
+
+} // namespace vek

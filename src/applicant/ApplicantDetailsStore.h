@@ -1,0 +1,110 @@
+#pragma once
+
+#include "AppDetailTables.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace vek {
+
+// What the header of the applicant-details window shows of the application found: its key (as the
+// application row gives it) and the descriptions of its codes (empty for a code without a row).
+struct ApplicationHeader
+{
+    AppDetailKey key;
+    QString firmName;
+    QString classApplied;
+    QString type;
+    QString subType;
+    QString category;
+    QVariant categoryId;
+};
+
+// The firm profile: the one regfUDtls row of an application. Ids are kept as ids (null: none),
+// amounts in whole units, dates invalid when there is none.
+struct FirmProfile
+{
+    QString postalAdd, town;
+    QVariant regionId;
+    QString telephone, telex, email, fax, webSite, certIncNo;
+    QDate dateOfIncorp;
+    QString regStatus;
+    qint64 regCapital = 0, paidUpCapital = 0;
+    QVariant upgradeClass;
+    int yearOfReg = 0;
+    QString busLicNo, placeIssued;
+    QDate issueDate;
+    qint64 cashInBank = 0, stockSecurity = 0;
+    QVariant categoryId;
+    bool operator==(const FirmProfile&) const = default;
+};
+
+// One grid's share of a save: the table and its new, changed and deleted rows.
+struct DetailChanges
+{
+    DetailTable table;
+    QList<DetailRow> rows;
+};
+
+// A technical director of the same names found at the location: the stored last name and the
+// name of the firm whose application holds the row.
+struct TechDirNotice
+{
+    QString surname;
+    QString firmName;
+};
+
+// The reads and the save of the first-registration and upgrading applicant details. No widgets;
+// errors come back through DbError.
+class ApplicantDetailsStore
+{
+public:
+    explicit ApplicantDetailsStore(Connection& connection) : m_cn(connection), m_tables(connection) {}
+
+    // The search: the application of `refNo` at `locCode` that is no temporary registration and
+    // carries no stale status; the lowest serial wins. Its header descriptions come by outer joins.
+    std::optional<ApplicationHeader> search(const QString& refNo, const QString& locCode,
+                                            DbError* error = nullptr) const;
+    // Whether the contractor of `refNo` (at any location) has an application with a serial above 1.
+    bool hasSeveralApplications(const QString& refNo, const QString& locCode, DbError* error = nullptr) const;
+    // Edit's check: some application of `refNo` at `locCode`, of any type or status.
+    bool existsAtLocation(const QString& refNo, const QString& locCode, DbError* error = nullptr) const;
+
+    // The open applications of every location, for the pick list: reference and name of each
+    // application of a type other than 13 that has a status row, no stale status under its
+    // reference and no contractor status 10 or 30 under it; by name, then reference.
+    static QString openApplicationsQuery();
+
+    // The profile of `key`; nullopt without a row (found false) or on an error.
+    std::optional<FirmProfile> loadProfile(const AppDetailKey& key, DbError* error = nullptr) const;
+
+    // The load query of a detail grid and its bound values (the key's rows in serial order).
+    bool gridQuery(DetailTable table, const AppDetailKey& key, const DetailQuery& extra, QString* sql,
+                   QVariantList* values, DbError* error = nullptr) const;
+
+    // Writes the profile and then each grid's changes, in the order given, in one transaction; a
+    // failure rolls back all of it.
+    bool save(const AppDetailKey& key, const FirmProfile& profile, const QList<DetailChanges>& grids,
+              const DetailStamp& stamp, DbError* error = nullptr) const;
+
+    // Deletes one stored row of `key` by its serial, at once, in its own transaction.
+    bool deleteRow(DetailTable table, const AppDetailKey& key, qint64 serial, DbError* error = nullptr) const;
+
+    // A technical director of these names at the location (the lowest serial), with the name of
+    // the firm of its contractor's first application.
+    std::optional<TechDirNotice> techDirElsewhere(const QString& locCode, const QString& first,
+                                                  const QString& middle, const QString& last,
+                                                  DbError* error = nullptr) const;
+
+    // The profile's values by the table's column names.
+    static DetailRow profileRow(const FirmProfile& profile);
+
+private:
+    Connection& m_cn;
+    AppDetailTables m_tables;
+};
+
+} // namespace vek

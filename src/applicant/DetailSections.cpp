@@ -1,0 +1,312 @@
+#include "DetailSections.h"
+
+#include "ApplicantRules.h"
+#include "platform/db/SqlValues.h"
+#include "shell/GridPickers.h"
+#include "shell/Session.h"
+
+namespace vek {
+
+namespace {
+
+using Column = EditableDetailGrid::Column;
+using Button = EditableDetailGrid::ButtonKind;
+
+bool same(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool blank(const QVariant& v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+std::optional<Refusal> refuse(const QString& text)
+{
+    return Refusal{text, sectiontext::kCheckTitle};
+}
+
+void applyPolicy(DetailGridSection* s, const SectionPolicy& policy)
+{
+    EditableDetailGrid::Policy grid = policy.grid;
+    grid.checks = policy.checks;
+    s->model()->setPolicy(grid);
+}
+
+} // namespace
+
+DetailGridSection::DetailGridSection(Connection& connection, DetailTable table, const QString& gridName,
+                                     QWidget* parent)
+    : QObject(parent), m_cn(connection), m_table(table), m_rs(std::make_unique<Recordset>(connection)),
+      m_model(new EditableDetailGrid(this)), m_view(new DetailGridView(parent))
+{
+    setObjectName(gridName + QStringLiteral("Section"));
+    m_view->setObjectName(gridName);
+    m_view->setCheckOnRowChange(true);
+    m_view->setCheckOnLeaving(true);
+    m_view->setDetailModel(m_model);
+    const DetailTableSpec& spec = AppDetailTables::spec(table);
+    m_model->setKeyField(spec.serialColumn);
+    m_model->setDeleteKind(GridModel::DeleteKind::AtOnce);
+    m_model->setDeleter([this](int, const QVariant& serial, DbError* e) {
+        return ApplicantDetailsStore(m_cn).deleteRow(m_table, m_key ? m_key() : AppDetailKey(),
+                                                     serial.toLongLong(), e);
+    });
+}
+
+DetailGridSection::~DetailGridSection() = default;
+
+void DetailGridSection::setBlankAs(const QStringList& fields, const QString& text)
+{
+    m_blankFields = fields;
+    m_blankText = text;
+}
+
+bool DetailGridSection::load(const AppDetailKey& key, DbError* error)
+{
+    QString sql;
+    QVariantList values;
+    if (!ApplicantDetailsStore(m_cn).gridQuery(m_table, key, m_extra, &sql, &values, error))
+        return false;
+    const bool ok = m_rs->open(sql, values, Recordset::Lock::BatchOptimistic, error);
+    if (m_model->recordset() != m_rs.get())
+        m_model->setRecordset(m_rs.get());
+    return ok;
+}
+
+DetailChanges DetailGridSection::changes() const
+{
+    const DetailTableSpec& spec = AppDetailTables::spec(m_table);
+    DetailChanges out{m_table, {}};
+    QStringList fields = spec.columns;
+    if (!spec.serialColumn.isEmpty())
+        fields << spec.serialColumn;
+    for (int row : m_model->changedRows()) {
+        DetailRow r;
+        r.state = m_model->rowStatus(row) == Recordset::RowStatus::New ? DetailRowState::New
+                                                                       : DetailRowState::Changed;
+        for (const QString& f : std::as_const(fields)) {
+            if (m_rs->fieldIndex(f) < 0)
+                continue;
+            QVariant v = m_rs->valueAt(row, f);
+            if (m_blankFields.contains(f, Qt::CaseInsensitive) && blank(v))
+                v = m_blankText;
+            r.values.insert(f, v);
+        }
+        if (!spec.serialColumn.isEmpty())
+            r.values.insert(spec.serialColumn, m_model->storedKey(row));
+        out.rows << r;
+    }
+    for (const QVariant& serial : m_model->deletedKeys()) {
+        DetailRow r;
+        r.state = DetailRowState::Deleted;
+        r.values.insert(spec.serialColumn, serial);
+        out.rows << r;
+    }
+    return out;
+}
+
+DetailGridSection* makeBankersSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    auto* s = new DetailGridSection(connection, DetailTable::Bankers, QStringLiteral("dgdBank"), parent);
+    s->view()->setToolTip(QStringLiteral("Bank Details"));
+    s->model()->setDetailColumns({Column{QStringLiteral("npBankID"), QStringLiteral("BankID"), 0, true},
+                                  Column{QStringLiteral("vBankName"), QStringLiteral("Bank Name"), 1800},
+                                  Column{QStringLiteral("vBankAdd1"), QStringLiteral("Address1"), 1500},
+                                  Column{QStringLiteral("vBankAdd2"), QStringLiteral("Address2"), 1200},
+                                  Column{QStringLiteral("vBankAdd3"), QStringLiteral("Address3"), 1200},
+                                  Column{QStringLiteral("vBankAdd4"), QStringLiteral("Address4"), 1200}});
+    s->setBlankAs({QStringLiteral("vBankAdd2"), QStringLiteral("vBankAdd3"), QStringLiteral("vBankAdd4")},
+                  sectiontext::kNoAddress);
+    s->model()->setCellRule([](int, const QString& field, QVariant& v) -> std::optional<Refusal> {
+        if (same(field, "vBankName") && blank(v))
+            return refuse(sectiontext::kBankNameBlank);
+        if (same(field, "vBankAdd1") && blank(v))
+            return refuse(sectiontext::kBankAdd1Blank);
+        return std::nullopt;
+    });
+    s->model()->setRowRule([s](int row) -> std::optional<Refusal> {
+        if (blank(s->recordset()->valueAt(row, QStringLiteral("vBankAdd1"))))
+            return refuse(sectiontext::kBankAdd1Blank);
+        return std::nullopt;
+    });
+    applyPolicy(s, policy);
+    return s;
+}
+
+namespace {
+
+// Another row of the grid already has this region.
+bool regionTaken(const Recordset* rs, int row, const QVariant& region)
+{
+    if (blank(region))
+        return false;
+    for (int r = 0; r < rs->recordCount(); ++r) {
+        if (r != row && rs->valueAt(r, QStringLiteral("nLocId")).toLongLong() == region.toLongLong())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DetailGridSection* makePlacesSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    auto* s = new DetailGridSection(connection, DetailTable::Places, QStringLiteral("dgdLocDtls"), parent);
+    s->view()->setToolTip(QStringLiteral("Place of Business Details"));
+    s->setExtraQuery({{QStringLiteral("r.Region_Name")},
+                      QStringLiteral("LEFT JOIN Region r ON r.Region_Code = t.nLocId"),
+                      {},
+                      {}});
+    s->model()->setDetailColumns({Column{QStringLiteral("npSno"), QStringLiteral("Sno"), 0, true},
+                                  Column{QStringLiteral("nLocId"), QStringLiteral("LocId"), 0, true},
+                                  Column{QStringLiteral("Region_Name"),
+                                         QStringLiteral("Location"),
+                                         1800,
+                                         false,
+                                         false,
+                                         {},
+                                         Button::PickList,
+                                         QStringLiteral("nLocId")},
+                                  Column{QStringLiteral("vLocAdd1"), QStringLiteral("Address Line1"), 1500},
+                                  Column{QStringLiteral("vLocAdd2"), QStringLiteral("Address Line2"), 1200},
+                                  Column{QStringLiteral("vLocAdd3"), QStringLiteral("Address Line3"), 1200},
+                                  Column{QStringLiteral("vLocAdd4"), QStringLiteral("Address Line4"), 1200}});
+    s->setBlankAs({QStringLiteral("vLocAdd2"), QStringLiteral("vLocAdd3"), QStringLiteral("vLocAdd4")},
+                  sectiontext::kNoAddress);
+    s->model()->setCellRule([s](int row, const QString& field, QVariant& v) -> std::optional<Refusal> {
+        if (same(field, "Region_Name") && blank(v))
+            return refuse(sectiontext::kLocationBlank);
+        if (same(field, "nLocId") && regionTaken(s->recordset(), row, v))
+            return refuse(sectiontext::kRegionTwice);
+        if (same(field, "vLocAdd1") && blank(v))
+            return refuse(sectiontext::kLocAdd1Blank);
+        return std::nullopt;
+    });
+    s->model()->setRowRule([s](int row) -> std::optional<Refusal> {
+        const Recordset* rs = s->recordset();
+        if (blank(rs->valueAt(row, QStringLiteral("nLocId"))))
+            return refuse(sectiontext::kLocationBlank);
+        if (blank(rs->valueAt(row, QStringLiteral("vLocAdd1"))))
+            return refuse(sectiontext::kLocAdd1Blank);
+        if (regionTaken(rs, row, rs->valueAt(row, QStringLiteral("nLocId"))))
+            return refuse(sectiontext::kRegionTwice);
+        return std::nullopt;
+    });
+    if (policy.pickLists)
+        s->model()->setPicker(QStringLiteral("Region_Name"),
+                              listPicker(QStringLiteral("SELECT Region_Name, Region_Code FROM Region "
+                                                        "ORDER BY country_code, Region_Name, Region_Code"),
+                                         sectiontext::kRegionList, sectiontext::kNameTitle));
+    SectionPolicy own = policy;
+    own.grid.buttonsOutsideEntry = true;
+    applyPolicy(s, own);
+    return s;
+}
+
+DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* parent,
+                                           const SectionPolicy& policy, std::function<QString()> totalShares,
+                                           std::function<void(int row)> notice)
+{
+    auto* s = new DetailGridSection(connection, DetailTable::Shareholders, QStringLiteral("dgdShrHldrPrntr"),
+                                    parent);
+    s->view()->setToolTip(QStringLiteral("Shareholders/Partners details"));
+    s->setExtraQuery(
+        {{QStringLiteral("q.vProf_Qualify_Name"), QStringLiteral("c.CountryName")},
+         QStringLiteral("LEFT JOIN regProfessional_Qualif q ON q.npProf_Qualify_Code = t.nfkQualifId "
+                        "LEFT JOIN Country c ON c.CountryCode = t.nfkCountryId"),
+         {},
+         {}});
+    s->model()->setDetailColumns(
+        {Column{QStringLiteral("vFname"), QStringLiteral("First Name"), 1200},
+         Column{QStringLiteral("vMname"), QStringLiteral("Middle Name"), 1200},
+         Column{QStringLiteral("vSurName"), QStringLiteral("Last Name"), 1200},
+         Column{QStringLiteral("nfkQualifId"), QStringLiteral("nQualifId"), 0, true},
+         Column{QStringLiteral("vProf_Qualify_Name"),
+                QStringLiteral("Qualification"),
+                1600,
+                false,
+                false,
+                {},
+                Button::PickList,
+                QStringLiteral("nfkQualifId")},
+         Column{QStringLiteral("nfkCountryId"), QStringLiteral("nfkCountryId"), 0, true},
+         Column{QStringLiteral("CountryName"),
+                QStringLiteral("Nationality"),
+                1300,
+                false,
+                false,
+                {},
+                Button::PickList,
+                QStringLiteral("nfkCountryId")},
+         Column{QStringLiteral("nPerShares"), QStringLiteral("% Shares"), 900},
+         Column{QStringLiteral("cTechDir"), QStringLiteral("TechDir(Y/N)"), 1000},
+         Column{QStringLiteral("nApplTypeID"), QStringLiteral("ApplId"), 0, true},
+         Column{QStringLiteral("npSno"), QStringLiteral("Sno"), 0, true},
+         Column{QStringLiteral("nNoOfShares"), QStringLiteral("No.Of Shares"), 1100}});
+    s->model()->setCellRule([notice](int row, const QString& field, QVariant& v) -> std::optional<Refusal> {
+        if (same(field, "vProf_Qualify_Name") && blank(v))
+            return refuse(sectiontext::kQualification);
+        if (same(field, "CountryName") && blank(v))
+            return refuse(sectiontext::kCountry);
+        if (same(field, "nPerShares")) {
+            v = leadingNumber(v.toString());
+            if (v.toDouble() < 0)
+                return refuse(sectiontext::kSharesCell);
+        }
+        if (same(field, "cTechDir")) {
+            const auto flag = applicantrules::techDirFlag(v.toString());
+            if (!flag)
+                return refuse(sectiontext::kTechDir);
+            v = QString(*flag);
+            if (*flag == QLatin1Char('Y') && notice)
+                notice(row);
+        }
+        if (same(field, "nNoOfShares"))
+            v = leadingNumber(v.toString());
+        return std::nullopt;
+    });
+    s->model()->setCellFollower([s, totalShares](int row, const QString& field) {
+        if (!same(field, "nNoOfShares"))
+            return;
+        const QString shares = s->recordset()->valueAt(row, field).toString();
+        const QString percent =
+            applicantrules::percentOfShares(shares, totalShares ? totalShares() : QString());
+        s->recordset()->setValueAt(row, s->recordset()->fieldIndex(QStringLiteral("nPerShares")),
+                                   percent.toDouble());
+    });
+    s->model()->setRowRule([s](int row) -> std::optional<Refusal> {
+        const Recordset* rs = s->recordset();
+        if (blank(rs->valueAt(row, QStringLiteral("nfkQualifId"))))
+            return refuse(sectiontext::kQualification);
+        if (blank(rs->valueAt(row, QStringLiteral("nfkCountryId"))))
+            return refuse(sectiontext::kCountry);
+        if (leadingNumber(rs->valueAt(row, QStringLiteral("nPerShares")).toString()) < 0)
+            return refuse(sectiontext::kSharesRow);
+        if (!applicantrules::techDirFlag(rs->valueAt(row, QStringLiteral("cTechDir")).toString()))
+            return refuse(sectiontext::kTechDir);
+        return std::nullopt;
+    });
+    if (!policy.pickLists) {
+        applyPolicy(s, policy);
+        return s;
+    }
+    s->model()->setPicker(
+        QStringLiteral("vProf_Qualify_Name"),
+        listPicker(
+            QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
+                           "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name"),
+            sectiontext::kQualificationList, sectiontext::kNameTitle, 3000,
+            [] { return QVariantList{gstrLocCode}; }));
+    s->model()->setPicker(
+        QStringLiteral("CountryName"),
+        listPicker(QStringLiteral("SELECT CountryName, CountryCode FROM Country ORDER BY CountryName"),
+                   sectiontext::kCountryList, sectiontext::kNameTitle));
+    SectionPolicy own = policy;
+    own.grid.buttonsOutsideEntry = true;
+    applyPolicy(s, own);
+    return s;
+}
+
+} // namespace vek

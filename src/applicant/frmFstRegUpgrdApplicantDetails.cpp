@@ -1,0 +1,686 @@
+#include "frmFstRegUpgrdApplicantDetails.h"
+
+#include "ApplicantRules.h"
+#include "platform/db/SqlValues.h"
+#include "platform/ui/FormFrame.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitCursor.h"
+#include "shell/ComMod.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/clsLOV.h"
+#include "shell/frmLOV.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace vek {
+
+namespace {
+
+const QDate kNoDate(1900, 1, 1);
+
+QLineEdit* box(const QString& name, const QString& tip, QWidget* parent, bool right = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setToolTip(tip);
+    if (right)
+        e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+// A date picker that may hold no date: its lowest date shows as an empty box.
+QDateEdit* datePicker(const QString& name, const QString& format, const QString& tip, QWidget* parent)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(format);
+    d->setToolTip(tip);
+    d->setCalendarPopup(true);
+    d->setMinimumDate(kNoDate);
+    d->setSpecialValueText(QStringLiteral(" "));
+    d->setDate(kNoDate);
+    return d;
+}
+
+QDate dateOf(const QDateEdit* d)
+{
+    return d->date() == kNoDate ? QDate() : d->date();
+}
+
+void setDateOf(QDateEdit* d, const QDate& date)
+{
+    d->setDate(date.isValid() ? date : kNoDate);
+}
+
+void refuse(const QString& text)
+{
+    MsgBox(text, vb::OKOnly | vb::Critical, applicanttext::kTitle);
+}
+
+} // namespace
+
+frmFstRegUpgrdApplicantDetails::frmFstRegUpgrdApplicantDetails(QWidget* parent)
+    : QDialog(parent), m_store(cnVEK()), m_regions(std::make_unique<Recordset>(cnVEK())),
+      m_classes(std::make_unique<Recordset>(cnVEK()))
+{
+    FormFrame frame(this, QStringLiteral("frmFstRegUpgrdApplicantDetails"), applicanttext::kCaption,
+                    FormFrame::Style::FixedDialog);
+    frame.addHeading(QStringLiteral("Label1"), applicanttext::kCaption, QStringLiteral("Picture1"));
+    Picture1 = frame.headingPanel();
+    QVBoxLayout* body = frame.addBody({6, 4, 6, 4}, 4);
+    buildHeader(body);
+    buildTabs(body);
+    buildCommandBar(frame);
+    buildGuard();
+    frame.setSizeTwips(14000, 9800);
+    frame.centre();
+    LoadAppProfile();
+    applyState();
+}
+
+frmFstRegUpgrdApplicantDetails::~frmFstRegUpgrdApplicantDetails() = default;
+
+void frmFstRegUpgrdApplicantDetails::buildHeader(QVBoxLayout* body)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Reference No. :"), this));
+    txtRefNo = box(QStringLiteral("txtRefNo"),
+                   QStringLiteral("Enter The Application ID or search for it using the search button"), this);
+    row->addWidget(txtRefNo);
+    cmdList = new QPushButton(QStringLiteral("..."), this);
+    cmdList->setObjectName(QStringLiteral("cmdList"));
+    cmdList->setToolTip(QStringLiteral("Click to Select the Reference No."));
+    cmdSearch = new QPushButton(QStringLiteral("Search"), this);
+    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch->setToolTip(QStringLiteral("Click to Search"));
+    for (QPushButton* b : {cmdList, cmdSearch})
+        b->setAutoDefault(false);
+    row->addWidget(cmdList);
+    row->addWidget(cmdSearch);
+    row->addSpacing(16);
+    auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), this);
+    row->addWidget(firmLabel);
+    txtFirmName = box(QStringLiteral("txtFirmName"), QStringLiteral("Name of the Firm"), this);
+    firmLabel->setBuddy(txtFirmName);
+    txtFirmName->setReadOnly(true);
+    row->addWidget(txtFirmName, 1);
+    body->addLayout(row);
+    connect(cmdList, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::ListOpenApplications);
+    connect(cmdSearch, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdSearch_Click);
+}
+
+void frmFstRegUpgrdApplicantDetails::buildTabs(QVBoxLayout* body)
+{
+    SSTabEvalInspAppDetails = new QTabWidget(this);
+    SSTabEvalInspAppDetails->setObjectName(QStringLiteral("SSTabEvalInspAppDetails"));
+    SSTabEvalInspAppDetails->addTab(buildProfileTab(), applicanttext::kTabs.at(0));
+    SSTabEvalInspAppDetails->addTab(buildFinanceTab(), applicanttext::kTabs.at(1));
+    for (int t = 2; t < applicanttext::kTabs.size(); ++t)
+        SSTabEvalInspAppDetails->addTab(new QWidget(this), applicanttext::kTabs.at(t));
+    body->addWidget(SSTabEvalInspAppDetails, 1);
+
+    gridMenu = new GridMenu(this);
+    const auto mode = [this] { return m_guard->mode(); };
+    const auto key = [this] { return m_key; };
+    for (DetailGridSection* s : sections()) {
+        s->model()->setModeSource(mode);
+        s->setKeySource(key);
+        s->model()->setErrorReporter([](const DbError& e) { ShowDbError(e); });
+        gridMenu->attach(s->view(), s->view()->objectName());
+    }
+}
+
+QWidget* frmFstRegUpgrdApplicantDetails::buildProfileTab()
+{
+    auto* tab = new QWidget(this);
+    auto* grid = new QGridLayout(tab);
+
+    framHOAdd = new QGroupBox(QStringLiteral("Address(&Head Off.)"), tab);
+    framHOAdd->setObjectName(QStringLiteral("framHOAdd"));
+    auto* ho = new QFormLayout(framHOAdd);
+    txthoAddrL1 =
+        box(QStringLiteral("txthoAddrL1"), QStringLiteral("Enter the Postal Address of Head Office"), tab);
+    txtTownHO = box(QStringLiteral("txtTownHO"), QStringLiteral("Enter theTown/Village"), tab);
+    dcbRegion = new DataCombo(tab);
+    dcbRegion->setObjectName(QStringLiteral("dcbRegion"));
+    dcbRegion->setToolTip(QStringLiteral("Choose the Region"));
+    txtHOTel = box(QStringLiteral("txtHOTel"), QStringLiteral("Enter the Head Office Telephone No."), tab);
+    txtHOFax = box(QStringLiteral("txtHOFax"), QStringLiteral("Enter the Head Office Fax No."), tab);
+    txtHOTelex = box(QStringLiteral("txtHOTelex"), QStringLiteral("Enter the Head Office Telex No."), tab);
+    txtHOEmail = box(QStringLiteral("txtHOEmail"), QStringLiteral("Enter the E-mail ID"), tab);
+    txtHOWebSite = box(QStringLiteral("txtHOWebSite"), QStringLiteral("Enter the website Address"), tab);
+    ho->addRow(QStringLiteral("P.O. &Add.1 :"), txthoAddrL1);
+    ho->addRow(QStringLiteral("Town :"), txtTownHO);
+    ho->addRow(QStringLiteral("Region :"), dcbRegion);
+    ho->addRow(QStringLiteral("&Telephone No :"), txtHOTel);
+    ho->addRow(QStringLiteral("&Fax No :"), txtHOFax);
+    ho->addRow(QStringLiteral("Tele&x No :"), txtHOTelex);
+    ho->addRow(QStringLiteral("&E-mail :"), txtHOEmail);
+    ho->addRow(QStringLiteral("Internet &Website :"), txtHOWebSite);
+
+    framUpGradAppDet = new QGroupBox(QStringLiteral("Upgrading Applicant Details"), tab);
+    framUpGradAppDet->setObjectName(QStringLiteral("framUpGradAppDet"));
+    auto* up = new QFormLayout(framUpGradAppDet);
+    dcbClass = new DataCombo(tab);
+    dcbClass->setObjectName(QStringLiteral("dcbClass"));
+    dcbClass->setToolTip(QStringLiteral("Choose the Current Class of the Contractor"));
+    DTPRegYr = datePicker(QStringLiteral("DTPRegYr"), QStringLiteral("yyyy"),
+                          QStringLiteral("Select the Current Year of Registration"), tab);
+    txtLicenceno = box(QStringLiteral("txtLicenceno"), QStringLiteral("Enter the Business License No."), tab);
+    DTPIssDt = datePicker(QStringLiteral("DTPIssDt"), QStringLiteral("dd/MM/yyyy"),
+                          QStringLiteral("Select the Date of Issue in DD/MM/YYYY"), tab);
+    txtIssuePlace = box(QStringLiteral("txtIssuePlace"), QStringLiteral("Enter the place of Issue"), tab);
+    up->addRow(QStringLiteral("Class :"), dcbClass);
+    up->addRow(QStringLiteral("Year of Reg. :"), DTPRegYr);
+    up->addRow(QStringLiteral("Bus. &License No :"), txtLicenceno);
+    up->addRow(QStringLiteral("Date of &Issue : "), DTPIssDt);
+    up->addRow(QStringLiteral("P&lace of Issue  :"), txtIssuePlace);
+
+    auto* right = new QFormLayout;
+    txtCntrctType = box(QStringLiteral("txtCntrctType"), QStringLiteral("Contractor Type"), tab);
+    txtCntrctSubType = box(QStringLiteral("txtCntrctSubType"), QStringLiteral("Contrctor Sub Type"), tab);
+    txtCntrctCat = box(QStringLiteral("txtCntrctCat"), QStringLiteral("Contractor Category"), tab);
+    txtClassApplied = box(QStringLiteral("txtClassApplied"), QStringLiteral("Class Applied For"), tab);
+    for (QLineEdit* e : {txtCntrctType, txtCntrctSubType, txtCntrctCat, txtClassApplied})
+        e->setReadOnly(true);
+    cmbRegStatus = new QComboBox(tab);
+    cmbRegStatus->setObjectName(QStringLiteral("cmbRegStatus"));
+    cmbRegStatus->setEditable(true);
+    cmbRegStatus->addItems(applicanttext::kRegStatuses);
+    cmbRegStatus->setCurrentIndex(-1);
+    txtTotShare = box(QStringLiteral("txtTotShare"), QString(), tab, true);
+    txtCertInc =
+        box(QStringLiteral("txtCertInc"), QStringLiteral("Enter the Certificate of Incorporation"), tab);
+    dtpDateOfIncorp = datePicker(QStringLiteral("dtpDateOfIncorp"), QStringLiteral("dd/MM/yyyy"),
+                                 QStringLiteral("Select the Date of Issue in DD/MM/YYYY"), tab);
+    txtRegCapital =
+        box(QStringLiteral("txtRegCapital"), QStringLiteral("Enter the Registered Capital"), tab, true);
+    txtPaidCapital =
+        box(QStringLiteral("txtPaidCapital"), QStringLiteral("Enter the Paid up capital"), tab, true);
+    right->addRow(QStringLiteral("Contractor Type :"), txtCntrctType);
+    right->addRow(QStringLiteral("Sub Type:"), txtCntrctSubType);
+    right->addRow(QStringLiteral("Contractor Category :"), txtCntrctCat);
+    right->addRow(QStringLiteral("Class Applied :"), txtClassApplied);
+    right->addRow(QStringLiteral("Registration Status :"), cmbRegStatus);
+    right->addRow(QStringLiteral("Total Share :"), txtTotShare);
+    right->addRow(QStringLiteral("Cert. of &Incorporation/ Registration No.:"), txtCertInc);
+    right->addRow(QStringLiteral("Date :"), dtpDateOfIncorp);
+    right->addRow(QStringLiteral("Registered &Capital :"), txtRegCapital);
+    right->addRow(QStringLiteral("&Paid up Capital :"), txtPaidCapital);
+
+    m_regions->open(
+        QStringLiteral("SELECT Region_Code, Region_Name FROM Region ORDER BY Region_Name, Region_Code"), {},
+        Recordset::Lock::ReadOnly);
+    dcbRegion->setRowSource(m_regions.get(), QStringLiteral("Region_Name"), QStringLiteral("Region_Code"));
+    m_classes->open(QStringLiteral("SELECT npClassId, vClassDesc FROM regContrClass ORDER BY npClassId"), {},
+                    Recordset::Lock::ReadOnly);
+    dcbClass->setRowSource(m_classes.get(), QStringLiteral("vClassDesc"), QStringLiteral("npClassId"));
+
+    SectionPolicy policy;
+    Connection& cn = cnVEK();
+    bankers = makeBankersSection(cn, tab, policy);
+    places = makePlacesSection(cn, tab, policy);
+    shareholders = makeShareholdersSection(
+        cn, tab, policy, [this] { return txtTotShare->text(); },
+        [this](int row) {
+            const Recordset* rs = shareholders->recordset();
+            if (row < 0 || row >= rs->recordCount())
+                return;
+            DbError e;
+            const auto found =
+                m_store.techDirElsewhere(gstrLocCode, rs->valueAt(row, QStringLiteral("vFname")).toString(),
+                                         rs->valueAt(row, QStringLiteral("vMname")).toString(),
+                                         rs->valueAt(row, QStringLiteral("vSurName")).toString(), &e);
+            if (e)
+                ShowDbError(e);
+            else if (found)
+                MsgBox(sectiontext::techDirNotice(found->surname, found->firmName),
+                       vb::OKOnly | vb::Information, applicanttext::kTitle);
+        });
+
+    grid->addWidget(framHOAdd, 0, 0);
+    grid->addWidget(framUpGradAppDet, 1, 0);
+    grid->addLayout(right, 0, 1, 2, 1);
+    auto* lists = new QGridLayout;
+    const auto caption = [tab](const QString& text, QWidget* buddy) {
+        auto* label = new QLabel(text, tab);
+        label->setBuddy(buddy);
+        return label;
+    };
+    lists->addWidget(caption(QStringLiteral("&Banker's Name(s) and Address "), bankers->view()), 0, 0);
+    lists->addWidget(bankers->view(), 1, 0);
+    lists->addWidget(caption(QStringLiteral("&Place(s) of Business &&  Address "), places->view()), 0, 1);
+    lists->addWidget(places->view(), 1, 1);
+    lists->addWidget(new QLabel(QStringLiteral("Shareholders/Partners Info. :"), tab), 2, 0, 1, 2);
+    lists->addWidget(shareholders->view(), 3, 0, 1, 2);
+    grid->addLayout(lists, 0, 2, 2, 1);
+    grid->setColumnStretch(2, 1);
+    return tab;
+}
+
+QWidget* frmFstRegUpgrdApplicantDetails::buildFinanceTab()
+{
+    auto* tab = new QWidget(this);
+    auto* form = new QFormLayout(tab);
+    txtBankCash = box(QStringLiteral("txtBankCash"), QStringLiteral("Enter the Cash in Bank"), tab, true);
+    txtStockPrice = box(QStringLiteral("txtStockPrice"),
+                        QStringLiteral("Enter the Stock & other Securities at Market Price"), tab, true);
+    form->addRow(QStringLiteral("&Cash in Bank :"), txtBankCash);
+    form->addRow(QStringLiteral("&Stock && Other Securities at Market Price : "), txtStockPrice);
+    return tab;
+}
+
+void frmFstRegUpgrdApplicantDetails::buildCommandBar(FormFrame& frame)
+{
+    FormFrame::BarLook look;
+    look.panelName = QStringLiteral("Picture2");
+    const QString letter = QStringLiteral("Click to generate the Letter");
+    frame.addCommandBar(
+        {{QStringLiteral("cmdMultiReg"), QStringLiteral("Multiple Appl./ Reg."), letter},
+         {QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
+         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
+         {QStringLiteral("cmdDelete"), formtext::kDelete,
+          QStringLiteral("Click to DELETE the current record")},
+         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
+         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")},
+         {QStringLiteral("cmdRefFrm"), QStringLiteral("C&ons./Client Rec."), letter},
+         {QStringLiteral("cmdRefereePrint"), QStringLiteral("&Print Referee Form"), letter}},
+        look,
+        {&cmdMultiReg, &cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel, &cmdRefFrm, &cmdRefereePrint});
+    Picture2 = frame.commandPanel();
+    connect(cmdNew, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdNew_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdEdit_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdCancel_Click);
+}
+
+void frmFstRegUpgrdApplicantDetails::buildGuard()
+{
+    m_guard = new EditGuard(this);
+    m_guard->setButtons({cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel});
+    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("11100"));
+    m_guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
+    m_guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
+    m_guard->setSaveButton(cmdSave);
+    m_guard->exempt(cmdCancel);
+    m_guard->setCloseRefusal(editguardtext::kCloseRefused, applicanttext::kTitle);
+    m_guard->setCallbacks({[this] { return isDirty(); },
+                           [this] { return ValidateAppProfile() && checkGridRows(); },
+                           [this] { return saveAll(); },
+                           {}});
+    m_guard->setMode(EditMode::Viewing);
+    connect(m_guard, &EditGuard::modeChanged, this, [this] { applyState(); });
+}
+
+// ---- the search ------------------------------------------------------------------------------
+
+bool frmFstRegUpgrdApplicantDetails::search()
+{
+    const QString ref = txtRefNo->text().trimmed();
+    DbError e;
+    cmdMultiReg->setEnabled(m_store.hasSeveralApplications(ref, gstrLocCode, &e));
+    if (e) {
+        ShowDbError(e);
+        return false;
+    }
+    const std::optional<ApplicationHeader> header = m_store.search(ref, gstrLocCode, &e);
+    if (e) {
+        ShowDbError(e);
+        return false;
+    }
+    if (!header) {
+        MsgBox(applicanttext::kNotFound, vb::OKOnly | vb::Critical, applicanttext::kTitle);
+        m_found = false;
+        // The box names the application the tabs show.
+        txtRefNo->setText(m_key.refNo);
+        return false;
+    }
+    m_key = header->key;
+    txtRefNo->setText(m_key.refNo);
+    showHeader(*header);
+    LoadAppProfile();
+    m_found = true;
+    SSTabEvalInspAppDetails->setEnabled(true);
+    applyState();
+    return true;
+}
+
+void frmFstRegUpgrdApplicantDetails::cmdSearch_Click()
+{
+    if (m_guard->isEntering() && !m_guard->confirmDiscard(applicanttext::kDiscard, applicanttext::kTitle))
+        return;
+    search();
+}
+
+void frmFstRegUpgrdApplicantDetails::showHeader(const ApplicationHeader& h)
+{
+    txtFirmName->setText(h.firmName);
+    txtClassApplied->setText(h.classApplied);
+    txtCntrctType->setText(h.type);
+    txtCntrctCat->setText(h.category);
+    txtCntrctSubType->setText(h.subType);
+    m_shown.categoryId = h.categoryId;
+}
+
+void frmFstRegUpgrdApplicantDetails::clearHeader()
+{
+    for (QLineEdit* e : {txtFirmName, txtClassApplied, txtCntrctType, txtCntrctCat, txtCntrctSubType})
+        e->clear();
+}
+
+void frmFstRegUpgrdApplicantDetails::ListOpenApplications()
+{
+    txtRefNo->setFocus();
+    {
+        WaitCursor wait;
+        DbError e;
+        const QString sql = ApplicantDetailsStore::openApplicationsQuery();
+        const bool rows = LOVHasRows(cnVEK(), sql, {}, &e);
+        if (e) {
+            ShowDbError(e);
+            return;
+        }
+        if (!rows) {
+            refuse(applicanttext::kNoData);
+            return;
+        }
+        SetupLOV(sql, applicanttext::kListCaption, QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500,
+                 3000, 2, 1);
+    }
+    const QString before = txtRefNo->text();
+    const std::optional<QString> picked = ShowLOV(this, txtRefNo);
+    if (txtRefNo->text().trimmed().isEmpty())
+        return;
+    if (picked && m_guard->isEntering() && isDirty() &&
+        MsgBox(applicanttext::kDiscard, vb::YesNo | vb::Question, applicanttext::kTitle) != vb::Yes) {
+        txtRefNo->setText(before);
+        return;
+    }
+    search();
+}
+
+// ---- loading --------------------------------------------------------------------------------
+
+void frmFstRegUpgrdApplicantDetails::LoadAppProfile()
+{
+    DbError e;
+    for (DetailGridSection* s : sections()) {
+        if (!s->load(m_key, &e))
+            ShowDbError(e);
+        s->model()->endEntry();
+    }
+    const std::optional<FirmProfile> profile = m_store.loadProfile(m_key, &e);
+    if (e)
+        ShowDbError(e);
+    showProfile(profile);
+}
+
+void frmFstRegUpgrdApplicantDetails::showProfile(const std::optional<FirmProfile>& loaded)
+{
+    // A load without a row resets every control of the profile: nothing of the last one stays.
+    const QVariant category = m_shown.categoryId;
+    FirmProfile p = loaded.value_or(FirmProfile());
+    txthoAddrL1->setText(p.postalAdd);
+    txtTownHO->setText(p.town);
+    txtHOTel->setText(p.telephone);
+    txtHOFax->setText(p.fax);
+    txtHOTelex->setText(p.telex);
+    txtHOEmail->setText(p.email);
+    txtHOWebSite->setText(p.webSite);
+    dcbRegion->setBoundValue(p.regionId);
+    cmbRegStatus->setCurrentIndex(-1);
+    cmbRegStatus->setEditText(p.regStatus);
+    txtCertInc->setText(p.certIncNo);
+    setDateOf(dtpDateOfIncorp, p.dateOfIncorp);
+    txtRegCapital->setText(loaded ? applicantrules::showAmount(double(p.regCapital)) : QString());
+    txtPaidCapital->setText(loaded ? applicantrules::showAmount(double(p.paidUpCapital)) : QString());
+    txtBankCash->setText(loaded ? applicantrules::showAmount(double(p.cashInBank)) : QString());
+    txtStockPrice->setText(loaded ? applicantrules::showAmount(double(p.stockSecurity)) : QString());
+    if (!loaded)
+        txtTotShare->clear();
+    const bool upgrading = m_key.applTypeId == appltype::kUpgrading || m_key.applTypeId == appltype::kReview;
+    dcbClass->setBoundValue(upgrading ? p.upgradeClass : QVariant());
+    setDateOf(DTPRegYr, upgrading && p.yearOfReg > 0 ? QDate(p.yearOfReg, 1, 1) : QDate());
+    txtLicenceno->setText(upgrading ? p.busLicNo : QString());
+    txtIssuePlace->setText(upgrading ? p.placeIssued : QString());
+    setDateOf(DTPIssDt, upgrading ? p.issueDate : QDate());
+    m_shown = stampProfile();
+    m_shown.categoryId = category;
+}
+
+FirmProfile frmFstRegUpgrdApplicantDetails::stampProfile() const
+{
+    using applicantrules::wholeAmount;
+    FirmProfile p;
+    p.categoryId = m_shown.categoryId;
+    p.postalAdd = txthoAddrL1->text().trimmed();
+    p.town = txtTownHO->text().trimmed();
+    p.regionId = dcbRegion->boundValue();
+    p.telephone = txtHOTel->text().trimmed();
+    p.telex = txtHOTelex->text().trimmed();
+    p.email = txtHOEmail->text().trimmed();
+    p.fax = txtHOFax->text().trimmed();
+    p.webSite = txtHOWebSite->text().trimmed();
+    p.certIncNo = txtCertInc->text().trimmed();
+    p.dateOfIncorp = dateOf(dtpDateOfIncorp);
+    p.regStatus = cmbRegStatus->currentText().trimmed();
+    p.regCapital = wholeAmount(txtRegCapital->text());
+    p.paidUpCapital = wholeAmount(txtPaidCapital->text());
+    p.cashInBank = wholeAmount(txtBankCash->text());
+    p.stockSecurity = wholeAmount(txtStockPrice->text());
+    const bool upgrading = m_key.applTypeId == appltype::kUpgrading || m_key.applTypeId == appltype::kReview;
+    if (upgrading) {
+        p.upgradeClass = dcbClass->boundValue();
+        p.yearOfReg = dateOf(DTPRegYr).isValid() ? dateOf(DTPRegYr).year() : 0;
+        p.busLicNo = txtLicenceno->text().trimmed();
+        p.placeIssued = txtIssuePlace->text().trimmed();
+        p.issueDate = dateOf(DTPIssDt);
+    } else {
+        p.busLicNo = QStringLiteral("NA");
+        p.placeIssued = QStringLiteral("NA");
+    }
+    return p;
+}
+
+// ---- checks ----------------------------------------------------------------------------------
+
+bool frmFstRegUpgrdApplicantDetails::CheckNonNegative(QLineEdit* box)
+{
+    using applicantrules::AmountVerdict;
+    const AmountVerdict verdict = applicantrules::checkAmount(box->text());
+    if (verdict == AmountVerdict::Accepted)
+        return false;
+    refuse(verdict == AmountVerdict::NotNumber ? applicanttext::kOnlyNumbers : applicanttext::kNotNegative);
+    box->setFocus();
+    return true;
+}
+
+bool frmFstRegUpgrdApplicantDetails::ValidateAppProfile()
+{
+    const auto fail = [this](const QString& text, int tab, QWidget* focus) {
+        refuse(text);
+        if (tab >= 0)
+            SSTabEvalInspAppDetails->setCurrentIndex(tab);
+        if (focus)
+            focus->setFocus();
+        return false;
+    };
+    if (!m_key.isValid() || !m_found)
+        return fail(applicanttext::kEditNotFound, -1, nullptr);
+    if (m_key.applTypeId == appltype::kUpgrading || m_key.applTypeId == appltype::kReview) {
+        if (dcbClass->currentText().trimmed().isEmpty() || dcbClass->boundValue().isNull())
+            return fail(applicanttext::kClass, 0, dcbClass);
+        if (!dateOf(DTPRegYr).isValid())
+            return fail(applicanttext::kYear, 0, DTPRegYr);
+        if (txtLicenceno->text().trimmed().isEmpty())
+            return fail(applicanttext::kLicence, 0, txtLicenceno);
+        if (txtIssuePlace->text().trimmed().isEmpty())
+            return fail(applicanttext::kIssuePlace, 0, txtIssuePlace);
+    }
+    if (cmbRegStatus->currentText().trimmed().isEmpty())
+        return fail(applicanttext::kRegStatus, 0, cmbRegStatus);
+    const QList<std::pair<QLineEdit*, int>> amounts = {
+        {txtRegCapital, 0}, {txtPaidCapital, 0}, {txtBankCash, 1}, {txtStockPrice, 1}};
+    for (const auto& [amount, tab] : amounts) {
+        if (!amount->text().trimmed().isEmpty() &&
+            applicantrules::checkAmount(amount->text()) != applicantrules::AmountVerdict::Accepted) {
+            SSTabEvalInspAppDetails->setCurrentIndex(tab);
+            CheckNonNegative(amount);
+            return false;
+        }
+        if (!(leadingNumber(amount->text().trimmed()) > 0))
+            amount->setText(QStringLiteral("0"));
+    }
+    if (txthoAddrL1->text().trimmed().isEmpty())
+        return fail(applicanttext::kAddress1, 0, txthoAddrL1);
+    if (txtTownHO->text().trimmed().isEmpty())
+        return fail(applicanttext::kAddress2, 0, txtTownHO);
+    if (dcbRegion->currentText().trimmed().isEmpty() || dcbRegion->boundValue().isNull())
+        return fail(applicanttext::kRegion, 0, dcbRegion);
+    if (txtCertInc->text().trimmed().isEmpty())
+        return fail(applicanttext::kCertInc, 0, txtCertInc);
+    return true;
+}
+
+bool frmFstRegUpgrdApplicantDetails::checkGridRows()
+{
+    for (DetailGridSection* s : sections()) {
+        s->view()->commitEdit();
+        Refusal refusal;
+        const int row = s->model()->firstRefusedRow(&refusal);
+        if (row < 0)
+            continue;
+        showRefusal(refusal);
+        SSTabEvalInspAppDetails->setCurrentIndex(0);
+        s->view()->setCurrentIndex(s->model()->index(row, 0));
+        s->view()->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// ---- modes and saving ------------------------------------------------------------------------
+
+bool frmFstRegUpgrdApplicantDetails::isDirty() const
+{
+    for (DetailGridSection* s : sections()) {
+        if (s->hasChanges())
+            return true;
+    }
+    return m_guard && m_guard->isEntering() && !(stampProfile() == m_shown);
+}
+
+void frmFstRegUpgrdApplicantDetails::applyState()
+{
+    const bool entering = m_guard->isEntering() && m_found;
+    framHOAdd->setEnabled(entering);
+    framUpGradAppDet->setEnabled(entering && m_key.applTypeId != appltype::kFirstRegistration);
+    for (QLineEdit* e : {txtCertInc, txtTotShare, txtRegCapital, txtPaidCapital, txtBankCash, txtStockPrice})
+        e->setReadOnly(!entering);
+    cmbRegStatus->setEnabled(entering);
+    dtpDateOfIncorp->setEnabled(entering);
+}
+
+void frmFstRegUpgrdApplicantDetails::cmdNew_Click()
+{
+    if (!m_guard->begin(EditMode::Adding))
+        return;
+    m_key = AppDetailKey();
+    m_found = false;
+    txtRefNo->clear();
+    clearHeader();
+    m_shown = FirmProfile();
+    LoadAppProfile();
+    applyState();
+    SSTabEvalInspAppDetails->setEnabled(false);
+    txtRefNo->setFocus();
+}
+
+void frmFstRegUpgrdApplicantDetails::cmdEdit_Click()
+{
+    DbError e;
+    const bool exists = m_store.existsAtLocation(txtRefNo->text(), gstrLocCode, &e);
+    if (e) {
+        ShowDbError(e);
+        return;
+    }
+    if (!exists) {
+        refuse(applicanttext::kEditNotFound);
+        txtRefNo->setFocus();
+        return;
+    }
+    // Editing begins only when the search finds the application.
+    const AppDetailKey before = m_key;
+    m_guard->setModeOnly(EditMode::Editing);
+    if (!search()) {
+        m_guard->setMode(EditMode::Viewing);
+        return;
+    }
+    m_guard->setMode(EditMode::Editing);
+    for (DetailGridSection* s : sections())
+        s->model()->enterEditing();
+    Q_UNUSED(before);
+}
+
+void frmFstRegUpgrdApplicantDetails::cmdCancel_Click()
+{
+    m_guard->cancel();
+    if (m_key.isValid()) {
+        txtRefNo->setText(m_key.refNo);
+        search();
+    } else {
+        LoadAppProfile();
+    }
+    SSTabEvalInspAppDetails->setEnabled(true);
+    for (DetailGridSection* s : sections())
+        s->model()->endEntry();
+    applyState();
+}
+
+void frmFstRegUpgrdApplicantDetails::cmdSave_Click()
+{
+    if (!cmdSave->isEnabled())
+        return;
+    if (!m_guard->save())
+        return;
+    for (DetailGridSection* s : sections())
+        s->model()->endEntry();
+    applyState();
+    MsgBox(applicanttext::kSaved, vb::OKOnly | vb::Information);
+}
+
+bool frmFstRegUpgrdApplicantDetails::saveAll()
+{
+    QList<DetailChanges> grids;
+    for (DetailGridSection* s : sections())
+        grids << s->changes();
+    DbError e;
+    if (!m_store.save(m_key, stampProfile(), grids, DetailStamp{gstrUserId, GetServerDate()}, &e)) {
+        ShowDbError(e);
+        return false;
+    }
+    // New rows show their serials.
+    LoadAppProfile();
+    return true;
+}
+
+void frmFstRegUpgrdApplicantDetails::closeEvent(QCloseEvent* event)
+{
+    if (!m_guard->canClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace vek

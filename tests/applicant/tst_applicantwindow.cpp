@@ -1,0 +1,647 @@
+// The applicant-details window driven through its controls: the states of each event per
+// application type, the search and the bound application, the profile's checks, the grids' rules,
+// regions of one name, a refused save, the row menu, and a user's road from the main window.
+
+#include "ApplicantFixture.h"
+#include "TestSupport.h"
+#include "WindowDriver.h"
+
+#include "applicant/frmFstRegUpgrdApplicantDetails.h"
+#include "shell/MDIVekReg.h"
+#include "shell/frmLOV.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace vek;
+using namespace vek::test::applicant;
+namespace t = vek::applicanttext;
+
+namespace vek {
+void registerApplicant();
+}
+
+namespace {
+
+const QString kWindow = QStringLiteral("frmFstRegUpgrdApplicantDetails");
+
+struct Window : test::WindowDriver
+{
+    std::unique_ptr<frmFstRegUpgrdApplicantDetails> w;
+    explicit Window(frmFstRegUpgrdApplicantDetails* existing = nullptr)
+    {
+        if (existing)
+            setWindow(existing);
+        else {
+            w = test::openRegistered<frmFstRegUpgrdApplicantDetails>(kWindow);
+            setWindow(w.get());
+        }
+    }
+    frmFstRegUpgrdApplicantDetails* f() const
+    {
+        return static_cast<frmFstRegUpgrdApplicantDetails*>(window());
+    }
+    void search(const QString& ref)
+    {
+        f()->txtRefNo->setText(ref);
+        click("cmdSearch");
+    }
+    void edit(const QString& ref)
+    {
+        f()->txtRefNo->setText(ref);
+        click("cmdEdit");
+    }
+    // A profile that passes every check.
+    void fillProfile()
+    {
+        f()->txthoAddrL1->setText(QStringLiteral("PO Box 1"));
+        f()->txtTownHO->setText(QStringLiteral("Nairobi"));
+        f()->dcbRegion->setBoundValue(1);
+        f()->cmbRegStatus->setEditText(QStringLiteral("Limited"));
+        f()->txtCertInc->setText(QStringLiteral("C-1"));
+        f()->dcbClass->setBoundValue(3);
+        f()->DTPRegYr->setDate(QDate(2019, 1, 1));
+        f()->txtLicenceno->setText(QStringLiteral("L-1"));
+        f()->txtIssuePlace->setText(QStringLiteral("Nairobi"));
+    }
+    // Types a value into a grid's cell as the user does.
+    bool type(DetailGridSection* s, int row, const char* field, const QVariant& value)
+    {
+        return s->model()->setData(s->model()->index(row, s->model()->columnOfField(QLatin1String(field))),
+                                   value);
+    }
+    // Picks a row of the list a button cell opens.
+    bool pick(DetailGridSection* s, int row, const char* field, int listRow)
+    {
+        test::Dialogs dialogs;
+        dialogs.then([listRow](QDialog* d) -> int {
+            auto* lov = static_cast<frmLOV*>(d);
+            lov->ListOfValues1->msfLOV->setRow(listRow);
+            d->close();
+            return d->result();
+        });
+        return s->model()->pressButton(row, QLatin1String(field), f());
+    }
+    // The state of the window: buttons NEDSC, tabs, the two frames, a box locked, the status combo,
+    // the banker grid locked and with a new-row line.
+    QString state() const
+    {
+        const auto on = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
+        return commandButtons() + QLatin1Char(' ') + on(f()->SSTabEvalInspAppDetails->isEnabled()) +
+               on(f()->framHOAdd->isEnabled()) + on(f()->framUpGradAppDet->isEnabled()) +
+               on(!f()->txtCertInc->isReadOnly()) + on(f()->cmbRegStatus->isEnabled()) + QLatin1Char(' ') +
+               on(!f()->bankers->model()->isLocked()) + on(f()->bankers->model()->allowAddNew());
+    }
+};
+
+void seed()
+{
+    sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (1, 'Kenya')"));
+    sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (2, 'Uganda')"));
+    sql(QStringLiteral("INSERT INTO Region (Region_Code, Region_Name, Country_Code) VALUES (1, 'North', 1)"));
+    sql(QStringLiteral(
+        "INSERT INTO Region (Region_Code, Region_Name, Country_Code) VALUES (2, 'Central', 1)"));
+    sql(QStringLiteral(
+        "INSERT INTO Region (Region_Code, Region_Name, Country_Code) VALUES (3, 'Central', 2)"));
+    sql(QStringLiteral(
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (3, 'Class C', 'Y')"));
+    sql(QStringLiteral(
+        "INSERT INTO regProfessional_Qualif (npProf_Qualify_Code, vProf_Qualify_Name, cpLocCode) "
+        "VALUES (1, 'Engineer', 'LOC1')"));
+    addApplication(100, 1, QStringLiteral("R-11"), 11, QStringLiteral("LOC1"), QStringLiteral("First Firm"));
+    addApplication(101, 1, QStringLiteral("R-12"), 12, QStringLiteral("LOC1"),
+                   QStringLiteral("Upgrade Firm"));
+    addApplication(102, 1, QStringLiteral("R-15"), 15, QStringLiteral("LOC1"), QStringLiteral("Review Firm"));
+    addApplication(103, 1, QStringLiteral("R-OTHER"), 11, QStringLiteral("LOC2"),
+                   QStringLiteral("Elsewhere"));
+}
+
+} // namespace
+
+class TestApplicantWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerApplicant(); }
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seed();
+    }
+
+    void statesOfEachEvent_data();
+    void statesOfEachEvent();
+    void aRefusedSearchKeepsTheBoundApplication();
+    void profileChecks_data();
+    void profileChecks();
+    void gridRules();
+    void regionsOfOneNameInTwoCountries();
+    void aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing();
+    void rowMenuDeletesAtOnce();
+    void aUsersRoadFromTheMainWindow();
+};
+
+void TestApplicantWindow::statesOfEachEvent_data()
+{
+    QTest::addColumn<QString>("ref");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("state"); // NEDSC tabs,frames(2),boxes,status grid(locked,newline)
+
+    QTest::newRow("opens viewing") << "R-11"
+                                   << ""
+                                   << "11100 10000 00";
+    QTest::newRow("search while viewing") << "R-11"
+                                          << "search"
+                                          << "11100 10000 00";
+    QTest::newRow("new: entry, tabs off") << "R-11"
+                                          << "new"
+                                          << "00011 00000 00";
+    QTest::newRow("new then search, first registration") << "R-11"
+                                                         << "new search"
+                                                         << "00011 11011 00";
+    QTest::newRow("edit, first registration: no upgrading frame") << "R-11"
+                                                                  << "edit"
+                                                                  << "00011 11011 10";
+    QTest::newRow("edit, upgrading: upgrading frame") << "R-12"
+                                                      << "edit"
+                                                      << "00011 11111 10";
+    QTest::newRow("edit, review: upgrading frame") << "R-15"
+                                                   << "edit"
+                                                   << "00011 11111 10";
+    QTest::newRow("edit then Add on the bankers") << "R-12"
+                                                  << "edit add"
+                                                  << "00011 11111 11";
+    QTest::newRow("edit then cancel") << "R-12"
+                                      << "edit cancel"
+                                      << "11100 10000 00";
+    QTest::newRow("edit then save") << "R-12"
+                                    << "edit fill save"
+                                    << "11100 10000 00";
+    QTest::newRow("edit of another location's application") << "R-OTHER"
+                                                            << "edit"
+                                                            << "11100 10000 00";
+}
+
+void TestApplicantWindow::statesOfEachEvent()
+{
+    QFETCH(QString, ref);
+    QFETCH(QString, events);
+    QFETCH(QString, state);
+    Window w;
+    test::Messages boxes;
+    for (const QString& e : events.split(u' ', Qt::SkipEmptyParts)) {
+        if (e == QLatin1String("search"))
+            w.search(ref);
+        else if (e == QLatin1String("new"))
+            w.click("cmdNew");
+        else if (e == QLatin1String("edit"))
+            w.edit(ref);
+        else if (e == QLatin1String("add")) {
+            w.f()->gridMenu->activate(w.f()->bankers->view());
+            w.f()->gridMenu->mnuAdd->trigger();
+        } else if (e == QLatin1String("cancel"))
+            w.click("cmdCancel");
+        else if (e == QLatin1String("fill"))
+            w.fillProfile();
+        else if (e == QLatin1String("save"))
+            w.click("cmdSave");
+    }
+    QCOMPARE(w.state(), state);
+    if (events.endsWith(QLatin1String("save")))
+        QCOMPARE(boxes.last().text, t::kSaved);
+}
+
+void TestApplicantWindow::aRefusedSearchKeepsTheBoundApplication()
+{
+    Window w;
+    test::Messages boxes;
+    w.search(QStringLiteral("r-12"));
+    QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("Upgrade Firm"));
+    QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("R-12"));
+    QCOMPARE(w.f()->intApplTypeId(), 12);
+    // Another location's number is not found; the box names the loaded application again.
+    w.search(QStringLiteral("R-OTHER"));
+    QCOMPARE(boxes.last().text, t::kNotFound);
+    QCOMPARE(boxes.last().title, t::kTitle);
+    QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("R-12"));
+    QCOMPARE(w.f()->boundKey().ctrId, 101);
+
+    // In editing with unsaved changes a search asks first; No keeps everything.
+    w.edit(QStringLiteral("R-12"));
+    w.f()->txthoAddrL1->setText(QStringLiteral("typed"));
+    boxes.clear();
+    boxes.answer(vb::No);
+    w.search(QStringLiteral("R-15"));
+    QCOMPARE(boxes.texts(), QStringList{t::kDiscard});
+    QCOMPARE(w.f()->txthoAddrL1->text(), QStringLiteral("typed"));
+    QCOMPARE(w.f()->boundKey().ctrId, 101);
+
+    // Closing with Save enabled is refused.
+    boxes.clear();
+    QVERIFY(!w.f()->close());
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Click Save/Cancel before proceeding")});
+}
+
+void TestApplicantWindow::profileChecks_data()
+{
+    QTest::addColumn<QString>("ref");
+    QTest::addColumn<QString>("control"); // emptied or set
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message"); // "" when saved
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<qint64>("stored"); // nRegCap after a save of txtRegCapital
+
+    QTest::newRow("12: class") << "R-12"
+                               << "dcbClass"
+                               << "" << t::kClass << 0 << qint64(0);
+    QTest::newRow("15: year") << "R-15"
+                              << "DTPRegYr"
+                              << "" << t::kYear << 0 << qint64(0);
+    QTest::newRow("12: licence") << "R-12"
+                                 << "txtLicenceno"
+                                 << "" << t::kLicence << 0 << qint64(0);
+    QTest::newRow("12: place of issue") << "R-12"
+                                        << "txtIssuePlace"
+                                        << "" << t::kIssuePlace << 0 << qint64(0);
+    QTest::newRow("11: no upgrading checks") << "R-11"
+                                             << "txtLicenceno"
+                                             << ""
+                                             << "" << 0 << qint64(0);
+    QTest::newRow("11: status") << "R-11"
+                                << "cmbRegStatus"
+                                << "" << t::kRegStatus << 0 << qint64(0);
+    QTest::newRow("letters") << "R-11"
+                             << "txtRegCapital"
+                             << "abc" << t::kOnlyNumbers << 0 << qint64(0);
+    QTest::newRow("negative cash, financial tab") << "R-11"
+                                                  << "txtBankCash"
+                                                  << "-5" << t::kNotNegative << 1 << qint64(0);
+    QTest::newRow("empty capital is 0") << "R-11"
+                                        << "txtRegCapital"
+                                        << ""
+                                        << "" << 0 << qint64(0);
+    QTest::newRow("zero") << "R-11"
+                          << "txtRegCapital"
+                          << "0"
+                          << "" << 0 << qint64(0);
+    QTest::newRow("decimals, whole units") << "R-11"
+                                           << "txtRegCapital"
+                                           << "1,234.56"
+                                           << "" << 0 << qint64(1235);
+    QTest::newRow("thousands") << "R-12"
+                               << "txtRegCapital"
+                               << "1,500,000"
+                               << "" << 0 << qint64(1500000);
+    QTest::newRow("address 1") << "R-11"
+                               << "txthoAddrL1"
+                               << "" << t::kAddress1 << 0 << qint64(0);
+    QTest::newRow("town") << "R-15"
+                          << "txtTownHO"
+                          << "" << t::kAddress2 << 0 << qint64(0);
+    QTest::newRow("region") << "R-11"
+                            << "dcbRegion"
+                            << "" << t::kRegion << 0 << qint64(0);
+    QTest::newRow("certificate") << "R-11"
+                                 << "txtCertInc"
+                                 << "" << t::kCertInc << 0 << qint64(0);
+}
+
+void TestApplicantWindow::profileChecks()
+{
+    QFETCH(QString, ref);
+    QFETCH(QString, control);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QFETCH(int, tab);
+    QFETCH(qint64, stored);
+    Window w;
+    test::Messages boxes;
+    w.edit(ref);
+    w.fillProfile();
+    QWidget* c = w.control(control);
+    if (auto* e = qobject_cast<QLineEdit*>(c))
+        e->setText(value);
+    else if (auto* d = qobject_cast<DataCombo*>(c))
+        d->clearChoice();
+    else if (auto* cb = qobject_cast<QComboBox*>(c))
+        cb->setEditText(value);
+    else if (auto* de = qobject_cast<QDateEdit*>(c))
+        de->setDate(de->minimumDate());
+    w.f()->SSTabEvalInspAppDetails->setCurrentIndex(5);
+    boxes.clear();
+    w.click("cmdSave");
+    if (message.isEmpty()) {
+        QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+        QCOMPARE(qint64(sql(QStringLiteral("SELECT nRegCap FROM regfUDtls")).toDouble()), stored);
+        if (ref == QLatin1String("R-11"))
+            QCOMPARE(sql(QStringLiteral("SELECT vBusLicNo FROM regfUDtls")).toString(), QStringLiteral("NA"));
+        return;
+    }
+    QCOMPARE(boxes.texts(), QStringList{message});
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QCOMPARE(w.f()->SSTabEvalInspAppDetails->currentIndex(), tab);
+    QVERIFY(w.focusIsIn(c));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 0);
+    QVERIFY(w.f()->cmdSave->isEnabled());
+}
+
+void TestApplicantWindow::gridRules()
+{
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-12"));
+    auto* f = w.f();
+    // Bankers: a blank name or first line is refused, the row needs its first line.
+    f->gridMenu->activate(f->bankers->view());
+    f->gridMenu->mnuAdd->trigger();
+    QVERIFY(w.type(f->bankers, 0, "vBankName", QStringLiteral("Bank")));
+    QVERIFY(!w.type(f->bankers, 0, "vBankName", QStringLiteral("  ")));
+    QCOMPARE(boxes.last().text, sectiontext::kBankNameBlank);
+    QCOMPARE(f->bankers->model()->rowRefusal(0)->text, sectiontext::kBankAdd1Blank);
+    QVERIFY(w.type(f->bankers, 0, "vBankAdd1", QStringLiteral("St")));
+    QVERIFY(!w.type(f->bankers, 0, "vBankAdd1", QStringLiteral(" ")));
+    QCOMPARE(boxes.last().text, sectiontext::kBankAdd1Blank);
+    QCOMPARE(f->bankers->model()->rowRefusal(0), std::nullopt);
+    // A second banker without its first line.
+    QVERIFY(w.type(f->bankers, 1, "vBankName", QStringLiteral("Bank 2")));
+
+    // Shareholders: % Shares from the total, the flag, and the row's qualification and country.
+    f->gridMenu->activate(f->shareholders->view());
+    f->gridMenu->mnuAdd->trigger();
+    f->txtTotShare->setText(QStringLiteral("1,000"));
+    QVERIFY(w.type(f->shareholders, 0, "vFname", QStringLiteral("Ann")));
+    QVERIFY(w.type(f->shareholders, 0, "nNoOfShares", QStringLiteral("250")));
+    QCOMPARE(f->shareholders->recordset()->valueAt(0, QStringLiteral("nPerShares")).toDouble(), 25.0);
+    f->txtTotShare->setText(QStringLiteral("3"));
+    QVERIFY(w.type(f->shareholders, 0, "nNoOfShares", QStringLiteral("1")));
+    QCOMPARE(f->shareholders->model()
+                 ->index(0, f->shareholders->model()->columnOfField(QStringLiteral("nPerShares")))
+                 .data()
+                 .toString(),
+             QStringLiteral("33.3333333333333"));
+    f->txtTotShare->clear();
+    QVERIFY(w.type(f->shareholders, 0, "nNoOfShares", QStringLiteral("7")));
+    QCOMPARE(f->shareholders->recordset()->valueAt(0, QStringLiteral("nPerShares")).toDouble(), 0.0);
+    QVERIFY(!w.type(f->shareholders, 0, "nPerShares", QStringLiteral("-1")));
+    QCOMPARE(boxes.last().text, sectiontext::kSharesCell);
+    QVERIFY(w.type(f->shareholders, 0, "nPerShares", QStringLiteral("150")));
+    QVERIFY(w.type(f->shareholders, 0, "cTechDir", QStringLiteral(" y ")));
+    QCOMPARE(f->shareholders->recordset()->valueAt(0, QStringLiteral("cTechDir")).toString(),
+             QStringLiteral("Y"));
+    for (const char* bad : {"YES", "x", " "}) {
+        boxes.clear();
+        QVERIFY(!w.type(f->shareholders, 0, "cTechDir", QString::fromLatin1(bad)));
+        QCOMPARE(boxes.texts(), QStringList{sectiontext::kTechDir});
+    }
+    QCOMPARE(f->shareholders->recordset()->valueAt(0, QStringLiteral("cTechDir")).toString(),
+             QStringLiteral("Y"));
+    QCOMPARE(f->shareholders->model()->rowRefusal(0)->text, sectiontext::kQualification);
+    QVERIFY(w.pick(f->shareholders, 0, "vProf_Qualify_Name", 1));
+    QCOMPARE(f->shareholders->model()->rowRefusal(0)->text, sectiontext::kCountry);
+    QVERIFY(w.pick(f->shareholders, 0, "CountryName", 1));
+    QCOMPARE(f->shareholders->model()->rowRefusal(0), std::nullopt);
+
+    // Save brings the first refused row forward: the banker without its first line.
+    boxes.clear();
+    w.fillProfile();
+    w.f()->SSTabEvalInspAppDetails->setCurrentIndex(1);
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{sectiontext::kBankAdd1Blank});
+    QCOMPARE(w.f()->SSTabEvalInspAppDetails->currentIndex(), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 0);
+
+    // Once it is complete, all rows are stored with TechDir Y, and the notice names the firm.
+    QCOMPARE(f->bankers->view()->currentIndex().row(), 1);
+    QVERIFY(w.type(f->bankers, 1, "vBankAdd1", QStringLiteral("Street")));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(sql(QStringLiteral("SELECT cTechDir FROM regTFURegShareholders")).toString(),
+             QStringLiteral("Y"));
+    QCOMPARE(sql(QStringLiteral("SELECT vBankAdd2 FROM regTFUregBank")).toString(), QStringLiteral("NA"));
+    w.edit(QStringLiteral("R-12"));
+    boxes.clear();
+    QVERIFY(w.type(f->shareholders, 0, "cTechDir", QStringLiteral("N")));
+    QVERIFY(w.type(f->shareholders, 0, "cTechDir", QStringLiteral("Y")));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, int(vb::Information));
+    QVERIFY(boxes.last().text.endsWith(QStringLiteral("Upgrade Firm")));
+}
+
+void TestApplicantWindow::regionsOfOneNameInTwoCountries()
+{
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-11"));
+    w.fillProfile();
+    auto* places = w.f()->places;
+    w.f()->gridMenu->activate(places->view());
+    w.f()->gridMenu->mnuAdd->trigger();
+    // The list runs by country, then name: Central (Kenya), North, Central (Uganda).
+    QVERIFY(w.pick(places, 0, "Region_Name", 3));
+    QCOMPARE(places->recordset()->valueAt(0, QStringLiteral("nLocId")).toLongLong(), 3);
+    QVERIFY(w.type(places, 0, "vLocAdd1", QStringLiteral("Kampala Rd")));
+    // The same region again is refused.
+    QVERIFY(!w.pick(places, 1, "Region_Name", 3));
+    QCOMPARE(boxes.last().text, sectiontext::kRegionTwice);
+    QCOMPARE(places->recordset()->recordCount(), 1);
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    QCOMPARE(number(QStringLiteral("SELECT nLocId FROM regFUBusLocDtls")), 3);
+    const qint64 serial = number(QStringLiteral("SELECT npSno FROM regFUBusLocDtls"));
+
+    // Reloaded, the picked region shows; a change of region updates the same place.
+    w.edit(QStringLiteral("R-11"));
+    QCOMPARE(places->recordset()->valueAt(0, QStringLiteral("Region_Name")).toString(),
+             QStringLiteral("Central"));
+    QCOMPARE(places->recordset()->valueAt(0, QStringLiteral("npSno")).toLongLong(), serial);
+    QVERIFY(w.pick(places, 0, "Region_Name", 2));
+    w.click("cmdSave");
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUBusLocDtls")), 1);
+    QCOMPARE(number(QStringLiteral("SELECT nLocId FROM regFUBusLocDtls")), 1);
+    QCOMPARE(number(QStringLiteral("SELECT npSno FROM regFUBusLocDtls")), serial);
+}
+
+void TestApplicantWindow::aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing()
+{
+    // Places in the North (region 1) are refused: the places are the last table a save writes.
+    test::refuseRows(QStringLiteral("regFUBusLocDtls"), QStringLiteral("nLocId"), 1);
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-11"));
+    w.fillProfile();
+    auto* f = w.f();
+    for (DetailGridSection* s : {f->bankers, f->places}) {
+        f->gridMenu->activate(s->view());
+        f->gridMenu->mnuAdd->trigger();
+    }
+    QVERIFY(w.type(f->bankers, 0, "vBankName", QStringLiteral("Bank")));
+    QVERIFY(w.type(f->bankers, 0, "vBankAdd1", QStringLiteral("Street")));
+    QVERIFY(w.pick(f->places, 0, "Region_Name", 2));
+    QVERIFY(w.type(f->places, 0, "vLocAdd1", QStringLiteral("Main St")));
+    w.click("cmdSave");
+    QVERIFY(boxes.last().text.contains(QStringLiteral("refused by the test")));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTFUregBank")), 0);
+    QVERIFY(f->cmdSave->isEnabled());
+    QCOMPARE(f->txthoAddrL1->text(), QStringLiteral("PO Box 1"));
+    QCOMPARE(f->bankers->recordset()->recordCount(), 1);
+    QCOMPARE(f->places->recordset()->recordCount(), 1);
+
+    // In another region the same save lands.
+    QVERIFY(w.pick(f->places, 0, "Region_Name", 1));
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTFUregBank")), 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUBusLocDtls")), 1);
+    // The rows show their serials; saving again writes no row twice.
+    QVERIFY(!f->bankers->recordset()->valueAt(0, QStringLiteral("npBankID")).isNull());
+    w.edit(QStringLiteral("R-11"));
+    w.click("cmdSave");
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTFUregBank")), 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUBusLocDtls")), 1);
+}
+
+void TestApplicantWindow::rowMenuDeletesAtOnce()
+{
+    const QString loc = QStringLiteral("'LOC1', 101, 'R-12', 12");
+    sql(QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, "
+                       "vBankAdd1) VALUES (%1, 'Bank', 'St')")
+            .arg(loc));
+    sql(QStringLiteral("INSERT INTO regFUBusLocDtls (cpLocCode, npCtrId, vRefNo, nfkApplID, npSno, nLocId, "
+                       "vLocAdd1) VALUES (%1, 1, 1, 'A')")
+            .arg(loc));
+    for (int sno : {1, 2})
+        sql(QStringLiteral(
+                "INSERT INTO regTFURegShareholders (cpLocCode, npCtrId, vfkRefNo, nApplTypeID, npSno, "
+                "vFname, nfkQualifId, nfkCountryId, cTechDir) VALUES (%1, %2, 'P', 1, 1, 'N')")
+                .arg(loc)
+                .arg(sno));
+    // Shareholder 2 has biodata.
+    sql(QStringLiteral("INSERT INTO regPBDtls (cpLocCode, npCtrId, npSno, vfkRefNo) VALUES ('LOC1', 101, 2, "
+                       "'R-12')"));
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    w.search(QStringLiteral("R-12"));
+    // Viewing: Add refused, Delete silent.
+    f->gridMenu->activate(f->bankers->view());
+    f->gridMenu->mnuAdd->trigger();
+    QCOMPARE(boxes.texts(), QStringList{detailgridtext::kClickNewOrEdit});
+    f->bankers->view()->setCurrentIndex(f->bankers->model()->index(0, 1));
+    f->gridMenu->mnuDel->trigger();
+    QCOMPARE(boxes.count(), 1);
+
+    w.edit(QStringLiteral("R-12"));
+    // An unsaved row leaves the grid only.
+    f->gridMenu->mnuAdd->trigger();
+    QVERIFY(w.type(f->bankers, 1, "vBankName", QStringLiteral("New")));
+    f->bankers->view()->setCurrentIndex(f->bankers->model()->index(1, 1));
+    boxes.clear();
+    boxes.answer(vb::Yes);
+    f->gridMenu->mnuDel->trigger();
+    qWarning() << boxes.texts();
+    QCOMPARE(boxes.texts(), QStringList{detailgridtext::kConfirmDelete});
+    QCOMPARE(f->bankers->recordset()->recordCount(), 1);
+    // Stored rows go at once, before any Save.
+    for (DetailGridSection* s : {f->bankers, f->places, f->shareholders}) {
+        f->gridMenu->activate(s->view());
+        s->view()->setCurrentIndex(s->model()->index(0, 2));
+        boxes.answer(vb::Yes);
+        f->gridMenu->mnuDel->trigger();
+    }
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTFUregBank")), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUBusLocDtls")), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTFURegShareholders")), 1);
+    // The shareholder with biodata is refused and stays.
+    boxes.clear();
+    boxes.answer(vb::Yes);
+    f->shareholders->view()->setCurrentIndex(f->shareholders->model()->index(0, 0));
+    f->gridMenu->mnuDel->trigger();
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QCOMPARE(f->shareholders->recordset()->recordCount(), 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTFURegShareholders")), 1);
+    // Cancel brings nothing back.
+    w.click("cmdCancel");
+    QCOMPARE(f->bankers->recordset()->recordCount(), 0);
+}
+
+void TestApplicantWindow::aUsersRoadFromTheMainWindow()
+{
+    MDIVekReg main;
+    main.show();
+    test::Messages boxes;
+    test::Dialogs dialogs;
+    bool drove = false;
+    dialogs.then([&](QDialog* d) -> int {
+        Window w(static_cast<frmFstRegUpgrdApplicantDetails*>(d));
+        auto* f = w.f();
+        w.edit(QStringLiteral("R-12"));
+        w.fillProfile();
+        for (DetailGridSection* s : {f->bankers, f->places, f->shareholders}) {
+            f->gridMenu->activate(s->view());
+            f->gridMenu->mnuAdd->trigger();
+        }
+        w.type(f->bankers, 0, "vBankName", QStringLiteral("Bank"));
+        w.type(f->bankers, 0, "vBankAdd1", QStringLiteral("Street"));
+        w.type(f->places, 0, "vLocAdd1", QStringLiteral("Main St"));
+        f->places->model()->pressButton(0, QStringLiteral("Region_Name"), f);
+        w.type(f->shareholders, 0, "vFname", QStringLiteral("Ann"));
+        w.type(f->shareholders, 0, "cTechDir", QStringLiteral("Y"));
+        f->shareholders->model()->pressButton(0, QStringLiteral("vProf_Qualify_Name"), f);
+        f->shareholders->model()->pressButton(0, QStringLiteral("CountryName"), f);
+        // Closing with Save enabled is refused.
+        d->close();
+        if (!d->isVisible())
+            return QDialog::Rejected;
+        w.click("cmdSave");
+        d->close();
+        drove = true;
+        return d->result();
+    });
+    // The pick lists, in the order the road opens them: region, qualification, country.
+    for (int row : {2, 1, 1}) {
+        dialogs.then([row](QDialog* d) -> int {
+            static_cast<frmLOV*>(d)->ListOfValues1->msfLOV->setRow(row);
+            d->close();
+            return d->result();
+        });
+    }
+    main.menuItem(QStringLiteral("mnuTrans"), 11)->trigger();
+    QVERIFY(drove);
+    QVERIFY(boxes.texts().contains(QStringLiteral("Click Save/Cancel before proceeding")));
+    QVERIFY2(boxes.texts().contains(t::kSaved), qPrintable(boxes.texts().join(u'|')));
+
+    // Reopened, the search shows everything with serials.
+    QStringList seen;
+    dialogs.then([&](QDialog* d) -> int {
+        Window w(static_cast<frmFstRegUpgrdApplicantDetails*>(d));
+        w.search(QStringLiteral("R-12"));
+        auto* f = w.f();
+        seen << f->txthoAddrL1->text()
+             << f->bankers->recordset()->valueAt(0, QStringLiteral("vBankName")).toString()
+             << f->places->recordset()->valueAt(0, QStringLiteral("vLocAdd1")).toString()
+             << f->shareholders->recordset()->valueAt(0, QStringLiteral("cTechDir")).toString();
+        for (DetailGridSection* s : {f->bankers, f->places, f->shareholders})
+            seen << (s->model()->storedKey(0).isNull() ? QStringLiteral("no serial")
+                                                       : QStringLiteral("serial"));
+        d->close();
+        return d->result();
+    });
+    main.menuItem(QStringLiteral("mnuTrans"), 11)->trigger();
+    QCOMPARE(seen, (QStringList{QStringLiteral("PO Box 1"), QStringLiteral("Bank"), QStringLiteral("Main St"),
+                                QStringLiteral("Y"), QStringLiteral("serial"), QStringLiteral("serial"),
+                                QStringLiteral("serial")}));
+}
+
+VEK_TEST_MAIN(TestApplicantWindow)
+#include "tst_applicantwindow.moc"
