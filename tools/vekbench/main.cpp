@@ -1,20 +1,16 @@
-// vekbench: times the program's heavy paths against the raw statement doing the
-// same work, on a generated database of N applications, and prints one line per
-// measurement: the program's median, the raw statement's median in the same
-// run, and their ratio. Run by hand.
+// vekbench: times the program's heavy paths against the raw statement doing the same work, on a
+// generated database of N applications, and prints one line per measurement: the program's
+// median, the raw statement's median in the same run, and their ratio. Run by hand.
 //
-//   vekbench [--sqlite PATH] [--postgresql URL] [--applications N] [--runs R]
-//   [--only NAME,...]
+//   vekbench [--sqlite PATH] [--postgresql URL] [--applications N] [--runs R] [--only NAME,...]
 //
-// A database that holds no applications is filled with vekgen's generator
-// first; one that holds some is reused as it stands. The sweep runs on copies
-// (a file copy on SQLite, a database made from the original as template on
-// PostgreSQL), so the original is never changed. The report and the whole
-// start-up run in a child process of their own, for their peak memory and for a
+// A database that holds no applications is filled with vekgen's generator first; one that holds
+// some is reused as it stands. The sweep runs on copies (a file copy on SQLite, a database made
+// from the original as template on PostgreSQL), so the original is never changed. The report
+// and the whole start-up run in a child process of their own, for their peak memory and for a
 // cold start.
 //
-// New measurements go into measurements(): a name, the program's work and the
-// raw work.
+// New measurements go into measurements(): a name, the program's work and the raw work.
 
 #include "Generator.h"
 #include "applicant/ApplicantDetailsStore.h"
@@ -56,837 +52,775 @@ namespace {
 
 const QString kBenchUser = QStringLiteral("vekbench");
 
-[[noreturn]] void die(const QString &what) {
-  std::fprintf(stderr, "vekbench: %s\n", qPrintable(what));
-  std::exit(1);
+[[noreturn]] void die(const QString& what)
+{
+    std::fprintf(stderr, "vekbench: %s\n", qPrintable(what));
+    std::exit(1);
 }
 
-void check(bool ok, const QString &what, const DbError &e) {
-  if (!ok)
-    die(what + QStringLiteral(": ") + e.message());
+void check(bool ok, const QString& what, const DbError& e)
+{
+    if (!ok)
+        die(what + QStringLiteral(": ") + e.message());
 }
 
-double seconds(const QElapsedTimer &t) {
-  return double(t.nsecsElapsed()) / 1e9;
+double seconds(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
 }
 
-double median(QList<double> v) {
-  if (v.isEmpty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  const qsizetype n = v.size();
-  return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
 }
 
 // The peak resident memory of this process so far, in MiB.
-double peakMemoryMiB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
+double peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
 }
 
-// The processor time this process has used so far (user and system), in
-// seconds.
-double processorSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+// The processor time this process has used so far (user and system), in seconds.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Reads every row and column of `sql`, as a client that keeps the values would.
-qint64 readAll(Connection &cn, const QString &sql,
-               const QVariantList &values = {}) {
-  QSqlQuery q(cn.database());
-  q.setForwardOnly(true);
-  DbError e;
-  check(cn.exec(q, sql, values, &e), QStringLiteral("raw query"), e);
-  const int n = q.record().count();
-  std::vector<QVariantList> rows;
-  while (q.next()) {
-    QVariantList row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i)
-      row.append(q.value(i));
-    rows.push_back(std::move(row));
-  }
-  return qint64(rows.size());
+qint64 readAll(Connection& cn, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(cn.database());
+    q.setForwardOnly(true);
+    DbError e;
+    check(cn.exec(q, sql, values, &e), QStringLiteral("raw query"), e);
+    const int n = q.record().count();
+    std::vector<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(q.value(i));
+        rows.push_back(std::move(row));
+    }
+    return qint64(rows.size());
 }
 
-// --- databases
-// --------------------------------------------------------------------------------
+// --- databases --------------------------------------------------------------------------------
 
-struct Target {
-  QString label;
-  DataSource source;
+struct Target
+{
+    QString label;
+    DataSource source;
 };
 
 // A connection of its own, under a name no other connection of this run has.
-Connection &openAs(const QString &name, const DataSource &source) {
-  static int opened = 0;
-  auto *cn =
-      new Connection(QStringLiteral("%1-%2").arg(name).arg(++opened), source);
-  cn->setOpenHook(&VEKDatEnv::prepareConnection);
-  DbError e;
-  check(cn->open(&e), QStringLiteral("open %1").arg(source.toString()), e);
-  return *cn;
+Connection& openAs(const QString& name, const DataSource& source)
+{
+    static int opened = 0;
+    auto* cn = new Connection(QStringLiteral("%1-%2").arg(name).arg(++opened), source);
+    cn->setOpenHook(&VEKDatEnv::prepareConnection);
+    DbError e;
+    check(cn->open(&e), QStringLiteral("open %1").arg(source.toString()), e);
+    return *cn;
 }
 
-void ensureGenerated(const DataSource &source, int applications) {
-  Connection cn(QStringLiteral("vekbench-gen"), source);
-  cn.setOpenHook(&VEKDatEnv::prepareConnection);
-  DbError e;
-  check(cn.open(&e), QStringLiteral("open"), e);
-  const qint64 have =
-      cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e)
-          .toLongLong();
-  check(!e, QStringLiteral("count"), e);
-  if (have > 0) {
-    std::printf("  reusing %lld applications\n", static_cast<long long>(have));
-    return;
-  }
-  GeneratorOptions options;
-  options.applications = applications;
-  Generator generator(cn, options);
-  GeneratorCounts counts;
-  QElapsedTimer t;
-  t.start();
-  check(generator.run(&counts, &e), QStringLiteral("generate"), e);
-  if (source.engine == Engine::SQLite)
-    cn.exec(QStringLiteral("ANALYZE"));
-  std::printf("  generated %d applications in %.0f s\n", applications,
-              seconds(t));
+void ensureGenerated(const DataSource& source, int applications)
+{
+    Connection cn(QStringLiteral("vekbench-gen"), source);
+    cn.setOpenHook(&VEKDatEnv::prepareConnection);
+    DbError e;
+    check(cn.open(&e), QStringLiteral("open"), e);
+    const qint64 have = cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e).toLongLong();
+    check(!e, QStringLiteral("count"), e);
+    if (have > 0) {
+        std::printf("  reusing %lld applications\n", static_cast<long long>(have));
+        return;
+    }
+    GeneratorOptions options;
+    options.applications = applications;
+    Generator generator(cn, options);
+    GeneratorCounts counts;
+    QElapsedTimer t;
+    t.start();
+    check(generator.run(&counts, &e), QStringLiteral("generate"), e);
+    if (source.engine == Engine::SQLite)
+        cn.exec(QStringLiteral("ANALYZE"));
+    std::printf("  generated %d applications in %.0f s\n", applications, seconds(t));
 }
 
 // A copy of the database to sweep, made anew on each call.
-DataSource freshCopy(const Target &target, const QString &workFolder,
-                     const QString &tag) {
-  DataSource copy = target.source;
-  if (copy.engine == Engine::SQLite) {
-    {
-      Connection cn(QStringLiteral("vekbench-ckpt"), target.source);
-      DbError e;
-      check(cn.open(&e), QStringLiteral("open"), e);
-      cn.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+DataSource freshCopy(const Target& target, const QString& workFolder, const QString& tag)
+{
+    DataSource copy = target.source;
+    if (copy.engine == Engine::SQLite) {
+        {
+            Connection cn(QStringLiteral("vekbench-ckpt"), target.source);
+            DbError e;
+            check(cn.open(&e), QStringLiteral("open"), e);
+            cn.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        copy.path = workFolder + QStringLiteral("/%1.db").arg(tag);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(copy.path + QLatin1String(suffix));
+        if (!QFile::copy(target.source.path, copy.path))
+            die(QStringLiteral("cannot copy %1").arg(target.source.path));
+        return copy;
     }
-    copy.path = workFolder + QStringLiteral("/%1.db").arg(tag);
-    for (const char *suffix : {"", "-wal", "-shm"})
-      QFile::remove(copy.path + QLatin1String(suffix));
-    if (!QFile::copy(target.source.path, copy.path))
-      die(QStringLiteral("cannot copy %1").arg(target.source.path));
+    copy.dbName = target.source.dbName + QStringLiteral("_") + tag;
+    DataSource admin = target.source;
+    admin.dbName = QStringLiteral("postgres");
+    Connection cn(QStringLiteral("vekbench-admin"), admin);
+    DbError e;
+    check(cn.open(&e), QStringLiteral("open postgres"), e);
+    cn.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy.dbName), {}, &e);
+    check(cn.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copy.dbName, target.source.dbName), {},
+                  &e),
+          QStringLiteral("copy database"), e);
     return copy;
-  }
-  copy.dbName = target.source.dbName + QStringLiteral("_") + tag;
-  DataSource admin = target.source;
-  admin.dbName = QStringLiteral("postgres");
-  Connection cn(QStringLiteral("vekbench-admin"), admin);
-  DbError e;
-  check(cn.open(&e), QStringLiteral("open postgres"), e);
-  cn.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy.dbName), {},
-          &e);
-  check(cn.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                    .arg(copy.dbName, target.source.dbName),
-                {}, &e),
-        QStringLiteral("copy database"), e);
-  return copy;
 }
 
-// --- the sweep
-// --------------------------------------------------------------------------------
+// --- the sweep --------------------------------------------------------------------------------
 
 // The sweep's rules written by hand as one statement.
-QString rawSweep(Engine engine) {
-  const bool pg = engine == Engine::PostgreSQL;
-  return QStringLiteral(
-             "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, "
-             "npRegProcId, npStatusCode, "
-             "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, "
-             "dLast_Update_date) "
-             "SELECT a.cpLocCode, a.npCtrId, a.npApplTypeId, a.npRegProcId, "
-             "45, %1, a.vCtrRefNo, 0, 'N/A', "
-             "'vekbench', %2 FROM regProcessing a "
-             "WHERE a.nClassApproved IS NULL AND a.npApplTypeId <> 13 AND "
-             "a.vCtrRefNo IS NOT NULL "
-             "AND a.dAppRecptDate < ? "
-             "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = "
-             "a.npCtrId "
-             "AND b.npRegProcId = a.npRegProcId AND b.npStatusCode <> 45) "
-             "AND NOT EXISTS (SELECT 1 FROM regContractors c WHERE c.npCtrId = "
-             "a.npCtrId "
-             "AND upper(trim(c.vCtrName)) = upper(trim(a.vAppName)) "
-             "AND c.nfkTypeId = COALESCE(a.nTypeId, 0) AND c.nfkClassId = "
-             "COALESCE(a.nClassApplied, 0)) "
-             "AND NOT EXISTS (SELECT 1 FROM regAppStatuses d WHERE d.npCtrId = "
-             "a.npCtrId "
-             "AND d.npRegProcId = a.npRegProcId AND upper(trim(d.vDocRefNo)) = "
-             "upper(trim(a.vCtrRefNo))) "
-             "ON CONFLICT DO NOTHING")
-      .arg(pg ? QStringLiteral("CURRENT_DATE") : QStringLiteral("date('now')"),
-           pg ? QStringLiteral("LOCALTIMESTAMP(0)")
-              : QStringLiteral("datetime('now')"));
+QString rawSweep(Engine engine)
+{
+    const bool pg = engine == Engine::PostgreSQL;
+    return QStringLiteral(
+               "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+               "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) "
+               "SELECT a.cpLocCode, a.npCtrId, a.npApplTypeId, a.npRegProcId, 45, %1, a.vCtrRefNo, 0, 'N/A', "
+               "'vekbench', %2 FROM regProcessing a "
+               "WHERE a.nClassApproved IS NULL AND a.npApplTypeId <> 13 AND a.vCtrRefNo IS NOT NULL "
+               "AND a.dAppRecptDate < ? "
+               "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId "
+               "AND b.npRegProcId = a.npRegProcId AND b.npStatusCode <> 45) "
+               "AND NOT EXISTS (SELECT 1 FROM regContractors c WHERE c.npCtrId = a.npCtrId "
+               "AND upper(trim(c.vCtrName)) = upper(trim(a.vAppName)) "
+               "AND c.nfkTypeId = COALESCE(a.nTypeId, 0) AND c.nfkClassId = COALESCE(a.nClassApplied, 0)) "
+               "AND NOT EXISTS (SELECT 1 FROM regAppStatuses d WHERE d.npCtrId = a.npCtrId "
+               "AND d.npRegProcId = a.npRegProcId AND upper(trim(d.vDocRefNo)) = upper(trim(a.vCtrRefNo))) "
+               "ON CONFLICT DO NOTHING")
+        .arg(pg ? QStringLiteral("CURRENT_DATE") : QStringLiteral("date('now')"),
+             pg ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now')"));
 }
 
-double timeRawSweep(Connection &cn, int *marked) {
-  QElapsedTimer t;
-  t.start();
-  Transaction tx(cn);
-  DbError e;
-  QSqlQuery q(cn.database());
-  check(cn.exec(q, rawSweep(cn.engine()),
-                {sqlDate(QDate::currentDate().addDays(-365))}, &e),
-        QStringLiteral("raw sweep"), e);
-  *marked = q.numRowsAffected();
-  q.finish();
-  check(tx.commit(&e), QStringLiteral("commit"), e);
-  return seconds(t);
+double timeRawSweep(Connection& cn, int* marked)
+{
+    QElapsedTimer t;
+    t.start();
+    Transaction tx(cn);
+    DbError e;
+    QSqlQuery q(cn.database());
+    check(cn.exec(q, rawSweep(cn.engine()), {sqlDate(QDate::currentDate().addDays(-365))}, &e),
+          QStringLiteral("raw sweep"), e);
+    *marked = q.numRowsAffected();
+    q.finish();
+    check(tx.commit(&e), QStringLiteral("commit"), e);
+    return seconds(t);
 }
 
-double timeSweep(int *marked) {
-  QElapsedTimer t;
-  t.start();
-  *marked = MarkStaleApplications(QDate::currentDate());
-  return seconds(t);
+double timeSweep(int* marked)
+{
+    QElapsedTimer t;
+    t.start();
+    *marked = MarkStaleApplications(QDate::currentDate());
+    return seconds(t);
 }
 
-// --- the child processes
-// ----------------------------------------------------------------------
+// --- the child processes ----------------------------------------------------------------------
 
-struct ChildResult {
-  double wall = 0;    // seconds, process start to end, measured by the parent
-  double inner = 0;   // seconds the child measured itself
-  double peakMiB = 0; // the child's peak resident memory
-  QString text;
+struct ChildResult
+{
+    double wall = 0;    // seconds, process start to end, measured by the parent
+    double inner = 0;   // seconds the child measured itself
+    double peakMiB = 0; // the child's peak resident memory
+    QString text;
 };
 
-// Runs this program as a child; nothing when the child failed (it says why on
-// the error channel).
-std::optional<ChildResult> runChild(const QStringList &arguments) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  QElapsedTimer t;
-  t.start();
-  p.start(QCoreApplication::applicationFilePath(), arguments);
-  if (!p.waitForFinished(30 * 60 * 1000) ||
-      p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-    return std::nullopt;
-  ChildResult r;
-  r.wall = seconds(t);
-  const QStringList out = QString::fromUtf8(p.readAllStandardOutput())
-                              .trimmed()
-                              .split(QLatin1Char(' '));
-  r.inner = out.value(0).toDouble();
-  r.peakMiB = out.value(1).toDouble();
-  r.text = out.mid(2).join(QLatin1Char(' '));
-  return r;
-}
-
-QString templatePath() {
-  for (const QString &dir : {QCoreApplication::applicationDirPath(),
-                             QCoreApplication::applicationDirPath() +
-                                 QStringLiteral("/../../tools/vekbench"),
-                             QStringLiteral(VEKBENCH_SOURCE_DIR)}) {
-    const QString path = dir + QStringLiteral("/applications.json");
-    if (QFileInfo::exists(path))
-      return QFileInfo(path).absoluteFilePath();
-  }
-  die(QStringLiteral("applications.json not found"));
-}
-
-// Child: the report of every application to a PDF. Prints "seconds peakMiB
-// pages".
-int childReport(const DataSource &source, const QString &pdf) {
-  Connection &cn = openAs(QStringLiteral("vekbench"), source);
-  QElapsedTimer t;
-  t.start();
-  report::ReportTemplate::setSearchPath(
-      {QFileInfo(templatePath()).absolutePath()});
-  report::ReportRequest request;
-  request.templateName = QStringLiteral("applications");
-  request.formulas = {
-      {QStringLiteral("Title"), QStringLiteral("APPLICATIONS")}};
-  report::ReportDocument document;
-  DbError e;
-  check(report::runReport(cn, request, &document, &e), QStringLiteral("report"),
-        e);
-  QString why;
-  if (!document.writePdf(pdf, &why))
-    die(why);
-  std::printf("%.4f %.1f %d pages, %.1f s of processor time,\n", seconds(t),
-              peakMemoryMiB(), document.pageCount(), processorSeconds());
-  return 0;
-}
-
-// Child: the report's query alone, every row read. Prints "seconds peakMiB
-// rows".
-int childReportRaw(const DataSource &source) {
-  Connection &cn = openAs(QStringLiteral("vekbench"), source);
-  QString why;
-  const std::optional<report::ReportTemplate> t =
-      report::ReportTemplate::load(templatePath(), &why);
-  if (!t)
-    die(why);
-  report::ReportQuery query;
-  if (!report::buildReportQuery(*t, report::ReportRequest(), cn.engine(),
-                                &query, &why))
-    die(why);
-  QElapsedTimer timer;
-  timer.start();
-  const qint64 rows = readAll(cn, query.sql, query.values);
-  std::printf("%.4f %.1f %lld\n", seconds(timer), peakMemoryMiB(),
-              static_cast<long long>(rows));
-  return 0;
-}
-
-// Child: a later start-up after sign-in: the connection, the main window
-// painted, the sweep.
-int childStartup(const DataSource &source) {
-  QElapsedTimer t;
-  t.start();
-  VEKDatEnv::instance().setDataSource(source);
-  session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
-  auto *main = new MDIVekReg;
-  main->showMaximized();
-  main->grab();
-  int marked = 0;
-  timeSweep(&marked);
-  std::printf("%.4f %.1f %d\n", seconds(t), peakMemoryMiB(), marked);
-  return 0;
-}
-
-// --- measurements
-// -----------------------------------------------------------------------------
-
-struct Line {
-  QString name;
-  QList<double> program;
-  QList<double> raw;
-  QString extra;
-};
-
-void printLine(const Line &l) {
-  const double p = median(l.program);
-  const double r = median(l.raw);
-  if (l.raw.isEmpty())
-    std::printf("  %-28s %9.3f s %11s %7s  %s\n", qPrintable(l.name), p, "-",
-                "-", qPrintable(l.extra));
-  else
-    std::printf("  %-28s %9.3f s %9.3f s %6.2fx  %s\n", qPrintable(l.name), p,
-                r, r > 0 ? p / r : 0.0, qPrintable(l.extra));
-  std::fflush(stdout);
-}
-
-// The pick list of reference numbers, as the reference dialog's list button
-// opens it: to the list shown with its first rows painted, and to every row in
-// the list.
-void benchPickList(const Target &target, int runs) {
-  const QString rawList = QStringLiteral(
-      "SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a "
-      "WHERE a.vCtrRefNo IS NOT NULL ORDER BY a.vAppName, a.vCtrRefNo");
-  Line first{QStringLiteral("pick list, first show"), {}, {}, {}};
-  Line all{QStringLiteral("pick list, all rows"), {}, {}, {}};
-  VEKDatEnv::instance().setDataSource(target.source);
-  DbError e;
-  check(cnVEK().open(&e), QStringLiteral("open"), e);
-  int rows = 0;
-  for (int run = 0; run < runs; ++run) {
-    frmContDetrpt dialog;
+// Runs this program as a child; nothing when the child failed (it says why on the error channel).
+std::optional<ChildResult> runChild(const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
-    double shown = 0;
-    double loaded = 0;
-    setDialogResponder([&](QDialog *d) {
-      auto *lov = qobject_cast<frmLOV *>(d);
-      if (!lov)
-        return int(QDialog::Rejected);
-      d->grab();
-      shown = seconds(t);
-      lov->ListOfValues1->loadAll();
-      loaded = seconds(t);
-      rows = lov->ListOfValues1->msfLOV->rows() - 1;
-      lov->ListOfValues1->cmdCancel_Click();
-      return int(QDialog::Rejected);
-    });
     t.start();
-    dialog.cmdList_Click();
-    setDialogResponder({});
-    first.program << shown;
-    all.program << loaded;
-    QElapsedTimer r;
-    r.start();
-    readAll(cnVEK(), rawList);
-    const double raw = seconds(r);
-    first.raw << raw;
-    all.raw << raw;
-  }
-  all.extra = QStringLiteral("%1 rows").arg(rows);
-  printLine(first);
-  printLine(all);
-  cnVEK().close();
+    p.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!p.waitForFinished(30 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    ChildResult r;
+    r.wall = seconds(t);
+    const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    r.inner = out.value(0).toDouble();
+    r.peakMiB = out.value(1).toDouble();
+    r.text = out.mid(2).join(QLatin1Char(' '));
+    return r;
 }
 
-// The applicant-details window's list of open applications (to every row shown)
-// and the technical-director notice of a shareholder, against their statements
-// read raw.
-void benchApplicant(const Target &target, int runs) {
-  Line list{QStringLiteral("open applications list"), {}, {}, {}};
-  Line notice{QStringLiteral("tech-director notice"), {}, {}, {}};
-  VEKDatEnv::instance().setDataSource(target.source);
-  DbError e;
-  check(cnVEK().open(&e), QStringLiteral("open"), e);
-  session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
-  QSqlQuery who(cnVEK().database());
-  check(
-      cnVEK().exec(who,
-                   QStringLiteral("SELECT vFname, vSurName FROM "
-                                  "regTFURegShareholders WHERE cTechDir = 'Y' "
-                                  "ORDER BY npSno DESC LIMIT 1"),
-                   {}, &e),
-      QStringLiteral("a technical director"), e);
-  const bool found = who.next();
-  const QString first = found ? who.value(0).toString() : QString();
-  const QString last = found ? who.value(1).toString() : QString();
-  const QString noticeSql =
-      QStringLiteral("SELECT s.vSurName, (SELECT p.vAppName FROM regProcessing "
-                     "p WHERE p.npCtrId = s.npCtrId "
-                     "ORDER BY p.npRegProcId LIMIT 1) FROM "
-                     "regTFURegShareholders s WHERE s.cpLocCode = ? "
-                     "AND s.vFname = ? AND COALESCE(s.vMname, '') = ? AND "
-                     "COALESCE(s.vSurName, '') = ? "
-                     "AND s.cTechDir = 'Y' ORDER BY s.npSno LIMIT 1");
-  int rows = 0;
-  for (int run = 0; run < runs; ++run) {
-    frmFstRegUpgrdApplicantDetails window;
-    QElapsedTimer t;
-    double loaded = 0;
-    setDialogResponder([&](QDialog *d) {
-      auto *lov = qobject_cast<frmLOV *>(d);
-      if (!lov)
-        return int(QDialog::Rejected);
-      lov->ListOfValues1->loadAll();
-      loaded = seconds(t);
-      rows = lov->ListOfValues1->msfLOV->rows() - 1;
-      lov->ListOfValues1->cmdCancel_Click();
-      return int(QDialog::Rejected);
-    });
-    t.start();
-    window.ListOpenApplications();
-    setDialogResponder({});
-    list.program << loaded;
-    t.restart();
-    readAll(cnVEK(), ApplicantDetailsStore::openApplicationsQuery());
-    list.raw << seconds(t);
-
-    t.restart();
-    const auto hit = ApplicantDetailsStore(cnVEK()).techDirElsewhere(
-        QStringLiteral("HQ"), first, QString(), last, &e);
-    notice.program << seconds(t);
-    check(hit.has_value(), QStringLiteral("the notice"), e);
-    t.restart();
-    readAll(cnVEK(), noticeSql,
-            {QStringLiteral("HQ"), first, QStringLiteral(""), last});
-    notice.raw << seconds(t);
-  }
-  list.extra = QStringLiteral("%1 rows").arg(rows);
-  notice.extra = QStringLiteral("%1 %2").arg(first, last);
-  printLine(list);
-  printLine(notice);
-  cnVEK().close();
-}
-
-void benchReport(const Target &target, const QString &workFolder, int runs) {
-  Line line{QStringLiteral("report to PDF"), {}, {}, {}};
-  QList<double> peak;
-  QString pages;
-  for (int run = 0; run < runs; ++run) {
-    const auto p =
-        runChild({QStringLiteral("--child"), QStringLiteral("report"),
-                  QStringLiteral("--source"), target.source.toString(),
-                  QStringLiteral("--pdf"),
-                  workFolder + QStringLiteral("/applications.pdf")});
-    const auto r =
-        runChild({QStringLiteral("--child"), QStringLiteral("reportraw"),
-                  QStringLiteral("--source"), target.source.toString()});
-    if (!p || !r) {
-      line.name += QStringLiteral(" (failed)");
-      printLine(line);
-      return;
+QString templatePath()
+{
+    for (const QString& dir :
+         {QCoreApplication::applicationDirPath(),
+          QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/vekbench"),
+          QStringLiteral(VEKBENCH_SOURCE_DIR)}) {
+        const QString path = dir + QStringLiteral("/applications.json");
+        if (QFileInfo::exists(path))
+            return QFileInfo(path).absoluteFilePath();
     }
-    line.program << p->inner;
-    line.raw << r->inner;
-    peak << p->peakMiB;
-    pages = p->text;
-  }
-  line.extra =
-      QStringLiteral("%1 peak %2 MiB").arg(pages).arg(median(peak), 0, 'f', 0);
-  printLine(line);
+    die(QStringLiteral("applications.json not found"));
 }
 
-void benchRecordset(const Target &target, int runs) {
-  Line line{QStringLiteral("recordset regProcessing"), {}, {}, {}};
-  VEKDatEnv::instance().setDataSource(target.source);
-  DbError e;
-  check(cnVEK().open(&e), QStringLiteral("open"), e);
-  int rows = 0;
-  for (int run = 0; run < runs; ++run) {
+// Child: the report of every application to a PDF. Prints "seconds peakMiB pages".
+int childReport(const DataSource& source, const QString& pdf)
+{
+    Connection& cn = openAs(QStringLiteral("vekbench"), source);
     QElapsedTimer t;
     t.start();
-    std::unique_ptr<Recordset> rs =
-        VEKDatEnv::instance().open(QStringLiteral("regProcessing"), &e);
-    check(rs != nullptr, QStringLiteral("recordset"), e);
-    line.program << seconds(t);
-    rows = rs->recordCount();
-    rs.reset();
-    t.restart();
-    readAll(cnVEK(), QStringLiteral("SELECT * FROM regProcessing"));
-    line.raw << seconds(t);
-  }
-  line.extra = QStringLiteral("%1 rows").arg(rows);
-  printLine(line);
-  cnVEK().close();
+    report::ReportTemplate::setSearchPath({QFileInfo(templatePath()).absolutePath()});
+    report::ReportRequest request;
+    request.templateName = QStringLiteral("applications");
+    request.formulas = {{QStringLiteral("Title"), QStringLiteral("APPLICATIONS")}};
+    report::ReportDocument document;
+    DbError e;
+    check(report::runReport(cn, request, &document, &e), QStringLiteral("report"), e);
+    QString why;
+    if (!document.writePdf(pdf, &why))
+        die(why);
+    std::printf("%.4f %.1f %d pages, %.1f s of processor time,\n", seconds(t), peakMemoryMiB(),
+                document.pageCount(), processorSeconds());
+    return 0;
 }
 
-// A bound value written as a literal, for the database's own command-line
-// client.
-QString sqlLiteral(const QVariant &v) {
-  if (v.isNull())
-    return QStringLiteral("NULL");
-  switch (v.typeId()) {
-  case QMetaType::QDate:
-    return QStringLiteral("'%1'").arg(v.toDate().toString(Qt::ISODate));
-  case QMetaType::QDateTime:
-    return QStringLiteral("'%1'").arg(
-        v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  case QMetaType::Bool:
-    return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-  case QMetaType::Int:
-  case QMetaType::LongLong:
-  case QMetaType::Double:
-    return v.toString();
-  default:
-    return QStringLiteral("'%1'").arg(
-        v.toString().replace(QLatin1Char('\''), QStringLiteral("''")));
-  }
+// Child: the report's query alone, every row read. Prints "seconds peakMiB rows".
+int childReportRaw(const DataSource& source)
+{
+    Connection& cn = openAs(QStringLiteral("vekbench"), source);
+    QString why;
+    const std::optional<report::ReportTemplate> t = report::ReportTemplate::load(templatePath(), &why);
+    if (!t)
+        die(why);
+    report::ReportQuery query;
+    if (!report::buildReportQuery(*t, report::ReportRequest(), cn.engine(), &query, &why))
+        die(why);
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 rows = readAll(cn, query.sql, query.values);
+    std::printf("%.4f %.1f %lld\n", seconds(timer), peakMemoryMiB(), static_cast<long long>(rows));
+    return 0;
+}
+
+// Child: a later start-up after sign-in: the connection, the main window painted, the sweep.
+int childStartup(const DataSource& source)
+{
+    QElapsedTimer t;
+    t.start();
+    VEKDatEnv::instance().setDataSource(source);
+    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
+    auto* main = new MDIVekReg;
+    main->showMaximized();
+    main->grab();
+    int marked = 0;
+    timeSweep(&marked);
+    std::printf("%.4f %.1f %d\n", seconds(t), peakMemoryMiB(), marked);
+    return 0;
+}
+
+// --- measurements -----------------------------------------------------------------------------
+
+struct Line
+{
+    QString name;
+    QList<double> program;
+    QList<double> raw;
+    QString extra;
+};
+
+void printLine(const Line& l)
+{
+    const double p = median(l.program);
+    const double r = median(l.raw);
+    if (l.raw.isEmpty())
+        std::printf("  %-28s %9.3f s %11s %7s  %s\n", qPrintable(l.name), p, "-", "-", qPrintable(l.extra));
+    else
+        std::printf("  %-28s %9.3f s %9.3f s %6.2fx  %s\n", qPrintable(l.name), p, r, r > 0 ? p / r : 0.0,
+                    qPrintable(l.extra));
+    std::fflush(stdout);
+}
+
+// The pick list of reference numbers, as the reference dialog's list button opens it: to the list
+// shown with its first rows painted, and to every row in the list.
+void benchPickList(const Target& target, int runs)
+{
+    const QString rawList = QStringLiteral("SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a "
+                                           "WHERE a.vCtrRefNo IS NOT NULL ORDER BY a.vAppName, a.vCtrRefNo");
+    Line first{QStringLiteral("pick list, first show"), {}, {}, {}};
+    Line all{QStringLiteral("pick list, all rows"), {}, {}, {}};
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        frmContDetrpt dialog;
+        QElapsedTimer t;
+        double shown = 0;
+        double loaded = 0;
+        setDialogResponder([&](QDialog* d) {
+            auto* lov = qobject_cast<frmLOV*>(d);
+            if (!lov)
+                return int(QDialog::Rejected);
+            d->grab();
+            shown = seconds(t);
+            lov->ListOfValues1->loadAll();
+            loaded = seconds(t);
+            rows = lov->ListOfValues1->msfLOV->rows() - 1;
+            lov->ListOfValues1->cmdCancel_Click();
+            return int(QDialog::Rejected);
+        });
+        t.start();
+        dialog.cmdList_Click();
+        setDialogResponder({});
+        first.program << shown;
+        all.program << loaded;
+        QElapsedTimer r;
+        r.start();
+        readAll(cnVEK(), rawList);
+        const double raw = seconds(r);
+        first.raw << raw;
+        all.raw << raw;
+    }
+    all.extra = QStringLiteral("%1 rows").arg(rows);
+    printLine(first);
+    printLine(all);
+    cnVEK().close();
+}
+
+// The applicant-details window's list of open applications (to every row shown) and the
+// technical-director notice of a shareholder, against their statements read raw.
+void benchApplicant(const Target& target, int runs)
+{
+    Line list{QStringLiteral("open applications list"), {}, {}, {}};
+    Line notice{QStringLiteral("tech-director notice"), {}, {}, {}};
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
+    QSqlQuery who(cnVEK().database());
+    check(
+        cnVEK().exec(who,
+                     QStringLiteral("SELECT vFname, vSurName FROM regTFURegShareholders WHERE cTechDir = 'Y' "
+                                    "ORDER BY npSno DESC LIMIT 1"),
+                     {}, &e),
+        QStringLiteral("a technical director"), e);
+    const bool found = who.next();
+    const QString first = found ? who.value(0).toString() : QString();
+    const QString last = found ? who.value(1).toString() : QString();
+    const QString noticeSql = QStringLiteral(
+        "SELECT s.vSurName, (SELECT p.vAppName FROM regProcessing p WHERE p.npCtrId = s.npCtrId "
+        "ORDER BY p.npRegProcId LIMIT 1) FROM regTFURegShareholders s WHERE s.cpLocCode = ? "
+        "AND s.vFname = ? AND COALESCE(s.vMname, '') = ? AND COALESCE(s.vSurName, '') = ? "
+        "AND s.cTechDir = 'Y' ORDER BY s.npSno LIMIT 1");
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        frmFstRegUpgrdApplicantDetails window;
+        QElapsedTimer t;
+        double loaded = 0;
+        setDialogResponder([&](QDialog* d) {
+            auto* lov = qobject_cast<frmLOV*>(d);
+            if (!lov)
+                return int(QDialog::Rejected);
+            lov->ListOfValues1->loadAll();
+            loaded = seconds(t);
+            rows = lov->ListOfValues1->msfLOV->rows() - 1;
+            lov->ListOfValues1->cmdCancel_Click();
+            return int(QDialog::Rejected);
+        });
+        t.start();
+        window.ListOpenApplications();
+        setDialogResponder({});
+        list.program << loaded;
+        t.restart();
+        readAll(cnVEK(), ApplicantDetailsStore::openApplicationsQuery());
+        list.raw << seconds(t);
+
+        t.restart();
+        const auto hit =
+            ApplicantDetailsStore(cnVEK()).techDirElsewhere(QStringLiteral("HQ"), first, QString(), last, &e);
+        notice.program << seconds(t);
+        check(hit.has_value(), QStringLiteral("the notice"), e);
+        t.restart();
+        readAll(cnVEK(), noticeSql, {QStringLiteral("HQ"), first, QStringLiteral(""), last});
+        notice.raw << seconds(t);
+    }
+    list.extra = QStringLiteral("%1 rows").arg(rows);
+    notice.extra = QStringLiteral("%1 %2").arg(first, last);
+    printLine(list);
+    printLine(notice);
+    cnVEK().close();
+}
+
+void benchReport(const Target& target, const QString& workFolder, int runs)
+{
+    Line line{QStringLiteral("report to PDF"), {}, {}, {}};
+    QList<double> peak;
+    QString pages;
+    for (int run = 0; run < runs; ++run) {
+        const auto p = runChild({QStringLiteral("--child"), QStringLiteral("report"),
+                                 QStringLiteral("--source"), target.source.toString(),
+                                 QStringLiteral("--pdf"), workFolder + QStringLiteral("/applications.pdf")});
+        const auto r = runChild({QStringLiteral("--child"), QStringLiteral("reportraw"),
+                                 QStringLiteral("--source"), target.source.toString()});
+        if (!p || !r) {
+            line.name += QStringLiteral(" (failed)");
+            printLine(line);
+            return;
+        }
+        line.program << p->inner;
+        line.raw << r->inner;
+        peak << p->peakMiB;
+        pages = p->text;
+    }
+    line.extra = QStringLiteral("%1 peak %2 MiB").arg(pages).arg(median(peak), 0, 'f', 0);
+    printLine(line);
+}
+
+void benchRecordset(const Target& target, int runs)
+{
+    Line line{QStringLiteral("recordset regProcessing"), {}, {}, {}};
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<Recordset> rs = VEKDatEnv::instance().open(QStringLiteral("regProcessing"), &e);
+        check(rs != nullptr, QStringLiteral("recordset"), e);
+        line.program << seconds(t);
+        rows = rs->recordCount();
+        rs.reset();
+        t.restart();
+        readAll(cnVEK(), QStringLiteral("SELECT * FROM regProcessing"));
+        line.raw << seconds(t);
+    }
+    line.extra = QStringLiteral("%1 rows").arg(rows);
+    printLine(line);
+    cnVEK().close();
+}
+
+// A bound value written as a literal, for the database's own command-line client.
+QString sqlLiteral(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return QStringLiteral("'%1'").arg(v.toDate().toString(Qt::ISODate));
+    case QMetaType::QDateTime:
+        return QStringLiteral("'%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return v.toString();
+    default:
+        return QStringLiteral("'%1'").arg(v.toString().replace(QLatin1Char('\''), QStringLiteral("''")));
+    }
 }
 
 // The statement with its bound values written in.
-QString inlined(const QString &sql, const QVariantList &values) {
-  QString out;
-  int next = 0;
-  for (const QChar c : sql) {
-    if (c == QLatin1Char('?') && next < values.size())
-      out += sqlLiteral(values.at(next++));
-    else
-      out += c;
-  }
-  return out;
-}
-
-// Seconds the database's own client (sqlite3, psql) takes for `script`, its
-// output thrown away.
-double clientSeconds(const Target &target, const QString &script) {
-  QProcess p;
-  p.setStandardOutputFile(QProcess::nullDevice());
-  if (target.source.engine == Engine::SQLite) {
-    p.setProgram(QStringLiteral("sqlite3"));
-    p.setArguments({target.source.path});
-  } else {
-    const DataSource &s = target.source;
-    p.setProgram(QStringLiteral("psql"));
-    p.setArguments({QStringLiteral("-X"), QStringLiteral("-q"),
-                    QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                    QStringLiteral("-h"), s.host, QStringLiteral("-p"),
-                    QString::number(s.port), QStringLiteral("-U"), s.user,
-                    QStringLiteral("-d"), s.dbName});
-  }
-  QElapsedTimer t;
-  t.start();
-  p.start();
-  p.write(script.toUtf8());
-  p.closeWriteChannel();
-  if (!p.waitForFinished(600000) || p.exitCode() != 0)
-    die(QStringLiteral("%1: %2").arg(
-        p.program(), QString::fromLocal8Bit(p.readAllStandardError())));
-  return seconds(t);
-}
-
-// Each report of the M&IS menus: its query built from the menu's request and
-// read to the last row through the program's connection, against the same
-// statement in the database's own client. Multiple Registration adds the
-// statement that finds its contractors.
-void benchMisReports(const Target &target, int runs) {
-  using namespace misreports;
-  VEKDatEnv::instance().setDataSource(target.source);
-  DbError e;
-  check(cnVEK().open(&e), QStringLiteral("open"), e);
-  const QString workTable =
-      target.source.engine == Engine::SQLite
-          ? QStringLiteral("CREATE TEMP TABLE tmpBrdSubDet (npCtrID BIGINT, "
-                           "vfkRefNo TEXT);\n")
-          : QStringLiteral("CREATE TEMP TABLE tmpBrdSubDet (npCtrID BIGINT, "
-                           "vfkRefNo citext);\n");
-  const QString someRef =
-      cnVEK()
-          .scalar(QStringLiteral("SELECT MIN(vCtrRefNo) FROM regProcessing "
-                                 "WHERE npApplTypeId = 11"))
-          .toString();
-  for (const Item &it : items()) {
-    if (it.ask == Ask::Window)
-      continue;
-    Answers a;
-    a.date1 = QDate(2018, 1, 1);
-    a.date2 = QDate(2022, 12, 31);
-    a.serverTime = QDateTime::currentDateTime();
-    const bool multiple = it.ask == Ask::Nothing;
-    QString rawPrefix;
-    Line line{QStringLiteral("%1 %2").arg(menuName(it.menu)).arg(it.index),
-              {},
-              {},
-              {}};
-    qint64 rows = 0;
-    for (int run = 0; run < runs; ++run) {
-      QElapsedTimer t;
-      t.start();
-      if (multiple)
-        check(multipleRegistrationIds(cnVEK(), &a.ctrIds, &e),
-              QStringLiteral("multiple"), e);
-      if (it.menu == Menu::MISRep && it.index == 17) {
-        check(RefillBrdSubDet(cnVEK(), someRef, &e),
-              QStringLiteral("work table"), e);
-        rawPrefix =
-            workTable +
-            QStringLiteral("INSERT INTO tmpBrdSubDet SELECT npCtrId, vCtrRefNo "
-                           "FROM regProcessing "
-                           "WHERE vCtrRefNo = %1 ORDER BY npCtrId LIMIT 1;\n")
-                .arg(sqlLiteral(someRef));
-      }
-      const Request request = buildRequest(it, a);
-      report::ReportRequest rr;
-      rr.templateName = request.templateFile;
-      rr.selection = request.selection;
-      QString why;
-      const QString path =
-          report::ReportTemplate::find(request.templateFile, &why);
-      const std::optional<report::ReportTemplate> tpl =
-          report::ReportTemplate::load(path, &why);
-      if (!tpl)
-        die(why);
-      report::ReportQuery query;
-      if (!report::buildReportQuery(*tpl, rr, cnVEK().engine(), &query, &why))
-        die(why);
-      rows = readAll(cnVEK(), query.sql, query.values);
-      line.program << seconds(t);
-      QString script = rawPrefix;
-      if (multiple)
-        script += QStringLiteral("SELECT npCtrId FROM regContractors WHERE "
-                                 "npCtrId IS NOT NULL GROUP BY "
-                                 "npCtrId HAVING COUNT(*) > 1 AND SUM(CASE "
-                                 "WHEN bActive = 1 THEN 1 ELSE 0 "
-                                 "END) > 0 ORDER BY npCtrId;\n");
-      script += inlined(query.sql, query.values) + QStringLiteral(";\n");
-      line.raw << clientSeconds(target, script);
+QString inlined(const QString& sql, const QVariantList& values)
+{
+    QString out;
+    int next = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?') && next < values.size())
+            out += sqlLiteral(values.at(next++));
+        else
+            out += c;
     }
-    line.extra = QStringLiteral("%1 rows").arg(rows);
-    printLine(line);
-  }
-  cnVEK().close();
+    return out;
 }
 
-// The four pending lists of the board windows, through the program and as their
-// one statement.
-void benchBoardLists(const Target &target, int runs) {
-  VEKDatEnv::instance().setDataSource(target.source);
-  DbError e;
-  check(cnVEK().open(&e), QStringLiteral("open"), e);
-  const QList<std::pair<PendingList, QString>> lists{
-      {PendingList::ManagementSubmission,
-       QStringLiteral("board list, mgmt submission")},
-      {PendingList::BoardSubmission,
-       QStringLiteral("board list, board submission")},
-      {PendingList::ManagementDecision,
-       QStringLiteral("board list, mgmt decision")},
-      {PendingList::BoardDecision,
-       QStringLiteral("board list, board decision")}};
-  for (const auto &[list, name] : lists) {
-    Line line{name, {}, {}, {}};
-    int rows = 0;
-    for (int run = 0; run < runs; ++run) {
-      QElapsedTimer t;
-      t.start();
-      QList<PendingApplication> pending;
-      check(listPending(cnVEK(), list, &pending, &e), name, e);
-      line.program << seconds(t);
-      rows = int(pending.size());
-      const int code = wantedStatus(list);
-      t.restart();
-      readAll(cnVEK(), pendingListSql(list), {code, code});
-      line.raw << seconds(t);
+// Seconds the database's own client (sqlite3, psql) takes for `script`, its output thrown away.
+double clientSeconds(const Target& target, const QString& script)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    if (target.source.engine == Engine::SQLite) {
+        p.setProgram(QStringLiteral("sqlite3"));
+        p.setArguments({target.source.path});
+    } else {
+        const DataSource& s = target.source;
+        p.setProgram(QStringLiteral("psql"));
+        p.setArguments({QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                        QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), s.host, QStringLiteral("-p"),
+                        QString::number(s.port), QStringLiteral("-U"), s.user, QStringLiteral("-d"),
+                        s.dbName});
     }
-    line.extra = QStringLiteral("%1 rows").arg(rows);
-    printLine(line);
-  }
-  cnVEK().close();
+    QElapsedTimer t;
+    t.start();
+    p.start();
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        die(QStringLiteral("%1: %2").arg(p.program(), QString::fromLocal8Bit(p.readAllStandardError())));
+    return seconds(t);
 }
 
-// The sweep on fresh copies (first) and again on the swept copy (later); the
-// whole start-up on the swept copy.
-void benchSweep(const Target &target, const QString &workFolder, int runs,
-                bool startup) {
-  Line first{QStringLiteral("sweep, first"), {}, {}, {}};
-  Line later{QStringLiteral("sweep, later"), {}, {}, {}};
-  Line start{QStringLiteral("start-up, later"), {}, {}, {}};
-  QList<double> startInner;
-  int markedFirst = 0, rawFirst = 0;
-  for (int run = 0; run < runs; ++run) {
-    const DataSource swept =
-        freshCopy(target, workFolder, QStringLiteral("sweep"));
-    const DataSource raw = freshCopy(target, workFolder, QStringLiteral("raw"));
-    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
-    VEKDatEnv::instance().setDataSource(swept);
+// Each report of the M&IS menus: its query built from the menu's request and read to the last row
+// through the program's connection, against the same statement in the database's own client.
+// Multiple Registration adds the statement that finds its contractors.
+void benchMisReports(const Target& target, int runs)
+{
+    using namespace misreports;
+    VEKDatEnv::instance().setDataSource(target.source);
     DbError e;
     check(cnVEK().open(&e), QStringLiteral("open"), e);
-    int marked = 0;
-    first.program << timeSweep(&markedFirst);
-    later.program << timeSweep(&marked);
-    cnVEK().close();
-    Connection &rawCn = openAs(QStringLiteral("vekbench-raw%1").arg(run), raw);
-    first.raw << timeRawSweep(rawCn, &rawFirst);
-    later.raw << timeRawSweep(rawCn, &marked);
-    rawCn.close();
-    if (startup) {
-      const auto c =
-          runChild({QStringLiteral("--child"), QStringLiteral("startup"),
-                    QStringLiteral("--source"), swept.toString()});
-      if (c) {
-        start.program << c->wall;
-        startInner << c->inner;
-      }
+    const QString workTable =
+        target.source.engine == Engine::SQLite
+            ? QStringLiteral("CREATE TEMP TABLE tmpBrdSubDet (npCtrID BIGINT, vfkRefNo TEXT);\n")
+            : QStringLiteral("CREATE TEMP TABLE tmpBrdSubDet (npCtrID BIGINT, vfkRefNo citext);\n");
+    const QString someRef =
+        cnVEK()
+            .scalar(QStringLiteral("SELECT MIN(vCtrRefNo) FROM regProcessing WHERE npApplTypeId = 11"))
+            .toString();
+    for (const Item& it : items()) {
+        if (it.ask == Ask::Window)
+            continue;
+        Answers a;
+        a.date1 = QDate(2018, 1, 1);
+        a.date2 = QDate(2022, 12, 31);
+        a.serverTime = QDateTime::currentDateTime();
+        const bool multiple = it.ask == Ask::Nothing;
+        QString rawPrefix;
+        Line line{QStringLiteral("%1 %2").arg(menuName(it.menu)).arg(it.index), {}, {}, {}};
+        qint64 rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            if (multiple)
+                check(multipleRegistrationIds(cnVEK(), &a.ctrIds, &e), QStringLiteral("multiple"), e);
+            if (it.menu == Menu::MISRep && it.index == 17) {
+                check(RefillBrdSubDet(cnVEK(), someRef, &e), QStringLiteral("work table"), e);
+                rawPrefix =
+                    workTable +
+                    QStringLiteral("INSERT INTO tmpBrdSubDet SELECT npCtrId, vCtrRefNo FROM regProcessing "
+                                   "WHERE vCtrRefNo = %1 ORDER BY npCtrId LIMIT 1;\n")
+                        .arg(sqlLiteral(someRef));
+            }
+            const Request request = buildRequest(it, a);
+            report::ReportRequest rr;
+            rr.templateName = request.templateFile;
+            rr.selection = request.selection;
+            QString why;
+            const QString path = report::ReportTemplate::find(request.templateFile, &why);
+            const std::optional<report::ReportTemplate> tpl = report::ReportTemplate::load(path, &why);
+            if (!tpl)
+                die(why);
+            report::ReportQuery query;
+            if (!report::buildReportQuery(*tpl, rr, cnVEK().engine(), &query, &why))
+                die(why);
+            rows = readAll(cnVEK(), query.sql, query.values);
+            line.program << seconds(t);
+            QString script = rawPrefix;
+            if (multiple)
+                script +=
+                    QStringLiteral("SELECT npCtrId FROM regContractors WHERE npCtrId IS NOT NULL GROUP BY "
+                                   "npCtrId HAVING COUNT(*) > 1 AND SUM(CASE WHEN bActive = 1 THEN 1 ELSE 0 "
+                                   "END) > 0 ORDER BY npCtrId;\n");
+            script += inlined(query.sql, query.values) + QStringLiteral(";\n");
+            line.raw << clientSeconds(target, script);
+        }
+        line.extra = QStringLiteral("%1 rows").arg(rows);
+        printLine(line);
     }
-  }
-  start.extra = QStringLiteral("after the process started: %1 s")
-                    .arg(median(startInner), 0, 'f', 3);
-  first.extra =
-      QStringLiteral("%1 rows marked (raw %2)").arg(markedFirst).arg(rawFirst);
-  printLine(first);
-  printLine(later);
-  if (startup)
-    printLine(start);
+    cnVEK().close();
+}
+
+// The four pending lists of the board windows, through the program and as their one statement.
+void benchBoardLists(const Target& target, int runs)
+{
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    const QList<std::pair<PendingList, QString>> lists{
+        {PendingList::ManagementSubmission, QStringLiteral("board list, mgmt submission")},
+        {PendingList::BoardSubmission, QStringLiteral("board list, board submission")},
+        {PendingList::ManagementDecision, QStringLiteral("board list, mgmt decision")},
+        {PendingList::BoardDecision, QStringLiteral("board list, board decision")}};
+    for (const auto& [list, name] : lists) {
+        Line line{name, {}, {}, {}};
+        int rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            QList<PendingApplication> pending;
+            check(listPending(cnVEK(), list, &pending, &e), name, e);
+            line.program << seconds(t);
+            rows = int(pending.size());
+            const int code = wantedStatus(list);
+            t.restart();
+            readAll(cnVEK(), pendingListSql(list), {code, code});
+            line.raw << seconds(t);
+        }
+        line.extra = QStringLiteral("%1 rows").arg(rows);
+        printLine(line);
+    }
+    cnVEK().close();
+}
+
+// The sweep on fresh copies (first) and again on the swept copy (later); the whole start-up on the
+// swept copy.
+void benchSweep(const Target& target, const QString& workFolder, int runs, bool startup)
+{
+    Line first{QStringLiteral("sweep, first"), {}, {}, {}};
+    Line later{QStringLiteral("sweep, later"), {}, {}, {}};
+    Line start{QStringLiteral("start-up, later"), {}, {}, {}};
+    QList<double> startInner;
+    int markedFirst = 0, rawFirst = 0;
+    for (int run = 0; run < runs; ++run) {
+        const DataSource swept = freshCopy(target, workFolder, QStringLiteral("sweep"));
+        const DataSource raw = freshCopy(target, workFolder, QStringLiteral("raw"));
+        session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
+        VEKDatEnv::instance().setDataSource(swept);
+        DbError e;
+        check(cnVEK().open(&e), QStringLiteral("open"), e);
+        int marked = 0;
+        first.program << timeSweep(&markedFirst);
+        later.program << timeSweep(&marked);
+        cnVEK().close();
+        Connection& rawCn = openAs(QStringLiteral("vekbench-raw%1").arg(run), raw);
+        first.raw << timeRawSweep(rawCn, &rawFirst);
+        later.raw << timeRawSweep(rawCn, &marked);
+        rawCn.close();
+        if (startup) {
+            const auto c = runChild({QStringLiteral("--child"), QStringLiteral("startup"),
+                                     QStringLiteral("--source"), swept.toString()});
+            if (c) {
+                start.program << c->wall;
+                startInner << c->inner;
+            }
+        }
+    }
+    start.extra = QStringLiteral("after the process started: %1 s").arg(median(startInner), 0, 'f', 3);
+    first.extra = QStringLiteral("%1 rows marked (raw %2)").arg(markedFirst).arg(rawFirst);
+    printLine(first);
+    printLine(later);
+    if (startup)
+        printLine(start);
 }
 
 } // namespace
 
-int main(int argc, char *argv[]) {
-  QApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("VEK"));
-  QCoreApplication::setOrganizationName(QStringLiteral("VEK"));
-  setMessageResponder([](const MessageRecord &m, QString *) {
-    std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-    return int(vb::OK);
-  });
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("VEK"));
+    QCoreApplication::setOrganizationName(QStringLiteral("VEK"));
+    setMessageResponder([](const MessageRecord& m, QString*) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return int(vb::OK);
+    });
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Times the program against raw SQL on generated data."));
-  parser.addHelpOption();
-  const QCommandLineOption sqlite(QStringLiteral("sqlite"),
-                                  QStringLiteral("SQLite database file."),
-                                  QStringLiteral("path"));
-  const QCommandLineOption postgres(
-      QStringLiteral("postgresql"),
-      QStringLiteral(
-          "PostgreSQL data source (postgresql://USER@HOST:PORT/DB)."),
-      QStringLiteral("url"));
-  const QCommandLineOption applications(
-      QStringLiteral("applications"),
-      QStringLiteral("Applications to generate into an empty database."),
-      QStringLiteral("n"), QStringLiteral("100000"));
-  const QCommandLineOption runs(QStringLiteral("runs"),
-                                QStringLiteral("Runs per measurement."),
-                                QStringLiteral("n"), QStringLiteral("3"));
-  const QCommandLineOption only(
-      QStringLiteral("only"),
-      QStringLiteral("Measurements to run: "
-                     "picklist,report,recordset,sweep,startup,boardlists,"
-                     "misreports,applicant."),
-      QStringLiteral("names"),
-      QStringLiteral("picklist,report,recordset,sweep,startup,boardlists,"
-                     "misreports,applicant"));
-  const QCommandLineOption child(QStringLiteral("child"),
-                                 QStringLiteral("(internal)"),
-                                 QStringLiteral("what"));
-  const QCommandLineOption childSource(QStringLiteral("source"),
-                                       QStringLiteral("(internal)"),
-                                       QStringLiteral("source"));
-  const QCommandLineOption childPdf(QStringLiteral("pdf"),
-                                    QStringLiteral("(internal)"),
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times the program against raw SQL on generated data."));
+    parser.addHelpOption();
+    const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite database file."),
                                     QStringLiteral("path"));
-  parser.addOptions({sqlite, postgres, applications, runs, only, child,
-                     childSource, childPdf});
-  parser.process(app);
+    const QCommandLineOption postgres(
+        QStringLiteral("postgresql"),
+        QStringLiteral("PostgreSQL data source (postgresql://USER@HOST:PORT/DB)."), QStringLiteral("url"));
+    const QCommandLineOption applications(QStringLiteral("applications"),
+                                          QStringLiteral("Applications to generate into an empty database."),
+                                          QStringLiteral("n"), QStringLiteral("100000"));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per measurement."),
+                                  QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption only(
+        QStringLiteral("only"),
+        QStringLiteral(
+            "Measurements to run: picklist,report,recordset,sweep,startup,boardlists,misreports,applicant."),
+        QStringLiteral("names"),
+        QStringLiteral("picklist,report,recordset,sweep,startup,boardlists,misreports,applicant"));
+    const QCommandLineOption child(QStringLiteral("child"), QStringLiteral("(internal)"),
+                                   QStringLiteral("what"));
+    const QCommandLineOption childSource(QStringLiteral("source"), QStringLiteral("(internal)"),
+                                         QStringLiteral("source"));
+    const QCommandLineOption childPdf(QStringLiteral("pdf"), QStringLiteral("(internal)"),
+                                      QStringLiteral("path"));
+    parser.addOptions({sqlite, postgres, applications, runs, only, child, childSource, childPdf});
+    parser.process(app);
 
-  if (parser.isSet(child)) {
-    QString why;
-    const auto source = DataSource::parse(parser.value(childSource), &why);
-    if (!source)
-      die(why);
-    const QString what = parser.value(child);
-    if (what == QLatin1String("report"))
-      return childReport(*source, parser.value(childPdf));
-    if (what == QLatin1String("reportraw"))
-      return childReportRaw(*source);
-    if (what == QLatin1String("startup"))
-      return childStartup(*source);
-    die(QStringLiteral("unknown child %1").arg(what));
-  }
+    if (parser.isSet(child)) {
+        QString why;
+        const auto source = DataSource::parse(parser.value(childSource), &why);
+        if (!source)
+            die(why);
+        const QString what = parser.value(child);
+        if (what == QLatin1String("report"))
+            return childReport(*source, parser.value(childPdf));
+        if (what == QLatin1String("reportraw"))
+            return childReportRaw(*source);
+        if (what == QLatin1String("startup"))
+            return childStartup(*source);
+        die(QStringLiteral("unknown child %1").arg(what));
+    }
 
-  QList<Target> targets;
-  if (parser.isSet(sqlite)) {
-    DataSource s;
-    s.engine = Engine::SQLite;
-    s.path = QFileInfo(parser.value(sqlite)).absoluteFilePath();
-    targets.append({QStringLiteral("SQLite"), s});
-  }
-  if (parser.isSet(postgres)) {
-    QString why;
-    const auto s = DataSource::parse(parser.value(postgres), &why);
-    if (!s || s->engine != Engine::PostgreSQL)
-      die(QStringLiteral("--postgresql: %1").arg(why));
-    targets.append({QStringLiteral("PostgreSQL"), *s});
-  }
-  if (targets.isEmpty()) {
-    parser.showHelp(2);
-  }
-  const int n = parser.value(applications).toInt();
-  const int r = std::max(1, parser.value(runs).toInt());
-  const QStringList wanted =
-      parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
-  QTemporaryDir work;
-  if (!work.isValid())
-    die(QStringLiteral("no temporary folder"));
+    QList<Target> targets;
+    if (parser.isSet(sqlite)) {
+        DataSource s;
+        s.engine = Engine::SQLite;
+        s.path = QFileInfo(parser.value(sqlite)).absoluteFilePath();
+        targets.append({QStringLiteral("SQLite"), s});
+    }
+    if (parser.isSet(postgres)) {
+        QString why;
+        const auto s = DataSource::parse(parser.value(postgres), &why);
+        if (!s || s->engine != Engine::PostgreSQL)
+            die(QStringLiteral("--postgresql: %1").arg(why));
+        targets.append({QStringLiteral("PostgreSQL"), *s});
+    }
+    if (targets.isEmpty()) {
+        parser.showHelp(2);
+    }
+    const int n = parser.value(applications).toInt();
+    const int r = std::max(1, parser.value(runs).toInt());
+    const QStringList wanted = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QTemporaryDir work;
+    if (!work.isValid())
+        die(QStringLiteral("no temporary folder"));
 
-  for (const Target &target : std::as_const(targets)) {
-    std::printf("%s (%s), %d runs, medians\n", qPrintable(target.label),
-                qPrintable(target.source.toString()), r);
-    ensureGenerated(target.source, n);
-    std::printf("  %-28s %11s %11s %7s\n", "", "program", "raw", "ratio");
-    if (wanted.contains(QLatin1String("picklist")))
-      benchPickList(target, r);
-    if (wanted.contains(QLatin1String("applicant")))
-      benchApplicant(target, r);
-    if (wanted.contains(QLatin1String("report")))
-      benchReport(target, work.path(), r);
-    if (wanted.contains(QLatin1String("recordset")))
-      benchRecordset(target, r);
-    if (wanted.contains(QLatin1String("boardlists")))
-      benchBoardLists(target, r);
-    if (wanted.contains(QLatin1String("misreports")))
-      benchMisReports(target, r);
-    if (wanted.contains(QLatin1String("sweep")) ||
-        wanted.contains(QLatin1String("startup")))
-      benchSweep(target, work.path(), r,
-                 wanted.contains(QLatin1String("startup")));
-  }
-  return 0;
+    for (const Target& target : std::as_const(targets)) {
+        std::printf("%s (%s), %d runs, medians\n", qPrintable(target.label),
+                    qPrintable(target.source.toString()), r);
+        ensureGenerated(target.source, n);
+        std::printf("  %-28s %11s %11s %7s\n", "", "program", "raw", "ratio");
+        if (wanted.contains(QLatin1String("picklist")))
+            benchPickList(target, r);
+        if (wanted.contains(QLatin1String("applicant")))
+            benchApplicant(target, r);
+        if (wanted.contains(QLatin1String("report")))
+            benchReport(target, work.path(), r);
+        if (wanted.contains(QLatin1String("recordset")))
+            benchRecordset(target, r);
+        if (wanted.contains(QLatin1String("boardlists")))
+            benchBoardLists(target, r);
+        if (wanted.contains(QLatin1String("misreports")))
+            benchMisReports(target, r);
+        if (wanted.contains(QLatin1String("sweep")) || wanted.contains(QLatin1String("startup")))
+            benchSweep(target, work.path(), r, wanted.contains(QLatin1String("startup")));
+    }
+    return 0;
 }

@@ -15,730 +15,637 @@ constexpr int kClasses = 7;
 constexpr int kRegions = 6;
 constexpr int kEmployees = 20;
 
-struct MainType {
-  qint64 id;
-  const char *name;
-  qint64 firstSubType;
-  const char *subTypes[2];
+struct MainType
+{
+    qint64 id;
+    const char* name;
+    qint64 firstSubType;
+    const char* subTypes[2];
 };
 
 const MainType kTypes[] = {
     {1, "Building", 2, {"Building - General", "Building - Specialist"}},
     {4, "Civil", 5, {"Civil - Roads", "Civil - Water"}},
-    {7,
-     "Electrical",
-     8,
-     {"Electrical - Installation", "Electrical - Power Lines"}},
+    {7, "Electrical", 8, {"Electrical - Installation", "Electrical - Power Lines"}},
     {10, "Mechanical", 11, {"Mechanical - Plant", "Mechanical - Ventilation"}},
 };
 
-const char *const kFirms[] = {"Acme",      "Baraka",   "Coastal", "Delta",
-                              "Eagle",     "Frontier", "Granite", "Highland",
-                              "Imara",     "Jubilee",  "Kilima",  "Lakeside",
+const char* const kFirms[] = {"Acme",      "Baraka",   "Coastal", "Delta",   "Eagle",  "Frontier",
+                              "Granite",   "Highland", "Imara",   "Jubilee", "Kilima", "Lakeside",
                               "Milestone", "Nyota",    "Orbit",   "Pioneer"};
-const char *const kSuffix[] = {"Builders Ltd", "Construction Co.",
-                               "Engineering Ltd", "Contractors", "Works Ltd"};
-const char *const kTowns[] = {"Arusha", "Dodoma", "Mwanza", "Mbeya",
-                              "Tanga",  "Moshi",  "Iringa", "Morogoro"};
-const char *const kPositions[] = {"Site Engineer", "Quantity Surveyor",
-                                  "Foreman", "Architect", "Electrician"};
-const char *const kEquipment[] = {"Excavator", "Concrete Mixer", "Tipper Lorry",
+const char* const kSuffix[] = {"Builders Ltd", "Construction Co.", "Engineering Ltd", "Contractors",
+                               "Works Ltd"};
+const char* const kTowns[] = {"Arusha", "Dodoma", "Mwanza", "Mbeya", "Tanga", "Moshi", "Iringa", "Morogoro"};
+const char* const kPositions[] = {"Site Engineer", "Quantity Surveyor", "Foreman", "Architect",
+                                  "Electrician"};
+const char* const kEquipment[] = {"Excavator", "Concrete Mixer", "Tipper Lorry",
                                   "Roller",    "Generator",      "Crane"};
-const char *const kSurnames[] = {"Mushi", "Kweka", "Mwita",   "Kimaro",
-                                 "Said",  "Njau",  "Massawe", "Temba"};
-const char *const kOtherNames[] = {"Asha", "John",   "Neema",  "Juma",
-                                   "Ann",  "Baraka", "Rehema", "Peter"};
-const char *const kDocuments[] = {"Application Form", "Evaluation Report",
-                                  "Certificate"};
-// The checklist items every application answers (finance: turnover, cash in
-// bank, fixed assets).
+const char* const kSurnames[] = {"Mushi", "Kweka", "Mwita", "Kimaro", "Said", "Njau", "Massawe", "Temba"};
+const char* const kOtherNames[] = {"Asha", "John", "Neema", "Juma", "Ann", "Baraka", "Rehema", "Peter"};
+const char* const kDocuments[] = {"Application Form", "Evaluation Report", "Certificate"};
+// The checklist items every application answers (finance: turnover, cash in bank, fixed assets).
 const int kChecklistItems[] = {37, 38, 39};
 
-// The status path of an application: received, checklist complete, evaluated,
-// submitted to the management, management decision, submitted to the board,
-// board decision.
+// The status path of an application: received, checklist complete, evaluated, submitted to the
+// management, management decision, submitted to the board, board decision.
 const int kPath[] = {11, 15, 20, 25, 30, 35, 40};
 
-template <typename T, size_t N>
-const char *pick(QRandomGenerator &r, const T (&items)[N]) {
-  return items[r.bounded(int(N))];
+template <typename T, size_t N> const char* pick(QRandomGenerator& r, const T (&items)[N])
+{
+    return items[r.bounded(int(N))];
 }
 
-// Collects rows and writes them as multi-row inserts of a fixed size through
-// one prepared statement; the last, shorter statement is prepared when flushed.
-class Batch {
+// Collects rows and writes them as multi-row inserts of a fixed size through one prepared
+// statement; the last, shorter statement is prepared when flushed.
+class Batch
+{
 public:
-  static constexpr int kRowsPerStatement = 100;
+    static constexpr int kRowsPerStatement = 100;
 
-  // `head` is "INSERT INTO t (a, b, c)", `row` the values of one row, such as
-  // "(?, 'Y', ?)".
-  Batch(Connection &cn, const QString &head, const QString &row)
-      : m_cn(cn), m_head(head), m_row(row), m_full(cn.database()) {
-    m_fullPrepared = m_full.prepare(statement(kRowsPerStatement));
-  }
+    // `head` is "INSERT INTO t (a, b, c)", `row` the values of one row, such as "(?, 'Y', ?)".
+    Batch(Connection& cn, const QString& head, const QString& row)
+        : m_cn(cn), m_head(head), m_row(row), m_full(cn.database())
+    {
+        m_fullPrepared = m_full.prepare(statement(kRowsPerStatement));
+    }
 
-  bool write(const QVariantList &values, DbError *error) {
-    m_pending += values;
-    return ++m_rows < kRowsPerStatement || flush(error);
-  }
+    bool write(const QVariantList& values, DbError* error)
+    {
+        m_pending += values;
+        return ++m_rows < kRowsPerStatement || flush(error);
+    }
 
-  bool flush(DbError *error) {
-    if (m_rows == 0)
-      return true;
-    QSqlQuery partial(m_cn.database());
-    QSqlQuery &q = m_rows == kRowsPerStatement ? m_full : partial;
-    const bool prepared = m_rows == kRowsPerStatement
-                              ? m_fullPrepared
-                              : partial.prepare(statement(m_rows));
-    if (!prepared)
-      return setError(error, DbError::fromSql(q.lastError(), m_cn.engine()));
-    const bool ok = m_cn.execPrepared(q, m_pending, error);
-    m_pending.clear();
-    m_rows = 0;
-    return ok;
-  }
+    bool flush(DbError* error)
+    {
+        if (m_rows == 0)
+            return true;
+        QSqlQuery partial(m_cn.database());
+        QSqlQuery& q = m_rows == kRowsPerStatement ? m_full : partial;
+        const bool prepared =
+            m_rows == kRowsPerStatement ? m_fullPrepared : partial.prepare(statement(m_rows));
+        if (!prepared)
+            return setError(error, DbError::fromSql(q.lastError(), m_cn.engine()));
+        const bool ok = m_cn.execPrepared(q, m_pending, error);
+        m_pending.clear();
+        m_rows = 0;
+        return ok;
+    }
 
 private:
-  QString statement(int rows) const {
-    QStringList all(rows, m_row);
-    return m_head + QStringLiteral(" VALUES ") + all.join(QStringLiteral(", "));
-  }
+    QString statement(int rows) const
+    {
+        QStringList all(rows, m_row);
+        return m_head + QStringLiteral(" VALUES ") + all.join(QStringLiteral(", "));
+    }
 
-  Connection &m_cn;
-  QString m_head, m_row;
-  QSqlQuery m_full;
-  bool m_fullPrepared = false;
-  QVariantList m_pending;
-  int m_rows = 0;
+    Connection& m_cn;
+    QString m_head, m_row;
+    QSqlQuery m_full;
+    bool m_fullPrepared = false;
+    QVariantList m_pending;
+    int m_rows = 0;
 };
 
 } // namespace
 
-Generator::Generator(Connection &connection, GeneratorOptions options)
-    : m_cn(connection), m_options(std::move(options)) {}
+Generator::Generator(Connection& connection, GeneratorOptions options)
+    : m_cn(connection), m_options(std::move(options))
+{}
 
-bool Generator::run(GeneratorCounts *counts, DbError *error) {
-  GeneratorCounts local;
-  GeneratorCounts *c = counts ? counts : &local;
-  *c = {};
-  const QVariant existing = m_cn.scalar(
-      QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, error);
-  if (!existing.isValid())
-    return false;
-  if (existing.toLongLong() > 0) {
-    if (error)
-      *error = DbError::make(
-          DbErrorKind::Invalid,
-          QStringLiteral("The database already holds applications"));
-    return false;
-  }
-  // A large page cache keeps the indexes of a growing SQLite file in memory
-  // while it fills.
-  if (m_cn.engine() == Engine::SQLite &&
-      !m_cn.exec(QStringLiteral("PRAGMA cache_size = -262144"), {}, error))
-    return false;
-  if (!writeCodes(error) || !writeReportCodes(error) ||
-      !writeContractors(c, error) || !writeContractorEvents(c, error))
-    return false;
-  // Secondary indexes are built once after the load: far faster than keeping
-  // them up to date row by row. They are rebuilt whether the load succeeded or
-  // not.
-  QList<QPair<QString, QString>> indexes;
-  if (!dropSecondaryIndexes(&indexes, error))
-    return false;
-  const bool loaded = writeApplications(c, error);
-  DbError rebuildError;
-  const bool rebuilt = recreateIndexes(indexes, &rebuildError);
-  if (loaded && !rebuilt)
-    return setError(error, rebuildError);
-  // Statistics for the planner, so that queries on the new rows take the plans
-  // they take on a database that grew in use.
-  return loaded && rebuilt && writeMeetings(error) &&
-         m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
+bool Generator::run(GeneratorCounts* counts, DbError* error)
+{
+    GeneratorCounts local;
+    GeneratorCounts* c = counts ? counts : &local;
+    *c = {};
+    const QVariant existing = m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, error);
+    if (!existing.isValid())
+        return false;
+    if (existing.toLongLong() > 0) {
+        if (error)
+            *error = DbError::make(DbErrorKind::Invalid,
+                                   QStringLiteral("The database already holds applications"));
+        return false;
+    }
+    // A large page cache keeps the indexes of a growing SQLite file in memory while it fills.
+    if (m_cn.engine() == Engine::SQLite &&
+        !m_cn.exec(QStringLiteral("PRAGMA cache_size = -262144"), {}, error))
+        return false;
+    if (!writeCodes(error) || !writeReportCodes(error) || !writeContractors(c, error) ||
+        !writeContractorEvents(c, error))
+        return false;
+    // Secondary indexes are built once after the load: far faster than keeping them up to date
+    // row by row. They are rebuilt whether the load succeeded or not.
+    QList<QPair<QString, QString>> indexes;
+    if (!dropSecondaryIndexes(&indexes, error))
+        return false;
+    const bool loaded = writeApplications(c, error);
+    DbError rebuildError;
+    const bool rebuilt = recreateIndexes(indexes, &rebuildError);
+    if (loaded && !rebuilt)
+        return setError(error, rebuildError);
+    // Statistics for the planner, so that queries on the new rows take the plans they take on a
+    // database that grew in use.
+    return loaded && rebuilt && writeMeetings(error) && m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
 }
 
 namespace {
 
-const QStringList kLoadedTables = {
-    QStringLiteral("regProcessing"), QStringLiteral("regAppStatuses"),
-    QStringLiteral("regfUDtls"),     QStringLiteral("regFUStaff"),
-    QStringLiteral("regFUEquip"),    QStringLiteral("regTFURegShareholders")};
+const QStringList kLoadedTables = {QStringLiteral("regProcessing"), QStringLiteral("regAppStatuses"),
+                                   QStringLiteral("regfUDtls"),     QStringLiteral("regFUStaff"),
+                                   QStringLiteral("regFUEquip"),    QStringLiteral("regTFURegShareholders")};
 
 } // namespace
 
-bool Generator::dropSecondaryIndexes(QList<QPair<QString, QString>> *indexes,
-                                     DbError *error) {
-  QString sql;
-  QVariantList values;
-  QStringList marks;
-  for (const QString &t : kLoadedTables) {
-    marks << QStringLiteral("?");
-    values << t.toLower();
-  }
-  if (m_cn.engine() == Engine::SQLite)
-    sql = QStringLiteral(
-        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS "
-        "NOT NULL "
-        "AND name LIKE 'ix!_%' ESCAPE '!' AND lower(tbl_name) IN (%1)");
-  else
-    sql = QStringLiteral(
-        "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = "
-        "current_schema() "
-        "AND indexname LIKE 'ix!_%' ESCAPE '!' AND tablename IN (%1)");
-  QSqlQuery q(m_cn.database());
-  if (!m_cn.exec(q, sql.arg(marks.join(QStringLiteral(", "))), values, error))
-    return false;
-  while (q.next())
-    indexes->append({q.value(0).toString(), q.value(1).toString()});
-  Transaction tx(m_cn);
-  for (const auto &index : std::as_const(*indexes))
-    if (!m_cn.exec(QStringLiteral("DROP INDEX %1").arg(index.first), {}, error))
-      return false;
-  return tx.commit(error);
-}
-
-bool Generator::recreateIndexes(const QList<QPair<QString, QString>> &indexes,
-                                DbError *error) {
-  Transaction tx(m_cn);
-  for (const auto &index : indexes)
-    if (!m_cn.exec(index.second, {}, error))
-      return false;
-  return tx.commit(error);
-}
-
-bool Generator::writeCodes(DbError *error) {
-  Transaction tx(m_cn);
-  const QVariant loc = m_options.location, user = m_options.userId;
-  const QVariant today = sqlDate(QDate::currentDate());
-  const QVariant classes = m_cn.scalar(
-      QStringLiteral("SELECT COUNT(*) FROM regContrClass"), {}, error);
-  if (!classes.isValid())
-    return false;
-  if (classes.toInt() == 0) {
-    Batch insert(m_cn,
-                 QStringLiteral("INSERT INTO regContrClass (cpLocCode, "
-                                "npClassId, vClassDesc, bActive, "
-                                "vfkUserId, dLast_Update_date)"),
-                 QStringLiteral("(?, ?, ?, 'Y', ?, ?)"));
-    for (int n = 1; n <= kClasses; ++n)
-      if (!insert.write({loc, n, QString::number(n), user, today}, error))
-        return false;
-    if (!insert.flush(error))
-      return false;
-  }
-  const QVariant types = m_cn.scalar(
-      QStringLiteral("SELECT COUNT(*) FROM regContrTypes"), {}, error);
-  if (!types.isValid())
-    return false;
-  if (types.toInt() == 0) {
-    Batch insert(
-        m_cn,
-        QStringLiteral(
-            "INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, "
-            "bSubtype, "
-            "nMaxClasses, cActive, nMainTypeId, vfkUserId, dLast_update_date)"),
-        QStringLiteral("(?, ?, ?, ?, ?, 'Y', ?, ?, ?)"));
-    for (const MainType &t : kTypes) {
-      if (!insert.write({loc, t.id, QString::fromLatin1(t.name), 1, kClasses, 0,
-                         user, today},
-                        error))
-        return false;
-      for (int s = 0; s < 2; ++s)
-        if (!insert.write({loc, t.firstSubType + s,
-                           QString::fromLatin1(t.subTypes[s]), 0, kClasses,
-                           t.id, user, today},
-                          error))
-          return false;
+bool Generator::dropSecondaryIndexes(QList<QPair<QString, QString>>* indexes, DbError* error)
+{
+    QString sql;
+    QVariantList values;
+    QStringList marks;
+    for (const QString& t : kLoadedTables) {
+        marks << QStringLiteral("?");
+        values << t.toLower();
     }
-    if (!insert.flush(error))
-      return false;
-  }
-  if (!writeOutsideTables(error))
-    return false;
-  return tx.commit(error);
-}
-
-bool Generator::writeOutsideTables(DbError *error) {
-  // Tables that other systems keep, filled only where they are empty: the
-  // currencies of the class limits and of the financial requirements (code 1 is
-  // the board's country), and the factors from which the requirements are
-  // derived, a row of each tag per class.
-  const auto isEmpty = [&](const char *table, bool *empty) {
-    const QVariant n = m_cn.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {},
-        error);
-    *empty = n.isValid() && n.toInt() == 0;
-    return n.isValid();
-  };
-  bool empty = false;
-  if (!isEmpty("regCurrMast", &empty))
-    return false;
-  if (empty &&
-      !m_cn.exec(
-          QStringLiteral(
-              "INSERT INTO regCurrMast (pvCurrId) VALUES ('LKR'), ('USD')"),
-          {}, error))
-    return false;
-  if (!isEmpty("Country_Currency", &empty))
-    return false;
-  if (empty &&
-      !m_cn.exec(QStringLiteral("INSERT INTO Country_Currency (Currency_Code, "
-                                "Country_Curr_Code) VALUES "
-                                "('LKR', 1), ('USD', 2)"),
-                 {}, error))
-    return false;
-  if (!isEmpty("regFinExpCal", &empty))
-    return false;
-  if (empty) {
-    Batch insert(m_cn,
-                 QStringLiteral("INSERT INTO regFinExpCal (nfkClassId, "
-                                "nCalTag, nparam1, nparam2, nparam3)"),
-                 QStringLiteral("(?, ?, ?, ?, ?)"));
-    for (int n = 1; n <= kClasses; ++n)
-      if (!insert.write({n, 1, 10, 20, 30}, error) ||
-          !insert.write({n, 2, kClasses + 1 - n, 40, 25}, error))
+    if (m_cn.engine() == Engine::SQLite)
+        sql = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                             "AND name LIKE 'ix!_%' ESCAPE '!' AND lower(tbl_name) IN (%1)");
+    else
+        sql = QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                             "AND indexname LIKE 'ix!_%' ESCAPE '!' AND tablename IN (%1)");
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q, sql.arg(marks.join(QStringLiteral(", "))), values, error))
         return false;
-    if (!insert.flush(error))
-      return false;
-  }
-  return true;
-}
-
-bool Generator::writeContractors(GeneratorCounts *counts, DbError *error) {
-  QRandomGenerator r(m_options.seed);
-  Transaction tx(m_cn);
-  Batch insert(m_cn,
-               QStringLiteral("INSERT INTO regContractors (cpLocCode, "
-                              "vpRegNoId, npCtrId, vCtrName, nfkTypeId, "
-                              "nfkClassId, nfkCategoryId, bActive, "
-                              "nfkSubTypeId, dYearOfReg, nfkApplID)"),
-               QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 11)"));
-  m_regNos = QVector<QString>(m_options.contractors + 1);
-  for (int i = 1; i <= m_options.contractors; ++i) {
-    const MainType &t = kTypes[r.bounded(int(std::size(kTypes)))];
-    const QString name = QStringLiteral("%1 %2 %3")
-                             .arg(QString::fromLatin1(pick(r, kFirms)),
-                                  QString::fromLatin1(pick(r, kSuffix)))
-                             .arg(i);
-    const QDate registered(2000 + r.bounded(26), 1 + r.bounded(12),
-                           1 + r.bounded(28));
-    m_regNos[i] = QStringLiteral("VEK/%1/%2")
-                      .arg(registered.year())
-                      .arg(i, 5, 10, QLatin1Char('0'));
-    if (!insert.write({m_options.location, m_regNos.at(i), i, name, t.id,
-                       1 + r.bounded(kClasses), r.bounded(10) == 0 ? 2 : 1,
-                       r.bounded(20) == 0 ? 0 : 1,
-                       t.firstSubType + r.bounded(2), sqlDate(registered)},
-                      error))
-      return false;
-    ++counts->contractors;
-    ++counts->registrations;
-  }
-  return insert.flush(error) && tx.commit(error);
-}
-
-bool Generator::writeReportCodes(DbError *error) {
-  Transaction tx(m_cn);
-  const auto empty = [&](const char *table, bool *isEmpty) {
-    const QVariant n = m_cn.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {},
-        error);
-    *isEmpty = n.isValid() && n.toInt() == 0;
-    return n.isValid();
-  };
-  bool none = false;
-  if (!empty("region", &none))
-    return false;
-  if (none) {
-    Batch insert(
-        m_cn, QStringLiteral("INSERT INTO region (Region_Code, Region_Name)"),
-        QStringLiteral("(?, ?)"));
-    for (int n = 1; n <= kRegions; ++n)
-      if (!insert.write({n, QString::fromLatin1(kTowns[n - 1])}, error))
-        return false;
-    if (!insert.flush(error))
-      return false;
-  }
-  if (!empty("regDocTypes", &none))
-    return false;
-  if (none) {
-    Batch insert(
-        m_cn,
-        QStringLiteral(
-            "INSERT INTO regDocTypes (cpLocCode, npDocumentId, vDocDesc)"),
-        QStringLiteral("(?, ?, ?)"));
-    for (int n = 0; n < int(std::size(kDocuments)); ++n)
-      if (!insert.write(
-              {m_options.location, n + 1, QString::fromLatin1(kDocuments[n])},
-              error))
-        return false;
-    if (!insert.flush(error))
-      return false;
-  }
-  if (!empty("Employee", &none))
-    return false;
-  if (none) {
-    Batch insert(
-        m_cn,
-        QStringLiteral("INSERT INTO Employee (Emp_Code, SurName, other_name)"),
-        QStringLiteral("(?, ?, ?)"));
-    for (int n = 1; n <= kEmployees; ++n)
-      if (!insert.write(
-              {n, QString::fromLatin1(kSurnames[n % std::size(kSurnames)]),
-               QString::fromLatin1(kOtherNames[(n / std::size(kSurnames)) %
-                                               std::size(kOtherNames)])},
-              error))
-        return false;
-    if (!insert.flush(error))
-      return false;
-  }
-  return tx.commit(error);
-}
-
-bool Generator::writeContractorEvents(GeneratorCounts *counts, DbError *error) {
-  QRandomGenerator r(m_options.seed + 2);
-  const QVariant loc = m_options.location, user = m_options.userId;
-  const QVariant today = sqlDate(QDate::currentDate());
-  Transaction tx(m_cn);
-  Batch events(m_cn,
-               QStringLiteral("INSERT INTO regCtrStatuses (cpLocCode, "
-                              "vpRegNoId, npCtrId, VRemarks, "
-                              "npCtrStatusID, dStatus_date, vDocRefNo, "
-                              "nAmount, vfkUserId, dLast_Update_date)"),
-               QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
-  Batch opportunities(
-      m_cn,
-      QStringLiteral(
-          "INSERT INTO rndarfWkopp (npCtrId, dProjStartDate, dProjActDate)"),
-      QStringLiteral("(?, ?, ?)"));
-  QSqlQuery copy(m_cn.database());
-  if (!copy.prepare(QStringLiteral(
-          "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, "
-          "vCtrName, "
-          "nfkTypeId, nfkClassId, nfkCategoryId, bActive, nfkSubTypeId, "
-          "dYearOfReg, "
-          "nfkApplID) SELECT cpLocCode, ?, npCtrId, vCtrName, nfkTypeId, ?, "
-          "nfkCategoryId, ?, nfkSubTypeId, dYearOfReg, nfkApplID FROM "
-          "regContractors "
-          "WHERE vpRegNoId = ?")))
-    return setError(error, DbError::fromSql(copy.lastError(), m_cn.engine()));
-  for (int i = 1; i < m_regNos.size(); ++i) {
-    const QString &regNo = m_regNos.at(i);
-    // A second registration in another class; every other one is no longer
-    // active.
-    if (i % 5 == 0) {
-      if (!m_cn.execPrepared(copy,
-                             {regNo + QStringLiteral("/2"),
-                              1 + r.bounded(kClasses), i % 10 == 0 ? 0 : 1,
-                              regNo},
-                             error))
-        return false;
-      ++counts->registrations;
-    }
-    const QDate first(2012 + r.bounded(12), 1 + r.bounded(12),
-                      1 + r.bounded(28));
-    QList<QPair<int, QDate>> happened;
-    if (i % 10 == 0)
-      happened << qMakePair(15, first)
-               << qMakePair(20, first.addDays(60 + r.bounded(90)));
-    if (i % 15 == 0)
-      happened << qMakePair(30, first.addDays(400));
-    else if (i % 20 == 0)
-      happened << qMakePair(25, first.addDays(200));
-    for (const auto &[code, day] : std::as_const(happened)) {
-      if (!events.write({loc, regNo, i, QStringLiteral("event %1").arg(code),
-                         code, sqlDate(day),
-                         QStringLiteral("EV/%1/%2").arg(i).arg(code), user,
-                         today},
-                        error))
-        return false;
-      ++counts->statusEvents;
-    }
-    if (i % 20 == 0) {
-      for (int k = 1 + r.bounded(3); k > 0; --k) {
-        const QDate start(2010 + r.bounded(15), 1 + r.bounded(12),
-                          1 + r.bounded(28));
-        if (!opportunities.write(
-                {i, sqlDate(start),
-                 r.bounded(4) == 0
-                     ? QVariant()
-                     : sqlDate(start.addDays(200 + r.bounded(500)))},
-                error))
-          return false;
-        ++counts->opportunities;
-      }
-    }
-  }
-  return events.flush(error) && opportunities.flush(error) && tx.commit(error);
-}
-
-bool Generator::writeMeetings(DbError *error) {
-  Transaction tx(m_cn);
-  Batch insert(m_cn,
-               QStringLiteral("INSERT INTO regMBMeet (cpLocCode, dMeetDate, "
-                              "cpMeetType, vMeetDtls, vfkUserId)"),
-               QStringLiteral("(?, ?, ?, ?, ?)"));
-  for (const auto &[day, type] : std::as_const(m_meetings))
-    if (!insert.write({m_options.location, sqlDate(day), QString(type),
-                       type == QLatin1Char('M')
-                           ? QStringLiteral("Management meeting")
-                           : QStringLiteral("Board meeting"),
-                       m_options.userId},
-                      error))
-      return false;
-  return insert.flush(error) && tx.commit(error);
-}
-
-bool Generator::writeApplications(GeneratorCounts *counts, DbError *error) {
-  QRandomGenerator r(m_options.seed + 1);
-  const QVariant loc = m_options.location, user = m_options.userId;
-  const QDateTime stamp = QDateTime::currentDateTime();
-  const int contractors = qMax(1, m_options.contractors);
-  QHash<int, int> serials; // applications so far per contractor
-  QHash<int, int> carried; // per contractor: 1 its upgrading, 2 its review
-                           // carries the registration number
-  qint64 staffSno = 0, equipSno = 0, holderSno = 0;
-  const QVariant lastMeetRow = m_cn.scalar(
-      QStringLiteral("SELECT MAX(npSNo) FROM regMBMeetDtls"), {}, error);
-  if (error && *error)
-    return false;
-  qint64 meetSno = lastMeetRow.toLongLong();
-
-  for (int start = 0; start < m_options.applications;
-       start += m_options.batchSize) {
+    while (q.next())
+        indexes->append({q.value(0).toString(), q.value(1).toString()});
     Transaction tx(m_cn);
-    Batch application(
-        m_cn,
-        QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, "
-                       "npRegProcId, vCtrRefNo, vAppName, "
-                       "dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, "
-                       "nClassApproved, "
-                       "nCategoryId, bManualRecpt, vReceiptNo, vAppAddress, "
-                       "vRemarks, vfkUserId, "
-                       "dLast_Update_Date, nSubTypeId, dApprovedDate)"),
-        QStringLiteral(
-            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 'NA', ?, ?, ?, ?)"));
-    Batch status(
-        m_cn,
-        QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, "
-                       "nfkApplID, npRegProcId, npStatusCode, "
-                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, "
-                       "dLast_Update_date)"),
-        QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, 'NA', ?, ?)"));
-    Batch profile(
-        m_cn,
-        QStringLiteral(
-            "INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, "
-            "nCategoryId, vPostalAdd, vTownVill, vTelePhone, vEmail, nRegCap, "
-            "nPaidUpCap, nYearofReg, nCashinBank, vfkUserId, "
-            "dLast_Update_date, nRegionID)"),
-        QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    Batch checklist(m_cn,
-                    QStringLiteral("INSERT INTO regAppChkLstDtls (cpLocCode, "
-                                   "npCtrId, npRegProcId, npChkLstNo, "
-                                   "nfkCritDtlId, bSubmitted, dSub_Date, "
-                                   "vfkUserId, dLast_Update_date)"),
-                    QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    Batch movement(m_cn,
-                   QStringLiteral("INSERT INTO regFileMvmtDtls (dSent_Date, "
-                                  "nfkSenderId, vSenderRemarks, "
-                                  "nfkSentto, dRecd_Date, vRemarks, cpLocCode, "
-                                  "vRefNo, nDocumentID, vfkUserId, "
-                                  "dLast_Update_date)"),
-                   QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    Batch meeting(m_cn,
-                  QStringLiteral("INSERT INTO regMBMeetDtls (cpLocCode, "
-                                 "dMeetDate, cpMeetType, nCtrId, "
-                                 "nClassApplied, nClassApproved, nDecision, "
-                                 "vRemarks, npSNo, nRegProcID, "
-                                 "vfkUserID, dLast_Update_Date)"),
-                  QStringLiteral("(?, ?, ?, ?, ?, ?, 1, 'NA', ?, ?, ?, ?)"));
-    Batch staff(m_cn,
-                QStringLiteral("INSERT INTO regFUStaff (npSno, cpLocCode, "
-                               "vStaffName, vPosition, nTotExp, nNoYrs, "
-                               "cPermanent, npCtrId, vfkRefNo, nfkApplID, "
-                               "cWkExpStatus, vkfUserId, dLast_Update_date)"),
-                QStringLiteral("(?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, 'N', ?, ?)"));
-    Batch equipment(m_cn,
-                    QStringLiteral("INSERT INTO regFUEquip (npSNo, npctrid, "
-                                   "cpLocCode, vEqpType, vEqpModel, nQty, "
-                                   "cOwned, nActualQty, vfkRefNo, nfkApplId, "
-                                   "vfkUserId, dLast_Update_date)"),
-                    QStringLiteral("(?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?, ?)"));
-    Batch holder(m_cn,
-                 QStringLiteral("INSERT INTO regTFURegShareholders (npSno, "
-                                "cpLocCode, npCtrId, vfkRefNo, "
-                                "nApplTypeID, vFname, vMname, vSurName, "
-                                "cTechDir, nPerShares, nNoOfShares, "
-                                "vfkUserId, dLast_Update_date)"),
-                 QStringLiteral("(?, ?, ?, ?, ?, ?, '', ?, ?, 50, 500, ?, ?)"));
-    const int end = qMin(m_options.applications, start + m_options.batchSize);
-    for (int i = start; i < end; ++i) {
-      const int ctr = 1 + r.bounded(contractors);
-      const int serial = ++serials[ctr];
-      const int type =
-          serial == 1 ? 11
-                      : (r.bounded(10) == 0 ? 13 : (r.bounded(2) ? 12 : 15));
-      const MainType &t = kTypes[r.bounded(int(std::size(kTypes)))];
-      const QDate received = QDate(2015, 1, 1).addDays(r.bounded(4000));
-      // A contractor's first upgrading and first review carry its registration
-      // number.
-      const int carries = type == 12 ? 1 : (type == 15 ? 2 : 0);
-      const bool carried_ =
-          carries && !(carried.value(ctr) & carries) && ctr < m_regNos.size();
-      if (carried_)
-        carried[ctr] |= carries;
-      const QString ref = carried_ ? m_regNos.at(ctr)
-                                   : QStringLiteral("%1/REG/%2/%3")
-                                         .arg(m_options.location)
-                                         .arg(received.year())
-                                         .arg(i + 1, 6, 10, QLatin1Char('0'));
-      const QString name = QStringLiteral("%1 %2 %3")
-                               .arg(QString::fromLatin1(pick(r, kFirms)),
-                                    QString::fromLatin1(pick(r, kSuffix)))
-                               .arg(ctr);
-      const int classApplied = 1 + r.bounded(kClasses);
-      const int stage =
-          r.bounded(int(std::size(kPath))); // how far along the path
-      const bool decided = stage == int(std::size(kPath)) - 1;
-      const bool stale = !decided && r.bounded(8) == 0;
-      const QVariant approvedClass =
-          decided ? QVariant(qMin(kClasses, classApplied + r.bounded(2)))
-                  : QVariant();
-      const QDate approved =
-          decided ? received.addDays(60 + r.bounded(120)) : QDate();
-      if (!application.write(
-              {loc, ctr, serial, ref, name, sqlDate(received), t.id, type,
-               classApplied, approvedClass, r.bounded(10) == 0 ? 2 : 1,
-               QStringLiteral("R%1").arg(i + 1),
-               QStringLiteral("P.O. Box %1, %2")
-                   .arg(100 + r.bounded(9000))
-                   .arg(QString::fromLatin1(pick(r, kTowns))),
-               user, sqlDateTime(stamp), t.firstSubType + r.bounded(2),
-               decided ? sqlDate(approved) : QVariant()},
-              error))
-        return false;
-      ++counts->applications;
-      QDate day = received;
-      QDate stageDays[std::size(kPath)];
-      for (int s = 0; s <= stage; ++s) {
-        stageDays[s] = day;
-        const QString doc =
-            s == 0 ? QStringLiteral("R%1").arg(i + 1) : QStringLiteral("NA");
-        if (!status.write({loc, ctr, type, serial, kPath[s], sqlDate(day), doc,
-                           user, sqlDateTime(stamp)},
-                          error))
-          return false;
-        ++counts->statuses;
-        day = day.addDays(3 + r.bounded(20));
-      }
-      if (stale) {
-        if (!status.write({loc, ctr, type, serial, 45,
-                           sqlDate(day.addDays(180)), ref, user,
-                           sqlDateTime(stamp)},
-                          error))
-          return false;
-        ++counts->statuses;
-      }
-      const qint64 capital = 1000000LL * (1 + r.bounded(500));
-      if (!profile.write(
-              {loc, ctr, ref, type, r.bounded(10) == 0 ? 2 : 1,
-               QStringLiteral("P.O. Box %1").arg(100 + r.bounded(9000)),
-               QString::fromLatin1(pick(r, kTowns)),
-               QStringLiteral("+255 22 %1").arg(1000000 + r.bounded(8999999)),
-               QStringLiteral("info%1@example.com").arg(ctr), capital,
-               capital / 2, received.year() - r.bounded(20), capital / 4, user,
-               sqlDate(received), 1 + r.bounded(kRegions)},
-              error))
-        return false;
-      ++counts->profiles;
-      // Checklist answers once the checklist is complete; now and then an item
-      // not handed in.
-      if (stage >= 1) {
-        for (int k = 0; k < int(std::size(kChecklistItems)); ++k) {
-          if (!checklist.write({loc, ctr, serial, k + 1, kChecklistItems[k],
-                                r.bounded(6) == 0 ? 0 : 1,
-                                sqlDate(stageDays[1]), user,
-                                sqlDate(stageDays[1])},
-                               error))
+    for (const auto& index : std::as_const(*indexes))
+        if (!m_cn.exec(QStringLiteral("DROP INDEX %1").arg(index.first), {}, error))
             return false;
-          ++counts->checklist;
-        }
-      }
-      // Every tenth file moves between two employees; some are not received
-      // yet.
-      if (i % 10 == 0) {
-        const QDate sent = received.addDays(2 + r.bounded(10));
-        const bool arrived = r.bounded(5) != 0;
-        if (!movement.write(
-                {sqlDate(sent), 1 + r.bounded(kEmployees),
-                 QStringLiteral("for action"), 1 + r.bounded(kEmployees),
-                 arrived ? sqlDate(sent.addDays(1 + r.bounded(5))) : QVariant(),
-                 arrived ? QVariant(QStringLiteral("received")) : QVariant(),
-                 loc, ref, 1 + r.bounded(int(std::size(kDocuments))), user,
-                 sqlDate(sent)},
-                error))
-          return false;
-        ++counts->movements;
-      }
-      // The management meeting of the decision at 30 and the board meeting of
-      // the one at 40.
-      for (const auto &[at, type] :
-           {qMakePair(4, QChar(u'M')), qMakePair(6, QChar(u'B'))}) {
-        if (stage < at)
-          continue;
-        if (!meeting.write({loc, sqlDate(stageDays[at]), QString(type), ctr,
-                            classApplied, approvedClass, ++meetSno, serial,
-                            user, sqlDateTime(stamp)},
-                           error))
-          return false;
-        m_meetings.insert(qMakePair(stageDays[at], type));
-        ++counts->meetings;
-      }
-      // Two shareholders, the same two persons in every application of a
-      // contractor; the first is the technical director. No draw of the random
-      // stream: the rest of the data stays as it was.
-      for (int k = 0; k < 2; ++k) {
-        if (!holder.write({++holderSno, loc, ctr, ref, type,
-                           QString::fromLatin1(
-                               kFirms[(ctr + k) % int(std::size(kFirms))]),
-                           QStringLiteral("Holder %1-%2").arg(ctr).arg(k + 1),
-                           k == 0 ? QStringLiteral("Y") : QStringLiteral("N"),
-                           user, sqlDateTime(stamp)},
-                          error))
-          return false;
-        ++counts->shareholders;
-      }
-      for (int k = 0; k < 2; ++k) {
-        const int years = 1 + r.bounded(30);
-        if (!staff.write({++staffSno, loc,
-                          QStringLiteral("Staff %1-%2").arg(i + 1).arg(k + 1),
-                          QString::fromLatin1(pick(r, kPositions)), years,
-                          qMin(years, 1 + r.bounded(10)), ctr, ref, type, user,
-                          sqlDateTime(stamp)},
-                         error))
-          return false;
-        const int qty = 1 + r.bounded(5);
-        if (!equipment.write({++equipSno, ctr, loc,
-                              QString::fromLatin1(pick(r, kEquipment)),
-                              QStringLiteral("M-%1").arg(r.bounded(900) + 100),
-                              qty, qty, ref, type, user, sqlDateTime(stamp)},
-                             error))
-          return false;
-        ++counts->staff;
-        ++counts->equipment;
-      }
-    }
-    for (Batch *b : {&application, &status, &profile, &staff, &equipment,
-                     &checklist, &movement, &meeting, &holder})
-      if (!b->flush(error))
+    return tx.commit(error);
+}
+
+bool Generator::recreateIndexes(const QList<QPair<QString, QString>>& indexes, DbError* error)
+{
+    Transaction tx(m_cn);
+    for (const auto& index : indexes)
+        if (!m_cn.exec(index.second, {}, error))
+            return false;
+    return tx.commit(error);
+}
+
+bool Generator::writeCodes(DbError* error)
+{
+    Transaction tx(m_cn);
+    const QVariant loc = m_options.location, user = m_options.userId;
+    const QVariant today = sqlDate(QDate::currentDate());
+    const QVariant classes = m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regContrClass"), {}, error);
+    if (!classes.isValid())
         return false;
-    if (!tx.commit(error))
-      return false;
-    if (m_progress)
-      m_progress(counts->applications);
-  }
-  return true;
+    if (classes.toInt() == 0) {
+        Batch insert(m_cn,
+                     QStringLiteral("INSERT INTO regContrClass (cpLocCode, npClassId, vClassDesc, bActive, "
+                                    "vfkUserId, dLast_Update_date)"),
+                     QStringLiteral("(?, ?, ?, 'Y', ?, ?)"));
+        for (int n = 1; n <= kClasses; ++n)
+            if (!insert.write({loc, n, QString::number(n), user, today}, error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    const QVariant types = m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regContrTypes"), {}, error);
+    if (!types.isValid())
+        return false;
+    if (types.toInt() == 0) {
+        Batch insert(m_cn,
+                     QStringLiteral("INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, "
+                                    "nMaxClasses, cActive, nMainTypeId, vfkUserId, dLast_update_date)"),
+                     QStringLiteral("(?, ?, ?, ?, ?, 'Y', ?, ?, ?)"));
+        for (const MainType& t : kTypes) {
+            if (!insert.write({loc, t.id, QString::fromLatin1(t.name), 1, kClasses, 0, user, today}, error))
+                return false;
+            for (int s = 0; s < 2; ++s)
+                if (!insert.write({loc, t.firstSubType + s, QString::fromLatin1(t.subTypes[s]), 0, kClasses,
+                                   t.id, user, today},
+                                  error))
+                    return false;
+        }
+        if (!insert.flush(error))
+            return false;
+    }
+    if (!writeOutsideTables(error))
+        return false;
+    return tx.commit(error);
+}
+
+bool Generator::writeOutsideTables(DbError* error)
+{
+    // Tables that other systems keep, filled only where they are empty: the currencies of the class
+    // limits and of the financial requirements (code 1 is the board's country), and the factors
+    // from which the requirements are derived, a row of each tag per class.
+    const auto isEmpty = [&](const char* table, bool* empty) {
+        const QVariant n =
+            m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, error);
+        *empty = n.isValid() && n.toInt() == 0;
+        return n.isValid();
+    };
+    bool empty = false;
+    if (!isEmpty("regCurrMast", &empty))
+        return false;
+    if (empty &&
+        !m_cn.exec(QStringLiteral("INSERT INTO regCurrMast (pvCurrId) VALUES ('LKR'), ('USD')"), {}, error))
+        return false;
+    if (!isEmpty("Country_Currency", &empty))
+        return false;
+    if (empty &&
+        !m_cn.exec(QStringLiteral("INSERT INTO Country_Currency (Currency_Code, Country_Curr_Code) VALUES "
+                                  "('LKR', 1), ('USD', 2)"),
+                   {}, error))
+        return false;
+    if (!isEmpty("regFinExpCal", &empty))
+        return false;
+    if (empty) {
+        Batch insert(
+            m_cn, QStringLiteral("INSERT INTO regFinExpCal (nfkClassId, nCalTag, nparam1, nparam2, nparam3)"),
+            QStringLiteral("(?, ?, ?, ?, ?)"));
+        for (int n = 1; n <= kClasses; ++n)
+            if (!insert.write({n, 1, 10, 20, 30}, error) ||
+                !insert.write({n, 2, kClasses + 1 - n, 40, 25}, error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    return true;
+}
+
+bool Generator::writeContractors(GeneratorCounts* counts, DbError* error)
+{
+    QRandomGenerator r(m_options.seed);
+    Transaction tx(m_cn);
+    Batch insert(
+        m_cn,
+        QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, "
+                       "nfkClassId, nfkCategoryId, bActive, nfkSubTypeId, dYearOfReg, nfkApplID)"),
+        QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 11)"));
+    m_regNos = QVector<QString>(m_options.contractors + 1);
+    for (int i = 1; i <= m_options.contractors; ++i) {
+        const MainType& t = kTypes[r.bounded(int(std::size(kTypes)))];
+        const QString name =
+            QStringLiteral("%1 %2 %3")
+                .arg(QString::fromLatin1(pick(r, kFirms)), QString::fromLatin1(pick(r, kSuffix)))
+                .arg(i);
+        const QDate registered(2000 + r.bounded(26), 1 + r.bounded(12), 1 + r.bounded(28));
+        m_regNos[i] = QStringLiteral("VEK/%1/%2").arg(registered.year()).arg(i, 5, 10, QLatin1Char('0'));
+        if (!insert.write({m_options.location, m_regNos.at(i), i, name, t.id, 1 + r.bounded(kClasses),
+                           r.bounded(10) == 0 ? 2 : 1, r.bounded(20) == 0 ? 0 : 1,
+                           t.firstSubType + r.bounded(2), sqlDate(registered)},
+                          error))
+            return false;
+        ++counts->contractors;
+        ++counts->registrations;
+    }
+    return insert.flush(error) && tx.commit(error);
+}
+
+bool Generator::writeReportCodes(DbError* error)
+{
+    Transaction tx(m_cn);
+    const auto empty = [&](const char* table, bool* isEmpty) {
+        const QVariant n =
+            m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, error);
+        *isEmpty = n.isValid() && n.toInt() == 0;
+        return n.isValid();
+    };
+    bool none = false;
+    if (!empty("region", &none))
+        return false;
+    if (none) {
+        Batch insert(m_cn, QStringLiteral("INSERT INTO region (Region_Code, Region_Name)"),
+                     QStringLiteral("(?, ?)"));
+        for (int n = 1; n <= kRegions; ++n)
+            if (!insert.write({n, QString::fromLatin1(kTowns[n - 1])}, error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    if (!empty("regDocTypes", &none))
+        return false;
+    if (none) {
+        Batch insert(m_cn, QStringLiteral("INSERT INTO regDocTypes (cpLocCode, npDocumentId, vDocDesc)"),
+                     QStringLiteral("(?, ?, ?)"));
+        for (int n = 0; n < int(std::size(kDocuments)); ++n)
+            if (!insert.write({m_options.location, n + 1, QString::fromLatin1(kDocuments[n])}, error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    if (!empty("Employee", &none))
+        return false;
+    if (none) {
+        Batch insert(m_cn, QStringLiteral("INSERT INTO Employee (Emp_Code, SurName, other_name)"),
+                     QStringLiteral("(?, ?, ?)"));
+        for (int n = 1; n <= kEmployees; ++n)
+            if (!insert.write(
+                    {n, QString::fromLatin1(kSurnames[n % std::size(kSurnames)]),
+                     QString::fromLatin1(kOtherNames[(n / std::size(kSurnames)) % std::size(kOtherNames)])},
+                    error))
+                return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    return tx.commit(error);
+}
+
+bool Generator::writeContractorEvents(GeneratorCounts* counts, DbError* error)
+{
+    QRandomGenerator r(m_options.seed + 2);
+    const QVariant loc = m_options.location, user = m_options.userId;
+    const QVariant today = sqlDate(QDate::currentDate());
+    Transaction tx(m_cn);
+    Batch events(
+        m_cn,
+        QStringLiteral("INSERT INTO regCtrStatuses (cpLocCode, vpRegNoId, npCtrId, VRemarks, "
+                       "npCtrStatusID, dStatus_date, vDocRefNo, nAmount, vfkUserId, dLast_Update_date)"),
+        QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
+    Batch opportunities(m_cn,
+                        QStringLiteral("INSERT INTO rndarfWkopp (npCtrId, dProjStartDate, dProjActDate)"),
+                        QStringLiteral("(?, ?, ?)"));
+    QSqlQuery copy(m_cn.database());
+    if (!copy.prepare(
+            QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, "
+                           "nfkTypeId, nfkClassId, nfkCategoryId, bActive, nfkSubTypeId, dYearOfReg, "
+                           "nfkApplID) SELECT cpLocCode, ?, npCtrId, vCtrName, nfkTypeId, ?, "
+                           "nfkCategoryId, ?, nfkSubTypeId, dYearOfReg, nfkApplID FROM regContractors "
+                           "WHERE vpRegNoId = ?")))
+        return setError(error, DbError::fromSql(copy.lastError(), m_cn.engine()));
+    for (int i = 1; i < m_regNos.size(); ++i) {
+        const QString& regNo = m_regNos.at(i);
+        // A second registration in another class; every other one is no longer active.
+        if (i % 5 == 0) {
+            if (!m_cn.execPrepared(
+                    copy, {regNo + QStringLiteral("/2"), 1 + r.bounded(kClasses), i % 10 == 0 ? 0 : 1, regNo},
+                    error))
+                return false;
+            ++counts->registrations;
+        }
+        const QDate first(2012 + r.bounded(12), 1 + r.bounded(12), 1 + r.bounded(28));
+        QList<QPair<int, QDate>> happened;
+        if (i % 10 == 0)
+            happened << qMakePair(15, first) << qMakePair(20, first.addDays(60 + r.bounded(90)));
+        if (i % 15 == 0)
+            happened << qMakePair(30, first.addDays(400));
+        else if (i % 20 == 0)
+            happened << qMakePair(25, first.addDays(200));
+        for (const auto& [code, day] : std::as_const(happened)) {
+            if (!events.write({loc, regNo, i, QStringLiteral("event %1").arg(code), code, sqlDate(day),
+                               QStringLiteral("EV/%1/%2").arg(i).arg(code), user, today},
+                              error))
+                return false;
+            ++counts->statusEvents;
+        }
+        if (i % 20 == 0) {
+            for (int k = 1 + r.bounded(3); k > 0; --k) {
+                const QDate start(2010 + r.bounded(15), 1 + r.bounded(12), 1 + r.bounded(28));
+                if (!opportunities.write(
+                        {i, sqlDate(start),
+                         r.bounded(4) == 0 ? QVariant() : sqlDate(start.addDays(200 + r.bounded(500)))},
+                        error))
+                    return false;
+                ++counts->opportunities;
+            }
+        }
+    }
+    return events.flush(error) && opportunities.flush(error) && tx.commit(error);
+}
+
+bool Generator::writeMeetings(DbError* error)
+{
+    Transaction tx(m_cn);
+    Batch insert(
+        m_cn,
+        QStringLiteral("INSERT INTO regMBMeet (cpLocCode, dMeetDate, cpMeetType, vMeetDtls, vfkUserId)"),
+        QStringLiteral("(?, ?, ?, ?, ?)"));
+    for (const auto& [day, type] : std::as_const(m_meetings))
+        if (!insert.write({m_options.location, sqlDate(day), QString(type),
+                           type == QLatin1Char('M') ? QStringLiteral("Management meeting")
+                                                    : QStringLiteral("Board meeting"),
+                           m_options.userId},
+                          error))
+            return false;
+    return insert.flush(error) && tx.commit(error);
+}
+
+bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
+{
+    QRandomGenerator r(m_options.seed + 1);
+    const QVariant loc = m_options.location, user = m_options.userId;
+    const QDateTime stamp = QDateTime::currentDateTime();
+    const int contractors = qMax(1, m_options.contractors);
+    QHash<int, int> serials; // applications so far per contractor
+    QHash<int, int> carried; // per contractor: 1 its upgrading, 2 its review carries the registration number
+    qint64 staffSno = 0, equipSno = 0, holderSno = 0;
+    const QVariant lastMeetRow =
+        m_cn.scalar(QStringLiteral("SELECT MAX(npSNo) FROM regMBMeetDtls"), {}, error);
+    if (error && *error)
+        return false;
+    qint64 meetSno = lastMeetRow.toLongLong();
+
+    for (int start = 0; start < m_options.applications; start += m_options.batchSize) {
+        Transaction tx(m_cn);
+        Batch application(
+            m_cn,
+            QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                           "dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, nClassApproved, "
+                           "nCategoryId, bManualRecpt, vReceiptNo, vAppAddress, vRemarks, vfkUserId, "
+                           "dLast_Update_Date, nSubTypeId, dApprovedDate)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 'NA', ?, ?, ?, ?)"));
+        Batch status(
+            m_cn,
+            QStringLiteral(
+                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, 'NA', ?, ?)"));
+        Batch profile(
+            m_cn,
+            QStringLiteral("INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, "
+                           "nCategoryId, vPostalAdd, vTownVill, vTelePhone, vEmail, nRegCap, "
+                           "nPaidUpCap, nYearofReg, nCashinBank, vfkUserId, dLast_Update_date, nRegionID)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch checklist(
+            m_cn,
+            QStringLiteral("INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, "
+                           "nfkCritDtlId, bSubmitted, dSub_Date, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch movement(
+            m_cn,
+            QStringLiteral("INSERT INTO regFileMvmtDtls (dSent_Date, nfkSenderId, vSenderRemarks, "
+                           "nfkSentto, dRecd_Date, vRemarks, cpLocCode, vRefNo, nDocumentID, vfkUserId, "
+                           "dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch meeting(m_cn,
+                      QStringLiteral("INSERT INTO regMBMeetDtls (cpLocCode, dMeetDate, cpMeetType, nCtrId, "
+                                     "nClassApplied, nClassApproved, nDecision, vRemarks, npSNo, nRegProcID, "
+                                     "vfkUserID, dLast_Update_Date)"),
+                      QStringLiteral("(?, ?, ?, ?, ?, ?, 1, 'NA', ?, ?, ?, ?)"));
+        Batch staff(
+            m_cn,
+            QStringLiteral(
+                "INSERT INTO regFUStaff (npSno, cpLocCode, vStaffName, vPosition, nTotExp, nNoYrs, "
+                "cPermanent, npCtrId, vfkRefNo, nfkApplID, cWkExpStatus, vkfUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, 'N', ?, ?)"));
+        Batch equipment(
+            m_cn,
+            QStringLiteral("INSERT INTO regFUEquip (npSNo, npctrid, cpLocCode, vEqpType, vEqpModel, nQty, "
+                           "cOwned, nActualQty, vfkRefNo, nfkApplId, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?, ?)"));
+        Batch holder(
+            m_cn,
+            QStringLiteral("INSERT INTO regTFURegShareholders (npSno, cpLocCode, npCtrId, vfkRefNo, "
+                           "nApplTypeID, vFname, vMname, vSurName, cTechDir, nPerShares, nNoOfShares, "
+                           "vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, '', ?, ?, 50, 500, ?, ?)"));
+        const int end = qMin(m_options.applications, start + m_options.batchSize);
+        for (int i = start; i < end; ++i) {
+            const int ctr = 1 + r.bounded(contractors);
+            const int serial = ++serials[ctr];
+            const int type = serial == 1 ? 11 : (r.bounded(10) == 0 ? 13 : (r.bounded(2) ? 12 : 15));
+            const MainType& t = kTypes[r.bounded(int(std::size(kTypes)))];
+            const QDate received = QDate(2015, 1, 1).addDays(r.bounded(4000));
+            // A contractor's first upgrading and first review carry its registration number.
+            const int carries = type == 12 ? 1 : (type == 15 ? 2 : 0);
+            const bool carried_ = carries && !(carried.value(ctr) & carries) && ctr < m_regNos.size();
+            if (carried_)
+                carried[ctr] |= carries;
+            const QString ref = carried_ ? m_regNos.at(ctr)
+                                         : QStringLiteral("%1/REG/%2/%3")
+                                               .arg(m_options.location)
+                                               .arg(received.year())
+                                               .arg(i + 1, 6, 10, QLatin1Char('0'));
+            const QString name =
+                QStringLiteral("%1 %2 %3")
+                    .arg(QString::fromLatin1(pick(r, kFirms)), QString::fromLatin1(pick(r, kSuffix)))
+                    .arg(ctr);
+            const int classApplied = 1 + r.bounded(kClasses);
+            const int stage = r.bounded(int(std::size(kPath))); // how far along the path
+            const bool decided = stage == int(std::size(kPath)) - 1;
+            const bool stale = !decided && r.bounded(8) == 0;
+            const QVariant approvedClass =
+                decided ? QVariant(qMin(kClasses, classApplied + r.bounded(2))) : QVariant();
+            const QDate approved = decided ? received.addDays(60 + r.bounded(120)) : QDate();
+            if (!application.write({loc, ctr, serial, ref, name, sqlDate(received), t.id, type, classApplied,
+                                    approvedClass, r.bounded(10) == 0 ? 2 : 1,
+                                    QStringLiteral("R%1").arg(i + 1),
+                                    QStringLiteral("P.O. Box %1, %2")
+                                        .arg(100 + r.bounded(9000))
+                                        .arg(QString::fromLatin1(pick(r, kTowns))),
+                                    user, sqlDateTime(stamp), t.firstSubType + r.bounded(2),
+                                    decided ? sqlDate(approved) : QVariant()},
+                                   error))
+                return false;
+            ++counts->applications;
+            QDate day = received;
+            QDate stageDays[std::size(kPath)];
+            for (int s = 0; s <= stage; ++s) {
+                stageDays[s] = day;
+                const QString doc = s == 0 ? QStringLiteral("R%1").arg(i + 1) : QStringLiteral("NA");
+                if (!status.write(
+                        {loc, ctr, type, serial, kPath[s], sqlDate(day), doc, user, sqlDateTime(stamp)},
+                        error))
+                    return false;
+                ++counts->statuses;
+                day = day.addDays(3 + r.bounded(20));
+            }
+            if (stale) {
+                if (!status.write({loc, ctr, type, serial, 45, sqlDate(day.addDays(180)), ref, user,
+                                   sqlDateTime(stamp)},
+                                  error))
+                    return false;
+                ++counts->statuses;
+            }
+            const qint64 capital = 1000000LL * (1 + r.bounded(500));
+            if (!profile.write({loc, ctr, ref, type, r.bounded(10) == 0 ? 2 : 1,
+                                QStringLiteral("P.O. Box %1").arg(100 + r.bounded(9000)),
+                                QString::fromLatin1(pick(r, kTowns)),
+                                QStringLiteral("+255 22 %1").arg(1000000 + r.bounded(8999999)),
+                                QStringLiteral("info%1@example.com").arg(ctr), capital, capital / 2,
+                                received.year() - r.bounded(20), capital / 4, user, sqlDate(received),
+                                1 + r.bounded(kRegions)},
+                               error))
+                return false;
+            ++counts->profiles;
+            // Checklist answers once the checklist is complete; now and then an item not handed in.
+            if (stage >= 1) {
+                for (int k = 0; k < int(std::size(kChecklistItems)); ++k) {
+                    if (!checklist.write({loc, ctr, serial, k + 1, kChecklistItems[k],
+                                          r.bounded(6) == 0 ? 0 : 1, sqlDate(stageDays[1]), user,
+                                          sqlDate(stageDays[1])},
+                                         error))
+                        return false;
+                    ++counts->checklist;
+                }
+            }
+            // Every tenth file moves between two employees; some are not received yet.
+            if (i % 10 == 0) {
+                const QDate sent = received.addDays(2 + r.bounded(10));
+                const bool arrived = r.bounded(5) != 0;
+                if (!movement.write({sqlDate(sent), 1 + r.bounded(kEmployees), QStringLiteral("for action"),
+                                     1 + r.bounded(kEmployees),
+                                     arrived ? sqlDate(sent.addDays(1 + r.bounded(5))) : QVariant(),
+                                     arrived ? QVariant(QStringLiteral("received")) : QVariant(), loc, ref,
+                                     1 + r.bounded(int(std::size(kDocuments))), user, sqlDate(sent)},
+                                    error))
+                    return false;
+                ++counts->movements;
+            }
+            // The management meeting of the decision at 30 and the board meeting of the one at 40.
+            for (const auto& [at, type] : {qMakePair(4, QChar(u'M')), qMakePair(6, QChar(u'B'))}) {
+                if (stage < at)
+                    continue;
+                if (!meeting.write({loc, sqlDate(stageDays[at]), QString(type), ctr, classApplied,
+                                    approvedClass, ++meetSno, serial, user, sqlDateTime(stamp)},
+                                   error))
+                    return false;
+                m_meetings.insert(qMakePair(stageDays[at], type));
+                ++counts->meetings;
+            }
+            // Two shareholders, the same two persons in every application of a contractor; the
+            // first is the technical director. No draw of the random stream: the rest of the
+            // data stays as it was.
+            for (int k = 0; k < 2; ++k) {
+                if (!holder.write({++holderSno, loc, ctr, ref, type,
+                                   QString::fromLatin1(kFirms[(ctr + k) % int(std::size(kFirms))]),
+                                   QStringLiteral("Holder %1-%2").arg(ctr).arg(k + 1),
+                                   k == 0 ? QStringLiteral("Y") : QStringLiteral("N"), user,
+                                   sqlDateTime(stamp)},
+                                  error))
+                    return false;
+                ++counts->shareholders;
+            }
+            for (int k = 0; k < 2; ++k) {
+                const int years = 1 + r.bounded(30);
+                if (!staff.write({++staffSno, loc, QStringLiteral("Staff %1-%2").arg(i + 1).arg(k + 1),
+                                  QString::fromLatin1(pick(r, kPositions)), years,
+                                  qMin(years, 1 + r.bounded(10)), ctr, ref, type, user, sqlDateTime(stamp)},
+                                 error))
+                    return false;
+                const int qty = 1 + r.bounded(5);
+                if (!equipment.write({++equipSno, ctr, loc, QString::fromLatin1(pick(r, kEquipment)),
+                                      QStringLiteral("M-%1").arg(r.bounded(900) + 100), qty, qty, ref, type,
+                                      user, sqlDateTime(stamp)},
+                                     error))
+                    return false;
+                ++counts->staff;
+                ++counts->equipment;
+            }
+        }
+        for (Batch* b :
+             {&application, &status, &profile, &staff, &equipment, &checklist, &movement, &meeting, &holder})
+            if (!b->flush(error))
+                return false;
+        if (!tx.commit(error))
+            return false;
+        if (m_progress)
+            m_progress(counts->applications);
+    }
+    return true;
 }
 
 } // namespace vek

@@ -10,75 +10,70 @@
 
 namespace vek {
 
-// Fills a migrated, empty registration database with realistic, consistent
-// data: the code tables the data needs, registered contractors, and
-// applications with their status histories and detail rows. Rows are inserted
-// through prepared statements, one transaction per batch.
-struct GeneratorOptions {
-  int contractors = 2000;
-  int applications = 100000;
-  int batchSize = 5000;
-  QString location = QStringLiteral("HQ");
-  QString userId = QStringLiteral("vekgen");
-  quint32 seed = 20261212;
+// Fills a migrated, empty registration database with realistic, consistent data: the code tables
+// the data needs, registered contractors, and applications with their status histories and
+// detail rows. Rows are inserted through prepared statements, one transaction per batch.
+struct GeneratorOptions
+{
+    int contractors = 2000;
+    int applications = 100000;
+    int batchSize = 5000;
+    QString location = QStringLiteral("HQ");
+    QString userId = QStringLiteral("vekgen");
+    quint32 seed = 20261212;
 };
 
-struct GeneratorCounts {
-  qint64 contractors = 0;
-  qint64 applications = 0;
-  qint64 statuses = 0;
-  qint64 profiles = 0;
-  qint64 staff = 0;
-  qint64 equipment = 0;
-  qint64 shareholders = 0;
-  qint64 registrations =
-      0; // regContractors rows, second registrations included
-  qint64 statusEvents =
-      0; // suspensions, reinstatements and deletions of contractors
-  qint64 checklist = 0;     // checklist answers
-  qint64 movements = 0;     // file movements
-  qint64 meetings = 0;      // management and board meeting rows
-  qint64 opportunities = 0; // work opportunities
+struct GeneratorCounts
+{
+    qint64 contractors = 0;
+    qint64 applications = 0;
+    qint64 statuses = 0;
+    qint64 profiles = 0;
+    qint64 staff = 0;
+    qint64 equipment = 0;
+    qint64 shareholders = 0;
+    qint64 registrations = 0; // regContractors rows, second registrations included
+    qint64 statusEvents = 0;  // suspensions, reinstatements and deletions of contractors
+    qint64 checklist = 0;     // checklist answers
+    qint64 movements = 0;     // file movements
+    qint64 meetings = 0;      // management and board meeting rows
+    qint64 opportunities = 0; // work opportunities
 };
 
-class Generator {
+class Generator
+{
 public:
-  Generator(Connection &connection, GeneratorOptions options);
+    Generator(Connection& connection, GeneratorOptions options);
 
-  // Reports progress after each batch (applications written so far).
-  void setProgress(std::function<void(qint64)> progress) {
-    m_progress = std::move(progress);
-  }
+    // Reports progress after each batch (applications written so far).
+    void setProgress(std::function<void(qint64)> progress) { m_progress = std::move(progress); }
 
-  // Refuses a database that already holds applications: the generator never
-  // mixes its rows with real ones.
-  bool run(GeneratorCounts *counts, DbError *error);
+    // Refuses a database that already holds applications: the generator never mixes its rows
+    // with real ones.
+    bool run(GeneratorCounts* counts, DbError* error);
 
 private:
-  bool writeCodes(DbError *error);
-  // The tables other systems keep (currencies, requirement factors), where they
-  // are empty.
-  bool writeOutsideTables(DbError *error);
-  // Regions, document kinds and employees, where they are empty.
-  bool writeReportCodes(DbError *error);
-  bool writeContractors(GeneratorCounts *counts, DbError *error);
-  // Per contractor: a second registration for some (inactive for some of
-  // those), status events and work opportunities.
-  bool writeContractorEvents(GeneratorCounts *counts, DbError *error);
-  // The meetings the meeting rows name, once each.
-  bool writeMeetings(DbError *error);
-  bool writeApplications(GeneratorCounts *counts, DbError *error);
-  // Index names and their definitions, as the database reports them.
-  bool dropSecondaryIndexes(QList<QPair<QString, QString>> *indexes,
-                            DbError *error);
-  bool recreateIndexes(const QList<QPair<QString, QString>> &indexes,
-                       DbError *error);
+    bool writeCodes(DbError* error);
+    // The tables other systems keep (currencies, requirement factors), where they are empty.
+    bool writeOutsideTables(DbError* error);
+    // Regions, document kinds and employees, where they are empty.
+    bool writeReportCodes(DbError* error);
+    bool writeContractors(GeneratorCounts* counts, DbError* error);
+    // Per contractor: a second registration for some (inactive for some of those), status events
+    // and work opportunities.
+    bool writeContractorEvents(GeneratorCounts* counts, DbError* error);
+    // The meetings the meeting rows name, once each.
+    bool writeMeetings(DbError* error);
+    bool writeApplications(GeneratorCounts* counts, DbError* error);
+    // Index names and their definitions, as the database reports them.
+    bool dropSecondaryIndexes(QList<QPair<QString, QString>>* indexes, DbError* error);
+    bool recreateIndexes(const QList<QPair<QString, QString>>& indexes, DbError* error);
 
-  Connection &m_cn;
-  GeneratorOptions m_options;
-  std::function<void(qint64)> m_progress;
-  QVector<QString> m_regNos; // each contractor's registration number, by id
-  QSet<QPair<QDate, QChar>> m_meetings; // the meetings the meeting rows name
+    Connection& m_cn;
+    GeneratorOptions m_options;
+    std::function<void(qint64)> m_progress;
+    QVector<QString> m_regNos;            // each contractor's registration number, by id
+    QSet<QPair<QDate, QChar>> m_meetings; // the meetings the meeting rows name
 };
 
 } // namespace vek
