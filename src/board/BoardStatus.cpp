@@ -121,6 +121,16 @@ QString emptyListMessage(PendingList list)
     return {};
 }
 
+QString currentStatusTable()
+{
+    return QStringLiteral(
+        "(SELECT s.npCtrId, s.npRegProcId, MAX(s.npStatusCode) AS code FROM regAppStatuses s"
+        " JOIN (SELECT npCtrId, npRegProcId, MAX(dStatus_date) AS d FROM regAppStatuses"
+        " GROUP BY npCtrId, npRegProcId) l"
+        " ON l.npCtrId = s.npCtrId AND l.npRegProcId = s.npRegProcId AND s.dStatus_date = l.d"
+        " GROUP BY s.npCtrId, s.npRegProcId)");
+}
+
 QString pendingListSql(PendingList list)
 {
     return kPendingSql.arg(isDecisionList(list) ? QStringLiteral(" AND NOT ") + kBlockedByContractorStatus

@@ -81,4 +81,9 @@ bool listPending(Connection& connection, PendingList list, QList<PendingApplicat
 // The one statement of `list`; it takes wantedStatus(list) twice as its values.
 QString pendingListSql(PendingList list);
 
+// The current status of every application as a table for a FROM clause, with the columns npCtrId,
+// npRegProcId and code: the highest code among its status rows of its latest status date (the rule
+// of GetCurrentAppStatus, set-based). An application without status rows has no row.
+QString currentStatusTable();
+
 } // namespace vek

@@ -95,6 +95,8 @@ QVector<Item> makeItems()
     list << window(Menu::MISRep1, 10, "Applicant Query", "frmApplQuery");
 
     // Application status.
+    list << master(Menu::MISRep5, 2, "Applicant Status", "Applicant Statuses", "\\Reports\\rptAppDet.rpt",
+                   "BAD");
     list << mis(Menu::MISRep5, 3, "Summary Of Shortfalls", "Checklist Shortfall Summary", "Year", "",
                 "\\Reports\\rptChkLstSum.rpt", "");
 

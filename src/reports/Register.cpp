@@ -1,5 +1,6 @@
 #include "MasterReports.h"
 #include "MisReports.h"
+#include "frmApplQuery.h"
 #include "platform/report/crptVekReg.h"
 #include "shell/ReportControl.h"
 #include "shell/WindowRegistry.h"
@@ -16,6 +17,7 @@ void registerReports()
     registerReportMenu(QStringLiteral("mnu_MISRep1"), [](int index) { mnu_MISRep1_Click(index); });
     registerReportMenu(QStringLiteral("mnu_MISRep5"), [](int index) { mnu_MISRep5_Click(index); });
     registerReportMenu(QStringLiteral("mnu_MISRep15"), [](int index) { mnu_MISRep15_Click(index); });
+    registerWindow(QStringLiteral("frmApplQuery"), [] { return new frmApplQuery; });
     registerMainReportControl([] { return &mainReportControl(); });
 }
 

@@ -8,3 +8,5 @@ vek_add_test(tst_reportfiles LABEL reports SOURCES reports/tst_reportfiles.cpp D
 vek_add_test(tst_misrequests LABEL reports SOURCES reports/tst_misrequests.cpp DEPENDS vek_reports)
 vek_add_test(tst_misreports LABEL reports SOURCES reports/tst_misreports.cpp DEPENDS vek_reports)
 add_dependencies(tst_misreports vek_runtime_files)
+vek_add_test(tst_applquery LABEL reports SOURCES reports/tst_applquery.cpp DEPENDS vek_reports)
+add_dependencies(tst_applquery vek_runtime_files)

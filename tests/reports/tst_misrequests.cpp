@@ -184,6 +184,8 @@ void TestMisRequests::everyItemBuildsItsRequest_data()
         << "{vApplSub.npRegProcId} > 1 and {regfUDtls.nRegionID}=2";
 
     // Application status and deletion.
+    QTest::newRow("applicant status: the work table as the last query left it")
+        << Menu::MISRep5 << 2 << dates({}) << "\\Reports\\rptAppDet.rpt" << QStringList{} << "";
     QTest::newRow("summary of shortfalls")
         << Menu::MISRep5 << 3 << dates(QDate(2004, 11, 30)) << "\\Reports\\rptChkLstSum.rpt"
         << QStringList{kTitle, kDateTime, "Head='Checklist Shortfall Summary for the year (2004)'"}
@@ -246,9 +248,9 @@ void TestMisRequests::everyPrintingItemNamesATemplate()
         QVERIFY2(i.templateFile.endsWith(QLatin1String(".rpt")), qPrintable(i.caption));
         ++printing;
     }
-    // 2 + 1 registered-contractor reports, 5 of the menu's own, 9 application lists, 1 status list
+    // 2 + 1 registered-contractor reports, 5 of the menu's own, 9 application lists, 2 status lists
     // and 4 deletion lists.
-    QCOMPARE(printing, 3 + 5 + 9 + 1 + 4);
+    QCOMPARE(printing, 3 + 5 + 9 + 2 + 4);
 }
 
 QTEST_GUILESS_MAIN(TestMisRequests)
