@@ -5,7 +5,6 @@
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -225,13 +224,7 @@ bool ContractorTypeStore::deleteSubType(qint64 subTypeId, qint64 mainTypeId, DbE
 
 int ContractorTypeStore::descriptionWidth(DbError* error)
 {
-    const std::optional<TableInfo> info = tableInfo(m_connection, kTable, error);
-    if (!info)
-        return 0;
-    const int i = info->indexOf(QStringLiteral("vTypeDesc"));
-    static const QRegularExpression width(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
-    const auto m = width.match(info->columnTypes.value(i));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    return textWidth(m_connection, kTable, QStringLiteral("vTypeDesc"), error);
 }
 
 } // namespace vek

@@ -73,7 +73,7 @@ public:
     // Deletes one stored sub-type of a main type.
     bool deleteSubType(qint64 subTypeId, qint64 mainTypeId, DbError* error = nullptr);
 
-    // The declared width of vTypeDesc when the schema gives one; 0 when it is unlimited.
+    // The longest description vTypeDesc takes (its declared width, or what its index holds).
     int descriptionWidth(DbError* error = nullptr);
 
 private:

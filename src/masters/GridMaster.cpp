@@ -135,6 +135,8 @@ void frmGridMaster::prepareTable()
 {
     DbError e;
     m_tableInfo = tableInfo(cnVEK(), m_config.table, &e);
+    if (!e && !m_config.descField.isEmpty())
+        m_descWidth = textWidth(cnVEK(), m_config.table, m_config.descField, &e);
     if (e)
         ShowDbError(e);
 }
@@ -406,6 +408,12 @@ bool frmGridMaster::checkCell(int row, const QString& field, QVariant& value)
         }
         if (!m_config.descCellBlankLabel.isEmpty() && text.isEmpty()) {
             MsgBox(gridmaster::blankMessage(m_config.descCellBlankLabel), vb::Critical);
+            return false;
+        }
+        if (m_descWidth > 0 && text.size() > m_descWidth) {
+            const QString label =
+                m_config.blankLabel.isEmpty() ? m_config.descCellBlankLabel : m_config.blankLabel;
+            MsgBox(gridmaster::tooLongMessage(label, m_descWidth), vb::Critical, gridmaster::kDataError);
             return false;
         }
         if (!m_config.duplicateMessage.isEmpty() && !text.isEmpty()) {

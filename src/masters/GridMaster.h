@@ -59,6 +59,13 @@ inline QString blankMessage(const QString& label)
 {
     return kBlankPrefix + kBlankBreak + label;
 }
+
+// The message for a text longer than its field takes.
+inline QString tooLongMessage(const QString& label, int width)
+{
+    return QStringLiteral("%1 should not be more than %2 characters")
+        .arg(label.trimmed(), QString::number(width));
+}
 } // namespace gridmaster
 
 // What a code-table window shows and checks. Each window of the reference data fills one.
@@ -246,6 +253,7 @@ private:
 
     QVBoxLayout* m_body = nullptr;
     std::optional<TableInfo> m_tableInfo;
+    int m_descWidth = 0; // the longest description the table takes; 0 for no limit
 };
 
 } // namespace vek

@@ -128,12 +128,17 @@ void frmContractorType::buildSubTypeGrid(QVBoxLayout* body)
     m_subModel->setDeleter([this](int, const QVariant& id, DbError* e) {
         return id.toLongLong() == 0 || m_store.deleteSubType(id.toLongLong(), currentMainId(), e);
     });
-    m_subModel->setCellCheck([](int, const QString& field, QVariant& value) {
+    m_subModel->setCellCheck([this](int, const QString& field, QVariant& value) {
         if (field.compare(kDesc, Qt::CaseInsensitive) != 0)
             return true;
         value = value.toString().trimmed();
         if (value.toString().isEmpty()) {
             MsgBox(kSubTypeEmpty, vb::Critical, kInsufficientData);
+            return false;
+        }
+        // Sub-types are descriptions of the same column as the main type.
+        if (m_descWidth > 0 && value.toString().size() > m_descWidth) {
+            MsgBox(kTooLong + QString::number(m_descWidth) + kCharacters, vb::Critical);
             return false;
         }
         return true;

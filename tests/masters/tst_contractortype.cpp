@@ -8,6 +8,7 @@
 #include "masters/GridMaster.h"
 #include "masters/frmContractorType.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/GridModel.h"
@@ -207,6 +208,7 @@ private slots:
     void headerChecksStopSave();
     void typedTextIsCapitalsAndAllowedClassesDigits();
     void subTypeNamesCannotBeBlank();
+    void descriptionsLongerThanTheIndexTakesAreRefused();
     void anEmptySubTypeListSaysHowToAddOne();
     void popUpMenuOnlyWhileEntering();
     void popUpDeleteRemovesAStoredSubTypeAtOnce();
@@ -646,6 +648,41 @@ void TestContractorType::subTypeNamesCannotBeBlank()
     // Names are kept trimmed.
     QVERIFY(d.typeSub(0, QStringLiteral("  HOMES ")));
     QCOMPARE(d.subNames(), QStringList{QStringLiteral("HOMES")});
+}
+
+// The description's width is what its index holds (the column declares none): one character more,
+// in the header or a sub-type, is refused with the window's message and nothing is written.
+void TestContractorType::descriptionsLongerThanTheIndexTakesAreRefused()
+{
+    QString widest, sub;
+    for (int i = 0; i < kIndexedTextWidth; ++i) {
+        widest += QChar(u'A' + i % 26);
+        sub += QChar(u'A' + (i + 1) % 26);
+    }
+    const QString tooLong = text::kTooLong + QStringLiteral("500") + text::kCharacters;
+    Messages boxes;
+    Driver d;
+    d.click(QStringLiteral("cmdNew"));
+    d.typeHeader(widest + QStringLiteral("Z"), QStringLiteral("4"));
+    d.click(QStringLiteral("cmdSave"));
+    QCOMPARE(boxes.texts(), QStringList{tooLong});
+    QCOMPARE(boxes.last().title, kApplicationTitle);
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QCOMPARE(countRows(), 0);
+    QCOMPARE(d.w->state(), frmContractorType::State::Adding);
+    QCOMPARE(d.desc().size(), kIndexedTextWidth + 1); // the typed text stays to be shortened
+
+    boxes.clear();
+    d.typeHeader(widest, QStringLiteral("4"));
+    d.control<QCheckBox>(QStringLiteral("chkSubType"))->click();
+    QVERIFY(!d.addSub(sub + QStringLiteral("Z")));
+    QCOMPARE(boxes.texts(), QStringList{tooLong});
+    QCOMPARE(d.subRows(), 0);
+    QVERIFY(d.addSub(QStringLiteral("  ") + sub + QStringLiteral(" ")));
+    d.click(QStringLiteral("cmdSave"));
+    QCOMPARE(boxes.last().text, text::kSaved);
+    QCOMPARE(typeRow(1).desc, widest);
+    QCOMPARE(typeRow(2).desc, sub);
 }
 
 void TestContractorType::anEmptySubTypeListSaysHowToAddOne()

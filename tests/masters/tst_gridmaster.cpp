@@ -3,6 +3,7 @@
 #include "MasterDriver.h"
 
 #include "masters/CodeTables.h"
+#include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "shell/Session.h"
 
@@ -107,6 +108,8 @@ private slots:
     void refusedBatchWritesNothingAndKeepsTheEdits_data();
     void refusedBatchWritesNothingAndKeepsTheEdits();
     void anotherUsersTextRefusesTheSave();
+    void aDescriptionLongerThanItsIndexTakesIsRefused_data();
+    void aDescriptionLongerThanItsIndexTakesIsRefused();
     void textsSwappedInOneBatchAreSaved_data();
     void textsSwappedInOneBatchAreSaved();
     void aNewCodeIsActiveWithoutItsFlag_data();
@@ -571,13 +574,60 @@ void TestGridMaster::anotherUsersTextRefusesTheSave()
     QCOMPARE(storedCount(c, QStringLiteral("CLASS THREE")), 1);
 }
 
+void TestGridMaster::aDescriptionLongerThanItsIndexTakesIsRefused_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("label");
+    for (const QString& w : kWindows) {
+        const GridMasterConfig& c = settingsOf(w);
+        QTest::newRow(qPrintable(w)) << w << (c.blankLabel.isEmpty() ? c.descCellBlankLabel : c.blankLabel);
+    }
+}
+
+// A description the table's index cannot hold is refused in the cell with the field's own message
+// on both engines (PostgreSQL would refuse the save with a text about index rows and bytes); the
+// widest one it takes is saved whole.
+void TestGridMaster::aDescriptionLongerThanItsIndexTakesIsRefused()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, label);
+    const GridMasterConfig& c = settingsOf(window);
+    seed(c);
+    Messages messages;
+    auto w = openMaster(window);
+    MasterDriver d(w.get());
+    // Characters of three bytes each, as wide as the index can be asked to hold.
+    QString widest;
+    for (int i = 0; i < kIndexedTextWidth; ++i)
+        widest += QChar(char16_t(0x4E00 + (i * 7919) % 0x5000));
+    const int before = d.records();
+    d.click("cmdNew");
+    QVERIFY(!d.typeNew(c.descField, widest + QStringLiteral("X")));
+    QCOMPARE(messages.texts(), QStringList{gridmaster::tooLongMessage(label, kIndexedTextWidth)});
+    QCOMPARE(messages.last().text,
+             label.trimmed() + QStringLiteral(" should not be more than 500 characters"));
+    QCOMPARE(messages.last().title, gridmaster::kDataError);
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(d.records(), before);
+    // Blanks around the text do not count.
+    messages.clear();
+    QVERIFY(d.typeNew(c.descField, QStringLiteral("  ") + widest + QStringLiteral("  ")));
+    QCOMPARE(messages.count(), 0);
+    if (!c.numberField.isEmpty())
+        QVERIFY(d.type(d.records() - 1, c.numberField, QStringLiteral("3")));
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
+    QCOMPARE(storedCount(c, widest), 1);
+}
+
 void TestGridMaster::textsSwappedInOneBatchAreSaved_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("steps");    // "FROM>TO" typed in this order, by the row's text
     QTest::addColumn<QStringList>("expected"); // stored text of the rows first named ALPHA and BETA
     for (const QString& w : kWindows) {
-        const char* n = qPrintable(w);
+        const QByteArray name = w.toUtf8();
+        const char* n = name.constData();
         QTest::addRow("%s passes a text on", n)
             << w << QStringList{"BETA>OMEGA", "ALPHA>BETA"} << QStringList{"BETA", "OMEGA"};
         QTest::addRow("%s swaps two texts", n)

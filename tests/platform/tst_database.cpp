@@ -3,10 +3,12 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/Migrator.h"
+#include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QRandomGenerator>
 #include <QThread>
 #include <atomic>
 #include <sys/stat.h>
@@ -46,6 +48,7 @@ private slots:
     void refusedStatementsLeaveNoPreparedStatementsBehind();
     void textsThatCannotBeStoredAreRefused_data();
     void textsThatCannotBeStoredAreRefused();
+    void aTextTooLongForItsIndexGetsAClearMessage();
 };
 
 namespace {
@@ -693,6 +696,48 @@ void TestDatabase::textsThatCannotBeStoredAreRefused()
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tTexts")).toInt(), stored ? 2 : 1);
     if (stored)
         QCOMPARE(cn.scalar(QStringLiteral("SELECT vText FROM tTexts WHERE npId = 1")).toString(), text);
+}
+
+// The width windows check indexed texts against, and what the server's refusal of a longer text
+// becomes when one gets past them.
+void TestDatabase::aTextTooLongForItsIndexGetsAClearMessage()
+{
+    test::createTable(
+        QStringLiteral("CREATE TABLE tWide (npId BIGINT PRIMARY KEY, vName {{CITEXT}}, vNote {{CITEXT}}, "
+                       "vCode VARCHAR(12));\nCREATE UNIQUE INDEX ux_twide_vname ON tWide (vName);"));
+    Connection& cn = cnVEK();
+    QCOMPARE(textWidth(cn, QStringLiteral("tWide"), QStringLiteral("vName")), kIndexedTextWidth);
+    QCOMPARE(textWidth(cn, QStringLiteral("TWIDE"), QStringLiteral("VNAME")), kIndexedTextWidth);
+    QCOMPARE(textWidth(cn, QStringLiteral("tWide"), QStringLiteral("vNote")), 0); // in no index
+    QCOMPARE(textWidth(cn, QStringLiteral("tWide"), QStringLiteral("vCode")), 12);
+    QCOMPARE(textWidth(cn, QStringLiteral("regDocTypes"), QStringLiteral("vDocDesc")), kIndexedTextWidth);
+    QCOMPARE(textWidth(cn, QStringLiteral("tNoSuchTable"), QStringLiteral("vName")), 0);
+
+    // Characters of three bytes each, in no order that compresses.
+    QRandomGenerator random(13);
+    auto text = [&](int length) {
+        QString out;
+        for (int i = 0; i < length; ++i)
+            out += QChar(char16_t(0x4E00 + random.bounded(0x5000)));
+        return out;
+    };
+    // The widest text a window lets through fits the index.
+    const QString widest = text(kIndexedTextWidth);
+    DbError e;
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO tWide (npId, vName) VALUES (1, ?)"), {widest}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT vName FROM tWide WHERE npId = 1")).toString(), widest);
+
+    const bool stored =
+        cn.exec(QStringLiteral("INSERT INTO tWide (npId, vName) VALUES (2, ?)"), {text(4000)}, &e);
+    if (cn.engine() == Engine::SQLite) {
+        QVERIFY2(stored, qPrintable(e.message())); // SQLite's indexes take any length
+        return;
+    }
+    QVERIFY(!stored);
+    QCOMPARE(e.number, QStringLiteral("54000"));
+    QCOMPARE(e.text, dbtext::kTooLongToIndex);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tWide")).toInt(), 1);
 }
 
 VEK_TEST_MAIN(TestDatabase)

@@ -9,7 +9,9 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/crptVekReg.h"
 #include "reports/ReportCommon.h"
+
 #include "shell/VEKDatEnv.h"
+#include <QScopeGuard>
 
 #include <QAction>
 #include <QComboBox>
@@ -944,11 +946,20 @@ void TestReportEngine::laidOutPagesAndPdfTextStayTheSame_data()
     QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("opsDigest");
     QTest::addColumn<QString>("pdfDigest");
+    QTest::addColumn<int>("keptInMemory"); // pages held in memory before the rest go to a file
+    const int kept = ReportPages::keptInMemory();
     QTest::newRow("list: repeated and unique texts, elided names, page N of M")
         << "FixtureList" << 2 << "248cd49086dd71bfe49419c2ae21d9284bf86960"
-        << "bdae2275d190ca07cf2527a97c5b5388a3352aac";
+        << "bdae2275d190ca07cf2527a97c5b5388a3352aac" << kept;
     QTest::newRow("wrapped names") << "fixturewrap" << 2 << "0429f8e417b0a95c5bd1fbc7b446b8b0f3bf9f90"
-                                   << "a268c6706faec050226c28cb8f421d658f337f47";
+                                   << "a268c6706faec050226c28cb8f421d658f337f47" << kept;
+    // The same pages written to the temporary file as they are laid out, and read back.
+    QTest::newRow("list, every page through the file")
+        << "FixtureList" << 2 << "248cd49086dd71bfe49419c2ae21d9284bf86960"
+        << "bdae2275d190ca07cf2527a97c5b5388a3352aac" << 0;
+    QTest::newRow("wrapped names, the second page through the file")
+        << "fixturewrap" << 2 << "0429f8e417b0a95c5bd1fbc7b446b8b0f3bf9f90"
+        << "a268c6706faec050226c28cb8f421d658f337f47" << 1;
 }
 
 // Every text, line and box of every page, where it stands and how wide its text was laid out, and
@@ -960,6 +971,10 @@ void TestReportEngine::laidOutPagesAndPdfTextStayTheSame()
     QFETCH(int, pages);
     QFETCH(QString, opsDigest);
     QFETCH(QString, pdfDigest);
+    QFETCH(int, keptInMemory);
+    const int kept = ReportPages::keptInMemory();
+    ReportPages::setKeptInMemory(keptInMemory);
+    const auto restore = qScopeGuard([kept] { ReportPages::setKeptInMemory(kept); });
     Transaction tx(cnVEK());
     for (int id = 1; id <= 60; ++id) {
         QString name = QStringLiteral("Item %1").arg(id);
@@ -1014,6 +1029,15 @@ void TestReportEngine::laidOutPagesAndPdfTextStayTheSame()
     };
     QCOMPARE(digest(dump), opsDigest);
     QCOMPARE(digest(text), pdfDigest);
+    // The text file is written a page at a time: the same text as the whole document's.
+    const QString txt = m_dir.filePath(QStringLiteral("stable.txt"));
+    QVERIFY2(doc.writeText(txt, &error), qPrintable(error));
+    QFile written(txt);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString plain = QString::fromUtf8(written.readAll());
+    QCOMPARE(plain, doc.toPlainText());
+    QCOMPARE(plain.count(QLatin1Char('\f')), pages - 1);
+    QVERIFY(plain.contains(QLatin1String("Item 58")));
 }
 
 void TestReportEngine::benchmark()

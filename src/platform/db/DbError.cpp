@@ -68,6 +68,11 @@ DbError DbError::fromSql(const QSqlError& error, Engine engine)
     out.text = text;
     const QString all = error.databaseText() + QLatin1Char(' ') + error.driverText();
     out.kind = engine == Engine::SQLite ? classifySqlite(out.number, all) : classifyPostgres(out.number, all);
+    // A text too long for its index (program_limit_exceeded): the server's text speaks of bytes and
+    // index rows, which tells the user nothing.
+    if (engine == Engine::PostgreSQL && out.number == QLatin1String("54000") &&
+        containsAny(all, {"index row"}))
+        out.text = dbtext::kTooLongToIndex;
     if (out.kind == DbErrorKind::Other && error.type() == QSqlError::ConnectionError &&
         engine == Engine::PostgreSQL)
         out.kind = DbErrorKind::LostConnection;

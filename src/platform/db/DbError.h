@@ -7,6 +7,12 @@
 
 namespace vek {
 
+namespace dbtext {
+// Shown for PostgreSQL's "index row requires … bytes" when a window let an over-long text through.
+inline const QString kTooLongToIndex = QStringLiteral(
+    "A text is longer than the database can keep in its index. Please shorten it and try again.");
+} // namespace dbtext
+
 // What went wrong, in the terms callers decide on.
 enum class DbErrorKind
 {

@@ -2,6 +2,8 @@
 
 #include "Dialect.h"
 
+#include <QRegularExpression>
+
 namespace vek {
 
 int TableInfo::indexOf(const QString& column) const
@@ -68,6 +70,28 @@ std::optional<TableInfo> tableInfo(Connection& cn, const QString& table, DbError
     }
     info.name = table;
     return info;
+}
+
+int textWidth(Connection& cn, const QString& table, const QString& column, DbError* error)
+{
+    const std::optional<TableInfo> info = tableInfo(cn, table, error);
+    const int i = info ? info->indexOf(column) : -1;
+    if (i < 0)
+        return 0;
+    static const QRegularExpression declared(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    if (const QRegularExpressionMatch m = declared.match(info->columnTypes.at(i)); m.hasMatch())
+        return m.captured(1).toInt();
+    const QString sql =
+        cn.engine() == Engine::SQLite
+            ? QStringLiteral("SELECT 1 FROM pragma_index_list(?) l, pragma_index_info(l.name) c "
+                             "WHERE lower(c.name) = lower(?) LIMIT 1")
+            : QStringLiteral("SELECT 1 FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                             "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(?) "
+                             "AND lower(a.attname) = lower(?) LIMIT 1");
+    QSqlQuery q;
+    if (!cn.exec(q, sql, {table, column}, error))
+        return 0;
+    return q.next() ? kIndexedTextWidth : 0;
 }
 
 QStringList tableNames(Connection& cn, DbError* error)

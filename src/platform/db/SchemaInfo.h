@@ -25,6 +25,15 @@ struct TableInfo
 // table does not exist.
 std::optional<TableInfo> tableInfo(Connection& connection, const QString& table, DbError* error = nullptr);
 
+// The longest text an indexed text column takes when it declares no width, the same on both
+// engines. PostgreSQL keeps at most 2,704 bytes of an index row and a character takes up to four
+// bytes, which leaves room for the other columns of the index.
+constexpr int kIndexedTextWidth = 500;
+
+// The longest text `column` of `table` takes: its declared width ("VARCHAR(50)"), else
+// kIndexedTextWidth when an index holds it, else 0 (no limit).
+int textWidth(Connection& connection, const QString& table, const QString& column, DbError* error = nullptr);
+
 // Every table and view of the database, names in lower case.
 QStringList tableNames(Connection& connection, DbError* error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ReportDocument.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vek::report {
 
@@ -51,7 +53,163 @@ bool commitSave(QSaveFile& file, QString* error)
     return false;
 }
 
+// A page in the temporary file: the number of ops, then per op its fixed fields and its text.
+struct StoredOp
+{
+    quint8 kind;
+    quint8 align;
+    quint16 style;
+    quint32 pageCount;
+    float penWidth;
+    QRgb color;
+    QRgb fill;
+    float textWidth;
+    qint32 shaped;
+    qint32 textLength;
+    double rect[4];
+};
+
+template <typename T> void put(QByteArray& bytes, const T* data, qsizetype count)
+{
+    bytes.append(reinterpret_cast<const char*>(data), count * qsizetype(sizeof(T)));
+}
+
+// Reads `count` items from the bytes at `p` (false when fewer are left).
+template <typename T> bool take(const char*& p, const char* end, T* out, qsizetype count)
+{
+    const qsizetype size = count * qsizetype(sizeof(T));
+    if (count < 0 || end - p < size)
+        return false;
+    if (size > 0)
+        std::memcpy(static_cast<void*>(out), p, size_t(size));
+    p += size;
+    return true;
+}
+
+int g_keptInMemory = 16;
+
 } // namespace
+
+ReportPages::ReportPages() = default;
+ReportPages::~ReportPages() = default;
+
+int ReportPages::keptInMemory()
+{
+    return g_keptInMemory;
+}
+
+void ReportPages::setKeptInMemory(int pages)
+{
+    g_keptInMemory = std::max(0, pages);
+}
+
+bool ReportPages::append(const ReportPage& page, QString* error)
+{
+    if (m_offsets.isEmpty() && m_memory.size() < g_keptInMemory) {
+        m_memory.append(page);
+        return true;
+    }
+    return spill(page, error);
+}
+
+bool ReportPages::spill(const ReportPage& page, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("The report's pages cannot be kept in a temporary file: %1").arg(reason);
+        return false;
+    };
+    if (!m_file) {
+        // Private to the user (mode 0600), removed with the document.
+        m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/VEK-pages-XXXXXX"));
+        if (!m_file->open())
+            return fail(m_file->errorString());
+    }
+    QByteArray bytes;
+    const qint32 count = qint32(page.ops.size());
+    put(bytes, &count, 1);
+    for (const ReportOp& op : page.ops) {
+        const StoredOp stored{op.kind,
+                              op.align,
+                              op.style,
+                              op.pageCount,
+                              op.penWidth,
+                              op.color,
+                              op.fill,
+                              op.textWidth,
+                              op.shaped,
+                              qint32(op.text.size()),
+                              {op.rect.x(), op.rect.y(), op.rect.width(), op.rect.height()}};
+        put(bytes, &stored, 1);
+        put(bytes, op.text.constData(), op.text.size());
+    }
+    const qint64 at = m_file->size();
+    if (!m_file->seek(at) || m_file->write(bytes) != bytes.size())
+        return fail(m_file->errorString());
+    m_offsets.append(at);
+    return true;
+}
+
+ReportPage ReportPages::at(int index) const
+{
+    ReportPage page;
+    if (index < 0 || index >= size())
+        return page;
+    if (index < m_memory.size())
+        page = m_memory.at(index);
+    else if (!read(index - int(m_memory.size()), &page))
+        return ReportPage();
+    for (ReportOp& op : page.ops) {
+        if (!op.pageCount)
+            continue;
+        op.text.replace(QChar(kPageCountMark), m_pageCount);
+        op.textWidth = m_measure ? m_measure(op.style, op.text) : 0;
+        op.pageCount = false;
+    }
+    return page;
+}
+
+bool ReportPages::read(int stored, ReportPage* page) const
+{
+    const qint64 from = m_offsets.at(stored);
+    const qint64 to = stored + 1 < m_offsets.size() ? m_offsets.at(stored + 1) : m_file->size();
+    if (!m_file->seek(from))
+        return false;
+    const QByteArray bytes = m_file->read(to - from);
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    qint32 count = 0;
+    if (!take(p, end, &count, 1))
+        return false;
+    page->ops.reserve(count);
+    for (qint32 n = 0; n < count; ++n) {
+        StoredOp s;
+        if (!take(p, end, &s, 1))
+            return false;
+        ReportOp op;
+        op.kind = ReportOp::Kind(s.kind);
+        op.align = s.align;
+        op.style = s.style;
+        op.pageCount = s.pageCount != 0;
+        op.penWidth = s.penWidth;
+        op.color = s.color;
+        op.fill = s.fill;
+        op.textWidth = s.textWidth;
+        op.shaped = s.shaped;
+        op.rect = QRectF(s.rect[0], s.rect[1], s.rect[2], s.rect[3]);
+        op.text.resize(std::max(0, s.textLength));
+        if (!take(p, end, op.text.data(), op.text.size()))
+            return false;
+        page->ops.append(std::move(op));
+    }
+    return true;
+}
+
+void ReportPages::setPageCountText(const QString& text, std::function<float(int, const QString&)> measure)
+{
+    m_pageCount = text;
+    m_measure = std::move(measure);
+}
 
 QPageLayout ReportDocument::pageLayout() const
 {
@@ -68,7 +226,8 @@ void ReportDocument::paintPage(QPainter* painter, int index, double pxPerMm) con
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     int currentFont = -1;
-    for (const ReportOp& op : m_data->pages.at(index).ops) {
+    const ReportPage page = m_data->pages.at(index);
+    for (const ReportOp& op : page.ops) {
         const QRectF r(op.rect.x() * pxPerMm, op.rect.y() * pxPerMm, op.rect.width() * pxPerMm,
                        op.rect.height() * pxPerMm);
         switch (op.kind) {
@@ -86,14 +245,22 @@ void ReportDocument::paintPage(QPainter* painter, int index, double pxPerMm) con
                 x = op.rect.right() - op.textWidth;
             const double baseline = op.rect.y() + m_data->ascents.value(op.style);
             if (op.shaped >= 0 && op.shaped < m_data->shaped.size() && m_data->shapedPxPerMm > 0) {
-                // The glyphs shaped when the page was laid out, scaled to this device.
-                const QTransform keep = painter->transform();
+                const QList<QGlyphRun>& glyphs = m_data->shaped.at(op.shaped);
                 const double scale = pxPerMm / m_data->shapedPxPerMm;
-                painter->translate(x * pxPerMm, baseline * pxPerMm);
-                painter->scale(scale, scale);
-                for (const QGlyphRun& run : m_data->shaped.at(op.shaped))
-                    painter->drawGlyphRun(QPointF(0, 0), run);
-                painter->setTransform(keep);
+                const QPointF at(x * pxPerMm, baseline * pxPerMm);
+                if (std::abs(scale - 1.0) < 1e-9) {
+                    // A device of the measuring resolution (the PDF): the glyphs as they are.
+                    for (const QGlyphRun& run : glyphs)
+                        painter->drawGlyphRun(at, run);
+                } else {
+                    // The glyphs shaped when the page was laid out, scaled to this device.
+                    const QTransform keep = painter->transform();
+                    painter->translate(at);
+                    painter->scale(scale, scale);
+                    for (const QGlyphRun& run : glyphs)
+                        painter->drawGlyphRun(QPointF(0, 0), run);
+                    painter->setTransform(keep);
+                }
             } else {
                 painter->drawText(QPointF(x * pxPerMm, baseline * pxPerMm), op.text);
             }
@@ -168,7 +335,8 @@ QStringList ReportDocument::pageTexts(int index) const
     if (!m_data || index < 0 || index >= m_data->pages.size())
         return texts;
     QVector<const ReportOp*> ops;
-    for (const ReportOp& op : m_data->pages.at(index).ops)
+    const ReportPage page = m_data->pages.at(index);
+    for (const ReportOp& op : page.ops)
         if (op.kind == ReportOp::Text)
             ops.append(&op);
     std::stable_sort(ops.begin(), ops.end(), [](const ReportOp* a, const ReportOp* b) {
@@ -183,13 +351,24 @@ QStringList ReportDocument::pageTexts(int index) const
 
 QString ReportDocument::toPlainText() const
 {
-    if (!m_data)
+    QString out;
+    for (int p = 0; p < pageCount(); ++p) {
+        if (p > 0)
+            out += QLatin1Char('\f');
+        out += pagePlainText(p);
+    }
+    return out;
+}
+
+QString ReportDocument::pagePlainText(int index) const
+{
+    if (!m_data || index < 0 || index >= m_data->pages.size())
         return {};
     constexpr double mmPerChar = 2.0;
     constexpr double mmPerLine = 4.2;
     // Positions are clipped to the page, so an element placed far outside it can neither make
     // the line endless nor overflow a column number.
-    const QSizeF page = m_data->pageSizeMm;
+    const QSizeF pageSize = m_data->pageSizeMm;
     auto clip = [](double mm, double limit) { return std::isfinite(mm) ? std::clamp(mm, 0.0, limit) : 0.0; };
     struct Placed
     {
@@ -200,56 +379,53 @@ QString ReportDocument::toPlainText() const
         const QString* text;
     };
     QString out;
-    for (int p = 0; p < m_data->pages.size(); ++p) {
-        if (p > 0)
-            out += QLatin1Char('\f');
-        QVector<Placed> ops;
-        for (const ReportOp& op : m_data->pages.at(p).ops)
-            if (op.kind == ReportOp::Text && !op.text.isEmpty())
-                ops.append({clip(op.rect.y(), page.height()), clip(op.rect.x(), page.width()),
-                            clip(op.rect.right(), page.width()), op.align, &op.text});
-        std::stable_sort(ops.begin(), ops.end(), [](const Placed& a, const Placed& b) {
-            if (std::abs(a.y - b.y) > 1.0)
-                return a.y < b.y;
-            return a.x < b.x;
-        });
-        double lineY = -1000;
-        QString line;
-        bool first = true;
-        auto flush = [&] {
-            if (!first) {
-                while (line.endsWith(QLatin1Char(' ')))
-                    line.chop(1);
-                out += line + QLatin1Char('\n');
-            }
-            line.clear();
-        };
-        for (const Placed& op : ops) {
-            if (std::abs(op.y - lineY) > 1.0) {
-                flush();
-                if (!first) {
-                    const int gap = int((op.y - lineY) / mmPerLine + 0.5) - 1;
-                    for (int i = 0; i < std::min(gap, 2); ++i)
-                        out += QLatin1Char('\n');
-                }
-                first = false;
-                lineY = op.y;
-            }
-            const int len = int(op.text->size());
-            int start = int(op.x / mmPerChar + 0.5);
-            if (op.align == 2)
-                start = int(op.right / mmPerChar + 0.5) - len;
-            else if (op.align == 1)
-                start = int((op.x + op.right) / 2 / mmPerChar + 0.5) - len / 2;
-            if (!line.isEmpty() && start <= line.size())
-                start = int(line.size()) + 1;
-            start = std::max(start, 0);
-            while (line.size() < start)
-                line += QLatin1Char(' ');
-            line += *op.text;
+    QVector<Placed> ops;
+    const ReportPage page = m_data->pages.at(index);
+    for (const ReportOp& op : page.ops)
+        if (op.kind == ReportOp::Text && !op.text.isEmpty())
+            ops.append({clip(op.rect.y(), pageSize.height()), clip(op.rect.x(), pageSize.width()),
+                        clip(op.rect.right(), pageSize.width()), op.align, &op.text});
+    std::stable_sort(ops.begin(), ops.end(), [](const Placed& a, const Placed& b) {
+        if (std::abs(a.y - b.y) > 1.0)
+            return a.y < b.y;
+        return a.x < b.x;
+    });
+    double lineY = -1000;
+    QString line;
+    bool first = true;
+    auto flush = [&] {
+        if (!first) {
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            out += line + QLatin1Char('\n');
         }
-        flush();
+        line.clear();
+    };
+    for (const Placed& op : ops) {
+        if (std::abs(op.y - lineY) > 1.0) {
+            flush();
+            if (!first) {
+                const int gap = int((op.y - lineY) / mmPerLine + 0.5) - 1;
+                for (int i = 0; i < std::min(gap, 2); ++i)
+                    out += QLatin1Char('\n');
+            }
+            first = false;
+            lineY = op.y;
+        }
+        const int len = int(op.text->size());
+        int start = int(op.x / mmPerChar + 0.5);
+        if (op.align == 2)
+            start = int(op.right / mmPerChar + 0.5) - len;
+        else if (op.align == 1)
+            start = int((op.x + op.right) / 2 / mmPerChar + 0.5) - len / 2;
+        if (!line.isEmpty() && start <= line.size())
+            start = int(line.size()) + 1;
+        start = std::max(start, 0);
+        while (line.size() < start)
+            line += QLatin1Char(' ');
+        line += *op.text;
     }
+    flush();
     return out;
 }
 
@@ -258,7 +434,9 @@ bool ReportDocument::writeText(const QString& path, QString* error) const
     QSaveFile file(path);
     if (!openForSave(file, error))
         return false;
-    file.write(toPlainText().toUtf8());
+    // A page at a time: the text of a long report is never held whole.
+    for (int p = 0; p < pageCount() && file.error() == QFileDevice::NoError; ++p)
+        file.write(((p > 0 ? QStringLiteral("\f") : QString()) + pagePlainText(p)).toUtf8());
     return commitSave(file, error);
 }
 

@@ -19,9 +19,9 @@ namespace vek::report {
 
 namespace {
 
-// Stand-ins for values known only when every page is laid out.
+// Stands in for the page number until the text is placed on its page; the page count is put in
+// when the pages are read (kPageCountMark).
 const QChar kPageNumberMark(0xE001);
-const QChar kPageCountMark(0xE000);
 
 // Text is measured on a 1200 dpi device, the resolution the PDF is written at, without hinting,
 // so that widths scale exactly to any other device.
@@ -208,24 +208,27 @@ public:
         }
         placeBand(m_t.reportFooter, m_current ? &*m_current : nullptr);
         closePage();
+        storePage();
         m_doc->rowsRead = m_records;
 
-        const int count = int(m_doc->pages.size());
-        const QString total = QString::number(count + m_pageOffset);
-        for (const auto& [page, index] : std::as_const(m_deferred)) {
-            ReportOp& op = m_doc->pages[page].ops[index];
-            op.text.replace(kPageNumberMark, QString::number(page + 1 + m_pageOffset));
-            op.text.replace(kPageCountMark, total);
-            op.textWidth = float(m_styles.at(op.style).width(op.text));
-        }
+        auto metrics = std::make_shared<std::vector<QFontMetricsF>>();
+        for (const StyleMetrics& m : m_styles)
+            metrics->emplace_back(m.font, &measureDevice());
+        m_doc->pages.setPageCountText(
+            QString::number(m_doc->pages.size() + m_pageOffset), [metrics](int style, const QString& text) {
+                return float(metrics->at(style).horizontalAdvance(text) * kMmPerMeasurePx);
+            });
         return ReportDocument(m_doc);
     }
+
+    // Why a finished page could not be kept (empty when every page was).
+    QString failure() const { return m_failure; }
 
 private:
     void openPage()
     {
-        m_doc->pages.append(ReportPage());
-        m_page = int(m_doc->pages.size()) - 1;
+        m_open = ReportPage();
+        m_page = m_doc->pages.size();
         m_y = m_t.margins.top();
         m_hasBody = false;
         for (int i = 0; i < m_totals.size(); ++i)
@@ -249,11 +252,21 @@ private:
         m_y = keep;
     }
 
+    // The page laid out so far joins the document's pages.
+    void storePage()
+    {
+        QString why;
+        if (!m_doc->pages.append(m_open, &why) && m_failure.isEmpty())
+            m_failure = why;
+        m_open = ReportPage();
+    }
+
     // Starts a page; the headers of the outermost `repeatLevels` groups that ask for it are
     // printed again (all of them by default).
     void newPage(int repeatLevels = -1)
     {
         closePage();
+        storePage();
         openPage();
         if (m_current) {
             const int levels = repeatLevels < 0 ? int(m_t.groups.size()) : repeatLevels;
@@ -331,7 +344,7 @@ private:
                 *deferred = true;
                 break;
             case Segment::PageCount:
-                out += kPageCountMark;
+                out += QChar(kPageCountMark);
                 *deferred = true;
                 break;
             case Segment::PrintDate:
@@ -492,7 +505,7 @@ private:
     {
         if (!p.band || !p.band->present || !p.band->visible)
             return;
-        QVector<ReportOp>& ops = m_doc->pages[m_page].ops;
+        QVector<ReportOp>& ops = m_open.ops;
         for (const Element& e : p.band->elements) {
             if (e.kind == Element::Text)
                 continue;
@@ -520,8 +533,11 @@ private:
                 op.text = t.lines.at(i);
                 op.textWidth = float(t.widths.value(i));
                 op.shaped = t.deferred ? -1 : t.shaped.value(i, -1);
-                if (t.deferred)
-                    m_deferred.append({m_page, int(ops.size())});
+                if (t.deferred) {
+                    op.text.replace(kPageNumberMark, QString::number(m_page + 1 + m_pageOffset));
+                    op.pageCount = op.text.contains(QChar(kPageCountMark));
+                    op.textWidth = op.pageCount ? 0.0f : float(m.width(op.text));
+                }
                 ops.append(op);
             }
         }
@@ -573,7 +589,8 @@ private:
     QVector<QVariant> m_groupKeys;
     std::optional<QVector<QVariant>> m_current;
     std::shared_ptr<ReportDocument::Data> m_doc;
-    QVector<QPair<int, int>> m_deferred;
+    ReportPage m_open; // the page being laid out
+    QString m_failure;
     double m_pageHeight = 0;
     double m_bottom = 0;
     double m_y = 0;
@@ -742,6 +759,10 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
     if (q.lastError().isValid())
         return setError(error, connection.takeError(q.lastError()));
     *document = layout.finish();
+    if (!layout.failure().isEmpty()) {
+        *document = ReportDocument();
+        return fail(layout.failure());
+    }
     return true;
 }
 

@@ -1009,22 +1009,28 @@ void FlexGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // A click on a fixed cell acts as one on the grid.
+    // The event is a mouse event only in the mouse cases: cast there, not before.
     if (m_frozen && watched == m_frozen->viewport()) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             setFocus(Qt::MouseFocusReason);
             m_pressed = m_frozen->indexAt(mouse->position().toPoint()).isValid();
             break;
-        case QEvent::MouseButtonRelease:
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             if (m_pressed && mouse->button() == Qt::LeftButton)
                 QMetaObject::invokeMethod(this, &FlexGrid::click, Qt::QueuedConnection);
             m_pressed = false;
             break;
-        case QEvent::MouseButtonDblClick:
+        }
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && m_frozen->indexAt(mouse->position().toPoint()).isValid())
                 QMetaObject::invokeMethod(this, &FlexGrid::dblClick, Qt::QueuedConnection);
             break;
+        }
         default:
             break;
         }
