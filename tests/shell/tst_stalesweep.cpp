@@ -63,6 +63,7 @@ private slots:
     void marksExactlyTheStaleApplications();
     void theRowWrittenFieldByField();
     void aSecondRunAddsNothingAndTheBoundaryMovesWithTheDate();
+    void theSweepKeepsSQLiteStatisticsCurrent();
     void aFailureIsReportedAndWritesNothing();
     void aFailureHalfWayThroughTheInsertWritesNothing();
     void twoCopiesSweepingAtOnceWriteEachRowOnce();
@@ -203,6 +204,48 @@ void TestStaleSweep::aSecondRunAddsNothingAndTheBoundaryMovesWithTheDate()
     QCOMPARE(staleRows().size(), 5);
     QVERIFY(staleRows().contains({2, 1}));
     QCOMPARE(MarkStaleApplications(kToday.addYears(3)), 0);
+}
+
+// SQLite plans the sweep from its statistics: a database never analysed has them for the tables
+// the sweep reads once it has run, and they follow a table that has grown well past them.
+void TestStaleSweep::theSweepKeepsSQLiteStatisticsCurrent()
+{
+    if (test::currentEngine() != Engine::SQLite)
+        QSKIP("PostgreSQL keeps its planner statistics itself (autovacuum).");
+    // The rows the statistics of the sweep's index were taken from; 0 when there are none.
+    auto analysedRows = [this] {
+        if (count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'")) == 0)
+            return 0;
+        return count(QStringLiteral("SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE lower(idx) = "
+                                    "'ix_regappstatuses_npctrid_npregprocid_npstatuscode_vdocrefno'"));
+    };
+    QCOMPARE(analysedRows(), 0);
+    QCOMPARE(MarkStaleApplications(kToday), 4);
+    const int rows = count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses"));
+    QCOMPARE(analysedRows(), rows);
+    QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE lower(tbl) = 'regprocessing'")) >
+            0);
+
+    // A start that finds the table much as it was leaves the statistics alone...
+    QVERIFY(
+        cnVEK().exec(QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, "
+                                    "npRegProcId, npStatusCode, dStatus_date, vDocRefNo) "
+                                    "SELECT cpLocCode, npCtrId, nfkApplID, npRegProcId, 20, dStatus_date, "
+                                    "'COPY' FROM regAppStatuses WHERE npStatusCode <> 45")));
+    QCOMPARE(MarkStaleApplications(kToday), 0);
+    QCOMPARE(analysedRows(), rows);
+    // ...one that finds it grown many times over takes them again.
+    DbError e;
+    QVERIFY2(
+        cnVEK().exec(QStringLiteral(
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                         "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                         "npStatusCode, dStatus_date, vDocRefNo) SELECT s.cpLocCode, s.npCtrId, s.nfkApplID, "
+                         "s.npRegProcId, 20, s.dStatus_date, 'BULK' FROM regAppStatuses s, n"),
+                     {}, &e),
+        qPrintable(e.message()));
+    QCOMPARE(MarkStaleApplications(kToday), 0);
+    QCOMPARE(analysedRows(), count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")));
 }
 
 void TestStaleSweep::aFailureIsReportedAndWritesNothing()
