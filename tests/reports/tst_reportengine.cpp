@@ -161,6 +161,7 @@ private slots:
     void destinationWindowShowsAPreviewInTheMainWindow();
     void laidOutPagesAndPdfTextStayTheSame_data();
     void laidOutPagesAndPdfTextStayTheSame();
+    void pagesBeyondTheFirstGoToAPrivateFileRemovedWithTheDocument();
     void benchmark();
 
 private:
@@ -1038,6 +1039,56 @@ void TestReportEngine::laidOutPagesAndPdfTextStayTheSame()
     QCOMPARE(plain, doc.toPlainText());
     QCOMPARE(plain.count(QLatin1Char('\f')), pages - 1);
     QVERIFY(plain.contains(QLatin1String("Item 58")));
+}
+
+// Pages beyond the first few go to a temporary file of the user's own, removed with the document;
+// when that file cannot be made, the report fails with the reason and returns no pages.
+void TestReportEngine::pagesBeyondTheFirstGoToAPrivateFileRemovedWithTheDocument()
+{
+    insertItems(260); // six pages
+    const int kept = ReportPages::keptInMemory();
+    ReportPages::setKeptInMemory(2);
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([kept, tmp] {
+        ReportPages::setKeptInMemory(kept);
+        qputenv("TMPDIR", tmp);
+    });
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    ReportRequest request;
+    request.templateName = QStringLiteral("FixtureList");
+    {
+        ReportDocument doc;
+        QVERIFY(run(request, &doc));
+        QCOMPARE(doc.pageCount(), 6);
+        // The file has no name where the system can make one without (Linux); a named one is
+        // the user's alone.
+        const QFileInfoList files = QDir(folder.path()).entryInfoList(QDir::Files | QDir::Hidden);
+        QVERIFY(files.size() <= 1);
+        for (const QFileInfo& file : files)
+            QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                     QFile::Permissions());
+        // Pages from memory and from the file read alike, the total in place on each.
+        for (int p = 0; p < 6; ++p) {
+            const QStringList texts = doc.pageTexts(p);
+            QCOMPARE(texts.constLast(), QStringLiteral("Page %1 of 6").arg(p + 1));
+            QCOMPARE(texts.at(3), QString::number(p * 50 + 1));
+        }
+    }
+    QVERIFY(QDir(folder.path()).isEmpty());
+
+    // A temporary folder that is a file: nothing can be made in it.
+    const QString notAFolder = folder.filePath(QStringLiteral("file"));
+    QVERIFY(test::writeFile(notAFolder, "x"));
+    qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    ReportDocument doc;
+    DbError e;
+    QVERIFY(!run(request, &doc, &e));
+    QVERIFY2(e.text.startsWith(QLatin1String("The report's pages cannot be kept in a temporary file: ")),
+             qPrintable(e.text));
+    QCOMPARE(doc.pageCount(), 0);
 }
 
 void TestReportEngine::benchmark()
