@@ -158,7 +158,7 @@ void TestWindowTitles::fileAndPrintDialogTitles()
     QFETCH(QString, title);
     auto data = std::make_shared<report::ReportDocument::Data>();
     data->title = QStringLiteral("Contractor Class");
-    data->pages.resize(1);
+    data->pages.append(report::ReportPage());
     const report::ReportDocument document(data);
     MDIVekReg main;
     main.setAttribute(Qt::WA_DeleteOnClose, false);
