@@ -1,6 +1,7 @@
 #include "BiodataStore.h"
 
 #include "BiodataTexts.h"
+#include "applicant/AppDetailTables.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Upsert.h"
@@ -136,17 +137,20 @@ QVariantList BiodataStore::personListValues(const BoundApplication& application)
 std::optional<BoundApplication> BiodataStore::findApplication(const QString& locCode, const QString& refNo,
                                                               DbError* error) const
 {
-    QSqlQuery q(m_connection.database());
-    if (!m_connection.exec(q,
-                           QStringLiteral("SELECT cpLocCode, npCtrId, vCtrRefNo, vAppName FROM regProcessing"
-                                          " WHERE cpLocCode = ? AND vCtrRefNo = ?"
-                                          " ORDER BY CASE WHEN dAppRecptDate IS NULL THEN 1 ELSE 0 END,"
-                                          " dAppRecptDate DESC, npRegProcId DESC"),
-                           {locCode.trimmed(), refNo.trimmed()}, error))
+    // Any application of the location, temporary registrations and stale ones included.
+    ApplicationMatch match;
+    match.locCode = locCode;
+    match.excludeTemporary = false;
+    match.excludeStale = false;
+    const std::optional<AppDetailKey> key = vek::findApplication(m_connection, refNo, match, error);
+    if (!key)
         return std::nullopt;
-    if (!q.next())
+    const QVariant name = m_connection.scalar(
+        QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?"),
+        {key->ctrId, key->regProcId}, error);
+    if (error && error->isError())
         return std::nullopt;
-    return BoundApplication{text(q.value(0)), q.value(1).toLongLong(), text(q.value(2)), text(q.value(3))};
+    return BoundApplication{key->locCode, key->ctrId, key->refNo, text(name)};
 }
 
 bool BiodataStore::listPersons(const BoundApplication& application, QList<PersonRow>* persons,
@@ -309,6 +313,20 @@ bool BiodataStore::upsertBiodata(const BiodataKey& key, const QStringList& colum
     return upsertRows(m_connection, tables().biodata, allColumns, keys, update, {row}, error);
 }
 
+bool BiodataStore::saveAll(const BiodataKey& key, const QStringList& columns, const QVariantList& values,
+                           const GridChanges& training, const GridChanges& work, const QString& userId,
+                           DbError* error)
+{
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!upsertBiodata(key, columns, values, error) ||
+        !writeGrid(BiodataGrid::Training, key, training, userId, error) ||
+        !writeGrid(BiodataGrid::Work, key, work, userId, error))
+        return false;
+    return tx.commit(error);
+}
+
 bool BiodataStore::writeGrid(BiodataGrid grid, const BiodataKey& key, const GridChanges& changes,
                              const QString& userId, DbError* error)
 {
@@ -362,9 +380,6 @@ bool BiodataStore::saveDirector(const BiodataKey& key, const DirectorBiodata& d,
     if (m_kind != PersonKind::Director)
         return setError(error,
                         DbError::make(DbErrorKind::Invalid, QStringLiteral("Not a director's store.")));
-    Transaction tx(m_connection);
-    if (!tx)
-        return setError(error, tx.error());
     const QStringList columns{
         QStringLiteral("dBirthDate"),   QStringLiteral("vBirthPlace"), QStringLiteral("nCountryId"),
         QStringLiteral("vHouseNo"),     QStringLiteral("vStreet"),     QStringLiteral("nRACountryID"),
@@ -391,11 +406,7 @@ bool BiodataStore::saveDirector(const BiodataKey& key, const DirectorBiodata& d,
                               d.qualified ? QStringLiteral("Y") : QStringLiteral("N"),
                               userId,
                               today()};
-    if (!upsertBiodata(key, columns, values, error) ||
-        !writeGrid(BiodataGrid::Training, key, training, userId, error) ||
-        !writeGrid(BiodataGrid::Work, key, work, userId, error))
-        return false;
-    return tx.commit(error);
+    return saveAll(key, columns, values, training, work, userId, error);
 }
 
 bool BiodataStore::saveStaff(const BiodataKey& key, const StaffBiodata& s, const GridChanges& training,
@@ -403,9 +414,6 @@ bool BiodataStore::saveStaff(const BiodataKey& key, const StaffBiodata& s, const
 {
     if (m_kind != PersonKind::Staff)
         return setError(error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Not a staff store.")));
-    Transaction tx(m_connection);
-    if (!tx)
-        return setError(error, tx.error());
     const QStringList columns{QStringLiteral("vPPortNo"),    QStringLiteral("dPPortIDate"),
                               QStringLiteral("dPPortVDate"), QStringLiteral("nIssuePlace"),
                               QStringLiteral("vPermitNo"),   QStringLiteral("nYrsExp"),
@@ -420,11 +428,7 @@ bool BiodataStore::saveStaff(const BiodataKey& key, const StaffBiodata& s, const
                               s.maxSize,
                               userId,
                               today()};
-    if (!upsertBiodata(key, columns, values, error) ||
-        !writeGrid(BiodataGrid::Training, key, training, userId, error) ||
-        !writeGrid(BiodataGrid::Work, key, work, userId, error))
-        return false;
-    return tx.commit(error);
+    return saveAll(key, columns, values, training, work, userId, error);
 }
 
 bool BiodataStore::findsBiodata(const BiodataKey& key, bool* found, DbError* error) const

@@ -150,6 +150,7 @@ public:
     BiodataStore(Connection& connection, PersonKind kind);
 
     PersonKind kind() const { return m_kind; }
+    Connection& connection() const { return m_connection; }
     const BiodataTables& tables() const { return biodataTables(m_kind); }
 
     // The reference pick list: the applications of the location that are not temporary
@@ -161,8 +162,8 @@ public:
     QString personListSql() const;
     static QVariantList personListValues(const BoundApplication& application);
 
-    // The application of `refNo` (trimmed, any case) at `locCode`; where several share the
-    // reference, the latest received. Empty when there is none (`error` tells a failure apart).
+    // The application of `refNo` (trimmed, any case) at `locCode`, whatever its type or status, as
+    // the applicant detail tables find it. Empty when there is none (`error` tells a failure apart).
     std::optional<BoundApplication> findApplication(const QString& locCode, const QString& refNo,
                                                     DbError* error = nullptr) const;
     // The persons of the application, by serial.
@@ -219,6 +220,9 @@ public:
 private:
     bool upsertBiodata(const BiodataKey& key, const QStringList& columns, const QVariantList& values,
                        DbError* error);
+    // The person's row, then the training and the work rows, in one transaction.
+    bool saveAll(const BiodataKey& key, const QStringList& columns, const QVariantList& values,
+                 const GridChanges& training, const GridChanges& work, const QString& userId, DbError* error);
     bool writeGrid(BiodataGrid grid, const BiodataKey& key, const GridChanges& changes, const QString& userId,
                    DbError* error);
     bool findsBiodata(const BiodataKey& key, bool* found, DbError* error) const;

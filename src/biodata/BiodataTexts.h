@@ -68,6 +68,7 @@ inline const QString kDutiesBlank = QStringLiteral("Duties and actual assignment
 inline const QString kFieldsBlank = QStringLiteral("The following field(s) cannot be blank: ");
 inline const QString kCertificateField = QStringLiteral("Certificate Awarded ");
 inline const QString kDutiesField = QStringLiteral("Duties & Actual Assignments Executted ");
+inline const QString kDateOnly = QStringLiteral("Enter the date as DD/MM/YYYY or choose it with the button");
 inline const QString kClickEdit = QStringLiteral("Click Edit before proceeding");
 inline const QString kAddRefused = QStringLiteral("Please click Edit before proceeding");
 inline const QString kGridMenu = QStringLiteral("Grid");

@@ -1,6 +1,8 @@
 #include "BiodataWindow.h"
 
+#include "BiodataGrids.h"
 #include "platform/db/SqlValues.h"
+#include "platform/ui/DetailGridView.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
@@ -25,19 +27,6 @@ namespace vek {
 namespace t = xtext::biodata;
 
 namespace {
-
-// A small magnifier for the search button.
-QIcon searchIcon()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x20, 0x20, 0x60), 2));
-    p.drawEllipse(QRectF(2, 2, 8, 8));
-    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
-    return QIcon(pixmap);
-}
 
 QPushButton* listButton(QWidget* parent, const QString& name, const QString& tip)
 {
@@ -157,14 +146,22 @@ void BiodataWindow::buildTabs(QVBoxLayout* body)
     personal->setObjectName(QStringLiteral("tabPersonal"));
     buildPersonalTab(personal);
     SSTabBioData->addTab(personal, t::kTabPersonal);
-    auto* training = new QWidget(SSTabBioData);
-    training->setObjectName(QStringLiteral("tabTraining"));
-    training->setToolTip(t::kTrainingTip);
-    SSTabBioData->addTab(training, t::kTabTraining);
-    auto* work = new QWidget(SSTabBioData);
-    work->setObjectName(QStringLiteral("tabWork"));
-    work->setToolTip(t::kWorkTip);
-    SSTabBioData->addTab(work, t::kTabWork);
+    auto key = [this] { return boundKey(); };
+    auto mode = [this] { return m_guard ? m_guard->mode() : EditMode::Viewing; };
+    mnugrid = new GridMenu(this);
+    for (BiodataGrid g : {BiodataGrid::Training, BiodataGrid::Work}) {
+        const bool training = g == BiodataGrid::Training;
+        auto* tab = new QWidget(SSTabBioData);
+        tab->setObjectName(training ? QStringLiteral("tabTraining") : QStringLiteral("tabWork"));
+        tab->setToolTip(training ? t::kTrainingTip : t::kWorkTip);
+        auto* pane = new BiodataGridPane(g, m_store, key, mode, tab);
+        auto* layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(4, 4, 4, 4);
+        layout->addWidget(pane->view());
+        mnugrid->attach(pane->view(), pane->view()->objectName());
+        SSTabBioData->addTab(tab, training ? t::kTabTraining : t::kTabWork);
+        (training ? m_training : m_work) = pane;
+    }
     SSTabBioData->setCurrentIndex(0);
     body->addWidget(SSTabBioData, 1);
 }
@@ -201,7 +198,7 @@ void BiodataWindow::setUpGuard()
     m_guard->setCloseRefusal(t::kCloseRefused, t::kTitle);
     m_guard->setCallbacks(
         {{}, [this] { return validateAll(); }, [this] { return saveAll(); }, [this] { cancelAll(); }});
-    connect(m_guard, &EditGuard::modeChanged, this, &BiodataWindow::applyMode);
+    connect(m_guard, &EditGuard::modeChanged, this, &BiodataWindow::modeChanged);
     m_guard->setMode(EditMode::Viewing);
 }
 
@@ -214,6 +211,27 @@ void BiodataWindow::applyMode()
     cmdList->setEnabled(!m_persons.isEmpty());
     cmbCntrctId->setEnabled(!editing && cmbCntrctId->count() > 0);
     enableRecord(editing);
+}
+
+void BiodataWindow::modeChanged()
+{
+    applyMode();
+    for (BiodataGridPane* pane : {m_training, m_work}) {
+        if (isEditing())
+            pane->enterEditing();
+        else
+            pane->endEntry();
+    }
+}
+
+void BiodataWindow::LoadTrainingGrid()
+{
+    m_training->load();
+}
+
+void BiodataWindow::LoadWorkExpGrid()
+{
+    m_work->load();
 }
 
 bool BiodataWindow::refuse(const QString& text, QWidget* control)
@@ -303,6 +321,8 @@ void BiodataWindow::clearPerson()
     m_filling = false;
     txtFName->clear();
     resetRecord();
+    m_training->clear();
+    m_work->clear();
     applyMode();
 }
 
@@ -323,6 +343,8 @@ void BiodataWindow::loadPerson(bool chosen)
     bool found = false;
     if (!loadRecord(*key, &found))
         return;
+    LoadTrainingGrid();
+    LoadWorkExpGrid();
     txtFName->setText(m_person->name);
     showPerson(*m_person, chosen || !found);
     applyMode();
@@ -385,7 +407,20 @@ void BiodataWindow::cmdSave_Click()
 
 bool BiodataWindow::validateAll()
 {
-    return validateRecord();
+    if (!m_training->commitEdit() || !m_work->commitEdit() || !validateRecord())
+        return false;
+    // Every new or changed row of both grids, whichever row is current.
+    for (BiodataGridPane* pane : {m_training, m_work}) {
+        Refusal refusal;
+        const int row = pane->firstRefusedRow(&refusal);
+        if (row < 0)
+            continue;
+        showRefusal(refusal);
+        SSTabBioData->setCurrentIndex(pane == m_training ? 1 : 2);
+        pane->showRow(row);
+        return false;
+    }
+    return true;
 }
 
 bool BiodataWindow::saveAll()
@@ -393,13 +428,14 @@ bool BiodataWindow::saveAll()
     const std::optional<BiodataKey> key = boundKey();
     if (!key)
         return false;
-    BiodataStore::GridChanges training;
-    BiodataStore::GridChanges work;
     DbError e;
-    if (!saveRecord(m_store, *key, training, work, &e)) {
+    if (!saveRecord(*key, m_training->changes(), m_work->changes(), &e)) {
         ShowDbError(e);
         return false;
     }
+    // The rows are read again: new rows show with their numbers.
+    LoadTrainingGrid();
+    LoadWorkExpGrid();
     MsgBox(t::kSaved, vb::Information);
     return true;
 }

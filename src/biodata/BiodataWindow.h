@@ -23,6 +23,7 @@ class BiodataGridPane;
 class DataCombo;
 class EditGuard;
 class FormFrame;
+class GridMenu;
 
 // What a window's first tab and its store calls differ in; everything else is the shared window.
 struct BiodataConfig
@@ -75,6 +76,14 @@ public:
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
+    GridMenu* mnugrid = nullptr;
+
+    BiodataGridPane* trainingGrid() const { return m_training; }
+    BiodataGridPane* workGrid() const { return m_work; }
+
+    // The grid procedures: read the bound person's rows again (pending changes dropped).
+    void LoadTrainingGrid();
+    void LoadWorkExpGrid();
 
 public slots:
     void cmdListRef_Click();
@@ -108,9 +117,8 @@ protected:
     // The window's checks before a save: false after telling the user (first tab, focus).
     virtual bool validateRecord() = 0;
     // Writes the record and the grid changes in one transaction.
-    virtual bool saveRecord(BiodataStore& store, const BiodataKey& key,
-                            const BiodataStore::GridChanges& training, const BiodataStore::GridChanges& work,
-                            DbError* error) = 0;
+    virtual bool saveRecord(const BiodataKey& key, const BiodataStore::GridChanges& training,
+                            const BiodataStore::GridChanges& work, DbError* error) = 0;
     // The control that takes the focus at Edit.
     virtual QWidget* firstEditControl() const = 0;
 
@@ -126,6 +134,7 @@ private:
     void buildCommandBar(FormFrame& frame);
     void setUpGuard();
     void applyMode();
+    void modeChanged();
 
     // Binds nothing: no person, no serials, the record and the grids emptied.
     void clearPerson();

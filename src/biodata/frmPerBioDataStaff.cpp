@@ -163,11 +163,10 @@ StaffBiodata frmPerBioDataStaff::stampStaff() const
     return s;
 }
 
-bool frmPerBioDataStaff::saveRecord(BiodataStore& store, const BiodataKey& key,
-                                    const BiodataStore::GridChanges& training,
-                                    const BiodataStore::GridChanges& work, DbError* error)
+bool frmPerBioDataStaff::SaveStaffBiodata(const BiodataKey& key, const BiodataStore::GridChanges& training,
+                                          const BiodataStore::GridChanges& work, DbError* error)
 {
-    return store.saveStaff(key, stampStaff(), training, work, gstrUserId, error);
+    return store().saveStaff(key, stampStaff(), training, work, gstrUserId, error);
 }
 
 } // namespace vek

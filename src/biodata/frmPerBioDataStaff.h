@@ -31,6 +31,9 @@ public:
     QLineEdit* txtMaxSize = nullptr;
 
     bool LoadStaffBiodata(const BiodataKey& key, bool* found);
+    // Writes the staff member's row with the grid changes in one transaction.
+    bool SaveStaffBiodata(const BiodataKey& key, const BiodataStore::GridChanges& training,
+                          const BiodataStore::GridChanges& work, DbError* error);
 
 protected:
     void buildPersonalTab(QWidget* tab) override;
@@ -39,8 +42,11 @@ protected:
     void showPerson(const PersonRow&, bool) override {}
     void enableRecord(bool editing) override;
     bool validateRecord() override { return true; }
-    bool saveRecord(BiodataStore& store, const BiodataKey& key, const BiodataStore::GridChanges& training,
-                    const BiodataStore::GridChanges& work, DbError* error) override;
+    bool saveRecord(const BiodataKey& key, const BiodataStore::GridChanges& training,
+                    const BiodataStore::GridChanges& work, DbError* error) override
+    {
+        return SaveStaffBiodata(key, training, work, error);
+    }
     QWidget* firstEditControl() const override;
 
 private:

@@ -349,11 +349,10 @@ DirectorBiodata frmPersonalBioData::stampDirector() const
     return d;
 }
 
-bool frmPersonalBioData::saveRecord(BiodataStore& store, const BiodataKey& key,
-                                    const BiodataStore::GridChanges& training,
-                                    const BiodataStore::GridChanges& work, DbError* error)
+bool frmPersonalBioData::SaveDirectorBiodata(const BiodataKey& key, const BiodataStore::GridChanges& training,
+                                             const BiodataStore::GridChanges& work, DbError* error)
 {
-    return store.saveDirector(key, stampDirector(), training, work, gstrUserId, error);
+    return store().saveDirector(key, stampDirector(), training, work, gstrUserId, error);
 }
 
 } // namespace vek

@@ -55,6 +55,9 @@ public:
     // The procedures of the first tab.
     bool LoadDirectorBiodata(const BiodataKey& key, bool* found);
     bool ValidateDirectorBiodata();
+    // Writes the person's row with the grid changes in one transaction.
+    bool SaveDirectorBiodata(const BiodataKey& key, const BiodataStore::GridChanges& training,
+                             const BiodataStore::GridChanges& work, DbError* error);
 
 protected:
     void buildPersonalTab(QWidget* tab) override;
@@ -63,8 +66,11 @@ protected:
     void showPerson(const PersonRow& person, bool withNationality) override;
     void enableRecord(bool editing) override;
     bool validateRecord() override { return ValidateDirectorBiodata(); }
-    bool saveRecord(BiodataStore& store, const BiodataKey& key, const BiodataStore::GridChanges& training,
-                    const BiodataStore::GridChanges& work, DbError* error) override;
+    bool saveRecord(const BiodataKey& key, const BiodataStore::GridChanges& training,
+                    const BiodataStore::GridChanges& work, DbError* error) override
+    {
+        return SaveDirectorBiodata(key, training, work, error);
+    }
     QWidget* firstEditControl() const override;
 
 private:

@@ -35,19 +35,6 @@ namespace {
 // Marks a list item added only to show a stored code that is no longer active.
 constexpr int kShownOnlyRole = Qt::UserRole + 1;
 
-// A small magnifier for the search button.
-QIcon searchIcon()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x20, 0x20, 0x60), 2));
-    p.drawEllipse(QRectF(2, 2, 8, 8));
-    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
-    return QIcon(pixmap);
-}
-
 void setTextColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
 {
     QPalette palette = w->palette();

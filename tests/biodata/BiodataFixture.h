@@ -75,23 +75,25 @@ inline qint64 rows(const QString& table, const QString& where = QStringLiteral("
 
 namespace vek::test::biodata {
 
-// A trigger that refuses every insert into `table` with the text "refused by the test".
-inline void refuseInserts(const QString& table)
+// A trigger named refuse_<table> that refuses every insert into `table` (or another event, such as
+// DELETE) with the text "refused by the test".
+inline void refuseInserts(const QString& table, const QString& event = QStringLiteral("INSERT"))
 {
     DbError e;
     if (cnVEK().engine() == Engine::SQLite) {
-        cnVEK().exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1"
+        cnVEK().exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1"
                                     " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
-                         .arg(table),
+                         .arg(table, event),
                      {}, &e);
     } else {
-        cnVEK().exec(QStringLiteral("CREATE FUNCTION refuse_insert() RETURNS trigger LANGUAGE plpgsql AS"
-                                    " $$ BEGIN RAISE EXCEPTION 'refused by the test'; END $$"),
-                     {}, &e);
+        cnVEK().exec(
+            QStringLiteral("CREATE OR REPLACE FUNCTION refuse_insert() RETURNS trigger LANGUAGE plpgsql AS"
+                           " $$ BEGIN RAISE EXCEPTION 'refused by the test'; END $$"),
+            {}, &e);
         if (!e)
-            cnVEK().exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1"
+            cnVEK().exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1"
                                         " FOR EACH ROW EXECUTE FUNCTION refuse_insert()")
-                             .arg(table),
+                             .arg(table, event),
                          {}, &e);
     }
     if (e)

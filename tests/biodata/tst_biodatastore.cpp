@@ -141,13 +141,6 @@ void TestBiodataStore::theApplicationIsFoundAtTheLocationWhateverTheCase()
     QVERIFY(!e);
     // A temporary registration is not offered in the list but is found when searched.
     QVERIFY(store.findApplication(QStringLiteral("LOC1"), QStringLiteral("REF/2")));
-    // Of two applications of one reference, the latest received is the one.
-    sql(QStringLiteral(
-        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName,"
-        " dAppRecptDate, npApplTypeId, nCategoryId) VALUES ('LOC1', 7, 2, 'REF/1', 'Acme Upgrade',"
-        " '2026-06-01', 12, 1)"));
-    QCOMPARE(store.findApplication(QStringLiteral("LOC1"), QStringLiteral("REF/1"))->appName,
-             QStringLiteral("Acme Upgrade"));
 }
 
 void TestBiodataStore::theReferenceListOffersTheLocationsLocalApplications()

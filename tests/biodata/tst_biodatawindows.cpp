@@ -2,9 +2,9 @@
 // director's checks, the "NA" texts, the staff figures, nothing of one person carried to the next,
 // towns by id, the bound application and person, Delete and the close refusal.
 
+#include "BiodataDriver.h"
 #include "BiodataFixture.h"
 #include "TestSupport.h"
-#include "WindowDriver.h"
 
 #include "biodata/BiodataTexts.h"
 #include "biodata/frmPerBioDataStaff.h"
@@ -31,49 +31,7 @@ void registerBiodata();
 
 namespace {
 
-const QString kDirector = QStringLiteral("frmPersonalBioData");
-const QString kStaff = QStringLiteral("frmPerBioDataStaff");
-
-struct Window : test::WindowDriver
-{
-    std::unique_ptr<BiodataWindow> w;
-    explicit Window(const QString& name) : w(test::openRegistered<BiodataWindow>(name))
-    {
-        setWindow(w.get());
-    }
-    BiodataWindow* operator->() const { return w.get(); }
-
-    void search(const QString& ref)
-    {
-        control<QLineEdit>("txtRefNo")->setText(ref);
-        click("cmdSearch");
-    }
-    void choose(const QString& combo, const QString& text)
-    {
-        auto* c = control<QComboBox>(combo);
-        c->setCurrentIndex(c->findText(text));
-    }
-    void type(const QString& name, const QString& text) { control<QLineEdit>(name)->setText(text); }
-    // Types into an editable combo without choosing from its list.
-    void typeInCombo(const QString& combo, const QString& text)
-    {
-        control<QComboBox>(combo)->setEditText(text);
-    }
-    QString text(const QString& name) const { return control<QLineEdit>(name)->text(); }
-    QString comboText(const QString& name) const { return control<QComboBox>(name)->currentText(); }
-};
-
-// Fills every required field of the director's first tab.
-void fillRequired(Window& w)
-{
-    w.type(QStringLiteral("txtRAHno"), QStringLiteral("12"));
-    w.type(QStringLiteral("txtRAStreet"), QStringLiteral("Main Street"));
-    w.choose(QStringLiteral("dcbRACountry"), QStringLiteral("Borland"));
-    w.choose(QStringLiteral("dcbRACity"), QStringLiteral("Port Town"));
-    w.type(QStringLiteral("txtPAPobox"), QStringLiteral("PO 9"));
-    w.choose(QStringLiteral("dcbPACountry"), QStringLiteral("Arland"));
-    w.choose(QStringLiteral("dcbPATown"), QStringLiteral("Hill Town"));
-}
+using Window = BiodataDriver;
 
 QString biodataValue(const QString& column, qint64 sno = 101)
 {
@@ -104,12 +62,14 @@ private slots:
     void staffFiguresAreReadAsNumbers();
     void aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious();
     void theTownChosenUnderTheAddressCountryIsStored();
+    void theNationalityShownFollowsHowThePersonWasChosen();
     void meetQualificationsIsOpenForTheTechnicalDirectorOnly();
     void aSearchThatBindsNoPersonLeavesEditAndDeleteRefusing();
     void saveAndDeleteUseTheBoundApplicationNotTheBoxText();
     void theReferencePickListOffersLocalApplicationsAndSearches();
     void thePersonPickListChoosesAPerson();
     void deleteAsksThenRemovesAndKeepsThePerson();
+    void aRefusedDeleteShowsTheReasonAndDeletesNothing();
     void closingIsRefusedWhileEditing();
 };
 
@@ -347,6 +307,36 @@ void TestBiodataWindows::theTownChosenUnderTheAddressCountryIsStored()
     QCOMPARE(w.control<QComboBox>("dcbRACity")->count(), 2);
 }
 
+void TestBiodataWindows::theNationalityShownFollowsHowThePersonWasChosen()
+{
+    // Ada's shareholder row says Arland; her biodata will say Borland.
+    test::Messages messages;
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    QCOMPARE(w.comboText(QStringLiteral("dcbCountry")), QStringLiteral("Arland"));
+    w.click("cmdEdit");
+    w.choose(QStringLiteral("dcbCountry"), QStringLiteral("Borland"));
+    fillRequired(w);
+    w.click("cmdSave");
+    QCOMPARE(number(QStringLiteral("SELECT nCountryId FROM regPBDtls WHERE npSno = 101")), kBorland);
+    // Chosen from the serials: the shareholder row's; after a search or Cancel: the biodata's.
+    w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("102"));
+    w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("101"));
+    QCOMPARE(w.comboText(QStringLiteral("dcbCountry")), QStringLiteral("Arland"));
+    w.click("cmdEdit");
+    w.click("cmdCancel");
+    QCOMPARE(w.comboText(QStringLiteral("dcbCountry")), QStringLiteral("Borland"));
+    w.search(QStringLiteral("REF/1"));
+    QCOMPARE(w.comboText(QStringLiteral("dcbCountry")), QStringLiteral("Borland"));
+    // A person row without shares shows empty boxes.
+    sql(QStringLiteral(
+        "UPDATE regTFURegShareholders SET nPerShares = NULL, nNoOfShares = NULL WHERE npSno = 101"));
+    w.search(QStringLiteral("REF/1"));
+    QVERIFY(w.text(QStringLiteral("txtPerShares")).isEmpty());
+    QVERIFY(w.text(QStringLiteral("txtNoOfShares")).isEmpty());
+    QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Ada B Cole"));
+}
+
 void TestBiodataWindows::meetQualificationsIsOpenForTheTechnicalDirectorOnly()
 {
     test::Messages messages;
@@ -495,6 +485,29 @@ void TestBiodataWindows::deleteAsksThenRemovesAndKeepsThePerson()
     QVERIFY(w.text(QStringLiteral("txtYrExp")).isEmpty());
     QCOMPARE(w.comboText(QStringLiteral("cmbCntrctId")), QStringLiteral("201"));
     QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Fay Green"));
+}
+
+void TestBiodataWindows::aRefusedDeleteShowsTheReasonAndDeletesNothing()
+{
+    test::Messages messages;
+    Window w(kStaff);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    w.type(QStringLiteral("txtYrExp"), QStringLiteral("5"));
+    w.click("cmdSave");
+    sql(QStringLiteral("INSERT INTO regStaffTrgDet (cpLocCode, npCtrId, vfkRefNo, nfkShareID, vInstName)"
+                       " VALUES ('LOC1', 7, 'REF/1', 201, 'Poly')"));
+    refuseInserts(QStringLiteral("regStaffWrkExp"), QStringLiteral("DELETE"));
+    sql(QStringLiteral("INSERT INTO regStaffWrkExp (cpLocCode, npCtrId, vfkRefNo, nfkShareID, vEmployer)"
+                       " VALUES ('LOC1', 7, 'REF/1', 201, 'Acme')"));
+    messages.clear();
+    messages.answer(vb::Yes);
+    w.click("cmdDelete");
+    QCOMPARE(messages.count(), 2);
+    QVERIFY(messages.last().text.contains(QStringLiteral("refused by the test")));
+    QCOMPARE(rows(QStringLiteral("regStaffPbDtls")), 1);
+    QCOMPARE(rows(QStringLiteral("regStaffTrgDet")), 1);
+    QCOMPARE(w.text(QStringLiteral("txtYrExp")), QStringLiteral("5"));
 }
 
 void TestBiodataWindows::closingIsRefusedWhileEditing()

@@ -15,6 +15,8 @@
 #include "Generator.h"
 #include "applicant/ApplicantDetailsStore.h"
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
+#include "biodata/BiodataStore.h"
+#include "biodata/frmPersonalBioData.h"
 #include "board/BoardStatus.h"
 
 #include "platform/db/SqlValues.h"
@@ -359,6 +361,28 @@ void printLine(const Line& l)
     std::fflush(stdout);
 }
 
+// Opens a pick list through `open` and times it: to the list shown with its first rows painted,
+// and to every row in the list; `rows` gets the number of rows listed.
+void timePickList(const std::function<void()>& open, double* shown, double* loaded, int* rows)
+{
+    QElapsedTimer t;
+    setDialogResponder([&](QDialog* d) {
+        auto* lov = qobject_cast<frmLOV*>(d);
+        if (!lov)
+            return int(QDialog::Rejected);
+        d->grab();
+        *shown = seconds(t);
+        lov->ListOfValues1->loadAll();
+        *loaded = seconds(t);
+        *rows = lov->ListOfValues1->msfLOV->rows() - 1;
+        lov->ListOfValues1->cmdCancel_Click();
+        return int(QDialog::Rejected);
+    });
+    t.start();
+    open();
+    setDialogResponder({});
+}
+
 // The pick list of reference numbers, as the reference dialog's list button opens it: to the list
 // shown with its first rows painted, and to every row in the list.
 void benchPickList(const Target& target, int runs)
@@ -373,24 +397,9 @@ void benchPickList(const Target& target, int runs)
     int rows = 0;
     for (int run = 0; run < runs; ++run) {
         frmContDetrpt dialog;
-        QElapsedTimer t;
         double shown = 0;
         double loaded = 0;
-        setDialogResponder([&](QDialog* d) {
-            auto* lov = qobject_cast<frmLOV*>(d);
-            if (!lov)
-                return int(QDialog::Rejected);
-            d->grab();
-            shown = seconds(t);
-            lov->ListOfValues1->loadAll();
-            loaded = seconds(t);
-            rows = lov->ListOfValues1->msfLOV->rows() - 1;
-            lov->ListOfValues1->cmdCancel_Click();
-            return int(QDialog::Rejected);
-        });
-        t.start();
-        dialog.cmdList_Click();
-        setDialogResponder({});
+        timePickList([&] { dialog.cmdList_Click(); }, &shown, &loaded, &rows);
         first.program << shown;
         all.program << loaded;
         QElapsedTimer r;
@@ -650,6 +659,36 @@ void benchMisReports(const Target& target, int runs)
     cnVEK().close();
 }
 
+// The reference pick list of the biodata windows, as their list button opens it (to the list
+// shown, and to every row in it), against the same statement in the database's own client.
+void benchBiodataList(const Target& target, int runs)
+{
+    Line first{QStringLiteral("biodata list, first show"), {}, {}, {}};
+    Line all{QStringLiteral("biodata list, all rows"), {}, {}, {}};
+    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    const QString script =
+        inlined(BiodataStore::referenceListSql(), {QStringLiteral("HQ")}) + QLatin1Char(';');
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        frmPersonalBioData window;
+        double shown = 0;
+        double loaded = 0;
+        timePickList([&] { window.cmdListRef_Click(); }, &shown, &loaded, &rows);
+        first.program << shown;
+        all.program << loaded;
+        const double raw = clientSeconds(target, script);
+        first.raw << raw;
+        all.raw << raw;
+    }
+    all.extra = QStringLiteral("%1 rows").arg(rows);
+    printLine(first);
+    printLine(all);
+    cnVEK().close();
+}
+
 // The four pending lists of the board windows, through the program and as their one statement.
 void benchBoardLists(const Target& target, int runs)
 {
@@ -751,9 +790,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption only(
         QStringLiteral("only"),
         QStringLiteral(
-            "Measurements to run: picklist,report,recordset,sweep,startup,boardlists,misreports,applicant."),
+            "Measurements to run: "
+            "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,biodatalist."),
         QStringLiteral("names"),
-        QStringLiteral("picklist,report,recordset,sweep,startup,boardlists,misreports,applicant"));
+        QStringLiteral(
+            "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,biodatalist"));
     const QCommandLineOption child(QStringLiteral("child"), QStringLiteral("(internal)"),
                                    QStringLiteral("what"));
     const QCommandLineOption childSource(QStringLiteral("source"), QStringLiteral("(internal)"),
@@ -819,6 +860,8 @@ int main(int argc, char* argv[])
             benchBoardLists(target, r);
         if (wanted.contains(QLatin1String("misreports")))
             benchMisReports(target, r);
+        if (wanted.contains(QLatin1String("biodatalist")))
+            benchBiodataList(target, r);
         if (wanted.contains(QLatin1String("sweep")) || wanted.contains(QLatin1String("startup")))
             benchSweep(target, work.path(), r, wanted.contains(QLatin1String("startup")));
     }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -20,6 +21,18 @@ QFont formFont(double points)
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(points);
     return f;
+}
+
+QIcon searchIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x60), 2));
+    p.drawEllipse(QRectF(2, 2, 8, 8));
+    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+    return QIcon(pixmap);
 }
 
 QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "Twips.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QMargins>
 #include <QSize>
@@ -42,6 +43,9 @@ struct Command
     QString text;
     QString toolTip;
 };
+
+// The small magnifier of the search buttons.
+QIcon searchIcon();
 
 // The heading of a window: a centred label in Arial 14.25, dark blue, named `name`.
 QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent);
