@@ -579,7 +579,9 @@ bool AppDetailTables::deleteRows(Transaction& transaction, DetailTable table, co
                                  const QList<qint64>& serials, DbError* error) const
 {
     const DetailTableSpec& s = spec(table);
-    if (s.serialColumn.isEmpty())
+    const QString by =
+        s.serialColumn.isEmpty() && s.itemColumns.size() == 1 ? s.itemColumns.constFirst() : s.serialColumn;
+    if (by.isEmpty())
         return setError(error, DbError::make(DbErrorKind::Invalid,
                                              QStringLiteral("%1 has no serial to delete by.").arg(s.table)));
     if (!key.isValid() || serials.isEmpty())
@@ -588,7 +590,7 @@ bool AppDetailTables::deleteRows(Transaction& transaction, DetailTable table, co
         return setError(error, transaction.error());
     QVariantList values;
     QString where = keyCondition(s, key, LocationScope::KeyLocation, QString(), &values);
-    where += QStringLiteral(" AND %1 IN (%2)").arg(s.serialColumn, placeholders(int(serials.size())));
+    where += QStringLiteral(" AND %1 IN (%2)").arg(by, placeholders(int(serials.size())));
     for (qint64 serial : serials)
         values << serial;
     return transaction.connection().exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(s.table, where),

@@ -192,7 +192,8 @@ public:
                    int* deleted = nullptr, DbError* error = nullptr,
                    LocationScope scope = LocationScope::KeyLocation) const;
 
-    // Deletes the rows of `key` whose serials are listed, in the caller's transaction.
+    // Deletes the rows of `key` whose serials are listed (a table without serials and with one
+    // item column: whose items are listed), in the caller's transaction.
     bool deleteRows(Transaction& transaction, DetailTable table, const AppDetailKey& key,
                     const QList<qint64>& serials, DbError* error = nullptr) const;
 

@@ -44,7 +44,7 @@ std::optional<ApplicationHeader> ApplicantDetailsStore::search(const QString& re
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
                    QStringLiteral("SELECT a.vAppName, cl.vClassDesc, t.vTypeDesc, st.vTypeDesc, c.vCatDesc, "
-                                  "a.nCategoryId FROM regProcessing a "
+                                  "a.nCategoryId, a.nTypeId FROM regProcessing a "
                                   "LEFT JOIN regContrClass cl ON cl.npClassId = a.nClassApplied "
                                   "LEFT JOIN regContrTypes t ON t.npTypeId = a.nTypeId "
                                   "LEFT JOIN regContrTypes st ON st.npTypeId = a.nSubTypeId "
@@ -62,6 +62,7 @@ std::optional<ApplicationHeader> ApplicantDetailsStore::search(const QString& re
     h.subType = textOf(q.value(3));
     h.category = textOf(q.value(4));
     h.categoryId = idOf(q.value(5));
+    h.mainTypeId = idOf(q.value(6));
     return h;
 }
 

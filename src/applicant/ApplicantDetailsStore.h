@@ -21,6 +21,7 @@ struct ApplicationHeader
     QString subType;
     QString category;
     QVariant categoryId;
+    QVariant mainTypeId; // the contractor main type (nTypeId); null when the row has none
 };
 
 // The firm profile: the one regfUDtls row of an application. Ids are kept as ids (null: none),
@@ -90,7 +91,8 @@ public:
     bool save(const AppDetailKey& key, const FirmProfile& profile, const QList<DetailChanges>& grids,
               const DetailStamp& stamp, DbError* error = nullptr) const;
 
-    // Deletes one stored row of `key` by its serial, at once, in its own transaction.
+    // Deletes one stored row of `key` by its serial (or its one item), at once, in its own
+    // transaction.
     bool deleteRow(DetailTable table, const AppDetailKey& key, qint64 serial, DbError* error = nullptr) const;
 
     // A technical director of these names at the location (the lowest serial), with the name of

@@ -27,6 +27,13 @@ std::optional<Refusal> refuse(const QString& text)
     return Refusal{text, sectiontext::kCheckTitle};
 }
 
+// The field that tells a stored row apart: its serial, or the one item column of a table
+// without serials.
+QString rowKeyField(const DetailTableSpec& spec)
+{
+    return spec.serialColumn.isEmpty() ? spec.itemColumns.value(0) : spec.serialColumn;
+}
+
 void applyPolicy(DetailGridSection* s, const SectionPolicy& policy)
 {
     EditableDetailGrid::Policy grid = policy.grid;
@@ -46,12 +53,10 @@ DetailGridSection::DetailGridSection(Connection& connection, DetailTable table, 
     m_view->setCheckOnRowChange(true);
     m_view->setCheckOnLeaving(true);
     m_view->setDetailModel(m_model);
-    const DetailTableSpec& spec = AppDetailTables::spec(table);
-    m_model->setKeyField(spec.serialColumn);
+    m_model->setKeyField(rowKeyField(AppDetailTables::spec(table)));
     m_model->setDeleteKind(GridModel::DeleteKind::AtOnce);
-    m_model->setDeleter([this](int, const QVariant& serial, DbError* e) {
-        return ApplicantDetailsStore(m_cn).deleteRow(m_table, m_key ? m_key() : AppDetailKey(),
-                                                     serial.toLongLong(), e);
+    m_model->setDeleter([this](int, const QVariant& stored, DbError* e) {
+        return ApplicantDetailsStore(m_cn).deleteRow(m_table, key(), stored.toLongLong(), e);
     });
 }
 
@@ -59,8 +64,13 @@ DetailGridSection::~DetailGridSection() = default;
 
 void DetailGridSection::setBlankAs(const QStringList& fields, const QString& text)
 {
-    m_blankFields = fields;
-    m_blankText = text;
+    for (const QString& f : fields)
+        setStoreRule(f, [text](const QVariant& v) { return blank(v) ? QVariant(text) : v; });
+}
+
+void DetailGridSection::setStoreRule(const QString& field, StoreRule rule)
+{
+    m_storeRules.insert(field.toLower(), std::move(rule));
 }
 
 bool DetailGridSection::load(const AppDetailKey& key, DbError* error)
@@ -78,30 +88,38 @@ bool DetailGridSection::load(const AppDetailKey& key, DbError* error)
 DetailChanges DetailGridSection::changes() const
 {
     const DetailTableSpec& spec = AppDetailTables::spec(m_table);
+    const QString keyField = rowKeyField(spec);
     DetailChanges out{m_table, {}};
-    QStringList fields = spec.columns;
+    QStringList fields = spec.itemColumns + spec.columns;
     if (!spec.serialColumn.isEmpty())
         fields << spec.serialColumn;
     for (int row : m_model->changedRows()) {
         DetailRow r;
-        r.state = m_model->rowStatus(row) == Recordset::RowStatus::New ? DetailRowState::New
-                                                                       : DetailRowState::Changed;
+        const bool isNew = m_model->rowStatus(row) == Recordset::RowStatus::New;
+        r.state = isNew ? DetailRowState::New : DetailRowState::Changed;
         for (const QString& f : std::as_const(fields)) {
-            if (m_rs->fieldIndex(f) < 0)
+            if (m_rs->fieldIndex(f) < 0 || m_untouched.contains(f, Qt::CaseInsensitive))
                 continue;
             QVariant v = m_rs->valueAt(row, f);
-            if (m_blankFields.contains(f, Qt::CaseInsensitive) && blank(v))
-                v = m_blankText;
+            if (const StoreRule rule = m_storeRules.value(f.toLower()))
+                v = rule(v);
             r.values.insert(f, v);
+        }
+        if (isNew) {
+            for (auto it = m_insertValues.constBegin(); it != m_insertValues.constEnd(); ++it)
+                r.values.insert(it.key(), it.value());
         }
         if (!spec.serialColumn.isEmpty())
             r.values.insert(spec.serialColumn, m_model->storedKey(row));
+        else if (!isNew)
+            r.storedItem = {m_model->storedKey(row)};
         out.rows << r;
     }
-    for (const QVariant& serial : m_model->deletedKeys()) {
+    for (const QVariant& stored : m_model->deletedKeys()) {
         DetailRow r;
         r.state = DetailRowState::Deleted;
-        r.values.insert(spec.serialColumn, serial);
+        r.values.insert(keyField, stored);
+        r.storedItem = {stored};
         out.rows << r;
     }
     return out;

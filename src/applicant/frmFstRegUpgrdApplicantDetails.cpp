@@ -125,8 +125,10 @@ void frmFstRegUpgrdApplicantDetails::buildTabs(QVBoxLayout* body)
     SSTabEvalInspAppDetails->setObjectName(QStringLiteral("SSTabEvalInspAppDetails"));
     SSTabEvalInspAppDetails->addTab(buildProfileTab(), applicanttext::kTabs.at(0));
     SSTabEvalInspAppDetails->addTab(buildFinanceTab(), applicanttext::kTabs.at(1));
-    for (int t = 2; t < applicanttext::kTabs.size(); ++t)
-        SSTabEvalInspAppDetails->addTab(new QWidget(this), applicanttext::kTabs.at(t));
+    SSTabEvalInspAppDetails->addTab(buildOfficeTab(), applicanttext::kTabs.at(2));
+    SSTabEvalInspAppDetails->addTab(buildStaffTab(), applicanttext::kTabs.at(3));
+    SSTabEvalInspAppDetails->addTab(buildEquipmentTab(), applicanttext::kTabs.at(4));
+    SSTabEvalInspAppDetails->addTab(buildRefereeTab(), applicanttext::kTabs.at(5));
     body->addWidget(SSTabEvalInspAppDetails, 1);
 
     gridMenu = new GridMenu(this);
@@ -226,7 +228,7 @@ QWidget* frmFstRegUpgrdApplicantDetails::buildProfileTab()
                     Recordset::Lock::ReadOnly);
     dcbClass->setRowSource(m_classes.get(), QStringLiteral("vClassDesc"), QStringLiteral("npClassId"));
 
-    SectionPolicy policy;
+    const SectionPolicy policy = sectionPolicy();
     Connection& cn = cnVEK();
     bankers = makeBankersSection(cn, tab, policy);
     places = makePlacesSection(cn, tab, policy);
@@ -268,16 +270,79 @@ QWidget* frmFstRegUpgrdApplicantDetails::buildProfileTab()
     return tab;
 }
 
+SectionPolicy frmFstRegUpgrdApplicantDetails::sectionPolicy() const
+{
+    SectionPolicy policy;
+    policy.mainType = [this] { return m_mainType; };
+    return policy;
+}
+
+namespace {
+
+// A tab of grids, each under its caption (the caption's mnemonic moves into its grid).
+QWidget* gridTab(QWidget* tab, const QList<std::pair<QString, QWidget*>>& grids)
+{
+    auto* column = new QVBoxLayout(tab);
+    for (const auto& [caption, grid] : grids) {
+        auto* label = new QLabel(caption, tab);
+        label->setBuddy(grid);
+        column->addWidget(label);
+        column->addWidget(grid, 1);
+    }
+    return tab;
+}
+
+} // namespace
+
 QWidget* frmFstRegUpgrdApplicantDetails::buildFinanceTab()
 {
     auto* tab = new QWidget(this);
-    auto* form = new QFormLayout(tab);
+    turnover = makeTurnoverSection(cnVEK(), tab, sectionPolicy());
+    fixedAssets = makeFixedAssetsSection(cnVEK(), tab, sectionPolicy());
+    gridTab(tab, {{QStringLiteral("&Annual turnover for the last three Years : "), turnover->view()},
+                  {QStringLiteral("Company's Fixed &Assets : "), fixedAssets->view()}});
+    auto* form = new QFormLayout;
     txtBankCash = box(QStringLiteral("txtBankCash"), QStringLiteral("Enter the Cash in Bank"), tab, true);
     txtStockPrice = box(QStringLiteral("txtStockPrice"),
                         QStringLiteral("Enter the Stock & other Securities at Market Price"), tab, true);
     form->addRow(QStringLiteral("&Cash in Bank :"), txtBankCash);
     form->addRow(QStringLiteral("&Stock && Other Securities at Market Price : "), txtStockPrice);
+    static_cast<QVBoxLayout*>(tab->layout())->addLayout(form);
     return tab;
+}
+
+QWidget* frmFstRegUpgrdApplicantDetails::buildOfficeTab()
+{
+    auto* tab = new QWidget(this);
+    office = makeOfficeSection(cnVEK(), tab, sectionPolicy());
+    return gridTab(tab, {{QStringLiteral("Office && Service Facilities :"), office->view()}});
+}
+
+QWidget* frmFstRegUpgrdApplicantDetails::buildStaffTab()
+{
+    auto* tab = new QWidget(this);
+    staff = makeStaffSection(cnVEK(), tab, sectionPolicy());
+    return gridTab(tab, {{QStringLiteral("Key Staff :"), staff->view()}});
+}
+
+QWidget* frmFstRegUpgrdApplicantDetails::buildEquipmentTab()
+{
+    auto* tab = new QWidget(this);
+    plant = makePlantSection(cnVEK(), tab, sectionPolicy());
+    safetyGear = makeSafetyGearSection(cnVEK(), tab, sectionPolicy());
+    return gridTab(tab, {{QStringLiteral("Plant && Equipment :"), plant->view()},
+                         {QStringLiteral("Safety Gear :"), safetyGear->view()}});
+}
+
+QWidget* frmFstRegUpgrdApplicantDetails::buildRefereeTab()
+{
+    auto* tab = new QWidget(this);
+    referees = makeRefereesSection(cnVEK(), tab, sectionPolicy());
+    firmExp = makeFirmExpSection(cnVEK(), tab, sectionPolicy());
+    seminars = makeSeminarsSection(cnVEK(), tab, sectionPolicy());
+    return gridTab(tab, {{QStringLiteral("Referee Details"), referees->view()},
+                         {QStringLiteral("Firm's Experience"), firmExp->view()},
+                         {QStringLiteral("Details of Seminars, Attended if any"), seminars->view()}});
 }
 
 void frmFstRegUpgrdApplicantDetails::buildCommandBar(FormFrame& frame)
@@ -370,12 +435,14 @@ void frmFstRegUpgrdApplicantDetails::showHeader(const ApplicationHeader& h)
     txtCntrctCat->setText(h.category);
     txtCntrctSubType->setText(h.subType);
     m_shown.categoryId = h.categoryId;
+    m_mainType = h.mainTypeId;
 }
 
 void frmFstRegUpgrdApplicantDetails::clearHeader()
 {
     for (QLineEdit* e : {txtFirmName, txtClassApplied, txtCntrctType, txtCntrctCat, txtCntrctSubType})
         e->clear();
+    m_mainType.clear();
 }
 
 void frmFstRegUpgrdApplicantDetails::ListOpenApplications()
@@ -413,16 +480,52 @@ void frmFstRegUpgrdApplicantDetails::ListOpenApplications()
 
 void frmFstRegUpgrdApplicantDetails::LoadAppProfile()
 {
+    loadSections({bankers, shareholders, places});
     DbError e;
-    for (DetailGridSection* s : sections()) {
-        if (!s->load(m_key, &e))
-            ShowDbError(e);
-        s->model()->endEntry();
-    }
     const std::optional<FirmProfile> profile = m_store.loadProfile(m_key, &e);
     if (e)
         ShowDbError(e);
     showProfile(profile);
+    LoadFinanceGrids();
+    LoadOfficeGrid();
+    LoadStaffGrid();
+    LoadEquipmentGrids();
+    LoadRefereeGrids();
+}
+
+void frmFstRegUpgrdApplicantDetails::loadSections(const QList<DetailGridSection*>& list)
+{
+    for (DetailGridSection* s : list) {
+        DbError e;
+        if (!s->load(m_key, &e))
+            ShowDbError(e);
+        s->model()->endEntry();
+    }
+}
+
+void frmFstRegUpgrdApplicantDetails::LoadFinanceGrids()
+{
+    loadSections({turnover, fixedAssets});
+}
+
+void frmFstRegUpgrdApplicantDetails::LoadOfficeGrid()
+{
+    loadSections({office});
+}
+
+void frmFstRegUpgrdApplicantDetails::LoadStaffGrid()
+{
+    loadSections({staff});
+}
+
+void frmFstRegUpgrdApplicantDetails::LoadEquipmentGrids()
+{
+    loadSections({plant, safetyGear});
+}
+
+void frmFstRegUpgrdApplicantDetails::LoadRefereeGrids()
+{
+    loadSections({firmExp, referees, seminars});
 }
 
 void frmFstRegUpgrdApplicantDetails::showProfile(const std::optional<FirmProfile>& loaded)
@@ -561,7 +664,10 @@ bool frmFstRegUpgrdApplicantDetails::checkGridRows()
         if (row < 0)
             continue;
         showRefusal(refusal);
-        SSTabEvalInspAppDetails->setCurrentIndex(0);
+        for (int t = 0; t < SSTabEvalInspAppDetails->count(); ++t) {
+            if (SSTabEvalInspAppDetails->widget(t)->isAncestorOf(s->view()))
+                SSTabEvalInspAppDetails->setCurrentIndex(t);
+        }
         s->view()->setCurrentIndex(s->model()->index(row, 0));
         s->view()->setFocus();
         return false;
@@ -659,11 +765,39 @@ void frmFstRegUpgrdApplicantDetails::cmdSave_Click()
     MsgBox(applicanttext::kSaved, vb::OKOnly | vb::Information);
 }
 
+void frmFstRegUpgrdApplicantDetails::SaveFinanceGrids(QList<DetailChanges>* grids) const
+{
+    *grids << turnover->changes() << fixedAssets->changes();
+}
+
+void frmFstRegUpgrdApplicantDetails::SaveOfficeGrid(QList<DetailChanges>* grids) const
+{
+    *grids << office->changes();
+}
+
+void frmFstRegUpgrdApplicantDetails::SaveStaffGrid(QList<DetailChanges>* grids) const
+{
+    *grids << staff->changes();
+}
+
+void frmFstRegUpgrdApplicantDetails::SaveEquipmentGrids(QList<DetailChanges>* grids) const
+{
+    *grids << plant->changes() << safetyGear->changes();
+}
+
+void frmFstRegUpgrdApplicantDetails::SaveRefereeGrids(QList<DetailChanges>* grids) const
+{
+    *grids << referees->changes() << seminars->changes() << firmExp->changes();
+}
+
 bool frmFstRegUpgrdApplicantDetails::saveAll()
 {
-    QList<DetailChanges> grids;
-    for (DetailGridSection* s : sections())
-        grids << s->changes();
+    QList<DetailChanges> grids{bankers->changes(), shareholders->changes(), places->changes()};
+    SaveFinanceGrids(&grids);
+    SaveOfficeGrid(&grids);
+    SaveStaffGrid(&grids);
+    SaveEquipmentGrids(&grids);
+    SaveRefereeGrids(&grids);
     DbError e;
     if (!m_store.save(m_key, stampProfile(), grids, DetailStamp{gstrUserId, GetServerDate()}, &e)) {
         ShowDbError(e);

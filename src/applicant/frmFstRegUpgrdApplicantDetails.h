@@ -89,6 +89,10 @@ public:
               *txtPaidCapital = nullptr;
     QLineEdit *txtBankCash = nullptr, *txtStockPrice = nullptr;
     DetailGridSection *bankers = nullptr, *places = nullptr, *shareholders = nullptr;
+    // The other tabs: finance, office, staff, plant and safety gear, referees and experience
+    DetailGridSection *turnover = nullptr, *fixedAssets = nullptr, *office = nullptr, *staff = nullptr;
+    DetailGridSection *plant = nullptr, *safetyGear = nullptr;
+    DetailGridSection *firmExp = nullptr, *referees = nullptr, *seminars = nullptr;
     GridMenu* gridMenu = nullptr;
     // Command strip
     QFrame* Picture2 = nullptr;
@@ -118,6 +122,12 @@ private:
     void buildTabs(QVBoxLayout* body);
     QWidget* buildProfileTab();
     QWidget* buildFinanceTab();
+    QWidget* buildOfficeTab();
+    QWidget* buildStaffTab();
+    QWidget* buildEquipmentTab();
+    QWidget* buildRefereeTab();
+    // The policy of every detail grid of the window.
+    SectionPolicy sectionPolicy() const;
     void buildCommandBar(class FormFrame& frame);
     void buildGuard();
 
@@ -127,6 +137,19 @@ private:
     void clearHeader();
     // The profile and the grids of the bound key (none: empty).
     void LoadAppProfile();
+    // The loaders of the tabs' grids; pending changes of their grids are dropped.
+    void LoadFinanceGrids();
+    void LoadOfficeGrid();
+    void LoadStaffGrid();
+    void LoadEquipmentGrids();
+    void LoadRefereeGrids();
+    void loadSections(const QList<DetailGridSection*>& list);
+    // The tabs' shares of a save, appended in the order the save writes them.
+    void SaveFinanceGrids(QList<DetailChanges>* grids) const;
+    void SaveOfficeGrid(QList<DetailChanges>* grids) const;
+    void SaveStaffGrid(QList<DetailChanges>* grids) const;
+    void SaveEquipmentGrids(QList<DetailChanges>* grids) const;
+    void SaveRefereeGrids(QList<DetailChanges>* grids) const;
     void showProfile(const std::optional<FirmProfile>& profile);
     FirmProfile stampProfile() const;
     bool ValidateAppProfile();
@@ -136,11 +159,17 @@ private:
     bool saveAll();
     bool isDirty() const;
     void applyState();
-    QList<DetailGridSection*> sections() const { return {bankers, shareholders, places}; }
+    // Every grid, in the order a save writes them.
+    QList<DetailGridSection*> sections() const
+    {
+        return {bankers, shareholders, places,     turnover, fixedAssets, office,
+                staff,   plant,        safetyGear, referees, seminars,    firmExp};
+    }
 
     ApplicantDetailsStore m_store;
     EditGuard* m_guard = nullptr;
     AppDetailKey m_key;
+    QVariant m_mainType; // the bound application's contractor main type
     bool m_found = false;
     FirmProfile m_shown;
     std::unique_ptr<Recordset> m_regions, m_classes;

@@ -7,6 +7,8 @@
 #include "applicant/AppDetailTables.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -34,7 +36,8 @@ inline void addStatus(qint64 ctrId, qint64 regProcId, int code, const QVariant& 
         {ctrId, regProcId, code, docRefNo});
 }
 
-// Criteria items: 501 "Office" (group 39), 502 "Workshop" (39), 601 "Crane" (35), 701 "Helmet" (37).
+// Criteria items: 501 "Office" (group 39), 502 "Workshop" (39), 601 "Crane" (35), 701 "Helmet" (37),
+// 341 "Site Agent" (34).
 inline void seedItems()
 {
     const QString item = QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, "
@@ -43,6 +46,80 @@ inline void seedItems()
     sql(item, {502, 39, QStringLiteral("Workshop")});
     sql(item, {601, 35, QStringLiteral("Crane")});
     sql(item, {701, 37, QStringLiteral("Helmet")});
+    sql(item, {341, 34, QStringLiteral("Site Agent")});
+}
+
+using RowValues = QList<std::pair<QString, QVariant>>;
+
+// A row of a detail grid (by the grid's name) that every check accepts, ids before their
+// descriptions, over country 1 "Kenya", class 3 "Class C", qualification 1 "Engineer" and the items
+// of seedItems.
+inline RowValues completeRow(const QString& grid)
+{
+    if (grid == QLatin1String("dgdAnnTurnOver"))
+        return {{QStringLiteral("nYearDate"), QStringLiteral("2001")},
+                {QStringLiteral("nTurnOver"), QStringLiteral("100")},
+                {QStringLiteral("vRemarks"), QStringLiteral("audited")}};
+    if (grid == QLatin1String("dgdFixedAsset"))
+        return {{QStringLiteral("vAssetName"), QStringLiteral("Truck")},
+                {QStringLiteral("nAssetVal"), QStringLiteral("500")},
+                {QStringLiteral("vDocDtls"), QStringLiteral("Logbook")}};
+    if (grid == QLatin1String("dgdOffcSerFacility"))
+        return {{QStringLiteral("nCritGrpDtlID"), 501},
+                {QStringLiteral("vCritDetlDesc"), QStringLiteral("Office")},
+                {QStringLiteral("nSize"), QStringLiteral("10")},
+                {QStringLiteral("nRooms"), QStringLiteral("2")}};
+    if (grid == QLatin1String("dgdStaffQlf"))
+        return {{QStringLiteral("vStaffName"), QStringLiteral("Ann")},
+                {QStringLiteral("nCountryId"), 1},
+                {QStringLiteral("CountryName"), QStringLiteral("Kenya")},
+                {QStringLiteral("nQualifId"), 1},
+                {QStringLiteral("vProf_Qualify_Name"), QStringLiteral("Engineer")},
+                {QStringLiteral("nfkPosition"), 341},
+                {QStringLiteral("vCritDetlDesc"), QStringLiteral("Site Agent")},
+                {QStringLiteral("nTotExp"), QStringLiteral("10")},
+                {QStringLiteral("nNoYrs"), QStringLiteral("5")},
+                {QStringLiteral("vProfRegNo"), QStringLiteral("P-1")},
+                {QStringLiteral("cPermanent"), QStringLiteral("Y")}};
+    if (grid == QLatin1String("dgdPlant"))
+        return {{QStringLiteral("nCritGrpDtlID"), 601},
+                {QStringLiteral("vCritDetlDesc"), QStringLiteral("Crane")},
+                {QStringLiteral("vEqpType"), QStringLiteral("Liebherr")},
+                {QStringLiteral("vEqpModel"), QStringLiteral("LTM")},
+                {QStringLiteral("vEqpregNo"), QStringLiteral("KBX 1")},
+                {QStringLiteral("nQty"), QStringLiteral("1")},
+                {QStringLiteral("cOwned"), QStringLiteral("Y")}};
+    if (grid == QLatin1String("dgdSafetyGear"))
+        return {{QStringLiteral("nCritGrpDtlID"), 701},
+                {QStringLiteral("vCritDetlDesc"), QStringLiteral("Helmet")},
+                {QStringLiteral("nQty"), QStringLiteral("1")}};
+    if (grid == QLatin1String("dgdReferee"))
+        return {{QStringLiteral("vRefName"), QStringLiteral("Bob")},
+                {QStringLiteral("vRefRegNo"), QStringLiteral("X-1")},
+                {QStringLiteral("vRefAdd"), QStringLiteral("PO Box 9")},
+                {QStringLiteral("nfkClassID"), 3},
+                {QStringLiteral("vClassDesc"), QStringLiteral("Class C")}};
+    if (grid == QLatin1String("dgdSeminar"))
+        return {{QStringLiteral("vSemTheme"), QStringLiteral("Safety")},
+                {QStringLiteral("nSemYear"), QStringLiteral("2010")},
+                {QStringLiteral("vSemOrg"), QStringLiteral("Board")}};
+    if (grid == QLatin1String("dgdFirmExp"))
+        return {{QStringLiteral("vProjName"), QStringLiteral("Bridge")},
+                {QStringLiteral("nLocId"), 1},
+                {QStringLiteral("CountryName"), QStringLiteral("Kenya")},
+                {QStringLiteral("cMainCtr"), QStringLiteral("Y")},
+                {QStringLiteral("vClntName"), QStringLiteral("City")},
+                {QStringLiteral("vClntAdd"), QStringLiteral("PO 1")},
+                {QStringLiteral("nfkClientClassRec"), 3},
+                {QStringLiteral("sClientClass"), QStringLiteral("Class C")},
+                {QStringLiteral("vConDtls"), QStringLiteral("Engineers Ltd")},
+                {QStringLiteral("nfkConsClassRec"), 3},
+                {QStringLiteral("sConsClass"), QStringLiteral("Class C")},
+                {QStringLiteral("nOrigSum"), QStringLiteral("100")},
+                {QStringLiteral("nFinSum"), QStringLiteral("120")},
+                {QStringLiteral("dProjStdate"), QDate(2019, 1, 1)},
+                {QStringLiteral("dProjendate"), QDate(2020, 6, 30)}};
+    return {};
 }
 
 } // namespace vek::test::applicant

@@ -7,6 +7,8 @@
 #include "WindowDriver.h"
 
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
+#include "platform/db/SqlValues.h"
+#include "platform/ui/FlexGrid.h"
 #include "shell/MDIVekReg.h"
 #include "shell/frmLOV.h"
 
@@ -15,6 +17,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 using namespace vek;
@@ -74,6 +77,17 @@ struct Window : test::WindowDriver
         return s->model()->setData(s->model()->index(row, s->model()->columnOfField(QLatin1String(field))),
                                    value);
     }
+    // Adds a row to a grid through the row menu and fills it as typing and choices do.
+    bool addRow(DetailGridSection* s, const RowValues& values)
+    {
+        f()->gridMenu->activate(s->view());
+        f()->gridMenu->mnuAdd->trigger();
+        const int row = s->recordset()->recordCount();
+        for (const auto& [field, value] : values)
+            if (!s->model()->writeValue(row, field, value))
+                return false;
+        return true;
+    }
     // Picks a row of the list a button cell opens.
     bool pick(DetailGridSection* s, int row, const char* field, int listRow)
     {
@@ -118,6 +132,32 @@ void seed()
     addApplication(102, 1, QStringLiteral("R-15"), 15, QStringLiteral("LOC1"), QStringLiteral("Review Firm"));
     addApplication(103, 1, QStringLiteral("R-OTHER"), 11, QStringLiteral("LOC2"),
                    QStringLiteral("Elsewhere"));
+    seedItems();
+}
+
+// The grids of the tabs after the company profile, by their names.
+QList<std::pair<QString, DetailGridSection*>> otherGrids(frmFstRegUpgrdApplicantDetails* f)
+{
+    return {{QStringLiteral("dgdAnnTurnOver"), f->turnover},
+            {QStringLiteral("dgdFixedAsset"), f->fixedAssets},
+            {QStringLiteral("dgdOffcSerFacility"), f->office},
+            {QStringLiteral("dgdStaffQlf"), f->staff},
+            {QStringLiteral("dgdPlant"), f->plant},
+            {QStringLiteral("dgdSafetyGear"), f->safetyGear},
+            {QStringLiteral("dgdReferee"), f->referees},
+            {QStringLiteral("dgdSeminar"), f->seminars},
+            {QStringLiteral("dgdFirmExp"), f->firmExp}};
+}
+
+// The serials of a table's rows, in order, as one text.
+QString serialsOf(const QString& table, const QString& serial)
+{
+    QStringList out;
+    QSqlQuery q(cnVEK().database());
+    q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(serial, table));
+    while (q.next())
+        out << q.value(0).toString();
+    return out.join(u',');
 }
 
 } // namespace
@@ -146,6 +186,10 @@ private slots:
     void aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing();
     void rowMenuDeletesAtOnce();
     void aUsersRoadFromTheMainWindow();
+    void aRefusedProjectLeavesEveryTableAsItWasAndSerialsNeverChange();
+    void saveChecksEveryPendingRowOfEveryTab();
+    void rowMenuDeleteKindsOfTheOtherTabs();
+    void aFullUpgradingFileOnSixTabs();
 };
 
 void TestApplicantWindow::statesOfEachEvent_data()
@@ -641,6 +685,342 @@ void TestApplicantWindow::aUsersRoadFromTheMainWindow()
     QCOMPARE(seen, (QStringList{QStringLiteral("PO Box 1"), QStringLiteral("Bank"), QStringLiteral("Main St"),
                                 QStringLiteral("Y"), QStringLiteral("serial"), QStringLiteral("serial"),
                                 QStringLiteral("serial")}));
+}
+
+void TestApplicantWindow::aRefusedProjectLeavesEveryTableAsItWasAndSerialsNeverChange()
+{
+    // Projects in Uganda (country 2) are refused: the projects are the last table a save writes.
+    test::refuseRows(QStringLiteral("regFUFirmexp"), QStringLiteral("nLocId"), 2);
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    w.edit(QStringLiteral("R-12"));
+    w.fillProfile();
+    QVERIFY(w.addRow(f->bankers, {{QStringLiteral("vBankName"), QStringLiteral("Bank")},
+                                  {QStringLiteral("vBankAdd1"), QStringLiteral("Street")}}));
+    for (const auto& [name, s] : otherGrids(f))
+        QVERIFY2(w.addRow(s, completeRow(name)), qPrintable(name));
+    // Second rows typed into the new-row lines; the current rows stay on the first.
+    RowValues year = completeRow(QStringLiteral("dgdAnnTurnOver"));
+    year[0].second = QStringLiteral("2002");
+    QVERIFY(w.addRow(f->turnover, year));
+    QVERIFY(w.addRow(f->seminars, completeRow(QStringLiteral("dgdSeminar"))));
+    QVERIFY(f->firmExp->model()->writeValue(0, QStringLiteral("nLocId"), 2));
+    for (const auto& [name, s] : otherGrids(f))
+        s->view()->setCurrentIndex(s->model()->index(0, 0));
+
+    const QStringList tables{QStringLiteral("regfUDtls"),
+                             QStringLiteral("regTFUregBank"),
+                             QStringLiteral("regTFURegShareholders"),
+                             QStringLiteral("regFUBusLocDtls"),
+                             QStringLiteral("regFUFinStatus"),
+                             QStringLiteral("regFUFAssets"),
+                             QStringLiteral("regFUOffNService"),
+                             QStringLiteral("regFUStaff"),
+                             QStringLiteral("regFUEquip"),
+                             QStringLiteral("regFUReferees"),
+                             QStringLiteral("regFUSemDtls"),
+                             QStringLiteral("regFUFirmexp")};
+    const auto counts = [&tables] {
+        QStringList out;
+        for (const QString& t : tables)
+            out << QString::number(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)));
+        return out.join(u' ');
+    };
+    boxes.clear();
+    w.click("cmdSave");
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("refused by the test")),
+             qPrintable(boxes.last().text));
+    QCOMPARE(counts(), QStringLiteral("0 0 0 0 0 0 0 0 0 0 0 0"));
+    QVERIFY(f->cmdSave->isEnabled());
+    QCOMPARE(f->turnover->recordset()->recordCount(), 2);
+    QCOMPARE(f->firmExp->recordset()->valueAt(0, QStringLiteral("nLocId")).toLongLong(), 2);
+
+    // In Kenya the same save lands: every row once.
+    QVERIFY(f->firmExp->model()->writeValue(0, QStringLiteral("nLocId"), 1));
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    QCOMPARE(counts(), QStringLiteral("1 1 0 0 2 1 1 1 2 1 2 1"));
+    const QList<std::pair<QString, QString>> serials{
+        {QStringLiteral("regFUFinStatus"), QStringLiteral("npSno")},
+        {QStringLiteral("regFUFAssets"), QStringLiteral("npSno")},
+        {QStringLiteral("regFUStaff"), QStringLiteral("npSno")},
+        {QStringLiteral("regFUEquip"), QStringLiteral("npSNo")},
+        {QStringLiteral("regFUReferees"), QStringLiteral("npSno")},
+        {QStringLiteral("regFUSemDtls"), QStringLiteral("npSno")},
+        {QStringLiteral("regFUFirmexp"), QStringLiteral("npProjSno")}};
+    QStringList before;
+    for (const auto& [table, serial] : serials)
+        before << serialsOf(table, serial);
+    // Keys and audit values are on every row.
+    QCOMPARE(number(QStringLiteral(
+                 "SELECT COUNT(*) FROM regFUFinStatus WHERE cpLocCode = 'LOC1' AND npCtrId = 101 "
+                 "AND vfkRefNo = 'R-12' AND nfkApplId = 12 AND vfkUserId IS NOT NULL "
+                 "AND dLast_Update_date IS NOT NULL")),
+             2);
+
+    // Saved again, with a change on every tab, no row is added and no serial moves.
+    w.edit(QStringLiteral("R-12"));
+    for (const auto& [name, s] : otherGrids(f)) {
+        const QString field = name == QLatin1String("dgdSeminar")           ? QStringLiteral("vSemTheme")
+                              : name == QLatin1String("dgdReferee")         ? QStringLiteral("vRefName")
+                              : name == QLatin1String("dgdFixedAsset")      ? QStringLiteral("vAssetName")
+                              : name == QLatin1String("dgdStaffQlf")        ? QStringLiteral("vStaffName")
+                              : name == QLatin1String("dgdFirmExp")         ? QStringLiteral("vProjName")
+                              : name == QLatin1String("dgdOffcSerFacility") ? QStringLiteral("nRooms")
+                                                                            : QStringLiteral("vRemarks");
+        QVERIFY2(s->model()->writeValue(0, field, QStringLiteral("7")), qPrintable(name));
+    }
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    QCOMPARE(counts(), QStringLiteral("1 1 0 0 2 1 1 1 2 1 2 1"));
+    QStringList after;
+    for (const auto& [table, serial] : serials)
+        after << serialsOf(table, serial);
+    QCOMPARE(after, before);
+    QCOMPARE(sql(QStringLiteral("SELECT vProjName FROM regFUFirmexp")).toString(), QStringLiteral("7"));
+}
+
+void TestApplicantWindow::saveChecksEveryPendingRowOfEveryTab()
+{
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    w.edit(QStringLiteral("R-12"));
+    w.fillProfile();
+    QVERIFY(w.addRow(f->turnover, completeRow(QStringLiteral("dgdAnnTurnOver"))));
+    // A project without its dates, and a second one complete; the first is not the current row.
+    RowValues undated = completeRow(QStringLiteral("dgdFirmExp"));
+    undated.removeLast();
+    undated.removeLast();
+    QVERIFY(w.addRow(f->firmExp, undated));
+    QVERIFY(w.addRow(f->firmExp, completeRow(QStringLiteral("dgdFirmExp"))));
+    f->firmExp->view()->setCurrentIndex(f->firmExp->model()->index(1, 1));
+    f->SSTabEvalInspAppDetails->setCurrentIndex(0);
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{sectiontext::kStartedBlank});
+    QCOMPARE(f->SSTabEvalInspAppDetails->currentIndex(), 5);
+    QCOMPARE(f->firmExp->view()->currentIndex().row(), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUFinStatus")), 0);
+    QVERIFY(f->cmdSave->isEnabled());
+    // Dated, both projects are stored.
+    QVERIFY(f->firmExp->model()->writeValue(0, QStringLiteral("dProjStdate"), QDate(2018, 2, 1)));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{sectiontext::kCompletedBlank});
+    QVERIFY(f->firmExp->model()->writeValue(0, QStringLiteral("dProjendate"), QStringLiteral("01/03/2019")));
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUFirmexp")), 2);
+    QCOMPARE(toDate(sql(QStringLiteral("SELECT MIN(dProjendate) FROM regFUFirmexp"))), QDate(2019, 3, 1));
+}
+
+void TestApplicantWindow::rowMenuDeleteKindsOfTheOtherTabs()
+{
+    const QString k = QStringLiteral("'LOC1', 101, 'R-12', 12");
+    for (int i = 1; i <= 2; ++i) {
+        sql(QStringLiteral("INSERT INTO regFUFinStatus (cpLocCode, npCtrId, vfkRefNo, nfkApplId, nYearDate, "
+                           "nTurnOver) VALUES (%1, %2, 10)")
+                .arg(k)
+                .arg(2000 + i));
+        sql(QStringLiteral(
+                "INSERT INTO regFUFAssets (cpLocCode, npCtrId, vfkRefNo, nfkApplID, vAssetName, nAssetVal, "
+                "vDocDtls) VALUES (%1, 'Asset %2', 5, 'Doc')")
+                .arg(k)
+                .arg(i));
+        sql(QStringLiteral(
+                "INSERT INTO regFUOffNService (cpLocCode, npCtrId, vfkRefNo, nfkApplId, nCritGrpDtlID, "
+                "nSize, nRooms) VALUES (%1, %2, 1, 1)")
+                .arg(k)
+                .arg(500 + i));
+        sql(QStringLiteral(
+                "INSERT INTO regFUStaff (cpLocCode, npCtrId, vfkRefNo, nfkApplID, npSno, vStaffName) "
+                "VALUES (%1, %2, 'Staff')")
+                .arg(k)
+                .arg(i));
+        sql(QStringLiteral("INSERT INTO regFUReferees (cpLocCode, npCtrID, vfkRefNo, nfkApplId, vRefName, "
+                           "nfkClassID) VALUES (%1, 'Ref', 3)")
+                .arg(k));
+        sql(QStringLiteral(
+                "INSERT INTO regFUFirmexp (cpLocCode, npCtrId, vpRefNo, nfkApplId, npProjSno, vProjName) "
+                "VALUES (%1, %2, 'Dam')")
+                .arg(k)
+                .arg(i));
+    }
+    for (int i = 1; i <= 3; ++i)
+        sql(QStringLiteral(
+                "INSERT INTO regFUSemDtls (cpLocCode, npCtrId, vfkRefNo, nfkApplId, vSemTheme, nSemYear, "
+                "vSemOrg) VALUES (%1, 'Theme %2', 2010, 'Org')")
+                .arg(k)
+                .arg(i));
+    for (const auto& [sno, item] : QList<std::pair<int, int>>{{1, 601}, {2, 701}, {3, 601}, {4, 701}})
+        sql(QStringLiteral(
+                "INSERT INTO regFUEquip (cpLocCode, npctrid, vfkRefNo, nfkApplId, npSNo, nCritGrpDtlID, "
+                "nQty) VALUES (%1, %2, %3, 1)")
+                .arg(k)
+                .arg(sno)
+                .arg(item));
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    w.edit(QStringLiteral("R-12"));
+    // A seminar typed and another changed stay unsaved when a third is deleted.
+    QVERIFY(w.addRow(f->seminars, completeRow(QStringLiteral("dgdSeminar"))));
+    QVERIFY(f->seminars->model()->writeValue(1, QStringLiteral("vSemTheme"), QStringLiteral("Changed")));
+
+    struct Kind
+    {
+        DetailGridSection* grid;
+        QString table;
+        int left; // rows of the table after the delete, before any Save
+    };
+    const QList<Kind> kinds{{f->turnover, QStringLiteral("regFUFinStatus"), 1},
+                            {f->fixedAssets, QStringLiteral("regFUFAssets"), 2},
+                            {f->office, QStringLiteral("regFUOffNService"), 1},
+                            {f->staff, QStringLiteral("regFUStaff"), 1},
+                            {f->plant, QStringLiteral("regFUEquip"), 3},
+                            {f->safetyGear, QStringLiteral("regFUEquip"), 2},
+                            {f->referees, QStringLiteral("regFUReferees"), 1},
+                            {f->seminars, QStringLiteral("regFUSemDtls"), 2},
+                            {f->firmExp, QStringLiteral("regFUFirmexp"), 1}};
+    for (const Kind& kind : kinds) {
+        const int shown = kind.grid->recordset()->recordCount();
+        f->gridMenu->activate(kind.grid->view());
+        kind.grid->view()->setCurrentIndex(kind.grid->model()->index(0, 0));
+        boxes.clear();
+        boxes.answer(vb::Yes);
+        f->gridMenu->mnuDel->trigger();
+        QCOMPARE(boxes.texts(), QStringList{detailgridtext::kConfirmDelete});
+        QCOMPARE(kind.grid->recordset()->recordCount(), shown - 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.table)), kind.left);
+    }
+    // The seminar delete sent that deletion only.
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUSemDtls WHERE vSemTheme = 'Changed'")), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUSemDtls WHERE vSemTheme = 'Safety'")), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUSemDtls WHERE vSemTheme = 'Theme 1'")), 0);
+    // Cancel brings the fixed asset back ...
+    w.click("cmdCancel");
+    QCOMPARE(f->fixedAssets->recordset()->recordCount(), 2);
+    QCOMPARE(f->seminars->recordset()->recordCount(), 2);
+    // ... and Save deletes it.
+    w.edit(QStringLiteral("R-12"));
+    f->gridMenu->activate(f->fixedAssets->view());
+    f->fixedAssets->view()->setCurrentIndex(f->fixedAssets->model()->index(1, 0));
+    boxes.answer(vb::Yes);
+    f->gridMenu->mnuDel->trigger();
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUFAssets")), 2);
+    w.fillProfile();
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    QCOMPARE(sql(QStringLiteral("SELECT vAssetName FROM regFUFAssets")).toString(),
+             QStringLiteral("Asset 1"));
+
+    // A first registration has no projects: Add and Delete say so.
+    w.edit(QStringLiteral("R-11"));
+    boxes.clear();
+    f->gridMenu->activate(f->firmExp->view());
+    f->gridMenu->mnuAdd->trigger();
+    f->gridMenu->mnuDel->trigger();
+    QCOMPARE(boxes.texts(), (QStringList{sectiontext::kUpgradingOnly, sectiontext::kUpgradingOnly}));
+    QVERIFY(!f->firmExp->model()->allowAddNew());
+}
+
+void TestApplicantWindow::aFullUpgradingFileOnSixTabs()
+{
+    sql(QStringLiteral(
+        "INSERT INTO regContrTypes (npTypeId, vTypeDesc) VALUES (1, 'Building'), (2, 'Civil')"));
+    sql(QStringLiteral("UPDATE regProcessing SET nTypeId = 1 WHERE vCtrRefNo = 'R-12'"));
+    // A position of another type is never offered.
+    sql(QStringLiteral(
+        "INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc, nfkTypeID, cpLocCode) "
+        "VALUES (342, 34, 'Foreman', 2, 'LOC1')"));
+    MDIVekReg main;
+    main.show();
+    test::Messages boxes;
+    test::Dialogs dialogs;
+    QStringList offered;
+    bool drove = false;
+    dialogs.then([&](QDialog* d) -> int {
+        Window w(static_cast<frmFstRegUpgrdApplicantDetails*>(d));
+        auto* f = w.f();
+        w.edit(QStringLiteral("R-12"));
+        w.fillProfile();
+        // Every grid gets a row: button cells through their lists, the rest typed.
+        for (const auto& [name, s] : otherGrids(f)) {
+            f->SSTabEvalInspAppDetails->setCurrentWidget(s->view()->parentWidget());
+            RowValues typed;
+            QStringList buttons;
+            for (const auto& [field, value] : completeRow(name)) {
+                const int column = s->model()->columnOfField(field);
+                if (column >= 0 && s->model()->buttonKind(column) == EditableDetailGrid::ButtonKind::PickList)
+                    buttons << field;
+                else if (column < 0 || !s->model()->isColumnHidden(column))
+                    typed << std::pair{field, value};
+            }
+            f->gridMenu->activate(s->view());
+            f->gridMenu->mnuAdd->trigger();
+            for (const auto& [field, value] : typed)
+                w.type(s, 0, qPrintable(field), value);
+            for (const QString& field : buttons)
+                s->model()->pressButton(0, field, f);
+        }
+        w.click("cmdSave");
+        d->close();
+        drove = !d->isVisible();
+        return d->result();
+    });
+    // The lists in the order the road opens them: establishment; nationality, qualification,
+    // position; plant; safety gear; class; country and two classes.
+    for (const char* choice : {"Office", "Kenya", "Engineer", "Site Agent", "Crane", "Helmet", "Class C",
+                               "Kenya", "Class C", "Class C"}) {
+        const QString text = QString::fromLatin1(choice);
+        dialogs.then([text, &offered](QDialog* d) -> int {
+            FlexGrid* list = static_cast<frmLOV*>(d)->ListOfValues1->msfLOV;
+            for (int r = 1; r < list->rows(); ++r) {
+                offered << list->textMatrix(r, 0);
+                if (list->textMatrix(r, 0) == text)
+                    list->setRow(r);
+            }
+            d->close();
+            return d->result();
+        });
+    }
+    main.menuItem(QStringLiteral("mnuTrans"), 11)->trigger();
+    QVERIFY2(boxes.texts().contains(t::kSaved), qPrintable(boxes.texts().join(u'|')));
+    QVERIFY(drove);
+    QVERIFY(offered.contains(QStringLiteral("Site Agent")));
+    QVERIFY(!offered.contains(QStringLiteral("Foreman")));
+
+    // Reopened, every tab shows its row with its serial and its descriptions.
+    QStringList seen;
+    dialogs.then([&](QDialog* d) -> int {
+        Window w(static_cast<frmFstRegUpgrdApplicantDetails*>(d));
+        w.search(QStringLiteral("R-12"));
+        for (const auto& [name, s] : otherGrids(w.f())) {
+            const Recordset* rs = s->recordset();
+            seen << QStringLiteral("%1:%2").arg(name).arg(rs->recordCount());
+            if (rs->recordCount() == 0)
+                continue;
+            if (!s->model()->storedKey(0).isNull() || s == w.f()->office)
+                seen.last() += QStringLiteral(" stored");
+            for (const QString& f : {QStringLiteral("vCritDetlDesc"), QStringLiteral("CountryName"),
+                                     QStringLiteral("vClassDesc"), QStringLiteral("sConsClass")})
+                if (rs->fieldIndex(f) >= 0)
+                    seen.last() += QLatin1Char(' ') + rs->valueAt(0, f).toString();
+        }
+        d->close();
+        return d->result();
+    });
+    main.menuItem(QStringLiteral("mnuTrans"), 11)->trigger();
+    QCOMPARE(seen,
+             (QStringList{
+                 QStringLiteral("dgdAnnTurnOver:1 stored"), QStringLiteral("dgdFixedAsset:1 stored"),
+                 QStringLiteral("dgdOffcSerFacility:1 stored Office"),
+                 QStringLiteral("dgdStaffQlf:1 stored Site Agent Kenya"),
+                 QStringLiteral("dgdPlant:1 stored Crane"), QStringLiteral("dgdSafetyGear:1 stored Helmet"),
+                 QStringLiteral("dgdReferee:1 stored Class C"), QStringLiteral("dgdSeminar:1 stored"),
+                 QStringLiteral("dgdFirmExp:1 stored Kenya Class C")}));
 }
 
 VEK_TEST_MAIN(TestApplicantWindow)

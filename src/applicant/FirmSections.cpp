@@ -1,0 +1,682 @@
+#include "ApplicantRules.h"
+#include "DetailSections.h"
+#include "platform/db/SqlValues.h"
+#include "shell/GridEditors.h"
+#include "shell/GridPickers.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace vek {
+
+namespace {
+
+using Column = EditableDetailGrid::Column;
+using Button = EditableDetailGrid::ButtonKind;
+namespace st = sectiontext;
+
+// The check of one field of `row`: the cell's value (which the check may change, as a number
+// typed as text becomes its reading); `wholeRow` when the row is checked as a whole (when the
+// focus leaves it, and at Save), where some limits differ from the cell's.
+using FieldCheck =
+    std::function<std::optional<Refusal>(int row, const QString& field, QVariant& value, bool wholeRow)>;
+
+bool is(const QString& field, const char* name)
+{
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool blank(const QVariant& v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+double reading(const QVariant& v)
+{
+    return leadingNumber(v.toString());
+}
+
+std::optional<Refusal> refuse(const QString& text)
+{
+    return Refusal{text, st::kCheckTitle};
+}
+
+// ---- columns
+
+Column hidden(const char* field)
+{
+    return Column{QLatin1String(field), QLatin1String(field), 0, true, false, {}, Button::None, {}};
+}
+
+Column text(const char* field, const QString& caption, int twips)
+{
+    return Column{QLatin1String(field), caption, twips, false, false, {}, Button::None, {}};
+}
+
+Column pickList(const char* field, const QString& caption, int twips, const char* idField)
+{
+    return Column{QLatin1String(field),  caption, twips, false, false, {}, Button::PickList,
+                  QLatin1String(idField)};
+}
+
+Column calendar(const char* field, const QString& caption, int twips)
+{
+    return Column{QLatin1String(field), caption, twips, false, false, {}, Button::Calendar, {}};
+}
+
+// An amount in the local currency, captioned with its abbreviation and shown "#,##0.00".
+Column money(const char* field, const QString& currency, int twips)
+{
+    return Column{
+        QLatin1String(field),
+        currency.isEmpty() ? st::kAmountCaption : currency,
+        twips,
+        false,
+        false,
+        [](const QVariant& v) { return blank(v) ? QString() : applicantrules::showAmount(reading(v)); },
+        Button::None,
+        {}};
+}
+
+// ---- checks
+
+// Runs `check` on every value typed or picked into a cell, and on the fields of `order`, in turn,
+// when a row is checked as a whole.
+void installChecks(DetailGridSection* s, const QStringList& order, const FieldCheck& check)
+{
+    s->model()->setCellRule(
+        [check](int row, const QString& field, QVariant& value) { return check(row, field, value, false); });
+    s->model()->setRowRule([s, order, check](int row) -> std::optional<Refusal> {
+        for (const QString& field : order) {
+            QVariant value = s->recordset()->valueAt(row, field);
+            if (const auto refusal = check(row, field, value, true))
+                return refusal;
+        }
+        return std::nullopt;
+    });
+}
+
+std::optional<Refusal> notBlank(const QVariant& v, const QString& message)
+{
+    return blank(v) ? refuse(message) : std::nullopt;
+}
+
+// A number above 0: blank and "not above 0" refused with their texts; the value becomes its reading.
+std::optional<Refusal> positive(QVariant& v, const QString& blankText, const QString& zeroText)
+{
+    if (blank(v))
+        return refuse(blankText);
+    if (reading(v) <= 0)
+        return refuse(zeroText);
+    v = reading(v);
+    return std::nullopt;
+}
+
+// A year of four characters reading at most 3000; the row also needs at least 1000 (so "0999"
+// passes the cell and not the row).
+std::optional<Refusal> year(const QVariant& v, bool wholeRow, const QString& blankText,
+                            const QString& formatText)
+{
+    if (blank(v))
+        return refuse(blankText);
+    const double y = reading(v);
+    if (y > 3000 || v.toString().trimmed().size() != 4 || (wholeRow && y < 1000))
+        return refuse(formatText);
+    return std::nullopt;
+}
+
+// A flag Y or N as typed (trimmed); `anyCase` lets y and n pass too.
+std::optional<Refusal> yesNo(const QVariant& v, bool anyCase, const QString& blankText)
+{
+    if (blank(v))
+        return refuse(blankText);
+    QString flag = v.toString().trimmed();
+    if (anyCase)
+        flag = flag.toUpper();
+    if (flag != QLatin1String("Y") && flag != QLatin1String("N"))
+        return refuse(st::kYesNo);
+    return std::nullopt;
+}
+
+// A date cell takes a date: one the calendar wrote, or a text written "dd/MM/yyyy"; an empty text
+// empties the cell. Nullopt (and `readable` false) for a text that is no date.
+std::optional<QDate> dateOf(const QVariant& value, bool* readable)
+{
+    *readable = true;
+    if (value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return value.toDate();
+    const QString t = value.toString().trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    QDate d = ParseCellDate(t);
+    if (!d.isValid())
+        d = toDate(t); // as the database returns it
+    *readable = d.isValid();
+    return d;
+}
+
+std::optional<Refusal> dateCell(QVariant& v)
+{
+    bool readable = true;
+    const std::optional<QDate> d = dateOf(v, &readable);
+    if (!readable)
+        return refuse(st::kDateOnly);
+    v = d ? QVariant(*d) : QVariant(QMetaType(QMetaType::QDate));
+    return std::nullopt;
+}
+
+// Another row of the grid already names this id in `field`.
+bool takenElsewhere(const Recordset* rs, int row, const QString& field, const QVariant& id)
+{
+    if (blank(id))
+        return false;
+    for (int r = 0; r < rs->recordCount(); ++r) {
+        if (r != row && !blank(rs->valueAt(r, field)) &&
+            rs->valueAt(r, field).toLongLong() == id.toLongLong())
+            return true;
+    }
+    return false;
+}
+
+// ---- how values are stored
+
+QVariant numberOrNull(const QVariant& v)
+{
+    return blank(v) ? QVariant() : QVariant(reading(v));
+}
+
+QVariant notBelowZero(const QVariant& v)
+{
+    return std::max(0.0, reading(v));
+}
+
+QVariant wholeOrNull(const QVariant& v)
+{
+    return blank(v) ? QVariant() : QVariant(qint64(reading(v)));
+}
+
+QVariant naIfBlank(const QVariant& v)
+{
+    return blank(v) ? QVariant(st::kNoAddress) : QVariant(v.toString().trimmed());
+}
+
+QVariant dateOrNull(const QVariant& v)
+{
+    bool readable = true;
+    const std::optional<QDate> d = dateOf(v, &readable);
+    return sqlDate(d.value_or(QDate()));
+}
+
+void storeAs(DetailGridSection* s, const QStringList& fields, const DetailGridSection::StoreRule& rule)
+{
+    for (const QString& f : fields)
+        s->setStoreRule(f, rule);
+}
+
+// ---- pick lists
+
+EditableDetailGrid::Picker itemPicker(int group, const QString& caption, const SectionPolicy& policy)
+{
+    const std::function<QVariant()> mainType = policy.mainType;
+    return listPicker(QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl "
+                                     "WHERE nfkCritGrpId = ? AND (nfkTypeID = ? OR nfkTypeID IS NULL) "
+                                     "AND (cpLocCode = ? OR cpLocCode IS NULL) "
+                                     "ORDER BY vCritDetlDesc, npCritDtlID"),
+                      caption, st::kNameTitle, 2500, [group, mainType] {
+                          return QVariantList{group, mainType ? mainType() : QVariant(), gstrLocCode};
+                      });
+}
+
+EditableDetailGrid::Picker countryPicker()
+{
+    return listPicker(QStringLiteral("SELECT CountryName, CountryCode FROM Country ORDER BY CountryName"),
+                      st::kCountryList, st::kNameTitle);
+}
+
+EditableDetailGrid::Picker classPicker(const QString& caption, const QString& title)
+{
+    return listPicker(QStringLiteral("SELECT vClassDesc, npClassId FROM regContrClass WHERE bActive = 'Y' "
+                                     "ORDER BY npClassId"),
+                      caption, title);
+}
+
+void applyPolicy(DetailGridSection* s, const SectionPolicy& policy)
+{
+    EditableDetailGrid::Policy grid = policy.grid;
+    grid.checks = policy.checks;
+    s->model()->setPolicy(grid);
+}
+
+DetailQuery itemJoin(const QString& where = {})
+{
+    return {{QStringLiteral("d.vCritDetlDesc")},
+            QStringLiteral("LEFT JOIN regCritGrpDtl d ON d.npCritDtlID = t.nCritGrpDtlID"),
+            where,
+            {}};
+}
+
+// The columns of both equipment grids; the safety gear shows the name, quantity and remarks only.
+QList<Column> equipmentColumns(bool gear)
+{
+    const auto shown = [gear](Column c, int plantTwips, int gearTwips, bool gearShows) {
+        c.twips = gear ? gearTwips : plantTwips;
+        c.hidden = gear && !gearShows;
+        return c;
+    };
+    return {hidden("nCritGrpDtlID"),
+            shown(pickList("vCritDetlDesc",
+                           gear ? QStringLiteral("Name of the Safety Gear")
+                                : QStringLiteral("Name of the Equipment"),
+                           0, "nCritGrpDtlID"),
+                  2745, 5385, true),
+            shown(text("vEqpType", QStringLiteral("Type/Make"), 0), 1500, 0, false),
+            shown(text("vEqpModel", QStringLiteral("Model"), 0), 1140, 0, false),
+            shown(calendar("dEqpm_date", QStringLiteral("Date of Manufacture"), 0), 1590, 0, false),
+            shown(text("vEqpregNo", QStringLiteral("Registration Number"), 0), 1560, 0, false),
+            shown(text("nQty", QStringLiteral("Quantity (No.)"), 0), 720, 1200, true),
+            shown(text("cOwned", QStringLiteral("Owned (Y/N)"), 0), 645, 0, false),
+            shown(text("vRemarks", QStringLiteral("Remarks"), 0), 2145, 3570, true),
+            hidden("npSNo"),
+            hidden("npctrid")};
+}
+
+const QStringList kEquipmentInspection = {QStringLiteral("nActualQty"), QStringLiteral("vEqpCond"),
+                                          QStringLiteral("cSeen"),      QStringLiteral("cOrigCard"),
+                                          QStringLiteral("cVerified"),  QStringLiteral("nEqpActage"),
+                                          QStringLiteral("nEqpEstage"), QStringLiteral("cWorkGrd")};
+
+DetailGridSection* makeEquipmentSection(Connection& connection, QWidget* parent, const SectionPolicy& policy,
+                                        bool gear)
+{
+    auto* s =
+        new DetailGridSection(connection, DetailTable::Equipment,
+                              gear ? QStringLiteral("dgdSafetyGear") : QStringLiteral("dgdPlant"), parent);
+    s->view()->setToolTip(QStringLiteral("Equipment Details"));
+    // A row whose item is of no known group stays visible, among the plant.
+    s->setExtraQuery(itemJoin(gear ? QStringLiteral("d.nfkCritGrpId = 37")
+                                   : QStringLiteral("COALESCE(d.nfkCritGrpId, 0) <> 37")));
+    s->model()->setDetailColumns(equipmentColumns(gear));
+    const QStringList order = gear
+                                  ? QStringList{QStringLiteral("nCritGrpDtlID"), QStringLiteral("nQty")}
+                                  : QStringList{QStringLiteral("nCritGrpDtlID"), QStringLiteral("vEqpType"),
+                                                QStringLiteral("vEqpModel"),     QStringLiteral("dEqpm_date"),
+                                                QStringLiteral("vEqpregNo"),     QStringLiteral("nQty"),
+                                                QStringLiteral("cOwned")};
+    installChecks(s, order, [gear](int, const QString& f, QVariant& v, bool) -> std::optional<Refusal> {
+        if (is(f, "vCritDetlDesc") || is(f, "nCritGrpDtlID"))
+            return notBlank(v, gear ? st::kGearName : st::kEquipName);
+        if (is(f, "nQty"))
+            return positive(v, st::kQtyBlank, st::kQtyZero);
+        if (is(f, "dEqpm_date"))
+            return dateCell(v);
+        if (gear)
+            return std::nullopt;
+        if (is(f, "vEqpType"))
+            return notBlank(v, st::kTypeMake);
+        if (is(f, "vEqpModel"))
+            return notBlank(v, st::kModel);
+        if (is(f, "vEqpregNo"))
+            return notBlank(v, st::kRegNo);
+        if (is(f, "cOwned"))
+            return yesNo(v, false, st::kOwnedBlank);
+        return std::nullopt;
+    });
+    storeAs(s, {QStringLiteral("nQty")}, numberOrNull);
+    storeAs(s, {QStringLiteral("vRemarks")}, naIfBlank);
+    storeAs(s, {QStringLiteral("dEqpm_date")}, dateOrNull);
+    s->setUntouched(kEquipmentInspection);
+    if (gear) {
+        s->model()->setRowPrimer([s](int row) {
+            Recordset* rs = s->recordset();
+            for (const char* f : {"vEqpType", "vEqpModel", "vEqpregNo"})
+                rs->setValueAt(row, rs->fieldIndex(QLatin1String(f)), st::kNoAddress);
+            rs->setValueAt(row, rs->fieldIndex(QStringLiteral("cOwned")), QStringLiteral("Y"));
+            rs->setValueAt(row, rs->fieldIndex(QStringLiteral("dEqpm_date")), QDate::currentDate());
+        });
+    }
+    if (policy.pickLists) {
+        s->model()->setPicker(QStringLiteral("vCritDetlDesc"),
+                              itemPicker(gear ? 37 : 35, gear ? st::kGearList : st::kDetailList, policy));
+        if (!gear)
+            s->model()->setPicker(QStringLiteral("dEqpm_date"), calendarPicker());
+    }
+    applyPolicy(s, policy);
+    return s;
+}
+
+} // namespace
+
+DetailGridSection* makeTurnoverSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    auto* s =
+        new DetailGridSection(connection, DetailTable::Turnover, QStringLiteral("dgdAnnTurnOver"), parent);
+    s->view()->setToolTip(QStringLiteral("Annual Turnover Details"));
+    s->model()->setDetailColumns({hidden("cpLocCode"), hidden("npCtrId"), hidden("vfkRefNo"), hidden("npSno"),
+                                  text("nYearDate", QStringLiteral("Fiscal Year"), 1200),
+                                  money("nTurnOver", localCurrencyCode(connection), 1800),
+                                  text("vRemarks", QStringLiteral("Remarks"), 3000), hidden("vfkUserId"),
+                                  hidden("dLast_Update_date"), hidden("nfkApplId")});
+    installChecks(s, {QStringLiteral("nYearDate"), QStringLiteral("nTurnOver")},
+                  [](int, const QString& f, QVariant& v, bool wholeRow) -> std::optional<Refusal> {
+                      if (is(f, "nYearDate"))
+                          return year(v, wholeRow, st::kYearBlank, st::kYearFormat);
+                      if (is(f, "nTurnOver")) {
+                          if (blank(v))
+                              return refuse(st::kTurnoverBlank);
+                          v = notBelowZero(v);
+                      }
+                      return std::nullopt;
+                  });
+    storeAs(s, {QStringLiteral("nYearDate")}, wholeOrNull);
+    storeAs(s, {QStringLiteral("nTurnOver")}, notBelowZero);
+    storeAs(s, {QStringLiteral("vRemarks")}, naIfBlank);
+    applyPolicy(s, policy);
+    return s;
+}
+
+DetailGridSection* makeFixedAssetsSection(Connection& connection, QWidget* parent,
+                                          const SectionPolicy& policy)
+{
+    auto* s =
+        new DetailGridSection(connection, DetailTable::FixedAssets, QStringLiteral("dgdFixedAsset"), parent);
+    s->view()->setToolTip(QStringLiteral("Company Fixed Assets Details"));
+    s->model()->setDetailColumns({hidden("cpLocCode"), hidden("npCtrId"), hidden("vfkRefNo"), hidden("npSno"),
+                                  text("vAssetName", QStringLiteral("Name of Asset"), 2800),
+                                  money("nAssetVal", localCurrencyCode(connection), 1800),
+                                  text("vDocDtls", QStringLiteral("Document(s) Attached"), 3000),
+                                  hidden("vfkUserID"), hidden("dLast_update_date"), hidden("nfkApplID")});
+    installChecks(s, {QStringLiteral("vAssetName"), QStringLiteral("nAssetVal"), QStringLiteral("vDocDtls")},
+                  [](int, const QString& f, QVariant& v, bool) -> std::optional<Refusal> {
+                      if (is(f, "vAssetName"))
+                          return notBlank(v, st::kAssetName);
+                      if (is(f, "nAssetVal")) {
+                          if (blank(v))
+                              return refuse(st::kAssetValue);
+                          v = notBelowZero(v);
+                      }
+                      if (is(f, "vDocDtls"))
+                          return notBlank(v, st::kAssetDocs);
+                      return std::nullopt;
+                  });
+    storeAs(s, {QStringLiteral("nAssetVal")}, notBelowZero);
+    // A fixed asset deleted from the row menu goes with the next Save; Cancel brings it back.
+    s->model()->setDeleteKind(GridModel::DeleteKind::AtSave);
+    applyPolicy(s, policy);
+    return s;
+}
+
+DetailGridSection* makeOfficeSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    auto* s =
+        new DetailGridSection(connection, DetailTable::Office, QStringLiteral("dgdOffcSerFacility"), parent);
+    s->view()->setToolTip(QStringLiteral("Office and Service Facilities"));
+    s->setExtraQuery(itemJoin());
+    s->model()->setDetailColumns(
+        {hidden("nCritGrpDtlID"),
+         pickList("vCritDetlDesc", QStringLiteral("Establishment"), 3500, "nCritGrpDtlID"),
+         text("nSize", QStringLiteral("Size(sq.m)"), 1500),
+         text("nRooms", QStringLiteral("No. of Rooms"), 1500)});
+    installChecks(s, {QStringLiteral("nCritGrpDtlID"), QStringLiteral("nSize"), QStringLiteral("nRooms")},
+                  [s](int row, const QString& f, QVariant& v, bool) -> std::optional<Refusal> {
+                      if (is(f, "vCritDetlDesc"))
+                          return notBlank(v, st::kEstablishment);
+                      if (is(f, "nCritGrpDtlID")) {
+                          if (blank(v))
+                              return refuse(st::kEstablishment);
+                          if (takenElsewhere(s->recordset(), row, f, v))
+                              return refuse(st::kEstablishmentTwice);
+                      }
+                      if (is(f, "nSize"))
+                          return positive(v, st::kSizeBlank, st::kSizeZero);
+                      if (is(f, "nRooms"))
+                          return positive(v, st::kRoomsBlank, st::kRoomsZero);
+                      return std::nullopt;
+                  });
+    storeAs(s, {QStringLiteral("nSize"), QStringLiteral("nRooms")}, numberOrNull);
+    s->setUntouched(
+        {QStringLiteral("nActualSize"), QStringLiteral("nActualRooms"), QStringLiteral("vEqpcond")});
+    s->setInsertValues({{QStringLiteral("nActualSize"), 0}, {QStringLiteral("nActualRooms"), 0}});
+    if (policy.pickLists)
+        s->model()->setPicker(QStringLiteral("vCritDetlDesc"), itemPicker(39, st::kDetailList, policy));
+    applyPolicy(s, policy);
+    return s;
+}
+
+DetailGridSection* makeStaffSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    auto* s = new DetailGridSection(connection, DetailTable::Staff, QStringLiteral("dgdStaffQlf"), parent);
+    s->view()->setToolTip(QStringLiteral("Staff Qualification details"));
+    s->setExtraQuery(
+        {{QStringLiteral("c.CountryName"), QStringLiteral("q.vProf_Qualify_Name"),
+          QStringLiteral("d.vCritDetlDesc")},
+         QStringLiteral("LEFT JOIN Country c ON c.CountryCode = t.nCountryId "
+                        "LEFT JOIN regProfessional_Qualif q ON q.npProf_Qualify_Code = t.nQualifId "
+                        "LEFT JOIN regCritGrpDtl d ON d.npCritDtlID = t.nfkPosition"),
+         {},
+         {}});
+    s->model()->setDetailColumns(
+        {text("vStaffName", QStringLiteral("Name"), 2000), hidden("nCountryId"),
+         pickList("CountryName", QStringLiteral("Nationality"), 1300, "nCountryId"), hidden("nQualifId"),
+         pickList("vProf_Qualify_Name", QStringLiteral("Academic Qualification"), 1800, "nQualifId"),
+         hidden("nfkPosition"),
+         pickList("vCritDetlDesc", QStringLiteral("Position in the Company"), 1800, "nfkPosition"),
+         text("nTotExp", QStringLiteral("Total Work Experience (Years)"), 1200),
+         text("nNoYrs", QStringLiteral("No.of Yrs with the Company"), 1200),
+         text("vProfRegNo", QStringLiteral("Prof. Reg. No."), 1200),
+         text("cPermanent", QStringLiteral("Permanent (Y/N)"), 900),
+         text("vRemarks", QStringLiteral("Remarks"), 1500), hidden("npSno"),
+         text("cWkExpStatus", QStringLiteral("WorkExp Display (Y/N)"), 900)});
+    const auto years = [](QVariant& v, bool wholeRow, const QString& blankText, const QString& negative,
+                          const QString& zero, const QString& digits) -> std::optional<Refusal> {
+        if (blank(v))
+            return refuse(blankText);
+        const double n = reading(v);
+        if (wholeRow ? n <= 0 : n < 0)
+            return refuse(wholeRow ? zero : negative);
+        if (n > 99)
+            return refuse(digits);
+        v = n;
+        return std::nullopt;
+    };
+    installChecks(s,
+                  {QStringLiteral("vStaffName"), QStringLiteral("nCountryId"), QStringLiteral("nQualifId"),
+                   QStringLiteral("nfkPosition"), QStringLiteral("nTotExp"), QStringLiteral("nNoYrs"),
+                   QStringLiteral("vProfRegNo"), QStringLiteral("cPermanent")},
+                  [years](int, const QString& f, QVariant& v, bool wholeRow) -> std::optional<Refusal> {
+                      if (is(f, "vStaffName"))
+                          return notBlank(v, st::kStaffName);
+                      if (is(f, "CountryName") || is(f, "nCountryId"))
+                          return notBlank(v, st::kNationality);
+                      if (is(f, "vProf_Qualify_Name") || is(f, "nQualifId"))
+                          return notBlank(v, st::kAcademic);
+                      if (is(f, "vCritDetlDesc") || is(f, "nfkPosition"))
+                          return notBlank(v, st::kPosition);
+                      if (is(f, "nTotExp"))
+                          return years(v, wholeRow, st::kTotExpBlank, st::kTotExpNegative, st::kTotExpZero,
+                                       st::kTotExpDigits);
+                      if (is(f, "nNoYrs"))
+                          return years(v, wholeRow, st::kYrsBlank, st::kYrsNegative, st::kYrsZero,
+                                       st::kYrsDigits);
+                      if (is(f, "vProfRegNo"))
+                          return notBlank(v, st::kProfReg);
+                      if (is(f, "cPermanent"))
+                          return yesNo(v, true, st::kPermanentBlank);
+                      return std::nullopt;
+                  });
+    storeAs(s, {QStringLiteral("nTotExp"), QStringLiteral("nNoYrs")}, numberOrNull);
+    storeAs(s, {QStringLiteral("vRemarks")}, naIfBlank);
+    s->setStoreRule(QStringLiteral("cWkExpStatus"),
+                    [](const QVariant& v) { return blank(v) ? QVariant(QStringLiteral("N")) : v; });
+    s->setUntouched({QStringLiteral("nConfQlfId"), QStringLiteral("vPosition"), QStringLiteral("vEmpProof"),
+                     QStringLiteral("vPresDep"), QStringLiteral("vSP"), QStringLiteral("vWP"),
+                     QStringLiteral("cWPSO"), QStringLiteral("vWPNo"), QStringLiteral("vRegProof")});
+    if (policy.pickLists) {
+        s->model()->setPicker(QStringLiteral("CountryName"), countryPicker());
+        s->model()->setPicker(
+            QStringLiteral("vProf_Qualify_Name"),
+            listPicker(
+                QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
+                               "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name"),
+                st::kQualificationList, st::kNameTitle, 2500, [] { return QVariantList{gstrLocCode}; }));
+        s->model()->setPicker(QStringLiteral("vCritDetlDesc"), itemPicker(34, st::kStaffList, policy));
+    }
+    applyPolicy(s, policy);
+    return s;
+}
+
+DetailGridSection* makePlantSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    return makeEquipmentSection(connection, parent, policy, false);
+}
+
+DetailGridSection* makeSafetyGearSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    return makeEquipmentSection(connection, parent, policy, true);
+}
+
+DetailGridSection* makeRefereesSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    auto* s = new DetailGridSection(connection, DetailTable::Referees, QStringLiteral("dgdReferee"), parent);
+    s->view()->setToolTip(QStringLiteral("Referee Details"));
+    s->setExtraQuery({{QStringLiteral("b.vClassDesc")},
+                      QStringLiteral("LEFT JOIN regContrClass b ON b.npClassId = t.nfkClassID"),
+                      {},
+                      {}});
+    s->model()->setDetailColumns(
+        {text("vRefName", QStringLiteral("Name"), 3180),
+         text("vRefRegNo", QStringLiteral("Registration Number"), 1785),
+         text("vRefAdd", QStringLiteral("Postal Address"), 3645), hidden("nfkClassID"),
+         pickList("vClassDesc", QStringLiteral("Class Recommended"), 1605, "nfkClassID"), hidden("npSno")});
+    installChecks(s,
+                  {QStringLiteral("vRefName"), QStringLiteral("vRefRegNo"), QStringLiteral("vRefAdd"),
+                   QStringLiteral("nfkClassID")},
+                  [](int, const QString& f, QVariant& v, bool) -> std::optional<Refusal> {
+                      if (is(f, "vRefName"))
+                          return notBlank(v, st::kRefName);
+                      if (is(f, "vRefRegNo"))
+                          return notBlank(v, st::kRefRegNo);
+                      if (is(f, "vRefAdd"))
+                          return notBlank(v, st::kRefAdd);
+                      if (is(f, "vClassDesc") || is(f, "nfkClassID"))
+                          return notBlank(v, st::kRefClass);
+                      return std::nullopt;
+                  });
+    if (policy.pickLists)
+        s->model()->setPicker(QStringLiteral("vClassDesc"), classPicker(st::kClassList, st::kNameTitle));
+    applyPolicy(s, policy);
+    return s;
+}
+
+DetailGridSection* makeSeminarsSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    auto* s = new DetailGridSection(connection, DetailTable::Seminars, QStringLiteral("dgdSeminar"), parent);
+    s->view()->setToolTip(QStringLiteral("Seminars,Attended if any Details"));
+    s->model()->setDetailColumns({hidden("cpLocCode"), hidden("npCtrId"), hidden("vfkRefNo"), hidden("npSno"),
+                                  text("vSemTheme", QStringLiteral("Theme of Seminar"), 4395),
+                                  text("nSemYear", QStringLiteral("Year"), 915),
+                                  text("vSemOrg", QStringLiteral("Organisers"), 4545), hidden("vfkUserId"),
+                                  hidden("dLast_Update_date"), hidden("nfkApplId")});
+    installChecks(s, {QStringLiteral("vSemTheme"), QStringLiteral("nSemYear"), QStringLiteral("vSemOrg")},
+                  [](int, const QString& f, QVariant& v, bool wholeRow) -> std::optional<Refusal> {
+                      if (is(f, "vSemTheme"))
+                          return notBlank(v, st::kThemeBlank);
+                      if (is(f, "nSemYear"))
+                          return year(v, wholeRow, st::kSemYearBlank, st::kSemYearFormat);
+                      if (is(f, "vSemOrg"))
+                          return notBlank(v, st::kOrganisers);
+                      return std::nullopt;
+                  });
+    storeAs(s, {QStringLiteral("nSemYear")}, wholeOrNull);
+    applyPolicy(s, policy);
+    return s;
+}
+
+DetailGridSection* makeFirmExpSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    auto* s = new DetailGridSection(connection, DetailTable::FirmExp, QStringLiteral("dgdFirmExp"), parent);
+    s->view()->setToolTip(QStringLiteral("Firm Experience Details"));
+    s->setExtraQuery({{QStringLiteral("b.CountryName"), QStringLiteral("cc.vClassDesc AS sClientClass"),
+                       QStringLiteral("kc.vClassDesc AS sConsClass")},
+                      QStringLiteral("LEFT JOIN Country b ON b.CountryCode = t.nLocId "
+                                     "LEFT JOIN regContrClass cc ON cc.npClassId = t.nfkClientClassRec "
+                                     "LEFT JOIN regContrClass kc ON kc.npClassId = t.nfkConsClassRec"),
+                      {},
+                      {}});
+    const QString currency = localCurrencyCode(connection);
+    s->model()->setDetailColumns(
+        {hidden("npProjSno"), text("vProjName", QStringLiteral("Project Name"), 1515), hidden("nLocId"),
+         pickList("CountryName", QStringLiteral("Location"), 1515, "nLocId"),
+         text("cMainCtr", QStringLiteral("Main Contractor (Y/N)"), 1515),
+         text("vClntName", QStringLiteral("Client Name"), 1515),
+         text("vClntAdd", QStringLiteral("Client Address"), 1515), hidden("nfkClientClassRec"),
+         pickList("sClientClass", QStringLiteral("Client Recommendation"), 1515, "nfkClientClassRec"),
+         text("vConDtls", QStringLiteral("Consultant Name and Address"), 1515), hidden("nfkConsClassRec"),
+         pickList("sConsClass", QStringLiteral("Consultant Recommendation"), 1515, "nfkConsClassRec"),
+         money("nOrigSum", currency, 1515), money("nFinSum", currency, 1515),
+         calendar("dProjStdate", QStringLiteral("Started On"), 1515),
+         calendar("dProjendate", QStringLiteral("Completed On"), 1515),
+         text("nExtDays", QStringLiteral("Days Extended (If Any)"), 1515),
+         text("vRemarks", QStringLiteral("Remarks"), 1515)});
+    installChecks(s,
+                  {QStringLiteral("vProjName"), QStringLiteral("nLocId"), QStringLiteral("cMainCtr"),
+                   QStringLiteral("vClntName"), QStringLiteral("vClntAdd"),
+                   QStringLiteral("nfkClientClassRec"), QStringLiteral("vConDtls"),
+                   QStringLiteral("nfkConsClassRec"), QStringLiteral("nOrigSum"), QStringLiteral("nFinSum"),
+                   QStringLiteral("dProjStdate"), QStringLiteral("dProjendate")},
+                  [](int, const QString& f, QVariant& v, bool wholeRow) -> std::optional<Refusal> {
+                      if (is(f, "vProjName"))
+                          return notBlank(v, st::kProject);
+                      if (is(f, "CountryName") || is(f, "nLocId"))
+                          return notBlank(v, st::kLocation);
+                      if (is(f, "cMainCtr"))
+                          return yesNo(v, true, st::kMainCtrBlank);
+                      if (is(f, "vClntName"))
+                          return notBlank(v, st::kClientName);
+                      if (is(f, "vClntAdd"))
+                          return notBlank(v, st::kClientAdd);
+                      if (is(f, "sClientClass") || is(f, "nfkClientClassRec"))
+                          return notBlank(v, st::kClientRec);
+                      if (is(f, "vConDtls"))
+                          return notBlank(v, st::kConsDtls);
+                      if (is(f, "sConsClass") || is(f, "nfkConsClassRec"))
+                          return notBlank(v, st::kConsRec);
+                      if (is(f, "nOrigSum"))
+                          return positive(v, st::kOrigBlank, st::kOrigZero);
+                      if (is(f, "nFinSum"))
+                          return positive(v, st::kFinBlank, st::kFinZero);
+                      if (is(f, "dProjStdate") || is(f, "dProjendate")) {
+                          if (const auto refusal = dateCell(v))
+                              return refusal;
+                          if (wholeRow && blank(v))
+                              return refuse(is(f, "dProjStdate") ? st::kStartedBlank : st::kCompletedBlank);
+                      }
+                      return std::nullopt;
+                  });
+    storeAs(s, {QStringLiteral("nOrigSum"), QStringLiteral("nFinSum")}, numberOrNull);
+    storeAs(s, {QStringLiteral("nExtDays")}, [](const QVariant& v) { return QVariant(reading(v)); });
+    storeAs(s, {QStringLiteral("vConDtls"), QStringLiteral("vRemarks")}, naIfBlank);
+    storeAs(s, {QStringLiteral("dProjStdate"), QStringLiteral("dProjendate")}, dateOrNull);
+    SectionPolicy own = policy;
+    own.grid.menuRefusal = [s]() -> std::optional<Refusal> {
+        const qint64 type = s->key().applTypeId;
+        if (type == appltype::kUpgrading || type == appltype::kReview)
+            return std::nullopt;
+        return refuse(st::kUpgradingOnly);
+    };
+    if (policy.pickLists) {
+        s->model()->setPicker(QStringLiteral("CountryName"), countryPicker());
+        for (const QString& f : {QStringLiteral("sClientClass"), QStringLiteral("sConsClass")})
+            s->model()->setPicker(f, classPicker(st::kSelectClass, st::kDescriptionTitle));
+        for (const QString& f : {QStringLiteral("dProjStdate"), QStringLiteral("dProjendate")})
+            s->model()->setPicker(f, calendarPicker());
+    }
+    applyPolicy(s, own);
+    return s;
+}
+
+} // namespace vek
