@@ -3,8 +3,8 @@
 #include "platform/db/SqlValues.h"
 #include "shell/GridEditors.h"
 #include "shell/GridPickers.h"
+#include "shell/LocalCurrency.h"
 #include "shell/Session.h"
-#include "shell/VEKDatEnv.h"
 
 #include <QDate>
 
@@ -141,29 +141,10 @@ std::optional<Refusal> yesNo(const QVariant& v, bool anyCase, const QString& bla
     return std::nullopt;
 }
 
-// A date cell takes a date: one the calendar wrote, or a text written "dd/MM/yyyy"; an empty text
-// empties the cell. Nullopt (and `readable` false) for a text that is no date.
-std::optional<QDate> dateOf(const QVariant& value, bool* readable)
-{
-    *readable = true;
-    if (value.isNull())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-        return value.toDate();
-    const QString t = value.toString().trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    QDate d = ParseCellDate(t);
-    if (!d.isValid())
-        d = toDate(t); // as the database returns it
-    *readable = d.isValid();
-    return d;
-}
-
 std::optional<Refusal> dateCell(QVariant& v)
 {
     bool readable = true;
-    const std::optional<QDate> d = dateOf(v, &readable);
+    const std::optional<QDate> d = CellValueDate(v, &readable);
     if (!readable)
         return refuse(st::kDateOnly);
     v = d ? QVariant(*d) : QVariant(QMetaType(QMetaType::QDate));
@@ -208,7 +189,7 @@ QVariant naIfBlank(const QVariant& v)
 QVariant dateOrNull(const QVariant& v)
 {
     bool readable = true;
-    const std::optional<QDate> d = dateOf(v, &readable);
+    const std::optional<QDate> d = CellValueDate(v, &readable);
     return sqlDate(d.value_or(QDate()));
 }
 

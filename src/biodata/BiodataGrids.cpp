@@ -52,23 +52,6 @@ Refusal refusalOf(const GridRowProblem& p)
     return Refusal{p.message, p.titled ? t::kTitle : QString(), vb::Critical};
 }
 
-// A date cell takes a date: one the calendar wrote, or a text written "dd/MM/yyyy"; an empty
-// text empties the cell.
-std::optional<QDate> dateOf(const QVariant& value, bool* readable)
-{
-    *readable = true;
-    if (value.isNull())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-        return value.toDate();
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const QDate d = ParseCellDate(text);
-    *readable = d.isValid();
-    return d;
-}
-
 } // namespace
 
 BiodataGridPane::BiodataGridPane(BiodataGrid grid, BiodataStore& store,
@@ -96,7 +79,7 @@ BiodataGridPane::BiodataGridPane(BiodataGrid grid, BiodataStore& store,
                                        QVariant& value) -> std::optional<Refusal> {
         if (field.compare(kFrom, Qt::CaseInsensitive) == 0 || field.compare(kTo, Qt::CaseInsensitive) == 0) {
             bool readable = true;
-            const std::optional<QDate> date = dateOf(value, &readable);
+            const std::optional<QDate> date = CellValueDate(value, &readable);
             if (!readable)
                 return Refusal{t::kDateOnly, t::kTitle, vb::Critical};
             value = date ? QVariant(*date) : QVariant(QMetaType(QMetaType::QDate));

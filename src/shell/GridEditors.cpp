@@ -109,6 +109,21 @@ QDate ParseCellDate(const QString& text)
     return {};
 }
 
+std::optional<QDate> CellValueDate(const QVariant& value, bool* readable)
+{
+    *readable = true;
+    if (value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return value.toDate();
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QDate d = ParseCellDate(text);
+    *readable = d.isValid();
+    return d;
+}
+
 QDate CellDate(const FlexGrid* grid, int row, int col)
 {
     const QVariant v = grid->cellData(row, col);

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -57,6 +58,10 @@ QDate CellDate(const FlexGrid* grid, int row, int col);
 void SetCellDate(FlexGrid* grid, int row, int col, const QDate& date);
 // A date written as text in a fixed format (never the locale's): invalid when it is not one.
 QDate ParseCellDate(const QString& text);
+// The date a date cell of a row model takes: the date a calendar wrote, or a text read as
+// ParseCellDate reads it. Nullopt for an empty value; `readable` is false for a text that is no
+// date.
+std::optional<QDate> CellValueDate(const QVariant& value, bool* readable);
 
 // The id a list cell holds (Null when none) and the way to fill such a cell in code.
 QVariant CellId(const FlexGrid* grid, int row, int col);

@@ -5,7 +5,9 @@
 
 #include "TestSupport.h"
 #include "applicant/AppDetailTables.h"
+#include "platform/ui/FlexGrid.h"
 #include "shell/VEKDatEnv.h"
+#include "shell/frmLOV.h"
 
 #include <QDate>
 #include <QList>
@@ -120,6 +122,22 @@ inline RowValues completeRow(const QString& grid)
                 {QStringLiteral("dProjStdate"), QDate(2019, 1, 1)},
                 {QStringLiteral("dProjendate"), QDate(2020, 6, 30)}};
     return {};
+}
+
+// Answers the next pick list with the row that shows `text` (none: cancelled), noting in
+// `offered` every description the list showed.
+inline void pickByText(test::Dialogs& dialogs, const QString& text, QStringList* offered)
+{
+    dialogs.then([text, offered](QDialog* d) -> int {
+        FlexGrid* list = static_cast<frmLOV*>(d)->ListOfValues1->msfLOV;
+        for (int r = 1; r < list->rows(); ++r) {
+            offered->append(list->textMatrix(r, 0));
+            if (list->textMatrix(r, 0) == text)
+                list->setRow(r);
+        }
+        d->close();
+        return d->result();
+    });
 }
 
 } // namespace vek::test::applicant

@@ -965,6 +965,12 @@ void TestApplicantWindow::aFullUpgradingFileOnSixTabs()
             for (const QString& field : buttons)
                 s->model()->pressButton(0, field, f);
         }
+        // Pictures of the six tabs, for a look, when asked for.
+        const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+        for (int tab = 0; !shots.isEmpty() && tab < f->SSTabEvalInspAppDetails->count(); ++tab) {
+            f->SSTabEvalInspAppDetails->setCurrentIndex(tab);
+            d->grab().save(shots + QStringLiteral("/frmFstRegUpgrdApplicantDetails-tab%1.png").arg(tab));
+        }
         w.click("cmdSave");
         d->close();
         drove = !d->isVisible();
@@ -974,17 +980,7 @@ void TestApplicantWindow::aFullUpgradingFileOnSixTabs()
     // position; plant; safety gear; class; country and two classes.
     for (const char* choice : {"Office", "Kenya", "Engineer", "Site Agent", "Crane", "Helmet", "Class C",
                                "Kenya", "Class C", "Class C"}) {
-        const QString text = QString::fromLatin1(choice);
-        dialogs.then([text, &offered](QDialog* d) -> int {
-            FlexGrid* list = static_cast<frmLOV*>(d)->ListOfValues1->msfLOV;
-            for (int r = 1; r < list->rows(); ++r) {
-                offered << list->textMatrix(r, 0);
-                if (list->textMatrix(r, 0) == text)
-                    list->setRow(r);
-            }
-            d->close();
-            return d->result();
-        });
+        pickByText(dialogs, QString::fromLatin1(choice), &offered);
     }
     main.menuItem(QStringLiteral("mnuTrans"), 11)->trigger();
     QVERIFY2(boxes.texts().contains(t::kSaved), qPrintable(boxes.texts().join(u'|')));

@@ -10,6 +10,7 @@
 #include "applicant/DetailSections.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
+#include "shell/LocalCurrency.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/frmLOV.h"
 
@@ -98,21 +99,6 @@ struct Section
         return tx.commit(e);
     }
 };
-
-// Picks the row of the list that shows `text`, noting every description the list offered.
-void pickText(test::Dialogs& dialogs, const QString& text, QStringList* offered)
-{
-    dialogs.then([text, offered](QDialog* d) -> int {
-        FlexGrid* list = static_cast<frmLOV*>(d)->ListOfValues1->msfLOV;
-        for (int r = 1; r < list->rows(); ++r) {
-            offered->append(list->textMatrix(r, 0));
-            if (list->textMatrix(r, 0) == text)
-                list->setRow(r);
-        }
-        d->close();
-        return d->result();
-    });
-}
 
 } // namespace
 
@@ -350,7 +336,7 @@ void TestDetailSections::theItemPickedFromItsGroupAndTypeIsStoredAndShowsInItsOw
         QVERIFY(s.model()->menuAdd());
         test::Dialogs dialogs;
         QStringList offered;
-        pickText(dialogs, QStringLiteral("Generator"), &offered);
+        pickByText(dialogs, QStringLiteral("Generator"), &offered);
         QVERIFY(s.model()->pressButton(0, QStringLiteral("vCritDetlDesc")));
         QCOMPARE(offered, c.offered);
         QVERIFY(s.write(0, QStringLiteral("nQty"), QStringLiteral("2")));

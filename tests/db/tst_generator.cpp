@@ -119,6 +119,24 @@ void TestGenerator::fillsConsistentData()
              0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUEquip")), 666);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 333);
+    // Every detail table holds rows of every application, under its key.
+    for (const auto& [table, ref, type] : QList<std::tuple<QString, QString, QString>>{
+             {QStringLiteral("regTFUregBank"), QStringLiteral("vfkRefNo"), QStringLiteral("npApplTypeID")},
+             {QStringLiteral("regFUBusLocDtls"), QStringLiteral("vRefNo"), QStringLiteral("nfkApplID")},
+             {QStringLiteral("regFUFinStatus"), QStringLiteral("vfkRefNo"), QStringLiteral("nfkApplId")},
+             {QStringLiteral("regFUFAssets"), QStringLiteral("vfkRefNo"), QStringLiteral("nfkApplID")},
+             {QStringLiteral("regFUOffNService"), QStringLiteral("vfkRefNo"), QStringLiteral("nfkApplId")},
+             {QStringLiteral("regFUReferees"), QStringLiteral("vfkRefNo"), QStringLiteral("nfkApplId")},
+             {QStringLiteral("regFUSemDtls"), QStringLiteral("vfkRefNo"), QStringLiteral("nfkApplId")},
+             {QStringLiteral("regFUFirmexp"), QStringLiteral("vpRefNo"), QStringLiteral("nfkApplId")}})
+        QVERIFY2(
+            count(QStringLiteral("SELECT COUNT(*) FROM regProcessing p WHERE NOT EXISTS (SELECT 1 FROM %1 d "
+                                 "WHERE d.cpLocCode = p.cpLocCode AND d.%2 = p.vCtrRefNo AND d.%3 = "
+                                 "p.npApplTypeId)")
+                      .arg(table, ref, type)) == 0,
+            qPrintable(table));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUFinStatus")), 666);
+    QCOMPARE(counts.otherDetails, 9 * 333);
     // The tables kept outside the system: currencies and a factor row of each tag per class.
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regCurrMast")), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Country_Currency WHERE Country_Curr_Code = 1")), 1);

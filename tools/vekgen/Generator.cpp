@@ -150,9 +150,14 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
 
 namespace {
 
-const QStringList kLoadedTables = {QStringLiteral("regProcessing"), QStringLiteral("regAppStatuses"),
-                                   QStringLiteral("regfUDtls"),     QStringLiteral("regFUStaff"),
-                                   QStringLiteral("regFUEquip"),    QStringLiteral("regTFURegShareholders")};
+const QStringList kLoadedTables = {
+    QStringLiteral("regProcessing"),    QStringLiteral("regAppStatuses"),
+    QStringLiteral("regfUDtls"),        QStringLiteral("regFUStaff"),
+    QStringLiteral("regFUEquip"),       QStringLiteral("regTFURegShareholders"),
+    QStringLiteral("regTFUregBank"),    QStringLiteral("regFUBusLocDtls"),
+    QStringLiteral("regFUFinStatus"),   QStringLiteral("regFUFAssets"),
+    QStringLiteral("regFUOffNService"), QStringLiteral("regFUReferees"),
+    QStringLiteral("regFUSemDtls"),     QStringLiteral("regFUFirmexp")};
 
 } // namespace
 
@@ -441,7 +446,7 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
     const int contractors = qMax(1, m_options.contractors);
     QHash<int, int> serials; // applications so far per contractor
     QHash<int, int> carried; // per contractor: 1 its upgrading, 2 its review carries the registration number
-    qint64 staffSno = 0, equipSno = 0, holderSno = 0;
+    qint64 staffSno = 0, equipSno = 0, holderSno = 0, placeSno = 0, projectSno = 0;
     const QVariant lastMeetRow =
         m_cn.scalar(QStringLiteral("SELECT MAX(npSNo) FROM regMBMeetDtls"), {}, error);
     if (error && *error)
@@ -502,6 +507,51 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                            "nApplTypeID, vFname, vMname, vSurName, cTechDir, nPerShares, nNoOfShares, "
                            "vfkUserId, dLast_Update_date)"),
             QStringLiteral("(?, ?, ?, ?, ?, ?, '', ?, ?, 50, 500, ?, ?)"));
+        // The other detail tables: a row or two of each for every application, drawn from the
+        // application's number alone (no draw of the random stream).
+        const QString stampText = sqlDateTime(stamp).toString();
+        Batch bank(m_cn,
+                   QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, "
+                                  "vBankName, vBankAdd1, vBankAdd2, vBankAdd3, vBankAdd4, vfkUserID, "
+                                  "dLast_Update_date)"),
+                   QStringLiteral("(?, ?, ?, ?, ?, 'P.O. Box 1', 'NA', 'NA', 'NA', ?, ?)"));
+        Batch place(
+            m_cn,
+            QStringLiteral("INSERT INTO regFUBusLocDtls (npSno, cpLocCode, npCtrId, vRefNo, nfkApplID, "
+                           "nLocId, vLocAdd1, vLocAdd2, vLocAdd3, vLocAdd4, nfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, 'Main Road', 'NA', 'NA', 'NA', ?, ?)"));
+        Batch turnover(m_cn,
+                       QStringLiteral("INSERT INTO regFUFinStatus (cpLocCode, npCtrId, vfkRefNo, nfkApplId, "
+                                      "nYearDate, nTurnOver, vRemarks, vfkUserId, dLast_Update_date)"),
+                       QStringLiteral("(?, ?, ?, ?, ?, ?, 'NA', ?, ?)"));
+        Batch asset(
+            m_cn,
+            QStringLiteral("INSERT INTO regFUFAssets (cpLocCode, npCtrId, vfkRefNo, nfkApplID, vAssetName, "
+                           "nAssetVal, vDocDtls, vfkUserID, dLast_update_date)"),
+            QStringLiteral("(?, ?, ?, ?, 'Office building', ?, 'Title deed', ?, ?)"));
+        Batch office(m_cn,
+                     QStringLiteral("INSERT INTO regFUOffNService (cpLocCode, npCtrId, vfkRefNo, nfkApplId, "
+                                    "nCritGrpDtlID, nSize, nRooms, nActualSize, nActualRooms, vfkUserId, "
+                                    "dLast_Update_Date)"),
+                     QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?)"));
+        Batch referee(
+            m_cn,
+            QStringLiteral("INSERT INTO regFUReferees (cpLocCode, npCtrID, vfkRefNo, nfkApplId, nfkClassID, "
+                           "vRefName, vRefRegNo, vRefAdd, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 'P.O. Box 2', ?, ?)"));
+        Batch seminar(
+            m_cn,
+            QStringLiteral("INSERT INTO regFUSemDtls (cpLocCode, npCtrId, vfkRefNo, nfkApplId, vSemTheme, "
+                           "nSemYear, vSemOrg, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, 'Site safety', ?, 'The board', ?, ?)"));
+        Batch project(
+            m_cn,
+            QStringLiteral("INSERT INTO regFUFirmexp (npProjSno, cpLocCode, npCtrId, vpRefNo, nfkApplId, "
+                           "vProjName, nLocId, cMainCtr, vClntName, vClntAdd, nfkClientClassRec, "
+                           "vConDtls, nfkConsClassRec, nOrigSum, nFinSum, dProjStdate, dProjendate, "
+                           "nExtDays, vRemarks, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, 1, 'Y', 'City council', 'P.O. Box 3', ?, 'Consulting "
+                           "Engineers', ?, ?, ?, ?, ?, 0, 'NA', ?, ?)"));
         const int end = qMin(m_options.applications, start + m_options.batchSize);
         for (int i = start; i < end; ++i) {
             const int ctr = 1 + r.bounded(contractors);
@@ -635,9 +685,36 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 ++counts->staff;
                 ++counts->equipment;
             }
+            const int cls = 1 + i % kClasses;
+            const QDate begun = received.addYears(-3);
+            const bool written =
+                bank.write({loc, ctr, ref, type, QStringLiteral("Bank %1").arg(1 + i % 9), user, stampText},
+                           error) &&
+                place.write({++placeSno, loc, ctr, ref, type, 1 + i % kRegions, user, sqlDate(received)},
+                            error) &&
+                turnover.write(
+                    {loc, ctr, ref, type, received.year() - 1, 1000000 + i, user, sqlDate(received)},
+                    error) &&
+                turnover.write(
+                    {loc, ctr, ref, type, received.year() - 2, 900000 + i, user, sqlDate(received)}, error) &&
+                asset.write({loc, ctr, ref, type, 500000 + i, user, sqlDate(received)}, error) &&
+                office.write({loc, ctr, ref, type, kChecklistItems[i % int(std::size(kChecklistItems))],
+                              40 + i % 60, 1 + i % 8, user, stampText},
+                             error) &&
+                referee.write({loc, ctr, ref, type, cls, QStringLiteral("Referee %1").arg(i + 1),
+                               QStringLiteral("RR-%1").arg(i + 1), user, sqlDate(received)},
+                              error) &&
+                seminar.write({loc, ctr, ref, type, received.year() - 1, user, sqlDate(received)}, error) &&
+                project.write({++projectSno, loc, ctr, ref, type, QStringLiteral("Project %1").arg(i + 1),
+                               cls, cls, 2000000 + i, 2100000 + i, sqlDate(begun), sqlDate(begun.addYears(1)),
+                               user, sqlDate(received)},
+                              error);
+            if (!written)
+                return false;
+            counts->otherDetails += 9;
         }
-        for (Batch* b :
-             {&application, &status, &profile, &staff, &equipment, &checklist, &movement, &meeting, &holder})
+        for (Batch* b : {&application, &status, &profile, &staff, &equipment, &checklist, &movement, &meeting,
+                         &holder, &bank, &place, &turnover, &asset, &office, &referee, &seminar, &project})
             if (!b->flush(error))
                 return false;
         if (!tx.commit(error))

@@ -32,6 +32,7 @@ struct GeneratorCounts
     qint64 staff = 0;
     qint64 equipment = 0;
     qint64 shareholders = 0;
+    qint64 otherDetails = 0;  // bankers, places, turnover, assets, office, referees, seminars, projects
     qint64 registrations = 0; // regContractors rows, second registrations included
     qint64 statusEvents = 0;  // suspensions, reinstatements and deletions of contractors
     qint64 checklist = 0;     // checklist answers

@@ -83,11 +83,11 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::printf("\n%lld contractors, %lld applications, %lld statuses, %lld profiles, %lld staff, %lld "
-                "equipment rows in %.1f s\n",
+                "equipment rows, %lld rows of the other detail tables in %.1f s\n",
                 static_cast<long long>(counts.contractors), static_cast<long long>(counts.applications),
                 static_cast<long long>(counts.statuses), static_cast<long long>(counts.profiles),
                 static_cast<long long>(counts.staff), static_cast<long long>(counts.equipment),
-                double(timer.elapsed()) / 1000.0);
+                static_cast<long long>(counts.otherDetails), double(timer.elapsed()) / 1000.0);
     if (ds.engine == Engine::SQLite)
         std::printf("%s: %.1f MB\n", qPrintable(ds.path), double(QFileInfo(ds.path).size()) / 1e6);
     return 0;
