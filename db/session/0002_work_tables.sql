@@ -66,6 +66,7 @@ CREATE TEMP TABLE IF NOT EXISTS tmpAppQueryRep (
 
 CREATE TEMP TABLE IF NOT EXISTS tRegSamp (
     npCtrID BIGINT,
+    npRegProcId BIGINT,
     nCategoryId BIGINT,
     nClassApplied BIGINT,
     nRegionId BIGINT,

@@ -1,7 +1,6 @@
 #include "ApplicantQuery.h"
 
 #include "board/BoardStatus.h"
-#include "platform/db/Transaction.h"
 
 namespace vek {
 
@@ -53,11 +52,8 @@ bool ClearAppQueryRep(Connection& connection, DbError* error)
     return connection.exec(QStringLiteral("DELETE FROM tmpAppQueryRep"), {}, error);
 }
 
-bool RefillAppQueryRep(Connection& connection, Stage stage, DbError* error)
+QList<Statement> refillStatements(Stage stage)
 {
-    Transaction tx(connection);
-    if (!tx)
-        return setError(error, tx.error());
     const QString insert =
         QStringLiteral("INSERT INTO tmpAppQueryRep (npCtrId, npRegProcId, vCtrRefNo)"
                        " SELECT p.npCtrId, p.npRegProcId, p.vCtrRefNo FROM regProcessing p"
@@ -67,9 +63,12 @@ bool RefillAppQueryRep(Connection& connection, Stage stage, DbError* error)
                        " AND c.nfkTypeId = p.nTypeId AND c.nfkClassId = p.nClassApproved"
                        " AND c.nfkApplID = p.npApplTypeId)")
             .arg(currentStatusTable(), candidates(stage));
-    if (!ClearAppQueryRep(connection, error) || !connection.exec(insert, {stageCode(stage)}, error))
-        return false;
-    return tx.commit(error);
+    return {{QStringLiteral("DELETE FROM tmpAppQueryRep"), {}}, {insert, {stageCode(stage)}}};
+}
+
+bool RefillAppQueryRep(Connection& connection, Stage stage, DbError* error)
+{
+    return runInOneTransaction(connection, refillStatements(stage), error);
 }
 
 misreports::Request stageRequest(Stage stage)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MisReports.h"
+#include "ReportCommon.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -32,6 +33,9 @@ int stageCode(Stage stage);
 // the application's second meeting by date (ties by serial) must be a board meeting. After a
 // failure the previous rows stay.
 bool RefillAppQueryRep(Connection& connection, Stage stage, DbError* error);
+
+// The statements of that refill, the emptying first.
+QList<Statement> refillStatements(Stage stage);
 
 // Empties tmpAppQueryRep.
 bool ClearAppQueryRep(Connection& connection, DbError* error);

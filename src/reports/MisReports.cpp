@@ -130,6 +130,9 @@ QVector<Item> makeItems()
     files.listLabel = QStringLiteral("Document Type");
     list << files;
     list << window(Menu::MISRep, 21, "Application / Contractor Details", "frmAppCtrDet");
+    Item query = window(Menu::MISRep, 22, "Query And Report Generation", "frmQuery");
+    query.modeless = true;
+    list << query;
     return list;
 }
 
@@ -433,6 +436,7 @@ bool runRequest(crptVekReg& rpt, const Request& request, int destination, DbErro
         rpt.ReportFormula(i + 1) = request.formulas.at(i);
     rpt.ReportFile = reportTemplatePath(request.templateFile);
     rpt.ApplySelection(request.selection);
+    rpt.ReportQueryVariant = request.variant;
     rpt.ReportDestination = destination;
     if (request.reset)
         rpt.ReportWindowState = 2;
@@ -551,7 +555,8 @@ void runItem(Menu menu, int index)
     switch (it->ask) {
     case Ask::Window:
         if (MDIVekReg* main = mainWindow())
-            main->openWindow(it->heading, MDIVekReg::OpenMode::Modal);
+            main->openWindow(it->heading,
+                             it->modeless ? MDIVekReg::OpenMode::FreeStanding : MDIVekReg::OpenMode::Modal);
         return;
     case Ask::Nothing:
         PrintMultipleRegistration(*it);

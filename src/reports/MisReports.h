@@ -60,6 +60,7 @@ struct Item
     bool noDate = false;   // the From and To pickers may be left without a date
     QString templateFile;  // as the reports name it, under the program's folder
     QString windowOptions; // the window options set, in order ("BDEA")
+    bool modeless = false; // the window opens as one of its own beside the main window
 };
 
 // Every item of the five menus that prints or opens a window, in menu order.
@@ -84,6 +85,7 @@ struct Request
     QStringList formulas; // formula 1, 2, ... as the texts "Name='value'"
     QString selection;
     QString windowOptions;
+    QString variant;   // a named data variant of the template, "" for its own data
     bool reset = true; // ResetReport first, and window state 2
     bool operator==(const Request&) const = default;
 };

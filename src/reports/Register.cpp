@@ -1,6 +1,9 @@
 #include "MasterReports.h"
 #include "MisReports.h"
+#include "frmAppCtrDet.h"
 #include "frmApplQuery.h"
+#include "frmQuery.h"
+#include "frmReport.h"
 #include "platform/report/crptVekReg.h"
 #include "shell/ReportControl.h"
 #include "shell/WindowRegistry.h"
@@ -18,6 +21,9 @@ void registerReports()
     registerReportMenu(QStringLiteral("mnu_MISRep5"), [](int index) { mnu_MISRep5_Click(index); });
     registerReportMenu(QStringLiteral("mnu_MISRep15"), [](int index) { mnu_MISRep15_Click(index); });
     registerWindow(QStringLiteral("frmApplQuery"), [] { return new frmApplQuery; });
+    registerWindow(QStringLiteral("frmReport"), [] { return new frmReport; });
+    registerWindow(QStringLiteral("frmAppCtrDet"), [] { return new frmAppCtrDet; });
+    registerWindow(QStringLiteral("frmQuery"), [] { return new frmQuery; });
     registerMainReportControl([] { return &mainReportControl(); });
 }
 

@@ -401,6 +401,7 @@ void MDIVekReg::buildMenus()
         addReportItem(mis, a, 19, QStringLiteral("Applicant Report Query"));
         addReportItem(mis, a, 20, QStringLiteral("File Movements"));
         addReportItem(mis, a, 21, QStringLiteral("Application / Contractor Details"));
+        addReportItem(mis, a, 22, QStringLiteral("Query And Report Generation"));
     }
 
     // Help

@@ -138,6 +138,7 @@ mnuReports = &Reports
     mnu_MISRep(19) = Applicant Report Query
     mnu_MISRep(20) = File Movements
     mnu_MISRep(21) = Application / Contractor Details
+    mnu_MISRep(22) = Query And Report Generation
 mnuRegHelp = &Help
   mnuVEKAbout = &About
   mnuHelpContent = &Contents
@@ -813,7 +814,7 @@ void TestMDIVekReg::reportMenusGoToTheirHandlers()
                                  "mnu_MISRep5(3)",  "mnuRegCtr(0)",    "mnuRegCtr(1)",    "mnuRegCtr(2)",
                                  "mnuRegCtr(5)",    "mnu_MISRep15(2)", "mnu_MISRep15(3)", "mnu_MISRep15(4)",
                                  "mnu_MISRep15(5)", "mnu_MISRep(16)",  "mnu_MISRep(17)",  "mnu_MISRep(18)",
-                                 "mnu_MISRep(19)",  "mnu_MISRep(20)",  "mnu_MISRep(21)"}));
+                                 "mnu_MISRep(19)",  "mnu_MISRep(20)",  "mnu_MISRep(21)",  "mnu_MISRep(22)"}));
 
     // Without a handler an item does nothing.
     for (const QString& a : arrays)

@@ -19,11 +19,14 @@
 #include "biodata/frmPersonalBioData.h"
 #include "board/BoardStatus.h"
 
+#include "db/Schema.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/ui/MsgBox.h"
+#include "reports/ApplicantQuery.h"
 #include "reports/MisReports.h"
+#include "reports/QueryReports.h"
 #include "reports/ReportDialogs.h"
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
@@ -659,6 +662,66 @@ void benchMisReports(const Target& target, int runs)
     cnVEK().close();
 }
 
+// The query windows' refills: each generation of the applicant query, the grouped applications
+// and the work opportunities, through the program's connection, against the same statements in
+// the database's own client (which first creates the work tables, as every connection has them).
+void benchQueries(const Target& target, int runs)
+{
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    QString workTables;
+    for (const QString& script : schema::sessionScripts())
+        workTables += script + QLatin1Char('\n');
+    workTables.replace(QStringLiteral("{{CITEXT}}"), target.source.engine == Engine::SQLite
+                                                         ? QStringLiteral("TEXT")
+                                                         : QStringLiteral("citext"));
+    struct Refill
+    {
+        QString name;
+        QList<Statement> statements;
+        QString table;
+    };
+    using appquery::Stage;
+    queryrep::WorkOpportunity work;
+    work.fromYear = 2018;
+    work.inYear = 2019;
+    work.typeId = cnVEK().scalar(QStringLiteral("SELECT MIN(nfkTypeId) FROM regContractors")).toLongLong();
+    work.typeText = QStringLiteral("bench");
+    const QString query = QStringLiteral("tmpAppQueryRep");
+    const QList<Refill> refills = {
+        {QStringLiteral("applicant query 15"), appquery::refillStatements(Stage::ChecklistComplete), query},
+        {QStringLiteral("applicant query 20"), appquery::refillStatements(Stage::BoardPaperGenerated), query},
+        {QStringLiteral("applicant query 25"), appquery::refillStatements(Stage::SubmittedToManagement),
+         query},
+        {QStringLiteral("applicant query 35"), appquery::refillStatements(Stage::SubmittedToBoard), query},
+        {QStringLiteral("applicant query 40"), appquery::refillStatements(Stage::ApprovedNotRegistered),
+         query},
+        {QStringLiteral("grouped applications"), queryrep::regSampStatements(queryrep::Grouping::Category),
+         QStringLiteral("tRegSamp")},
+        {QStringLiteral("work opportunities"), queryrep::workOpportunityStatements(work),
+         QStringLiteral("tmpWkOppQRCar")},
+    };
+    for (const Refill& r : refills) {
+        Line line{r.name, {}, {}, {}};
+        QString script = workTables + QStringLiteral("BEGIN;\n");
+        for (const Statement& st : r.statements)
+            script += inlined(st.sql, st.values) + QStringLiteral(";\n");
+        script += QStringLiteral("COMMIT;\n");
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            check(runInOneTransaction(cnVEK(), r.statements, &e), r.name, e);
+            line.program << seconds(t);
+            line.raw << clientSeconds(target, script);
+        }
+        line.extra = QStringLiteral("%1 rows").arg(
+            cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(r.table)).toLongLong());
+        printLine(line);
+    }
+    cnVEK().close();
+}
+
 // The reference pick list of the biodata windows, as their list button opens it (to the list
 // shown, and to every row in it), against the same statement in the database's own client.
 void benchBiodataList(const Target& target, int runs)
@@ -791,10 +854,10 @@ int main(int argc, char* argv[])
         QStringLiteral("only"),
         QStringLiteral(
             "Measurements to run: "
-            "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,biodatalist."),
+            "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,biodatalist,queries."),
         QStringLiteral("names"),
         QStringLiteral(
-            "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,biodatalist"));
+            "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,biodatalist,queries"));
     const QCommandLineOption child(QStringLiteral("child"), QStringLiteral("(internal)"),
                                    QStringLiteral("what"));
     const QCommandLineOption childSource(QStringLiteral("source"), QStringLiteral("(internal)"),
@@ -862,6 +925,8 @@ int main(int argc, char* argv[])
             benchMisReports(target, r);
         if (wanted.contains(QLatin1String("biodatalist")))
             benchBiodataList(target, r);
+        if (wanted.contains(QLatin1String("queries")))
+            benchQueries(target, r);
         if (wanted.contains(QLatin1String("sweep")) || wanted.contains(QLatin1String("startup")))
             benchSweep(target, work.path(), r, wanted.contains(QLatin1String("startup")));
     }
