@@ -24,6 +24,115 @@ QStringList texts(std::initializer_list<const char*> list)
     return out;
 }
 
+// The temporary registration's tables, and the variants of the bankers and shareholders that
+// find its type-13 rows by location, contractor and type.
+void appendTemporarySpecs(QList<DetailTableSpec>& specs)
+{
+    const QString loc = text("cpLocCode");
+    const QString ctr = text("npCtrId");
+    const QString proc = text("npRegProcId");
+    const QString stamp = text("dLast_Update_date");
+    specs << DetailTableSpec{
+        DetailTable::TempProfile,
+        text("regTempregprofile"),
+        loc,
+        ctr,
+        QString(),
+        QString(),
+        text("vfkUserId"),
+        stamp,
+        false,
+        SerialKind::KeyOnly,
+        QString(),
+        {},
+        texts({"vPostaladd_HO", "vTownVill_HO", "nCountryId_HO", "nRegionId_HO", "vTelePhone_HO", "vTelex",
+               "vEmail", "vFax", "vWebSite", "vPhysicalAdd_LO", "vTownVill_LO", "vPostalAdd_LO",
+               "nRegionID_LO", "vRepName", "vCertIncNo", "nCountryId", "vCertCompNo", "dCertCompDate"})};
+    for (const DetailTableSpec& shared : QList<DetailTableSpec>(specs)) {
+        if (shared.id != DetailTable::Bankers && shared.id != DetailTable::Shareholders)
+            continue;
+        DetailTableSpec temp = shared;
+        temp.id =
+            shared.id == DetailTable::Bankers ? DetailTable::TempBankers : DetailTable::TempShareholders;
+        temp.stampOnly = QStringList{shared.refColumn};
+        specs << temp;
+    }
+    specs << DetailTableSpec{DetailTable::TempProject,
+                             text("regTempregCtrprj"),
+                             loc,
+                             ctr,
+                             QString(),
+                             QString(),
+                             text("vfkUserID"),
+                             stamp,
+                             false,
+                             SerialKind::KeyOnly,
+                             QString(),
+                             {},
+                             texts({"vProjName", "vWorkScope", "nfkLocCode", "nContVal", "vCurrencyType",
+                                    "vAwardAuth", "dProjStDate", "dProjExpDate", "vClient"}),
+                             proc};
+    specs << DetailTableSpec{DetailTable::TempParties,
+                             text("regTempregOthPrjcont"),
+                             loc,
+                             ctr,
+                             QString(),
+                             QString(),
+                             text("vfkUserId"),
+                             stamp,
+                             false,
+                             SerialKind::MaxPlusOne,
+                             text("npSno"),
+                             {},
+                             texts({"nSourceTag", "vCtrRegNo", "vSourceName"}),
+                             proc};
+    specs << DetailTableSpec{DetailTable::TempStaff,
+                             text("regTempregStaffreq"),
+                             loc,
+                             ctr,
+                             QString(),
+                             QString(),
+                             text("vfkUserId"),
+                             stamp,
+                             false,
+                             SerialKind::MaxPlusOne,
+                             text("npSno"),
+                             {},
+                             texts({"vStaffName", "nfkQualifId", "nfkCountryId", "vPosition", "nTotExp",
+                                    "nNoyrs", "cPermanent", "vRemarks"}),
+                             proc};
+    specs << DetailTableSpec{
+        DetailTable::TempEquipment,
+        text("regTempregEqpdet"),
+        loc,
+        text("npctrid"),
+        QString(),
+        QString(),
+        text("vfkUserId"),
+        stamp,
+        false,
+        SerialKind::MaxPlusOne,
+        text("npSno"),
+        {},
+        texts({"nfkEqpId", "vEqpType", "vEqpModel", "dEqpm_date", "vEqpregNo", "cOwned", "vRemarks"}),
+        proc};
+    specs << DetailTableSpec{
+        DetailTable::TempFirmExp,
+        text("regTempregFirmexp"),
+        loc,
+        ctr,
+        QString(),
+        QString(),
+        text("vfkUserId"),
+        stamp,
+        false,
+        SerialKind::MaxPlusOne,
+        text("npProjSno"),
+        {},
+        texts({"vProjName", "nfkLocCode", "cMainctr", "vClntName", "vClntAdd", "vConDtls", "nOrigSum",
+               "nFinSum", "dProjStDate", "dProjEnDate", "nExtDays", "vRemarks"})};
+}
+
 QList<DetailTableSpec> makeSpecs()
 {
     const QString loc = text("cpLocCode");
@@ -200,6 +309,7 @@ QList<DetailTableSpec> makeSpecs()
         texts({"vProjName", "nLocId", "cMainCtr", "vClntName", "vClntAdd", "vConName", "nOrigSum", "nFinSum",
                "dProjStdate", "dProjeddate", "nExtDays", "vRemarks", "nfkClientClassRec", "vConDtls",
                "nfkConsClassRec", "dProjendate"})};
+    appendTemporarySpecs(specs);
     return specs;
 }
 
@@ -218,14 +328,15 @@ QString keyCondition(const DetailTableSpec& spec, const AppDetailKey& key, Locat
                      const QString& alias, QVariantList* values)
 {
     const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    const QStringList columns = spec.filterColumns();
+    const QVariantList keyValues = spec.keyValues(key, true);
     QStringList parts;
-    if (scope == LocationScope::KeyLocation) {
-        parts << p + spec.locColumn + QStringLiteral(" = ?");
-        *values << key.locCode;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (scope == LocationScope::AnyLocation && sameName(columns.at(i), spec.locColumn))
+            continue;
+        parts << p + columns.at(i) + QStringLiteral(" = ?");
+        *values << keyValues.at(i);
     }
-    parts << p + spec.ctrColumn + QStringLiteral(" = ?") << p + spec.refColumn + QStringLiteral(" = ?")
-          << p + spec.typeColumn + QStringLiteral(" = ?");
-    *values << key.ctrId << key.refNo.trimmed() << key.applTypeId;
     return parts.join(QStringLiteral(" AND "));
 }
 
@@ -272,6 +383,39 @@ DbError rowGone(const DetailTableSpec& spec)
 }
 
 } // namespace
+
+QStringList DetailTableSpec::keyColumns() const
+{
+    QStringList out;
+    for (const QString& c : {locColumn, ctrColumn, refColumn, typeColumn, procColumn})
+        if (!c.isEmpty())
+            out << c;
+    return out;
+}
+
+QStringList DetailTableSpec::filterColumns() const
+{
+    QStringList out;
+    for (const QString& c : keyColumns())
+        if (!listed(stampOnly, c))
+            out << c;
+    return out;
+}
+
+QVariantList DetailTableSpec::keyValues(const AppDetailKey& key, bool filterOnly) const
+{
+    QVariantList out;
+    const auto add = [&](const QString& column, const QVariant& value) {
+        if (!column.isEmpty() && !(filterOnly && listed(stampOnly, column)))
+            out << value;
+    };
+    add(locColumn, key.locCode);
+    add(ctrColumn, key.ctrId);
+    add(refColumn, key.refNo.trimmed());
+    add(typeColumn, key.applTypeId);
+    add(procColumn, key.regProcId);
+    return out;
+}
 
 QStringList DetailTableSpec::allColumns() const
 {
@@ -329,6 +473,14 @@ std::optional<AppDetailKey> findApplication(Connection& connection, const QStrin
     }
     if (match.excludeTemporary)
         sql += QStringLiteral(" AND a.npApplTypeId <> %1").arg(appltype::kTemporary);
+    if (match.onlyType != 0) {
+        sql += QStringLiteral(" AND a.npApplTypeId = ?");
+        values << match.onlyType;
+    }
+    if (match.onlyCategory != 0) {
+        sql += QStringLiteral(" AND a.nCategoryId = ?");
+        values << match.onlyCategory;
+    }
     if (match.excludeStale)
         sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 45"
                               " AND s.vDocRefNo = a.vCtrRefNo)");
@@ -426,6 +578,11 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
                                       QStringLiteral("The application's key is incomplete (contractor, "
                                                      "reference and type); nothing was written to %1.")
                                           .arg(s.table)));
+    if (!s.procColumn.isEmpty() && key.regProcId == 0)
+        return setError(error, DbError::make(DbErrorKind::Invalid,
+                                             QStringLiteral("The application's key names no application; "
+                                                            "nothing was written to %1.")
+                                                 .arg(s.table)));
     if (!transaction.isActive())
         return setError(error, transaction.error());
     Connection& cn = transaction.connection();
@@ -439,8 +596,8 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
     for (const DetailRow& r : rows)
         stored << (r.state == DetailRowState::Deleted ? 0 : r.serial(s));
 
-    // The profile: one row per key, written by its key.
-    if (s.id == DetailTable::Profile) {
+    // A profile: one row per key, written by its key.
+    if (s.onePerKey()) {
         for (const DetailRow& r : rows) {
             if (r.state == DetailRowState::Stored)
                 continue;
@@ -450,14 +607,14 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
                 continue;
             }
             QStringList columns = s.keyColumns();
-            QVariantList values{key.locCode, key.ctrId, key.refNo.trimmed(), key.applTypeId};
+            QVariantList values = s.keyValues(key);
             QStringList own;
             QVariantList ownValues;
             if (!rowColumns(s, r, &own, &ownValues, error))
                 return false;
             columns << own << s.userColumn << s.stampColumn;
             values << ownValues << stamp.userId << stampValue(s, when);
-            if (!upsertRows(cn, s.table, columns, s.keyColumns(),
+            if (!upsertRows(cn, s.table, columns, s.filterColumns(),
                             own + QStringList{s.userColumn, s.stampColumn}, {values}, error))
                 return false;
         }
@@ -520,7 +677,7 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
             // A new row.
             QStringList columns = s.keyColumns() + own;
             columns << s.userColumn << s.stampColumn;
-            QVariantList values{key.locCode, key.ctrId, key.refNo.trimmed(), key.applTypeId};
+            QVariantList values = s.keyValues(key);
             values << ownValues << stamp.userId << stampValue(s, when);
             const QString marks = placeholders(int(columns.size()));
             if (s.serialKind == SerialKind::MaxPlusOne) {

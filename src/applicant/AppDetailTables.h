@@ -45,6 +45,8 @@ struct ApplicationMatch
     bool anyLocation = false;     // also applications of other locations, the user's location first
     bool excludeTemporary = true; // not a temporary registration (type 13)
     bool excludeStale = true;     // not an application whose reference carries a stale status (45)
+    qint64 onlyType = 0;          // only this application type (0: any)
+    qint64 onlyCategory = 0;      // only this contractor category (0: any)
 };
 
 // Turns a reference number into one application: the application row whose reference equals the
@@ -70,6 +72,18 @@ enum class DetailTable
     Referees,     // regFUReferees
     Seminars,     // regFUSemDtls
     FirmExp,      // regFUFirmexp
+    // The file of a temporary registration: the profile and the firm experience by the
+    // contractor at the location; the bankers and shareholders as above, but by location,
+    // contractor and type (the reference is only written); the project, its parties, the staff
+    // required and the equipment by the application itself (its serial within the contractor).
+    TempProfile,      // regTempregprofile: one row per location and contractor
+    TempBankers,      // regTFUregBank, type 13
+    TempShareholders, // regTFURegShareholders, type 13
+    TempProject,      // regTempregCtrprj: one row per application
+    TempParties,      // regTempregOthPrjcont: financiers, consultants, other contractors
+    TempStaff,        // regTempregStaffreq
+    TempEquipment,    // regTempregEqpdet
+    TempFirmExp,      // regTempregFirmexp
 };
 
 // How a detail row is told apart from the other rows of its application.
@@ -80,7 +94,8 @@ enum class SerialKind
     KeyOnly,    // no serial: the application key, with the spec's item columns, is the row's key
 };
 
-// One detail table: its name and the spelling of each column as the table has it.
+// One detail table: its name and the spelling of each column as the table has it. A key column
+// the table lacks is empty.
 struct DetailTableSpec
 {
     DetailTable id;
@@ -96,9 +111,18 @@ struct DetailTableSpec
     QString serialColumn;    // empty for KeyOnly
     QStringList itemColumns; // KeyOnly: the columns that, with the key, name one row
     QStringList columns;     // every other column, in the table's order
+    QString procColumn;      // npRegProcId: the application's serial within its contractor
+    QStringList stampOnly;   // key columns a new row is given but rows are not found by
 
-    // The four key columns, in the order location, contractor, reference, type.
-    QStringList keyColumns() const { return {locColumn, ctrColumn, refColumn, typeColumn}; }
+    // The key columns the table has, in the order location, contractor, reference, type,
+    // application serial.
+    QStringList keyColumns() const;
+    // The key columns that find a key's rows (keyColumns() without stampOnly).
+    QStringList filterColumns() const;
+    // The value `key` gives each of keyColumns() (or filterColumns()), in the same order.
+    QVariantList keyValues(const AppDetailKey& key, bool filterOnly = false) const;
+    // One row per key (no serial and no item columns): written by its key.
+    bool onePerKey() const { return serialKind == SerialKind::KeyOnly && itemColumns.isEmpty(); }
     // Every column of the table.
     QStringList allColumns() const;
     bool hasColumn(const QString& column) const;
@@ -160,11 +184,11 @@ public:
     explicit AppDetailTables(Connection& connection) : m_connection(connection) {}
 
     static const DetailTableSpec& spec(DetailTable table);
-    // The twelve specs, in the order a save writes them.
+    // The specs, in the order a save writes them.
     static const QList<DetailTableSpec>& all();
 
-    // The rows of `key` (location, contractor, reference, type), in serial order (KeyOnly tables:
-    // in item order), each Stored. Empty for an invalid key.
+    // The rows of `key` (by the table's filter columns), in serial order (KeyOnly tables: in item
+    // order), each Stored. Empty for an invalid key.
     bool load(DetailTable table, const AppDetailKey& key, QList<DetailRow>* rows, DbError* error = nullptr,
               const DetailQuery& query = {}, LocationScope scope = LocationScope::KeyLocation) const;
 
@@ -176,11 +200,11 @@ public:
     // Writes the New, Changed and Deleted rows of `rows` under `key` in the caller's transaction:
     // deletes first, then updates, then inserts. New rows take their serial as the spec says (a
     // table-wide maximum plus one is taken under the table's key lock and retried on a clash);
-    // every inserted or updated row gets the stamp's user and time. The Profile row is written by
-    // its key whatever its state says (inserted or updated, so two users saving one new profile
-    // leave one row). `serials`, when given, receives per row the serial it is stored under (0 for
-    // a deleted row or a KeyOnly table). Refused for an invalid key or a column the table does not
-    // have. On failure the caller's transaction holds a partial write: roll it back.
+    // every inserted or updated row gets the stamp's user and time. A one-per-key row (the
+    // profiles, the temporary project) is written by its key whatever its state says (inserted or updated, so
+    // two users saving one new profile leave one row). `serials`, when given, receives per row the serial it
+    // is stored under (0 for a deleted row or a KeyOnly table). Refused for an invalid key or a column the
+    // table does not have. On failure the caller's transaction holds a partial write: roll it back.
     bool write(Transaction& transaction, DetailTable table, const AppDetailKey& key,
                const QList<DetailRow>& rows, const DetailStamp& stamp, QList<qint64>* serials = nullptr,
                DbError* error = nullptr) const;

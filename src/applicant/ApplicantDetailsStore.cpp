@@ -41,6 +41,11 @@ std::optional<ApplicationHeader> ApplicantDetailsStore::search(const QString& re
     const std::optional<AppDetailKey> key = findApplication(m_cn, refNo, match, error);
     if (!key)
         return std::nullopt;
+    return header(*key, error);
+}
+
+std::optional<ApplicationHeader> ApplicantDetailsStore::header(const AppDetailKey& key, DbError* error) const
+{
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
                    QStringLiteral("SELECT a.vAppName, cl.vClassDesc, t.vTypeDesc, st.vTypeDesc, c.vCatDesc, "
@@ -50,12 +55,12 @@ std::optional<ApplicationHeader> ApplicantDetailsStore::search(const QString& re
                                   "LEFT JOIN regContrTypes st ON st.npTypeId = a.nSubTypeId "
                                   "LEFT JOIN regContrCat c ON c.npcategoryId = a.nCategoryId "
                                   "WHERE a.cpLocCode = ? AND a.npCtrId = ? AND a.npRegProcId = ?"),
-                   {key->locCode, key->ctrId, key->regProcId}, error))
+                   {key.locCode, key.ctrId, key.regProcId}, error))
         return std::nullopt;
     if (!q.next())
         return std::nullopt;
     ApplicationHeader h;
-    h.key = *key;
+    h.key = key;
     h.firmName = textOf(q.value(0));
     h.classApplied = textOf(q.value(1));
     h.type = textOf(q.value(2));

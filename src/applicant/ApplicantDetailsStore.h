@@ -69,6 +69,9 @@ public:
     // carries no stale status; the lowest serial wins. Its header descriptions come by outer joins.
     std::optional<ApplicationHeader> search(const QString& refNo, const QString& locCode,
                                             DbError* error = nullptr) const;
+    // The header of the application `key` names (its descriptions by outer joins); nullopt when
+    // the application is gone.
+    std::optional<ApplicationHeader> header(const AppDetailKey& key, DbError* error = nullptr) const;
     // Whether the contractor of `refNo` (at any location) has an application with a serial above 1.
     bool hasSeveralApplications(const QString& refNo, const QString& locCode, DbError* error = nullptr) const;
     // Edit's check: some application of `refNo` at `locCode`, of any type or status.

@@ -27,6 +27,13 @@ std::optional<Refusal> refuse(const QString& text)
     return Refusal{text, sectiontext::kCheckTitle};
 }
 
+// A refusal naming the grid, as the window's policy asks.
+std::function<std::optional<Refusal>(const QString&)> refuser(const SectionPolicy& policy)
+{
+    const QString place = policy.place;
+    return [place](const QString& text) { return refuse(text + place); };
+}
+
 // The field that tells a stored row apart: its serial, or the one item column of a table
 // without serials.
 QString rowKeyField(const DetailTableSpec& spec)
@@ -39,6 +46,19 @@ void applyPolicy(DetailGridSection* s, const SectionPolicy& policy)
     EditableDetailGrid::Policy grid = policy.grid;
     grid.checks = policy.checks;
     s->model()->setPolicy(grid);
+    if (policy.deleteKind)
+        s->model()->setDeleteKind(*policy.deleteKind);
+    if (!policy.toolTip.isEmpty())
+        s->view()->setToolTip(policy.toolTip);
+    if (!policy.columns.isEmpty())
+        s->model()->setDetailColumns(policy.columns);
+    if (!policy.withoutColumns.isEmpty()) {
+        QList<EditableDetailGrid::Column> kept;
+        for (const EditableDetailGrid::Column& c : s->model()->detailColumns())
+            if (!policy.withoutColumns.contains(c.field, Qt::CaseInsensitive))
+                kept << c;
+        s->model()->setDetailColumns(kept);
+    }
 }
 
 } // namespace
@@ -127,7 +147,8 @@ DetailChanges DetailGridSection::changes() const
 
 DetailGridSection* makeBankersSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
 {
-    auto* s = new DetailGridSection(connection, DetailTable::Bankers, QStringLiteral("dgdBank"), parent);
+    auto* s = new DetailGridSection(connection, policy.table.value_or(DetailTable::Bankers),
+                                    QStringLiteral("dgdBank"), parent);
     s->view()->setToolTip(QStringLiteral("Bank Details"));
     s->model()->setDetailColumns({Column{QStringLiteral("npBankID"), QStringLiteral("BankID"), 0, true},
                                   Column{QStringLiteral("vBankName"), QStringLiteral("Bank Name"), 1800},
@@ -135,18 +156,23 @@ DetailGridSection* makeBankersSection(Connection& connection, QWidget* parent, c
                                   Column{QStringLiteral("vBankAdd2"), QStringLiteral("Address2"), 1200},
                                   Column{QStringLiteral("vBankAdd3"), QStringLiteral("Address3"), 1200},
                                   Column{QStringLiteral("vBankAdd4"), QStringLiteral("Address4"), 1200}});
-    s->setBlankAs({QStringLiteral("vBankAdd2"), QStringLiteral("vBankAdd3"), QStringLiteral("vBankAdd4")},
-                  sectiontext::kNoAddress);
-    s->model()->setCellRule([](int, const QString& field, QVariant& v) -> std::optional<Refusal> {
+    if (policy.blankAddressAsNA)
+        s->setBlankAs({QStringLiteral("vBankAdd2"), QStringLiteral("vBankAdd3"), QStringLiteral("vBankAdd4")},
+                      sectiontext::kNoAddress);
+    const auto fail = refuser(policy);
+    s->model()->setCellRule([fail](int, const QString& field, QVariant& v) -> std::optional<Refusal> {
         if (same(field, "vBankName") && blank(v))
-            return refuse(sectiontext::kBankNameBlank);
+            return fail(sectiontext::kBankNameBlank);
         if (same(field, "vBankAdd1") && blank(v))
-            return refuse(sectiontext::kBankAdd1Blank);
+            return fail(sectiontext::kBankAdd1Blank);
         return std::nullopt;
     });
-    s->model()->setRowRule([s](int row) -> std::optional<Refusal> {
+    const bool everyCell = policy.rowChecksEveryCell;
+    s->model()->setRowRule([s, fail, everyCell](int row) -> std::optional<Refusal> {
+        if (everyCell && blank(s->recordset()->valueAt(row, QStringLiteral("vBankName"))))
+            return fail(sectiontext::kBankNameBlank);
         if (blank(s->recordset()->valueAt(row, QStringLiteral("vBankAdd1"))))
-            return refuse(sectiontext::kBankAdd1Blank);
+            return fail(sectiontext::kBankAdd1Blank);
         return std::nullopt;
     });
     applyPolicy(s, policy);
@@ -227,8 +253,8 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
                                            const SectionPolicy& policy, std::function<QString()> totalShares,
                                            std::function<void(int row)> notice)
 {
-    auto* s = new DetailGridSection(connection, DetailTable::Shareholders, QStringLiteral("dgdShrHldrPrntr"),
-                                    parent);
+    auto* s = new DetailGridSection(connection, policy.table.value_or(DetailTable::Shareholders),
+                                    QStringLiteral("dgdShrHldrPrntr"), parent);
     s->view()->setToolTip(QStringLiteral("Shareholders/Partners details"));
     s->setExtraQuery(
         {{QStringLiteral("q.vProf_Qualify_Name"), QStringLiteral("c.CountryName")},
@@ -263,20 +289,27 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
          Column{QStringLiteral("nApplTypeID"), QStringLiteral("ApplId"), 0, true},
          Column{QStringLiteral("npSno"), QStringLiteral("Sno"), 0, true},
          Column{QStringLiteral("nNoOfShares"), QStringLiteral("No.Of Shares"), 1100}});
-    s->model()->setCellRule([notice](int row, const QString& field, QVariant& v) -> std::optional<Refusal> {
+    const auto fail = refuser(policy);
+    const bool aboveZero = policy.sharesAboveZero;
+    const auto sharesRefused = [aboveZero](double shares) { return aboveZero ? shares <= 0 : shares < 0; };
+    const QString sharesCell =
+        policy.sharesRefusal.isEmpty() ? sectiontext::kSharesCell : policy.sharesRefusal;
+    const QString sharesRow = policy.sharesRefusal.isEmpty() ? sectiontext::kSharesRow : policy.sharesRefusal;
+    s->model()->setCellRule([notice, fail, sharesRefused, sharesCell](int row, const QString& field,
+                                                                      QVariant& v) -> std::optional<Refusal> {
         if (same(field, "vProf_Qualify_Name") && blank(v))
-            return refuse(sectiontext::kQualification);
+            return fail(sectiontext::kQualification);
         if (same(field, "CountryName") && blank(v))
-            return refuse(sectiontext::kCountry);
+            return fail(sectiontext::kCountry);
         if (same(field, "nPerShares")) {
             v = leadingNumber(v.toString());
-            if (v.toDouble() < 0)
-                return refuse(sectiontext::kSharesCell);
+            if (sharesRefused(v.toDouble()))
+                return fail(sharesCell);
         }
         if (same(field, "cTechDir")) {
             const auto flag = applicantrules::techDirFlag(v.toString());
             if (!flag)
-                return refuse(sectiontext::kTechDir);
+                return fail(sectiontext::kTechDir);
             v = QString(*flag);
             if (*flag == QLatin1Char('Y') && notice)
                 notice(row);
@@ -294,16 +327,16 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
         s->recordset()->setValueAt(row, s->recordset()->fieldIndex(QStringLiteral("nPerShares")),
                                    percent.toDouble());
     });
-    s->model()->setRowRule([s](int row) -> std::optional<Refusal> {
+    s->model()->setRowRule([s, fail, sharesRefused, sharesRow](int row) -> std::optional<Refusal> {
         const Recordset* rs = s->recordset();
         if (blank(rs->valueAt(row, QStringLiteral("nfkQualifId"))))
-            return refuse(sectiontext::kQualification);
+            return fail(sectiontext::kQualification);
         if (blank(rs->valueAt(row, QStringLiteral("nfkCountryId"))))
-            return refuse(sectiontext::kCountry);
-        if (leadingNumber(rs->valueAt(row, QStringLiteral("nPerShares")).toString()) < 0)
-            return refuse(sectiontext::kSharesRow);
+            return fail(sectiontext::kCountry);
+        if (sharesRefused(leadingNumber(rs->valueAt(row, QStringLiteral("nPerShares")).toString())))
+            return fail(sharesRow);
         if (!applicantrules::techDirFlag(rs->valueAt(row, QStringLiteral("cTechDir")).toString()))
-            return refuse(sectiontext::kTechDir);
+            return fail(sectiontext::kTechDir);
         return std::nullopt;
     });
     if (!policy.pickLists) {
@@ -325,6 +358,32 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
     own.grid.buttonsOutsideEntry = true;
     applyPolicy(s, own);
     return s;
+}
+
+bool checkSectionRows(const QList<DetailGridSection*>& sections, const BringForward& bringForward)
+{
+    for (DetailGridSection* s : sections) {
+        s->view()->commitEdit();
+        Refusal refusal;
+        const int row = s->model()->firstRefusedRow(&refusal);
+        if (row < 0)
+            continue;
+        showRefusal(refusal);
+        if (bringForward)
+            bringForward(s, row);
+        s->view()->setCurrentIndex(s->model()->index(row, 0));
+        s->view()->setFocus();
+        return false;
+    }
+    return true;
+}
+
+QList<DetailChanges> sectionChanges(const QList<DetailGridSection*>& sections)
+{
+    QList<DetailChanges> out;
+    for (DetailGridSection* s : sections)
+        out << s->changes();
+    return out;
 }
 
 } // namespace vek

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vek {
 
@@ -120,6 +121,25 @@ struct SectionPolicy
     // The application's contractor main type (regProcessing.nTypeId; null when unknown), which
     // scopes the criteria-item pick lists.
     std::function<QVariant()> mainType;
+    // The table the section reads and writes (empty: the section's own; the temporary
+    // registration takes its variants of the bankers and shareholders).
+    std::optional<DetailTable> table;
+    // The grid's columns and tool tip (empty: the section's own), and fields whose columns the
+    // window leaves out.
+    QList<EditableDetailGrid::Column> columns;
+    QStringList withoutColumns;
+    QString toolTip;
+    // Appended to every check message of the section (it names the grid).
+    QString place;
+    // Blank address lines are stored as "NA" (off: stored as typed, trimmed).
+    bool blankAddressAsNA = true;
+    // The row check repeats every cell check of the row (on: a banker's blank name too).
+    bool rowChecksEveryCell = false;
+    // % Shares must be above 0 (off: not below 0), and its message (empty: the section's own).
+    bool sharesAboveZero = false;
+    QString sharesRefusal;
+    // How the row menu's Delete reaches a stored row (empty: the section's own).
+    std::optional<GridModel::DeleteKind> deleteKind;
 };
 
 // One detail grid of an application over one detail table: its rows (a Recordset read by the
@@ -208,5 +228,17 @@ DetailGridSection* makeSafetyGearSection(Connection& connection, QWidget* parent
 DetailGridSection* makeRefereesSection(Connection& connection, QWidget* parent, const SectionPolicy& policy);
 DetailGridSection* makeSeminarsSection(Connection& connection, QWidget* parent, const SectionPolicy& policy);
 DetailGridSection* makeFirmExpSection(Connection& connection, QWidget* parent, const SectionPolicy& policy);
+
+// Brings a section's first refused row forward (its tab, its row, the focus) after the refusal
+// was shown.
+using BringForward = std::function<void(DetailGridSection* section, int row)>;
+
+// The check every Save runs over its grids: each section's pending cell edit is taken, and the
+// first new or changed row that its row check refuses is shown and brought forward. True when
+// every row passes.
+bool checkSectionRows(const QList<DetailGridSection*>& sections, const BringForward& bringForward);
+
+// The new, changed and deleted rows of the sections, in their order, as one save writes them.
+QList<DetailChanges> sectionChanges(const QList<DetailGridSection*>& sections);
 
 } // namespace vek

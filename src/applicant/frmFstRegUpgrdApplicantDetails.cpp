@@ -657,22 +657,12 @@ bool frmFstRegUpgrdApplicantDetails::ValidateAppProfile()
 
 bool frmFstRegUpgrdApplicantDetails::checkGridRows()
 {
-    for (DetailGridSection* s : sections()) {
-        s->view()->commitEdit();
-        Refusal refusal;
-        const int row = s->model()->firstRefusedRow(&refusal);
-        if (row < 0)
-            continue;
-        showRefusal(refusal);
+    return checkSectionRows(sections(), [this](DetailGridSection* s, int) {
         for (int t = 0; t < SSTabEvalInspAppDetails->count(); ++t) {
             if (SSTabEvalInspAppDetails->widget(t)->isAncestorOf(s->view()))
                 SSTabEvalInspAppDetails->setCurrentIndex(t);
         }
-        s->view()->setCurrentIndex(s->model()->index(row, 0));
-        s->view()->setFocus();
-        return false;
-    }
-    return true;
+    });
 }
 
 // ---- modes and saving ------------------------------------------------------------------------

@@ -157,15 +157,14 @@ void DetailGridView::currentChanged(const QModelIndex& current, const QModelInde
 
 // ---- the row menu --------------------------------------------------------------------------
 
-GridMenu::GridMenu(QWidget* window)
-    : QObject(window), mnuGrid(new QMenu(detailgridtext::kMenuCaption, window)),
-      mnuAdd(mnuGrid->addAction(detailgridtext::kMenuAdd)),
-      mnuDel(mnuGrid->addAction(detailgridtext::kMenuDelete))
+GridMenu::GridMenu(QWidget* window, const GridMenuNames& names)
+    : QObject(window), mnuGrid(new QMenu(names.caption, window)),
+      mnuAdd(mnuGrid->addAction(names.addCaption)), mnuDel(mnuGrid->addAction(names.delCaption))
 {
     setObjectName(QStringLiteral("GridMenu"));
-    mnuGrid->setObjectName(QStringLiteral("mnuGrid"));
-    mnuAdd->setObjectName(QStringLiteral("mnuAdd"));
-    mnuDel->setObjectName(QStringLiteral("mnuDel"));
+    mnuGrid->setObjectName(names.menu);
+    mnuAdd->setObjectName(names.add);
+    mnuDel->setObjectName(names.del);
     connect(mnuAdd, &QAction::triggered, this, &GridMenu::mnuAdd_Click);
     connect(mnuDel, &QAction::triggered, this, &GridMenu::mnuDel_Click);
 }

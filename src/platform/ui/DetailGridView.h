@@ -54,6 +54,17 @@ private:
     bool m_removing = false;
 };
 
+// The object names and captions of a row menu and its two items.
+struct GridMenuNames
+{
+    QString menu = QStringLiteral("mnuGrid");
+    QString caption = detailgridtext::kMenuCaption;
+    QString add = QStringLiteral("mnuAdd");
+    QString addCaption = detailgridtext::kMenuAdd;
+    QString del = QStringLiteral("mnuDel");
+    QString delCaption = detailgridtext::kMenuDelete;
+};
+
 // The row menu `mnuGrid` ("Grid": `mnuAdd` "Add", `mnuDel` "Delete") a window shares between its
 // detail grids. The right button on a grid makes that grid the active one (activeGrid() gives the
 // name it was attached with) and pops the menu up at the pointer; Add and Delete act on the
@@ -62,7 +73,7 @@ class GridMenu : public QObject
 {
     Q_OBJECT
 public:
-    explicit GridMenu(QWidget* window);
+    explicit GridMenu(QWidget* window, const GridMenuNames& names = GridMenuNames());
 
     void attach(DetailGridView* grid, const QString& name);
     QMenu* menu() const { return mnuGrid; }

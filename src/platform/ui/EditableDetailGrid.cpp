@@ -183,8 +183,13 @@ bool EditableDetailGrid::menuAdd()
 
 bool EditableDetailGrid::menuDelete(int row)
 {
-    if (!m_policy.menu || !isEntering())
+    if (!m_policy.menu)
         return false;
+    if (!isEntering()) {
+        if (m_policy.refuseDeleteOutsideEntry)
+            showRefusal(m_policy.addOutsideEntry);
+        return false;
+    }
     if (m_policy.menuRefusal) {
         if (const auto refusal = m_policy.menuRefusal()) {
             showRefusal(*refusal);

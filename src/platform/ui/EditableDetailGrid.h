@@ -50,7 +50,8 @@ inline const QString kMenuDelete = QStringLiteral("Delete");
 //              calendar cell writes the chosen date. The picker itself is handed in (the shell
 //              gives the pick list and the calendar), so the model tests with a scripted one;
 //   row menu   Add and Delete obey the window's mode (from the mode source) and the grid's
-//              policy: Add outside New/Edit is refused, Delete outside New/Edit does nothing;
+//              policy: Add outside New/Edit is refused, Delete outside New/Edit does nothing (or
+//              is refused alike, as the policy says);
 //              Delete asks first and deletes as the delete kind says: at once by the stored key
 //              in a transaction of its own (the deleter), or kept until the window's Save. A row
 //              never stored only leaves the grid. A failed delete shows the database's reason and
@@ -106,6 +107,8 @@ public:
         bool checks = true; // the cell and row rules run (off: every value and row passes)
         Refusal addOutsideEntry{detailgridtext::kClickNewOrEdit, detailgridtext::kCheckTitle};
         Refusal noRows{detailgridtext::kNoRecordsToDelete, {}};
+        // Delete outside New/Edit: does nothing, or refuses as Add does.
+        bool refuseDeleteOutsideEntry = false;
         QString confirmDelete = detailgridtext::kConfirmDelete;
         // Refuses Add and Delete on this grid for the loaded record (empty: never).
         std::function<std::optional<Refusal>()> menuRefusal;

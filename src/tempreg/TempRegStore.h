@@ -1,0 +1,79 @@
+#pragma once
+
+#include "applicant/ApplicantDetailsStore.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace vek {
+
+// Contractor category and application type of a temporary registration.
+inline constexpr qint64 kForeignCategory = 2;
+
+// The company profile of a temporary registration: the one regTempregprofile row of the
+// contractor at the location. Ids are kept as ids (null: none); the date is invalid when there
+// is none.
+struct TempProfile
+{
+    QString postalAddHO, townHO;
+    QVariant countryHO, regionHO;
+    QString telephone, telex, email, fax, webSite;
+    QString physicalAddLO, townLO, postalAddLO;
+    QVariant regionLO;
+    QString repName, certIncNo;
+    QVariant countryInc;
+    QString certCompNo;
+    QDate certCompDate;
+    bool operator==(const TempProfile&) const = default;
+};
+
+// What a refused save says.
+enum class TempSaveRefusal
+{
+    None,
+    ApplicationGone, // the bound application is no longer stored
+    Database,        // the database refused a statement (the error says why)
+};
+
+// The reads and the save of a temporary registration's file. No widgets; errors come back
+// through DbError.
+class TempRegStore
+{
+public:
+    explicit TempRegStore(Connection& connection) : m_cn(connection), m_tables(connection) {}
+
+    // The gate: the application of `refNo` (trimmed, any letter case) at `locCode` of a foreign
+    // contractor (category 2) and of type 13; among several, the lowest serial. Its header comes
+    // by outer joins. Nullopt when none fits (or on an error, which `error` then holds).
+    std::optional<ApplicationHeader> search(const QString& refNo, const QString& locCode,
+                                            DbError* error = nullptr) const;
+    // Edit's check: some application of `refNo` at `locCode`, of any category or type.
+    bool existsAtLocation(const QString& refNo, const QString& locCode, DbError* error = nullptr) const;
+    // The pick list: reference and name of each foreign temporary application at the location
+    // (bound value: the location), by name.
+    static QString pickListQuery();
+
+    // The profile of the key's contractor at the key's location; nullopt without a row (or on an
+    // error, which `error` then holds).
+    std::optional<TempProfile> loadProfile(const AppDetailKey& key, DbError* error = nullptr) const;
+    // The profile's values by the table's column names (texts trimmed, blanks Null).
+    static DetailRow profileRow(const TempProfile& profile);
+
+    // Writes the file in one transaction, under a named lock on the file's key: checks that the
+    // bound application is still stored, then writes the profile (by its key: two users saving a
+    // new profile leave one row) and each grid's changes in the order given. On a refusal
+    // nothing is written; `refusal` says which.
+    bool save(const AppDetailKey& key, const TempProfile& profile, const QList<DetailChanges>& grids,
+              const DetailStamp& stamp, TempSaveRefusal* refusal = nullptr, DbError* error = nullptr) const;
+
+    // The name the save locks for a file.
+    static QString lockNameOf(const AppDetailKey& key);
+
+private:
+    Connection& m_cn;
+    AppDetailTables m_tables;
+};
+
+} // namespace vek

@@ -1,0 +1,712 @@
+#include "frmTempRegApplicantDetails.h"
+
+#include "platform/db/SqlValues.h"
+#include "platform/ui/FormFrame.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitCursor.h"
+#include "shell/ComMod.h"
+#include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/clsLOV.h"
+#include "shell/frmLOV.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vek {
+
+namespace {
+
+using Column = EditableDetailGrid::Column;
+using Button = EditableDetailGrid::ButtonKind;
+
+const QDate kNoDate(1900, 1, 1);
+
+QLineEdit* box(const QString& name, const QString& tip, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setToolTip(tip);
+    return e;
+}
+
+DataCombo* combo(const QString& name, const QString& tip, QWidget* parent)
+{
+    auto* c = new DataCombo(parent);
+    c->setObjectName(name);
+    c->setToolTip(tip);
+    return c;
+}
+
+QDate dateOf(const QDateEdit* d)
+{
+    return d->date() == kNoDate ? QDate() : d->date();
+}
+
+void setDateOf(QDateEdit* d, const QDate& date)
+{
+    d->setDate(date.isValid() ? date : kNoDate);
+}
+
+void refuse(const QString& text)
+{
+    MsgBox(text, vb::OKOnly | vb::Critical, tempregtext::kTitle);
+}
+
+// The columns of the bankers grid: the key, user and date columns hidden (the save stamps them).
+QList<Column> bankerColumns()
+{
+    return {Column{QStringLiteral("cpLocCode"), QStringLiteral("cpLocCode"), 0, true},
+            Column{QStringLiteral("npCtrId"), QStringLiteral("npCtrId"), 0, true},
+            Column{QStringLiteral("npBankID"), QStringLiteral("npBankID"), 0, true},
+            Column{QStringLiteral("npApplTypeID"), QStringLiteral("ApplId"), 0, true},
+            Column{QStringLiteral("vBankName"), QStringLiteral("Bank Name"), 2000},
+            Column{QStringLiteral("vBankAdd1"), QStringLiteral("Address1"), 1600},
+            Column{QStringLiteral("vBankAdd2"), QStringLiteral("Address2"), 1400},
+            Column{QStringLiteral("vBankAdd3"), QStringLiteral("Address3"), 1400},
+            Column{QStringLiteral("vBankAdd4"), QStringLiteral("Address4"), 1400},
+            Column{QStringLiteral("vfkUserID"), QStringLiteral("UserID"), 0, true},
+            Column{QStringLiteral("dLast_Update_date"), QStringLiteral("dLast_Update_date"), 0, true},
+            Column{QStringLiteral("vfkRefNo"), QStringLiteral("RefNo"), 0, true}};
+}
+
+// The eleven columns of the shareholders grid.
+QList<Column> shareholderColumns()
+{
+    return {Column{QStringLiteral("vFname"), QStringLiteral("First Name"), 1300},
+            Column{QStringLiteral("vMname"), QStringLiteral("Middle Name"), 1300},
+            Column{QStringLiteral("vSurName"), QStringLiteral("Last Name"), 1300},
+            Column{QStringLiteral("nfkQualifId"), QStringLiteral("nQualifId"), 0, true},
+            Column{QStringLiteral("vProf_Qualify_Name"),
+                   QStringLiteral("Qualification"),
+                   1700,
+                   false,
+                   false,
+                   {},
+                   Button::PickList,
+                   QStringLiteral("nfkQualifId")},
+            Column{QStringLiteral("nfkCountryId"), QStringLiteral("nfkCountryId"), 0, true},
+            Column{QStringLiteral("CountryName"),
+                   QStringLiteral("Nationality"),
+                   1400,
+                   false,
+                   false,
+                   {},
+                   Button::PickList,
+                   QStringLiteral("nfkCountryId")},
+            Column{QStringLiteral("nPerShares"), QStringLiteral("% Shares"), 900},
+            Column{QStringLiteral("cTechDir"), QStringLiteral("TechDir(Y/N)"), 1000},
+            Column{QStringLiteral("nApplTypeID"), QStringLiteral("ApplId"), 0, true},
+            Column{QStringLiteral("npSno"), QStringLiteral("Sno"), 0, true}};
+}
+
+} // namespace
+
+frmTempRegApplicantDetails::frmTempRegApplicantDetails(QWidget* parent)
+    : QDialog(parent), m_store(cnVEK()), m_countries(std::make_unique<Recordset>(cnVEK())),
+      m_regions(std::make_unique<Recordset>(cnVEK()))
+{
+    FormFrame frame(this, QStringLiteral("frmTempRegApplicantDetails"), tempregtext::kCaption,
+                    FormFrame::Style::FixedDialog);
+    frame.addHeading(QStringLiteral("Label1"), tempregtext::kCaption, QStringLiteral("Picture1"));
+    Picture1 = frame.headingPanel();
+    QVBoxLayout* body = frame.addBody({6, 4, 6, 4}, 4);
+    buildHeader(body);
+    buildTabs(body);
+    buildCommandBar(frame);
+    frame.setSizeTwips(14000, 9800);
+    frame.centre();
+    LoadTempProfile();
+    SSTabEvalInspAppDetails->setCurrentIndex(0);
+    applyState();
+}
+
+frmTempRegApplicantDetails::~frmTempRegApplicantDetails() = default;
+
+void frmTempRegApplicantDetails::buildHeader(QVBoxLayout* body)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Reference No. :"), this));
+    txtRefNo = box(QStringLiteral("txtRefNo"),
+                   QStringLiteral("Enter The Application ID or search for it using the search button"), this);
+    row->addWidget(txtRefNo);
+    cmdList = new QPushButton(QStringLiteral("..."), this);
+    cmdList->setObjectName(QStringLiteral("cmdList"));
+    cmdList->setToolTip(QStringLiteral("Click to Select the Reference No."));
+    cmdSearch = new QPushButton(QStringLiteral("Search"), this);
+    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch->setToolTip(QStringLiteral("Click to Search"));
+    for (QPushButton* b : {cmdList, cmdSearch}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    row->addSpacing(16);
+    auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), this);
+    row->addWidget(firmLabel);
+    txtFirmName = box(QStringLiteral("txtFirmName"), QStringLiteral("Name of the Firm"), this);
+    txtFirmName->setReadOnly(true);
+    firmLabel->setBuddy(txtFirmName);
+    row->addWidget(txtFirmName, 1);
+    body->addLayout(row);
+    connect(cmdList, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdList_Click);
+    connect(cmdSearch, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdSearch_Click);
+}
+
+void frmTempRegApplicantDetails::buildTabs(QVBoxLayout* body)
+{
+    SSTabEvalInspAppDetails = new QTabWidget(this);
+    SSTabEvalInspAppDetails->setObjectName(QStringLiteral("SSTabEvalInspAppDetails"));
+    SSTabEvalInspAppDetails->addTab(buildProfileTab(), tempregtext::kTabs.at(0));
+    for (int t = 1; t < tempregtext::kTabs.size(); ++t)
+        SSTabEvalInspAppDetails->addTab(new QWidget(this), tempregtext::kTabs.at(t));
+    body->addWidget(SSTabEvalInspAppDetails, 1);
+}
+
+QWidget* frmTempRegApplicantDetails::buildProfileTab()
+{
+    auto* tab = new QWidget(this);
+    auto* grid = new QGridLayout(tab);
+
+    framHOAdd = new QGroupBox(QStringLiteral("Address Of &Head Office "), tab);
+    framHOAdd->setObjectName(QStringLiteral("framHOAdd"));
+    auto* ho = new QFormLayout(framHOAdd);
+    txthoAddrL1 = box(QStringLiteral("txthoAddrL1"),
+                      QStringLiteral("Enter the Postal Address of the Head Office"), tab);
+    dcbCountryHO = combo(QStringLiteral("dcbCountryHO"), QStringLiteral("Choose the country "), tab);
+    txtTownHO = box(QStringLiteral("txtTownHO"), QStringLiteral("Enter the Town/village"), tab);
+    dcbRegionHO = combo(QStringLiteral("dcbRegionHO"), QString(), tab);
+    txtHOTel = box(QStringLiteral("txtHOTel"), QStringLiteral("Enter the Head Office Telephone No."), tab);
+    txtHOFax = box(QStringLiteral("txtHOFax"), QStringLiteral("Enter the Head Office Fax No."), tab);
+    txtHOTelex = box(QStringLiteral("txtHOTelex"), QStringLiteral("Enter the Head Office Telex No."), tab);
+    txtHOEmail = box(QStringLiteral("txtHOEmail"), QStringLiteral("Enter the Head Office E-mail ID"), tab);
+    txtHOWebsite = box(QStringLiteral("txtHOWebsite"), QStringLiteral("Enter the web site address"), tab);
+    ho->addRow(QStringLiteral("Postal &Addess :"), txthoAddrL1);
+    ho->addRow(QStringLiteral("Country :"), dcbCountryHO);
+    ho->addRow(QStringLiteral("Town/Vill.:"), txtTownHO);
+    ho->addRow(QStringLiteral("Region :"), dcbRegionHO);
+    ho->addRow(QStringLiteral("&Telephone No.:"), txtHOTel);
+    ho->addRow(QStringLiteral("&Fax No. :"), txtHOFax);
+    ho->addRow(QStringLiteral("Tele&x No. :"), txtHOTelex);
+    ho->addRow(QStringLiteral("&E-mail :"), txtHOEmail);
+    ho->addRow(QStringLiteral("&Website :"), txtHOWebsite);
+
+    framLOAdd = new QGroupBox(tempregtext::kLocalAddress, tab);
+    framLOAdd->setObjectName(QStringLiteral("framLOAdd"));
+    auto* lo = new QFormLayout(framLOAdd);
+    txtPhysicalAddr = new QPlainTextEdit(tab);
+    txtPhysicalAddr->setObjectName(QStringLiteral("txtPhysicalAddr"));
+    txtPhysicalAddr->setToolTip(QStringLiteral("Enter the Contact address"));
+    txtPhysicalAddr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtPhysicalAddr->setTabChangesFocus(true);
+    txtPhysicalAddr->setFixedHeight(48);
+    txtTownLO = box(QStringLiteral("txtTownLO"), QStringLiteral("Enter the Village/Town/City"), tab);
+    txtPostalAddrLO = box(QStringLiteral("txtPostalAddrLO"), QStringLiteral("Enter the Postal Address"), tab);
+    dcbRegionLO = combo(QStringLiteral("dcbRegionLO"), QStringLiteral("Choose the region"), tab);
+    lo->addRow(QStringLiteral("&Physical Address : "), txtPhysicalAddr);
+    lo->addRow(QStringLiteral("&Village/Town/City :"), txtTownLO);
+    lo->addRow(QStringLiteral("Postal &Addess :"), txtPostalAddrLO);
+    lo->addRow(QStringLiteral("Region :"), dcbRegionLO);
+
+    auto* right = new QFormLayout;
+    txtClassApplied = box(QStringLiteral("txtClassApplied"), QStringLiteral("Class Applied"), tab);
+    txtCntrctType = box(QStringLiteral("txtCntrctType"), QStringLiteral("Contractor Type"), tab);
+    txtSubGrp = box(QStringLiteral("txtSubGrp"), QStringLiteral("Contractor Sub Group"), tab);
+    for (QLineEdit* e : {txtClassApplied, txtCntrctType, txtSubGrp})
+        e->setReadOnly(true);
+    txtReprnName = box(QStringLiteral("txtReprnName"), QStringLiteral("Enter the Representative Name"), tab);
+    txtCertNo_BusnsReg = box(QStringLiteral("txtCertNo_BusnsReg"),
+                             QStringLiteral("Enter the Certificate of Incorporation"), tab);
+    dcbCntryInc =
+        combo(QStringLiteral("dcbCntryInc"), QStringLiteral("Choose the Country of Incorporation"), tab);
+    txtCertComplNo =
+        box(QStringLiteral("txtCertComplNo"), QStringLiteral("Enter the Certificate of Compliance No."), tab);
+    dtpDateOfIncorp = new QDateEdit(tab);
+    dtpDateOfIncorp->setObjectName(QStringLiteral("dtpDateOfIncorp"));
+    dtpDateOfIncorp->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpDateOfIncorp->setToolTip(QStringLiteral("Select the Date of Issue in DD/MM/YYYY"));
+    dtpDateOfIncorp->setCalendarPopup(true);
+    dtpDateOfIncorp->setMinimumDate(kNoDate);
+    dtpDateOfIncorp->setSpecialValueText(QStringLiteral(" "));
+    dtpDateOfIncorp->setDate(kNoDate);
+    right->addRow(QStringLiteral("Class Applied :"), txtClassApplied);
+    right->addRow(QStringLiteral("Contractor Type :"), txtCntrctType);
+    right->addRow(QStringLiteral("Sub Group :"), txtSubGrp);
+    right->addRow(QStringLiteral("&Representative's Name :"), txtReprnName);
+    right->addRow(QStringLiteral("No. of Cert.of Incor. / Reg. of Business Names :"), txtCertNo_BusnsReg);
+    right->addRow(QStringLiteral("&Country of Incorporation :"), dcbCntryInc);
+    right->addRow(QStringLiteral("Certificate of Compliance No. :"), txtCertComplNo);
+    right->addRow(QStringLiteral("Date :"), dtpDateOfIncorp);
+
+    grid->addWidget(framHOAdd, 0, 0, 2, 1);
+    grid->addLayout(right, 0, 1);
+    grid->addWidget(framLOAdd, 1, 1);
+    grid->addWidget(buildGridsBox(tab), 2, 0, 1, 2);
+    grid->setRowStretch(2, 1);
+
+    m_countries->open(
+        QStringLiteral("SELECT CountryName, CountryCode FROM Country ORDER BY CountryName, CountryCode"));
+    dcbCountryHO->setRowSource(m_countries.get(), QStringLiteral("CountryName"),
+                               QStringLiteral("CountryCode"));
+    dcbCntryInc->setRowSource(m_countries.get(), QStringLiteral("CountryName"),
+                              QStringLiteral("CountryCode"));
+    m_regions->open(
+        QStringLiteral("SELECT Region_Name, Region_Code FROM Region ORDER BY Region_Name, Region_Code"));
+    dcbRegionLO->setRowSource(m_regions.get(), QStringLiteral("Region_Name"), QStringLiteral("Region_Code"));
+    connect(dcbCountryHO, &QComboBox::currentIndexChanged, this, [this] { fillRegionsHO(); });
+    txtCertNo_BusnsReg->installEventFilter(this);
+    return tab;
+}
+
+QWidget* frmTempRegApplicantDetails::buildGridsBox(QWidget* tab)
+{
+    auto* holder = new QWidget(tab);
+    auto* v = new QVBoxLayout(holder);
+    v->setContentsMargins(0, 0, 0, 0);
+    buildSections(holder);
+    auto* bankLabel = new QLabel(QStringLiteral("&Banker's Name(s) and Address :"), holder);
+    bankLabel->setBuddy(bankers->view());
+    auto* shareLabel = new QLabel(QStringLiteral("Shareholders/Partners Info. :"), holder);
+    v->addWidget(bankLabel);
+    v->addWidget(bankers->view(), 1);
+    v->addWidget(shareLabel);
+    v->addWidget(shareholders->view(), 1);
+    return holder;
+}
+
+void frmTempRegApplicantDetails::buildSections(QWidget* tab)
+{
+    SectionPolicy bank;
+    bank.table = DetailTable::TempBankers;
+    bank.columns = bankerColumns();
+    bank.toolTip = QStringLiteral("Company Bank Details");
+    bank.place = tempregtext::kBankersPlace;
+    bank.blankAddressAsNA = false;
+    bank.rowChecksEveryCell = true;
+    bank.deleteKind = GridModel::DeleteKind::AtSave;
+    bank.grid.refuseDeleteOutsideEntry = true;
+    bankers = makeBankersSection(cnVEK(), tab, bank);
+
+    SectionPolicy share;
+    share.table = DetailTable::TempShareholders;
+    share.columns = shareholderColumns();
+    share.toolTip = QStringLiteral("Shareholder/Partners Details");
+    share.place = tempregtext::kShareholdersPlace;
+    share.sharesAboveZero = true;
+    share.sharesRefusal = tempregtext::kShares;
+    share.grid.refuseDeleteOutsideEntry = true;
+    share.grid.buttonsOutsideEntry = false;
+    shareholders = makeShareholdersSection(cnVEK(), tab, share, {}, [this](int row) {
+        const Recordset* rs = shareholders->recordset();
+        DbError e;
+        const auto found = ApplicantDetailsStore(cnVEK()).techDirElsewhere(
+            gstrLocCode, rs->valueAt(row, QStringLiteral("vFname")).toString(),
+            rs->valueAt(row, QStringLiteral("vMname")).toString(),
+            rs->valueAt(row, QStringLiteral("vSurName")).toString(), &e);
+        if (e)
+            ShowDbError(e);
+        else if (found)
+            MsgBox(sectiontext::techDirNotice(found->surname, found->firmName), vb::OKOnly | vb::Information,
+                   tempregtext::kTitle);
+    });
+    // The number of shares: 0 in a new row, never updated.
+    shareholders->setUntouched({QStringLiteral("nNoOfShares")});
+    shareholders->setInsertValues({{QStringLiteral("nNoOfShares"), 0}});
+
+    GridMenuNames names;
+    names.add = QStringLiteral("mnuGridAdd");
+    names.addCaption = QStringLiteral("&Add");
+    names.del = QStringLiteral("mnuGridDel");
+    names.delCaption = QStringLiteral("&Delete");
+    gridMenu = new GridMenu(this, names);
+    for (DetailGridSection* s : sections()) {
+        s->model()->setModeSource([this] {
+            if (!isEntering())
+                return EditMode::Viewing;
+            return m_mode == Mode::New ? EditMode::Adding : EditMode::Editing;
+        });
+        s->setKeySource([this] { return m_key; });
+        s->model()->setErrorReporter([](const DbError& e) { ShowDbError(e); });
+        gridMenu->attach(s->view(), s->view()->objectName());
+    }
+}
+
+void frmTempRegApplicantDetails::buildCommandBar(FormFrame& frame)
+{
+    FormFrame::BarLook look;
+    look.centred = true;
+    frame.addCommandBar(
+        {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
+         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
+         {QStringLiteral("cmdDelete"), formtext::kDelete,
+          QStringLiteral("Click to DELETE the current record")},
+         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
+         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")}},
+        look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel});
+    Picture2 = frame.commandPanel();
+    connect(cmdNew, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdNew_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdEdit_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdCancel_Click);
+}
+
+// ---- the search ------------------------------------------------------------------------------
+
+bool frmTempRegApplicantDetails::search()
+{
+    DbError e;
+    const std::optional<ApplicationHeader> header = m_store.search(txtRefNo->text(), gstrLocCode, &e);
+    if (e) {
+        ShowDbError(e);
+        return false;
+    }
+    if (!header) {
+        refuse(tempregtext::kNotForeign);
+        m_searched = false;
+        // The box names the application the tabs show.
+        txtRefNo->setText(m_key.refNo);
+        txtRefNo->setFocus();
+        applyState();
+        return false;
+    }
+    m_key = header->key;
+    txtRefNo->setText(m_key.refNo);
+    showHeader(*header);
+    LoadTempProfile();
+    m_searched = true;
+    applyState();
+    return true;
+}
+
+void frmTempRegApplicantDetails::cmdSearch_Click()
+{
+    if (isEntering() && isDirty() &&
+        MsgBox(tempregtext::kDiscard, vb::YesNo | vb::Question, tempregtext::kTitle) != vb::Yes) {
+        txtRefNo->setText(m_key.refNo);
+        return;
+    }
+    search();
+}
+
+void frmTempRegApplicantDetails::showHeader(const ApplicationHeader& h)
+{
+    txtFirmName->setText(h.firmName);
+    txtClassApplied->setText(h.classApplied);
+    txtCntrctType->setText(h.type);
+    txtSubGrp->setText(h.subType);
+}
+
+void frmTempRegApplicantDetails::clearHeader()
+{
+    for (QLineEdit* e : {txtFirmName, txtClassApplied, txtCntrctType, txtSubGrp})
+        e->clear();
+}
+
+void frmTempRegApplicantDetails::cmdList_Click()
+{
+    txtRefNo->setFocus();
+    const QVariantList location{gstrLocCode};
+    {
+        WaitCursor wait;
+        DbError e;
+        const bool rows = LOVHasRows(cnVEK(), TempRegStore::pickListQuery(), location, &e);
+        if (e) {
+            ShowDbError(e);
+            return;
+        }
+        if (!rows) {
+            refuse(tempregtext::kNoData);
+            return;
+        }
+        SetupLOV(TempRegStore::pickListQuery(), tempregtext::kListCaption, QStringLiteral("Ref.No."),
+                 QStringLiteral("Name"), 2000, 3000, 2, 1, location);
+    }
+    const QString before = txtRefNo->text();
+    const std::optional<QString> picked = ShowLOV(this, txtRefNo);
+    if (txtRefNo->text().trimmed().isEmpty())
+        return;
+    if (picked && isEntering() && isDirty() &&
+        MsgBox(tempregtext::kDiscard, vb::YesNo | vb::Question, tempregtext::kTitle) != vb::Yes) {
+        txtRefNo->setText(before);
+        return;
+    }
+    search();
+}
+
+// ---- loading ---------------------------------------------------------------------------------
+
+void frmTempRegApplicantDetails::LoadTempProfile()
+{
+    DbError e;
+    for (DetailGridSection* s : sections()) {
+        if (!s->load(m_key, &e))
+            ShowDbError(e);
+        s->model()->endEntry();
+    }
+    const std::optional<TempProfile> profile = m_store.loadProfile(m_key, &e);
+    if (e)
+        ShowDbError(e);
+    showProfile(profile);
+}
+
+void frmTempRegApplicantDetails::showProfile(const std::optional<TempProfile>& loaded)
+{
+    // A load without a row resets every control of the profile: nothing of the last one stays.
+    const TempProfile p = loaded.value_or(TempProfile());
+    txthoAddrL1->setText(p.postalAddHO);
+    txtTownHO->setText(p.townHO);
+    dcbCountryHO->setBoundValue(p.countryHO);
+    fillRegionsHO();
+    dcbRegionHO->setBoundValue(p.regionHO);
+    txtHOTel->setText(p.telephone);
+    txtHOFax->setText(p.fax);
+    txtHOTelex->setText(p.telex);
+    txtHOEmail->setText(p.email);
+    txtHOWebsite->setText(p.webSite);
+    txtPhysicalAddr->setPlainText(p.physicalAddLO);
+    txtTownLO->setText(p.townLO);
+    txtPostalAddrLO->setText(p.postalAddLO);
+    dcbRegionLO->setBoundValue(p.regionLO);
+    txtReprnName->setText(p.repName);
+    txtCertNo_BusnsReg->setText(p.certIncNo);
+    dcbCntryInc->setBoundValue(p.countryInc);
+    txtCertComplNo->setText(p.certCompNo);
+    setDateOf(dtpDateOfIncorp, p.certCompDate);
+    m_shown = stampProfile();
+}
+
+void frmTempRegApplicantDetails::fillRegionsHO()
+{
+    const QVariant chosen = dcbRegionHO->boundValue();
+    QList<QPair<QString, QVariant>> items;
+    const QVariant country = dcbCountryHO->boundValue();
+    if (!country.isNull()) {
+        QSqlQuery q(cnVEK().database());
+        DbError e;
+        if (!cnVEK().exec(q,
+                          QStringLiteral("SELECT Region_Name, Region_Code FROM Region WHERE Country_Code = ? "
+                                         "ORDER BY Region_Name, Region_Code"),
+                          {country}, &e)) {
+            ShowDbError(e);
+            return;
+        }
+        while (q.next())
+            items.append({q.value(0).toString(), q.value(1)});
+    }
+    dcbRegionHO->setItems(items);
+    dcbRegionHO->setBoundValue(chosen);
+}
+
+TempProfile frmTempRegApplicantDetails::stampProfile() const
+{
+    TempProfile p;
+    p.postalAddHO = txthoAddrL1->text().trimmed();
+    p.townHO = txtTownHO->text().trimmed();
+    p.countryHO = dcbCountryHO->boundValue();
+    p.regionHO = dcbRegionHO->boundValue();
+    p.telephone = txtHOTel->text().trimmed();
+    p.telex = txtHOTelex->text().trimmed();
+    p.email = txtHOEmail->text().trimmed();
+    p.fax = txtHOFax->text().trimmed();
+    p.webSite = txtHOWebsite->text().trimmed();
+    p.physicalAddLO = txtPhysicalAddr->toPlainText().trimmed();
+    p.townLO = txtTownLO->text().trimmed();
+    p.postalAddLO = txtPostalAddrLO->text().trimmed();
+    p.regionLO = dcbRegionLO->boundValue();
+    p.repName = txtReprnName->text().trimmed();
+    p.certIncNo = txtCertNo_BusnsReg->text().trimmed();
+    p.countryInc = dcbCntryInc->boundValue();
+    p.certCompNo = txtCertComplNo->text().trimmed();
+    p.certCompDate = dateOf(dtpDateOfIncorp);
+    return p;
+}
+
+// ---- checks ----------------------------------------------------------------------------------
+
+bool frmTempRegApplicantDetails::ValidateTempProfile()
+{
+    const auto fail = [this](const QString& text, QWidget* focus) {
+        refuse(text);
+        if (focus) {
+            SSTabEvalInspAppDetails->setCurrentIndex(0);
+            focus->setFocus();
+        }
+        return false;
+    };
+    if (txtReprnName->text().trimmed().isEmpty())
+        return fail(tempregtext::kRepName, txtReprnName);
+    if (txtPhysicalAddr->toPlainText().trimmed().isEmpty())
+        return fail(tempregtext::kPhysicalAddr, txtPhysicalAddr);
+    if (txthoAddrL1->text().trimmed().isEmpty())
+        return fail(tempregtext::kPostalAddr, txthoAddrL1);
+    if (dcbCountryHO->boundValue().isNull())
+        return fail(tempregtext::kCountryHO, dcbCountryHO);
+    if (dcbRegionHO->boundValue().isNull())
+        return fail(tempregtext::kRegionHO, dcbRegionHO);
+    if (dcbRegionLO->boundValue().isNull())
+        return fail(tempregtext::kRegionLO, dcbRegionLO);
+    if (txtCertNo_BusnsReg->text().trimmed().isEmpty())
+        return fail(tempregtext::kCertInc, txtCertNo_BusnsReg);
+    if (dcbCntryInc->boundValue().isNull())
+        return fail(tempregtext::kCountryInc, dcbCntryInc);
+    if (!m_key.isValid())
+        return fail(tempregtext::kRefNotFound, nullptr);
+    for (QLineEdit* e : {txtTownHO, txtHOTel, txtHOFax, txtHOTelex, txtHOEmail, txtHOWebsite, txtTownLO,
+                         txtPostalAddrLO, txtCertComplNo})
+        if (e->text().trimmed().isEmpty())
+            e->setText(tempregtext::kNotAvailable);
+    return true;
+}
+
+void frmTempRegApplicantDetails::checkIncorporationNumber()
+{
+    if (!isEntering() || !isVisible() || !txtCertNo_BusnsReg->text().trimmed().isEmpty())
+        return;
+    refuse(tempregtext::kIncNoBlank);
+    txtCertNo_BusnsReg->setFocus();
+}
+
+bool frmTempRegApplicantDetails::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the incorporation number for another control of the file: a blank number is
+    // refused. Cancel, the close box and a box of another window pass.
+    if (watched == txtCertNo_BusnsReg && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool moved = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason ||
+                           reason == Qt::OtherFocusReason;
+        QWidget* next = QApplication::focusWidget();
+        if (moved && next != cmdCancel && next && next->window() == this)
+            QTimer::singleShot(0, this, [this] {
+                if (QApplication::focusWidget() != cmdCancel)
+                    checkIncorporationNumber();
+            });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- modes and saving ------------------------------------------------------------------------
+
+bool frmTempRegApplicantDetails::isDirty() const
+{
+    for (DetailGridSection* s : sections()) {
+        if (s->hasChanges())
+            return true;
+    }
+    return isEntering() && !(stampProfile() == m_shown);
+}
+
+void frmTempRegApplicantDetails::applyState()
+{
+    const bool entering = isEntering();
+    const bool viewing = m_mode == Mode::Viewing;
+    cmdNew->setEnabled(viewing);
+    cmdEdit->setEnabled(viewing);
+    cmdDelete->setEnabled(viewing);
+    cmdSave->setEnabled(!viewing);
+    cmdCancel->setEnabled(!viewing);
+    SSTabEvalInspAppDetails->setEnabled(viewing || m_searched);
+    framHOAdd->setEnabled(entering);
+    framLOAdd->setEnabled(entering);
+    for (QLineEdit* e : {txtReprnName, txtCertNo_BusnsReg, txtCertComplNo})
+        e->setReadOnly(!entering);
+    dcbCntryInc->setEnabled(entering);
+    txtRefNo->setReadOnly(false);
+}
+
+void frmTempRegApplicantDetails::cmdNew_Click()
+{
+    m_mode = Mode::New;
+    m_searched = false;
+    m_key = AppDetailKey();
+    txtRefNo->clear();
+    clearHeader();
+    LoadTempProfile();
+    applyState();
+    txtRefNo->setFocus();
+}
+
+void frmTempRegApplicantDetails::cmdEdit_Click()
+{
+    DbError e;
+    const bool exists = m_store.existsAtLocation(txtRefNo->text(), gstrLocCode, &e);
+    if (e) {
+        ShowDbError(e);
+        return;
+    }
+    if (!exists) {
+        refuse(tempregtext::kEditNotFound);
+        txtRefNo->setFocus();
+        return;
+    }
+    // Editing begins only when the gate lets the application in.
+    if (!search())
+        return;
+    m_mode = Mode::Edit;
+    applyState();
+}
+
+void frmTempRegApplicantDetails::cmdCancel_Click()
+{
+    m_mode = Mode::Viewing;
+    if (m_key.isValid()) {
+        txtRefNo->setText(m_key.refNo);
+        search();
+    } else {
+        LoadTempProfile();
+    }
+    m_searched = false;
+    for (DetailGridSection* s : sections())
+        s->model()->endEntry();
+    applyState();
+}
+
+void frmTempRegApplicantDetails::cmdSave_Click()
+{
+    if (!m_searched) {
+        refuse(tempregtext::kSearchFirst);
+        return;
+    }
+    if (!ValidateTempProfile())
+        return;
+    if (!checkSectionRows(sections(),
+                          [this](DetailGridSection*, int) { SSTabEvalInspAppDetails->setCurrentIndex(0); }))
+        return;
+    if (!saveFile())
+        return;
+    m_mode = Mode::Viewing;
+    txtRefNo->setText(m_key.refNo);
+    search();
+    for (DetailGridSection* s : sections())
+        s->model()->endEntry();
+    applyState();
+    MsgBox(tempregtext::kSaved, vb::OKOnly | vb::Information);
+}
+
+bool frmTempRegApplicantDetails::saveFile()
+{
+    TempSaveRefusal why = TempSaveRefusal::None;
+    DbError e;
+    if (m_store.save(m_key, stampProfile(), sectionChanges(sections()),
+                     DetailStamp{gstrUserId, GetServerDate()}, &why, &e))
+        return true;
+    if (why == TempSaveRefusal::ApplicationGone)
+        refuse(tempregtext::kRefNotFound);
+    else
+        ShowDbError(e);
+    return false;
+}
+
+} // namespace vek

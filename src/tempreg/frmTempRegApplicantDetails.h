@@ -1,0 +1,147 @@
+#pragma once
+
+#include "TempRegStore.h"
+#include "applicant/DetailSections.h"
+#include "platform/ui/DataCombo.h"
+
+#include <QDialog>
+#include <memory>
+
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace vek {
+
+namespace tempregtext {
+inline const QString kCaption = QStringLiteral("Temporary Registration Applicant Details");
+inline const QString kTitle = detailgridtext::kCheckTitle;
+inline const QString kNotForeign =
+    QStringLiteral("Temporary Registration allowed only for Foreign contractors");
+inline const QString kEditNotFound = QStringLiteral("Reference Number not found");
+inline const QString kNoData = QStringLiteral("No Data found");
+inline const QString kListCaption = QStringLiteral("Select the Contractor");
+inline const QString kSearchFirst = QStringLiteral("Click search before proceeding");
+inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
+inline const QString kDiscard =
+    QStringLiteral("The changes have not been saved. Do you want to discard them?");
+inline const QString kRepName = QStringLiteral("Representative Name cannot be blank");
+inline const QString kPhysicalAddr = QStringLiteral("Physical Address cannot be blank");
+inline const QString kPostalAddr = QStringLiteral("Postal Address cannot be blank");
+inline const QString kCountryHO = QStringLiteral("Select a proper Country for Head Office ");
+inline const QString kRegionHO = QStringLiteral("Select a proper Region for Head Office ");
+inline const QString kRegionLO = QStringLiteral("Select a proper Region for Local Office ");
+inline const QString kCertInc = QStringLiteral("Certificate of Incorporation cannot be blank");
+inline const QString kCountryInc = QStringLiteral("Select a proper Country of Incorporation");
+inline const QString kRefNotFound = QStringLiteral("Reference number not found");
+inline const QString kIncNoBlank = QStringLiteral("Incorporation Number cannot be blank");
+inline const QString kNotAvailable = QStringLiteral("NA");
+inline const QString kBankersPlace = QStringLiteral(" in 'Company Profile(Bankers Detail)'");
+inline const QString kShareholdersPlace = QStringLiteral(" in 'Company Profile(ShareHolder/Partner)'");
+inline const QString kShares = QStringLiteral("% of Shares should be in numbers");
+inline const QString kLocalAddress = QStringLiteral("Local Contact Address");
+inline const QStringList kTabs = {QStringLiteral("&Company Profile"), QStringLiteral("Contracted &Project"),
+                                  QStringLiteral("&Staff Requirements"), QStringLiteral("&Equipment Details"),
+                                  QStringLiteral("&Firm's Experience")};
+} // namespace tempregtext
+
+// The file of one foreign contractor's temporary registration: the header found by the search
+// (only a category-2, type-13 application at the user's location passes), five tabs (the company
+// profile with its bankers and shareholders on the first) and the command strip. The application
+// found is bound; every load, save and row delete uses its key, never the text then in the
+// reference box. Save writes the profile and the grids in one transaction; a refused save keeps
+// everything typed and the entry state. The window closes without asking; unsaved edits are lost.
+class frmTempRegApplicantDetails : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmTempRegApplicantDetails(QWidget* parent = nullptr);
+    ~frmTempRegApplicantDetails() override;
+
+    // Header
+    QFrame* Picture1 = nullptr;
+    QLineEdit* txtRefNo = nullptr;
+    QPushButton *cmdList = nullptr, *cmdSearch = nullptr;
+    QLineEdit* txtFirmName = nullptr;
+    QTabWidget* SSTabEvalInspAppDetails = nullptr;
+    // Company profile
+    QLineEdit *txtClassApplied = nullptr, *txtCntrctType = nullptr, *txtSubGrp = nullptr;
+    QGroupBox *framHOAdd = nullptr, *framLOAdd = nullptr;
+    QLineEdit *txthoAddrL1 = nullptr, *txtTownHO = nullptr, *txtHOTel = nullptr, *txtHOFax = nullptr;
+    QLineEdit *txtHOTelex = nullptr, *txtHOEmail = nullptr, *txtHOWebsite = nullptr;
+    DataCombo *dcbCountryHO = nullptr, *dcbRegionHO = nullptr;
+    QPlainTextEdit* txtPhysicalAddr = nullptr;
+    QLineEdit *txtTownLO = nullptr, *txtPostalAddrLO = nullptr;
+    DataCombo* dcbRegionLO = nullptr;
+    QLineEdit *txtReprnName = nullptr, *txtCertNo_BusnsReg = nullptr, *txtCertComplNo = nullptr;
+    DataCombo* dcbCntryInc = nullptr;
+    QDateEdit* dtpDateOfIncorp = nullptr;
+    DetailGridSection *bankers = nullptr, *shareholders = nullptr;
+    GridMenu* gridMenu = nullptr;
+    // Command strip
+    QFrame* Picture2 = nullptr;
+    QPushButton *cmdNew = nullptr, *cmdEdit = nullptr, *cmdDelete = nullptr, *cmdSave = nullptr,
+                *cmdCancel = nullptr;
+
+    bool blnNew() const { return m_mode == Mode::New; }
+    bool blnEdit() const { return m_mode == Mode::Edit; }
+    bool blnSearched() const { return m_searched; }
+    const AppDetailKey& boundKey() const { return m_key; }
+
+public slots:
+    void cmdList_Click();
+    void cmdSearch_Click();
+    void cmdNew_Click();
+    void cmdEdit_Click();
+    void cmdCancel_Click();
+    void cmdSave_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Mode
+    {
+        Viewing,
+        New,
+        Edit
+    };
+
+    void buildHeader(QVBoxLayout* body);
+    void buildTabs(QVBoxLayout* body);
+    QWidget* buildProfileTab();
+    QWidget* buildGridsBox(QWidget* tab);
+    void buildSections(QWidget* tab);
+    void buildCommandBar(class FormFrame& frame);
+
+    // The gate; true when it found (and bound) the application and loaded its file.
+    bool search();
+    void showHeader(const ApplicationHeader& header);
+    void clearHeader();
+    // The profile and the grids of the bound key (none: empty).
+    void LoadTempProfile();
+    void showProfile(const std::optional<TempProfile>& profile);
+    void fillRegionsHO();
+    TempProfile stampProfile() const;
+    bool ValidateTempProfile();
+    bool saveFile();
+    bool isDirty() const;
+    bool isEntering() const { return m_mode != Mode::Viewing && m_searched; }
+    void applyState();
+    void checkIncorporationNumber();
+    QList<DetailGridSection*> sections() const { return {bankers, shareholders}; }
+
+    TempRegStore m_store;
+    Mode m_mode = Mode::Viewing;
+    bool m_searched = false;
+    AppDetailKey m_key;
+    TempProfile m_shown;
+    std::unique_ptr<Recordset> m_countries, m_regions;
+};
+
+} // namespace vek

@@ -1,0 +1,4 @@
+vek_add_test(tst_tempregstore LABEL tempreg SOURCES tempreg/tst_tempregstore.cpp tempreg/TempRegFixture.h
+    DEPENDS vek_tempreg)
+vek_add_test(tst_tempregwindow LABEL tempreg SOURCES tempreg/tst_tempregwindow.cpp tempreg/TempRegFixture.h
+    DEPENDS vek_tempreg)
