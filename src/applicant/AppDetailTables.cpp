@@ -384,6 +384,22 @@ DbError rowGone(const DetailTableSpec& spec)
 
 } // namespace
 
+QVariant detailvalue::nullIfEmpty(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+QString detailvalue::textOf(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+QVariant detailvalue::idOf(const QVariant& value)
+{
+    return value.isNull() || value.toLongLong() == 0 ? QVariant() : QVariant(value.toLongLong());
+}
+
 QStringList DetailTableSpec::keyColumns() const
 {
     QStringList out;

@@ -38,6 +38,16 @@ struct AppDetailKey
     friend bool operator==(const AppDetailKey&, const AppDetailKey&) = default;
 };
 
+// How the detail stores carry values between their rows and their value structs.
+namespace detailvalue {
+// A text as stored: trimmed, an empty one as Null.
+QVariant nullIfEmpty(const QString& text);
+// A stored text as shown: trimmed, Null as empty.
+QString textOf(const QVariant& value);
+// An id: Null and 0 are no id (Null); any other as a 64-bit integer.
+QVariant idOf(const QVariant& value);
+} // namespace detailvalue
+
 // Which applications a reference may name.
 struct ApplicationMatch
 {

@@ -7,28 +7,16 @@
 
 namespace vek {
 
+using detailvalue::idOf;
+using detailvalue::nullIfEmpty;
+using detailvalue::textOf;
+
 namespace {
-
-QVariant nullIfEmpty(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
-
-QString textOf(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
 
 // A name compared as text: a missing name is the empty text (a null would match nothing).
 QString emptyIfNull(const QString& text)
 {
     return text.isNull() ? QStringLiteral("") : text.trimmed();
-}
-
-QVariant idOf(const QVariant& v)
-{
-    return v.isNull() || v.toLongLong() == 0 ? QVariant() : QVariant(v.toLongLong());
 }
 
 } // namespace

@@ -8,25 +8,9 @@
 
 namespace vek {
 
-namespace {
-
-QVariant nullIfEmpty(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
-
-QString textOf(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
-QVariant idOf(const QVariant& v)
-{
-    return v.isNull() || v.toLongLong() == 0 ? QVariant() : QVariant(v.toLongLong());
-}
-
-} // namespace
+using detailvalue::idOf;
+using detailvalue::nullIfEmpty;
+using detailvalue::textOf;
 
 std::optional<ApplicationHeader> TempRegStore::search(const QString& refNo, const QString& locCode,
                                                       DbError* error) const

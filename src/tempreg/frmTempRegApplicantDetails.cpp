@@ -31,7 +31,6 @@ namespace vek {
 namespace {
 
 using Column = EditableDetailGrid::Column;
-using Button = EditableDetailGrid::ButtonKind;
 
 const QDate kNoDate(1900, 1, 1);
 
@@ -81,36 +80,6 @@ QList<Column> bankerColumns()
             Column{QStringLiteral("vfkUserID"), QStringLiteral("UserID"), 0, true},
             Column{QStringLiteral("dLast_Update_date"), QStringLiteral("dLast_Update_date"), 0, true},
             Column{QStringLiteral("vfkRefNo"), QStringLiteral("RefNo"), 0, true}};
-}
-
-// The eleven columns of the shareholders grid.
-QList<Column> shareholderColumns()
-{
-    return {Column{QStringLiteral("vFname"), QStringLiteral("First Name"), 1300},
-            Column{QStringLiteral("vMname"), QStringLiteral("Middle Name"), 1300},
-            Column{QStringLiteral("vSurName"), QStringLiteral("Last Name"), 1300},
-            Column{QStringLiteral("nfkQualifId"), QStringLiteral("nQualifId"), 0, true},
-            Column{QStringLiteral("vProf_Qualify_Name"),
-                   QStringLiteral("Qualification"),
-                   1700,
-                   false,
-                   false,
-                   {},
-                   Button::PickList,
-                   QStringLiteral("nfkQualifId")},
-            Column{QStringLiteral("nfkCountryId"), QStringLiteral("nfkCountryId"), 0, true},
-            Column{QStringLiteral("CountryName"),
-                   QStringLiteral("Nationality"),
-                   1400,
-                   false,
-                   false,
-                   {},
-                   Button::PickList,
-                   QStringLiteral("nfkCountryId")},
-            Column{QStringLiteral("nPerShares"), QStringLiteral("% Shares"), 900},
-            Column{QStringLiteral("cTechDir"), QStringLiteral("TechDir(Y/N)"), 1000},
-            Column{QStringLiteral("nApplTypeID"), QStringLiteral("ApplId"), 0, true},
-            Column{QStringLiteral("npSno"), QStringLiteral("Sno"), 0, true}};
 }
 
 } // namespace
@@ -301,7 +270,7 @@ void frmTempRegApplicantDetails::buildSections(QWidget* tab)
 
     SectionPolicy share;
     share.table = DetailTable::TempShareholders;
-    share.columns = shareholderColumns();
+    share.withoutColumns = QStringList{QStringLiteral("nNoOfShares")};
     share.toolTip = QStringLiteral("Shareholder/Partners Details");
     share.place = tempregtext::kShareholdersPlace;
     share.sharesAboveZero = true;
@@ -346,7 +315,7 @@ void frmTempRegApplicantDetails::buildSections(QWidget* tab)
 void frmTempRegApplicantDetails::buildCommandBar(FormFrame& frame)
 {
     FormFrame::BarLook look;
-    look.centred = true;
+    look.panelName = QStringLiteral("Picture2");
     frame.addCommandBar(
         {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
          {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},

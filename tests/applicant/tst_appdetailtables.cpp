@@ -30,6 +30,8 @@ DetailRow newRow(const DetailTableSpec& spec, const QString& text, qint64 item =
     row.values.insert(textColumn(spec), text);
     for (const QString& c : spec.itemColumns)
         row.values.insert(c, item);
+    if (spec.hasColumn(QStringLiteral("nSourceTag"))) // a project party is of a kind
+        row.values.insert(QStringLiteral("nSourceTag"), 1);
     return row;
 }
 
@@ -90,7 +92,7 @@ private slots:
 
 void TestAppDetailTables::everySpecNamesTheTablesOwnColumnsAndSerial()
 {
-    QCOMPARE(AppDetailTables::all().size(), 12);
+    QCOMPARE(AppDetailTables::all().size(), 20);
     for (const DetailTableSpec& spec : AppDetailTables::all()) {
         QCOMPARE(AppDetailTables::spec(spec.id).table, spec.table);
         DbError e;
@@ -187,12 +189,10 @@ void TestAppDetailTables::rowsRoundTripUnderTheKeyWithSerialsAndStamp()
     QVERIFY(!text.isEmpty());
     const AppDetailKey a = addApplication(1, 1, QStringLiteral("REF/1"), 12);
     const AppDetailKey b = addApplication(2, 1, QStringLiteral("REF/2"), 12);
+    // Another application's row; a table-wide serial stands at 40.
+    QVERIFY(writeRows(table, b, {newRow(spec, QStringLiteral("other"))}, nullptr, nullptr));
     if (spec.serialKind == SerialKind::MaxPlusOne)
-        sql(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (40, ?, ?, ?, ?)")
-                .arg(spec.table, spec.serialColumn, spec.keyColumns().join(',')),
-            {b.locCode, b.ctrId, b.refNo, b.applTypeId});
-    else
-        QVERIFY(writeRows(table, b, {newRow(spec, QStringLiteral("other"))}, nullptr, nullptr));
+        sql(QStringLiteral("UPDATE %1 SET %2 = 40").arg(spec.table, spec.serialColumn));
     const qint64 before = countOf(spec);
 
     // Two new rows; a quote and blank padding arrive as typed.
@@ -204,8 +204,8 @@ void TestAppDetailTables::rowsRoundTripUnderTheKeyWithSerialsAndStamp()
                        &serials, &e),
              qPrintable(e.message()));
     QList<DetailRow> rows = loadRows(table, a);
-    if (table == DetailTable::Profile) {
-        QCOMPARE(rows.size(), 1); // one profile per application: the second write updated it
+    if (spec.onePerKey()) {
+        QCOMPARE(rows.size(), 1); // one profile per key: the second write updated it
         QCOMPARE(rows.at(0).value(text).toString(), QStringLiteral(" it's 'quoted' "));
         QCOMPARE(serials, (QList<qint64>{0, 0}));
     } else {
@@ -223,10 +223,10 @@ void TestAppDetailTables::rowsRoundTripUnderTheKeyWithSerialsAndStamp()
     }
     for (const DetailRow& r : rows) {
         QCOMPARE(r.state, DetailRowState::Stored);
-        QCOMPARE(r.value(spec.locColumn).toString(), a.locCode);
-        QCOMPARE(r.value(spec.ctrColumn).toLongLong(), a.ctrId);
-        QCOMPARE(r.value(spec.refColumn).toString(), a.refNo);
-        QCOMPARE(r.value(spec.typeColumn).toLongLong(), a.applTypeId);
+        const QStringList keyColumns = spec.keyColumns();
+        QVERIFY(keyColumns.contains(spec.locColumn) && keyColumns.contains(spec.ctrColumn));
+        for (int k = 0; k < keyColumns.size(); ++k)
+            QCOMPARE(r.value(keyColumns.at(k)).toString(), spec.keyValues(a).at(k).toString());
         QCOMPARE(r.value(spec.userColumn).toString(), QStringLiteral("clerk"));
         if (spec.stampIsDate)
             QCOMPARE(toDate(r.value(spec.stampColumn)), kStampTime.date());

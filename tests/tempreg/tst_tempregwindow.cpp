@@ -702,6 +702,9 @@ void TestTempRegWindow::rowMenu()
     QCOMPARE(w.f()->gridMenu->mnuAdd->text(), QStringLiteral("&Add"));
     QCOMPARE(w.f()->gridMenu->mnuDel->objectName(), QStringLiteral("mnuGridDel"));
     QCOMPARE(w.f()->gridMenu->mnuDel->text(), QStringLiteral("&Delete"));
+    QCOMPARE(w.f()->bankers->model()->detailColumns().size(), 12);
+    QCOMPARE(w.f()->shareholders->model()->detailColumns().size(), 11);
+    QCOMPARE(w.f()->shareholders->model()->detailColumns().constLast().field, QStringLiteral("npSno"));
     for (const QString& e : mode.split(u' ')) {
         if (e == QLatin1String("new"))
             w.click("cmdNew");
