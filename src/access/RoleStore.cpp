@@ -73,7 +73,9 @@ std::optional<QString> RoleStore::groupOf(const QString& module, DbError* error)
         return g->users;
     if (module.compare(kAdministrationModule, Qt::CaseInsensitive) == 0)
         return g->admins;
-    setError(error, refused(QStringLiteral("Unknown module %1 (REG or ADMIN).").arg(module)));
+    if (module.compare(kFileMovementSupervisorModule, Qt::CaseInsensitive) == 0)
+        return g->fileSupervisors;
+    setError(error, refused(QStringLiteral("Unknown module %1 (REG, ADMIN or FMSUPERVISOR).").arg(module)));
     return std::nullopt;
 }
 
@@ -333,7 +335,9 @@ bool RoleStore::grant(const QString& userId, const QString& module, DbError* err
     return asAdministrators(
         m_cn,
         [&](DbError* e) {
-            return roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"),
+            // A right's group that a database set up before the right existed does not have yet.
+            return roles::ensureGroup(m_cn, *group, e) &&
+                   roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"),
                                         {*group, roles::roleName(userId)}, e);
         },
         error);
@@ -349,6 +353,7 @@ bool RoleStore::revoke(const QString& userId, const QString& module, DbError* er
         m_cn,
         [&](DbError* e) {
             return (!administration || keepsAnAdministrator(userId, e)) &&
+                   roles::ensureGroup(m_cn, *group, e) &&
                    roles::execFormatted(m_cn, QStringLiteral("REVOKE %I FROM %I"),
                                         {*group, roles::roleName(userId)}, e);
         },
@@ -366,8 +371,9 @@ bool RoleStore::hasRight(const QString& userId, const QString& module, DbError* 
     bool found = false;
     DbError e;
     m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname = ? AND r.rolcanlogin "
+                               "AND EXISTS (SELECT 1 FROM pg_roles g WHERE g.rolname = ?) "
                                "AND pg_has_role(r.oid, ?::name, 'MEMBER')"),
-                {roles::roleName(userId), *group}, &e, &found);
+                {roles::roleName(userId), *group, *group}, &e, &found);
     if (e)
         return setError(error, e);
     return found;
@@ -425,6 +431,12 @@ QList<UserRecord> RoleStore::users(DbError* error)
         out << u;
     }
     return out;
+}
+
+bool holdsRight(Connection& connection, const QString& userId, const QString& module, DbError* error)
+{
+    return connection.engine() == Engine::PostgreSQL ? RoleStore(connection).hasRight(userId, module, error)
+                                                     : UserStore(connection).hasRight(userId, module, error);
 }
 
 } // namespace vek::access

@@ -53,4 +53,9 @@ private:
     Connection& m_cn;
 };
 
+// Whether a user holds a module right, as the database keeps rights: membership of the right's
+// group role on PostgreSQL, the component's rights table on SQLite. False for an inactive user.
+bool holdsRight(Connection& connection, const QString& userId, const QString& module,
+                DbError* error = nullptr);
+
 } // namespace vek::access

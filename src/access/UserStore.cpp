@@ -11,6 +11,14 @@
 
 namespace vek::access {
 
+bool isKnownModule(const QString& module)
+{
+    for (const QString& m : {kRegistrationModule, kAdministrationModule, kFileMovementSupervisorModule})
+        if (m.compare(module.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 namespace {
 
 QVariant nowValue()

@@ -10,10 +10,14 @@
 
 namespace vek::access {
 
-// The module rights the component knows: the registration program, and the administration of
-// users (vekreg-admin).
+// The module rights the component knows: the registration program, the administration of users
+// (vekreg-admin), and the supervision of the file movement register (every movement may be
+// entered and changed).
 inline const QString kRegistrationModule = QStringLiteral("REG");
 inline const QString kAdministrationModule = QStringLiteral("ADMIN");
+inline const QString kFileMovementSupervisorModule = QStringLiteral("FMSUPERVISOR");
+// Whether a module name is one of them (compared without regard to case).
+bool isKnownModule(const QString& module);
 
 struct UserRecord
 {

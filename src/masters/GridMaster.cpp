@@ -70,7 +70,12 @@ void frmGridMaster::buildGrid()
     for (const GridMasterConfig::Column& c : m_config.columns) {
         m_model->setCaption(c.field, c.caption);
         m_model->setColumnWidthTwips(c.field, c.widthTwips);
+        if (c.readOnly)
+            m_model->setColumnReadOnly(c.field, true);
+        if (c.button != EditableDetailGrid::ButtonKind::None)
+            m_model->setButtonCell(c.field, c.button, c.idField);
     }
+    m_model->setCellLock([this](int row, const QString& field) { return isCellLocked(row, field); });
     m_model->setCellCheck(
         [this](int row, const QString& field, QVariant& value) { return checkCell(row, field, value); });
     m_model->setRowCheck([this](int row) { return checkRow(row); });
@@ -104,9 +109,11 @@ void frmGridMaster::buildGuard()
     m_guard->setButtons({cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel});
     m_guard->setButtonStates(State::Viewing, QStringLiteral("11100"));
     m_guard->setButtonStates(State::Adding, QStringLiteral("10011"));
-    m_guard->setButtonStates(State::Editing, QStringLiteral("00011"));
+    m_guard->setButtonStates(State::Editing,
+                             m_config.addRowWhileEditing ? QStringLiteral("10011") : QStringLiteral("00011"));
     m_guard->setButtonStates(State::Deleting, QStringLiteral("00111"));
-    m_guard->setSaveButton(cmdSave);
+    if (m_config.refuseClose)
+        m_guard->setSaveButton(cmdSave);
     m_guard->exempt(cmdCancel);
     m_guard->setCloseRefusal(gridmaster::kCloseRefused);
     m_guard->setCallbacks({[this] { return hasPendingRows(); },

@@ -76,6 +76,11 @@ struct GridMasterConfig
         QString field;
         QString caption;
         int widthTwips = 0;
+        bool readOnly = false; // shown, never typed into
+        // A button cell: its picker (setPicker) fills it, and a pick list writes the chosen row's
+        // id into idField.
+        EditableDetailGrid::ButtonKind button = EditableDetailGrid::ButtonKind::None;
+        QString idField;
     };
 
     QString name;    // the window class; also its object name
@@ -127,9 +132,11 @@ struct GridMasterConfig
     QString defaultField;
     QVariant defaultValue;
 
-    bool keyPreview = true;      // Enter moves down, typed characters become capitals
-    bool validateOnLeave = true; // the row checks run when the grid loses the focus
-    bool mapSaveErrors = true;   // refused saves get the window's own messages
+    bool keyPreview = true;          // Enter moves down, typed characters become capitals
+    bool validateOnLeave = true;     // the row checks run when the grid loses the focus
+    bool mapSaveErrors = true;       // refused saves get the window's own messages
+    bool refuseClose = true;         // false: closing drops unsaved rows without a question
+    bool addRowWhileEditing = false; // Add Row stays enabled while editing
 };
 
 // The editing pattern of the code tables: a heading, a data grid over the rows of one table and
@@ -189,6 +196,19 @@ protected:
     virtual void primeRow(int row);
     // Values written into every new or changed row just before Save writes them.
     virtual void prepareRow(int row);
+    // Whether a cell of a row is locked while the grid is open (the new-row line is row
+    // recordCount()); the column settings apply as well.
+    virtual bool isCellLocked(int row, const QString& field) const
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(field);
+        return false;
+    }
+    // The picker of a button column.
+    void setPicker(const QString& field, EditableDetailGrid::Picker picker)
+    {
+        m_model->setPicker(field, std::move(picker));
+    }
     // Writes the pending changes in one transaction.
     virtual bool writeChanges(DbError* error);
     virtual void reportSaveError(const DbError& error);

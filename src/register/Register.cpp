@@ -1,5 +1,7 @@
+#include "StatusEventsWindow.h"
 #include "frmChangeInfo.h"
 #include "frmDeletionProcess.h"
+#include "frmFileMovementReg.h"
 #include "shell/WindowRegistry.h"
 
 namespace vek {
@@ -9,6 +11,9 @@ void registerRegister()
 {
     registerWindow(QStringLiteral("frmChangeInfo"), [] { return new frmChangeInfo; });
     registerWindow(QStringLiteral("frmDeletionProcess"), [] { return new frmDeletionProcess; });
+    registerWindow(QStringLiteral("frmCntrctDRS"), [] { return new frmCntrctDRS; });
+    registerWindow(QStringLiteral("frmTempRegCtrDel"), [] { return new frmTempRegCtrDel; });
+    registerWindow(QStringLiteral("frmFileMovementReg"), [] { return new frmFileMovementReg; });
 }
 
 } // namespace vek

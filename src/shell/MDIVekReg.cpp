@@ -762,6 +762,9 @@ QWidget* MDIVekReg::showModal(const QString& className, QWidget* window)
         dialog = new QDialog(this);
         dialog->setObjectName(window->objectName());
         dialog->setWindowTitle(window->windowTitle());
+        // A window that asks for minimise and maximise buttons gets them on its dialog.
+        if (window->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint))
+            dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowMinMaxButtonsHint);
         auto* layout = new QVBoxLayout(dialog);
         layout->setContentsMargins(0, 0, 0, 0);
         // The dialog takes the window's own size (its layout alone would shrink it to its hint).

@@ -2,3 +2,10 @@ vek_add_test(tst_renamereference LABEL register SOURCES register/tst_renamerefer
     register/RegisterFixture.h DEPENDS vek_register)
 vek_add_test(tst_changeinfowindow LABEL register SOURCES register/tst_changeinfowindow.cpp
     register/RegisterFixture.h DEPENDS vek_register)
+vek_add_test(tst_statusevents LABEL register SOURCES register/tst_statusevents.cpp
+    register/RegisterFixture.h register/StatusFixture.h DEPENDS vek_register)
+vek_add_test(tst_filemovements LABEL register SOURCES register/tst_filemovements.cpp
+    register/RegisterFixture.h register/StatusFixture.h register/MovementFixture.h DEPENDS vek_register)
+vek_add_test(tst_registerwindows LABEL register SOURCES register/tst_registerwindows.cpp
+    register/RegisterFixture.h register/StatusFixture.h register/MovementFixture.h DEPENDS vek_register vek_reports)
+add_dependencies(tst_registerwindows vek_runtime_files)

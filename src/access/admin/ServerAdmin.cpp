@@ -174,8 +174,8 @@ int Runner::administer(const QString& command, const QString& subject)
     }
     if (command == QLatin1String("grant") || command == QLatin1String("revoke")) {
         const QString module = r.args.value(2, kRegistrationModule).trimmed().toUpper();
-        if (module != kRegistrationModule && module != kAdministrationModule)
-            return fail(QStringLiteral("Unknown module %1 (REG or ADMIN).").arg(module), Usage);
+        if (!isKnownModule(module))
+            return fail(QStringLiteral("Unknown module %1 (REG, ADMIN or FMSUPERVISOR).").arg(module), Usage);
         const bool ok = command == QLatin1String("grant") ? store.grant(subject, module, &e)
                                                           : store.revoke(subject, module, &e);
         if (!ok)

@@ -123,7 +123,8 @@ int main(int argc, char* argv[])
         "administrator)\n"
         "  set-password USER\n"
         "  disable-user USER | enable-user USER\n"
-        "  grant USER [MODULE] | revoke USER [MODULE]         (modules: REG the program, ADMIN this tool)\n"
+        "  grant USER [MODULE] | revoke USER [MODULE]         (modules: REG the program, ADMIN this tool,\n"
+        "                                                     FMSUPERVISOR the file movement supervisor)\n"
         "  add-location CODE [NAME]\n"
         "  add-receipt RECEIPT_NO [--amount N] [--location CODE] [--date yyyy-MM-dd] [--paid-by NAME]\n\n"
         "On a PostgreSQL server, also (run by the database's owner):\n"
@@ -284,8 +285,8 @@ int main(int argc, char* argv[])
     }
     if (command == QLatin1String("grant") || command == QLatin1String("revoke")) {
         const QString module = args.value(2, kRegistrationModule).trimmed().toUpper();
-        if (module != kRegistrationModule && module != kAdministrationModule)
-            return fail(QStringLiteral("Unknown module %1 (REG or ADMIN).").arg(module), Usage);
+        if (!isKnownModule(module))
+            return fail(QStringLiteral("Unknown module %1 (REG, ADMIN or FMSUPERVISOR).").arg(module), Usage);
         const bool ok = command == QLatin1String("grant") ? store.grant(subject, module, by, &e)
                                                           : store.revoke(subject, module, &e);
         if (!ok)

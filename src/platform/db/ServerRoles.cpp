@@ -44,7 +44,17 @@ Groups groupsOf(const QString& databaseName)
 {
     const QString base = databaseName.toLower();
     return Groups{base + QStringLiteral("_owner"), base + QStringLiteral("_reg"),
-                  base + QStringLiteral("_admin")};
+                  base + QStringLiteral("_admin"), base + QStringLiteral("_fmsupervisor")};
+}
+
+bool ensureGroup(Connection& cn, const QString& name, DbError* error)
+{
+    bool exists = false;
+    DbError e;
+    cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {name}, &e, &exists);
+    if (e)
+        return setError(error, e);
+    return exists || execFormatted(cn, QStringLiteral("CREATE ROLE %I NOLOGIN"), {name}, error);
 }
 
 std::optional<Groups> groups(Connection& cn, DbError* error)

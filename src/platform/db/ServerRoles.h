@@ -10,6 +10,7 @@
 //   <database>_owner   owns the schema: only its members apply migrations
 //   <database>_reg     may use the program: data rights on the registration tables
 //   <database>_admin   administers: may create and alter login roles, writes the user tables
+//   <database>_fmsupervisor  supervises the file movement register (made when first granted)
 // Each user is a login role of his own whose name is his user id in lower case.
 namespace vek::roles {
 
@@ -18,6 +19,7 @@ struct Groups
     QString owner;
     QString users;
     QString admins;
+    QString fileSupervisors;
 };
 
 // The group roles of the database the connection is on.
@@ -26,6 +28,9 @@ Groups groupsOf(const QString& databaseName);
 
 // The login role of a user id: trimmed and in lower case, as user ids compare without case.
 QString roleName(const QString& userId);
+
+// Creates the group role `name` (without login) unless it exists.
+bool ensureGroup(Connection& connection, const QString& name, DbError* error = nullptr);
 
 // Whether the group roles of the connection's database have been set up.
 std::optional<bool> groupsExist(Connection& connection, DbError* error = nullptr);

@@ -53,6 +53,18 @@ void EditableDetailGrid::setPicker(const QString& field, Picker picker)
     m_pickers.insert(field.toLower(), std::move(picker));
 }
 
+void EditableDetailGrid::setButtonCell(const QString& field, ButtonKind kind, const QString& idField)
+{
+    Column c;
+    c.field = field;
+    c.button = kind;
+    c.idField = idField;
+    m_columns.removeIf([&](const Column& o) { return o.field.compare(field, Qt::CaseInsensitive) == 0; });
+    m_columns << c;
+    if (kind == ButtonKind::PickList)
+        setColumnReadOnly(field, true);
+}
+
 // ---- policy and mode ----------------------------------------------------------------------
 
 bool EditableDetailGrid::isEntering() const
@@ -144,7 +156,7 @@ bool EditableDetailGrid::pressButton(int row, const QString& field, QWidget* own
         return false;
     }
     const Picker picker = m_pickers.value(field.toLower());
-    if (!picker || !recordset())
+    if (!picker || !recordset() || isCellLocked(row, column->field))
         return false;
     const bool stored = row >= 0 && row < recordset()->recordCount();
     const std::optional<Pick> pick =
@@ -157,7 +169,12 @@ bool EditableDetailGrid::pressButton(int row, const QString& field, QWidget* own
         return writeValue(row, column->field, column->button == ButtonKind::Calendar ? pick->id : pick->text);
     // The id first: a refused id (a region already entered) leaves no row behind on the new-row
     // line, which the id's write turns into a row.
-    return writeValue(row, column->idField, pick->id) && writeValue(row, column->field, pick->text);
+    if (!writeValue(row, column->idField, pick->id) || !writeValue(row, column->field, pick->text))
+        return false;
+    for (const auto& [cellField, value] : pick->cells)
+        if (!writeValue(row, cellField, value))
+            return false;
+    return true;
 }
 
 bool EditableDetailGrid::menuAdd()

@@ -88,11 +88,13 @@ public:
         QWidget* owner = nullptr;
         QPoint globalPos;
     };
-    // A choice: the row's id and description (a pick list) or the date (a calendar, in id).
+    // A choice: the row's id and description (a pick list) or the date (a calendar, in id), and
+    // further cells of the row that the choice fills (by field).
     struct Pick
     {
         QVariant id;
         QString text;
+        QList<QPair<QString, QVariant>> cells;
     };
     using Picker = std::function<std::optional<Pick>(const PickRequest&)>;
     using CellRule = std::function<std::optional<Refusal>(int row, const QString& field, QVariant& value)>;
@@ -124,6 +126,9 @@ public:
     const QList<Column>& detailColumns() const { return m_columns; }
     ButtonKind buttonKind(int column) const;
     void setPicker(const QString& field, Picker picker);
+    // Gives a column of the grid's own columns a button (a grid configured column by column
+    // elsewhere); a pick-list cell takes its value from its picker only.
+    void setButtonCell(const QString& field, ButtonKind kind, const QString& idField = QString());
 
     // ---- policy and mode
     void setPolicy(Policy policy) { m_policy = std::move(policy); }
@@ -154,7 +159,8 @@ public:
 
     // ---- button cells and the row menu
     // The button of `field` in `row` (the new-row line included) was pressed. False when nothing
-    // was written (refused, cancelled, locked).
+    // was written (refused, cancelled, locked: a locked cell opens no list). A pick writes the id,
+    // then the text, then the further cells it carries.
     bool pressButton(int row, const QString& field, QWidget* owner = nullptr, const QPoint& globalPos = {});
     // mnuAdd: the new-row line and the unlock. False (after any message) when refused.
     bool menuAdd();

@@ -402,9 +402,16 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
-    if (index.isValid() && isColumnEditable(index.column()))
+    if (index.isValid() && isColumnEditable(index.column()) &&
+        !(m_cellLock && m_cellLock(index.row(), fieldOfColumn(index.column()))))
         fl |= Qt::ItemIsEditable;
     return fl;
+}
+
+bool GridModel::isCellEditable(int row, const QString& field) const
+{
+    const int column = columnOfField(field);
+    return column >= 0 && isColumnEditable(column) && !(m_cellLock && m_cellLock(row, field));
 }
 
 bool GridModel::canFetchMore(const QModelIndex& parent) const

@@ -48,6 +48,8 @@ public:
     using RowPrimer = std::function<void(int row)>;
     // The text a field's value shows.
     using Formatter = std::function<QString(const QVariant& value)>;
+    // Whether one cell of a row is locked (read-only) while the grid itself is open.
+    using CellLock = std::function<bool(int row, const QString& field)>;
     // Deletes a stored row at once (DeleteKind::AtOnce), in one transaction; false leaves it.
     using Deleter = std::function<bool(int row, const QVariant& storedKey, DbError* error)>;
     enum class DeleteKind
@@ -96,6 +98,12 @@ public:
     void setCellCheck(CellCheck check) { m_cellCheck = std::move(check); }
     void setRowCheck(RowCheck check) { m_rowCheck = std::move(check); }
     void setRowPrimer(RowPrimer primer) { m_primer = std::move(primer); }
+    // Locks cells row by row (the new-row line is row recordCount()); the column locks apply too.
+    void setCellLock(CellLock lock) { m_cellLock = std::move(lock); }
+    // Whether `field` of `row` may be typed into now: the grid open, the column editable and the
+    // cell not locked.
+    bool isCellEditable(int row, const QString& field) const;
+    bool isCellLocked(int row, const QString& field) const { return m_cellLock && m_cellLock(row, field); }
     // The row check (true without one).
     bool checkRow(int row) const { return !m_rowCheck || m_rowCheck(row); }
     // The index of the last edit that the cell check refused, taken once.
@@ -174,6 +182,7 @@ private:
     CellCheck m_cellCheck;
     RowCheck m_rowCheck;
     RowPrimer m_primer;
+    CellLock m_cellLock;
     Deleter m_deleter;
     DeleteKind m_deleteKind = DeleteKind::AtSave;
     QString m_keyField;

@@ -1,0 +1,231 @@
+#include "FileMovements.h"
+
+#include "access/RoleStore.h"
+#include "platform/db/Keys.h"
+#include "platform/db/Transaction.h"
+
+#include <QSqlQuery>
+
+namespace vek {
+
+namespace {
+
+bool sameParty(const QVariant& a, const QVariant& b)
+{
+    return !a.isNull() && !b.isNull() && a.toLongLong() == b.toLongLong();
+}
+
+// Two values of one column, as stored and as read before: dates by day, codes as numbers, texts
+// trimmed; null only equals null.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate ||
+        a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
+        return a.toDate() == b.toDate();
+    return a.toString().trimmed() == b.toString().trimmed();
+}
+
+QVariant remarksOrNA(const QVariant& v)
+{
+    return v.isNull() ? QVariant(QStringLiteral("NA")) : QVariant(v.toString().trimmed());
+}
+
+QVariant trimmedOrNull(const QVariant& v)
+{
+    return v.isNull() ? QVariant() : QVariant(v.toString().trimmed());
+}
+
+} // namespace
+
+int filecol::indexOf(const QString& field)
+{
+    for (int i = 0; i < kFields.size(); ++i)
+        if (kFields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QSet<int> editableColumns(const MovementUser& user, const MovementParties& row)
+{
+    if (user.supervisor)
+        return {0, 1, 2, 3, 4, 5};
+    if (user.employee.isNull())
+        return {};
+    if (!row.stored)
+        return {0, 2, 3};
+    QSet<int> cells;
+    if (sameParty(row.sender, user.employee))
+        cells += QSet<int>{0, 2, 3};
+    if (sameParty(row.receiver, user.employee))
+        cells += QSet<int>{4, 5};
+    return cells;
+}
+
+bool mayRemove(const MovementUser& user, const MovementParties& row)
+{
+    if (user.supervisor || !row.stored)
+        return true;
+    return sameParty(row.sender, user.employee);
+}
+
+std::optional<QString> CheckFileMovement(const MovementValues& v)
+{
+    if (v.sentDate.isNull())
+        return filetext::kSentDateBlank;
+    if (v.sender.isNull())
+        return filetext::kSenderBlank;
+    if (v.senderRemarks.isNull())
+        return filetext::kSenderRemarksEmpty;
+    if (v.receiver.isNull())
+        return filetext::kReceiverBlank;
+    return std::nullopt;
+}
+
+// ---- reading ---------------------------------------------------------------------------------
+
+MovementUser FileMovementStore::user(const QString& userId, DbError* error)
+{
+    MovementUser u;
+    DbError e;
+    u.supervisor = access::holdsRight(m_cn, userId, access::kFileMovementSupervisorModule, &e);
+    if (e) {
+        setError(error, e);
+        return u;
+    }
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT u.cEmp_Code, e.SurName FROM security_users u "
+                                  "LEFT JOIN Employee e ON e.Emp_Code = u.cEmp_Code WHERE u.name = ?"),
+                   {userId.trimmed()}, error))
+        return u;
+    if (q.next() && !q.value(0).isNull()) {
+        u.employee = q.value(0).toLongLong();
+        u.surname = q.value(1).toString();
+    }
+    return u;
+}
+
+std::optional<FileApplication> FileMovementStore::search(const QString& refNo, const QString& loc,
+                                                         DbError* error)
+{
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT vCtrRefNo, vAppName FROM regProcessing WHERE vCtrRefNo = ? "
+                                  "AND cpLocCode = ? ORDER BY npCtrId, npRegProcId"),
+                   {refNo.trimmed(), loc}, error) ||
+        !q.next())
+        return std::nullopt;
+    return FileApplication{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
+}
+
+QString FileMovementStore::listSql()
+{
+    return QStringLiteral(
+        "SELECT a.dSent_Date, s.SurName AS Sender, a.vSenderRemarks, r.SurName AS Receiver, a.dRecd_Date, "
+        "a.vRemarks, a.npFileMvmtId, a.nfkSenderId, a.nfkSentto FROM regFileMvmtDtls a "
+        "LEFT JOIN Employee s ON s.Emp_Code = a.nfkSenderId LEFT JOIN Employee r ON r.Emp_Code = a.nfkSentto "
+        "WHERE a.vRefNo = ? AND a.cpLocCode = ? AND a.nDocumentID = ? ORDER BY a.dSent_Date, a.npFileMvmtId");
+}
+
+QString FileMovementStore::employeesSql()
+{
+    return QStringLiteral("SELECT SurName || ' ' || COALESCE(Other_Name, ''), Emp_Code FROM Employee "
+                          "ORDER BY SurName, Other_Name, Emp_Code");
+}
+
+QString FileMovementStore::surnameOf(const QVariant& employee, DbError* error)
+{
+    return m_cn.scalar(QStringLiteral("SELECT SurName FROM Employee WHERE Emp_Code = ?"), {employee}, error)
+        .toString()
+        .trimmed();
+}
+
+// ---- writing ---------------------------------------------------------------------------------
+
+std::optional<bool> FileMovementStore::unchanged(const QVariant& id, const QString& refNo, const QString& loc,
+                                                 const MovementValues& stored, DbError* error)
+{
+    if (!lockRow(m_cn, QStringLiteral("regFileMvmtDtls"), QStringLiteral("npFileMvmtId = ?"), {id}, error))
+        return std::nullopt;
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(
+            q,
+            QStringLiteral("SELECT dSent_Date, nfkSenderId, vSenderRemarks, nfkSentto, dRecd_Date, vRemarks "
+                           "FROM regFileMvmtDtls WHERE npFileMvmtId = ? AND vRefNo = ? AND cpLocCode = ?"),
+            {id, refNo, loc}, error))
+        return std::nullopt;
+    if (!q.next())
+        return false;
+    return sameValue(q.value(0), stored.sentDate) && sameValue(q.value(1), stored.sender) &&
+           sameValue(q.value(2), stored.senderRemarks) && sameValue(q.value(3), stored.receiver) &&
+           sameValue(q.value(4), stored.receivedDate) && sameValue(q.value(5), stored.remarks);
+}
+
+bool FileMovementStore::save(const QString& refNo, const QString& loc, const QVariant& documentId,
+                             const QList<MovementChange>& changes, const QList<MovementRemoval>& removals,
+                             const QString& user, DbError* error, int* failedRow)
+{
+    int failedDummy = -1;
+    if (!failedRow)
+        failedRow = &failedDummy;
+    *failedRow = -1;
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    const QDate today = QDate::currentDate();
+    for (const MovementRemoval& r : removals) {
+        const auto same = unchanged(r.id, refNo, loc, r.stored, error);
+        if (!same)
+            return false;
+        if (!*same)
+            return setError(error, DbError::make(DbErrorKind::Conflict, filetext::kRemovedMeanwhile));
+        if (!m_cn.execKept(QStringLiteral("DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = ? AND vRefNo = ? "
+                                          "AND cpLocCode = ?"),
+                           {r.id, refNo, loc}, error))
+            return false;
+    }
+    for (const MovementChange& c : changes) {
+        const MovementValues& v = c.values;
+        if (c.id.isNull()) {
+            if (!m_cn.execKept(
+                    QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, nDocumentID, dSent_Date, "
+                                   "nfkSenderId, vSenderRemarks, nfkSentto, dRecd_Date, vRemarks, vfkUserId, "
+                                   "dLast_Update_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {loc, refNo, documentId, v.sentDate, v.sender, trimmedOrNull(v.senderRemarks), v.receiver,
+                     v.receivedDate.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : v.receivedDate,
+                     remarksOrNA(v.remarks), user, today},
+                    error)) {
+                *failedRow = c.gridRow;
+                return false;
+            }
+            continue;
+        }
+        const auto same = unchanged(c.id, refNo, loc, c.stored, error);
+        if (!same) {
+            *failedRow = c.gridRow;
+            return false;
+        }
+        if (!*same) {
+            *failedRow = c.gridRow;
+            return setError(
+                error, DbError::make(DbErrorKind::Conflict, filetext::kChangedMeanwhile.arg(c.gridRow + 1)));
+        }
+        if (!m_cn.execKept(
+                QStringLiteral(
+                    "UPDATE regFileMvmtDtls SET nDocumentID = ?, dSent_Date = ?, nfkSenderId = ?, "
+                    "vSenderRemarks = ?, nfkSentto = ?, dRecd_Date = ?, vRemarks = ?, vfkUserId = ?, "
+                    "dLast_Update_date = ? WHERE npFileMvmtId = ? AND vRefNo = ? AND cpLocCode = ?"),
+                {documentId, v.sentDate, v.sender, trimmedOrNull(v.senderRemarks), v.receiver,
+                 v.receivedDate.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : v.receivedDate,
+                 remarksOrNA(v.remarks), user, today, c.id, refNo, loc},
+                error)) {
+            *failedRow = c.gridRow;
+            return false;
+        }
+    }
+    return tx.commit(error);
+}
+
+} // namespace vek

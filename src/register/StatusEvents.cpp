@@ -1,0 +1,324 @@
+#include "StatusEvents.h"
+
+#include "platform/db/Keys.h"
+#include "platform/db/Transaction.h"
+
+#include <QMap>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace vek {
+
+namespace {
+
+constexpr int kApplTypeTemporary = 13;
+
+QString marks(qsizetype n)
+{
+    return QStringList(n, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
+// A contractor as events name him: the registration (or reference) number, compared without
+// regard to case, and the contractor id.
+QString contractorName(const QString& regNo, qint64 ctrId)
+{
+    return QStringLiteral("ctrstatus:%1/%2").arg(regNo.trimmed().toLower()).arg(ctrId);
+}
+
+DbError refusal(const QString& text)
+{
+    return DbError::make(DbErrorKind::Invalid, text);
+}
+
+} // namespace
+
+const QList<StatusKind>& statusKinds()
+{
+    static const QList<StatusKind> kinds = {{QStringLiteral("SUSPENDED"), 15},
+                                            {QStringLiteral("Re-INSTATED"), 20},
+                                            {QStringLiteral("DELETION(VOLUNTARY)"), 25},
+                                            {QStringLiteral("DELETION"), 30}};
+    return kinds;
+}
+
+int statusKindCode(const QString& text)
+{
+    for (const StatusKind& k : statusKinds())
+        if (k.text.compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+            return k.code;
+    return 0;
+}
+
+std::optional<int> latestStatusCode(const QList<DatedStatus>& events)
+{
+    std::optional<DatedStatus> latest;
+    for (const DatedStatus& e : events)
+        if (!latest || e.date > latest->date || (e.date == latest->date && e.code > latest->code))
+            latest = e;
+    if (!latest)
+        return std::nullopt;
+    return latest->code;
+}
+
+int activeFlagAfter(std::optional<int> latestCode)
+{
+    return latestCode && *latestCode != 20 ? 0 : 1;
+}
+
+// ---- reading ---------------------------------------------------------------------------------
+
+QString StatusEventStore::listSql(EventSource source)
+{
+    if (source == EventSource::Registered)
+        return QStringLiteral(
+            "SELECT b.vCtrName, c.vCatDesc, d.vTypeDesc, e.vClassDesc, a.VRemarks, a.npCtrStatusID, "
+            "a.vpRegNoId, a.npCtrId, a.npCtrStatusSno, a.cpLocCode FROM regCtrStatuses a "
+            "INNER JOIN regContractors b ON a.cpLocCode = b.cpLocCode AND a.vpRegNoId = b.vpRegNoId "
+            "AND a.npCtrId = b.npCtrId "
+            "LEFT JOIN regContrCat c ON c.npCategoryId = b.nfkCategoryId "
+            "LEFT JOIN regContrTypes d ON d.npTypeId = b.nfkTypeId "
+            "LEFT JOIN regContrClass e ON e.npClassId = b.nfkClassId "
+            "WHERE a.dStatus_date = ? AND a.npCtrStatusID = ? ORDER BY a.npCtrStatusSno");
+    // Only the events of temporary registrations: an upgrading carries its contractor's
+    // registration number as its reference, and his events are not this window's.
+    return QStringLiteral(
+        "SELECT b.vAppName AS vCtrName, c.vCatDesc, d.vTypeDesc, e.vClassDesc, a.VRemarks, a.npCtrStatusID, "
+        "a.vpRegNoId, a.npCtrId, a.npCtrStatusSno, a.cpLocCode FROM regCtrStatuses a "
+        "INNER JOIN regProcessing b ON a.cpLocCode = b.cpLocCode AND a.vpRegNoId = b.vCtrRefNo "
+        "AND a.npCtrId = b.npCtrId AND b.npApplTypeId = 13 "
+        "LEFT JOIN regContrCat c ON c.npCategoryId = b.nCategoryId "
+        "LEFT JOIN regContrTypes d ON d.npTypeId = b.nTypeId "
+        "LEFT JOIN regContrClass e ON e.npClassId = b.nClassApplied "
+        "WHERE a.dStatus_date = ? AND a.npCtrStatusID = ? ORDER BY a.npCtrStatusSno");
+}
+
+QString StatusEventStore::pickSql(EventSource source, int kind)
+{
+    if (source == EventSource::Temporary)
+        return QStringLiteral("SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ? "
+                              "AND npApplTypeId = 13 ORDER BY vAppName, vCtrRefNo");
+    if (kind == 20)
+        return QStringLiteral(
+            "SELECT c.vpRegNoId, c.vCtrName FROM regContractors c WHERE c.cpLocCode = ? AND c.bActive = 0 "
+            "AND EXISTS (SELECT 1 FROM regCtrStatuses s WHERE s.vpRegNoId = c.vpRegNoId "
+            "AND s.npCtrId = c.npCtrId) ORDER BY c.vCtrName, c.vpRegNoId");
+    return QStringLiteral(
+        "SELECT vpRegNoId, vCtrName FROM regContractors WHERE cpLocCode = ? AND bActive = 1 "
+        "ORDER BY vCtrName, vpRegNoId");
+}
+
+QVariantMap StatusEventStore::pickedDetails(const QString& regNo, const QString& loc, DbError* error) const
+{
+    const QString sql =
+        m_source == EventSource::Registered
+            ? QStringLiteral(
+                  "SELECT b.vCtrName, c.vCatDesc, d.vTypeDesc, e.vClassDesc, b.vpRegNoId, b.npCtrId "
+                  "FROM regContractors b "
+                  "LEFT JOIN regContrCat c ON c.npCategoryId = b.nfkCategoryId "
+                  "LEFT JOIN regContrTypes d ON d.npTypeId = b.nfkTypeId "
+                  "LEFT JOIN regContrClass e ON e.npClassId = b.nfkClassId "
+                  "WHERE b.vpRegNoId = ? AND b.cpLocCode = ?")
+            : QStringLiteral(
+                  "SELECT b.vAppName, c.vCatDesc, d.vTypeDesc, e.vClassDesc, b.vCtrRefNo, b.npCtrId "
+                  "FROM regProcessing b "
+                  "LEFT JOIN regContrCat c ON c.npCategoryId = b.nCategoryId "
+                  "LEFT JOIN regContrTypes d ON d.npTypeId = b.nTypeId "
+                  "LEFT JOIN regContrClass e ON e.npClassId = b.nClassApplied "
+                  "WHERE b.vCtrRefNo = ? AND b.cpLocCode = ? AND b.npApplTypeId = 13 "
+                  "ORDER BY b.npCtrId, b.npRegProcId");
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q, sql, {regNo.trimmed(), loc}, error) || !q.next())
+        return {};
+    return {{QStringLiteral("vCtrName"), q.value(0)},  {QStringLiteral("vCatDesc"), q.value(1)},
+            {QStringLiteral("vTypeDesc"), q.value(2)}, {QStringLiteral("vClassDesc"), q.value(3)},
+            {QStringLiteral("vpRegNoId"), q.value(4)}, {QStringLiteral("npCtrId"), q.value(5)}};
+}
+
+// ---- writing ---------------------------------------------------------------------------------
+
+bool StatusEventStore::checkSources(const QList<StatusEventRow>& rows, const QString& loc, DbError* error,
+                                    int* failedRow)
+{
+    QStringList numbers;
+    for (const StatusEventRow& r : rows) {
+        if (r.ctrId.isNull() || r.regNo.trimmed().isEmpty()) {
+            *failedRow = r.gridRow;
+            return setError(error, refusal(statustext::kNoContractor.arg(r.gridRow + 1)));
+        }
+        numbers << r.regNo.trimmed();
+    }
+    if (rows.isEmpty())
+        return true;
+    // The register rows (or applications) of every picked contractor, read at once.
+    const QString sql =
+        m_source == EventSource::Registered
+            ? QStringLiteral("SELECT vpRegNoId, npCtrId FROM regContractors WHERE cpLocCode = ? "
+                             "AND vpRegNoId IN (%1)")
+                  .arg(marks(numbers.size()))
+            : QStringLiteral("SELECT vCtrRefNo, npCtrId FROM regProcessing WHERE cpLocCode = ? "
+                             "AND npApplTypeId = %1 AND vCtrRefNo IN (%2)")
+                  .arg(kApplTypeTemporary)
+                  .arg(marks(numbers.size()));
+    QVariantList values{loc};
+    for (const QString& n : std::as_const(numbers))
+        values << n;
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q, sql, values, error))
+        return false;
+    QSet<QString> found;
+    while (q.next())
+        found.insert(contractorName(q.value(0).toString(), q.value(1).toLongLong()));
+    for (const StatusEventRow& r : rows) {
+        if (!found.contains(contractorName(r.regNo, r.ctrId.toLongLong()))) {
+            *failedRow = r.gridRow;
+            return setError(error,
+                            refusal((m_source == EventSource::Registered ? statustext::kNoLongerRegistered
+                                                                         : statustext::kNoLongerApplied)
+                                        .arg(r.gridRow + 1)
+                                        .arg(r.regNo.trimmed())));
+        }
+    }
+    return true;
+}
+
+bool StatusEventStore::writeRow(int kind, const QDate& date, const StatusEventRow& r, const QString& loc,
+                                const QString& user, DbError* error, int* failedRow)
+{
+    const bool repicked =
+        !r.key.isNull() && (r.storedCtrId.toLongLong() != r.ctrId.toLongLong() ||
+                            r.storedRegNo.compare(r.regNo.trimmed(), Qt::CaseInsensitive) != 0);
+    const bool insert = r.key.isNull() || repicked;
+    // One event of a contractor, kind and date at a location (a unique index backs it).
+    bool taken = false;
+    DbError e;
+    m_cn.scalar(
+        QStringLiteral("SELECT 1 FROM regCtrStatuses WHERE cpLocCode = ? AND npCtrId = ? "
+                       "AND vpRegNoId = ? AND npCtrStatusID = ? AND dStatus_date = ? "
+                       "AND npCtrStatusSno <> ?"),
+        {loc, r.ctrId.toLongLong(), r.regNo.trimmed(), kind, date, insert ? qint64(-1) : r.key.toLongLong()},
+        &e, &taken);
+    if (e)
+        return setError(error, e);
+    if (taken) {
+        *failedRow = r.gridRow;
+        return setError(error, refusal(statustext::kDuplicate.arg(r.gridRow + 1).arg(r.regNo.trimmed())));
+    }
+    const QDate today = QDate::currentDate();
+    if (insert) {
+        if (!m_cn.exec(
+                QStringLiteral("INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, "
+                               "dStatus_date, vDocRefNo, nAmount, VRemarks, vfkUserId, dLast_Update_date) "
+                               "VALUES (?, ?, ?, ?, ?, 'NA', 0, ?, ?, ?)"),
+                {loc, r.ctrId.toLongLong(), r.regNo.trimmed(), kind, date, r.remarks.trimmed(), user, today},
+                error)) {
+            *failedRow = r.gridRow;
+            return false;
+        }
+        return true;
+    }
+    int affected = 0;
+    if (!m_cn.execKept(
+            QStringLiteral("UPDATE regCtrStatuses SET dStatus_date = ?, vDocRefNo = 'NA', nAmount = 0, "
+                           "VRemarks = ?, vfkUserId = ?, dLast_Update_date = ? "
+                           "WHERE npCtrStatusSno = ? AND cpLocCode = ?"),
+            {date, r.remarks.trimmed(), user, today, r.key.toLongLong(), loc}, error, &affected)) {
+        *failedRow = r.gridRow;
+        return false;
+    }
+    if (affected != 1) {
+        *failedRow = r.gridRow;
+        return setError(
+            error, DbError::make(DbErrorKind::Conflict, statustext::kChangedMeanwhile.arg(r.gridRow + 1)));
+    }
+    return true;
+}
+
+bool StatusEventStore::updateActiveFlags(const QList<QPair<QString, qint64>>& contractors, DbError* error)
+{
+    if (contractors.isEmpty())
+        return true;
+    QVariantList numbers;
+    for (const auto& c : contractors)
+        numbers << c.first;
+    // Every remaining event of the touched contractors, read at once.
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(
+            q,
+            QStringLiteral("SELECT vpRegNoId, npCtrId, dStatus_date, npCtrStatusID FROM regCtrStatuses "
+                           "WHERE vpRegNoId IN (%1)")
+                .arg(marks(numbers.size())),
+            numbers, error))
+        return false;
+    QMap<QString, QList<DatedStatus>> events;
+    while (q.next())
+        events[contractorName(q.value(0).toString(), q.value(1).toLongLong())]
+            << DatedStatus{q.value(2).toDate(), q.value(3).toInt()};
+    for (const auto& c : contractors) {
+        const int flag = activeFlagAfter(latestStatusCode(events.value(contractorName(c.first, c.second))));
+        if (!m_cn.execKept(
+                QStringLiteral("UPDATE regContractors SET bActive = ? WHERE vpRegNoId = ? AND npCtrId = ?"),
+                {flag, c.first, c.second}, error))
+            return false;
+    }
+    return true;
+}
+
+bool StatusEventStore::save(int kind, const QDate& date, const QList<StatusEventRow>& rows,
+                            const QVariantList& deletedKeys, const QString& loc, const QString& user,
+                            DbError* error, int* failedRow)
+{
+    int failedDummy = -1;
+    if (!failedRow)
+        failedRow = &failedDummy;
+    *failedRow = -1;
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+
+    // The contractors of the pending deletions.
+    QMap<QString, QPair<QString, qint64>> touched; // by lock name
+    if (!deletedKeys.isEmpty()) {
+        QSqlQuery q(m_cn.database());
+        if (!m_cn.exec(q,
+                       QStringLiteral("SELECT vpRegNoId, npCtrId FROM regCtrStatuses WHERE cpLocCode = ? "
+                                      "AND npCtrStatusSno IN (%1)")
+                           .arg(marks(deletedKeys.size())),
+                       QVariantList{loc} + deletedKeys, error))
+            return false;
+        while (q.next())
+            touched.insert(contractorName(q.value(0).toString(), q.value(1).toLongLong()),
+                           {q.value(0).toString(), q.value(1).toLongLong()});
+    }
+    if (!checkSources(rows, loc, error, failedRow))
+        return false;
+    for (const StatusEventRow& r : rows) {
+        touched.insert(contractorName(r.regNo, r.ctrId.toLongLong()),
+                       {r.regNo.trimmed(), r.ctrId.toLongLong()});
+        if (!r.key.isNull() && !r.storedRegNo.isEmpty())
+            touched.insert(contractorName(r.storedRegNo, r.storedCtrId.toLongLong()),
+                           {r.storedRegNo, r.storedCtrId.toLongLong()});
+    }
+    // The contractors are locked in one order, so two saves never wait for each other in a ring.
+    for (auto it = touched.cbegin(); it != touched.cend(); ++it)
+        if (!lockName(m_cn, it.key(), error))
+            return false;
+
+    for (const StatusEventRow& r : rows)
+        if (!writeRow(kind, date, r, loc, user, error, failedRow))
+            return false;
+    for (const QVariant& key : deletedKeys) {
+        int affected = 0;
+        if (!m_cn.execKept(
+                QStringLiteral("DELETE FROM regCtrStatuses WHERE npCtrStatusSno = ? AND cpLocCode = ?"),
+                {key, loc}, error, &affected))
+            return false;
+        if (affected != 1)
+            return setError(error, DbError::make(DbErrorKind::Conflict, statustext::kDeletedMeanwhile));
+    }
+    if (m_source == EventSource::Registered && !updateActiveFlags(touched.values(), error))
+        return false;
+    return tx.commit(error);
+}
+
+} // namespace vek

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace vek {
+
+// Texts of the status-event windows that the store gives back in its refusals.
+namespace statustext {
+inline const QString kNoContractor = QStringLiteral("Row %1: pick the contractor from the list.");
+inline const QString kNoLongerRegistered =
+    QStringLiteral("Row %1: the contractor %2 is no longer in the register of this location; the row "
+                   "cannot be saved.");
+inline const QString kNoLongerApplied =
+    QStringLiteral("Row %1: the temporary registration %2 is no longer an application of this location; "
+                   "the row cannot be saved.");
+inline const QString kDuplicate =
+    QStringLiteral("Row %1: the contractor %2 has this event on this date at this location already.");
+inline const QString kChangedMeanwhile =
+    QStringLiteral("Row %1: another user has deleted this event meanwhile. Cancel to see the events as "
+                   "they are now.");
+inline const QString kDeletedMeanwhile =
+    QStringLiteral("An event marked for deletion was deleted by another user meanwhile. Cancel to see the "
+                   "events as they are now.");
+} // namespace statustext
+
+// A kind of status event (CtrStatusCode) as the kind combo offers it.
+struct StatusKind
+{
+    QString text;
+    int code = 0;
+};
+
+// The four kinds in the order of the combo: SUSPENDED 15, Re-INSTATED 20, DELETION(VOLUNTARY) 25,
+// DELETION 30.
+const QList<StatusKind>& statusKinds();
+// The code of a combo text, compared trimmed and without regard to case; 0 for none.
+int statusKindCode(const QString& text);
+
+// One recorded event of a contractor, as the active-flag rule reads it.
+struct DatedStatus
+{
+    QDate date;
+    int code = 0;
+};
+
+// The status rule of the register: the latest event is the one of the latest date, and of two on
+// one day the one with the higher code. Nothing for no events.
+std::optional<int> latestStatusCode(const QList<DatedStatus>& events);
+// A registered contractor's bActive after his latest remaining event: 0 after a suspension (15)
+// or a deletion (25, 30), 1 after a reinstatement (20) or with no event at all.
+int activeFlagAfter(std::optional<int> latestCode);
+
+// Who the events of a window belong to: registered contractors (a regContractors row, the
+// registration number) or temporary registrations (a type-13 application, its reference number).
+enum class EventSource
+{
+    Registered,
+    Temporary
+};
+
+// A grid row that Save writes: a new row (no key), or a stored event of the user's location whose
+// remarks, or whose contractor (a new pick), changed.
+struct StatusEventRow
+{
+    int gridRow = -1;     // for the refusal's text (shown 1-based)
+    QVariant key;         // npCtrStatusSno; null for a new row
+    QVariant ctrId;       // from the pick
+    QString regNo;        // from the pick
+    QString remarks;      // stored trimmed
+    QVariant storedCtrId; // a stored row: the contractor it was read with
+    QString storedRegNo;
+};
+
+// The events of one kind and date of either source, and their writing.
+class StatusEventStore
+{
+public:
+    StatusEventStore(Connection& connection, EventSource source) : m_cn(connection), m_source(source) {}
+
+    // The list: every location's events of the kind (second value) on the date (first value), the
+    // contractor or application joined, the code tables by outer join. Fields in grid order:
+    // vCtrName, vCatDesc, vTypeDesc, vClassDesc, VRemarks, npCtrStatusID, vpRegNoId, npCtrId, then
+    // the key npCtrStatusSno and the event's cpLocCode.
+    static QString listSql(EventSource source);
+    // The pick list (Reg.No., Name) of the location (first value): active contractors, or for a
+    // reinstatement those an event made inactive; for the temporary source the type-13
+    // applications by applicant name.
+    static QString pickSql(EventSource source, int kind);
+    // The cells a pick fills, by registration or reference number at the location: vCtrName,
+    // vCatDesc, vTypeDesc, vClassDesc, vpRegNoId, and the id npCtrId. Empty when none.
+    QVariantMap pickedDetails(const QString& regNo, const QString& loc, DbError* error = nullptr) const;
+
+    // Writes, in one transaction, with each contractor the save touches locked by name first:
+    // new rows (and stored rows picked for another contractor) as new events of `kind` on `date`
+    // with "NA", 0, `user` and today; changed stored rows of `loc` by their own key (date,
+    // remarks, user, today); the events of `deletedKeys` at `loc`; then, for registered
+    // contractors, each touched contractor's bActive from his latest remaining event. Refused
+    // (Invalid, the text naming the row, `failedRow` set to its grid row) for a row without a
+    // picked contractor or whose register row or application no longer matches, and for a second
+    // event of one contractor, kind, location and date; an event deleted meanwhile is a Conflict.
+    // A refusal or failure writes nothing.
+    bool save(int kind, const QDate& date, const QList<StatusEventRow>& rows, const QVariantList& deletedKeys,
+              const QString& loc, const QString& user, DbError* error = nullptr, int* failedRow = nullptr);
+
+private:
+    bool checkSources(const QList<StatusEventRow>& rows, const QString& loc, DbError* error, int* failedRow);
+    bool writeRow(int kind, const QDate& date, const StatusEventRow& row, const QString& loc,
+                  const QString& user, DbError* error, int* failedRow);
+    bool updateActiveFlags(const QList<QPair<QString, qint64>>& contractors, DbError* error);
+
+    Connection& m_cn;
+    EventSource m_source;
+};
+
+} // namespace vek

@@ -1,0 +1,398 @@
+// The file movement register: who may type what, the checks before Save, the saves and the
+// search, and two clerks saving one movement at once.
+
+#include "MovementFixture.h"
+
+#include "shell/Session.h"
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::test::reg;
+
+namespace {
+
+QString digits(const QSet<int>& cells)
+{
+    QList<int> sorted(cells.begin(), cells.end());
+    std::sort(sorted.begin(), sorted.end());
+    QString s;
+    for (int c : sorted)
+        s += QString::number(c);
+    return s;
+}
+
+qint64 movements(const QString& where = QStringLiteral("1 = 1"), const QVariantList& values = {})
+{
+    return number(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE ") + where, values);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MovementValues)
+
+class TestFileMovements : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn(QStringLiteral("LOC1"), QStringLiteral("nobody"));
+        seedMovements();
+        m_users = MovementUsers();
+    }
+    void cleanup()
+    {
+        if (m_users.serverUp())
+            dropServerRoles();
+    }
+
+    void rightsPerRow_data();
+    void rightsPerRow();
+    void checksBeforeSave_data();
+    void checksBeforeSave();
+    void buttonsNeedASearchAndAKind();
+    void aMovementSentAndReceivedLater();
+    void theSupervisorTypesEveryColumn();
+    void onlyChangedMovementsAreWritten();
+    void aMovementChangedOrRemovedMeanwhileIsRefused();
+    void aNewSearchReadsTheOtherReference();
+    void twoClerksSavingOneMovement();
+
+private:
+    MovementUsers m_users;
+};
+
+// ---- rights ------------------------------------------------------------------------------------
+
+void TestFileMovements::rightsPerRow_data()
+{
+    // A stored movement from employee 6 to employee 7. Add Row: the cells of a new row; Edit: of
+    // the stored row; Del Row: whether it may be removed.
+    QTest::addColumn<bool>("supervisor");
+    QTest::addColumn<QVariant>("employee");
+    QTest::addColumn<QString>("addRow");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("delRow");
+    QTest::newRow("supervisor") << true << QVariant(5) << "012345"
+                                << "012345" << true;
+    QTest::newRow("receiver") << false << QVariant(7) << "023"
+                              << "45" << false;
+    QTest::newRow("sender") << false << QVariant(6) << "023"
+                            << "023" << true;
+    QTest::newRow("neither") << false << QVariant(9) << "023"
+                             << "" << false;
+    QTest::newRow("no employee") << false << QVariant() << ""
+                                 << "" << false;
+    QTest::newRow("supervisor without an employee") << true << QVariant() << "012345"
+                                                    << "012345" << true;
+}
+
+void TestFileMovements::rightsPerRow()
+{
+    QFETCH(bool, supervisor);
+    QFETCH(QVariant, employee);
+    QFETCH(QString, addRow);
+    QFETCH(QString, edit);
+    QFETCH(bool, delRow);
+    const MovementUser user{supervisor, employee, {}};
+    const MovementParties stored{true, 6, 7};
+    QCOMPARE(digits(editableColumns(user, {})), addRow);
+    QCOMPARE(digits(editableColumns(user, stored)), edit);
+    QCOMPARE(mayRemove(user, stored), delRow);
+    QVERIFY(mayRemove(user, {}));
+}
+
+// ---- checks ------------------------------------------------------------------------------------
+
+void TestFileMovements::checksBeforeSave_data()
+{
+    QTest::addColumn<MovementValues>("values");
+    QTest::addColumn<QString>("message");
+    const QVariant date(QDate(2025, 3, 5));
+    const QVariant none;
+    QTest::newRow("nothing: the date first")
+        << MovementValues{none, none, none, none, none, none} << filetext::kSentDateBlank;
+    QTest::newRow("a date: the sender")
+        << MovementValues{date, none, none, 7, none, none} << filetext::kSenderBlank;
+    QTest::newRow("a sender: his remarks")
+        << MovementValues{date, 6, none, 7, none, none} << filetext::kSenderRemarksEmpty;
+    QTest::newRow("remarks: the receiver")
+        << MovementValues{date, 6, QStringLiteral("r"), none, none, none} << filetext::kReceiverBlank;
+    QTest::newRow("complete") << MovementValues{date, 6, QStringLiteral("r"), 7, none, none} << QString();
+    QTest::newRow("an empty text passes") << MovementValues{date, 6, QString(""), 7, none, none} << QString();
+}
+
+void TestFileMovements::checksBeforeSave()
+{
+    QFETCH(MovementValues, values);
+    QFETCH(QString, message);
+    QCOMPARE(CheckFileMovement(values).value_or(QString()), message);
+}
+
+// ---- the window --------------------------------------------------------------------------------
+
+void TestFileMovements::buttonsNeedASearchAndAKind()
+{
+    signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false));
+    Messages messages;
+    frmFileMovementReg window;
+    window.show();
+    MovementDriver d(&window);
+    d.click("cmdNew");
+    QCOMPARE(messages.last().text, filetext::kNoDocument);
+    d.click("cmdEdit");
+    QCOMPARE(messages.last().text, filetext::kSearchFirst);
+    d.click("cmdDelete");
+    QCOMPARE(messages.last().text, filetext::kSearchFirst);
+    d.search(QStringLiteral("REF/X"));
+    QCOMPARE(messages.last().text, filetext::kNotFound);
+    QCOMPARE(messages.last().title, filetext::kSystemTitle);
+    QVERIFY(!window.dcbDocName->isEnabled());
+    d.search(QStringLiteral("ref/a"));
+    QCOMPARE(window.txtFirmName->text(), QStringLiteral("Alpha Firm"));
+    QVERIFY(window.dcbDocName->isEnabled());
+    for (const char* b : {"cmdNew", "cmdEdit", "cmdDelete"}) {
+        messages.clear();
+        d.click(b);
+        QCOMPARE(messages.last().text, filetext::kNoDocument);
+    }
+    QCOMPARE(d.commandButtons(), QStringLiteral("11100"));
+    // A user without an employee cannot send.
+    signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("noemp"), QString(), false));
+    frmFileMovementReg other;
+    MovementDriver o(&other);
+    o.search(QStringLiteral("REF/A"));
+    o.chooseKind(QStringLiteral("Deed"));
+    o.click("cmdNew");
+    QCOMPARE(messages.last().text, filetext::kNoEmployee);
+    QCOMPARE(o.commandButtons(), QStringLiteral("11100"));
+}
+
+void TestFileMovements::aMovementSentAndReceivedLater()
+{
+    const QString sam = m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false);
+    const QString rita = m_users.add(QStringLiteral("rita"), QStringLiteral("7"), false);
+    // A movement Rita sent to Sam, listed first.
+    addMovement(QStringLiteral("REF/A"), 7, 6, QDate(2025, 1, 2));
+    signIn(QStringLiteral("LOC1"), sam);
+    Messages messages;
+    {
+        frmFileMovementReg window;
+        window.show();
+        MovementDriver d(&window);
+        d.search(QStringLiteral("REF/A"));
+        d.chooseKind(QStringLiteral("Deed"));
+        QCOMPARE(d.records(), 1);
+        d.click("cmdNew");
+        const int fresh = d.records();
+        QVERIFY(d.type(fresh, "dSent_Date", QStringLiteral("05/03/2025")));
+        QCOMPARE(d.value(fresh, "Sender").toString(), QStringLiteral("Sender"));
+        QCOMPARE(d.value(fresh, "nfkSenderId").toLongLong(), qint64(6));
+        // Per row: the new row's sending cells; of Rita's movement to Sam the receipt cells.
+        QCOMPARE(d.editable(fresh), QStringLiteral("023"));
+        QCOMPARE(d.editable(0), QStringLiteral("45"));
+        QVERIFY(!d.pick(fresh, "Sender", 8));
+        QVERIFY(d.type(fresh, "vSenderRemarks", QStringLiteral("for approval")));
+        QVERIFY(d.pick(fresh, "Receiver", 7));
+        QCOMPARE(d.value(fresh, "Receiver").toString(), QStringLiteral("Receiver"));
+        // Sam may not remove what Rita sent.
+        d.click("cmdCancel");
+        d.makeCurrent(0);
+        d.click("cmdDelete");
+        QCOMPARE(messages.last().text, filetext::kNotYourMovement);
+        QCOMPARE(d.records(), 1);
+
+        d.click("cmdNew");
+        QVERIFY(d.type(d.records(), "dSent_Date", QStringLiteral("05/03/2025")));
+        QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("for approval")));
+        QVERIFY(d.pick(1, "Receiver", 7));
+        d.click("cmdSave");
+        QCOMPARE(messages.last().text, gridmaster::kSaved);
+        QCOMPARE(movements(QStringLiteral("nfkSenderId = 6 AND nfkSentto = 7 AND dRecd_Date IS NULL AND "
+                                          "vRemarks = 'NA' AND vfkUserId = ? AND dSent_Date = ?"),
+                           {sam, QDate(2025, 3, 5)}),
+                 qint64(1));
+        QCOMPARE(d.records(), 2);
+        QVERIFY(!d.value(1, "npFileMvmtId").isNull());
+    }
+    // Rita receives it: only the receipt cells of the movement sent to her open.
+    signIn(QStringLiteral("LOC1"), rita);
+    frmFileMovementReg window;
+    window.show();
+    MovementDriver d(&window);
+    d.search(QStringLiteral("REF/A"));
+    d.chooseKind(QStringLiteral("Deed"));
+    d.click("cmdEdit");
+    QCOMPARE(d.commandButtons(), QStringLiteral("10011"));
+    QCOMPARE(d.editable(0), QStringLiteral("023"));
+    QCOMPARE(d.editable(1), QStringLiteral("45"));
+    QVERIFY(!d.type(1, "vSenderRemarks", QStringLiteral("changed")));
+    QVERIFY(d.type(1, "dRecd_Date", QStringLiteral("07/03/2025")));
+    QVERIFY(d.type(1, "vRemarks", QStringLiteral("received")));
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, gridmaster::kSaved);
+    QCOMPARE(movements(QStringLiteral(
+                           "dRecd_Date = ? AND vRemarks = 'received' AND vSenderRemarks = 'for approval' "
+                           "AND vfkUserId = ?"),
+                       {QDate(2025, 3, 7), rita}),
+             qint64(1));
+    QCOMPARE(movements(), qint64(2));
+}
+
+void TestFileMovements::theSupervisorTypesEveryColumn()
+{
+    signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("vera"), QStringLiteral("5"), true));
+    addMovement(QStringLiteral("REF/A"), 7, 6, QDate(2025, 1, 2));
+    Messages messages;
+    frmFileMovementReg window;
+    window.show();
+    MovementDriver d(&window);
+    QVERIFY(window.user().supervisor);
+    d.search(QStringLiteral("REF/A"));
+    d.chooseKind(QStringLiteral("Deed"));
+    d.click("cmdNew");
+    QCOMPARE(d.editable(0), QStringLiteral("012345"));
+    // The date fills an empty "Sent By" with the supervisor; a picked sender stays.
+    QVERIFY(d.type(1, "dSent_Date", QStringLiteral("06/03/2025")));
+    QCOMPARE(d.value(1, "nfkSenderId").toLongLong(), qint64(5));
+    QVERIFY(d.pick(1, "Sender", 8));
+    QVERIFY(d.type(1, "dSent_Date", QStringLiteral("07/03/2025")));
+    QCOMPARE(d.value(1, "nfkSenderId").toLongLong(), qint64(8));
+    QCOMPARE(d.value(1, "Sender").toString(), QStringLiteral("Other"));
+    QVERIFY(!d.type(1, "dRecd_Date", QStringLiteral("31/02/2025")));
+    QCOMPARE(messages.last().text, filetext::kBadDate);
+    QVERIFY(!d.type(1, "vSenderRemarks", QStringLiteral("   ")));
+    QCOMPARE(messages.last().text, filetext::kSenderRemarksBlank);
+    // Save refuses the row without remarks, in the order of the checks.
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, filetext::kSenderRemarksEmpty);
+    QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("by hand")));
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, filetext::kReceiverBlank);
+    QVERIFY(d.pick(1, "Receiver", 6));
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, gridmaster::kSaved);
+    QCOMPARE(movements(QStringLiteral("nfkSenderId = 8 AND nfkSentto = 6")), qint64(1));
+}
+
+void TestFileMovements::onlyChangedMovementsAreWritten()
+{
+    signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false));
+    addMovement(QStringLiteral("REF/A"), 6, 7, QDate(2025, 1, 2));
+    addMovement(QStringLiteral("REF/A"), 6, 8, QDate(2025, 1, 3));
+    Messages messages;
+    frmFileMovementReg window;
+    window.show();
+    MovementDriver d(&window);
+    d.search(QStringLiteral("REF/A"));
+    d.chooseKind(QStringLiteral("Deed"));
+    d.click("cmdEdit");
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, gridmaster::kSaved);
+    QCOMPARE(movements(QStringLiteral("vfkUserId = 'earlier'")), qint64(2));
+    d.click("cmdEdit");
+    QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("resent")));
+    d.click("cmdSave");
+    QCOMPARE(movements(QStringLiteral("vfkUserId = 'earlier'")), qint64(1));
+    QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'resent' AND nfkSentto = 8 AND dRecd_Date IS NULL")),
+             qint64(1));
+    // Two removals in one Save.
+    for (int i = 0; i < 2; ++i) {
+        d.makeCurrent(0);
+        messages.answer(vb::Yes);
+        d.click("cmdDelete");
+    }
+    d.click("cmdSave");
+    QCOMPARE(movements(), qint64(0));
+}
+
+void TestFileMovements::aMovementChangedOrRemovedMeanwhileIsRefused()
+{
+    signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false));
+    const qint64 first = addMovement(QStringLiteral("REF/A"), 6, 7, QDate(2025, 1, 2));
+    const qint64 second = addMovement(QStringLiteral("REF/A"), 6, 8, QDate(2025, 1, 3));
+    Messages messages;
+    frmFileMovementReg window;
+    window.show();
+    MovementDriver d(&window);
+    d.search(QStringLiteral("REF/A"));
+    d.chooseKind(QStringLiteral("Deed"));
+    d.click("cmdEdit");
+    QVERIFY(d.type(0, "vSenderRemarks", QStringLiteral("mine")));
+    sql(QStringLiteral("UPDATE regFileMvmtDtls SET vSenderRemarks = 'theirs' WHERE npFileMvmtId = ?"),
+        {first});
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, filetext::kChangedMeanwhile.arg(1));
+    QCOMPARE(window.state(), EditMode::Editing);
+    QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'theirs'")), qint64(1));
+    QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'mine'")), qint64(0));
+    d.click("cmdCancel");
+    // Removed meanwhile: the change is refused and nothing is inserted again.
+    d.click("cmdEdit");
+    QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("again")));
+    sql(QStringLiteral("DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = ?"), {second});
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, filetext::kChangedMeanwhile.arg(2));
+    QCOMPARE(movements(), qint64(1));
+}
+
+void TestFileMovements::aNewSearchReadsTheOtherReference()
+{
+    signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false));
+    addMovement(QStringLiteral("REF/A"), 6, 7, QDate(2025, 1, 2));
+    Messages messages;
+    frmFileMovementReg window;
+    window.show();
+    MovementDriver d(&window);
+    d.search(QStringLiteral("REF/A"));
+    d.chooseKind(QStringLiteral("Deed"));
+    QCOMPARE(d.records(), 1);
+    d.search(QStringLiteral("REF/B"));
+    QCOMPARE(window.txtFirmName->text(), QStringLiteral("Beta Firm"));
+    QCOMPARE(d.records(), 0);
+    d.click("cmdNew");
+    QVERIFY(d.type(0, "dSent_Date", QStringLiteral("05/03/2025")));
+    QVERIFY(d.type(0, "vSenderRemarks", QStringLiteral("b")));
+    QVERIFY(d.pick(0, "Receiver", 7));
+    // A search with an unsaved row asks first; No keeps the row and the reference.
+    messages.answer(vb::No);
+    d.search(QStringLiteral("REF/A"));
+    QCOMPARE(messages.last().text, gridmaster::kDiscardChanges);
+    QCOMPARE(window.boundReference(), QStringLiteral("REF/B"));
+    QCOMPARE(d.records(), 1);
+    d.click("cmdSave");
+    QCOMPARE(movements(QStringLiteral("vRefNo = 'REF/B'")), qint64(1));
+    QCOMPARE(movements(QStringLiteral("vRefNo = 'REF/A'")), qint64(1));
+}
+
+void TestFileMovements::twoClerksSavingOneMovement()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("Several users at once are a server's matter.");
+    const qint64 id = addMovement(QStringLiteral("REF/A"), 6, 7, QDate(2025, 1, 2));
+    const MovementValues stored{QDate(2025, 1, 2),   6, QStringLiteral("sent"), 7, QVariant(),
+                                QStringLiteral("NA")};
+    QAtomicInt told = 0;
+    const QStringList failures = atOnce(2, [&](Connection& cn, int i) -> QString {
+        MovementValues v = stored;
+        v.remarks = QStringLiteral("clerk %1").arg(i);
+        DbError e;
+        if (FileMovementStore(cn).save(QStringLiteral("REF/A"), QStringLiteral("LOC1"), 1,
+                                       {MovementChange{0, id, v, stored}}, {}, QStringLiteral("clerk"), &e))
+            return QString();
+        if (e.kind == DbErrorKind::Conflict && e.text == filetext::kChangedMeanwhile.arg(1)) {
+            told.fetchAndAddRelaxed(1);
+            return QString();
+        }
+        return e.message();
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QCOMPARE(told.loadRelaxed(), 1);
+    QCOMPARE(movements(QStringLiteral("vRemarks LIKE 'clerk %'")), qint64(1));
+}
+
+VEK_TEST_MAIN(TestFileMovements)
+#include "tst_filemovements.moc"

@@ -1,0 +1,433 @@
+// The status events of registered contractors and temporary registrations: the active-flag rule,
+// the saves of the store and of the windows, and saves of several users at once.
+
+#include "StatusFixture.h"
+
+#include "platform/db/Transaction.h"
+#include "shell/Session.h"
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::test::reg;
+
+namespace {
+
+const QString kLoc = QStringLiteral("LOC1");
+
+StatusEventRow newRow(const QString& regNo, qint64 ctrId, const QString& remarks = QStringLiteral("reason"))
+{
+    StatusEventRow r;
+    r.gridRow = 0;
+    r.ctrId = ctrId;
+    r.regNo = regNo;
+    r.remarks = remarks;
+    return r;
+}
+
+qint64 eventKey(const QString& regNo, int kind, const QDate& date)
+{
+    return number(QStringLiteral("SELECT npCtrStatusSno FROM regCtrStatuses WHERE vpRegNoId = ? AND "
+                                 "npCtrStatusID = ? AND dStatus_date = ?"),
+                  {regNo, kind, date});
+}
+
+} // namespace
+
+class TestStatusEvents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn(kLoc, QStringLiteral("clerk"));
+        seedCodes();
+    }
+
+    void latestEventRule_data();
+    void latestEventRule();
+    void activeFlagFollowsTheLatestEvent_data();
+    void activeFlagFollowsTheLatestEvent();
+    void windowSaves_data();
+    void windowSaves();
+    void aRefusedSecondInsertWritesNothingAndKeepsTheGrid();
+    void reinstatementListsOnlyContractorsAnEventMadeInactive();
+    void temporaryWindowListsTemporaryRegistrationsOnly();
+    void concurrentClerksRecordOneEventEach();
+};
+
+// ---- the rule ------------------------------------------------------------------------------------
+
+void TestStatusEvents::latestEventRule_data()
+{
+    QTest::addColumn<QList<DatedStatus>>("events");
+    QTest::addColumn<int>("flag");
+    QTest::newRow("no event: active") << QList<DatedStatus>{} << 1;
+    QTest::newRow("suspension") << QList<DatedStatus>{{kDay1, 15}} << 0;
+    QTest::newRow("reinstated later") << QList<DatedStatus>{{kDay1, 15}, {kDay2, 20}} << 1;
+    QTest::newRow("suspended again later") << QList<DatedStatus>{{kDay2, 15}, {kDay1, 20}} << 0;
+    QTest::newRow("one day: the higher code") << QList<DatedStatus>{{kDay1, 20}, {kDay1, 15}} << 1;
+    QTest::newRow("one day: deletion over reinstatement")
+        << QList<DatedStatus>{{kDay1, 20}, {kDay1, 30}} << 0;
+    QTest::newRow("voluntary deletion") << QList<DatedStatus>{{kDay1, 25}} << 0;
+}
+
+void TestStatusEvents::latestEventRule()
+{
+    QFETCH(QList<DatedStatus>, events);
+    QFETCH(int, flag);
+    QCOMPARE(activeFlagAfter(latestStatusCode(events)), flag);
+}
+
+// ---- bActive through the store -------------------------------------------------------------------
+
+void TestStatusEvents::activeFlagFollowsTheLatestEvent_data()
+{
+    // Steps: "add K dN", "edit K dN" (new remarks), "del K dN"; on contractor R1, whose namesake R2
+    // is never touched. `temporary` runs the steps through the temporary source.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("temporary");
+    QTest::addColumn<int>("flag");
+    QTest::newRow("a suspension") << QStringList{"add 15 d1"} << false << 0;
+    QTest::newRow("suspension then reinstatement") << QStringList{"add 15 d1", "add 20 d2"} << false << 1;
+    QTest::newRow("both on one day") << QStringList{"add 15 d1", "add 20 d1"} << false << 1;
+    QTest::newRow("a reinstatement alone") << QStringList{"add 20 d1"} << false << 1;
+    QTest::newRow("a deletion") << QStringList{"add 30 d1"} << false << 0;
+    QTest::newRow("the only suspension deleted") << QStringList{"add 15 d1", "del 15 d1"} << false << 1;
+    QTest::newRow("an old suspension edited after a reinstatement")
+        << QStringList{"add 15 d1", "add 20 d2", "edit 15 d1"} << false << 1;
+    QTest::newRow("the temporary window never writes the register")
+        << QStringList{"add 15 d1", "add 30 d2"} << true << 1;
+}
+
+void TestStatusEvents::activeFlagFollowsTheLatestEvent()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, temporary);
+    QFETCH(int, flag);
+    // Namesakes: one name, two contractors. The temporary registration carries R1 as its number.
+    addContractor(QStringLiteral("R1"), 1, QStringLiteral("Same Name"));
+    addContractor(QStringLiteral("R2"), 2, QStringLiteral("Same Name"));
+    if (temporary)
+        addApplication(kLoc, 1, 1, QStringLiteral("R1"), 13);
+    StatusEventStore store(cnVEK(), temporary ? EventSource::Temporary : EventSource::Registered);
+    for (const QString& step : std::as_const(steps)) {
+        const QStringList p = step.split(u' ');
+        const int kind = p.at(1).toInt();
+        const QDate date = p.at(2) == QLatin1String("d1") ? kDay1 : kDay2;
+        QList<StatusEventRow> rows;
+        QVariantList deleted;
+        if (p.at(0) == QLatin1String("add")) {
+            rows << newRow(QStringLiteral("R1"), 1);
+        } else {
+            const qint64 key = eventKey(QStringLiteral("R1"), kind, date);
+            QVERIFY(key > 0);
+            if (p.at(0) == QLatin1String("del")) {
+                deleted << key;
+            } else {
+                StatusEventRow r = newRow(QStringLiteral("R1"), 1, QStringLiteral("edited"));
+                r.key = key;
+                r.storedCtrId = 1;
+                r.storedRegNo = QStringLiteral("R1");
+                rows << r;
+            }
+        }
+        DbError e;
+        QVERIFY2(store.save(kind, date, rows, deleted, kLoc, QStringLiteral("clerk"), &e),
+                 qPrintable(e.text));
+    }
+    QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(flag));
+    QCOMPARE(activeFlag(QStringLiteral("R2")), qint64(1));
+    // An edit keeps its event's day: the suspension of day 1 is not moved.
+    if (steps.contains(QStringLiteral("edit 15 d1")))
+        QCOMPARE(eventCount(QStringLiteral("npCtrStatusID = 15 AND dStatus_date = ? AND VRemarks = 'edited'"),
+                            {kDay1}),
+                 qint64(1));
+}
+
+// ---- saves through the window --------------------------------------------------------------------
+
+void TestStatusEvents::windowSaves_data()
+{
+    QTest::addColumn<QString>("scenario");
+    for (const char* s : {"new event", "the same again", "an edited event beside a second of its kind",
+                          "a typed row", "another location's row", "pending deletions", "cancel",
+                          "kind change with unsaved rows", "date change with unsaved rows"})
+        QTest::newRow(s) << QString::fromLatin1(s);
+}
+
+void TestStatusEvents::windowSaves()
+{
+    QFETCH(QString, scenario);
+    addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
+    addContractor(QStringLiteral("R2"), 2, QStringLiteral("Beta Works"));
+    addContractor(QStringLiteral("R3"), 3, QStringLiteral("Gamma Works"), QStringLiteral("LOC2"));
+    Messages messages;
+    frmCntrctDRS window;
+    window.show();
+    StatusDriver d(&window);
+    d.chooseDate(kDay1);
+    d.chooseKind(QStringLiteral("SUSPENDED"));
+    QCOMPARE(d.records(), 0);
+
+    if (scenario == QLatin1String("new event") || scenario == QLatin1String("the same again")) {
+        if (scenario == QLatin1String("the same again"))
+            addEvent(QStringLiteral("R1"), 1, 15, kDay1, kLoc);
+        d.click("cmdNew");
+        QVERIFY(d.pick(d.records(), QStringLiteral("R1")));
+        const int row = d.records() - 1;
+        QCOMPARE(d.text(row, "vCtrName"), QStringLiteral("Alpha Works"));
+        QCOMPARE(d.text(row, "vClassDesc"), QStringLiteral("Four"));
+        QCOMPARE(d.text(row, "npCtrId"), QStringLiteral("1"));
+        QVERIFY(d.type(row, "VRemarks", QStringLiteral("  unpaid fees  ")));
+        messages.clear();
+        d.click("cmdSave");
+        if (scenario == QLatin1String("new event")) {
+            QCOMPARE(messages.last().text, gridmaster::kSaved);
+            QCOMPARE(
+                eventCount(QStringLiteral("vpRegNoId = 'R1' AND npCtrStatusID = 15 AND dStatus_date = ? AND "
+                                          "VRemarks = 'unpaid fees' AND vDocRefNo = 'NA' AND nAmount = 0 AND "
+                                          "vfkUserId = 'clerk' AND cpLocCode = 'LOC1'"),
+                           {kDay1}),
+                qint64(1));
+            QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(0));
+            // Read again: the saved row has its key, and a second Save inserts nothing.
+            QCOMPARE(d.records(), 1);
+            d.click("cmdEdit");
+            d.click("cmdSave");
+            QCOMPARE(eventCount(), qint64(1));
+        } else {
+            QCOMPARE(messages.last().text, statustext::kDuplicate.arg(1).arg(QStringLiteral("R1")));
+            QCOMPARE(eventCount(), qint64(1));
+            QCOMPARE(window.state(), EditMode::Adding);
+        }
+        return;
+    }
+    if (scenario == QLatin1String("an edited event beside a second of its kind")) {
+        // A first suspension on day 2 before, the listed one on day 1.
+        addEvent(QStringLiteral("R1"), 1, 15, kDay2, kLoc, QStringLiteral("first"));
+        addEvent(QStringLiteral("R1"), 1, 15, kDay1, kLoc, QStringLiteral("second"));
+        d.click("cmdCancel");
+        QCOMPARE(d.records(), 1);
+        d.click("cmdEdit");
+        QVERIFY(d.type(0, "VRemarks", QStringLiteral("corrected")));
+        d.click("cmdSave");
+        QCOMPARE(messages.last().text, gridmaster::kSaved);
+        QCOMPARE(eventCount(QStringLiteral("dStatus_date = ? AND VRemarks = 'corrected'"), {kDay1}),
+                 qint64(1));
+        QCOMPARE(eventCount(QStringLiteral("dStatus_date = ? AND VRemarks = 'first'"), {kDay2}), qint64(1));
+        QCOMPARE(eventCount(), qint64(2));
+        return;
+    }
+    if (scenario == QLatin1String("a typed row")) {
+        d.click("cmdNew");
+        QVERIFY(!d.editable(d.records(), "vpRegNoId"));
+        QVERIFY(d.type(d.records(), "VRemarks", QStringLiteral("no contractor")));
+        messages.clear();
+        d.click("cmdSave");
+        QCOMPARE(messages.last().text, statustext::kNoContractor.arg(1));
+        QCOMPARE(eventCount(), qint64(0));
+        QCOMPARE(window.state(), EditMode::Adding);
+        return;
+    }
+    if (scenario == QLatin1String("another location's row")) {
+        addEvent(QStringLiteral("R3"), 3, 15, kDay1, QStringLiteral("LOC2"), QStringLiteral("theirs"));
+        addEvent(QStringLiteral("R1"), 1, 15, kDay1, kLoc, QStringLiteral("ours"));
+        d.click("cmdCancel");
+        QCOMPARE(d.records(), 2);
+        const int theirs = d.rowOf(QStringLiteral("R3"));
+        d.click("cmdEdit");
+        QVERIFY(!d.editable(theirs, "VRemarks"));
+        QVERIFY(d.editable(d.rowOf(QStringLiteral("R1")), "VRemarks"));
+        QVERIFY(!d.type(theirs, "VRemarks", QStringLiteral("copied")));
+        d.click("cmdCancel");
+        d.makeCurrent(theirs);
+        d.click("cmdDelete");
+        QCOMPARE(messages.last().text, statustext::kOtherLocation);
+        QCOMPARE(d.records(), 2);
+        QCOMPARE(eventCount(QStringLiteral("cpLocCode = 'LOC1' AND vpRegNoId = 'R3'")), qint64(0));
+        QCOMPARE(eventCount(), qint64(2));
+        return;
+    }
+    if (scenario == QLatin1String("pending deletions") || scenario == QLatin1String("cancel")) {
+        addEvent(QStringLiteral("R1"), 1, 15, kDay1);
+        addEvent(QStringLiteral("R2"), 2, 15, kDay1);
+        sql(QStringLiteral("UPDATE regContractors SET bActive = 0"));
+        d.click("cmdCancel");
+        QCOMPARE(d.records(), 2);
+        for (int i = 0; i < 2; ++i) {
+            d.makeCurrent(0);
+            messages.answer(vb::Yes);
+            d.click("cmdDelete");
+        }
+        QCOMPARE(d.records(), 0);
+        if (scenario == QLatin1String("cancel")) {
+            d.click("cmdCancel");
+            QCOMPARE(d.records(), 2);
+            // A later deletion save carries out only what was marked after the Cancel.
+            d.makeCurrent(d.rowOf(QStringLiteral("R2")));
+            messages.answer(vb::Yes);
+            d.click("cmdDelete");
+            d.click("cmdSave");
+            QCOMPARE(eventCount(), qint64(1));
+            QCOMPARE(eventCount(QStringLiteral("vpRegNoId = 'R1'")), qint64(1));
+            QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(0));
+            QCOMPARE(activeFlag(QStringLiteral("R2")), qint64(1));
+            return;
+        }
+        d.click("cmdSave");
+        QCOMPARE(messages.last().text, gridmaster::kSaved);
+        QCOMPARE(eventCount(), qint64(0));
+        QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(1));
+        QCOMPARE(activeFlag(QStringLiteral("R2")), qint64(1));
+        return;
+    }
+    // A change of kind or date with an unsaved row asks; No keeps the choice and the row, Yes
+    // lists the other kind or day.
+    addEvent(QStringLiteral("R2"), 2, 30, kDay1);
+    addEvent(QStringLiteral("R2"), 2, 15, kDay2);
+    d.click("cmdNew");
+    QVERIFY(d.pick(d.records(), QStringLiteral("R1")));
+    const bool kind = scenario == QLatin1String("kind change with unsaved rows");
+    messages.clear();
+    messages.answer(vb::No);
+    kind ? d.chooseKind(QStringLiteral("DELETION")) : d.chooseDate(kDay2);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().text, gridmaster::kDiscardChanges);
+    QCOMPARE(window.cmbTransType->currentText(), QStringLiteral("SUSPENDED"));
+    QCOMPARE(window.dtpCtrStatusDt->date(), kDay1);
+    QCOMPARE(d.records(), 1);
+    messages.answer(vb::Yes);
+    kind ? d.chooseKind(QStringLiteral("DELETION")) : d.chooseDate(kDay2);
+    QCOMPARE(d.records(), 1);
+    QCOMPARE(d.text(0, "vpRegNoId"), QStringLiteral("R2"));
+    QCOMPARE(d.text(0, "npCtrStatusID"), kind ? QStringLiteral("30") : QStringLiteral("15"));
+    d.click("cmdSave");
+    QCOMPARE(eventCount(), qint64(2));
+}
+
+void TestStatusEvents::aRefusedSecondInsertWritesNothingAndKeepsTheGrid()
+{
+    addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
+    addContractor(QStringLiteral("R2"), 2, QStringLiteral("Beta Works"));
+    refuseRows(QStringLiteral("regCtrStatuses"), QStringLiteral("npCtrId"), 2);
+    Messages messages;
+    frmCntrctDRS window;
+    window.show();
+    StatusDriver d(&window);
+    d.chooseDate(kDay1);
+    d.chooseKind(QStringLiteral("DELETION"));
+    d.click("cmdNew");
+    QVERIFY(d.pick(d.records(), QStringLiteral("R1")));
+    QVERIFY(d.pick(d.records(), QStringLiteral("R2")));
+    QCOMPARE(d.records(), 2);
+    d.click("cmdSave");
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(eventCount(), qint64(0));
+    QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(1));
+    QCOMPARE(activeFlag(QStringLiteral("R2")), qint64(1));
+    QCOMPARE(d.records(), 2);
+    QCOMPARE(window.state(), EditMode::Adding);
+    QCOMPARE(d.commandButtons(), QStringLiteral("10011"));
+}
+
+void TestStatusEvents::reinstatementListsOnlyContractorsAnEventMadeInactive()
+{
+    addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
+    addContractor(QStringLiteral("R2"), 2, QStringLiteral("Beta Works"));
+    addContractor(QStringLiteral("R4"), 4, QStringLiteral("Idle Works"), kLoc, 0); // inactive, no event
+    Messages messages;
+    frmCntrctDRS window;
+    window.show();
+    StatusDriver d(&window);
+    d.chooseDate(kDay1);
+    d.chooseKind(QStringLiteral("SUSPENDED"));
+    d.click("cmdNew");
+    QStringList offered;
+    QVERIFY(d.pick(d.records(), QStringLiteral("R1"), &offered));
+    QCOMPARE(offered, (QStringList{QStringLiteral("R1"), QStringLiteral("R2")}));
+    d.click("cmdSave");
+    QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(0));
+
+    d.chooseDate(kDay2);
+    d.chooseKind(QStringLiteral("Re-INSTATED"));
+    d.click("cmdNew");
+    offered.clear();
+    QVERIFY(d.pick(d.records(), QStringLiteral("R1"), &offered));
+    QCOMPARE(offered, QStringList{QStringLiteral("R1")});
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, gridmaster::kSaved);
+    QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(1));
+}
+
+void TestStatusEvents::temporaryWindowListsTemporaryRegistrationsOnly()
+{
+    // A suspended registered contractor whose upgrading carries his number as its reference.
+    addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
+    addApplication(kLoc, 1, 2, QStringLiteral("R1"), 12);
+    addEvent(QStringLiteral("R1"), 1, 15, kDay1);
+    // A temporary registration of the location.
+    addApplication(kLoc, 9, 1, QStringLiteral("TMP/1"), 13);
+    Messages messages;
+    frmTempRegCtrDel window;
+    window.show();
+    StatusDriver d(&window);
+    d.chooseDate(kDay1);
+    d.chooseKind(QStringLiteral("SUSPENDED"));
+    QCOMPARE(d.records(), 0);
+
+    d.click("cmdNew");
+    QStringList offered;
+    QVERIFY(d.pick(d.records(), QStringLiteral("TMP/1"), &offered));
+    QCOMPARE(offered, QStringList{QStringLiteral("TMP/1")});
+    QCOMPARE(d.text(0, "vCtrName"), QStringLiteral("Acme Builders"));
+    QCOMPARE(d.text(0, "vClassDesc"), QStringLiteral("Four"));
+    QCOMPARE(d.text(0, "npCtrId"), QStringLiteral("9"));
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, gridmaster::kSaved);
+    QCOMPARE(d.records(), 1);
+    QCOMPARE(eventCount(QStringLiteral("vpRegNoId = 'TMP/1' AND npCtrId = 9")), qint64(1));
+    QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(1));
+    // The add, edit and delete buttons without a kind name the system's title here.
+    frmTempRegCtrDel fresh;
+    StatusDriver f(&fresh);
+    messages.clear();
+    f.click("cmdNew");
+    QCOMPARE(messages.last().text, statustext::kSelectKind);
+    QCOMPARE(messages.last().title, gridmaster::kSystemTitle);
+}
+
+void TestStatusEvents::concurrentClerksRecordOneEventEach()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("Several users at once are a server's matter.");
+    constexpr int kOwn = 8;
+    for (int i = 0; i < kOwn; ++i)
+        addContractor(QStringLiteral("C%1").arg(i), 100 + i, QStringLiteral("Clerk %1's").arg(i));
+    addContractor(QStringLiteral("SHARED"), 200, QStringLiteral("Shared Works"));
+    QAtomicInt refused = 0;
+    const QStringList failures = atOnce(kOwn + 2, [&](Connection& cn, int i) -> QString {
+        StatusEventStore store(cn, EventSource::Registered);
+        const QList<StatusEventRow> rows{i < kOwn ? newRow(QStringLiteral("C%1").arg(i), 100 + i)
+                                                  : newRow(QStringLiteral("SHARED"), 200)};
+        DbError e;
+        if (store.save(15, kDay1, rows, {}, kLoc, QStringLiteral("clerk%1").arg(i), &e))
+            return QString();
+        if (i >= kOwn && e.text == statustext::kDuplicate.arg(1).arg(QStringLiteral("SHARED"))) {
+            refused.fetchAndAddRelaxed(1);
+            return QString();
+        }
+        return e.message();
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QCOMPARE(refused.loadRelaxed(), 1);
+    QCOMPARE(eventCount(), qint64(kOwn + 1));
+    QCOMPARE(eventCount(QStringLiteral("vpRegNoId = 'SHARED'")), qint64(1));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regContractors WHERE bActive = 0")),
+             qint64(kOwn + 1));
+}
+
+VEK_TEST_MAIN(TestStatusEvents)
+#include "tst_statusevents.moc"
