@@ -7,6 +7,7 @@
 
 #include "access/RoleStore.h"
 #include "register/frmFileMovementReg.h"
+#include "shell/VEKDatEnv.h"
 
 namespace vek::test::reg {
 

@@ -6,6 +6,7 @@
 #include "WindowDriver.h"
 
 #include "register/StatusEventsWindow.h"
+#include "shell/VEKDatEnv.h"
 #include "shell/frmLOV.h"
 
 #include <QComboBox>

@@ -5,6 +5,9 @@
 
 #include "shell/Session.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 using namespace vek;
 using namespace vek::test;
 using namespace vek::test::reg;
@@ -264,11 +267,11 @@ void TestFileMovements::theSupervisorTypesEveryColumn()
     QCOMPARE(d.value(1, "Sender").toString(), QStringLiteral("Other"));
     QVERIFY(!d.type(1, "dRecd_Date", QStringLiteral("31/02/2025")));
     QCOMPARE(messages.last().text, filetext::kBadDate);
+    QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("x")));
     QVERIFY(!d.type(1, "vSenderRemarks", QStringLiteral("   ")));
     QCOMPARE(messages.last().text, filetext::kSenderRemarksBlank);
-    // Save refuses the row without remarks, in the order of the checks.
-    d.click("cmdSave");
-    QCOMPARE(messages.last().text, filetext::kSenderRemarksEmpty);
+    QCOMPARE(d.value(1, "vSenderRemarks").toString(), QStringLiteral("x"));
+    // Save refuses the row without a receiver.
     QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("by hand")));
     d.click("cmdSave");
     QCOMPARE(messages.last().text, filetext::kReceiverBlank);
@@ -357,10 +360,14 @@ void TestFileMovements::aNewSearchReadsTheOtherReference()
     QVERIFY(d.type(0, "dSent_Date", QStringLiteral("05/03/2025")));
     QVERIFY(d.type(0, "vSenderRemarks", QStringLiteral("b")));
     QVERIFY(d.pick(0, "Receiver", 7));
-    // A search with an unsaved row asks first; No keeps the row and the reference.
+    // While a row is entered the reference cannot change; another kind asks first, and No keeps
+    // the kind and the row.
+    QVERIFY(!window.txtRefNo->isEnabled());
+    QVERIFY(!window.cmdSearch->isEnabled());
     messages.answer(vb::No);
-    d.search(QStringLiteral("REF/A"));
+    d.chooseKind(QStringLiteral("Plan"));
     QCOMPARE(messages.last().text, gridmaster::kDiscardChanges);
+    QCOMPARE(window.dcbDocName->currentText(), QStringLiteral("Deed"));
     QCOMPARE(window.boundReference(), QStringLiteral("REF/B"));
     QCOMPARE(d.records(), 1);
     d.click("cmdSave");

@@ -16,6 +16,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace vek {
+void registerRegister();
+void registerReports();
+} // namespace vek
+
 using namespace vek;
 using namespace vek::test;
 using namespace vek::test::reg;
@@ -80,6 +85,11 @@ class TestRegisterWindows : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        registerRegister();
+        registerReports();
+    }
     void initTestCase_data() { addEngines(); }
     void init()
     {
@@ -254,6 +264,7 @@ void TestRegisterWindows::suspensionReinstatementAndMovementFromTheMainWindow()
     QVERIFY2(!suspended.contains(QStringLiteral("REG/8")), qPrintable(suspended));
 
     // Item 21 again: Re-INSTATED lists him alone, and the save makes him active.
+    QStringList offered;
     {
         Dialogs dialogs;
         dialogs.then([&](QDialog* host) {
@@ -262,9 +273,7 @@ void TestRegisterWindows::suspensionReinstatementAndMovementFromTheMainWindow()
             d.chooseDate(today.addDays(1));
             d.chooseKind(QStringLiteral("Re-INSTATED"));
             d.click("cmdNew");
-            QStringList offered;
             d.pick(d.records(), QStringLiteral("REG/7"), &offered, &dialogs);
-            QCOMPARE(offered, QStringList{QStringLiteral("REG/7")});
             d.type(0, "VRemarks", QStringLiteral("Fees paid"));
             shoot(host, QStringLiteral("frmCntrctDRS-reinstatement"));
             d.click("cmdSave");
@@ -273,6 +282,7 @@ void TestRegisterWindows::suspensionReinstatementAndMovementFromTheMainWindow()
         });
         main.mnuTrans_Click(21);
     }
+    QCOMPARE(offered, QStringList{QStringLiteral("REG/7")});
     QCOMPARE(activeFlag(QStringLiteral("REG/7")), qint64(1));
 
     // Item 30: Sam sends the deed of REF/A to Rita.

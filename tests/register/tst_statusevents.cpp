@@ -171,6 +171,11 @@ void TestStatusEvents::windowSaves()
     d.chooseDate(kDay1);
     d.chooseKind(QStringLiteral("SUSPENDED"));
     QCOMPARE(d.records(), 0);
+    // Lists the suspensions again, as choosing the kind anew does.
+    const auto relist = [&] {
+        d.chooseKind(QStringLiteral("DELETION"));
+        d.chooseKind(QStringLiteral("SUSPENDED"));
+    };
 
     if (scenario == QLatin1String("new event") || scenario == QLatin1String("the same again")) {
         if (scenario == QLatin1String("the same again"))
@@ -209,7 +214,7 @@ void TestStatusEvents::windowSaves()
         // A first suspension on day 2 before, the listed one on day 1.
         addEvent(QStringLiteral("R1"), 1, 15, kDay2, kLoc, QStringLiteral("first"));
         addEvent(QStringLiteral("R1"), 1, 15, kDay1, kLoc, QStringLiteral("second"));
-        d.click("cmdCancel");
+        relist();
         QCOMPARE(d.records(), 1);
         d.click("cmdEdit");
         QVERIFY(d.type(0, "VRemarks", QStringLiteral("corrected")));
@@ -235,7 +240,7 @@ void TestStatusEvents::windowSaves()
     if (scenario == QLatin1String("another location's row")) {
         addEvent(QStringLiteral("R3"), 3, 15, kDay1, QStringLiteral("LOC2"), QStringLiteral("theirs"));
         addEvent(QStringLiteral("R1"), 1, 15, kDay1, kLoc, QStringLiteral("ours"));
-        d.click("cmdCancel");
+        relist();
         QCOMPARE(d.records(), 2);
         const int theirs = d.rowOf(QStringLiteral("R3"));
         d.click("cmdEdit");
@@ -255,7 +260,7 @@ void TestStatusEvents::windowSaves()
         addEvent(QStringLiteral("R1"), 1, 15, kDay1);
         addEvent(QStringLiteral("R2"), 2, 15, kDay1);
         sql(QStringLiteral("UPDATE regContractors SET bActive = 0"));
-        d.click("cmdCancel");
+        relist();
         QCOMPARE(d.records(), 2);
         for (int i = 0; i < 2; ++i) {
             d.makeCurrent(0);
