@@ -1,5 +1,7 @@
 #include "Generator.h"
 
+#include "EvaluationRules.h"
+
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 
@@ -145,7 +147,9 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
         return setError(error, rebuildError);
     // Statistics for the planner, so that queries on the new rows take the plans they take on a
     // database that grew in use.
-    return loaded && rebuilt && writeMeetings(error) && m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
+    return loaded && rebuilt && writeMeetings(error) &&
+           writeEvaluationRules(m_cn, m_options.location, error) &&
+           m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
 }
 
 namespace {

@@ -1,0 +1,137 @@
+// Benchmark of the evaluation: fills an empty database with generated applications and the rule
+// tables, then times a number of evaluations (EvaluateApplication, every read and the scoring of
+// every class tried) against the same reads run by hand on the same connection (each statement
+// prepared, bound and read to its end, nothing scored); prints both times and their ratio. Not a
+// test: run it by hand.
+//
+//   bench_evaluation DATA-SOURCE [applications] [evaluations]
+//
+// DATA-SOURCE is an empty database in the program's forms (sqlite:PATH, postgresql://USER@HOST:PORT/DB).
+
+#include "Generator.h"
+#include "inspection/Evaluation.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cstdio>
+
+using namespace vek;
+
+namespace {
+
+[[noreturn]] void fail(const QString& what, const DbError& e)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(what), qPrintable(e.message()));
+    std::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    setMessageResponder([](const MessageRecord& m, QString*) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return int(vb::OK);
+    });
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_evaluation DATA-SOURCE [applications] [evaluations]\n");
+        return 2;
+    }
+    QString why;
+    const std::optional<DataSource> ds = DataSource::parse(QString::fromLocal8Bit(argv[1]), &why);
+    if (!ds) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 2;
+    }
+    const int applications = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    const int evaluations = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 200;
+    VEKDatEnv::instance().setDataSource(*ds);
+    Connection& cn = cnVEK();
+    DbError e;
+    if (!cn.open(&e))
+        fail(QStringLiteral("open"), e);
+
+    QElapsedTimer t;
+    t.start();
+    GeneratorOptions options;
+    options.applications = applications;
+    Generator generator(cn, options);
+    GeneratorCounts counts;
+    if (!generator.run(&counts, &e))
+        fail(QStringLiteral("generate"), e);
+    std::printf("generated %lld applications in %.1f s\n", counts.applications, t.elapsed() / 1000.0);
+
+    // Applications spread over the whole table, of the three types the evaluation scores.
+    QList<EvaluationInput> inputs;
+    QSqlQuery q(cn.database());
+    if (!cn.exec(
+            q,
+            QStringLiteral("SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, nCategoryId,"
+                           " nClassApplied, nTypeId FROM regProcessing WHERE npApplTypeId IN (11, 12, 15)"
+                           " ORDER BY npCtrId, npRegProcId"),
+            {}, &e))
+        fail(QStringLiteral("applications"), e);
+    QList<EvaluationInput> all;
+    while (q.next()) {
+        EvaluationInput in;
+        in.locCode = q.value(0).toString();
+        in.ctrId = q.value(1).toLongLong();
+        in.regProcId = q.value(2).toLongLong();
+        in.refNo = q.value(3).toString().trimmed();
+        in.applTypeId = q.value(4).toLongLong();
+        in.categoryId = q.value(5).toLongLong();
+        in.classApplied = q.value(6).toLongLong();
+        in.typeId = q.value(7).toLongLong();
+        in.serverYear = 2026;
+        all.append(in);
+    }
+    q.finish();
+    for (int i = 0; i < evaluations && !all.isEmpty(); ++i)
+        inputs.append(all.at(qsizetype(i) * all.size() / evaluations));
+
+    // The reads of each evaluation, for the hand-written run.
+    QList<QList<QPair<QString, QVariantList>>> reads;
+    for (const EvaluationInput& in : std::as_const(inputs)) {
+        EvaluateApplication engine(cn, in);
+        if (!engine.load(&e))
+            fail(QStringLiteral("load"), e);
+        reads.append(engine.lastReads());
+    }
+
+    int passed = 0;
+    t.restart();
+    for (const EvaluationInput& in : std::as_const(inputs)) {
+        EvaluateApplication engine(cn, in);
+        EvaluationResult r;
+        if (!engine.run(&r, &e))
+            fail(QStringLiteral("evaluate"), e);
+        passed += r.recommendedClass != 0;
+    }
+    const double engineMs = t.nsecsElapsed() / 1e6;
+
+    t.restart();
+    qint64 rows = 0;
+    for (const auto& statements : std::as_const(reads))
+        for (const auto& [sql, values] : statements) {
+            QSqlQuery raw(cn.database());
+            raw.setForwardOnly(true);
+            raw.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            raw.prepare(sql);
+            for (const QVariant& v : values)
+                raw.addBindValue(v);
+            if (!raw.exec())
+                fail(sql, DbError::make(DbErrorKind::Other, raw.lastError().text()));
+            while (raw.next())
+                ++rows;
+        }
+    const double rawMs = t.nsecsElapsed() / 1e6;
+    std::printf("%lld evaluations (%d recommended a class): engine %.1f ms, the same reads by hand %.1f ms"
+                " (%lld rows), ratio %.2f\n",
+                qint64(inputs.size()), passed, engineMs, rawMs, rows, engineMs / rawMs);
+    return 0;
+}

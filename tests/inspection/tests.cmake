@@ -1,0 +1,9 @@
+vek_add_test(tst_evaluation LABEL inspection SOURCES inspection/tst_evaluation.cpp inspection/EvaluationFixture.h
+    DEPENDS vek_inspection)
+vek_add_test(tst_boardpaper LABEL inspection SOURCES inspection/tst_boardpaper.cpp inspection/EvaluationFixture.h
+    DEPENDS vek_inspection)
+add_dependencies(tst_boardpaper vek_runtime_files)
+# A benchmark of the evaluation's reads, run by hand (not a test).
+add_executable(bench_evaluation inspection/bench_evaluation.cpp)
+target_link_libraries(bench_evaluation PRIVATE vek_inspection vek_generator)
+vek_warnings(bench_evaluation)

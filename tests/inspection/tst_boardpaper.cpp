@@ -1,0 +1,583 @@
+#include "EvaluationFixture.h"
+#include "ReportTestSupport.h"
+
+#include "inspection/BoardPaper.h"
+#include "inspection/StaffDetailText.h"
+#include "platform/db/Dialect.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <QPointer>
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::test::inspection;
+
+namespace {
+
+const QString LF = kStaffTextBreak;
+const QString kIndent10(10, QLatin1Char(' '));
+
+// Key staff (marks 60), finance (30) and experience (10), for classes 3 and 4 of type 5.
+// Class 3: the engineer counts half (30) and the finance fails (cash and assets below 80 % of the
+// class's requirement): weak in finance, 40 points. Class 4: everything (100 points).
+EvaluationInput applicationOfClassThree(qint64 ctr = 700001,
+                                        const QString& ref = QStringLiteral("VEK/B/0042/26"))
+{
+    const EvaluationInput app = application(ctr, ref, 11, 3);
+    if (number(QStringLiteral("SELECT COUNT(*) FROM regCritDist")) == 0) {
+        experienceAndFinanceRows(10, 30);
+        scoredGroup(34, 60, QStringLiteral("key staff"));
+        distRow(341, 34, QStringLiteral("availability of key staff"), 60);
+        for (qint64 cls : {3, 4}) {
+            weightSet(cls * 10 + 4, 34, cls);
+            weight(cls * 10 + 4, kEngineer, 1, cls == 3 ? 0.5 : 1);
+            weightSet(cls * 10 + 5, 45, cls);
+            weight(cls * 10 + 5, 38, 1, 1);
+            weight(cls * 10 + 5, 39, 1, 1);
+            weightSet(cls * 10 + 2, 32, cls);
+            for (qint64 item : {28, 29, 30})
+                weight(cls * 10 + 2, item, 1, 1);
+        }
+        condition(1, kGreater, 5);
+        band(44, kEngineer, 1, 10);
+        requirement(1, 3, QDate(2025, 1, 1), 0, 1000000, 1000000);
+    }
+    registeredEngineer(app, ctr * 10 + 1);
+    sql(QStringLiteral("UPDATE regFUStaff SET nTotExp = 12, vStaffName = 'Amina O''Neill' WHERE npSno = ?"),
+        {ctr * 10 + 1});
+    staffFigures(app, ctr * 10 + 1, 12, 100, 100);
+    profile(app, 500000);
+    asset(app, 200000);
+    return app;
+}
+
+void shareholder(const EvaluationInput& app, qint64 sno, const QString& first, const QString& last,
+                 double shares)
+{
+    sql(QStringLiteral(
+            "INSERT INTO regTFURegShareHolders (npSno, vFname, vSurName, nPerShares, cTechDir, nApplTypeID,"
+            " cpLocCode, npCtrId, vfkRefNo, nNoOfShares) VALUES (?, ?, ?, 50, 'N', ?, ?, ?, ?, ?)"),
+        {sno, first, last, app.applTypeId, app.locCode, app.ctrId, app.refNo, shares});
+}
+
+void training(const EvaluationInput& app, qint64 staffSno, const QString& cert, const QString& inst,
+              const QDate& to)
+{
+    sql(QStringLiteral(
+            "INSERT INTO regStaffTrgDet (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dToDate, vInstName,"
+            " vCertAward) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {app.locCode, app.ctrId, app.refNo, staffSno, sqlDate(to), inst, cert});
+}
+
+void work(const EvaluationInput& app, qint64 staffSno, const QDate& from, const QDate& to,
+          const QString& position, const QString& employer)
+{
+    sql(QStringLiteral(
+            "INSERT INTO regStaffWrkExp (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate,"
+            " vEmployer, vPosition) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {app.locCode, app.ctrId, app.refNo, staffSno, sqlDate(from), sqlDate(to), employer, position});
+}
+
+BoardPaperKey keyOf(const EvaluationInput& app)
+{
+    return {app.locCode, app.ctrId, app.regProcId, QStringLiteral("tester")};
+}
+
+QVariant classApproved(const EvaluationInput& app)
+{
+    return sql(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = ?"), {app.ctrId});
+}
+
+int statusRows(const EvaluationInput& app)
+{
+    return int(
+        number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = ? AND npStatusCode = 20"),
+               {app.ctrId}));
+}
+
+// A series run as the window runs it: previews caught, their documents saved as PDFs.
+struct Series
+{
+    Series() : own(cnVEK()), main(cnVEK()) { catchPreviews(previews); }
+    ~Series()
+    {
+        closePreviews(previews);
+        crptVekReg::setPreviewHost({});
+    }
+    bool run(const EvaluationInput& app, const QString& pdfFolder = QString())
+    {
+        own.setObjectName(QStringLiteral("own"));
+        BoardPaper paper(cnVEK(), &own, &main);
+        // Each report's document is saved when its preview opens.
+        crptVekReg::setPreviewHost([this, pdfFolder](QWidget* preview, bool maximised) {
+            previews.append(preview);
+            maximisedAll = maximisedAll && maximised;
+            if (pdfFolder.isEmpty())
+                return;
+            const crptVekReg& control = previews.size() == 1 ? own : main;
+            const QString name = outcome.templates.size() < previews.size()
+                                     ? QStringLiteral("report%1").arg(previews.size())
+                                     : outcome.templates.at(previews.size() - 1);
+            QString why;
+            const QString path =
+                reportPdfPath(pdfFolder, QStringLiteral("%1-%2").arg(previews.size()).arg(name));
+            if (control.lastDocument().writePdf(path, &why))
+                pdfs.append(path);
+        });
+        return paper.run(keyOf(app), crptVekReg::Window, &outcome);
+    }
+    crptVekReg own, main;
+    QList<QPointer<QWidget>> previews;
+    QStringList pdfs;
+    bool maximisedAll = true;
+    BoardPaperOutcome outcome;
+};
+
+} // namespace
+
+class TestBoardPaper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chooseTemplates_data()
+    {
+        QTest::addColumn<qint64>("recommended");
+        QTest::addColumn<qint64>("applied");
+        QTest::addColumn<qint64>("applType");
+        QTest::addColumn<int>("classValue");
+        QTest::addColumn<QStringList>("templates");
+        QTest::newRow("applied class passes")
+            << qint64(3) << qint64(3) << qint64(11) << 3
+            << QStringList{"BoardPap", "BrdPapCurrClassDet", "", "BrdPapSubDet"};
+        QTest::newRow("a higher class")
+            << qint64(4) << qint64(3) << qint64(11) << 3
+            << QStringList{"BoardPap", "BrdPapCurrClassDet", "BrdPapSugClassDet", "BrdPapSubDet"};
+        QTest::newRow("no class: report 3 for class 0")
+            << qint64(0) << qint64(6) << qint64(12) << 6
+            << QStringList{"BoardPap", "BrdPapCurrClassDet", "BrdPapSugClassDet", "BrdPapSubDetUPP"};
+        QTest::newRow("class 7 applied and recommended, first registration")
+            << qint64(7) << qint64(7) << qint64(11) << 7
+            << QStringList{"BoardPapCls7", "BrdPapCurrCls7Det", "", "BrdPapSubDetCls7"};
+        QTest::newRow("class 7 recommended for another class")
+            << qint64(7) << qint64(5) << qint64(11) << 5
+            << QStringList{"BoardPapOthCls", "BrdPapCurrClassDet", "BrdPapSugCls7Det", "BrdPapSubDet"};
+        QTest::newRow("class 7 applied, none recommended")
+            << qint64(0) << qint64(7) << qint64(11) << 7
+            << QStringList{"BoardPap", "BrdPapCurrCls7Det", "BrdPapSugClassDet", "BrdPapSubDet"};
+        QTest::newRow("review in class 7 uses the upgrading submission")
+            << qint64(7) << qint64(7) << qint64(15) << 7
+            << QStringList{"BoardPapCls7", "BrdPapCurrCls7Det", "", "BrdPapSubDetUPP"};
+        QTest::newRow("class id 7 whose description is not class 7")
+            << qint64(7) << qint64(7) << qint64(11) << 8
+            << QStringList{"BoardPapCls7", "BrdPapCurrCls7Det", "", "BrdPapSubDet"};
+    }
+    void chooseTemplates()
+    {
+        QFETCH(qint64, recommended);
+        QFETCH(qint64, applied);
+        QFETCH(qint64, applType);
+        QFETCH(int, classValue);
+        QFETCH(QStringList, templates);
+        const boardpaper::Templates t =
+            boardpaper::chooseTemplates(recommended, applied, applType, classValue);
+        QCOMPARE((QStringList{t.main, t.applied, t.recommended, t.submission}), templates);
+    }
+
+    void recText_data()
+    {
+        QTest::addColumn<qint64>("recommended");
+        QTest::addColumn<qint64>("applied");
+        QTest::addColumn<QString>("weakness");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("applied class") << qint64(3) << qint64(3) << "finance"
+                                       << "Register in Class 3";
+        QTest::newRow("another class") << qint64(4) << qint64(3) << "finance"
+                                       << "The firm does not qualify for registration in Class 3 due to weak "
+                                          " finance .Register in Class 4";
+        QTest::newRow("no class") << qint64(0) << qint64(6) << "key staff"
+                                  << "The firm does not qualify for registration in Class  6 due to weak  "
+                                     "key staff .No Class could be "
+                                     "recommended";
+    }
+    void recText()
+    {
+        QFETCH(qint64, recommended);
+        QFETCH(qint64, applied);
+        QFETCH(QString, weakness);
+        QFETCH(QString, text);
+        QCOMPARE(boardpaper::recText(recommended, applied, weakness), text);
+    }
+
+    void formulaTexts()
+    {
+        QCOMPARE(
+            boardpaper::withKeyStaffText(QStringLiteral("finance")),
+            QStringLiteral("finance and absence of Registered Professional Engineer in Permanent terms"));
+        QCOMPARE(
+            boardpaper::withKeyStaffText(QString()),
+            QStringLiteral(" Key Staff (absence of Registered Professional Engineer in Permanent terms)"));
+        QCOMPARE(boardpaper::totSharesText(1250), QStringLiteral("(1,250.00 shares)"));
+        QCOMPARE(boardpaper::totSharesText(0), QStringLiteral("(0.00 shares)"));
+        QCOMPARE(boardpaper::dateTimeText(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7))),
+                 QStringLiteral("04/03/2026 09:05:07 "));
+        // A quote in a value survives the formula text.
+        const QString f =
+            boardpaper::formula(QStringLiteral("Rec"), QStringLiteral("weak  contractor's plant"));
+        QString name, value, error;
+        QVERIFY2(report::parseFormulaText(f, &name, &value, &error), qPrintable(error));
+        QCOMPARE(name, QStringLiteral("Rec"));
+        QCOMPARE(value, QStringLiteral("weak  contractor's plant"));
+    }
+
+    void staffDetailText()
+    {
+        auto qual = [](qint64 sno, const QString& name, const QVariant& cert, const QVariant& inst,
+                       const QDate& done) {
+            StaffDetailRow r;
+            r.staffSno = sno;
+            r.name = name;
+            r.kind = 1;
+            r.certAward = cert;
+            r.instName = inst;
+            r.completed = done;
+            return r;
+        };
+        auto exp = [](qint64 sno, const QString& name, const QString& status, const QVariant& pos,
+                      const QVariant& emp, const QDate& from, const QDate& to) {
+            StaffDetailRow r;
+            r.staffSno = sno;
+            r.name = name;
+            r.kind = 2;
+            r.expStatus = status;
+            r.position = pos;
+            r.employer = emp;
+            r.from = from;
+            r.to = to;
+            return r;
+        };
+        const QList<StaffDetailRow> rows = {
+            qual(1, "Ann Bay ", "BSc  Civil", " Tech Univ ", QDate(1999, 6, 1)),
+            qual(1, "Ann Bay ", "MSc", "Poly", QDate(2004, 6, 1)),
+            exp(1, "Ann Bay ", "Y", " Engineer ", "Roads Co", QDate(2005, 1, 1), QDate(2010, 1, 1)),
+            exp(1, "Ann Bay ", "Y", "Manager", QVariant(), QDate(2011, 1, 1), QDate()),
+            // Another person of the same name keeps a text of her own.
+            qual(2, "Ann Bay ", "Diploma", QVariant(), QDate()),
+            qual(2, "Ann Bay ", "Certificate", "O'Hara Institute", QDate(2001, 1, 1)),
+            exp(3, "Bo Chu", "N", "Foreman", "Site Ltd", QDate(2000, 1, 1), QDate(2001, 1, 1)),
+            exp(4, "Cy Dee", "Y", "Clerk", "Depot", QDate(2000, 1, 1), QDate(2002, 1, 1)),
+            qual(5, "Di Eve", QVariant(), "Nowhere", QDate(2000, 1, 1)),
+        };
+        const QList<StaffDetail> out = BuildStaffDetailText(rows);
+        QCOMPARE(out.size(), 5);
+        QCOMPARE(out[0].name, QStringLiteral("Ann Bay"));
+        QCOMPARE(out[0].text, QStringLiteral("BSc  Civil, Tech Univ, 1999") + LF + kIndent10 +
+                                  "MSc, Poly, 2004" + LF + LF + "Working Experience " + LF + kIndent10 +
+                                  "2005 - 2010 : Engineer, Roads Co" + LF + kIndent10 + "2011 -  : Manager,");
+        QCOMPARE(out[1].staffSno, 2);
+        QCOMPARE(out[1].text,
+                 QStringLiteral("Diploma") + kIndent10 + "Certificate, O'Hara Institute, 2001" + LF);
+        QCOMPARE(out[2].text, LF + "-   Foreman" + LF + "-   Site Ltd");
+        QCOMPARE(out[3].text, LF + "Working Experience " + LF + kIndent10 + "2000 - 2002 : Clerk, Depot");
+        QCOMPARE(out[4].text, QString());
+        QVERIFY(BuildStaffDetailText({}).isEmpty());
+        QCOMPARE(QStringLiteral("\n\r"), LF);
+    }
+
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+        seedCodes();
+    }
+
+    void staffDetailsAreWrittenPerStaffMember()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        const qint64 sno = app.ctrId * 10 + 1;
+        staff(app, {.sno = 2, .name = QStringLiteral("Amina O'Neill")});
+        training(app, sno, QStringLiteral("BSc Civil"), QStringLiteral("King's College"), QDate(2001, 7, 1));
+        training(app, 2, QStringLiteral("Diploma"), QStringLiteral("Poly"), QDate(2003, 7, 1));
+        work(app, sno, QDate(2002, 1, 1), QDate(2012, 1, 1), QStringLiteral("Site engineer"),
+             QStringLiteral("Roads Co"));
+        DbError e;
+        QVERIFY2(writeStaffDetails(cnVEK(), app.ctrId, app.refNo + QStringLiteral("  "), &e),
+                 qPrintable(e.message()));
+        QCOMPARE(
+            number(QStringLiteral("SELECT COUNT(*) FROM tmpStaffDetPRN WHERE vfkStaffName = 'Amina O''Neill'"
+                                  " AND vfkCtrRefNo = ? AND nfkCtrID = ?"),
+                   {app.refNo, app.ctrId}),
+            2);
+        QCOMPARE(sql(QStringLiteral("SELECT vDet FROM tmpStaffDetPRN WHERE vDet LIKE 'BSc%'")).toString(),
+                 QStringLiteral("BSc Civil, King's College, 2001") + LF + LF + "Working Experience " + LF +
+                     kIndent10 + "2002 - 2012 : Site engineer, Roads Co");
+        // Refilled, not added to.
+        QVERIFY(writeStaffDetails(cnVEK(), app.ctrId, app.refNo, &e));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpStaffDetPRN")), 2);
+    }
+
+    void theSeriesRecommendsAndPrints()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        shareholder(app, 1, QStringLiteral("Amina"), QStringLiteral("O'Neill"), 600);
+        shareholder(app, 2, QStringLiteral("Kofi"), QStringLiteral("Mensah"), 400);
+        training(app, app.ctrId * 10 + 1, QStringLiteral("BSc Civil Engineering"),
+                 QStringLiteral("Tech University"), QDate(2001, 7, 1));
+        work(app, app.ctrId * 10 + 1, QDate(2002, 1, 1), QDate(2012, 1, 1), QStringLiteral("Site engineer"),
+             QStringLiteral("Roads Co"));
+        Series s;
+        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        const EvaluationResult& r = s.outcome.evaluation;
+        QCOMPARE(r.recommendedClass, 4);
+        QCOMPARE(r.weakness, QStringLiteral("finance"));
+        QCOMPARE(s.outcome.rec,
+                 QStringLiteral(
+                     "The firm does not qualify for registration in Class 3 due to weak  finance .Register"
+                     " in Class 4"));
+        QCOMPARE(classApproved(app).toLongLong(), 4);
+        QCOMPARE(s.outcome.templates,
+                 (QStringList{"BoardPap", "BrdPapCurrClassDet", "BrdPapSugClassDet", "BrdPapSubDet"}));
+        QCOMPARE(s.previews.size(), 4);
+        QVERIFY(s.maximisedAll);
+
+        // The applied class's rows carry the recommended class's points.
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts WHERE ClassID <> 3")), 0);
+        QCOMPARE(sql(QStringLiteral("SELECT RecClsPtsSc FROM tmpInspPts WHERE CritGrpId = 34")).toDouble(),
+                 60.0);
+        QCOMPARE(sql(QStringLiteral("SELECT PtsScore FROM tmpInspPts WHERE CritGrpId = 34")).toDouble(),
+                 30.0);
+        // Finance and experience rows of both classes; the availability rows of class 4.
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts")), 7);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpCalAvail1 WHERE ClassId = 4")),
+                 number(QStringLiteral("SELECT COUNT(*) FROM tmpCalAvail1")));
+        QVERIFY(number(QStringLiteral("SELECT COUNT(*) FROM tmpCalAvail1")) > 0);
+
+        // Pages run on across the series.
+        int pages = 0;
+        for (int i = 0; i < s.outcome.pageCounts.size(); ++i) {
+            QCOMPARE(s.outcome.pageOffsets.at(i), pages);
+            pages += s.outcome.pageCounts.at(i);
+        }
+        QCOMPARE(number(QStringLiteral("SELECT PageNum FROM tmpRepPageNum")), pages);
+
+        QCOMPARE(s.pdfs.size(), 4);
+        const QString main = squeezed(pdfText(s.pdfs[0]));
+        QVERIFY2(main.contains(squeezed(s.outcome.rec)), qPrintable(main));
+        for (const char* text :
+             {"BOARD PAPER", "Builder 700001 Ltd", "VEK/B/0042/26", "Current class N/A", "key staff",
+              "finance", "availability of key staff", "availability of key staff 60.00 3 Class 3 30.00 60.00",
+              "cash in bank", "Total points"})
+            QVERIFY2(main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
+        const QString applied = squeezed(pdfText(s.pdfs[1]));
+        QVERIFY2(applied.contains(QStringLiteral("Class applied for: 3 Class 3")), qPrintable(applied));
+        QVERIFY2(applied.contains(QStringLiteral("Civil engineer 1 0.50 1")), qPrintable(applied));
+        QVERIFY2(applied.contains(QStringLiteral("Page %1").arg(s.outcome.pageCounts[0] + 1)),
+                 qPrintable(applied));
+        const QString recommended = squeezed(pdfText(s.pdfs[2]));
+        QVERIFY2(recommended.contains(QStringLiteral("Recommended class: 4 Class 4")),
+                 qPrintable(recommended));
+        QVERIFY2(recommended.contains(QStringLiteral("Civil engineer 1 1.00 1 1.00")),
+                 qPrintable(recommended));
+        const QString submission = pdfText(s.pdfs[3]);
+        const QString sq = squeezed(submission);
+        for (const char* text : {"(1,000.00 shares)", "Amina O'Neill 600.00", "Kofi Mensah 400.00",
+                                 "Key staff", "BSc Civil Engineering, Tech University, 2001",
+                                 "Working Experience", "2002 - 2012 : Site engineer, Roads Co"})
+            QVERIFY2(sq.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + sq));
+        // The LF CR break prints as one break: the experience starts a line of its own after one blank line.
+        QVERIFY2(QRegularExpression(QStringLiteral("2001\\s*\\n\\s*\\n\\s*.*Working Experience"))
+                     .match(submission)
+                     .hasMatch(),
+                 qPrintable(submission));
+    }
+
+    void classSevenSeries_data()
+    {
+        QTest::addColumn<qint64>("applied");
+        QTest::addColumn<qint64>("applType");
+        QTest::addColumn<QStringList>("templates");
+        QTest::addColumn<QString>("curClass");
+        QTest::newRow("class 7 applied and recommended")
+            << qint64(7) << qint64(11) << QStringList{"BoardPapCls7", "BrdPapCurrCls7Det", "BrdPapSubDetCls7"}
+            << "N/A";
+        QTest::newRow("upgrading from class 5, recommended class 7")
+            << qint64(5) << qint64(12)
+            << QStringList{"BoardPapOthCls", "BrdPapCurrClassDet", "BrdPapSugCls7Det", "BrdPapSubDetUPP"}
+            << "5";
+    }
+    void classSevenSeries()
+    {
+        QFETCH(qint64, applied);
+        QFETCH(qint64, applType);
+        QFETCH(QStringList, templates);
+        QFETCH(QString, curClass);
+        const EvaluationInput app = application(700002, QStringLiteral("VEK/U/0007/19"), applType, applied);
+        sql(QStringLiteral(
+                "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId)"
+                " VALUES (?, ?, ?, 'Builder', 5, 5)"),
+            {kLoc, app.refNo, app.ctrId});
+        scoredGroup(34, 100, QStringLiteral("key staff"));
+        distRow(341, 34, QStringLiteral("availability of key staff"), 100);
+        distRow(347, 34, QStringLiteral("key staff in class 7"), 100, true);
+        weightSet(5, 34, 5);
+        weight(5, kEngineer, 2, 0.5);
+        weightSet(7, 34, 7);
+        weight(7, kEngineer, 2, 0.7);
+        staff(app, {.sno = 1, .applType = applType});
+        staff(app, {.sno = 2, .applType = applType});
+        training(app, 1, QStringLiteral("Diploma"), QStringLiteral("Poly"), QDate(2001, 1, 1));
+        Series s;
+        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QCOMPARE(s.outcome.evaluation.recommendedClass, 7);
+        QCOMPARE(s.outcome.templates, templates);
+        QCOMPARE(s.pdfs.size(), templates.size());
+        const QString main = squeezed(pdfText(s.pdfs[0]));
+        QVERIFY2(main.contains(QStringLiteral("Current class ") + curClass), qPrintable(main));
+        QVERIFY2(main.contains(QStringLiteral("key staff in class 7")) || applied != 7, qPrintable(main));
+        QVERIFY2(main.contains(QStringLiteral("70.00")) || applied != 7, qPrintable(main));
+        const QString last = squeezed(pdfText(s.pdfs.last()));
+        QVERIFY2(last.contains(QStringLiteral("(0.00 shares)")), qPrintable(last));
+        QVERIFY2(last.contains(QStringLiteral("Staff 1")), qPrintable(last));
+    }
+
+    void aRunWritesTheClassAndOneStatusRow()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        sql(QStringLiteral("INSERT INTO regAppInspection (cpLocCode, npCtrId, vfkRefNo, dDateofInsp) VALUES "
+                           "(?, ?, ?, ?)"),
+            {app.locCode, app.ctrId, app.refNo, sqlDate(QDate(2026, 2, 10))});
+        for (int i = 0; i < 2; ++i) {
+            Series s;
+            QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
+        }
+        QCOMPARE(statusRows(app), 1);
+        QCOMPARE(
+            toDate(sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npStatusCode = 20"))),
+            QDate(2026, 2, 10));
+        QCOMPARE(
+            sql(QStringLiteral("SELECT vfkUserId FROM regAppStatuses WHERE npStatusCode = 20")).toString(),
+            QStringLiteral("tester"));
+        QCOMPARE(classApproved(app).toLongLong(), 4);
+    }
+
+    void withoutASavedInspectionTheStatusTakesTheServersDate()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        Series s;
+        QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
+        const QDate today = toDate(sql(QStringLiteral("SELECT ") + dialect::now(currentEngine())));
+        QCOMPARE(
+            toDate(sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npStatusCode = 20"))),
+            today);
+    }
+
+    void noClassLeavesTheRecommendedClassEmpty()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = 4"));
+        sql(QStringLiteral("DELETE FROM regMinCritWghts WHERE nfkClassId = 4"));
+        Series s;
+        QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
+        QVERIFY(s.outcome.evaluation.noClass);
+        QVERIFY(classApproved(app).isNull());
+        QCOMPARE(statusRows(app), 1);
+        QCOMPARE(s.outcome.templates.size(), 4);
+        QVERIFY(s.outcome.rec.startsWith(
+            QStringLiteral("The firm does not qualify for registration in Class  3 due to "
+                           "weak  finance .No Class")));
+    }
+
+    void aDecidedClassIsKept_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("management decision") << 30;
+        QTest::newRow("board decision") << 40;
+    }
+    void aDecidedClassIsKept()
+    {
+        QFETCH(int, status);
+        const EvaluationInput app = applicationOfClassThree();
+        sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = 3"));
+        sql(QStringLiteral(
+                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
+                " dStatus_date) VALUES (?, ?, 11, 1, ?, ?)"),
+            {app.locCode, app.ctrId, status, sqlDate(QDate(2026, 2, 1))});
+        Series s;
+        QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
+        QVERIFY(s.outcome.classKept);
+        QCOMPARE(s.outcome.evaluation.recommendedClass, 4);
+        QCOMPARE(classApproved(app).toLongLong(), 3);
+        QCOMPARE(s.previews.size(), 4);
+    }
+
+    void aFailureWritesNothing()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        refuseRows(QStringLiteral("regAppStatuses"), QStringLiteral("npStatusCode"), 20);
+        Series s;
+        QVERIFY(!s.run(app));
+        QVERIFY(s.outcome.error.isError());
+        QVERIFY(classApproved(app).isNull());
+        QCOMPARE(statusRows(app), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts")), 0);
+        QVERIFY(s.previews.isEmpty());
+    }
+
+    void runsAtOnceWriteOneStatusRowAndKeepTheirOwnRows()
+    {
+        if (currentEngine() != Engine::PostgreSQL)
+            QSKIP("several users at once: the shared server");
+        const EvaluationInput one = applicationOfClassThree(700011, QStringLiteral("VEK/B/0011/26"));
+        const EvaluationInput two = applicationOfClassThree(700012, QStringLiteral("VEK/B/0012/26"));
+        for (const EvaluationInput& app : {one, two})
+            training(app, app.ctrId * 10 + 1, QStringLiteral("BSc"), QStringLiteral("Poly"),
+                     QDate(2001, 1, 1));
+        const QStringList failures = atOnce(8, [&](Connection& cn, int) {
+            DbError e;
+            if (!VEKDatEnv::prepareConnection(cn, &e))
+                return e.message();
+            BoardPaperOutcome out;
+            if (!BoardPaper(cn).run(keyOf(one), crptVekReg::Window, &out))
+                return out.error.message();
+            return QString();
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QCOMPARE(statusRows(one), 1);
+
+        const QStringList mixed = atOnce(2, [&](Connection& cn, int i) {
+            DbError e;
+            if (!VEKDatEnv::prepareConnection(cn, &e))
+                return e.message();
+            const EvaluationInput& app = i == 0 ? one : two;
+            BoardPaperOutcome out;
+            if (!BoardPaper(cn).run(keyOf(app), crptVekReg::Window, &out))
+                return out.error.message();
+            // This connection's work tables hold this application's rows only.
+            const qint64 others =
+                cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tmpBrdSubDet WHERE npCtrID <> ?"), {app.ctrId},
+                          &e)
+                    .toLongLong() +
+                cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tmpStaffDetPRN WHERE nfkCtrID <> ?"),
+                          {app.ctrId}, &e)
+                    .toLongLong();
+            const qint64 own =
+                cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tmpStaffDetPRN WHERE nfkCtrID = ?"),
+                          {app.ctrId}, &e)
+                    .toLongLong();
+            if (others != 0 || own != 1)
+                return QStringLiteral("run %1 sees %2 rows of others and %3 of its own")
+                    .arg(i)
+                    .arg(others)
+                    .arg(own);
+            return QString();
+        });
+        QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(QLatin1Char('\n'))));
+        QCOMPARE(statusRows(two), 1);
+    }
+};
+
+VEK_TEST_MAIN(TestBoardPaper)
+#include "tst_boardpaper.moc"
