@@ -13,7 +13,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace vek::test::inspection {
+namespace vek::test::evaluation {
 
 using test::number;
 using test::sql;
@@ -266,4 +266,4 @@ inline void staffFigures(const EvaluationInput& app, qint64 sno, double years, d
         {app.locCode, app.ctrId, sno, app.refNo, years, average, largest});
 }
 
-} // namespace vek::test::inspection
+} // namespace vek::test::evaluation

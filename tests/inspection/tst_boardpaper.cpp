@@ -1,7 +1,7 @@
 #include "EvaluationFixture.h"
 #include "ReportTestSupport.h"
 
-#include "inspection/BoardPaper.h"
+#include "inspection/BoardPaperSeries.h"
 #include "inspection/StaffDetailText.h"
 #include "platform/db/Dialect.h"
 
@@ -12,7 +12,7 @@
 
 using namespace vek;
 using namespace vek::test;
-using namespace vek::test::inspection;
+using namespace vek::test::evaluation;
 
 namespace {
 
@@ -117,9 +117,9 @@ struct Series
             if (pdfFolder.isEmpty())
                 return;
             const crptVekReg& control = previews.size() == 1 ? own : main;
-            const QString name = outcome.templates.size() < previews.size()
-                                     ? QStringLiteral("report%1").arg(previews.size())
-                                     : outcome.templates.at(previews.size() - 1);
+            const QString name = QStringLiteral("%1-%2").arg(
+                QString::fromLatin1(QTest::currentTestFunction()),
+                QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
             QString why;
             const QString path =
                 reportPdfPath(pdfFolder, QStringLiteral("%1-%2").arg(previews.size()).arg(name));

@@ -4,7 +4,7 @@
 
 using namespace vek;
 using namespace vek::test;
-using namespace vek::test::inspection;
+using namespace vek::test::evaluation;
 
 namespace {
 

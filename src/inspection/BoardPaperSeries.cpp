@@ -1,4 +1,4 @@
-#include "BoardPaper.h"
+#include "BoardPaperSeries.h"
 
 #include "StaffDetailText.h"
 #include "intake/ChecklistEntries.h"
