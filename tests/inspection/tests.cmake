@@ -7,3 +7,5 @@ add_dependencies(tst_boardpaper vek_runtime_files)
 add_executable(bench_evaluation inspection/bench_evaluation.cpp)
 target_link_libraries(bench_evaluation PRIVATE vek_inspection vek_generator)
 vek_warnings(bench_evaluation)
+vek_add_test(tst_inspectionrules LABEL inspection SOURCES inspection/tst_inspectionrules.cpp
+    DEPENDS vek_inspection)
