@@ -9,3 +9,7 @@ target_link_libraries(bench_evaluation PRIVATE vek_inspection vek_generator)
 vek_warnings(bench_evaluation)
 vek_add_test(tst_inspectionrules LABEL inspection SOURCES inspection/tst_inspectionrules.cpp
     DEPENDS vek_inspection)
+vek_add_test(tst_inspectionstore LABEL inspection SOURCES inspection/tst_inspectionstore.cpp
+    inspection/InspectionFixture.h DEPENDS vek_inspection)
+vek_add_test(tst_inspectionwindow LABEL inspection SOURCES inspection/tst_inspectionwindow.cpp
+    inspection/InspectionFixture.h DEPENDS vek_inspection)

@@ -169,10 +169,18 @@ GridMenu::GridMenu(QWidget* window, const GridMenuNames& names)
     connect(mnuDel, &QAction::triggered, this, &GridMenu::mnuDel_Click);
 }
 
-void GridMenu::attach(DetailGridView* grid, const QString& name)
+void GridMenu::setNames(const QString& caption, const QString& deleteName)
+{
+    mnuGrid->setTitle(caption);
+    mnuDel->setObjectName(deleteName);
+}
+
+void GridMenu::attach(DetailGridView* grid, const QString& name, std::function<bool()> shows)
 {
     m_names.insert(grid, name);
-    connect(grid, &DetailGridView::rowMenuRequested, this, [this, grid](const QPoint& at) {
+    connect(grid, &DetailGridView::rowMenuRequested, this, [this, grid, shows](const QPoint& at) {
+        if (shows && !shows())
+            return;
         activate(grid);
         mnuGrid->popup(at);
     });

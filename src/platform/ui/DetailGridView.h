@@ -75,7 +75,10 @@ class GridMenu : public QObject
 public:
     explicit GridMenu(QWidget* window, const GridMenuNames& names = GridMenuNames());
 
-    void attach(DetailGridView* grid, const QString& name);
+    // `shows`, when given, decides at each right click whether the menu comes up for this grid.
+    void attach(DetailGridView* grid, const QString& name, std::function<bool()> shows = {});
+    // The menu's caption and the object name of its Delete item, where a window names them.
+    void setNames(const QString& caption, const QString& deleteName);
     QMenu* menu() const { return mnuGrid; }
     DetailGridView* activeView() const { return m_active; }
     const QString& activeGrid() const { return m_activeName; }

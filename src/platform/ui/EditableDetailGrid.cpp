@@ -152,7 +152,8 @@ bool EditableDetailGrid::pressButton(int row, const QString& field, QWidget* own
     if (!column || column->button == ButtonKind::None)
         return false;
     if (!isEntering() && !m_policy.buttonsOutsideEntry) {
-        showRefusal(m_policy.buttonOutsideEntry);
+        if (!m_policy.buttonOutsideEntry.text.isEmpty())
+            showRefusal(m_policy.buttonOutsideEntry);
         return false;
     }
     const Picker picker = m_pickers.value(field.toLower());

@@ -114,7 +114,8 @@ public:
         QString confirmDelete = detailgridtext::kConfirmDelete;
         // Refuses Add and Delete on this grid for the loaded record (empty: never).
         std::function<std::optional<Refusal>()> menuRefusal;
-        // Button cells outside New/Edit: open anyway, or refuse with this text.
+        // Button cells outside New/Edit: open anyway, or refuse with this text (an empty text:
+        // the button does nothing, silently).
         bool buttonsOutsideEntry = false;
         Refusal buttonOutsideEntry{detailgridtext::kClickNewEditPick, detailgridtext::kCheckTitle};
     };

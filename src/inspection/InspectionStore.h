@@ -1,0 +1,156 @@
+#pragma once
+
+#include "InspectionRules.h"
+#include "applicant/AppDetailTables.h"
+#include "applicant/ApplicantDetailsStore.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace vek {
+
+// The application an inspection is recorded for, as the search binds it: its key and what the
+// header shows of it. `contractorTypeId` (regProcessing.nTypeId) filters the item pick lists.
+struct InspectedApplication
+{
+    AppDetailKey key;
+    QVariant contractorTypeId;
+    QString firmName, classApplied, type, subType, category;
+};
+
+// What the search answers for a reference.
+struct InspectionSearch
+{
+    enum class Outcome
+    {
+        Found,
+        NotFound,            // not at the location, stale, temporary or unknown
+        TechDirNotQualified, // no technical director found qualified under the contractor
+    };
+    Outcome outcome = Outcome::NotFound;
+    InspectedApplication application;
+    // The first technical director of the reference whose biodata says not qualified, when there
+    // is one (each part empty when missing).
+    bool directorNamed = false;
+    QString directorFirst, directorMiddle, directorLast;
+};
+
+// The inspection header of one application (regAppInspection).
+struct InspectionHeader
+{
+    QString inspName1, inspName2, appName1, appName2, appDesg1, appDesg2;
+    QDate inspDate;
+    QVariant townId; // Region_Code; null: none
+    QString townName;
+    QString street, building, description, proofOfOwn;
+    bool operator==(const InspectionHeader&) const = default;
+};
+
+// The workshop location found at the inspection (regAEIWrkLoc).
+struct WorkshopLocation
+{
+    QString add1, add2, proof, otherInfo;
+    bool operator==(const WorkshopLocation&) const = default;
+};
+
+// One row of the project-inspection grid (regFUProjInsp) as a save takes it. `serial` is the
+// stored serial (0 for a row added in the grid).
+struct ProjectInspectionRow
+{
+    DetailRowState state = DetailRowState::New;
+    qint64 serial = 0;
+    QVariant projectId; // regFUFirmexp.npProjSno of the application's own project
+    QVariant countryId; // Country.CountryCode
+    QString genWkDes, projStatus, quality, qualityCom, safCondition, clientOpinion, intName, intPos,
+        intOpinion;
+};
+
+// Everything one Save writes. The grid changes are the rows as the grids hold them (every field
+// of the grid); the store writes of each only what the inspection owns (see savedRow).
+struct InspectionChanges
+{
+    InspectionHeader header;
+    WorkshopLocation workshop;
+    QList<DetailRow> office, staff, equipment, safetyGear;
+    QList<ProjectInspectionRow> projects;
+};
+
+// The reads and writes of the inspection window. No widgets; errors come back through DbError.
+// Every row is found by the bound application's key: the inspection's own tables by location,
+// contractor and reference, the applicant's detail tables by the whole key (with the type).
+class InspectionStore
+{
+public:
+    explicit InspectionStore(Connection& connection) : m_cn(connection), m_tables(connection) {}
+
+    // The open applications of every location, for the pick list (as the applicant details list
+    // them): reference and name, by name then reference.
+    static QString openApplicationsQuery();
+
+    // The search: the application of `refNo` at `locCode` that is no temporary registration and
+    // carries no stale status (the lowest serial wins), then the technical-director test: some
+    // technical director of the same contractor (any application, any location) found qualified.
+    // Nullopt only on an error.
+    std::optional<InspectionSearch> search(const QString& refNo, const QString& locCode,
+                                           DbError* error = nullptr) const;
+
+    // The header and the workshop of `key`; nullopt without a row (or on an error, in `error`).
+    std::optional<InspectionHeader> loadHeader(const AppDetailKey& key, DbError* error = nullptr) const;
+    std::optional<WorkshopLocation> loadWorkshop(const AppDetailKey& key, DbError* error = nullptr) const;
+    // Whether `key` has an inspection header.
+    bool hasInspection(const AppDetailKey& key, DbError* error = nullptr) const;
+
+    // What the office, staff, equipment and safety-gear grids read beside the table's own
+    // columns: item, position and qualification descriptions by outer joins (no stored row is
+    // left out for its code), the safety-gear items (group 37) apart from all other equipment.
+    // The staff grid's vProf_Qualify_Name is the confirmed qualification when one is stored,
+    // else the declared one.
+    static DetailQuery gridQuery(InspectionGrid grid);
+    static DetailTable gridTable(InspectionGrid grid);
+    // The query of the project grid of `key` (one query), in serial order.
+    static void projectQuery(const AppDetailKey& key, QString* sql, QVariantList* values);
+
+    // The pick lists of the button cells: description first, id second, with their bound values.
+    // Items of a criteria group for a contractor type (at `locCode`, or at every location when it
+    // is empty); a seeded item without a type or location belongs to every one.
+    static QString itemListQuery(bool byLocation);
+    static QString qualificationListQuery();
+    static QString countryListQuery();
+    // The application's own declared projects.
+    static QString projectListQuery();
+
+    // What a save writes of a grid row: a stored row only its inspection columns (the applicant's
+    // declared columns stay as they are), a row added in the grid its declared columns with the
+    // defaults of a row the inspection inserts. `today` is the server's date of the save.
+    static DetailRow savedRow(InspectionGrid grid, const DetailRow& row, const QDate& today);
+
+    // Save: in one transaction, the header (insert or update on its key), the office rows, the
+    // workshop (insert or update on its key), the staff rows, the equipment rows, the safety-gear
+    // rows and, for upgrading and review applications, the project rows. New staff, equipment and
+    // project rows take the table-wide maximum plus one inside the transaction. A failure rolls
+    // back all of it.
+    bool save(const AppDetailKey& key, const InspectionChanges& changes, const DetailStamp& stamp,
+              DbError* error = nullptr) const;
+
+    // Delete of the inspection, in one transaction: the header, the workshop and the project rows
+    // are deleted; the applicant's office, staff and equipment rows stay, with their inspection
+    // columns emptied. A failure changes nothing.
+    bool deleteInspection(const AppDetailKey& key, DbError* error = nullptr) const;
+
+    // The row menu's delete of one stored row, at once, in its own transaction: an office row by
+    // its item, a staff or equipment row by its serial, a project row by its serial.
+    bool deleteRow(InspectionGrid grid, const AppDetailKey& key, const QVariant& rowKey,
+                   DbError* error = nullptr) const;
+
+private:
+    bool writeProjects(Transaction& tx, const AppDetailKey& key, const QList<ProjectInspectionRow>& rows,
+                       const DetailStamp& stamp, DbError* error) const;
+
+    Connection& m_cn;
+    AppDetailTables m_tables;
+};
+
+} // namespace vek

@@ -1,0 +1,537 @@
+// The inspection store: the search and its refusals, the loads (no stored row hidden by a join),
+// one save in one transaction (first insert, then update; declared columns untouched; the defaults
+// of rows added in the grids; routing by application type), the delete that keeps the applicant's
+// rows, and users saving at once.
+#include "InspectionFixture.h"
+#include "TestSupport.h"
+#include "inspection/InspectionStore.h"
+#include "platform/db/Recordset.h"
+
+#include <QSqlQuery>
+
+using namespace vek;
+using namespace vek::test::inspection;
+
+Q_DECLARE_METATYPE(vek::InspectionSearch::Outcome)
+
+namespace {
+
+InspectionHeader someHeader()
+{
+    InspectionHeader h;
+    h.inspName1 = QStringLiteral("INSPECTOR ONE");
+    h.inspName2 = QStringLiteral("INSPECTOR TWO");
+    h.appName1 = QStringLiteral("OWNER");
+    h.appName2 = QStringLiteral("NA");
+    h.appDesg1 = QStringLiteral("DIRECTOR");
+    h.appDesg2 = QStringLiteral("NA");
+    h.inspDate = QDate(2026, 3, 4);
+    h.townId = kPortTown;
+    h.street = QStringLiteral("MAIN STREET");
+    h.building = QStringLiteral("HOUSE 4");
+    h.description = QStringLiteral("BLUE DOOR");
+    h.proofOfOwn = QStringLiteral("DEED");
+    return h;
+}
+
+WorkshopLocation someWorkshop()
+{
+    return {QStringLiteral("YARD 1"), QStringLiteral("RIVER ROAD"), QStringLiteral("LEASE"),
+            QStringLiteral("NONE")};
+}
+
+DetailRow row(DetailRowState state, const QVariantMap& values)
+{
+    DetailRow r;
+    r.state = state;
+    r.values = values;
+    return r;
+}
+
+// The inspected values of the declared rows of REF/11, as the grids hold them after typing.
+InspectionChanges inspectedRef11(const QString& proof = QStringLiteral("PAYSLIP"))
+{
+    InspectionChanges c;
+    c.header = someHeader();
+    c.workshop = someWorkshop();
+    c.office << row(DetailRowState::Changed, {{"nCritGrpDtlID", kOfficeRoom},
+                                              {"nSize", 99},
+                                              {"nRooms", 99},
+                                              {"nActualSize", 18.5},
+                                              {"nActualRooms", 2},
+                                              {"vEqpcond", "G"}});
+    const QVariantMap staff{{"vStaffName", "SOMEONE ELSE"},
+                            {"nQualifId", kBsc},
+                            {"vEmpProof", proof},
+                            {"vPresDep", "SITE A"},
+                            {"vSP", "Y"},
+                            {"vWP", "N"},
+                            {"cWPSO", "N"},
+                            {"vWPNo", "WP-1"},
+                            {"vRegProof", "CERT"},
+                            {"vRemarks", QVariant()}};
+    QVariantMap fay = staff;
+    fay.insert("npSno", 201);
+    c.staff << row(DetailRowState::Changed, fay);
+    c.equipment << row(DetailRowState::Changed, {{"npSNo", 301},
+                                                 {"nCritGrpDtlID", kCrane},
+                                                 {"vEqpType", "CHANGED"},
+                                                 {"nActualQty", 2},
+                                                 {"vEqpCond", "G"},
+                                                 {"cSeen", "Y"},
+                                                 {"cOrigCard", "Y"},
+                                                 {"cVerified", "N"},
+                                                 {"nEqpActage", 3},
+                                                 {"nEqpEstage", 5},
+                                                 {"cWorkGrd", "W"},
+                                                 {"vRemarks", " "}});
+    return c;
+}
+
+QVariantList stored(const QString& sqlText, const QVariantList& values = {})
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    if (!cnVEK().exec(q, sqlText, values, &e))
+        qFatal("%s", qPrintable(e.message()));
+    QVariantList out;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            out << q.value(i);
+    return out;
+}
+
+QString texts(const QVariantList& values)
+{
+    QStringList out;
+    for (const QVariant& v : values)
+        out << (v.isNull() ? QStringLiteral("null") : v.toString());
+    return out.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class TestInspectionStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seed();
+    }
+    void search_data();
+    void search();
+    void theGridsShowEveryStoredRowWithTheConfirmedQualification();
+    void theItemListsFilterByGroupTypeAndLocation_data();
+    void theItemListsFilterByGroupTypeAndLocation();
+    void aFirstSaveInsertsASecondUpdatesAndDeclaredColumnsStay();
+    void rowsAddedInTheGridsTakeTheirDefaults();
+    void aFailureInTheEquipmentStepLeavesNothingWritten();
+    void projectsAreSavedForUpgradingAndReviewOnly_data();
+    void projectsAreSavedForUpgradingAndReviewOnly();
+    void deleteKeepsTheDeclaredRowsAndClearsTheirInspection();
+    void aFailedDeleteChangesNothing();
+    void theRowMenuDeletesOneStoredRow();
+    void usersSavingAtOnceLeaveOneHeaderAndDistinctSerials();
+};
+
+void TestInspectionStore::search_data()
+{
+    QTest::addColumn<QString>("ref");
+    QTest::addColumn<InspectionSearch::Outcome>("outcome");
+    QTest::addColumn<QString>("director"); // the named director, "" for the unnamed refusal
+
+    using O = InspectionSearch::Outcome;
+    QTest::newRow("own location, director qualified") << "ref/11" << O::Found << "";
+    QTest::newRow("another location") << "REF/OL" << O::NotFound << "";
+    QTest::newRow("stale") << "REF/ST" << O::NotFound << "";
+    QTest::newRow("temporary registration") << "REF/13" << O::NotFound << "";
+    QTest::newRow("unknown") << "REF/XX" << O::NotFound << "";
+    QTest::newRow("no technical director") << "REF/ND" << O::TechDirNotQualified << "";
+    QTest::newRow("director not qualified, no middle name")
+        << "REF/NQ" << O::TechDirNotQualified << "ADA||COLE";
+    QTest::newRow("qualified under another application") << "REF/EL" << O::Found << "";
+}
+
+void TestInspectionStore::search()
+{
+    QFETCH(QString, ref);
+    QFETCH(InspectionSearch::Outcome, outcome);
+    QFETCH(QString, director);
+    DbError e;
+    const auto found = InspectionStore(cnVEK()).search(QStringLiteral(" ") + ref + QStringLiteral(" "),
+                                                       QStringLiteral("LOC1"), &e);
+    QVERIFY2(!e, qPrintable(e.message()));
+    QVERIFY(found);
+    QCOMPARE(found->outcome, outcome);
+    QCOMPARE(found->directorNamed, !director.isEmpty());
+    if (!director.isEmpty())
+        QCOMPARE(QStringList({found->directorFirst, found->directorMiddle, found->directorLast}).join('|'),
+                 director);
+    if (outcome == InspectionSearch::Outcome::Found && ref == QLatin1String("ref/11")) {
+        const InspectedApplication& a = found->application;
+        QCOMPARE(a.key, keyOf(7, QStringLiteral("REF/11"), 11));
+        QCOMPARE(QStringList({a.firmName, a.type, a.classApplied, a.category}),
+                 QStringList({"ACME BUILDERS", "BUILDING", "CLASS THREE", "local"}));
+        QCOMPARE(a.contractorTypeId.toLongLong(), 1);
+    }
+}
+
+void TestInspectionStore::theGridsShowEveryStoredRowWithTheConfirmedQualification()
+{
+    declareRows();
+    sql(QStringLiteral("UPDATE regFUStaff SET nConfQlfId = ? WHERE npSno = 201"), {kMsc});
+    // An equipment row whose item is gone from the criteria still shows, with the plant.
+    sql(QStringLiteral("INSERT INTO regFUEquip (npSNo, cpLocCode, npctrid, vfkRefNo, nfkApplId) "
+                       "VALUES (303, 'LOC1', 7, 'REF/11', 11)"));
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    AppDetailTables tables(cnVEK());
+    const auto column = [&](InspectionGrid grid, const QString& field) {
+        QList<DetailRow> rows;
+        DbError e;
+        if (!tables.load(InspectionStore::gridTable(grid), key, &rows, &e, InspectionStore::gridQuery(grid)))
+            qFatal("%s", qPrintable(e.message()));
+        QStringList out;
+        for (const DetailRow& r : rows)
+            out << r.value(field).toString();
+        return out;
+    };
+    QCOMPARE(column(InspectionGrid::Office, "vCritDetlDesc"), QStringList({"OFFICE ROOM", "STORE"}));
+    QCOMPARE(column(InspectionGrid::Staff, "vStaffName"), QStringList({"FAY", "GUS"}));
+    QCOMPARE(column(InspectionGrid::Staff, "vProf_Qualify_Name"), QStringList({"MSC", "PHD"}));
+    QCOMPARE(column(InspectionGrid::Staff, "vCritDetlDesc"), QStringList({"ENGINEER", "ENGINEER"}));
+    QCOMPARE(column(InspectionGrid::Equipment, "npSNo"), QStringList({"301", "303"}));
+    QCOMPARE(column(InspectionGrid::SafetyGear, "vCritDetlDesc"), QStringList({"HELMET"}));
+    // Another application's rows stay out.
+    declareRows(8, QStringLiteral("REF/12"), 12);
+    QCOMPARE(column(InspectionGrid::Staff, "npSno"), QStringList({"201", "202"}));
+}
+
+void TestInspectionStore::theItemListsFilterByGroupTypeAndLocation_data()
+{
+    QTest::addColumn<qint64>("group");
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<bool>("byLocation");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("equipment of type 1 at LOC1, with the seeded item")
+        << qint64(35) << qint64(1) << true << QStringList({"CRANE", "PUMP"});
+    QTest::newRow("equipment of type 2") << qint64(35) << qint64(2) << true << QStringList({"MIXER", "PUMP"});
+    QTest::newRow("positions of type 1 at every location")
+        << qint64(34) << qint64(1) << false << QStringList({"ENGINEER"});
+    QTest::newRow("office facilities")
+        << qint64(39) << qint64(1) << true << QStringList({"OFFICE ROOM", "STORE"});
+}
+
+void TestInspectionStore::theItemListsFilterByGroupTypeAndLocation()
+{
+    QFETCH(qint64, group);
+    QFETCH(qint64, type);
+    QFETCH(bool, byLocation);
+    QFETCH(QStringList, items);
+    QVariantList values{group, type};
+    if (byLocation)
+        values << QStringLiteral("LOC1");
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    QVERIFY(cnVEK().exec(q, InspectionStore::itemListQuery(byLocation), values, &e));
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString();
+    QCOMPARE(got, items);
+}
+
+void TestInspectionStore::aFirstSaveInsertsASecondUpdatesAndDeclaredColumnsStay()
+{
+    declareRows();
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    InspectionStore store(cnVEK());
+    DbError e;
+    QVERIFY2(store.save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e), qPrintable(e.message()));
+    QCOMPARE(rows("regAppInspection"), 1);
+    QCOMPARE(rows("regAEIWrkLoc"), 1);
+    QCOMPARE(store.loadHeader(key).value_or(InspectionHeader()).townName, QStringLiteral("PORT TOWN"));
+    InspectionHeader expected = someHeader();
+    expected.townName = QStringLiteral("PORT TOWN");
+    QVERIFY(store.loadHeader(key) == expected);
+    QVERIFY(store.loadWorkshop(key) == someWorkshop());
+    QCOMPARE(texts(stored("SELECT nSize, nRooms, nActualSize, nActualRooms, vEqpcond FROM regFUOffNService "
+                          "WHERE nCritGrpDtlID = 501")),
+             QStringLiteral("20|2|18.5|2|G"));
+    // The staff's declared name and qualification stay; the shown qualification is confirmed.
+    QCOMPARE(
+        texts(stored("SELECT vStaffName, nQualifId, nConfQlfId, vEmpProof, vRemarks, nTotExp, cPermanent "
+                     "FROM regFUStaff WHERE npSno = 201")),
+        QStringLiteral("FAY|601|601|PAYSLIP|NA|12|N"));
+    QCOMPARE(texts(stored("SELECT vEqpType, nQty, nActualQty, cVerified, nEqpActage, cWorkGrd, vRemarks "
+                          "FROM regFUEquip WHERE npSNo = 301")),
+             QStringLiteral("T|2|2|N|3|W|NA"));
+
+    // A second save updates in place and inserts nothing.
+    InspectionChanges again = inspectedRef11(QStringLiteral("CONTRACT"));
+    again.header.inspName1 = QStringLiteral("INSPECTOR THREE");
+    again.workshop.add1 = QStringLiteral("YARD 2");
+    QVERIFY2(store.save(key, again, {QStringLiteral("tester"), {}}, &e), qPrintable(e.message()));
+    QCOMPARE(rows("regAppInspection"), 1);
+    QCOMPARE(rows("regAEIWrkLoc"), 1);
+    QCOMPARE(rows("regFUStaff"), 2);
+    QCOMPARE(rows("regFUEquip"), 2);
+    QCOMPARE(store.loadHeader(key)->inspName1, QStringLiteral("INSPECTOR THREE"));
+    QCOMPARE(store.loadWorkshop(key)->add1, QStringLiteral("YARD 2"));
+    QCOMPARE(texts(stored("SELECT vEmpProof FROM regFUStaff WHERE npSno = 201")), QStringLiteral("CONTRACT"));
+}
+
+void TestInspectionStore::rowsAddedInTheGridsTakeTheirDefaults()
+{
+    declareRows();
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    InspectionChanges c = inspectedRef11();
+    c.office << row(DetailRowState::New, {{"nCritGrpDtlID", kStore + 0},
+                                          {"nSize", "7 sq"},
+                                          {"nRooms", 1},
+                                          {"nActualSize", 7},
+                                          {"nActualRooms", 1},
+                                          {"vEqpcond", "B"}});
+    // The office row of STORE is declared already; an added row needs an item of its own.
+    sql(QStringLiteral("DELETE FROM regFUOffNService WHERE nCritGrpDtlID = ?"), {kStore});
+    c.staff << row(DetailRowState::New, {{"vStaffName", "NEW MAN"},
+                                         {"nfkPosition", kForeman},
+                                         {"nConfQlfId", kMsc},
+                                         {"vEmpProof", "E"},
+                                         {"vPresDep", "D"},
+                                         {"vSP", "Y"},
+                                         {"vWP", "Y"},
+                                         {"cWPSO", "N"},
+                                         {"vWPNo", "W"},
+                                         {"vRegProof", "R"},
+                                         {"vRemarks", "OK"}});
+    const QVariantMap gear{{"nCritGrpDtlID", kHelmet}, {"vEqpType", "TYPED"}, {"nActualQty", 4},
+                           {"vEqpCond", "G"},          {"cSeen", "Y"},        {"cOrigCard", "Y"},
+                           {"cVerified", "Y"},         {"nEqpActage", 1},     {"nEqpEstage", 0},
+                           {"cWorkGrd", "Y"}};
+    c.safetyGear << row(DetailRowState::New, gear);
+    QVariantMap plant = gear;
+    plant.insert("nCritGrpDtlID", kCrane);
+    plant.insert("vEqpModel", "MAKE");
+    plant.insert("vEqpregNo", "REG");
+    c.equipment << row(DetailRowState::New, plant);
+    DbError e;
+    QVERIFY2(InspectionStore(cnVEK()).save(key, c,
+                                           {QStringLiteral("tester"), QDateTime(QDate(2026, 5, 6), {})}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(texts(stored("SELECT nfkApplId, nSize, vEqpcond FROM regFUOffNService WHERE nCritGrpDtlID = ?",
+                          {kStore})),
+             QStringLiteral("11|7|B"));
+    QCOMPARE(
+        texts(stored(
+            "SELECT npSno, nQualifId, nConfQlfId, nfkPosition, nCountryId, nTotExp, nNoYrs, "
+            "cPermanent, vProfRegNo, cWkExpStatus, vRemarks FROM regFUStaff WHERE vStaffName = 'NEW MAN'")),
+        QStringLiteral("203|602|602|508|null|0|0|Y|-|N|OK"));
+    QCOMPARE(texts(stored("SELECT vEqpType, vEqpModel, vEqpregNo, nQty, cOwned, dEqpm_date, vRemarks "
+                          "FROM regFUEquip WHERE nCritGrpDtlID = ? AND npSNo > 302",
+                          {kHelmet})),
+             QStringLiteral("-|-|-|0|Y|2026-05-06|NA"));
+    QCOMPARE(texts(stored("SELECT vEqpType, vEqpModel, vEqpregNo FROM regFUEquip WHERE nCritGrpDtlID = ? "
+                          "AND npSNo > 302",
+                          {kCrane})),
+             QStringLiteral("TYPED|MAKE|REG"));
+    QCOMPARE(number("SELECT MIN(npSNo) FROM regFUEquip WHERE npSNo > 302"), 303);
+}
+
+void TestInspectionStore::aFailureInTheEquipmentStepLeavesNothingWritten()
+{
+    declareRows();
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    test::refuseRows(QStringLiteral("regFUEquip"), QStringLiteral("nEqpEstage"), 5);
+    DbError e;
+    QVERIFY(!InspectionStore(cnVEK()).save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e));
+    QVERIFY(e.isError());
+    QCOMPARE(rows("regAppInspection"), 0);
+    QCOMPARE(rows("regAEIWrkLoc"), 0);
+    QCOMPARE(rows("regFUStaff", "vEmpProof IS NOT NULL"), 0);
+    QCOMPARE(rows("regFUOffNService", "vEqpcond IS NOT NULL"), 0);
+}
+
+void TestInspectionStore::projectsAreSavedForUpgradingAndReviewOnly_data()
+{
+    QTest::addColumn<qint64>("ctr");
+    QTest::addColumn<QString>("ref");
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<int>("written");
+    QTest::newRow("first registration") << qint64(7) << "REF/11" << qint64(11) << 0;
+    QTest::newRow("upgrading") << qint64(8) << "REF/12" << qint64(12) << 2;
+    QTest::newRow("review") << qint64(9) << "REF/15" << qint64(15) << 2;
+}
+
+void TestInspectionStore::projectsAreSavedForUpgradingAndReviewOnly()
+{
+    QFETCH(qint64, ctr);
+    QFETCH(QString, ref);
+    QFETCH(qint64, type);
+    QFETCH(int, written);
+    const AppDetailKey key = keyOf(ctr, ref, type);
+    InspectionChanges c;
+    c.header = someHeader();
+    c.workshop = someWorkshop();
+    for (qint64 project : {kBridge, kRoad}) {
+        ProjectInspectionRow p;
+        p.projectId = project;
+        p.countryId = kArland;
+        p.genWkDes = QStringLiteral("WORKS");
+        p.projStatus = QStringLiteral("C");
+        p.quality = QStringLiteral("GOOD");
+        p.qualityCom = QStringLiteral("FINE");
+        p.safCondition = QStringLiteral("SAFE");
+        p.clientOpinion = QStringLiteral("HAPPY");
+        p.intName = QStringLiteral("BOB");
+        p.intPos = QStringLiteral("CLERK");
+        p.intOpinion = QStringLiteral("GOOD FIRM");
+        c.projects << p;
+    }
+    InspectionStore store(cnVEK());
+    DbError e;
+    QVERIFY2(store.save(key, c, {QStringLiteral("tester"), {}}, &e), qPrintable(e.message()));
+    QCOMPARE(rows("regFUProjInsp"), written);
+    if (!written)
+        return;
+    // The client's opinion and the interviewee's name each land in their own column; a second
+    // save of the stored rows updates them.
+    QString sqlText;
+    QVariantList values;
+    InspectionStore::projectQuery(key, &sqlText, &values);
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(sqlText, values, Recordset::Lock::ReadOnly, &e));
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.valueAt(0, "vProjName").toString(), QStringLiteral("BRIDGE"));
+    QCOMPARE(rs.valueAt(0, "CountryName").toString(), QStringLiteral("ARLAND"));
+    QCOMPARE(rs.valueAt(0, "vClientOpinion").toString(), QStringLiteral("HAPPY"));
+    QCOMPARE(rs.valueAt(0, "vIntName").toString(), QStringLiteral("BOB"));
+    for (int i = 0; i < 2; ++i) {
+        c.projects[i].state = DetailRowState::Changed;
+        c.projects[i].serial = rs.valueAt(i, "npSno").toLongLong();
+        c.projects[i].quality = QStringLiteral("POOR");
+    }
+    QVERIFY2(store.save(key, c, {QStringLiteral("tester"), {}}, &e), qPrintable(e.message()));
+    QCOMPARE(rows("regFUProjInsp"), 2);
+    QCOMPARE(rows("regFUProjInsp", "vProjQuality = 'POOR'"), 2);
+}
+
+void TestInspectionStore::deleteKeepsTheDeclaredRowsAndClearsTheirInspection()
+{
+    declareRows();
+    declareRows(8, QStringLiteral("REF/12"), 12);
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    const AppDetailKey other = keyOf(8, QStringLiteral("REF/12"), 12);
+    InspectionStore store(cnVEK());
+    DbError e;
+    QVERIFY(store.save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e));
+    InspectionChanges otherChanges;
+    otherChanges.header = someHeader();
+    QVERIFY(store.save(other, otherChanges, {QStringLiteral("tester"), {}}, &e));
+    sql(QStringLiteral("INSERT INTO regFUProjInsp (npSno, cpLocCode, npCtrId, vfkRefNo, nfkProjID) "
+                       "VALUES (1, 'LOC1', 7, 'REF/11', 801)"));
+    QVERIFY(store.hasInspection(key));
+    QVERIFY2(store.deleteInspection(key, &e), qPrintable(e.message()));
+    QVERIFY(!store.hasInspection(key));
+    QVERIFY(store.hasInspection(other));
+    QCOMPARE(rows("regAEIWrkLoc", "npCtrId = 7"), 0);
+    QCOMPARE(rows("regFUProjInsp"), 0);
+    QCOMPARE(rows("regFUStaff", "npCtrId = 7"), 2);
+    QCOMPARE(rows("regFUEquip", "npctrid = 7"), 2);
+    QCOMPARE(rows("regFUOffNService", "npCtrId = 7"), 2);
+    QCOMPARE(
+        texts(stored(
+            "SELECT vStaffName, nQualifId, nConfQlfId, vEmpProof, vSP FROM regFUStaff WHERE npSno = 201")),
+        QStringLiteral("FAY|601|null|null|null"));
+    QCOMPARE(texts(stored("SELECT vEqpType, nQty, nActualQty, cWorkGrd FROM regFUEquip WHERE npSNo = 301")),
+             QStringLiteral("T|2|null|null"));
+    QCOMPARE(texts(stored("SELECT nSize, nActualSize, vEqpcond FROM regFUOffNService WHERE npCtrId = 7 AND "
+                          "nCritGrpDtlID = 501")),
+             QStringLiteral("20|null|null"));
+}
+
+void TestInspectionStore::aFailedDeleteChangesNothing()
+{
+    declareRows();
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    InspectionStore store(cnVEK());
+    DbError e;
+    QVERIFY(store.save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e));
+    test::refuseRows(QStringLiteral("regFUEquip"), QStringLiteral("npSNo"), 301);
+    QVERIFY(!store.deleteInspection(key, &e));
+    QVERIFY(e.isError());
+    QVERIFY(store.hasInspection(key));
+    QCOMPARE(rows("regAEIWrkLoc"), 1);
+    QCOMPARE(texts(stored("SELECT vEmpProof FROM regFUStaff WHERE npSno = 201")), QStringLiteral("PAYSLIP"));
+}
+
+void TestInspectionStore::theRowMenuDeletesOneStoredRow()
+{
+    declareRows();
+    declareRows(8, QStringLiteral("REF/12"), 12);
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    InspectionStore store(cnVEK());
+    DbError e;
+    QVERIFY(store.deleteRow(InspectionGrid::Office, key, kOfficeRoom, &e));
+    QVERIFY(store.deleteRow(InspectionGrid::Staff, key, 202, &e));
+    QVERIFY(store.deleteRow(InspectionGrid::SafetyGear, key, 302, &e));
+    // The facility of the contractor's other application stays.
+    QCOMPARE(rows("regFUOffNService", "nCritGrpDtlID = 501"), 1);
+    QCOMPARE(rows("regFUOffNService", "npCtrId = 7"), 1);
+    QCOMPARE(rows("regFUStaff", "npCtrId = 7"), 1);
+    QCOMPARE(rows("regFUEquip", "npctrid = 7"), 1);
+    // Another application's serial is not reached through this key.
+    QVERIFY(store.deleteRow(InspectionGrid::Staff, key, 211, &e));
+    QCOMPARE(rows("regFUStaff", "npSno = 211"), 1);
+}
+
+void TestInspectionStore::usersSavingAtOnceLeaveOneHeaderAndDistinctSerials()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("several users at once need the server");
+    constexpr int kUsers = 8;
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    const QStringList failures = test::atOnce(kUsers, [&](Connection& connection, int w) {
+        InspectionChanges c;
+        c.header = someHeader();
+        c.header.inspName1 = QStringLiteral("USER %1").arg(w);
+        c.workshop = someWorkshop();
+        for (int i = 0; i < 3; ++i) {
+            c.staff << row(DetailRowState::New, {{"vStaffName", QStringLiteral("S%1-%2").arg(w).arg(i)},
+                                                 {"nfkPosition", kEngineer},
+                                                 {"nConfQlfId", kBsc},
+                                                 {"vEmpProof", "E"},
+                                                 {"vPresDep", "D"},
+                                                 {"vSP", "Y"},
+                                                 {"vWP", "Y"},
+                                                 {"cWPSO", "Y"},
+                                                 {"vWPNo", "W"},
+                                                 {"vRegProof", "R"}});
+            c.equipment << row(DetailRowState::New, {{"nCritGrpDtlID", kCrane},
+                                                     {"vEqpType", QStringLiteral("E%1-%2").arg(w).arg(i)},
+                                                     {"nActualQty", 1},
+                                                     {"vEqpCond", "G"},
+                                                     {"cSeen", "Y"},
+                                                     {"cOrigCard", "Y"},
+                                                     {"cVerified", "Y"},
+                                                     {"nEqpActage", 1},
+                                                     {"nEqpEstage", 1},
+                                                     {"cWorkGrd", "W"}});
+        }
+        DbError e;
+        return InspectionStore(connection).save(key, c, {QStringLiteral("u%1").arg(w), {}}, &e) ? QString()
+                                                                                                : e.message();
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    QCOMPARE(rows("regAppInspection"), 1);
+    QCOMPARE(rows("regAEIWrkLoc"), 1);
+    QCOMPARE(rows("regFUStaff"), 3 * kUsers);
+    QCOMPARE(number("SELECT COUNT(DISTINCT npSno) FROM regFUStaff"), 3 * kUsers);
+    QCOMPARE(rows("regFUEquip"), 3 * kUsers);
+    QCOMPARE(number("SELECT COUNT(DISTINCT npSNo) FROM regFUEquip"), 3 * kUsers);
+}
+
+VEK_TEST_MAIN(TestInspectionStore)
+#include "tst_inspectionstore.moc"
