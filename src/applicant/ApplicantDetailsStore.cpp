@@ -59,8 +59,8 @@ std::optional<ApplicationHeader> ApplicantDetailsStore::header(const AppDetailKe
     return h;
 }
 
-bool ApplicantDetailsStore::hasSeveralApplications(const QString& refNo, const QString& locCode,
-                                                   DbError* error) const
+std::optional<qint64> ApplicantDetailsStore::contractorOf(const QString& refNo, const QString& locCode,
+                                                          DbError* error) const
 {
     ApplicationMatch any;
     any.locCode = locCode;
@@ -69,13 +69,29 @@ bool ApplicantDetailsStore::hasSeveralApplications(const QString& refNo, const Q
     any.excludeStale = false;
     const std::optional<AppDetailKey> key = findApplication(m_cn, refNo, any, error);
     if (!key)
+        return std::nullopt;
+    return key->ctrId;
+}
+
+bool ApplicantDetailsStore::hasSeveralApplications(const QString& refNo, const QString& locCode,
+                                                   DbError* error) const
+{
+    const std::optional<qint64> ctrId = contractorOf(refNo, locCode, error);
+    if (!ctrId)
         return false;
     QSqlQuery q(m_cn.database());
     return m_cn.exec(q,
                      QStringLiteral("SELECT 1 FROM regProcessing WHERE npRegProcId > 1 AND npCtrId = ? "
                                     "LIMIT 1"),
-                     {key->ctrId}, error) &&
+                     {*ctrId}, error) &&
            q.next();
+}
+
+QString ApplicantDetailsStore::multiApplicationsQuery()
+{
+    return QStringLiteral(
+        "SELECT RefNo, RegNo, Name, Address, ApplTypes, Category, Type, ClsAppl, "
+        "ClassAprove, CtrId FROM vMultiApplication WHERE CtrId = ? ORDER BY RefNo, ApplTypes");
 }
 
 bool ApplicantDetailsStore::existsAtLocation(const QString& refNo, const QString& locCode,
@@ -195,6 +211,36 @@ bool ApplicantDetailsStore::deleteRow(DetailTable table, const AppDetailKey& key
     if (!m_tables.deleteRows(tx, table, key, {serial}, error))
         return false;
     return tx.commit(error);
+}
+
+const QList<DetailTable>& ApplicantDetailsStore::fileTables()
+{
+    static const QList<DetailTable> tables = {
+        DetailTable::Profile,   DetailTable::Bankers,     DetailTable::Shareholders, DetailTable::Places,
+        DetailTable::Turnover,  DetailTable::FixedAssets, DetailTable::Office,       DetailTable::Staff,
+        DetailTable::Equipment, DetailTable::Referees,    DetailTable::Seminars,     DetailTable::FirmExp};
+    return tables;
+}
+
+bool ApplicantDetailsStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* error) const
+{
+    if (deleted)
+        *deleted = 0;
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    int total = 0;
+    for (const DetailTable table : fileTables()) {
+        int n = 0;
+        if (!m_tables.deleteAll(tx, table, key, &n, error))
+            return false;
+        total += n;
+    }
+    if (!tx.commit(error))
+        return false;
+    if (deleted)
+        *deleted = total;
+    return true;
 }
 
 std::optional<TechDirNotice>

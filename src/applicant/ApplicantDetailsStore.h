@@ -98,6 +98,23 @@ public:
     // transaction.
     bool deleteRow(DetailTable table, const AppDetailKey& key, qint64 serial, DbError* error = nullptr) const;
 
+    // Deletes every row of `key` (at the key's location) from the twelve detail tables, the
+    // profile first and then in save order, in one transaction; `deleted`, when given, receives the
+    // number of rows removed. Rows of other tables that point at a detail row (the biodata of a
+    // shareholder or staff member, the inspection of a project) refuse it: nothing is deleted and
+    // `error` holds the database's ForeignKey error. Any other failure also rolls back all of it.
+    bool deleteFile(const AppDetailKey& key, int* deleted = nullptr, DbError* error = nullptr) const;
+    // The twelve detail tables of a first-registration, upgrading or review file, in save order.
+    static const QList<DetailTable>& fileTables();
+
+    // The contractor of `refNo`, at any location (the user's location first); nullopt when no
+    // application carries the reference (or on an error, which `error` then holds).
+    std::optional<qint64> contractorOf(const QString& refNo, const QString& locCode,
+                                       DbError* error = nullptr) const;
+    // The contractor's applications of every location, as the multiple-applications list shows
+    // them: the ten fields of vMultiApplication, by reference number; one bound value.
+    static QString multiApplicationsQuery();
+
     // A technical director of these names at the location (the lowest serial), with the name of
     // the firm of its contractor's first application.
     std::optional<TechDirNotice> techDirElsewhere(const QString& locCode, const QString& first,

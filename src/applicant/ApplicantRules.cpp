@@ -1,6 +1,7 @@
 #include "ApplicantRules.h"
 
 #include "platform/db/SqlValues.h"
+#include "shell/ReportControl.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -48,6 +49,11 @@ std::optional<QChar> techDirFlag(const QString& text)
     if (t == QLatin1String("N"))
         return QLatin1Char('N');
     return std::nullopt;
+}
+
+QString refSelection(const QString& refNo)
+{
+    return QStringLiteral("{regProcessing.vCtrRefno} = ") + selectionText(refNo.trimmed().toUpper());
 }
 
 } // namespace vek::applicantrules

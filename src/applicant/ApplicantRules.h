@@ -34,5 +34,9 @@ QString percentOfShares(const QString& shares, const QString& total);
 // any other text (" y " is 'Y'; "YES", "x" and "" are refused).
 std::optional<QChar> techDirFlag(const QString& text);
 
+// The selection of the referee and recommendation forms: the application whose reference is
+// `refNo`, trimmed and in capitals, as a quoted literal (a quote in it doubled).
+QString refSelection(const QString& refNo);
+
 } // namespace applicantrules
 } // namespace vek

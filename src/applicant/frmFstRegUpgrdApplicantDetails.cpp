@@ -1,11 +1,13 @@
 #include "frmFstRegUpgrdApplicantDetails.h"
 
 #include "ApplicantRules.h"
+#include "frmMultiAppl.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
+#include "shell/ReportControl.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
@@ -367,6 +369,11 @@ void frmFstRegUpgrdApplicantDetails::buildCommandBar(FormFrame& frame)
     connect(cmdEdit, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdEdit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdCancel_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdDelete_Click);
+    connect(cmdMultiReg, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdMultiReg_Click);
+    connect(cmdRefereePrint, &QPushButton::clicked, this,
+            &frmFstRegUpgrdApplicantDetails::cmdRefereePrint_Click);
+    connect(cmdRefFrm, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdRefFrm_Click);
 }
 
 void frmFstRegUpgrdApplicantDetails::buildGuard()
@@ -796,6 +803,100 @@ bool frmFstRegUpgrdApplicantDetails::saveAll()
     // New rows show their serials.
     LoadAppProfile();
     return true;
+}
+
+// ---- the whole-file delete, the contractor's applications and the forms ----------------------
+
+void frmFstRegUpgrdApplicantDetails::cmdDelete_Click()
+{
+    // The bound application is the one deleted; the box names it while the user is asked.
+    txtRefNo->setText(m_key.refNo);
+    DbError e;
+    const bool exists = m_key.isValid() && m_store.loadProfile(m_key, &e).has_value();
+    if (e) {
+        ShowDbError(e);
+        return;
+    }
+    if (!exists) {
+        MsgBox(detailgridtext::kNoRecordsToDelete, vb::OKOnly | vb::Critical);
+        return;
+    }
+    if (MsgBox(detailgridtext::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+        return;
+    bool deleted = false;
+    {
+        WaitCursor wait;
+        deleted = m_store.deleteFile(m_key, nullptr, &e);
+    }
+    if (!deleted) {
+        if (e.kind == DbErrorKind::ForeignKey) {
+            MsgBox(applicanttext::kRelatedRecords, vb::OKOnly | vb::Critical);
+            cmdCancel_Click();
+        } else {
+            ShowDbError(e);
+        }
+        return;
+    }
+    LoadAppProfile();
+    MsgBox(applicanttext::kDeleted, vb::OKOnly | vb::Information);
+}
+
+void frmFstRegUpgrdApplicantDetails::cmdMultiReg_Click()
+{
+    DbError e;
+    const std::optional<qint64> ctrId = m_store.contractorOf(txtRefNo->text(), gstrLocCode, &e);
+    if (e)
+        ShowDbError(e);
+    if (!ctrId) {
+        refuse(applicanttext::kRefNotFound);
+        return;
+    }
+    frmMultiAppl list(this);
+    if (!list.load(*ctrId, &e)) {
+        ShowDbError(e);
+        return;
+    }
+    execDialog(&list);
+}
+
+void frmFstRegUpgrdApplicantDetails::cmdRefereePrint_Click()
+{
+    if (cmdSave->isEnabled()) {
+        refuse(applicanttext::kSaveBeforeReferee);
+        return;
+    }
+    printForms(applicanttext::kRefereeForms, false);
+}
+
+void frmFstRegUpgrdApplicantDetails::cmdRefFrm_Click()
+{
+    if (cmdSave->isEnabled()) {
+        refuse(applicanttext::kSaveBeforeRecommendation);
+        return;
+    }
+    // A first registration has no projects to recommend on.
+    if (m_key.applTypeId == appltype::kFirstRegistration)
+        return;
+    printForms(applicanttext::kRecommendationForms, true);
+}
+
+void frmFstRegUpgrdApplicantDetails::printForms(const QStringList& forms, bool preview)
+{
+    crptVekReg& report = mainReportControl();
+    for (const QString& form : forms) {
+        report.ResetReport();
+        report.ReportConnect = cnVEK().dataSource().toString();
+        report.ReportFile = reportTemplatePath(form);
+        report.ApplySelection(applicantrules::refSelection(m_key.refNo));
+        if (preview)
+            report.ReportDestination = crptVekReg::Window;
+        report.ReportWindowState = 2;
+        DbError e;
+        if (!report.RunReport(&e)) {
+            ShowDbError(e);
+            return;
+        }
+    }
 }
 
 void frmFstRegUpgrdApplicantDetails::closeEvent(QCloseEvent* event)

@@ -41,6 +41,16 @@ inline const QString kAddress1 = QStringLiteral("Head office PO Add1. cannot be 
 inline const QString kAddress2 = QStringLiteral("Head office PO Add2. cannot be blank");
 inline const QString kRegion = QStringLiteral("Select the region from the list");
 inline const QString kCertInc = QStringLiteral("Certificate of Incorporation cannot be blank");
+inline const QString kDeleted = QStringLiteral("Record deleted successfuly");
+inline const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot Delete");
+inline const QString kRefNotFound = QStringLiteral("Sorry Reference Number not found");
+inline const QString kSaveBeforeReferee = QStringLiteral("Click Save before PRINTING THE REFEREE FORM");
+inline const QString kSaveBeforeRecommendation =
+    QStringLiteral("Click Save before PRINTING THE CLIENT and CONSULTANT RECOMENDATION FORM");
+inline const QStringList kRefereeForms = {QStringLiteral("\\Reports\\rptRefreeForm.rpt"),
+                                          QStringLiteral("\\Reports\\rptRefQuest.rpt")};
+inline const QStringList kRecommendationForms = {QStringLiteral("\\Reports\\rptConsRecFrm.rpt"),
+                                                 QStringLiteral("\\Reports\\rptClientRecFrm.rpt")};
 inline const QStringList kRegStatuses = {
     QStringLiteral("Limited Liability"),   QStringLiteral("Corporation Sole"),
     QStringLiteral("Sole Propriatorship"), QStringLiteral("Limited"),
@@ -113,6 +123,10 @@ public slots:
     void cmdEdit_Click();
     void cmdCancel_Click();
     void cmdSave_Click();
+    void cmdDelete_Click();
+    void cmdMultiReg_Click();
+    void cmdRefereePrint_Click();
+    void cmdRefFrm_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -159,6 +173,10 @@ private:
     bool saveAll();
     bool isDirty() const;
     void applyState();
+    // Runs `forms` one after the other on the main report control with the bound reference's
+    // selection, the next only after the last succeeded; `preview` sets the preview destination
+    // (else the control's own after its reset). A failure shows the error and stops.
+    void printForms(const QStringList& forms, bool preview);
     // Every grid, in the order a save writes them.
     QList<DetailGridSection*> sections() const
     {

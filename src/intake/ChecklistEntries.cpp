@@ -166,13 +166,6 @@ std::optional<LetterState> letterState(Connection& connection, const AnswerLineS
     return row.at(1).toLongLong() == 0 ? LetterState::NoShortfalls : LetterState::Ready;
 }
 
-QString selectionText(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 std::optional<ChecklistApplication> findApplicationByRef(Connection& connection, const QString& locCode,
                                                          const QString& refNo, DbError* error)
 {

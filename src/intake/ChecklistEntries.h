@@ -2,6 +2,7 @@
 
 #include "ChecklistAnswerGrid.h"
 #include "platform/db/Connection.h"
+#include "shell/ReportControl.h"
 
 #include <QDate>
 #include <QList>
@@ -45,9 +46,6 @@ enum class LetterState
 };
 std::optional<LetterState> letterState(Connection& connection, const AnswerLineScope& scope,
                                        DbError* error = nullptr);
-
-// A record-selection literal of a text: between single quotes, each quote doubled.
-QString selectionText(const QString& text);
 
 // One application as the checklist windows bind it.
 struct ChecklistApplication

@@ -29,6 +29,13 @@ QString dateTimeFormula(const QString& name, const QDateTime& at)
     return QStringLiteral("%1='%2 ' ").arg(name, at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 }
 
+QString selectionText(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
 QString reportTemplatePath(const QString& relative)
 {
     return QCoreApplication::applicationDirPath() + relative;

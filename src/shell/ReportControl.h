@@ -21,6 +21,10 @@ QString dateTimeFormula(const QString& name);
 // The same formula with a time the caller read from the server already.
 QString dateTimeFormula(const QString& name, const QDateTime& at);
 
+// A record-selection literal of a text: between single quotes, each quote doubled, so no quote in
+// the text can end it.
+QString selectionText(const QString& text);
+
 // A template's path as the reports name it: the program's folder followed by `relative`
 // ("\Reports\mctrcat.rpt"); the report control finds the template by its base name.
 QString reportTemplatePath(const QString& relative);

@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 #include "applicant/AppDetailTables.h"
+#include "applicant/ApplicantDetailsStore.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/frmLOV.h"
@@ -138,6 +140,63 @@ inline void pickByText(test::Dialogs& dialogs, const QString& text, QStringList*
         d->close();
         return d->result();
     });
+}
+
+// The first text column of a table that the detail windows type into.
+inline QString textColumn(const DetailTableSpec& spec)
+{
+    for (const QString& c : spec.columns)
+        if (c.startsWith(QLatin1Char('v')))
+            return c;
+    return {};
+}
+
+// A new row of the table with `text` in its first text column and `item` in its item columns.
+inline DetailRow newRow(const DetailTableSpec& spec, const QString& text, qint64 item = 501)
+{
+    DetailRow row;
+    row.state = DetailRowState::New;
+    row.values.insert(textColumn(spec), text);
+    for (const QString& c : spec.itemColumns)
+        row.values.insert(c, item);
+    if (spec.hasColumn(QStringLiteral("nSourceTag"))) // a project party is of a kind
+        row.values.insert(QStringLiteral("nSourceTag"), 1);
+    return row;
+}
+
+// A whole detail file: `perTable` rows in each of the twelve tables under `key` (one profile row),
+// their texts "<tag> <n>"; the office rows name items 501, 502, ... in turn.
+inline void fillFile(const AppDetailKey& key, int perTable = 2, const QString& tag = QStringLiteral("row"))
+{
+    AppDetailTables tables(cnVEK());
+    Transaction tx(cnVEK());
+    DbError e;
+    for (const DetailTable table : ApplicantDetailsStore::fileTables()) {
+        const DetailTableSpec& s = AppDetailTables::spec(table);
+        QList<DetailRow> rows;
+        const int n = s.id == DetailTable::Profile ? 1 : perTable;
+        for (int i = 0; i < n; ++i)
+            rows << newRow(s, QStringLiteral("%1 %2").arg(tag).arg(i + 1), 501 + i);
+        if (!tables.write(tx, s.id, key, rows,
+                          DetailStamp{QStringLiteral("clerk"), QDateTime::currentDateTime()}, nullptr, &e))
+            qFatal("fill %s: %s", qPrintable(s.table), qPrintable(e.message()));
+    }
+    if (!tx.commit(&e))
+        qFatal("fill: %s", qPrintable(e.message()));
+}
+
+// The rows of `key` in each of the twelve tables, in save order.
+inline QList<qint64> fileCounts(const AppDetailKey& key)
+{
+    QList<qint64> counts;
+    for (const DetailTable table : ApplicantDetailsStore::fileTables()) {
+        const DetailTableSpec& s = AppDetailTables::spec(table);
+        counts << number(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ?")
+                .arg(s.table, s.locColumn, s.ctrColumn, s.refColumn, s.typeColumn),
+            {key.locCode, key.ctrId, key.refNo, key.applTypeId});
+    }
+    return counts;
 }
 
 } // namespace vek::test::applicant

@@ -7,3 +7,5 @@ vek_add_test(tst_applicantwindow LABEL applicant SOURCES applicant/tst_applicant
     applicant/ApplicantFixture.h DEPENDS vek_applicant)
 vek_add_test(tst_detailsections LABEL applicant SOURCES applicant/tst_detailsections.cpp
     applicant/ApplicantFixture.h DEPENDS vek_applicant)
+vek_add_test(tst_applicantfile LABEL applicant SOURCES applicant/tst_applicantfile.cpp
+    applicant/ApplicantFixture.h DEPENDS vek_applicant)

@@ -14,27 +14,6 @@ namespace {
 
 const QDateTime kStampTime(QDate(2026, 3, 5), QTime(10, 11, 12));
 
-// The first text column of a table that the detail windows type into.
-QString textColumn(const DetailTableSpec& spec)
-{
-    for (const QString& c : spec.columns)
-        if (c.startsWith(QLatin1Char('v')))
-            return c;
-    return {};
-}
-
-DetailRow newRow(const DetailTableSpec& spec, const QString& text, qint64 item = 501)
-{
-    DetailRow row;
-    row.state = DetailRowState::New;
-    row.values.insert(textColumn(spec), text);
-    for (const QString& c : spec.itemColumns)
-        row.values.insert(c, item);
-    if (spec.hasColumn(QStringLiteral("nSourceTag"))) // a project party is of a kind
-        row.values.insert(QStringLiteral("nSourceTag"), 1);
-    return row;
-}
-
 bool writeRows(DetailTable table, const AppDetailKey& key, const QList<DetailRow>& rows,
                QList<qint64>* serials, DbError* e, Connection* connection = nullptr)
 {

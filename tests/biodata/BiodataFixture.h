@@ -3,6 +3,7 @@
 // The applications, persons and codes the biodata tests work on, and the statements that seed
 // and read the tables (a statement that fails stops the test).
 
+#include "TestSupport.h"
 #include "platform/db/SqlValues.h"
 #include "shell/VEKDatEnv.h"
 
@@ -71,33 +72,7 @@ inline qint64 rows(const QString& table, const QString& where = QStringLiteral("
     return number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), values);
 }
 
-} // namespace vek::test::biodata
-
-namespace vek::test::biodata {
-
-// A trigger named refuse_<table> that refuses every insert into `table` (or another event, such as
-// DELETE) with the text "refused by the test".
-inline void refuseInserts(const QString& table, const QString& event = QStringLiteral("INSERT"))
-{
-    DbError e;
-    if (cnVEK().engine() == Engine::SQLite) {
-        cnVEK().exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1"
-                                    " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
-                         .arg(table, event),
-                     {}, &e);
-    } else {
-        cnVEK().exec(
-            QStringLiteral("CREATE OR REPLACE FUNCTION refuse_insert() RETURNS trigger LANGUAGE plpgsql AS"
-                           " $$ BEGIN RAISE EXCEPTION 'refused by the test'; END $$"),
-            {}, &e);
-        if (!e)
-            cnVEK().exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1"
-                                        " FOR EACH ROW EXECUTE FUNCTION refuse_insert()")
-                             .arg(table, event),
-                         {}, &e);
-    }
-    if (e)
-        qFatal("trigger on %s: %s", qPrintable(table), qPrintable(e.message()));
-}
+// A trigger refusing inserts (or another event) on a table: the shared one of tests/support.
+using test::refuseInserts;
 
 } // namespace vek::test::biodata

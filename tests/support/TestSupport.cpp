@@ -454,6 +454,30 @@ void createTable(const QString& sql)
         fatal(QStringLiteral("Cannot create a test table"), e);
 }
 
+void refuseInserts(const QString& table, const QString& event)
+{
+    Connection& cn = VEKDatEnv::instance().cnVEK();
+    DbError e;
+    if (cn.engine() == Engine::SQLite) {
+        cn.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1"
+                               " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+                    .arg(table, event),
+                {}, &e);
+    } else {
+        cn.exec(
+            QStringLiteral("CREATE OR REPLACE FUNCTION refuse_insert() RETURNS trigger LANGUAGE plpgsql AS"
+                           " $$ BEGIN RAISE EXCEPTION 'refused by the test'; END $$"),
+            {}, &e);
+        if (!e)
+            cn.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1"
+                                   " FOR EACH ROW EXECUTE FUNCTION refuse_insert()")
+                        .arg(table, event),
+                    {}, &e);
+    }
+    if (e)
+        fatal(QStringLiteral("Cannot create the trigger on %1").arg(table), e);
+}
+
 Messages::Messages()
 {
     setMessageResponder([this](const MessageRecord& rec, QString* input) {

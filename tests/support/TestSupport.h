@@ -126,6 +126,10 @@ std::function<int(QDialog*)> answerSignIn(const QList<ServerUser>& attempts);
 // Creates a table for a test from dialect-neutral text (schema tokens allowed).
 void createTable(const QString& sql);
 
+// A trigger named refuse_<table> that refuses every insert into `table` (or another event, such as
+// DELETE) with the text "refused by the test".
+void refuseInserts(const QString& table, const QString& event = QStringLiteral("INSERT"));
+
 // Runs a statement of a test's set-up or check on cnVEK (or on `connection`) and returns the first
 // column of its first row; a statement that fails stops the test.
 QVariant sql(const QString& statement, const QVariantList& values = {}, Connection* connection = nullptr);

@@ -11,6 +11,9 @@
 // cold start.
 //
 // New measurements go into measurements(): a name, the program's work and the raw work.
+//
+// applicantdelete (the whole-file delete of the applicant details) runs only when --only names it:
+// it adds and removes applications of its own.
 
 #include "Generator.h"
 #include "applicant/ApplicantDetailsStore.h"
@@ -722,6 +725,118 @@ void benchQueries(const Target& target, int runs)
     cnVEK().close();
 }
 
+// The whole-file delete of the applicant-details window: a complete file (rows in each of the
+// twelve detail tables) of an application of its own, deleted through the store, against the same
+// twelve DELETE statements in one transaction in the database's own client (its start included), and
+// on the program's own connection. Each run fills three fresh files first (not timed), one for each
+// side, and removes their application rows afterwards, so the database is left as it was.
+void benchApplicantDelete(const Target& target, int runs)
+{
+    constexpr int kRowsPerTable = 5;
+    Line line{QStringLiteral("applicant file delete"), {}, {}, {}};
+    Line inProcess{QStringLiteral("  same SQL on our connection"), {}, {}, {}};
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
+    const qint64 base =
+        cnVEK().scalar(QStringLiteral("SELECT COALESCE(MAX(npCtrId), 0) FROM regProcessing")).toLongLong() +
+        1000;
+    QVariantList items;
+    QSqlQuery q(cnVEK().database());
+    check(cnVEK().exec(q,
+                       QStringLiteral("SELECT npCritDtlID FROM regCritGrpDtl ORDER BY npCritDtlID LIMIT %1")
+                           .arg(kRowsPerTable),
+                       {}, &e),
+          QStringLiteral("items"), e);
+    while (q.next())
+        items << q.value(0);
+    const AppDetailTables tables(cnVEK());
+    const ApplicantDetailsStore store(cnVEK());
+    int deleted = 0;
+    for (int run = 0; run < runs; ++run) {
+        // The first delete after a fill pays for its pages; the sides take turns at going first.
+        for (const int side : run % 2 ? QList<int>{1, 0, 2} : QList<int>{0, 1, 2}) {
+            const qint64 ctrId = base + 2 * run + side;
+            const AppDetailKey key{QStringLiteral("HQ"), ctrId, QStringLiteral("BENCH/%1").arg(ctrId),
+                                   appltype::kUpgrading, 1};
+            {
+                Transaction tx(cnVEK());
+                check(cnVEK().exec(
+                          QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                                         "vCtrRefNo, vAppName, npApplTypeId) VALUES (?, ?, 1, ?, ?, ?)"),
+                          {key.locCode, key.ctrId, key.refNo, QStringLiteral("Bench Works"), key.applTypeId},
+                          &e),
+                      QStringLiteral("application"), e);
+                for (const DetailTable table : ApplicantDetailsStore::fileTables()) {
+                    const DetailTableSpec& spec = AppDetailTables::spec(table);
+                    const int n = spec.id == DetailTable::Profile ? 1
+                                  : spec.serialKind == SerialKind::KeyOnly
+                                      ? int(std::min<qsizetype>(kRowsPerTable, items.size()))
+                                      : kRowsPerTable;
+                    QList<DetailRow> rows;
+                    for (int i = 0; i < n; ++i) {
+                        DetailRow row;
+                        row.state = DetailRowState::New;
+                        for (const QString& c : spec.columns)
+                            if (c.startsWith(QLatin1Char('v'))) {
+                                row.values.insert(c, QStringLiteral("bench %1").arg(i + 1));
+                                break;
+                            }
+                        for (const QString& c : spec.itemColumns)
+                            row.values.insert(c, items.value(i));
+                        rows << row;
+                    }
+                    check(tables.write(tx, spec.id, key, rows,
+                                       DetailStamp{kBenchUser, QDateTime::currentDateTime()}, nullptr, &e),
+                          QStringLiteral("fill %1").arg(spec.table), e);
+                }
+                check(tx.commit(&e), QStringLiteral("fill"), e);
+            }
+            if (side == 0) {
+                QElapsedTimer t;
+                t.start();
+                check(store.deleteFile(key, &deleted, &e), QStringLiteral("delete"), e);
+                line.program << seconds(t);
+                inProcess.program << seconds(t);
+            } else if (side == 1) {
+                QElapsedTimer t;
+                t.start();
+                Transaction tx(cnVEK());
+                for (const DetailTable table : ApplicantDetailsStore::fileTables()) {
+                    const DetailTableSpec& spec = AppDetailTables::spec(table);
+                    check(cnVEK().exec(
+                              QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ?")
+                                  .arg(spec.table, spec.locColumn, spec.ctrColumn, spec.refColumn,
+                                       spec.typeColumn),
+                              {key.locCode, key.ctrId, key.refNo, key.applTypeId}, &e),
+                          QStringLiteral("raw delete"), e);
+                }
+                check(tx.commit(&e), QStringLiteral("raw commit"), e);
+                inProcess.raw << seconds(t);
+            } else {
+                QString script = QStringLiteral("BEGIN;\n");
+                for (const DetailTable table : ApplicantDetailsStore::fileTables()) {
+                    const DetailTableSpec& spec = AppDetailTables::spec(table);
+                    script += inlined(
+                        QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ?;\n")
+                            .arg(spec.table, spec.locColumn, spec.ctrColumn, spec.refColumn, spec.typeColumn),
+                        {key.locCode, key.ctrId, key.refNo, key.applTypeId});
+                }
+                script += QStringLiteral("COMMIT;\n");
+                line.raw << clientSeconds(target, script);
+            }
+            check(
+                cnVEK().exec(QStringLiteral("DELETE FROM regProcessing WHERE npCtrId = ?"), {key.ctrId}, &e),
+                QStringLiteral("clean up"), e);
+        }
+    }
+    line.extra = QStringLiteral("%1 rows").arg(deleted);
+    printLine(line);
+    printLine(inProcess);
+    cnVEK().close();
+}
+
 // The reference pick list of the biodata windows, as their list button opens it (to the list
 // shown, and to every row in it), against the same statement in the database's own client.
 void benchBiodataList(const Target& target, int runs)
@@ -927,6 +1042,8 @@ int main(int argc, char* argv[])
             benchBiodataList(target, r);
         if (wanted.contains(QLatin1String("queries")))
             benchQueries(target, r);
+        if (wanted.contains(QLatin1String("applicantdelete")))
+            benchApplicantDelete(target, r);
         if (wanted.contains(QLatin1String("sweep")) || wanted.contains(QLatin1String("startup")))
             benchSweep(target, work.path(), r, wanted.contains(QLatin1String("startup")));
     }
