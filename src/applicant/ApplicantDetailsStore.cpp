@@ -1,5 +1,6 @@
 #include "ApplicantDetailsStore.h"
 
+#include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 
@@ -193,6 +194,20 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const FirmProfile& pro
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
+    // A rename of the reference locks this row first too: it has landed, or waits until this ends.
+    if (!lockRow(m_cn, QStringLiteral("regProcessing"), QStringLiteral("npCtrId = ? AND npRegProcId = ?"),
+                 {key.ctrId, key.regProcId}, error))
+        return false;
+    DbError e;
+    bool found = false;
+    const QVariant stored = m_cn.scalar(
+        QStringLiteral(
+            "SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),
+        {key.ctrId, key.regProcId, key.locCode}, &e, &found);
+    if (e)
+        return setError(error, e);
+    if (!found || textOf(stored).compare(key.refNo.trimmed(), Qt::CaseInsensitive) != 0)
+        return setError(error, DbError::make(DbErrorKind::Conflict, applicantsave::kReferenceChanged));
     if (!m_tables.write(tx, DetailTable::Profile, key, {profileRow(profile)}, stamp, nullptr, error))
         return false;
     for (const DetailChanges& g : grids) {

@@ -58,6 +58,13 @@ struct TechDirNotice
     QString firmName;
 };
 
+namespace applicantsave {
+// The refusal of a save whose application's reference was renamed after the search.
+inline const QString kReferenceChanged =
+    QStringLiteral("The reference number of this application was changed meanwhile by another user. Search "
+                   "for it again: nothing was saved.");
+} // namespace applicantsave
+
 // The reads and the save of the first-registration and upgrading applicant details. No widgets;
 // errors come back through DbError.
 class ApplicantDetailsStore
@@ -90,7 +97,9 @@ public:
                    QVariantList* values, DbError* error = nullptr) const;
 
     // Writes the profile and then each grid's changes, in the order given, in one transaction; a
-    // failure rolls back all of it.
+    // failure rolls back all of it. The application's row is locked first and its reference read
+    // again: a save whose reference was renamed meanwhile is refused (applicantsave::kReferenceChanged), so
+    // no row lands under the old reference.
     bool save(const AppDetailKey& key, const FirmProfile& profile, const QList<DetailChanges>& grids,
               const DetailStamp& stamp, DbError* error = nullptr) const;
 
