@@ -421,6 +421,194 @@ void benchPickList(const Target& target, int runs)
     cnVEK().close();
 }
 
+// The statements that read one application's file as the applicant-details window shows it: the
+// application, its header, its profile and its twelve detail grids; each takes the key's location,
+// contractor, reference and type, the first the reference and location only.
+QStringList applicantFileStatements()
+{
+    const QString key = QStringLiteral(" WHERE t.cpLocCode = ? AND t.%1 = ? AND t.%2 = ? AND t.%3 = ? ");
+    const auto grid = [&key](const QString& head, const QString& ctr, const QString& ref, const QString& type,
+                             const QString& order, const QString& extra = {}) {
+        return head + key.arg(ctr, ref, type) + extra + QStringLiteral("ORDER BY ") + order;
+    };
+    const QString npCtrId = QStringLiteral("npCtrId");
+    const QString vfkRefNo = QStringLiteral("vfkRefNo");
+    return {
+        QStringLiteral(
+            "SELECT a.cpLocCode, a.npCtrId, a.vCtrRefNo, a.npApplTypeId, a.npRegProcId FROM regProcessing a "
+            "WHERE a.vCtrRefNo = ? AND a.cpLocCode = ? AND a.npApplTypeId <> 13 AND NOT EXISTS (SELECT 1 "
+            "FROM regAppStatuses s WHERE s.npStatusCode = 45 AND s.vDocRefNo = a.vCtrRefNo) "
+            "ORDER BY a.npRegProcId, a.npCtrId, a.cpLocCode"),
+        grid(QStringLiteral(
+                 "SELECT t.vAppName, cl.vClassDesc, y.vTypeDesc, st.vTypeDesc, c.vCatDesc, t.nCategoryId, "
+                 "t.nTypeId FROM regProcessing t LEFT JOIN regContrClass cl ON cl.npClassId = "
+                 "t.nClassApplied LEFT JOIN regContrTypes y ON y.npTypeId = t.nTypeId LEFT JOIN "
+                 "regContrTypes st ON st.npTypeId = t.nSubTypeId LEFT JOIN regContrCat c ON "
+                 "c.npcategoryId = t.nCategoryId"),
+             npCtrId, QStringLiteral("vCtrRefNo"), QStringLiteral("npApplTypeId"),
+             QStringLiteral("t.npRegProcId")),
+        grid(QStringLiteral("SELECT t.* FROM regfUDtls t"), npCtrId, QStringLiteral("vpRefNo"),
+             QStringLiteral("nfkApplID"), QStringLiteral("t.cpLocCode")),
+        grid(QStringLiteral("SELECT t.* FROM regTFUregBank t"), npCtrId, vfkRefNo,
+             QStringLiteral("npApplTypeID"), QStringLiteral("t.npBankID")),
+        grid(QStringLiteral(
+                 "SELECT t.*, q.vProf_Qualify_Name, c.CountryName FROM regTFURegShareholders t LEFT JOIN "
+                 "regProfessional_Qualif q ON q.npProf_Qualify_Code = t.nfkQualifId LEFT JOIN Country c "
+                 "ON c.CountryCode = t.nfkCountryId"),
+             npCtrId, vfkRefNo, QStringLiteral("nApplTypeID"), QStringLiteral("t.npSno")),
+        grid(QStringLiteral(
+                 "SELECT t.*, r.Region_Name FROM regFUBusLocDtls t LEFT JOIN Region r ON r.Region_Code = "
+                 "t.nLocId"),
+             npCtrId, QStringLiteral("vRefNo"), QStringLiteral("nfkApplID"), QStringLiteral("t.npSno")),
+        grid(QStringLiteral("SELECT t.* FROM regFUFinStatus t"), npCtrId, vfkRefNo,
+             QStringLiteral("nfkApplId"), QStringLiteral("t.npSno")),
+        grid(QStringLiteral("SELECT t.* FROM regFUFAssets t"), npCtrId, vfkRefNo, QStringLiteral("nfkApplID"),
+             QStringLiteral("t.npSno")),
+        grid(
+            QStringLiteral("SELECT t.*, d.vCritDetlDesc FROM regFUOffNService t LEFT JOIN regCritGrpDtl d ON "
+                           "d.npCritDtlID = t.nCritGrpDtlID"),
+            npCtrId, vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.nCritGrpDtlID")),
+        grid(QStringLiteral(
+                 "SELECT t.*, c.CountryName, q.vProf_Qualify_Name, d.vCritDetlDesc FROM regFUStaff t LEFT "
+                 "JOIN Country c ON c.CountryCode = t.nCountryId LEFT JOIN regProfessional_Qualif q ON "
+                 "q.npProf_Qualify_Code = t.nQualifId LEFT JOIN regCritGrpDtl d ON d.npCritDtlID = "
+                 "t.nfkPosition"),
+             npCtrId, vfkRefNo, QStringLiteral("nfkApplID"), QStringLiteral("t.npSno")),
+        grid(QStringLiteral("SELECT t.*, d.vCritDetlDesc FROM regFUEquip t LEFT JOIN regCritGrpDtl d ON "
+                            "d.npCritDtlID = t.nCritGrpDtlID"),
+             QStringLiteral("npctrid"), vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.npSNo"),
+             QStringLiteral("AND COALESCE(d.nfkCritGrpId, 0) <> 37 ")),
+        grid(QStringLiteral("SELECT t.*, d.vCritDetlDesc FROM regFUEquip t LEFT JOIN regCritGrpDtl d ON "
+                            "d.npCritDtlID = t.nCritGrpDtlID"),
+             QStringLiteral("npctrid"), vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.npSNo"),
+             QStringLiteral("AND d.nfkCritGrpId = 37 ")),
+        grid(QStringLiteral(
+                 "SELECT t.*, b.vClassDesc FROM regFUReferees t LEFT JOIN regContrClass b ON b.npClassId = "
+                 "t.nfkClassID"),
+             QStringLiteral("npCtrID"), vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.npSno")),
+        grid(QStringLiteral("SELECT t.* FROM regFUSemDtls t"), npCtrId, vfkRefNo, QStringLiteral("nfkApplId"),
+             QStringLiteral("t.npSno")),
+        grid(QStringLiteral(
+                 "SELECT t.*, b.CountryName, cc.vClassDesc AS sClientClass, kc.vClassDesc AS sConsClass "
+                 "FROM regFUFirmexp t LEFT JOIN Country b ON b.CountryCode = t.nLocId LEFT JOIN "
+                 "regContrClass cc ON cc.npClassId = t.nfkClientClassRec LEFT JOIN regContrClass kc ON "
+                 "kc.npClassId = t.nfkConsClassRec"),
+             npCtrId, QStringLiteral("vpRefNo"), QStringLiteral("nfkApplId"), QStringLiteral("t.npProjSno"))};
+}
+
+// The newest `count` upgrading files at HQ that the window's search finds: reference and
+// contractor of each.
+QList<std::pair<QString, qint64>> applicantFiles(int count)
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    check(cnVEK().exec(
+              q,
+              QStringLiteral("SELECT a.vCtrRefNo, a.npCtrId FROM regProcessing a WHERE a.cpLocCode = 'HQ' "
+                             "AND a.npApplTypeId = 12 AND a.npRegProcId = (SELECT MIN(b.npRegProcId) FROM "
+                             "regProcessing b WHERE b.cpLocCode = 'HQ' AND b.vCtrRefNo = a.vCtrRefNo AND "
+                             "b.npApplTypeId <> 13) AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE "
+                             "s.npStatusCode = 45 AND s.vDocRefNo = a.vCtrRefNo) ORDER BY a.npCtrId DESC, "
+                             "a.npRegProcId LIMIT ?"),
+              {count}, &e),
+          QStringLiteral("upgrading files"), e);
+    QList<std::pair<QString, qint64>> out;
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toLongLong()});
+    if (out.isEmpty())
+        die(QStringLiteral("no upgrading file to load"));
+    return out;
+}
+
+// Loads a file through the window's search; false when the search did not find it.
+bool loadApplicantFile(frmFstRegUpgrdApplicantDetails& window, const QString& ref)
+{
+    window.txtRefNo->setText(ref);
+    window.cmdSearch_Click();
+    return window.blnFound();
+}
+
+// Reads a file with the raw statements; the number of rows read.
+qint64 readApplicantFile(const QString& ref, qint64 ctr)
+{
+    const QVariantList key{QStringLiteral("HQ"), ctr, ref, 12};
+    qint64 rows = 0;
+    for (const QString& sql : applicantFileStatements())
+        rows += readAll(cnVEK(), sql, sql.count(QLatin1Char('?')) == 2 ? QVariantList{ref, key.at(0)} : key);
+    return rows;
+}
+
+// One complete application file, as the applicant-details window's search loads it into an open
+// window (the header, the profile and every grid), against the same statements read raw.
+void benchApplicantFile(const Target& target, int runs)
+{
+    Line load{QStringLiteral("applicant file, load"), {}, {}, {}};
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
+    const auto [ref, ctr] = applicantFiles(1).constFirst();
+    qint64 rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        frmFstRegUpgrdApplicantDetails window;
+        QElapsedTimer t;
+        t.start();
+        if (!loadApplicantFile(window, ref))
+            die(QStringLiteral("the file %1 was not found").arg(ref));
+        load.program << seconds(t);
+        t.restart();
+        rows = readApplicantFile(ref, ctr);
+        load.raw << seconds(t);
+    }
+    load.extra = QStringLiteral("%1, %2 rows").arg(ref).arg(rows);
+    printLine(load);
+    cnVEK().close();
+}
+
+// Child: loads the newest `count` upgrading files through the window, one after another (against
+// the same statements in the database's own client, timed from outside).
+int childApplicantFiles(const DataSource& source, int count)
+{
+    VEKDatEnv::instance().setDataSource(source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
+    int loaded = 0;
+    frmFstRegUpgrdApplicantDetails window;
+    for (const auto& [ref, ctr] : applicantFiles(count))
+        loaded += loadApplicantFile(window, ref) ? 1 : 0;
+    std::printf("%d files\n", loaded);
+    return 0;
+}
+
+// A value as a literal of the statements printed for a database's own client.
+QString literal(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+               QLatin1Char('\'');
+    return v.toString();
+}
+
+// Child: prints the raw statements of those files with their values in place, for sqlite3 or psql.
+int childApplicantFilesSql(const DataSource& source, int count)
+{
+    VEKDatEnv::instance().setDataSource(source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    for (const auto& [ref, ctr] : applicantFiles(count)) {
+        const QVariantList key{QStringLiteral("HQ"), ctr, ref, 12};
+        for (const QString& sql : applicantFileStatements()) {
+            const QVariantList values = sql.count(QLatin1Char('?')) == 2 ? QVariantList{ref, key.at(0)} : key;
+            QString text = sql;
+            for (const QVariant& v : values)
+                text.replace(text.indexOf(QLatin1Char('?')), 1, literal(v));
+            std::printf("%s;\n", qPrintable(text));
+        }
+    }
+    return 0;
+}
+
 // The applicant-details window's list of open applications (to every row shown) and the
 // technical-director notice of a shareholder, against their statements read raw.
 void benchApplicant(const Target& target, int runs)
@@ -967,19 +1155,22 @@ int main(int argc, char* argv[])
                                   QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption only(
         QStringLiteral("only"),
-        QStringLiteral(
-            "Measurements to run: "
-            "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,biodatalist,queries."),
+        QStringLiteral("Measurements to run: "
+                       "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,"
+                       "applicantfile,biodatalist,"
+                       "queries."),
         QStringLiteral("names"),
-        QStringLiteral(
-            "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,biodatalist,queries"));
+        QStringLiteral("picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,"
+                       "applicantfile,biodatalist,queries"));
     const QCommandLineOption child(QStringLiteral("child"), QStringLiteral("(internal)"),
                                    QStringLiteral("what"));
     const QCommandLineOption childSource(QStringLiteral("source"), QStringLiteral("(internal)"),
                                          QStringLiteral("source"));
     const QCommandLineOption childPdf(QStringLiteral("pdf"), QStringLiteral("(internal)"),
                                       QStringLiteral("path"));
-    parser.addOptions({sqlite, postgres, applications, runs, only, child, childSource, childPdf});
+    const QCommandLineOption childFiles(QStringLiteral("files"), QStringLiteral("(internal)"),
+                                        QStringLiteral("n"), QStringLiteral("100"));
+    parser.addOptions({sqlite, postgres, applications, runs, only, child, childSource, childPdf, childFiles});
     parser.process(app);
 
     if (parser.isSet(child)) {
@@ -994,6 +1185,10 @@ int main(int argc, char* argv[])
             return childReportRaw(*source);
         if (what == QLatin1String("startup"))
             return childStartup(*source);
+        if (what == QLatin1String("applicantfiles"))
+            return childApplicantFiles(*source, parser.value(childFiles).toInt());
+        if (what == QLatin1String("applicantfilessql"))
+            return childApplicantFilesSql(*source, parser.value(childFiles).toInt());
         die(QStringLiteral("unknown child %1").arg(what));
     }
 
@@ -1030,6 +1225,8 @@ int main(int argc, char* argv[])
             benchPickList(target, r);
         if (wanted.contains(QLatin1String("applicant")))
             benchApplicant(target, r);
+        if (wanted.contains(QLatin1String("applicantfile")))
+            benchApplicantFile(target, r);
         if (wanted.contains(QLatin1String("report")))
             benchReport(target, work.path(), r);
         if (wanted.contains(QLatin1String("recordset")))
