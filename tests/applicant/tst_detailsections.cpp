@@ -388,18 +388,25 @@ void TestDetailSections::inspectionColumnsSurviveResaves()
         QVERIFY(office.write(0, QStringLiteral("nSize"), QString::number(20 + round)));
         QVERIFY(staff.write(0, QStringLiteral("vStaffName"), QStringLiteral("Ann %1").arg(round)));
         QVERIFY(gear.write(0, QStringLiteral("vRemarks"), QStringLiteral("new %1").arg(round)));
+        // The inspection records its findings while the clerk edits: the clerk's save keeps them.
+        sql(QStringLiteral("UPDATE regFUOffNService SET nActualSize = 9 + ?, vEqpcond = ?"),
+            {round, QStringLiteral("Good %1").arg(round)});
+        sql(QStringLiteral("UPDATE regFUStaff SET vEmpProof = ?, nConfQlfId = 1"),
+            {QStringLiteral("Payslip %1").arg(round)});
+        sql(QStringLiteral("UPDATE regFUEquip SET nActualQty = 3 + ?, cSeen = 'N'"), {round});
         for (Section* s : {&office, &staff, &gear}) {
             DbError e;
             QVERIFY2(s->save(&e), qPrintable(e.message()));
         }
     }
     QCOMPARE(sql(QStringLiteral("SELECT nSize FROM regFUOffNService")).toDouble(), 21.0);
-    QCOMPARE(sql(QStringLiteral("SELECT nActualSize FROM regFUOffNService")).toDouble(), 9.0);
+    QCOMPARE(sql(QStringLiteral("SELECT nActualSize FROM regFUOffNService")).toDouble(), 10.0);
     QCOMPARE(sql(QStringLiteral("SELECT nActualRooms FROM regFUOffNService")).toDouble(), 3.0);
-    QCOMPARE(sql(QStringLiteral("SELECT vEqpcond FROM regFUOffNService")).toString(), QStringLiteral("Good"));
+    QCOMPARE(sql(QStringLiteral("SELECT vEqpcond FROM regFUOffNService")).toString(),
+             QStringLiteral("Good 1"));
     QCOMPARE(sql(QStringLiteral("SELECT vStaffName FROM regFUStaff")).toString(), QStringLiteral("Ann 1"));
     QCOMPARE(sql(QStringLiteral("SELECT vEmpProof || vWPNo FROM regFUStaff")).toString(),
-             QStringLiteral("PayslipW-1"));
+             QStringLiteral("Payslip 1W-1"));
     QCOMPARE(number(QStringLiteral("SELECT nConfQlfId FROM regFUStaff")), 1);
     QCOMPARE(number(QStringLiteral("SELECT npSno FROM regFUStaff")), 7);
     // The safety gear keeps its hidden values, its date of manufacture and the inspection's.
@@ -407,9 +414,9 @@ void TestDetailSections::inspectionColumnsSurviveResaves()
     QCOMPARE(sql(QStringLiteral("SELECT vEqpType || vEqpModel || vEqpregNo || cOwned || cSeen || vEqpCond "
                                 "FROM regFUEquip"))
                  .toString(),
-             QStringLiteral("MsaX2REGNYFair"));
+             QStringLiteral("MsaX2REGNNFair"));
     QCOMPARE(toDate(sql(QStringLiteral("SELECT dEqpm_date FROM regFUEquip"))), QDate(2011, 4, 5));
-    QCOMPARE(sql(QStringLiteral("SELECT nActualQty FROM regFUEquip")).toDouble(), 3.0);
+    QCOMPARE(sql(QStringLiteral("SELECT nActualQty FROM regFUEquip")).toDouble(), 4.0);
     QCOMPARE(number(QStringLiteral("SELECT npSNo FROM regFUEquip")), 8);
 }
 
