@@ -1,6 +1,7 @@
 #include "frmFstRegUpgrdApplicantDetails.h"
 
 #include "ApplicantRules.h"
+#include "ApplicationFinder.h"
 #include "frmMultiAppl.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FormFrame.h"
@@ -10,8 +11,6 @@
 #include "shell/ReportControl.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
-#include "shell/clsLOV.h"
-#include "shell/frmLOV.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -92,33 +91,24 @@ frmFstRegUpgrdApplicantDetails::frmFstRegUpgrdApplicantDetails(QWidget* parent)
 
 frmFstRegUpgrdApplicantDetails::~frmFstRegUpgrdApplicantDetails() = default;
 
+const AppDetailKey& frmFstRegUpgrdApplicantDetails::key() const
+{
+    return m_finder->key();
+}
+
+bool frmFstRegUpgrdApplicantDetails::blnFound() const
+{
+    return m_finder->found();
+}
+
 void frmFstRegUpgrdApplicantDetails::buildHeader(QVBoxLayout* body)
 {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Reference No. :"), this));
-    txtRefNo = box(QStringLiteral("txtRefNo"),
-                   QStringLiteral("Enter The Application ID or search for it using the search button"), this);
-    row->addWidget(txtRefNo);
-    cmdList = new QPushButton(QStringLiteral("..."), this);
-    cmdList->setObjectName(QStringLiteral("cmdList"));
-    cmdList->setToolTip(QStringLiteral("Click to Select the Reference No."));
-    cmdSearch = new QPushButton(QStringLiteral("Search"), this);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdSearch->setToolTip(QStringLiteral("Click to Search"));
-    for (QPushButton* b : {cmdList, cmdSearch})
-        b->setAutoDefault(false);
-    row->addWidget(cmdList);
-    row->addWidget(cmdSearch);
-    row->addSpacing(16);
-    auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), this);
-    row->addWidget(firmLabel);
-    txtFirmName = box(QStringLiteral("txtFirmName"), QStringLiteral("Name of the Firm"), this);
-    firmLabel->setBuddy(txtFirmName);
-    txtFirmName->setReadOnly(true);
-    row->addWidget(txtFirmName, 1);
-    body->addLayout(row);
-    connect(cmdList, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::ListOpenApplications);
-    connect(cmdSearch, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdSearch_Click);
+    m_finder = new ApplicationFinder(this, {applicanttext::kTitle, applicanttext::kNoData,
+                                            applicanttext::kListCaption, applicanttext::kDiscard});
+    m_finder->addHeaderRow(body);
+    m_finder->setList({ApplicantDetailsStore::openApplicationsQuery(), {}, 1500});
+    m_finder->setHooks([this] { return search(); }, [this] { return m_guard->isEntering() && isDirty(); });
+    m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }
 
 void frmFstRegUpgrdApplicantDetails::buildTabs(QVBoxLayout* body)
@@ -134,14 +124,8 @@ void frmFstRegUpgrdApplicantDetails::buildTabs(QVBoxLayout* body)
     body->addWidget(SSTabEvalInspAppDetails, 1);
 
     gridMenu = new GridMenu(this);
-    const auto mode = [this] { return m_guard->mode(); };
-    const auto key = [this] { return m_key; };
-    for (DetailGridSection* s : sections()) {
-        s->model()->setModeSource(mode);
-        s->setKeySource(key);
-        s->model()->setErrorReporter([](const DbError& e) { ShowDbError(e); });
-        gridMenu->attach(s->view(), s->view()->objectName());
-    }
+    m_finder->wireSections(
+        sections(), [this] { return m_guard->mode(); }, gridMenu);
 }
 
 QWidget* frmFstRegUpgrdApplicantDetails::buildProfileTab()
@@ -352,17 +336,12 @@ void frmFstRegUpgrdApplicantDetails::buildCommandBar(FormFrame& frame)
     FormFrame::BarLook look;
     look.panelName = QStringLiteral("Picture2");
     const QString letter = QStringLiteral("Click to generate the Letter");
+    QList<Command> commands{{QStringLiteral("cmdMultiReg"), QStringLiteral("Multiple Appl./ Reg."), letter}};
+    commands << recordCommands()
+             << Command{QStringLiteral("cmdRefFrm"), QStringLiteral("C&ons./Client Rec."), letter}
+             << Command{QStringLiteral("cmdRefereePrint"), QStringLiteral("&Print Referee Form"), letter};
     frame.addCommandBar(
-        {{QStringLiteral("cmdMultiReg"), QStringLiteral("Multiple Appl./ Reg."), letter},
-         {QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
-         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
-         {QStringLiteral("cmdDelete"), formtext::kDelete,
-          QStringLiteral("Click to DELETE the current record")},
-         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
-         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")},
-         {QStringLiteral("cmdRefFrm"), QStringLiteral("C&ons./Client Rec."), letter},
-         {QStringLiteral("cmdRefereePrint"), QStringLiteral("&Print Referee Form"), letter}},
-        look,
+        commands, look,
         {&cmdMultiReg, &cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel, &cmdRefFrm, &cmdRefereePrint});
     Picture2 = frame.commandPanel();
     connect(cmdNew, &QPushButton::clicked, this, &frmFstRegUpgrdApplicantDetails::cmdNew_Click);
@@ -378,19 +357,11 @@ void frmFstRegUpgrdApplicantDetails::buildCommandBar(FormFrame& frame)
 
 void frmFstRegUpgrdApplicantDetails::buildGuard()
 {
-    m_guard = new EditGuard(this);
-    m_guard->setButtons({cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel});
-    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("11100"));
-    m_guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
-    m_guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
-    m_guard->setSaveButton(cmdSave);
-    m_guard->exempt(cmdCancel);
-    m_guard->setCloseRefusal(editguardtext::kCloseRefused, applicanttext::kTitle);
-    m_guard->setCallbacks({[this] { return isDirty(); },
-                           [this] { return ValidateAppProfile() && checkGridRows(); },
-                           [this] { return saveAll(); },
-                           {}});
-    m_guard->setMode(EditMode::Viewing);
+    m_guard = makeRecordGuard(this, {cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel}, applicanttext::kTitle,
+                              {[this] { return isDirty(); },
+                               [this] { return ValidateAppProfile() && checkGridRows(); },
+                               [this] { return saveAll(); },
+                               {}});
     connect(m_guard, &EditGuard::modeChanged, this, [this] { applyState(); });
 }
 
@@ -412,16 +383,14 @@ bool frmFstRegUpgrdApplicantDetails::search()
     }
     if (!header) {
         MsgBox(applicanttext::kNotFound, vb::OKOnly | vb::Critical, applicanttext::kTitle);
-        m_found = false;
         // The box names the application the tabs show.
-        txtRefNo->setText(m_key.refNo);
+        m_finder->refused();
         return false;
     }
-    m_key = header->key;
-    txtRefNo->setText(m_key.refNo);
+    m_finder->bind(header->key);
     showHeader(*header);
     LoadAppProfile();
-    m_found = true;
+    m_finder->setFound(true);
     SSTabEvalInspAppDetails->setEnabled(true);
     applyState();
     return true;
@@ -429,9 +398,7 @@ bool frmFstRegUpgrdApplicantDetails::search()
 
 void frmFstRegUpgrdApplicantDetails::cmdSearch_Click()
 {
-    if (m_guard->isEntering() && !m_guard->confirmDiscard(applicanttext::kDiscard, applicanttext::kTitle))
-        return;
-    search();
+    m_finder->searchClicked();
 }
 
 void frmFstRegUpgrdApplicantDetails::showHeader(const ApplicationHeader& h)
@@ -454,33 +421,7 @@ void frmFstRegUpgrdApplicantDetails::clearHeader()
 
 void frmFstRegUpgrdApplicantDetails::ListOpenApplications()
 {
-    txtRefNo->setFocus();
-    {
-        WaitCursor wait;
-        DbError e;
-        const QString sql = ApplicantDetailsStore::openApplicationsQuery();
-        const bool rows = LOVHasRows(cnVEK(), sql, {}, &e);
-        if (e) {
-            ShowDbError(e);
-            return;
-        }
-        if (!rows) {
-            refuse(applicanttext::kNoData);
-            return;
-        }
-        SetupLOV(sql, applicanttext::kListCaption, QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500,
-                 3000, 2, 1);
-    }
-    const QString before = txtRefNo->text();
-    const std::optional<QString> picked = ShowLOV(this, txtRefNo);
-    if (txtRefNo->text().trimmed().isEmpty())
-        return;
-    if (picked && m_guard->isEntering() && isDirty() &&
-        MsgBox(applicanttext::kDiscard, vb::YesNo | vb::Question, applicanttext::kTitle) != vb::Yes) {
-        txtRefNo->setText(before);
-        return;
-    }
-    search();
+    m_finder->pickAndSearch();
 }
 
 // ---- loading --------------------------------------------------------------------------------
@@ -489,7 +430,7 @@ void frmFstRegUpgrdApplicantDetails::LoadAppProfile()
 {
     loadSections({bankers, shareholders, places});
     DbError e;
-    const std::optional<FirmProfile> profile = m_store.loadProfile(m_key, &e);
+    const std::optional<FirmProfile> profile = m_store.loadProfile(key(), &e);
     if (e)
         ShowDbError(e);
     showProfile(profile);
@@ -504,7 +445,7 @@ void frmFstRegUpgrdApplicantDetails::loadSections(const QList<DetailGridSection*
 {
     for (DetailGridSection* s : list) {
         DbError e;
-        if (!s->load(m_key, &e))
+        if (!s->load(key(), &e))
             ShowDbError(e);
         s->model()->endEntry();
     }
@@ -558,7 +499,7 @@ void frmFstRegUpgrdApplicantDetails::showProfile(const std::optional<FirmProfile
     txtStockPrice->setText(loaded ? applicantrules::showAmount(double(p.stockSecurity)) : QString());
     if (!loaded)
         txtTotShare->clear();
-    const bool upgrading = m_key.applTypeId == appltype::kUpgrading || m_key.applTypeId == appltype::kReview;
+    const bool upgrading = key().applTypeId == appltype::kUpgrading || key().applTypeId == appltype::kReview;
     dcbClass->setBoundValue(upgrading ? p.upgradeClass : QVariant());
     setDateOf(DTPRegYr, upgrading && p.yearOfReg > 0 ? QDate(p.yearOfReg, 1, 1) : QDate());
     txtLicenceno->setText(upgrading ? p.busLicNo : QString());
@@ -588,7 +529,7 @@ FirmProfile frmFstRegUpgrdApplicantDetails::stampProfile() const
     p.paidUpCapital = wholeAmount(txtPaidCapital->text());
     p.cashInBank = wholeAmount(txtBankCash->text());
     p.stockSecurity = wholeAmount(txtStockPrice->text());
-    const bool upgrading = m_key.applTypeId == appltype::kUpgrading || m_key.applTypeId == appltype::kReview;
+    const bool upgrading = key().applTypeId == appltype::kUpgrading || key().applTypeId == appltype::kReview;
     if (upgrading) {
         p.upgradeClass = dcbClass->boundValue();
         p.yearOfReg = dateOf(DTPRegYr).isValid() ? dateOf(DTPRegYr).year() : 0;
@@ -625,9 +566,9 @@ bool frmFstRegUpgrdApplicantDetails::ValidateAppProfile()
             focus->setFocus();
         return false;
     };
-    if (!m_key.isValid() || !m_found)
+    if (!key().isValid() || !m_finder->found())
         return fail(applicanttext::kEditNotFound, -1, nullptr);
-    if (m_key.applTypeId == appltype::kUpgrading || m_key.applTypeId == appltype::kReview) {
+    if (key().applTypeId == appltype::kUpgrading || key().applTypeId == appltype::kReview) {
         if (dcbClass->currentText().trimmed().isEmpty() || dcbClass->boundValue().isNull())
             return fail(applicanttext::kClass, 0, dcbClass);
         if (!dateOf(DTPRegYr).isValid())
@@ -685,9 +626,9 @@ bool frmFstRegUpgrdApplicantDetails::isDirty() const
 
 void frmFstRegUpgrdApplicantDetails::applyState()
 {
-    const bool entering = m_guard->isEntering() && m_found;
+    const bool entering = m_guard->isEntering() && m_finder->found();
     framHOAdd->setEnabled(entering);
-    framUpGradAppDet->setEnabled(entering && m_key.applTypeId != appltype::kFirstRegistration);
+    framUpGradAppDet->setEnabled(entering && key().applTypeId != appltype::kFirstRegistration);
     for (QLineEdit* e : {txtCertInc, txtTotShare, txtRegCapital, txtPaidCapital, txtBankCash, txtStockPrice})
         e->setReadOnly(!entering);
     cmbRegStatus->setEnabled(entering);
@@ -698,9 +639,7 @@ void frmFstRegUpgrdApplicantDetails::cmdNew_Click()
 {
     if (!m_guard->begin(EditMode::Adding))
         return;
-    m_key = AppDetailKey();
-    m_found = false;
-    txtRefNo->clear();
+    m_finder->clear();
     clearHeader();
     m_shown = FirmProfile();
     LoadAppProfile();
@@ -723,7 +662,6 @@ void frmFstRegUpgrdApplicantDetails::cmdEdit_Click()
         return;
     }
     // Editing begins only when the search finds the application.
-    const AppDetailKey before = m_key;
     m_guard->setModeOnly(EditMode::Editing);
     if (!search()) {
         m_guard->setMode(EditMode::Viewing);
@@ -732,18 +670,15 @@ void frmFstRegUpgrdApplicantDetails::cmdEdit_Click()
     m_guard->setMode(EditMode::Editing);
     for (DetailGridSection* s : sections())
         s->model()->enterEditing();
-    Q_UNUSED(before);
 }
 
 void frmFstRegUpgrdApplicantDetails::cmdCancel_Click()
 {
     m_guard->cancel();
-    if (m_key.isValid()) {
-        txtRefNo->setText(m_key.refNo);
-        search();
-    } else {
+    if (!key().isValid())
         LoadAppProfile();
-    }
+    else
+        m_finder->searchBound();
     SSTabEvalInspAppDetails->setEnabled(true);
     for (DetailGridSection* s : sections())
         s->model()->endEntry();
@@ -796,7 +731,7 @@ bool frmFstRegUpgrdApplicantDetails::saveAll()
     SaveEquipmentGrids(&grids);
     SaveRefereeGrids(&grids);
     DbError e;
-    if (!m_store.save(m_key, stampProfile(), grids, DetailStamp{gstrUserId, GetServerDate()}, &e)) {
+    if (!m_store.save(key(), stampProfile(), grids, DetailStamp{gstrUserId, GetServerDate()}, &e)) {
         ShowDbError(e);
         return false;
     }
@@ -810,9 +745,9 @@ bool frmFstRegUpgrdApplicantDetails::saveAll()
 void frmFstRegUpgrdApplicantDetails::cmdDelete_Click()
 {
     // The bound application is the one deleted; the box names it while the user is asked.
-    txtRefNo->setText(m_key.refNo);
+    m_finder->showBound();
     DbError e;
-    const bool exists = m_key.isValid() && m_store.loadProfile(m_key, &e).has_value();
+    const bool exists = key().isValid() && m_store.loadProfile(key(), &e).has_value();
     if (e) {
         ShowDbError(e);
         return;
@@ -826,7 +761,7 @@ void frmFstRegUpgrdApplicantDetails::cmdDelete_Click()
     bool deleted = false;
     {
         WaitCursor wait;
-        deleted = m_store.deleteFile(m_key, nullptr, &e);
+        deleted = m_store.deleteFile(key(), nullptr, &e);
     }
     if (!deleted) {
         if (e.kind == DbErrorKind::ForeignKey) {
@@ -875,7 +810,7 @@ void frmFstRegUpgrdApplicantDetails::cmdRefFrm_Click()
         return;
     }
     // A first registration has no projects to recommend on.
-    if (m_key.applTypeId == appltype::kFirstRegistration)
+    if (key().applTypeId == appltype::kFirstRegistration)
         return;
     printForms(applicanttext::kRecommendationForms, true);
 }
@@ -887,7 +822,7 @@ void frmFstRegUpgrdApplicantDetails::printForms(const QStringList& forms, bool p
         report.ResetReport();
         report.ReportConnect = cnVEK().dataSource().toString();
         report.ReportFile = reportTemplatePath(form);
-        report.ApplySelection(applicantrules::refSelection(m_key.refNo));
+        report.ApplySelection(applicantrules::refSelection(key().refNo));
         if (preview)
             report.ReportDestination = crptVekReg::Window;
         report.ReportWindowState = 2;

@@ -19,6 +19,8 @@ class QTabWidget;
 
 namespace vek {
 
+class ApplicationFinder;
+
 namespace applicanttext {
 inline const QString kCaption = QStringLiteral("First Registration / Upgrading Applicant Details");
 inline const QString kTitle = detailgridtext::kCheckTitle;
@@ -109,11 +111,11 @@ public:
     QPushButton *cmdMultiReg = nullptr, *cmdNew = nullptr, *cmdEdit = nullptr, *cmdDelete = nullptr,
                 *cmdSave = nullptr, *cmdCancel = nullptr, *cmdRefFrm = nullptr, *cmdRefereePrint = nullptr;
 
-    int intApplTypeId() const { return int(m_key.applTypeId); }
+    int intApplTypeId() const { return int(key().applTypeId); }
     bool blnAdding() const { return m_guard->mode() == EditMode::Adding; }
     bool blnEditing() const { return m_guard->mode() == EditMode::Editing; }
-    bool blnFound() const { return m_found; }
-    const AppDetailKey& boundKey() const { return m_key; }
+    bool blnFound() const;
+    const AppDetailKey& boundKey() const { return key(); }
     EditGuard* guard() const { return m_guard; }
 
 public slots:
@@ -132,6 +134,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The bound application.
+    const AppDetailKey& key() const;
     void buildHeader(QVBoxLayout* body);
     void buildTabs(QVBoxLayout* body);
     QWidget* buildProfileTab();
@@ -186,9 +190,8 @@ private:
 
     ApplicantDetailsStore m_store;
     EditGuard* m_guard = nullptr;
-    AppDetailKey m_key;
+    ApplicationFinder* m_finder = nullptr;
     QVariant m_mainType; // the bound application's contractor main type
-    bool m_found = false;
     FirmProfile m_shown;
     std::unique_ptr<Recordset> m_regions, m_classes;
 };

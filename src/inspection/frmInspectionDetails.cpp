@@ -1,6 +1,7 @@
 #include "frmInspectionDetails.h"
 
 #include "BoardPaper.h"
+#include "applicant/ApplicationFinder.h"
 #include "intake/frmCheckListAfterInsp.h"
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/FormFrame.h"
@@ -10,8 +11,6 @@
 #include "shell/GridPickers.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
-#include "shell/clsLOV.h"
-#include "shell/frmLOV.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -135,34 +134,30 @@ frmInspectionDetails::frmInspectionDetails(QWidget* parent)
 
 frmInspectionDetails::~frmInspectionDetails() = default;
 
+const AppDetailKey& frmInspectionDetails::key() const
+{
+    return m_finder->key();
+}
+
+bool frmInspectionDetails::blnRefFound() const
+{
+    return m_finder->found();
+}
+
 // ---- layout ----------------------------------------------------------------------------------
 
 void frmInspectionDetails::buildHeader(QVBoxLayout* body)
 {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Reference No.:"), this));
-    txtRefNo = box(QStringLiteral("txtRefNo"), QStringLiteral("Enter the Reference No."), this);
-    row->addWidget(txtRefNo);
-    cmdList = new QPushButton(QStringLiteral("..."), this);
-    cmdList->setObjectName(QStringLiteral("cmdList"));
-    cmdList->setToolTip(QStringLiteral("Click to Select the Reference No."));
-    cmdSearch = new QPushButton(QStringLiteral("Search"), this);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdSearch->setToolTip(QStringLiteral("Click to Search"));
-    for (QPushButton* b : {cmdList, cmdSearch}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    row->addSpacing(16);
-    auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), this);
-    row->addWidget(firmLabel);
-    txtFirmName = box(QStringLiteral("txtFirmName"), QString(), this);
-    txtFirmName->setReadOnly(true);
-    firmLabel->setBuddy(txtFirmName);
-    row->addWidget(txtFirmName, 1);
-    body->addLayout(row);
-    connect(cmdList, &QPushButton::clicked, this, &frmInspectionDetails::ListOpenApplications);
-    connect(cmdSearch, &QPushButton::clicked, this, &frmInspectionDetails::cmdSearch_Click);
+    m_finder = new ApplicationFinder(this, {inspectiontext::kTitle, inspectiontext::kNoData,
+                                            inspectiontext::kListCaption, inspectiontext::kDiscard});
+    FinderLook look;
+    look.refLabel = QStringLiteral("Reference No.:");
+    look.refTip = QStringLiteral("Enter the Reference No.");
+    look.firmTip.clear();
+    m_finder->addHeaderRow(body, look);
+    m_finder->setList({InspectionStore::openApplicationsQuery(), {}, 2000});
+    m_finder->setHooks([this] { return search(); }, [this] { return m_guard->isEntering() && isDirty(); });
+    m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }
 
 QWidget* frmInspectionDetails::buildMainTab()
@@ -325,17 +320,14 @@ void frmInspectionDetails::buildCommandBar(FormFrame& frame)
 {
     FormFrame::BarLook look;
     look.panelName = QStringLiteral("Picture2");
+    QList<Command> commands = recordCommands(QStringLiteral("Click to DELETE current record"));
+    commands << Command{QStringLiteral("cmdGenerate"), QStringLiteral("&Board   Paper"),
+                        QStringLiteral("Click to Generate the Board Paper")}
+             << Command{QStringLiteral("cmdCheckListEntry"), QStringLiteral("Check&List Entry"),
+                        QStringLiteral("Click to Generate the Checklist Entry")};
     frame.addCommandBar(
-        {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
-         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
-         {QStringLiteral("cmdDelete"), formtext::kDelete, QStringLiteral("Click to DELETE current record")},
-         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
-         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")},
-         {QStringLiteral("cmdGenerate"), QStringLiteral("&Board   Paper"),
-          QStringLiteral("Click to Generate the Board Paper")},
-         {QStringLiteral("cmdCheckListEntry"), QStringLiteral("Check&List Entry"),
-          QStringLiteral("Click to Generate the Checklist Entry")}},
-        look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel, &cmdGenerate, &cmdCheckListEntry});
+        commands, look,
+        {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel, &cmdGenerate, &cmdCheckListEntry});
     Picture2 = frame.commandPanel();
     connect(cmdNew, &QPushButton::clicked, this, &frmInspectionDetails::cmdNew_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &frmInspectionDetails::cmdEdit_Click);
@@ -348,23 +340,15 @@ void frmInspectionDetails::buildCommandBar(FormFrame& frame)
 
 void frmInspectionDetails::buildGuard()
 {
-    m_guard = new EditGuard(this);
-    m_guard->setButtons({cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel});
-    m_guard->setButtonStates(EditMode::Viewing, QStringLiteral("11100"));
-    m_guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
-    m_guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
-    m_guard->setSaveButton(cmdSave);
-    m_guard->exempt(cmdCancel);
-    m_guard->setCloseRefusal(editguardtext::kCloseRefused, inspectiontext::kTitle);
+    m_guard = makeRecordGuard(this, {cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel}, inspectiontext::kTitle,
+                              {[this] { return isDirty(); },
+                               [this] {
+                                   return ValidateInspectionHeader() && ValidateWorkshopLocation() &&
+                                          CheckProjectInspection() && checkGridRows();
+                               },
+                               [this] { return saveAll(); },
+                               {}});
     m_guard->setKeyPreview(EditGuard::EnterKey::Down, true);
-    m_guard->setCallbacks({[this] { return isDirty(); },
-                           [this] {
-                               return ValidateInspectionHeader() && ValidateWorkshopLocation() &&
-                                      CheckProjectInspection() && checkGridRows();
-                           },
-                           [this] { return saveAll(); },
-                           {}});
-    m_guard->setMode(EditMode::Viewing);
     connect(m_guard, &EditGuard::modeChanged, this, [this] { applyState(); });
 }
 
@@ -373,7 +357,6 @@ void frmInspectionDetails::buildGuard()
 void frmInspectionDetails::configureGrids()
 {
     const auto mode = [this] { return m_guard->mode(); };
-    const auto key = [this] { return m_app.key; };
     const auto report = [](const DbError& e) { ShowDbError(e); };
     const auto typeId = [this] { return m_app.contractorTypeId; };
     gridMenu = new GridMenu(this);
@@ -462,7 +445,7 @@ void frmInspectionDetails::configureGrids()
         const InspectionGrid grid = g;
         lockDeclaredCells(s->model());
         s->setExtraQuery(InspectionStore::gridQuery(grid));
-        s->setKeySource(key);
+        s->setKeySource(m_finder->keySource());
         s->model()->setModeSource(mode);
         s->model()->setErrorReporter(report);
         s->model()->setCellRule(cellRule(grid));
@@ -473,7 +456,7 @@ void frmInspectionDetails::configureGrids()
             policy.buttonOutsideEntry = Refusal{};
         s->model()->setPolicy(policy);
         s->model()->setDeleter([this, grid](int, const QVariant& rowKey, DbError* e) {
-            return m_store.deleteRow(grid, m_app.key, rowKey, e);
+            return m_store.deleteRow(grid, key(), rowKey, e);
         });
         gridMenu->attach(s->view(), s->view()->objectName());
     }
@@ -492,14 +475,14 @@ void frmInspectionDetails::configureGrids()
     lockDeclaredCells(projectModel);
     projectModel->setDeleteKind(GridModel::DeleteKind::AtOnce);
     projectModel->setDeleter([this](int, const QVariant& serial, DbError* e) {
-        return m_store.deleteRow(InspectionGrid::Projects, m_app.key, serial, e);
+        return m_store.deleteRow(InspectionGrid::Projects, key(), serial, e);
     });
     projectModel->setModeSource(mode);
     projectModel->setErrorReporter(report);
     projectModel->setCellRule(cellRule(InspectionGrid::Projects));
     EditableDetailGrid::Policy projectPolicy;
     projectPolicy.menuRefusal = [this]() -> std::optional<Refusal> {
-        if (isProjectType(m_app.key.applTypeId))
+        if (isProjectType(key().applTypeId))
             return std::nullopt;
         return Refusal{inspectiontext::kProjectsOnlyUpgrading, inspectiontext::kTitle};
     };
@@ -507,14 +490,14 @@ void frmInspectionDetails::configureGrids()
     projectModel->setPicker(QStringLiteral("vProjName"),
                             listPicker(InspectionStore::projectListQuery(), QStringLiteral("Project"),
                                        QStringLiteral("Name"), 2500, [this] {
-                                           const AppDetailKey& k = m_app.key;
+                                           const AppDetailKey& k = key();
                                            return QVariantList{k.locCode, k.ctrId, k.refNo, k.applTypeId};
                                        }));
     projectModel->setPicker(QStringLiteral("CountryName"),
                             listPicker(InspectionStore::countryListQuery(), QStringLiteral("Country"),
                                        QStringLiteral("Name"), 2500));
     gridMenu->attach(dgdFirmExp, dgdFirmExp->objectName(),
-                     [this] { return m_app.key.applTypeId == appltype::kUpgrading; });
+                     [this] { return key().applTypeId == appltype::kUpgrading; });
 }
 
 void frmInspectionDetails::enterGrids(bool entering)
@@ -533,50 +516,19 @@ void frmInspectionDetails::enterGrids(bool entering)
 
 bool frmInspectionDetails::hasProjects() const
 {
-    return isProjectType(m_app.key.applTypeId) && m_projects->recordCount() > 0;
+    return isProjectType(key().applTypeId) && m_projects->recordCount() > 0;
 }
 
 // ---- the search and the loads ----------------------------------------------------------------
 
 void frmInspectionDetails::ListOpenApplications()
 {
-    txtRefNo->setFocus();
-    {
-        WaitCursor wait;
-        DbError e;
-        const QString sql = InspectionStore::openApplicationsQuery();
-        const bool rows = LOVHasRows(cnVEK(), sql, {}, &e);
-        if (e) {
-            ShowDbError(e);
-            return;
-        }
-        if (!rows) {
-            MsgBox(inspectiontext::kNoData, vb::OKOnly | vb::Critical, inspectiontext::kTitle);
-            return;
-        }
-        SetupLOV(sql, inspectiontext::kListCaption, QStringLiteral("Ref.No."), QStringLiteral("Name"), 2000,
-                 3000, 2, 1);
-    }
-    const QString before = txtRefNo->text();
-    const std::optional<QString> picked = ShowLOV(this, txtRefNo);
-    if (txtRefNo->text().trimmed().isEmpty())
-        return;
-    if (picked && m_guard->isEntering() && isDirty() &&
-        MsgBox(inspectiontext::kDiscard, vb::YesNo | vb::Question, inspectiontext::kTitle) != vb::Yes) {
-        txtRefNo->setText(before);
-        return;
-    }
-    search();
+    m_finder->pickAndSearch();
 }
 
 void frmInspectionDetails::cmdSearch_Click()
 {
-    if (m_guard->isEntering() && isDirty() &&
-        MsgBox(inspectiontext::kDiscard, vb::YesNo | vb::Question, inspectiontext::kTitle) != vb::Yes) {
-        txtRefNo->setText(m_app.key.refNo);
-        return;
-    }
-    search();
+    m_finder->searchClicked();
 }
 
 bool frmInspectionDetails::search()
@@ -585,7 +537,7 @@ bool frmInspectionDetails::search()
     const std::optional<InspectionSearch> found = m_store.search(txtRefNo->text(), gstrLocCode, &e);
     if (e || !found) {
         ShowDbError(e);
-        txtRefNo->setText(m_app.key.refNo);
+        m_finder->showBound();
         return false;
     }
     if (found->outcome != InspectionSearch::Outcome::Found) {
@@ -597,21 +549,20 @@ bool frmInspectionDetails::search()
                    vb::OKOnly | vb::Critical, inspectiontext::kTitle);
         else
             MsgBox(inspectiontext::kTechDirNotMet, vb::OKOnly | vb::Critical, inspectiontext::kTitle);
-        m_refFound = false;
         // The box names the application the tabs show.
-        txtRefNo->setText(m_app.key.refNo);
+        m_finder->refused();
         txtRefNo->setFocus();
         return false;
     }
     m_app = found->application;
-    txtRefNo->setText(m_app.key.refNo);
+    m_finder->bind(m_app.key);
     txtFirmName->setText(m_app.firmName);
     txtClassApplied->setText(m_app.classApplied);
     txtCntrctType->setText(m_app.type);
     txtSubType->setText(m_app.subType);
     txtCntrctCat->setText(m_app.category);
     loadAll();
-    m_refFound = true;
+    m_finder->setFound(true);
     enterGrids(m_guard->isEntering());
     applyState();
     return true;
@@ -623,7 +574,7 @@ void frmInspectionDetails::loadAll()
     LoadOfficeInspection();
     DbError e;
     for (DetailGridSection* s : {staff, equipment, safetyGear}) {
-        if (!s->load(m_app.key, &e))
+        if (!s->load(key(), &e))
             ShowDbError(e);
     }
     LoadProjectInspection();
@@ -633,7 +584,7 @@ void frmInspectionDetails::LoadInspectionHeader()
 {
     DbError e;
     const std::optional<InspectionHeader> header =
-        m_app.key.isValid() ? m_store.loadHeader(m_app.key, &e) : std::nullopt;
+        key().isValid() ? m_store.loadHeader(key(), &e) : std::nullopt;
     if (e)
         ShowDbError(e);
     showHeader(header);
@@ -642,10 +593,10 @@ void frmInspectionDetails::LoadInspectionHeader()
 void frmInspectionDetails::LoadOfficeInspection()
 {
     DbError e;
-    if (!office->load(m_app.key, &e))
+    if (!office->load(key(), &e))
         ShowDbError(e);
     const std::optional<WorkshopLocation> workshop =
-        m_app.key.isValid() ? m_store.loadWorkshop(m_app.key, &e) : std::nullopt;
+        key().isValid() ? m_store.loadWorkshop(key(), &e) : std::nullopt;
     if (e)
         ShowDbError(e);
     showWorkshop(workshop);
@@ -655,10 +606,10 @@ void frmInspectionDetails::LoadProjectInspection()
 {
     QString sql;
     QVariantList values;
-    AppDetailKey key = m_app.key;
-    if (!isProjectType(key.applTypeId))
-        key = AppDetailKey();
-    InspectionStore::projectQuery(key, &sql, &values);
+    AppDetailKey shown = key();
+    if (!isProjectType(shown.applTypeId))
+        shown = AppDetailKey();
+    InspectionStore::projectQuery(shown, &sql, &values);
     DbError e;
     if (!m_projects->open(sql, values, Recordset::Lock::BatchOptimistic, &e))
         ShowDbError(e);
@@ -783,7 +734,7 @@ bool frmInspectionDetails::ValidateWorkshopLocation()
 
 bool frmInspectionDetails::CheckProjectInspection()
 {
-    if (!isProjectType(m_app.key.applTypeId))
+    if (!isProjectType(key().applTypeId))
         return true;
     dgdFirmExp->commitEdit();
     for (int row = 0; row < m_projects->recordCount(); ++row) {
@@ -878,10 +829,7 @@ void frmInspectionDetails::cmdCancel_Click()
         s->recordset()->cancelBatch();
     m_projects->cancelBatch();
     m_guard->cancel();
-    if (m_app.key.isValid()) {
-        txtRefNo->setText(m_app.key.refNo);
-        search();
-    }
+    m_finder->searchBound();
     enterGrids(false);
     applyState();
 }
@@ -897,7 +845,7 @@ void frmInspectionDetails::cmdSave_Click()
 
 bool frmInspectionDetails::saveAll()
 {
-    if (!m_app.key.isValid())
+    if (!key().isValid())
         return refuse(inspectiontext::kNotFound, -1, txtRefNo);
     InspectionChanges c;
     c.header = stampHeader();
@@ -909,7 +857,7 @@ bool frmInspectionDetails::saveAll()
     c.projects = projectChanges();
     DbError e;
     WaitCursor wait;
-    if (!m_store.save(m_app.key, c, DetailStamp{gstrUserId, GetServerDate()}, &e)) {
+    if (!m_store.save(key(), c, DetailStamp{gstrUserId, GetServerDate()}, &e)) {
         ShowDbError(e);
         return false;
     }
@@ -953,12 +901,12 @@ void frmInspectionDetails::EndInspectionSave()
 
 void frmInspectionDetails::cmdDelete_Click()
 {
-    if (!m_app.key.isValid()) {
+    if (!key().isValid()) {
         txtRefNo->setFocus();
         return;
     }
     DbError e;
-    const bool exists = m_store.hasInspection(m_app.key, &e);
+    const bool exists = m_store.hasInspection(key(), &e);
     if (e) {
         ShowDbError(e);
         return;
@@ -969,7 +917,7 @@ void frmInspectionDetails::cmdDelete_Click()
     }
     if (MsgBox(inspectiontext::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return;
-    if (!m_store.deleteInspection(m_app.key, &e)) {
+    if (!m_store.deleteInspection(key(), &e)) {
         if (e.kind == DbErrorKind::ForeignKey)
             MsgBox(inspectiontext::kRelated, vb::OKOnly | vb::Critical);
         else
@@ -991,12 +939,12 @@ void frmInspectionDetails::cmdGenerate_Click()
         MsgBox(inspectiontext::kSaveBeforeLetter, vb::OKOnly | vb::Critical, inspectiontext::kTitle);
         return;
     }
-    if (!m_app.key.isValid()) {
+    if (!key().isValid()) {
         txtRefNo->setFocus();
         return;
     }
     if (const BoardPaperHandler& handler = boardPaperHandler())
-        handler(BoardPaperRequest{m_app.key, m_app.classApplied, m_app.type, m_app.subType, m_app.category,
+        handler(BoardPaperRequest{key(), m_app.classApplied, m_app.type, m_app.subType, m_app.category,
                                   stampHeader().inspDate, this});
 }
 

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace vek {
 
+class ApplicationFinder;
 class crptVekReg;
 
 // The inspection of one first-registration, upgrading or review application: the header found by
@@ -67,13 +68,13 @@ public:
                 *cmdCancel = nullptr, *cmdGenerate = nullptr, *cmdCheckListEntry = nullptr;
     crptVekReg* crptVekRegControl = nullptr;
 
-    int intApplTypeId() const { return int(m_app.key.applTypeId); }
+    int intApplTypeId() const { return int(key().applTypeId); }
     bool blnAdding() const { return m_guard->mode() == EditMode::Adding; }
     bool blnEditing() const { return m_guard->mode() == EditMode::Editing; }
-    bool blnRefFound() const { return m_refFound; }
+    bool blnRefFound() const;
     // The grid last right-clicked ("dgdEqp"); empty before the first.
     QString strActiveGrid() const { return gridMenu->activeGrid(); }
-    const AppDetailKey& boundKey() const { return m_app.key; }
+    const AppDetailKey& boundKey() const { return key(); }
     EditGuard* guard() const { return m_guard; }
     Recordset* projectRows() const { return m_projects.get(); }
 
@@ -92,6 +93,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The bound application.
+    const AppDetailKey& key() const;
     void buildHeader(QVBoxLayout* body);
     QWidget* buildMainTab();
     QWidget* buildOfficeTab();
@@ -127,8 +130,8 @@ private:
 
     InspectionStore m_store;
     EditGuard* m_guard = nullptr;
-    InspectedApplication m_app;
-    bool m_refFound = false;
+    ApplicationFinder* m_finder = nullptr;
+    InspectedApplication m_app; // the last application found; its key is the finder's
     InspectionHeader m_shownHeader;
     WorkshopLocation m_shownWorkshop;
     std::unique_ptr<Recordset> m_regions, m_projects;

@@ -1,14 +1,12 @@
 #include "frmTempRegApplicantDetails.h"
 
+#include "applicant/ApplicationFinder.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
-#include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
-#include "shell/clsLOV.h"
-#include "shell/frmLOV.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,33 +103,24 @@ frmTempRegApplicantDetails::frmTempRegApplicantDetails(QWidget* parent)
 
 frmTempRegApplicantDetails::~frmTempRegApplicantDetails() = default;
 
+bool frmTempRegApplicantDetails::blnSearched() const
+{
+    return m_finder->found();
+}
+
+const AppDetailKey& frmTempRegApplicantDetails::boundKey() const
+{
+    return m_finder->key();
+}
+
 void frmTempRegApplicantDetails::buildHeader(QVBoxLayout* body)
 {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Reference No. :"), this));
-    txtRefNo = box(QStringLiteral("txtRefNo"),
-                   QStringLiteral("Enter The Application ID or search for it using the search button"), this);
-    row->addWidget(txtRefNo);
-    cmdList = new QPushButton(QStringLiteral("..."), this);
-    cmdList->setObjectName(QStringLiteral("cmdList"));
-    cmdList->setToolTip(QStringLiteral("Click to Select the Reference No."));
-    cmdSearch = new QPushButton(QStringLiteral("Search"), this);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdSearch->setToolTip(QStringLiteral("Click to Search"));
-    for (QPushButton* b : {cmdList, cmdSearch}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    row->addSpacing(16);
-    auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), this);
-    row->addWidget(firmLabel);
-    txtFirmName = box(QStringLiteral("txtFirmName"), QStringLiteral("Name of the Firm"), this);
-    txtFirmName->setReadOnly(true);
-    firmLabel->setBuddy(txtFirmName);
-    row->addWidget(txtFirmName, 1);
-    body->addLayout(row);
-    connect(cmdList, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdList_Click);
-    connect(cmdSearch, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdSearch_Click);
+    m_finder = new ApplicationFinder(
+        this, {tempregtext::kTitle, tempregtext::kNoData, tempregtext::kListCaption, tempregtext::kDiscard});
+    m_finder->addHeaderRow(body);
+    m_finder->setList({TempRegStore::pickListQuery(), [] { return QVariantList{gstrLocCode}; }, 2000});
+    m_finder->setHooks([this] { return search(); }, [this] { return isEntering() && isDirty(); });
+    m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }
 
 void frmTempRegApplicantDetails::buildTabs(QVBoxLayout* body)
@@ -300,30 +289,21 @@ void frmTempRegApplicantDetails::buildSections(QWidget* tab)
     names.del = QStringLiteral("mnuGridDel");
     names.delCaption = QStringLiteral("&Delete");
     gridMenu = new GridMenu(this, names);
-    for (DetailGridSection* s : sections()) {
-        s->model()->setModeSource([this] {
+    m_finder->wireSections(
+        sections(),
+        [this] {
             if (!isEntering())
                 return EditMode::Viewing;
             return m_mode == Mode::New ? EditMode::Adding : EditMode::Editing;
-        });
-        s->setKeySource([this] { return m_key; });
-        s->model()->setErrorReporter([](const DbError& e) { ShowDbError(e); });
-        gridMenu->attach(s->view(), s->view()->objectName());
-    }
+        },
+        gridMenu);
 }
 
 void frmTempRegApplicantDetails::buildCommandBar(FormFrame& frame)
 {
     FormFrame::BarLook look;
     look.panelName = QStringLiteral("Picture2");
-    frame.addCommandBar(
-        {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
-         {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
-         {QStringLiteral("cmdDelete"), formtext::kDelete,
-          QStringLiteral("Click to DELETE the current record")},
-         {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
-         {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")}},
-        look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel});
+    frame.addCommandBar(recordCommands(), look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel});
     Picture2 = frame.commandPanel();
     connect(cmdNew, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdNew_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdEdit_Click);
@@ -343,30 +323,23 @@ bool frmTempRegApplicantDetails::search()
     }
     if (!header) {
         refuse(tempregtext::kNotForeign);
-        m_searched = false;
         // The box names the application the tabs show.
-        txtRefNo->setText(m_key.refNo);
+        m_finder->refused();
         txtRefNo->setFocus();
         applyState();
         return false;
     }
-    m_key = header->key;
-    txtRefNo->setText(m_key.refNo);
+    m_finder->bind(header->key);
     showHeader(*header);
     LoadTempProfile();
-    m_searched = true;
+    m_finder->setFound(true);
     applyState();
     return true;
 }
 
 void frmTempRegApplicantDetails::cmdSearch_Click()
 {
-    if (isEntering() && isDirty() &&
-        MsgBox(tempregtext::kDiscard, vb::YesNo | vb::Question, tempregtext::kTitle) != vb::Yes) {
-        txtRefNo->setText(m_key.refNo);
-        return;
-    }
-    search();
+    m_finder->searchClicked();
 }
 
 void frmTempRegApplicantDetails::showHeader(const ApplicationHeader& h)
@@ -385,33 +358,7 @@ void frmTempRegApplicantDetails::clearHeader()
 
 void frmTempRegApplicantDetails::cmdList_Click()
 {
-    txtRefNo->setFocus();
-    const QVariantList location{gstrLocCode};
-    {
-        WaitCursor wait;
-        DbError e;
-        const bool rows = LOVHasRows(cnVEK(), TempRegStore::pickListQuery(), location, &e);
-        if (e) {
-            ShowDbError(e);
-            return;
-        }
-        if (!rows) {
-            refuse(tempregtext::kNoData);
-            return;
-        }
-        SetupLOV(TempRegStore::pickListQuery(), tempregtext::kListCaption, QStringLiteral("Ref.No."),
-                 QStringLiteral("Name"), 2000, 3000, 2, 1, location);
-    }
-    const QString before = txtRefNo->text();
-    const std::optional<QString> picked = ShowLOV(this, txtRefNo);
-    if (txtRefNo->text().trimmed().isEmpty())
-        return;
-    if (picked && isEntering() && isDirty() &&
-        MsgBox(tempregtext::kDiscard, vb::YesNo | vb::Question, tempregtext::kTitle) != vb::Yes) {
-        txtRefNo->setText(before);
-        return;
-    }
-    search();
+    m_finder->pickAndSearch();
 }
 
 // ---- loading ---------------------------------------------------------------------------------
@@ -420,11 +367,11 @@ void frmTempRegApplicantDetails::LoadTempProfile()
 {
     DbError e;
     for (DetailGridSection* s : sections()) {
-        if (!s->load(m_key, &e))
+        if (!s->load(m_finder->key(), &e))
             ShowDbError(e);
         s->model()->endEntry();
     }
-    const std::optional<TempProfile> profile = m_store.loadProfile(m_key, &e);
+    const std::optional<TempProfile> profile = m_store.loadProfile(m_finder->key(), &e);
     if (e)
         ShowDbError(e);
     showProfile(profile);
@@ -530,7 +477,7 @@ bool frmTempRegApplicantDetails::ValidateTempProfile()
         return fail(tempregtext::kCertInc, txtCertNo_BusnsReg);
     if (dcbCntryInc->boundValue().isNull())
         return fail(tempregtext::kCountryInc, dcbCntryInc);
-    if (!m_key.isValid())
+    if (!m_finder->key().isValid())
         return fail(tempregtext::kRefNotFound, nullptr);
     for (QLineEdit* e : {txtTownHO, txtHOTel, txtHOFax, txtHOTelex, txtHOEmail, txtHOWebsite, txtTownLO,
                          txtPostalAddrLO, txtCertComplNo})
@@ -586,7 +533,7 @@ void frmTempRegApplicantDetails::applyState()
     cmdDelete->setEnabled(viewing);
     cmdSave->setEnabled(!viewing);
     cmdCancel->setEnabled(!viewing);
-    SSTabEvalInspAppDetails->setEnabled(viewing || m_searched);
+    SSTabEvalInspAppDetails->setEnabled(viewing || m_finder->found());
     framHOAdd->setEnabled(entering);
     framLOAdd->setEnabled(entering);
     for (QLineEdit* e : {txtReprnName, txtCertNo_BusnsReg, txtCertComplNo})
@@ -598,9 +545,7 @@ void frmTempRegApplicantDetails::applyState()
 void frmTempRegApplicantDetails::cmdNew_Click()
 {
     m_mode = Mode::New;
-    m_searched = false;
-    m_key = AppDetailKey();
-    txtRefNo->clear();
+    m_finder->clear();
     clearHeader();
     LoadTempProfile();
     applyState();
@@ -630,13 +575,11 @@ void frmTempRegApplicantDetails::cmdEdit_Click()
 void frmTempRegApplicantDetails::cmdCancel_Click()
 {
     m_mode = Mode::Viewing;
-    if (m_key.isValid()) {
-        txtRefNo->setText(m_key.refNo);
-        search();
-    } else {
+    if (!m_finder->key().isValid())
         LoadTempProfile();
-    }
-    m_searched = false;
+    else
+        m_finder->searchBound();
+    m_finder->setFound(false);
     for (DetailGridSection* s : sections())
         s->model()->endEntry();
     applyState();
@@ -644,7 +587,7 @@ void frmTempRegApplicantDetails::cmdCancel_Click()
 
 void frmTempRegApplicantDetails::cmdSave_Click()
 {
-    if (!m_searched) {
+    if (!m_finder->found()) {
         refuse(tempregtext::kSearchFirst);
         return;
     }
@@ -656,8 +599,7 @@ void frmTempRegApplicantDetails::cmdSave_Click()
     if (!saveFile())
         return;
     m_mode = Mode::Viewing;
-    txtRefNo->setText(m_key.refNo);
-    search();
+    m_finder->searchBound();
     for (DetailGridSection* s : sections())
         s->model()->endEntry();
     applyState();
@@ -668,7 +610,7 @@ bool frmTempRegApplicantDetails::saveFile()
 {
     TempSaveRefusal why = TempSaveRefusal::None;
     DbError e;
-    if (m_store.save(m_key, stampProfile(), sectionChanges(sections()),
+    if (m_store.save(m_finder->key(), stampProfile(), sectionChanges(sections()),
                      DetailStamp{gstrUserId, GetServerDate()}, &why, &e))
         return true;
     if (why == TempSaveRefusal::ApplicationGone)

@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace vek {
 
+class ApplicationFinder;
+
 namespace tempregtext {
 inline const QString kCaption = QStringLiteral("Temporary Registration Applicant Details");
 inline const QString kTitle = detailgridtext::kCheckTitle;
@@ -90,8 +92,8 @@ public:
 
     bool blnNew() const { return m_mode == Mode::New; }
     bool blnEdit() const { return m_mode == Mode::Edit; }
-    bool blnSearched() const { return m_searched; }
-    const AppDetailKey& boundKey() const { return m_key; }
+    bool blnSearched() const;
+    const AppDetailKey& boundKey() const;
 
 public slots:
     void cmdList_Click();
@@ -131,15 +133,14 @@ private:
     bool ValidateTempProfile();
     bool saveFile();
     bool isDirty() const;
-    bool isEntering() const { return m_mode != Mode::Viewing && m_searched; }
+    bool isEntering() const { return m_mode != Mode::Viewing && blnSearched(); }
     void applyState();
     void checkIncorporationNumber();
     QList<DetailGridSection*> sections() const { return {bankers, shareholders}; }
 
     TempRegStore m_store;
     Mode m_mode = Mode::Viewing;
-    bool m_searched = false;
-    AppDetailKey m_key;
+    ApplicationFinder* m_finder = nullptr;
     TempProfile m_shown;
     std::unique_ptr<Recordset> m_countries, m_regions;
 };

@@ -9,3 +9,5 @@ vek_add_test(tst_detailsections LABEL applicant SOURCES applicant/tst_detailsect
     applicant/ApplicantFixture.h DEPENDS vek_applicant)
 vek_add_test(tst_applicantfile LABEL applicant SOURCES applicant/tst_applicantfile.cpp
     applicant/ApplicantFixture.h DEPENDS vek_applicant)
+vek_add_test(tst_applicationfinder LABEL applicant SOURCES applicant/tst_applicationfinder.cpp
+    DEPENDS vek_applicant)

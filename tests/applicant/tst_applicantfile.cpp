@@ -2,10 +2,10 @@
 // row of the bound key in one transaction and its refusals, the contractor's applications of every
 // location, and the referee and recommendation forms with their refusals, read back from the PDF.
 
+#include "AppWindowDriver.h"
 #include "ApplicantFixture.h"
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
-#include "WindowDriver.h"
 
 #include "applicant/ApplicantRules.h"
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
@@ -30,20 +30,9 @@ namespace {
 
 const QString kWindow = QStringLiteral("frmFstRegUpgrdApplicantDetails");
 
-struct Window : test::WindowDriver
+struct Window : test::AppWindowDriver<frmFstRegUpgrdApplicantDetails>
 {
-    std::unique_ptr<frmFstRegUpgrdApplicantDetails> w;
-    Window()
-    {
-        w = test::openRegistered<frmFstRegUpgrdApplicantDetails>(kWindow);
-        setWindow(w.get());
-    }
-    frmFstRegUpgrdApplicantDetails* f() const { return w.get(); }
-    void search(const QString& ref)
-    {
-        f()->txtRefNo->setText(ref);
-        click("cmdSearch");
-    }
+    Window() : AppWindowDriver(kWindow, nullptr) {}
 };
 
 // Biodata of the first shareholder (or staff member) of `key`: a row that points at it.

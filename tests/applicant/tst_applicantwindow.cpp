@@ -2,9 +2,9 @@
 // application type, the search and the bound application, the profile's checks, the grids' rules,
 // regions of one name, a refused save, the row menu, and a user's road from the main window.
 
+#include "AppWindowDriver.h"
 #include "ApplicantFixture.h"
 #include "TestSupport.h"
-#include "WindowDriver.h"
 
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "platform/db/SqlValues.h"
@@ -32,32 +32,10 @@ namespace {
 
 const QString kWindow = QStringLiteral("frmFstRegUpgrdApplicantDetails");
 
-struct Window : test::WindowDriver
+struct Window : test::AppWindowDriver<frmFstRegUpgrdApplicantDetails>
 {
-    std::unique_ptr<frmFstRegUpgrdApplicantDetails> w;
-    explicit Window(frmFstRegUpgrdApplicantDetails* existing = nullptr)
-    {
-        if (existing)
-            setWindow(existing);
-        else {
-            w = test::openRegistered<frmFstRegUpgrdApplicantDetails>(kWindow);
-            setWindow(w.get());
-        }
-    }
-    frmFstRegUpgrdApplicantDetails* f() const
-    {
-        return static_cast<frmFstRegUpgrdApplicantDetails*>(window());
-    }
-    void search(const QString& ref)
-    {
-        f()->txtRefNo->setText(ref);
-        click("cmdSearch");
-    }
-    void edit(const QString& ref)
-    {
-        f()->txtRefNo->setText(ref);
-        click("cmdEdit");
-    }
+    explicit Window(frmFstRegUpgrdApplicantDetails* existing = nullptr) : AppWindowDriver(kWindow, existing)
+    {}
     // A profile that passes every check.
     void fillProfile()
     {
@@ -71,12 +49,6 @@ struct Window : test::WindowDriver
         f()->txtLicenceno->setText(QStringLiteral("L-1"));
         f()->txtIssuePlace->setText(QStringLiteral("Nairobi"));
     }
-    // Types a value into a grid's cell as the user does.
-    bool type(DetailGridSection* s, int row, const char* field, const QVariant& value)
-    {
-        return s->model()->setData(s->model()->index(row, s->model()->columnOfField(QLatin1String(field))),
-                                   value);
-    }
     // Adds a row to a grid through the row menu and fills it as typing and choices do.
     bool addRow(DetailGridSection* s, const RowValues& values)
     {
@@ -87,18 +59,6 @@ struct Window : test::WindowDriver
             if (!s->model()->writeValue(row, field, value))
                 return false;
         return true;
-    }
-    // Picks a row of the list a button cell opens.
-    bool pick(DetailGridSection* s, int row, const char* field, int listRow)
-    {
-        test::Dialogs dialogs;
-        dialogs.then([listRow](QDialog* d) -> int {
-            auto* lov = static_cast<frmLOV*>(d);
-            lov->ListOfValues1->msfLOV->setRow(listRow);
-            d->close();
-            return d->result();
-        });
-        return s->model()->pressButton(row, QLatin1String(field), f());
     }
     // The state of the window: buttons NEDSC, tabs, the two frames, a box locked, the status combo,
     // the banker grid locked and with a new-row line.
@@ -286,6 +246,7 @@ void TestApplicantWindow::aRefusedSearchKeepsTheBoundApplication()
     QCOMPARE(boxes.texts(), QStringList{t::kDiscard});
     QCOMPARE(w.f()->txthoAddrL1->text(), QStringLiteral("typed"));
     QCOMPARE(w.f()->boundKey().ctrId, 101);
+    QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("R-12"));
 
     // Closing with Save enabled is refused.
     boxes.clear();

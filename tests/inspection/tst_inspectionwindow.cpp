@@ -3,9 +3,9 @@
 // menu, Save (checked first, one transaction, a refused save keeps everything), Delete, Board Paper,
 // CheckList Entry and closing, and a user's road from the main window.
 
+#include "AppWindowDriver.h"
 #include "InspectionFixture.h"
 #include "TestSupport.h"
-#include "WindowDriver.h"
 
 #include "inspection/BoardPaper.h"
 #include "inspection/frmInspectionDetails.h"
@@ -34,29 +34,9 @@ namespace {
 
 const QString kWindow = QStringLiteral("frmInspectionDetails");
 
-struct Window : test::WindowDriver
+struct Window : test::AppWindowDriver<frmInspectionDetails>
 {
-    std::unique_ptr<frmInspectionDetails> w;
-    explicit Window(frmInspectionDetails* existing = nullptr)
-    {
-        if (existing)
-            setWindow(existing);
-        else {
-            w = test::openRegistered<frmInspectionDetails>(kWindow);
-            setWindow(w.get());
-        }
-    }
-    frmInspectionDetails* f() const { return static_cast<frmInspectionDetails*>(window()); }
-    void search(const QString& ref)
-    {
-        f()->txtRefNo->setText(ref);
-        click("cmdSearch");
-    }
-    void edit(const QString& ref)
-    {
-        f()->txtRefNo->setText(ref);
-        click("cmdEdit");
-    }
+    explicit Window(frmInspectionDetails* existing = nullptr) : AppWindowDriver(kWindow, existing) {}
     // A header and workshop that pass every check.
     void fillTabs()
     {
@@ -76,11 +56,6 @@ struct Window : test::WindowDriver
         f()->txtLocAddrL2->setText(QStringLiteral("RIVER ROAD"));
         f()->txtLocProofOwn->setText(QStringLiteral("LEASE"));
         f()->txtOtherInfo->setPlainText(QStringLiteral("NONE"));
-    }
-    // Types a value into a grid's cell as the user does.
-    static bool type(EditableDetailGrid* m, int row, const char* field, const QVariant& value)
-    {
-        return m->setData(m->index(row, m->columnOfField(QLatin1String(field))), value);
     }
     // Fills every inspection cell of the declared rows of REF/11.
     void inspectRows()
@@ -104,17 +79,6 @@ struct Window : test::WindowDriver
         type(e, 0, "cWorkGrd", "W");
         type(f()->safetyGear->model(), 0, "nActualQty", "10");
         type(f()->safetyGear->model(), 0, "nEqpActage", "1");
-    }
-    // Picks a row of the list a button cell opens.
-    bool pick(EditableDetailGrid* m, int row, const char* field, int listRow)
-    {
-        test::Dialogs dialogs;
-        dialogs.then([listRow](QDialog* d) -> int {
-            static_cast<frmLOV*>(d)->ListOfValues1->msfLOV->setRow(listRow);
-            d->close();
-            return d->result();
-        });
-        return m->pressButton(row, QLatin1String(field), f());
     }
     void menu(QWidget* grid, bool add)
     {

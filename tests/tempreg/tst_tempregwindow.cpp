@@ -3,9 +3,9 @@
 // one name in two countries, the grids' rules, a refused save, the row menu, and a user's road
 // from the main window.
 
+#include "AppWindowDriver.h"
 #include "TempRegFixture.h"
 #include "TestSupport.h"
-#include "WindowDriver.h"
 
 #include "shell/MDIVekReg.h"
 #include "shell/frmLOV.h"
@@ -30,29 +30,9 @@ namespace {
 
 const QString kWindow = QStringLiteral("frmTempRegApplicantDetails");
 
-struct Window : test::WindowDriver
+struct Window : test::AppWindowDriver<frmTempRegApplicantDetails>
 {
-    std::unique_ptr<frmTempRegApplicantDetails> w;
-    explicit Window(frmTempRegApplicantDetails* existing = nullptr)
-    {
-        if (existing)
-            setWindow(existing);
-        else {
-            w = test::openRegistered<frmTempRegApplicantDetails>(kWindow);
-            setWindow(w.get());
-        }
-    }
-    frmTempRegApplicantDetails* f() const { return static_cast<frmTempRegApplicantDetails*>(window()); }
-    void search(const QString& ref)
-    {
-        f()->txtRefNo->setText(ref);
-        click("cmdSearch");
-    }
-    void edit(const QString& ref)
-    {
-        f()->txtRefNo->setText(ref);
-        click("cmdEdit");
-    }
+    explicit Window(frmTempRegApplicantDetails* existing = nullptr) : AppWindowDriver(kWindow, existing) {}
     // A profile that passes every check: head office in Testland's South, contact region North
     // of Testland, incorporated in Otherland.
     void fillProfile()
@@ -65,11 +45,6 @@ struct Window : test::WindowDriver
         f()->dcbRegionLO->setBoundValue(901);
         f()->txtCertNo_BusnsReg->setText(QStringLiteral("INC-1"));
         f()->dcbCntryInc->setBoundValue(902);
-    }
-    bool type(DetailGridSection* s, int row, const char* field, const QVariant& value)
-    {
-        return s->model()->setData(s->model()->index(row, s->model()->columnOfField(QLatin1String(field))),
-                                   value);
     }
     QString cell(DetailGridSection* s, int row, const char* field) const
     {
@@ -85,17 +60,6 @@ struct Window : test::WindowDriver
         f()->gridMenu->activate(s->view());
         s->view()->setCurrentIndex(s->model()->index(row, 4));
         f()->gridMenu->mnuDel->trigger();
-    }
-    // Picks a row of the list a button cell opens.
-    bool pick(DetailGridSection* s, int row, const char* field, int listRow)
-    {
-        test::Dialogs dialogs;
-        dialogs.then([listRow](QDialog* d) -> int {
-            static_cast<frmLOV*>(d)->ListOfValues1->msfLOV->setRow(listRow);
-            d->close();
-            return d->result();
-        });
-        return s->model()->pressButton(row, QLatin1String(field), f());
     }
     // A new shareholder whose every cell passes.
     void addShareholderRow(const QString& first, const QString& techDir = QStringLiteral("N"))

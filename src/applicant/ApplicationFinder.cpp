@@ -1,0 +1,185 @@
+#include "ApplicationFinder.h"
+
+#include "DetailSections.h"
+#include "platform/ui/DetailGridView.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitCursor.h"
+#include "shell/ComMod.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/clsLOV.h"
+#include "shell/frmLOV.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vek {
+
+ApplicationFinder::ApplicationFinder(QWidget* window, FinderTexts texts)
+    : QObject(window), m_window(window), m_texts(std::move(texts))
+{}
+
+QHBoxLayout* ApplicationFinder::addHeaderRow(QVBoxLayout* body, const FinderLook& look)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(look.refLabel, m_window));
+    txtRefNo = new QLineEdit(m_window);
+    txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
+    txtRefNo->setToolTip(look.refTip);
+    row->addWidget(txtRefNo);
+    cmdList = new QPushButton(QStringLiteral("..."), m_window);
+    cmdList->setObjectName(QStringLiteral("cmdList"));
+    cmdList->setToolTip(QStringLiteral("Click to Select the Reference No."));
+    cmdSearch = new QPushButton(QStringLiteral("Search"), m_window);
+    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch->setToolTip(QStringLiteral("Click to Search"));
+    for (QPushButton* b : {cmdList, cmdSearch}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    row->addSpacing(16);
+    auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), m_window);
+    row->addWidget(firmLabel);
+    txtFirmName = new QLineEdit(m_window);
+    txtFirmName->setObjectName(QStringLiteral("txtFirmName"));
+    txtFirmName->setToolTip(look.firmTip);
+    txtFirmName->setReadOnly(true);
+    firmLabel->setBuddy(txtFirmName);
+    row->addWidget(txtFirmName, 1);
+    body->addLayout(row);
+    connect(cmdList, &QPushButton::clicked, this, &ApplicationFinder::pickAndSearch);
+    connect(cmdSearch, &QPushButton::clicked, this, &ApplicationFinder::searchClicked);
+    return row;
+}
+
+void ApplicationFinder::handControls(QLineEdit** refNo, QPushButton** list, QPushButton** search,
+                                     QLineEdit** firmName) const
+{
+    *refNo = txtRefNo;
+    *list = cmdList;
+    *search = cmdSearch;
+    *firmName = txtFirmName;
+}
+
+void ApplicationFinder::bind(const AppDetailKey& key)
+{
+    m_key = key;
+    txtRefNo->setText(m_key.refNo);
+}
+
+void ApplicationFinder::refused()
+{
+    m_found = false;
+    showBound();
+}
+
+void ApplicationFinder::showBound()
+{
+    txtRefNo->setText(m_key.refNo);
+}
+
+void ApplicationFinder::clear()
+{
+    m_key = AppDetailKey();
+    m_found = false;
+    txtRefNo->clear();
+    txtFirmName->clear();
+}
+
+bool ApplicationFinder::searchBound()
+{
+    if (!m_key.isValid())
+        return false;
+    showBound();
+    return m_search && m_search();
+}
+
+bool ApplicationFinder::keepsChanges()
+{
+    return m_pending && m_pending() &&
+           MsgBox(m_texts.discard, vb::YesNo | vb::Question, m_texts.title) != vb::Yes;
+}
+
+void ApplicationFinder::pickAndSearch()
+{
+    txtRefNo->setFocus();
+    {
+        WaitCursor wait;
+        const QVariantList values = m_list.values ? m_list.values() : QVariantList();
+        DbError e;
+        const bool rows = LOVHasRows(cnVEK(), m_list.query, values, &e);
+        if (e) {
+            ShowDbError(e);
+            return;
+        }
+        if (!rows) {
+            MsgBox(m_texts.noData, vb::OKOnly | vb::Critical, m_texts.title);
+            return;
+        }
+        SetupLOV(m_list.query, m_texts.listCaption, QStringLiteral("Ref.No."), QStringLiteral("Name"),
+                 m_list.refWidth, 3000, 2, 1, values);
+    }
+    const QString before = txtRefNo->text();
+    const std::optional<QString> picked = ShowLOV(m_window, txtRefNo);
+    if (txtRefNo->text().trimmed().isEmpty())
+        return;
+    if (picked && keepsChanges()) {
+        txtRefNo->setText(before);
+        return;
+    }
+    if (m_search)
+        m_search();
+}
+
+void ApplicationFinder::searchClicked()
+{
+    if (keepsChanges()) {
+        showBound();
+        return;
+    }
+    if (m_search)
+        m_search();
+}
+
+void ApplicationFinder::wireSections(const QList<DetailGridSection*>& sections,
+                                     std::function<EditMode()> mode, GridMenu* menu) const
+{
+    for (DetailGridSection* s : sections) {
+        s->model()->setModeSource(mode);
+        s->setKeySource(keySource());
+        s->model()->setErrorReporter([](const DbError& e) { ShowDbError(e); });
+        if (menu)
+            menu->attach(s->view(), s->view()->objectName());
+    }
+}
+
+QList<Command> recordCommands(const QString& deleteTip)
+{
+    return {{QStringLiteral("cmdNew"), formtext::kNew, QStringLiteral("Click to add a NEW record")},
+            {QStringLiteral("cmdEdit"), formtext::kEdit, QStringLiteral("Click to EDIT an existing record")},
+            {QStringLiteral("cmdDelete"), formtext::kDelete, deleteTip},
+            {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to SAVE the record")},
+            {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to CANCEL the entry")}};
+}
+
+EditGuard* makeRecordGuard(QWidget* window, const QList<QPushButton*>& nedsc, const QString& title,
+                           EditGuard::Callbacks callbacks, bool refuseClose)
+{
+    auto* guard = new EditGuard(window);
+    guard->setButtons(nedsc);
+    guard->setButtonStates(EditMode::Viewing, QStringLiteral("11100"));
+    guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
+    guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
+    if (refuseClose) {
+        guard->setSaveButton(nedsc.value(3));
+        guard->setCloseRefusal(editguardtext::kCloseRefused, title);
+    }
+    guard->exempt(nedsc.value(4));
+    guard->setCallbacks(std::move(callbacks));
+    guard->setMode(EditMode::Viewing);
+    return guard;
+}
+
+} // namespace vek

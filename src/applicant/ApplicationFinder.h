@@ -1,0 +1,138 @@
+#pragma once
+
+#include "AppDetailTables.h"
+#include "platform/ui/EditGuard.h"
+#include "platform/ui/FormFrame.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace vek {
+
+class DetailGridSection;
+class GridMenu;
+
+// The boxes an application window's finder shows, all with the window's title and the critical
+// icon except the question (Yes/No).
+struct FinderTexts
+{
+    QString title;       // the title of every box
+    QString noData;      // the pick list has no row
+    QString listCaption; // the caption of the pick list
+    QString discard;     // the question before unsaved changes are dropped
+};
+
+// The look of the header row.
+struct FinderLook
+{
+    QString refLabel = QStringLiteral("Reference No. :");
+    QString refTip = QStringLiteral("Enter The Application ID or search for it using the search button");
+    QString firmTip = QStringLiteral("Name of the Firm");
+};
+
+// The pick list of the reference box: a query whose first two columns are the reference and the
+// name, its bound values (asked when the list opens) and the width of the reference column.
+struct FinderList
+{
+    QString query;
+    std::function<QVariantList()> values;
+    int refWidth = 1500;
+};
+
+// The reference box, pick list, Search and firm name of an application window, and the
+// application they bound. The window owns it (a child QObject) and keeps the search itself: its
+// search reads `txtRefNo`, and on success calls bind() and, after its loads, setFound(true); on a
+// refusal it calls refused(). Every load, save and row delete of the window takes key(), never the
+// text then in the reference box. Nothing here reads or writes the database but the pick list.
+class ApplicationFinder : public QObject
+{
+    Q_OBJECT
+public:
+    ApplicationFinder(QWidget* window, FinderTexts texts);
+
+    QLineEdit* txtRefNo = nullptr;
+    QPushButton *cmdList = nullptr, *cmdSearch = nullptr;
+    QLineEdit* txtFirmName = nullptr;
+
+    // Adds the header row to `body` ("Reference No. :", txtRefNo, cmdList, cmdSearch, "&Name of
+    // the Firm :", txtFirmName read-only) and connects cmdList and cmdSearch. The row is returned
+    // so that a window can append its own boxes.
+    QHBoxLayout* addHeaderRow(QVBoxLayout* body, const FinderLook& look = {});
+    // The header's controls handed to the window's members of the same names.
+    void handControls(QLineEdit** refNo, QPushButton** list, QPushButton** search,
+                      QLineEdit** firmName) const;
+    void setList(FinderList list) { m_list = std::move(list); }
+    // `search` is the window's search: true when it found (and bound) the application. `pending`
+    // tells whether unsaved changes would be lost by another search (entering and dirty); the
+    // pick list and Search ask texts.discard first while it answers true (none: never asked).
+    void setHooks(std::function<bool()> search, std::function<bool()> pending)
+    {
+        m_search = std::move(search);
+        m_pending = std::move(pending);
+    }
+
+    const AppDetailKey& key() const { return m_key; }
+    // The key, for the grids' key sources.
+    std::function<AppDetailKey()> keySource() const
+    {
+        return [this] { return m_key; };
+    }
+    bool found() const { return m_found; }
+    void setFound(bool found) { m_found = found; }
+
+    // Binds `key` and shows its reference in txtRefNo.
+    void bind(const AppDetailKey& key);
+    // A refused search: not found, and txtRefNo names the bound application again.
+    void refused();
+    // txtRefNo names the bound application again.
+    void showBound();
+    // Nothing bound, nothing found, the reference and the firm name empty (New).
+    void clear();
+    // The bound application searched again (Cancel): false, nothing done, when none is bound.
+    bool searchBound();
+
+    // cmdList: the pick list into txtRefNo, then the search when the box is not empty. No row:
+    // texts.noData. When a row was picked while changes are pending and the user keeps them, the
+    // box gets back its earlier text and nothing is searched.
+    void pickAndSearch();
+    // cmdSearch: the search; while changes are pending and the user keeps them, the box names the
+    // bound application again and nothing is searched.
+    void searchClicked();
+
+    // Each section's rows follow `mode` and key(), its errors go to ShowDbError, and `menu` (if
+    // any) is its row menu.
+    void wireSections(const QList<DetailGridSection*>& sections, std::function<EditMode()> mode,
+                      GridMenu* menu) const;
+
+private:
+    bool keepsChanges();
+
+    QWidget* m_window;
+    FinderTexts m_texts;
+    FinderList m_list;
+    std::function<bool()> m_search;
+    std::function<bool()> m_pending;
+    AppDetailKey m_key;
+    bool m_found = false;
+};
+
+// The five record buttons New, Edit, Delete, Save and Cancel, for FormFrame::addCommandBar.
+QList<Command>
+recordCommands(const QString& deleteTip = QStringLiteral("Click to DELETE the current record"));
+
+// The edit states of an application window over its buttons `nedsc` (New, Edit, Delete, Save,
+// Cancel): viewing "11100", adding and editing "00011"; Cancel exempt from the grid check. With
+// `refuseClose` the window refuses to close while Save is enabled (the refusal titled `title`);
+// without it the window closes at any time. Starts in viewing.
+EditGuard* makeRecordGuard(QWidget* window, const QList<QPushButton*>& nedsc, const QString& title,
+                           EditGuard::Callbacks callbacks, bool refuseClose = true);
+
+} // namespace vek
