@@ -1,5 +1,6 @@
-// Keys under load and faults on PostgreSQL, run by hand (not a test). Needs a server address with
-// the right to create databases in VEK_TEST_PG (postgresql://user@127.0.0.1:PORT/postgres).
+// Keys under load and faults, run by hand (not a test). Needs a PostgreSQL server address with
+// the right to create databases in VEK_TEST_PG (postgresql://user@127.0.0.1:PORT/postgres), or
+// VEK_BENCH_SQLITE naming a SQLite file to run on instead (made afresh; keys mode only).
 //
 //   bench_keys keys [writers=16] [seconds=30]
 //       Writers take max-plus-one keys on one table as fast as they can; prints keys per second,
@@ -7,13 +8,19 @@
 //   bench_keys faults [clients=16] [seconds=60] [restarts=6] "restart command"
 //       Clients save a batch of two rows (a parent under a new key and its child) in one
 //       transaction while the command restarts the server every seconds/(restarts+1) seconds.
-//       Prints stuck clients, duplicate keys, lost rows, partial batches and misreported errors.
+//       Prints stuck clients, duplicate keys, lost rows, partial batches and misreported errors:
+//       a wrong or empty error text, and a save reported failed whose rows were stored (possible
+//       only when the reply to COMMIT is what the restart cut off; listed with its error).
+//
+// A restart command for a private cluster started with pg_ctl (never a shared server):
+//   bench_keys faults 8 60 6 "runuser -u postgres -- pg_ctl -D DIR -m immediate -w restart"
 
 #include "platform/db/Keys.h"
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
 #include <QProcess>
 #include <QSet>
@@ -46,14 +53,23 @@ DataSource server()
 // A fresh database with the two tables of the run.
 DataSource freshDatabase()
 {
-    const DataSource admin = server();
-    Connection cn(QStringLiteral("bench_admin"), admin);
+    DataSource ds;
     DbError e;
-    if (!cn.exec(QStringLiteral("DROP DATABASE IF EXISTS vek_bench_keys WITH (FORCE)"), {}, &e) ||
-        !cn.exec(QStringLiteral("CREATE DATABASE vek_bench_keys"), {}, &e))
-        fail(QStringLiteral("create the database"), e);
-    DataSource ds = admin;
-    ds.dbName = QStringLiteral("vek_bench_keys");
+    const QString sqliteFile = qEnvironmentVariable("VEK_BENCH_SQLITE");
+    if (!sqliteFile.isEmpty()) {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(sqliteFile + suffix);
+        ds.engine = Engine::SQLite;
+        ds.path = sqliteFile;
+    } else {
+        const DataSource admin = server();
+        Connection cn(QStringLiteral("bench_admin"), admin);
+        if (!cn.exec(QStringLiteral("DROP DATABASE IF EXISTS vek_bench_keys WITH (FORCE)"), {}, &e) ||
+            !cn.exec(QStringLiteral("CREATE DATABASE vek_bench_keys"), {}, &e))
+            fail(QStringLiteral("create the database"), e);
+        ds = admin;
+        ds.dbName = QStringLiteral("vek_bench_keys");
+    }
     Connection db(QStringLiteral("bench_setup"), ds);
     if (!db.exec(
             QStringLiteral("CREATE TABLE tParent (npId BIGINT PRIMARY KEY, nClient INTEGER, nSeq INTEGER)"),
@@ -73,6 +89,7 @@ struct Outcome
     QList<qint64> saved; // keys the client was told were saved
     QList<int> savedSeq; // and the sequence number each row carries
     QHash<QString, int> errors;
+    QHash<int, QString> failed;   // the error shown, by the sequence number of the failed save
     qint64 misreported = 0;       // a duplicate key or an empty text shown for a fault
     qint64 lastSuccessMs = -1;    // since the start
     qint64 lastSuccessBefore = 0; // failures in a row at the end
@@ -121,9 +138,11 @@ void runClient(int id, const DataSource& ds, qint64 stopAtMs, const QElapsedTime
             out->lastSuccessBefore = 0;
         } else {
             ++out->lastSuccessBefore;
-            ++out->errors[QStringLiteral("%1 %2")
-                              .arg(int(e.kind))
-                              .arg(e.text.section(QLatin1Char('\n'), 0, 0).left(70))];
+            const QString shown = QStringLiteral("%1 %2")
+                                      .arg(int(e.kind))
+                                      .arg(e.text.section(QLatin1Char('\n'), 0, 0).left(70));
+            ++out->errors[shown];
+            out->failed.insert(seq - 1, shown);
             if (e.kind == DbErrorKind::DuplicateKey || e.text.isEmpty())
                 ++out->misreported;
             QThread::msleep(20);
@@ -232,16 +251,20 @@ int main(int argc, char* argv[])
             .toLongLong();
     const QSet<qint64> distinct(saved.cbegin(), saved.cend());
     qint64 lost = 0;
+    QHash<QString, int> storedThoughFailed; // by the error shown
     {
         QSqlQuery q;
         // A row is lost when the save was reported done but the row it wrote is not there as written.
         check.exec(q, QStringLiteral("SELECT nClient, nSeq, npId FROM tParent"), {}, &e);
         QSet<QString> stored;
-        while (q.next())
-            stored.insert(QStringLiteral("%1/%2/%3")
-                              .arg(q.value(0).toInt())
-                              .arg(q.value(1).toInt())
-                              .arg(q.value(2).toLongLong()));
+        while (q.next()) {
+            const int client = q.value(0).toInt();
+            const int seq = q.value(1).toInt();
+            stored.insert(QStringLiteral("%1/%2/%3").arg(client).arg(seq).arg(q.value(2).toLongLong()));
+            const auto shown = outcomes.value(client).failed.constFind(seq);
+            if (shown != outcomes.value(client).failed.cend())
+                ++storedThoughFailed[*shown];
+        }
         for (const QString& row : savedRows)
             if (!stored.contains(row))
                 ++lost;
@@ -254,6 +277,12 @@ int main(int argc, char* argv[])
         "stuck clients %d, duplicate keys %lld, lost rows %lld, partial batches %lld, misreported errors "
         "%lld\n",
         faults ? stuck : 0, qint64(saved.size() - distinct.size()), lost, faults ? partial : 0, misreported);
+    qint64 storedFailed = 0;
+    for (auto it = storedThoughFailed.cbegin(); it != storedThoughFailed.cend(); ++it)
+        storedFailed += it.value();
+    std::printf("saves reported failed but stored %lld\n", storedFailed);
+    for (auto it = storedThoughFailed.cbegin(); it != storedThoughFailed.cend(); ++it)
+        std::printf("  stored though shown x%d: %s\n", it.value(), qPrintable(it.key()));
     std::printf("prepared statements left on the server by the %d sessions: %lld\n", clients, statements);
     for (auto it = errors.cbegin(); it != errors.cend(); ++it)
         std::printf("  error x%d: %s\n", it.value(), qPrintable(it.key()));
