@@ -15,6 +15,7 @@
 // A restart command for a private cluster started with pg_ctl (never a shared server):
 //   bench_keys faults 8 60 6 "runuser -u postgres -- pg_ctl -D DIR -m immediate -w restart"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/Transaction.h"
 
@@ -62,13 +63,19 @@ DataSource freshDatabase()
         ds.engine = Engine::SQLite;
         ds.path = sqliteFile;
     } else {
+        // VEK_BENCH_DB names the database the run makes afresh on a shared server.
+        const QString name = qEnvironmentVariable("VEK_BENCH_DB", QStringLiteral("vek_bench_keys"));
+        if (!isPlainIdentifier(name)) {
+            std::fprintf(stderr, "VEK_BENCH_DB is not a plain name: %s\n", qPrintable(name));
+            std::exit(2);
+        }
         const DataSource admin = server();
         Connection cn(QStringLiteral("bench_admin"), admin);
-        if (!cn.exec(QStringLiteral("DROP DATABASE IF EXISTS vek_bench_keys WITH (FORCE)"), {}, &e) ||
-            !cn.exec(QStringLiteral("CREATE DATABASE vek_bench_keys"), {}, &e))
+        if (!cn.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), {}, &e) ||
+            !cn.exec(QStringLiteral("CREATE DATABASE %1").arg(name), {}, &e))
             fail(QStringLiteral("create the database"), e);
         ds = admin;
-        ds.dbName = QStringLiteral("vek_bench_keys");
+        ds.dbName = name;
     }
     Connection db(QStringLiteral("bench_setup"), ds);
     if (!db.exec(
