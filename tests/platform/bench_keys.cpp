@@ -9,8 +9,10 @@
 //       Clients save a batch of two rows (a parent under a new key and its child) in one
 //       transaction while the command restarts the server every seconds/(restarts+1) seconds.
 //       Prints stuck clients, duplicate keys, lost rows, partial batches and misreported errors:
-//       a wrong or empty error text, and a save reported failed whose rows were stored (possible
-//       only when the reply to COMMIT is what the restart cut off; listed with its error).
+//       every error of a failed save that is not the lost connection (the only fault of the run)
+//       or has no text, and a save reported failed whose rows were stored (possible only when the
+//       restart cut off the reply to COMMIT). Errors are listed by kind, text and the statement
+//       that failed.
 //
 // A restart command for a private cluster started with pg_ctl (never a shared server):
 //   bench_keys faults 8 60 6 "runuser -u postgres -- pg_ctl -D DIR -m immediate -w restart"
@@ -97,20 +99,23 @@ struct Outcome
     QList<int> savedSeq; // and the sequence number each row carries
     QHash<QString, int> errors;
     QHash<int, QString> failed;   // the error shown, by the sequence number of the failed save
-    qint64 misreported = 0;       // a duplicate key or an empty text shown for a fault
+    qint64 misreported = 0;       // a fault shown as another error, or without a text
     qint64 lastSuccessMs = -1;    // since the start
     qint64 lastSuccessBefore = 0; // failures in a row at the end
     qint64 serverStatements = -1; // prepared statements the session held at the end
 };
 
-void runClient(int id, const DataSource& ds, qint64 stopAtMs, const QElapsedTimer& clock, bool batch,
-               Outcome* out)
+void runClient(int id, const DataSource& ds, const std::atomic<qint64>* stopAtMs, const QElapsedTimer& clock,
+               bool batch, Outcome* out)
 {
     Connection cn(QStringLiteral("bench_%1").arg(id), ds);
+    QStringList trail; // the statements of the current save
+    cn.setStatementHook([&trail](const QString& sql) { trail << sql.left(40); });
     int seq = 0;
-    while (clock.elapsed() < stopAtMs) {
+    while (clock.elapsed() < stopAtMs->load()) {
         QElapsedTimer one;
         one.start();
+        trail.clear();
         int attempts = 0;
         DbError e;
         std::optional<qint64> key;
@@ -145,13 +150,21 @@ void runClient(int id, const DataSource& ds, qint64 stopAtMs, const QElapsedTime
             out->lastSuccessBefore = 0;
         } else {
             ++out->lastSuccessBefore;
-            const QString shown = QStringLiteral("%1 %2")
+            // The reason, without the server address libpq puts before it.
+            QString reason = e.text.section(QLatin1Char('\n'), 0, 0);
+            if (reason.contains(QLatin1String(" failed: ")))
+                reason = reason.section(QLatin1String(" failed: "), 1);
+            const QString shown = QStringLiteral("%1 %2 [at %3]")
                                       .arg(int(e.kind))
-                                      .arg(e.text.section(QLatin1Char('\n'), 0, 0).left(70));
+                                      .arg(reason.left(70), trail.value(trail.size() - 1));
             ++out->errors[shown];
             out->failed.insert(seq - 1, shown);
-            if (e.kind == DbErrorKind::DuplicateKey || e.text.isEmpty())
+            if (e.text.isEmpty() || (batch && e.kind != DbErrorKind::LostConnection) ||
+                e.kind == DbErrorKind::DuplicateKey) {
                 ++out->misreported;
+                std::fprintf(stderr, "client %d save %d misreported: %s\n  after: %s\n", id, seq - 1,
+                             qPrintable(e.message()), qPrintable(trail.join(QStringLiteral(" | "))));
+            }
             QThread::msleep(20);
         }
     }
@@ -192,11 +205,13 @@ int main(int argc, char* argv[])
     const DataSource ds = freshDatabase();
     QElapsedTimer clock;
     clock.start();
-    const qint64 stopAt = qint64(seconds) * 1000;
+    // Clients go on for at least ten seconds after the server's last restart, so that one that
+    // cannot save again shows.
+    std::atomic<qint64> stopAt{qint64(seconds) * 1000};
     QVector<Outcome> outcomes(clients);
     QList<QThread*> threads;
     for (int c = 0; c < clients; ++c)
-        threads << QThread::create(runClient, c, ds, stopAt, std::cref(clock), faults, &outcomes[c]);
+        threads << QThread::create(runClient, c, ds, &stopAt, std::cref(clock), faults, &outcomes[c]);
     for (QThread* t : threads)
         t->start();
     qint64 lastRestartMs = 0;
@@ -209,6 +224,7 @@ int main(int argc, char* argv[])
             lastRestartMs = clock.elapsed();
             std::printf("restart %d at %.1f s (exit %d)\n", r, lastRestartMs / 1000.0, rc);
         }
+        stopAt = std::max(stopAt.load(), lastRestartMs + 10000);
     }
     for (QThread* t : threads) {
         t->wait();
@@ -236,8 +252,8 @@ int main(int argc, char* argv[])
                                  .arg(o.saved.at(i)));
         for (auto it = o.errors.cbegin(); it != o.errors.cend(); ++it)
             errors[it.key()] += it.value();
-        // A client that saved nothing after the last restart (given two seconds) is stuck.
-        if (o.lastSuccessMs < lastRestartMs + 2000 && o.lastSuccessMs < stopAt - 2000)
+        // A client that saved nothing once the server was back from its last restart is stuck.
+        if (faults && o.lastSuccessMs < lastRestartMs)
             ++stuck;
     }
     std::printf("%s: %d clients, %.1f s\n", qPrintable(mode), clients, elapsed);

@@ -9,9 +9,17 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QThread>
+#include <arpa/inet.h>
 #include <atomic>
+#include <cstring>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vek;
 
@@ -44,11 +52,14 @@ private slots:
     void aSessionLostDuringAKeyRetryLeavesNoPhantomTransaction_data();
     void aSessionLostDuringAKeyRetryLeavesNoPhantomTransaction();
     void aSessionLostMidTransactionFailsItWhole();
+    void aSessionFoundGoneBetweenStatementsEndsAsALostOne();
     void aFailedClashCheckIsReportedAsItself();
     void refusedStatementsLeaveNoPreparedStatementsBehind();
     void textsThatCannotBeStoredAreRefused_data();
     void textsThatCannotBeStoredAreRefused();
     void aTextTooLongForItsIndexGetsAClearMessage();
+    void aServerRefusingForItsStateIsNoRefusedLogin_data();
+    void aServerRefusingForItsStateIsNoRefusedLogin();
 };
 
 namespace {
@@ -92,6 +103,100 @@ std::optional<qint64> insertAfterAClash(Connection& cn, Connection& other, DbErr
         },
         error);
 }
+
+// A stand-in for a PostgreSQL server on a free local port: the first login gets a refusal with
+// the given state and text; every later one is asked for a password, as a server that has come
+// up meanwhile does (a client that only checks whether the server answers stops there).
+class RefusingServer
+{
+public:
+    RefusingServer(const QByteArray& state, const QByteArray& text) : m_state(state), m_text(text)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(m_listener, 8) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~RefusingServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int port() const { return m_port; }
+    int logins() const { return m_logins; }
+
+private:
+    static bool readAll(int fd, char* into, size_t size)
+    {
+        while (size > 0) {
+            const ssize_t got = ::read(fd, into, size);
+            if (got <= 0)
+                return false;
+            into += got;
+            size -= size_t(got);
+        }
+        return true;
+    }
+    static QByteArray int32(quint32 value)
+    {
+        const quint32 net = htonl(value);
+        return QByteArray(reinterpret_cast<const char*>(&net), 4);
+    }
+    void serve()
+    {
+        for (;;) {
+            const int fd = ::accept(m_listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            // Requests for an encrypted session are declined; the start-up message is answered.
+            for (;;) {
+                char head[8];
+                if (!readAll(fd, head, sizeof head))
+                    break;
+                quint32 length = 0, code = 0;
+                std::memcpy(&length, head, 4);
+                std::memcpy(&code, head + 4, 4);
+                length = ntohl(length);
+                code = ntohl(code);
+                if (code == 80877103 || code == 80877104) {
+                    (void)!::write(fd, "N", 1);
+                    continue;
+                }
+                QByteArray rest(int(length) - 8, '\0');
+                if (length < 8 || length > 10000 || !readAll(fd, rest.data(), size_t(rest.size())))
+                    break;
+                QByteArray reply;
+                if (m_logins++ == 0) {
+                    const QByteArray fields = "SFATAL" + QByteArray(1, '\0') + "VFATAL" +
+                                              QByteArray(1, '\0') + "C" + m_state + QByteArray(1, '\0') +
+                                              "M" + m_text + QByteArray(2, '\0');
+                    reply = "E" + int32(quint32(fields.size() + 4)) + fields;
+                } else {
+                    reply = "R" + int32(8) + int32(3); // a password, in clear text
+                }
+                (void)!::write(fd, reply.constData(), size_t(reply.size()));
+                break;
+            }
+            ::close(fd);
+        }
+    }
+
+    QByteArray m_state;
+    QByteArray m_text;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<int> m_logins{0};
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -607,6 +712,64 @@ void TestDatabase::aSessionLostMidTransactionFailsItWhole()
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tKeys")).toInt(), 1);
 }
 
+// The server ends the session of `cn` after its last statement succeeded, and the client library
+// reads the farewell before the program runs another statement: nothing failed, yet the session
+// is gone. False when that could not be brought about.
+bool dropSessionQuietly(Connection& cn)
+{
+    const QVariant handle = cn.database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return false;
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    terminateSession(cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+    for (int i = 0; i < 100 && PQstatus(pg) == CONNECTION_OK; ++i) {
+        PQconsumeInput(pg);
+        QThread::msleep(20);
+    }
+    return !cn.isOpen();
+}
+
+void TestDatabase::aSessionFoundGoneBetweenStatementsEndsAsALostOne()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Only a server can drop a connection.");
+    test::createTable(QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    const QString insert = QStringLiteral("INSERT INTO tKeys (npId, vName) VALUES (?, ?)");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM tKeys");
+
+    // Inside a transaction: the rest of it does not run on a new session, where it would land on
+    // its own.
+    {
+        Transaction tx(cn);
+        QVERIFY(tx);
+        QVERIFY(cn.exec(insert, {1, QStringLiteral("first")}));
+        QVERIFY(dropSessionQuietly(cn));
+        DbError e;
+        QVERIFY(!cn.exec(insert, {2, QStringLiteral("second")}, &e));
+        QCOMPARE(e.kind, DbErrorKind::LostConnection);
+        QVERIFY(!tx.commit(&e));
+        QCOMPARE(e.kind, DbErrorKind::LostConnection);
+    }
+    QCOMPARE(cn.transactionDepth(), 0);
+    QCOMPARE(cn.scalar(count).toInt(), 0);
+
+    // Between transactions: the kept statements of the gone session are not freed on the new one,
+    // inside the next transaction, where freeing them would abort it.
+    for (int round = 0; round < 2; ++round) {
+        Transaction tx(cn);
+        QVERIFY2(tx, qPrintable(tx.error().message()));
+        DbError e;
+        QVERIFY2(lockName(cn, QStringLiteral("key:tkeys"), &e), qPrintable(e.message()));
+        QVERIFY2(nextKey(cn, QStringLiteral("tKeys"), QStringLiteral("npId"), &e), qPrintable(e.message()));
+        QVERIFY2(cn.exec(insert, {10 + round, QStringLiteral("next")}, &e), qPrintable(e.message()));
+        QVERIFY2(tx.commit(&e), qPrintable(e.message()));
+        if (round == 0)
+            QVERIFY(dropSessionQuietly(cn));
+    }
+    QCOMPARE(cn.scalar(count).toInt(), 2);
+}
+
 void TestDatabase::aFailedClashCheckIsReportedAsItself()
 {
     if (test::currentEngine() != Engine::PostgreSQL)
@@ -742,3 +905,53 @@ void TestDatabase::aTextTooLongForItsIndexGetsAClearMessage()
 
 VEK_TEST_MAIN(TestDatabase)
 #include "tst_database.moc"
+
+void TestDatabase::aServerRefusingForItsStateIsNoRefusedLogin_data()
+{
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<DbErrorKind>("kind");
+    QTest::newRow("starting up") << QByteArray("57P03") << QByteArray("the database system is starting up")
+                                 << DbErrorKind::LostConnection;
+    QTest::newRow("not yet accepting")
+        << QByteArray("57P03") << QByteArray("the database system is not yet accepting connections")
+        << DbErrorKind::LostConnection;
+    QTest::newRow("shutting down") << QByteArray("57P03")
+                                   << QByteArray("the database system is shutting down")
+                                   << DbErrorKind::LostConnection;
+    QTest::newRow("in recovery") << QByteArray("57P03")
+                                 << QByteArray("the database system is in recovery mode")
+                                 << DbErrorKind::LostConnection;
+    QTest::newRow("out of connections")
+        << QByteArray("53300") << QByteArray("sorry, too many clients already")
+        << DbErrorKind::LostConnection;
+    QTest::newRow("a wrong password")
+        << QByteArray("28P01") << QByteArray("password authentication failed for user \"clerk\"")
+        << DbErrorKind::LoginRefused;
+}
+
+// A server that is restarting refuses every login for a moment; that is no refusal of the user's
+// password, even when the server answers by the time the program asks.
+void TestDatabase::aServerRefusingForItsStateIsNoRefusedLogin()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("A refused login is a server's answer.");
+    QFETCH(QByteArray, state);
+    QFETCH(QByteArray, text);
+    QFETCH(DbErrorKind, kind);
+    RefusingServer server(state, text);
+    QVERIFY(server.port() > 0);
+    DataSource source;
+    source.engine = Engine::PostgreSQL;
+    source.host = QStringLiteral("127.0.0.1");
+    source.port = server.port();
+    source.user = QStringLiteral("clerk");
+    source.dbName = QStringLiteral("vek");
+    Connection cn(QStringLiteral("refused_login"), source);
+    cn.setPassword(QStringLiteral("secret"));
+    DbError e;
+    QVERIFY(!cn.open(&e));
+    QVERIFY2(e.kind == kind, qPrintable(e.message()));
+    QVERIFY2(e.text.contains(QString::fromLatin1(text)), qPrintable(e.message()));
+    QVERIFY(!cn.isOpen());
+}

@@ -42,6 +42,15 @@ Login& sessionLogin()
     return login;
 }
 
+// True when a failed open was refused for the server's state, whoever logs in: starting up,
+// shutting down, in recovery, or out of connections. The server may answer a moment later (a
+// restart that has just finished), which makes it no refusal of the login.
+bool refusedForTheServersState(const QString& text)
+{
+    return text.contains(QLatin1String("the database system is"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("too many clients already"), Qt::CaseInsensitive);
+}
+
 // True when a PostgreSQL server answers at the address, so that a failed open was the server's
 // refusal of the login rather than an unreachable server.
 bool serverAnswers(const DataSource& source, const QString& user)
@@ -117,17 +126,23 @@ void Connection::close()
     m_txDepth = 0;
     m_failedQueries.clear();
     m_kept.clear();
-    if (QSqlDatabase::contains(m_name)) {
-        QSqlDatabase db = database();
-        if (db.isOpen())
-            db.close();
-    }
+    // Closed even when it no longer counts as open (a session the client library found gone), so
+    // that the session's handle is freed.
+    if (QSqlDatabase::contains(m_name))
+        database().close();
 }
 
 bool Connection::open(DbError* error)
 {
     if (isOpen())
         return true;
+    // The client library may find the session gone after a statement that succeeded (the server
+    // went down as it answered), so that no statement failed: that session ends here as a lost
+    // one does. Its statements are dropped before a new session could free them by their names
+    // (inside the next transaction, where that would abort it), and a transaction open on it is
+    // lost rather than carried on, outside any transaction, on a new session.
+    if (m_openCount > 0)
+        close();
     if (m_txLost)
         return setError(error,
                         DbError::make(DbErrorKind::LostConnection,
@@ -177,7 +192,8 @@ bool Connection::open(DbError* error)
         DbError e = DbError::fromSql(db.lastError(), m_source.engine);
         if (e.kind == DbErrorKind::Other || e.kind == DbErrorKind::None)
             e.kind = DbErrorKind::LostConnection;
-        if (m_source.engine == Engine::PostgreSQL && serverAnswers(m_source, db.userName()))
+        if (m_source.engine == Engine::PostgreSQL && !refusedForTheServersState(e.text) &&
+            serverAnswers(m_source, db.userName()))
             e.kind = DbErrorKind::LoginRefused;
         db.setPassword(QString());
         db.close();
