@@ -38,8 +38,10 @@ std::optional<ApplicationHeader> ApplicantDetailsStore::header(const AppDetailKe
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
                    QStringLiteral("SELECT a.vAppName, cl.vClassDesc, t.vTypeDesc, st.vTypeDesc, c.vCatDesc, "
-                                  "a.nCategoryId, a.nTypeId FROM regProcessing a "
+                                  "a.nCategoryId, a.nTypeId, a.nSubTypeId, ca.vClassDesc, a.nClassApproved "
+                                  "FROM regProcessing a "
                                   "LEFT JOIN regContrClass cl ON cl.npClassId = a.nClassApplied "
+                                  "LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApproved "
                                   "LEFT JOIN regContrTypes t ON t.npTypeId = a.nTypeId "
                                   "LEFT JOIN regContrTypes st ON st.npTypeId = a.nSubTypeId "
                                   "LEFT JOIN regContrCat c ON c.npcategoryId = a.nCategoryId "
@@ -57,6 +59,9 @@ std::optional<ApplicationHeader> ApplicantDetailsStore::header(const AppDetailKe
     h.category = textOf(q.value(4));
     h.categoryId = idOf(q.value(5));
     h.mainTypeId = idOf(q.value(6));
+    h.subTypeId = idOf(q.value(7));
+    h.approvedClass = textOf(q.value(8));
+    h.approvedClassId = idOf(q.value(9));
     return h;
 }
 
@@ -208,7 +213,10 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const FirmProfile& pro
         return setError(error, e);
     if (!found || textOf(stored).compare(key.refNo.trimmed(), Qt::CaseInsensitive) != 0)
         return setError(error, DbError::make(DbErrorKind::Conflict, applicantsave::kReferenceChanged));
-    if (!m_tables.write(tx, DetailTable::Profile, key, {profileRow(profile)}, stamp, nullptr, error))
+    DetailRow row = profileRow(profile);
+    row.values.removeIf(
+        [this](const auto& it) { return m_untouchedProfile.contains(it.key(), Qt::CaseInsensitive); });
+    if (!m_tables.write(tx, DetailTable::Profile, key, {row}, stamp, nullptr, error))
         return false;
     for (const DetailChanges& g : grids) {
         if (!g.rows.isEmpty() && !m_tables.write(tx, g.table, key, g.rows, stamp, nullptr, error))

@@ -22,6 +22,9 @@ struct ApplicationHeader
     QString category;
     QVariant categoryId;
     QVariant mainTypeId; // the contractor main type (nTypeId); null when the row has none
+    QVariant subTypeId;  // nSubTypeId; null when the row has none
+    QString approvedClass;
+    QVariant approvedClassId; // nClassApproved; null until a class is approved
 };
 
 // The firm profile: the one regfUDtls row of an application. Ids are kept as ids (null: none),
@@ -96,6 +99,10 @@ public:
     bool gridQuery(DetailTable table, const AppDetailKey& key, const DetailQuery& extra, QString* sql,
                    QVariantList* values, DbError* error = nullptr) const;
 
+    // Profile columns this store's saves never write (a window that does not show them): an update
+    // leaves them as stored, an insert leaves them empty.
+    void setUntouchedProfileColumns(const QStringList& columns) { m_untouchedProfile = columns; }
+
     // Writes the profile and then each grid's changes, in the order given, in one transaction; a
     // failure rolls back all of it. The application's row is locked first and its reference read
     // again: a save whose reference was renamed meanwhile is refused (applicantsave::kReferenceChanged), so
@@ -136,6 +143,7 @@ public:
 private:
     Connection& m_cn;
     AppDetailTables m_tables;
+    QStringList m_untouchedProfile;
 };
 
 } // namespace vek

@@ -2,10 +2,56 @@
 
 #include "ApplicantRules.h"
 #include "platform/db/SqlValues.h"
+#include "shell/ComMod.h"
+#include "shell/GridEditors.h"
 #include "shell/GridPickers.h"
 #include "shell/Session.h"
 
+#include <QSqlQuery>
+
 namespace vek {
+
+namespace codelists {
+
+CodeList regions()
+{
+    return {QStringLiteral("SELECT Region_Name, Region_Code FROM Region "
+                           "ORDER BY country_code, Region_Name, Region_Code"),
+            {}};
+}
+
+CodeList countries()
+{
+    return {QStringLiteral("SELECT CountryName, CountryCode FROM Country ORDER BY CountryName, CountryCode"),
+            {}};
+}
+
+CodeList qualifications()
+{
+    return {QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
+                           "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
+            [] { return QVariantList{gstrLocCode}; }};
+}
+
+CodeList activeClasses()
+{
+    return {QStringLiteral("SELECT vClassDesc, npClassId FROM regContrClass WHERE bActive = 'Y' "
+                           "ORDER BY npClassId"),
+            {}};
+}
+
+CodeList items(int group, std::function<QVariant()> mainType)
+{
+    return {QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl "
+                           "WHERE nfkCritGrpId = ? AND (nfkTypeID = ? OR nfkTypeID IS NULL) "
+                           "AND (cpLocCode = ? OR cpLocCode IS NULL) "
+                           "ORDER BY vCritDetlDesc, npCritDtlID"),
+            [group, mainType] {
+                return QVariantList{group, mainType ? mainType() : QVariant(), gstrLocCode};
+            }};
+}
+
+} // namespace codelists
 
 namespace {
 
@@ -39,26 +85,6 @@ std::function<std::optional<Refusal>(const QString&)> refuser(const SectionPolic
 QString rowKeyField(const DetailTableSpec& spec)
 {
     return spec.serialColumn.isEmpty() ? spec.itemColumns.value(0) : spec.serialColumn;
-}
-
-void applyPolicy(DetailGridSection* s, const SectionPolicy& policy)
-{
-    EditableDetailGrid::Policy grid = policy.grid;
-    grid.checks = policy.checks;
-    s->model()->setPolicy(grid);
-    if (policy.deleteKind)
-        s->model()->setDeleteKind(*policy.deleteKind);
-    if (!policy.toolTip.isEmpty())
-        s->view()->setToolTip(policy.toolTip);
-    if (!policy.columns.isEmpty())
-        s->model()->setDetailColumns(policy.columns);
-    if (!policy.withoutColumns.isEmpty()) {
-        QList<EditableDetailGrid::Column> kept;
-        for (const EditableDetailGrid::Column& c : s->model()->detailColumns())
-            if (!policy.withoutColumns.contains(c.field, Qt::CaseInsensitive))
-                kept << c;
-        s->model()->setDetailColumns(kept);
-    }
 }
 
 } // namespace
@@ -103,6 +129,126 @@ bool DetailGridSection::load(const AppDetailKey& key, DbError* error)
     if (m_model->recordset() != m_rs.get())
         m_model->setRecordset(m_rs.get());
     return ok;
+}
+
+void DetailGridSection::applyPolicy(const SectionPolicy& policy)
+{
+    EditableDetailGrid::Policy grid = policy.grid;
+    grid.checks = policy.checks;
+    m_model->setPolicy(grid);
+    if (policy.deleteKind)
+        m_model->setDeleteKind(*policy.deleteKind);
+    if (!policy.toolTip.isEmpty())
+        m_view->setToolTip(policy.toolTip);
+    if (!policy.columns.isEmpty())
+        m_model->setDetailColumns(policy.columns);
+    QList<EditableDetailGrid::Column> kept;
+    for (EditableDetailGrid::Column c : m_model->detailColumns()) {
+        if (policy.withoutColumns.contains(c.field, Qt::CaseInsensitive))
+            continue;
+        if (policy.typedCodes && c.button != Button::None) {
+            if (c.button == Button::Calendar)
+                m_dateFields << c.field;
+            else if (!c.idField.isEmpty())
+                m_codeIds.insert(c.field.toLower(), c.idField);
+            c.button = Button::None;
+            c.readOnly = false;
+        }
+        kept << c;
+    }
+    m_typed = policy.typedCodes;
+    if (!policy.withoutColumns.isEmpty() || policy.typedCodes)
+        m_model->setDetailColumns(kept);
+    if (!m_typed || m_dateFields.isEmpty())
+        return;
+    // A typed date cell holds its date (or none); a text that is no date is refused as it is typed.
+    const QStringList dates = m_dateFields;
+    m_model->setEntryRule([dates](int, const QString& field, QVariant& v) -> std::optional<Refusal> {
+        if (!dates.contains(field, Qt::CaseInsensitive))
+            return std::nullopt;
+        bool readable = true;
+        const std::optional<QDate> d = CellValueDate(v, &readable);
+        if (!readable)
+            return refuse(sectiontext::kDateOnly);
+        v = d ? QVariant(*d) : QVariant(QMetaType(QMetaType::QDate));
+        return std::nullopt;
+    });
+}
+
+void DetailGridSection::setCodeCell(const QString& field, const CodeList& list, const SectionPolicy& policy,
+                                    const QString& caption, const QString& title, int widthTwips)
+{
+    m_codeLists.insert(field.toLower(), list);
+    if (policy.pickLists && !policy.typedCodes)
+        m_model->setPicker(field, listPicker(list.query, caption, title, widthTwips, list.values));
+}
+
+std::optional<TypedRefusal> DetailGridSection::resolveTypedCodes(DbError* error)
+{
+    if (!m_typed)
+        return std::nullopt;
+    const auto columnOf = [this](const QString& field) {
+        for (const EditableDetailGrid::Column& c : m_model->detailColumns())
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+                return c.caption.isEmpty() ? c.field : c.caption;
+        return field;
+    };
+    // Each list is read once, when a typed cell first needs it: description (trimmed, lower case)
+    // to id, the first in the list's order winning.
+    QHash<QString, QHash<QString, QVariant>> lists;
+    const auto listOf = [&](const QString& field, bool* ok) -> const QHash<QString, QVariant>& {
+        const QString lower = field.toLower();
+        if (!lists.contains(lower)) {
+            QHash<QString, QVariant>& ids = lists[lower];
+            const CodeList list = m_codeLists.value(lower);
+            QSqlQuery q(m_cn.database());
+            if (!m_cn.exec(q, list.query, list.values ? list.values() : QVariantList(), error)) {
+                *ok = false;
+                return ids;
+            }
+            while (q.next()) {
+                const QString text = q.value(0).toString().trimmed().toLower();
+                if (!ids.contains(text))
+                    ids.insert(text, q.value(1));
+            }
+        }
+        return lists[lower];
+    };
+    for (int row : m_model->changedRows()) {
+        for (auto it = m_codeIds.constBegin(); it != m_codeIds.constEnd(); ++it) {
+            const int col = m_rs->fieldIndex(it.key());
+            const int idCol = m_rs->fieldIndex(it.value());
+            if (col < 0 || idCol < 0 || !m_codeLists.contains(it.key()))
+                continue;
+            const QString typed = m_rs->valueAt(row, col).toString().trimmed();
+            if (m_rs->status(row) != Recordset::RowStatus::New &&
+                typed == m_rs->originalValueAt(row, col).toString().trimmed())
+                continue;
+            QVariant id;
+            if (!typed.isEmpty()) {
+                bool ok = true;
+                const QHash<QString, QVariant>& ids = listOf(it.key(), &ok);
+                if (!ok)
+                    return std::nullopt;
+                const auto found = ids.constFind(typed.toLower());
+                if (found == ids.constEnd()) {
+                    const QString field = m_rs->fieldName(col);
+                    return TypedRefusal{row, field, columnOf(field), sectiontext::notInList(typed)};
+                }
+                id = found.value();
+            }
+            if (!m_rs->setValueAt(row, idCol, id, error))
+                return std::nullopt;
+        }
+        if (m_typedRule) {
+            if (auto refusal = m_typedRule(row)) {
+                if (refusal->column.isEmpty())
+                    refusal->column = columnOf(refusal->field);
+                return refusal;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 DetailChanges DetailGridSection::changes() const
@@ -175,7 +321,7 @@ DetailGridSection* makeBankersSection(Connection& connection, QWidget* parent, c
             return fail(sectiontext::kBankAdd1Blank);
         return std::nullopt;
     });
-    applyPolicy(s, policy);
+    s->applyPolicy(policy);
     return s;
 }
 
@@ -238,14 +384,11 @@ DetailGridSection* makePlacesSection(Connection& connection, QWidget* parent, co
             return refuse(sectiontext::kRegionTwice);
         return std::nullopt;
     });
-    if (policy.pickLists)
-        s->model()->setPicker(QStringLiteral("Region_Name"),
-                              listPicker(QStringLiteral("SELECT Region_Name, Region_Code FROM Region "
-                                                        "ORDER BY country_code, Region_Name, Region_Code"),
-                                         sectiontext::kRegionList, sectiontext::kNameTitle));
+    s->setCodeCell(QStringLiteral("Region_Name"), codelists::regions(), policy, sectiontext::kRegionList,
+                   sectiontext::kNameTitle);
     SectionPolicy own = policy;
     own.grid.buttonsOutsideEntry = true;
-    applyPolicy(s, own);
+    s->applyPolicy(own);
     return s;
 }
 
@@ -339,24 +482,14 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
             return fail(sectiontext::kTechDir);
         return std::nullopt;
     });
-    if (!policy.pickLists) {
-        applyPolicy(s, policy);
-        return s;
-    }
-    s->model()->setPicker(
-        QStringLiteral("vProf_Qualify_Name"),
-        listPicker(
-            QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
-                           "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name"),
-            sectiontext::kQualificationList, sectiontext::kNameTitle, 3000,
-            [] { return QVariantList{gstrLocCode}; }));
-    s->model()->setPicker(
-        QStringLiteral("CountryName"),
-        listPicker(QStringLiteral("SELECT CountryName, CountryCode FROM Country ORDER BY CountryName"),
-                   sectiontext::kCountryList, sectiontext::kNameTitle));
+    s->setCodeCell(QStringLiteral("vProf_Qualify_Name"), codelists::qualifications(), policy,
+                   sectiontext::kQualificationList, sectiontext::kNameTitle, 3000);
+    s->setCodeCell(QStringLiteral("CountryName"), codelists::countries(), policy, sectiontext::kCountryList,
+                   sectiontext::kNameTitle);
     SectionPolicy own = policy;
-    own.grid.buttonsOutsideEntry = true;
-    applyPolicy(s, own);
+    if (policy.pickLists)
+        own.grid.buttonsOutsideEntry = true;
+    s->applyPolicy(own);
     return s;
 }
 
@@ -372,6 +505,34 @@ bool checkSectionRows(const QList<DetailGridSection*>& sections, const BringForw
         if (bringForward)
             bringForward(s, row);
         s->view()->setCurrentIndex(s->model()->index(row, 0));
+        s->view()->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool resolveTypedSections(const QList<DetailGridSection*>& sections,
+                          const std::function<SectionPlace(DetailGridSection*)>& placeOf,
+                          const BringForward& bringForward)
+{
+    for (DetailGridSection* s : sections) {
+        s->view()->commitEdit();
+        DbError e;
+        const std::optional<TypedRefusal> refused = s->resolveTypedCodes(&e);
+        if (e) {
+            ShowDbError(e);
+            return false;
+        }
+        if (!refused)
+            continue;
+        const SectionPlace place = placeOf ? placeOf(s) : SectionPlace{};
+        showRefusal(
+            {sectiontext::refusedAt(refused->text, place.tab, place.grid, refused->row + 1, refused->column),
+             sectiontext::kCheckTitle});
+        if (bringForward)
+            bringForward(s, refused->row);
+        const int column = s->model()->columnOfField(refused->field);
+        s->view()->setCurrentIndex(s->model()->index(refused->row, std::max(column, 0)));
         s->view()->setFocus();
         return false;
     }

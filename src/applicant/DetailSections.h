@@ -109,7 +109,41 @@ inline const QString kUpgradingOnly =
     QStringLiteral("Firm Experience Details only for Upgrading Application");
 inline const QString kSelectClass = QStringLiteral("Select Class");
 inline const QString kDescriptionTitle = QStringLiteral("Description");
+// A typed code that its list does not hold.
+inline QString notInList(const QString& typed)
+{
+    return QStringLiteral("\"%1\" is not in the list of this column.").arg(typed);
+}
+// Where a refused typed row stands, after the refusal's own text.
+inline QString refusedAt(const QString& text, const QString& tab, const QString& grid, int row,
+                         const QString& column)
+{
+    return text + QStringLiteral("\r\nTab \"%1\", grid \"%2\", row %3, column \"%4\". Nothing was saved.")
+                      .arg(tab, grid)
+                      .arg(row)
+                      .arg(column);
+}
 } // namespace sectiontext
+
+// The list a coded cell offers: a query giving the description first and the id second, in the
+// list's order, and the values bound to its placeholders when it runs.
+struct CodeList
+{
+    QString query;
+    std::function<QVariantList()> values;
+};
+
+// The lists the coded cells of the detail grids offer.
+namespace codelists {
+CodeList regions();
+CodeList countries();
+// The qualifications of the user's location.
+CodeList qualifications();
+CodeList activeClasses();
+// The criteria items of `group` for the contractor main type `mainType` gives, at the user's
+// location (an item without a type or location belongs to every one).
+CodeList items(int group, std::function<QVariant()> mainType);
+} // namespace codelists
 
 // What a window wants of a detail section: the checks, the pick lists and the row menu on or off,
 // the menu's and the lists' messages (the grid policy), and where the key of its rows comes from.
@@ -140,6 +174,19 @@ struct SectionPolicy
     QString sharesRefusal;
     // How the row menu's Delete reaches a stored row (empty: the section's own).
     std::optional<GridModel::DeleteKind> deleteKind;
+    // Coded cells are typed rather than picked: no button cells at all, and a typed description
+    // becomes its id within the list the cell would offer when the window's Save resolves the
+    // section (resolveTypedSections).
+    bool typedCodes = false;
+};
+
+// A typed row that Save refuses: the row, the column's field and caption, and the refusal's text.
+struct TypedRefusal
+{
+    int row = -1;
+    QString field;
+    QString column;
+    QString text;
 };
 
 // One detail grid of an application over one detail table: its rows (a Recordset read by the
@@ -176,6 +223,25 @@ public:
     // Values a new row is inserted with, beyond what the grid holds.
     void setInsertValues(const QVariantMap& values) { m_insertValues = values; }
 
+    // Applies a window's policy: the grid's policy and checks, the delete kind, tool tip and
+    // columns it gives, and typed codes.
+    void applyPolicy(const SectionPolicy& policy);
+    // A coded cell: `field` shows the description of the id in the column's id field, from `list`.
+    // With pick lists on, the cell's button opens `list`; with typed codes on, Save resolves the
+    // typed text within it.
+    void setCodeCell(const QString& field, const CodeList& list, const SectionPolicy& policy,
+                     const QString& caption, const QString& title, int widthTwips = 2500);
+    // What a typed row must hold beyond its codes (a project's dates, an item once): the rule
+    // answers for a new or changed row after its codes were resolved.
+    using TypedRule = std::function<std::optional<TypedRefusal>(int row)>;
+    void setTypedRule(TypedRule rule) { m_typedRule = std::move(rule); }
+    // With typed codes: for every new or changed row, each coded cell whose text changed gets the
+    // id of that text (trimmed, any case; blank: none) within its list (one read of each list
+    // needed); then the typed rule runs. (A typed date cell is read, or refused, as it is typed.) The first
+    // refused row comes back (nothing else is checked after it); nullopt when all pass or on an error
+    // (`error` set). Without typed codes nothing is done.
+    std::optional<TypedRefusal> resolveTypedCodes(DbError* error = nullptr);
+
     // Reads the rows of `key` (none for an invalid key); pending changes are dropped.
     bool load(const AppDetailKey& key, DbError* error = nullptr);
     // The new, changed and deleted rows as the detail tables take them.
@@ -193,6 +259,11 @@ private:
     QHash<QString, StoreRule> m_storeRules; // by field in lower case
     QStringList m_untouched;
     QVariantMap m_insertValues;
+    bool m_typed = false;
+    QHash<QString, CodeList> m_codeLists; // by field in lower case
+    QHash<QString, QString> m_codeIds;    // a typed coded field (lower case): its id field
+    QStringList m_dateFields;             // typed date cells
+    TypedRule m_typedRule;
 };
 
 // The three grids of the company profile, configured for a window by its policy. The shell's pick
@@ -237,6 +308,20 @@ using BringForward = std::function<void(DetailGridSection* section, int row)>;
 // first new or changed row that its row check refuses is shown and brought forward. True when
 // every row passes.
 bool checkSectionRows(const QList<DetailGridSection*>& sections, const BringForward& bringForward);
+
+// Where a section stands in its window: its tab's and its grid's captions.
+struct SectionPlace
+{
+    QString tab;
+    QString grid;
+};
+
+// The typed cells of every section, as Save resolves them (resolveTypedCodes) in order; the first
+// refusal is shown naming tab, grid, row and column, and brought forward; an error is shown through
+// the error report. True when every section passes.
+bool resolveTypedSections(const QList<DetailGridSection*>& sections,
+                          const std::function<SectionPlace(DetailGridSection*)>& placeOf,
+                          const BringForward& bringForward);
 
 // The new, changed and deleted rows of the sections, in their order, as one save writes them.
 QList<DetailChanges> sectionChanges(const QList<DetailGridSection*>& sections);

@@ -201,38 +201,6 @@ void storeAs(DetailGridSection* s, const QStringList& fields, const DetailGridSe
 
 // ---- pick lists
 
-EditableDetailGrid::Picker itemPicker(int group, const QString& caption, const SectionPolicy& policy)
-{
-    const std::function<QVariant()> mainType = policy.mainType;
-    return listPicker(QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl "
-                                     "WHERE nfkCritGrpId = ? AND (nfkTypeID = ? OR nfkTypeID IS NULL) "
-                                     "AND (cpLocCode = ? OR cpLocCode IS NULL) "
-                                     "ORDER BY vCritDetlDesc, npCritDtlID"),
-                      caption, st::kNameTitle, 2500, [group, mainType] {
-                          return QVariantList{group, mainType ? mainType() : QVariant(), gstrLocCode};
-                      });
-}
-
-EditableDetailGrid::Picker countryPicker()
-{
-    return listPicker(QStringLiteral("SELECT CountryName, CountryCode FROM Country ORDER BY CountryName"),
-                      st::kCountryList, st::kNameTitle);
-}
-
-EditableDetailGrid::Picker classPicker(const QString& caption, const QString& title)
-{
-    return listPicker(QStringLiteral("SELECT vClassDesc, npClassId FROM regContrClass WHERE bActive = 'Y' "
-                                     "ORDER BY npClassId"),
-                      caption, title);
-}
-
-void applyPolicy(DetailGridSection* s, const SectionPolicy& policy)
-{
-    EditableDetailGrid::Policy grid = policy.grid;
-    grid.checks = policy.checks;
-    s->model()->setPolicy(grid);
-}
-
 DetailQuery itemJoin(const QString& where = {})
 {
     return {{QStringLiteral("d.vCritDetlDesc")},
@@ -320,13 +288,11 @@ DetailGridSection* makeEquipmentSection(Connection& connection, QWidget* parent,
             rs->setValueAt(row, rs->fieldIndex(QStringLiteral("dEqpm_date")), QDate::currentDate());
         });
     }
-    if (policy.pickLists) {
-        s->model()->setPicker(QStringLiteral("vCritDetlDesc"),
-                              itemPicker(gear ? 37 : 35, gear ? st::kGearList : st::kDetailList, policy));
-        if (!gear)
-            s->model()->setPicker(QStringLiteral("dEqpm_date"), calendarPicker());
-    }
-    applyPolicy(s, policy);
+    s->setCodeCell(QStringLiteral("vCritDetlDesc"), codelists::items(gear ? 37 : 35, policy.mainType), policy,
+                   gear ? st::kGearList : st::kDetailList, st::kNameTitle);
+    if (policy.pickLists && !gear)
+        s->model()->setPicker(QStringLiteral("dEqpm_date"), calendarPicker());
+    s->applyPolicy(policy);
     return s;
 }
 
@@ -356,7 +322,7 @@ DetailGridSection* makeTurnoverSection(Connection& connection, QWidget* parent, 
     storeAs(s, {QStringLiteral("nYearDate")}, wholeOrNull);
     storeAs(s, {QStringLiteral("nTurnOver")}, notBelowZero);
     storeAs(s, {QStringLiteral("vRemarks")}, naIfBlank);
-    applyPolicy(s, policy);
+    s->applyPolicy(policy);
     return s;
 }
 
@@ -387,7 +353,7 @@ DetailGridSection* makeFixedAssetsSection(Connection& connection, QWidget* paren
     storeAs(s, {QStringLiteral("nAssetVal")}, notBelowZero);
     // A fixed asset deleted from the row menu goes with the next Save; Cancel brings it back.
     s->model()->setDeleteKind(GridModel::DeleteKind::AtSave);
-    applyPolicy(s, policy);
+    s->applyPolicy(policy);
     return s;
 }
 
@@ -422,9 +388,20 @@ DetailGridSection* makeOfficeSection(Connection& connection, QWidget* parent, co
     s->setUntouched(
         {QStringLiteral("nActualSize"), QStringLiteral("nActualRooms"), QStringLiteral("vEqpcond")});
     s->setInsertValues({{QStringLiteral("nActualSize"), 0}, {QStringLiteral("nActualRooms"), 0}});
-    if (policy.pickLists)
-        s->model()->setPicker(QStringLiteral("vCritDetlDesc"), itemPicker(39, st::kDetailList, policy));
-    applyPolicy(s, policy);
+    s->setCodeCell(QStringLiteral("vCritDetlDesc"), codelists::items(39, policy.mainType), policy,
+                   st::kDetailList, st::kNameTitle);
+    // The item is the row's key: a typed row needs one, and one the grid's other rows do not name.
+    s->setTypedRule([s](int row) -> std::optional<TypedRefusal> {
+        const QString field = QStringLiteral("nCritGrpDtlID");
+        const QVariant item = s->recordset()->valueAt(row, field);
+        if (blank(item) || takenElsewhere(s->recordset(), row, field, item))
+            return TypedRefusal{row,
+                                QStringLiteral("vCritDetlDesc"),
+                                {},
+                                blank(item) ? st::kEstablishment : st::kEstablishmentTwice};
+        return std::nullopt;
+    });
+    s->applyPolicy(policy);
     return s;
 }
 
@@ -496,17 +473,13 @@ DetailGridSection* makeStaffSection(Connection& connection, QWidget* parent, con
     s->setUntouched({QStringLiteral("nConfQlfId"), QStringLiteral("vPosition"), QStringLiteral("vEmpProof"),
                      QStringLiteral("vPresDep"), QStringLiteral("vSP"), QStringLiteral("vWP"),
                      QStringLiteral("cWPSO"), QStringLiteral("vWPNo"), QStringLiteral("vRegProof")});
-    if (policy.pickLists) {
-        s->model()->setPicker(QStringLiteral("CountryName"), countryPicker());
-        s->model()->setPicker(
-            QStringLiteral("vProf_Qualify_Name"),
-            listPicker(
-                QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
-                               "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name"),
-                st::kQualificationList, st::kNameTitle, 2500, [] { return QVariantList{gstrLocCode}; }));
-        s->model()->setPicker(QStringLiteral("vCritDetlDesc"), itemPicker(34, st::kStaffList, policy));
-    }
-    applyPolicy(s, policy);
+    s->setCodeCell(QStringLiteral("CountryName"), codelists::countries(), policy, st::kCountryList,
+                   st::kNameTitle);
+    s->setCodeCell(QStringLiteral("vProf_Qualify_Name"), codelists::qualifications(), policy,
+                   st::kQualificationList, st::kNameTitle);
+    s->setCodeCell(QStringLiteral("vCritDetlDesc"), codelists::items(34, policy.mainType), policy,
+                   st::kStaffList, st::kNameTitle);
+    s->applyPolicy(policy);
     return s;
 }
 
@@ -547,9 +520,9 @@ DetailGridSection* makeRefereesSection(Connection& connection, QWidget* parent, 
                           return notBlank(v, st::kRefClass);
                       return std::nullopt;
                   });
-    if (policy.pickLists)
-        s->model()->setPicker(QStringLiteral("vClassDesc"), classPicker(st::kClassList, st::kNameTitle));
-    applyPolicy(s, policy);
+    s->setCodeCell(QStringLiteral("vClassDesc"), codelists::activeClasses(), policy, st::kClassList,
+                   st::kNameTitle);
+    s->applyPolicy(policy);
     return s;
 }
 
@@ -573,7 +546,7 @@ DetailGridSection* makeSeminarsSection(Connection& connection, QWidget* parent, 
                       return std::nullopt;
                   });
     storeAs(s, {QStringLiteral("nSemYear")}, wholeOrNull);
-    applyPolicy(s, policy);
+    s->applyPolicy(policy);
     return s;
 }
 
@@ -642,6 +615,17 @@ DetailGridSection* makeFirmExpSection(Connection& connection, QWidget* parent, c
     storeAs(s, {QStringLiteral("nExtDays")}, [](const QVariant& v) { return QVariant(reading(v)); });
     storeAs(s, {QStringLiteral("vConDtls"), QStringLiteral("vRemarks")}, naIfBlank);
     storeAs(s, {QStringLiteral("dProjStdate"), QStringLiteral("dProjendate")}, dateOrNull);
+    s->setTypedRule([s](int row) -> std::optional<TypedRefusal> {
+        for (const char* field : {"dProjStdate", "dProjendate"}) {
+            if (blank(s->recordset()->valueAt(row, QLatin1String(field))))
+                return TypedRefusal{row,
+                                    QLatin1String(field),
+                                    {},
+                                    is(QLatin1String(field), "dProjStdate") ? st::kStartedBlank
+                                                                            : st::kCompletedBlank};
+        }
+        return std::nullopt;
+    });
     SectionPolicy own = policy;
     own.grid.menuRefusal = [s]() -> std::optional<Refusal> {
         const qint64 type = s->key().applTypeId;
@@ -649,14 +633,15 @@ DetailGridSection* makeFirmExpSection(Connection& connection, QWidget* parent, c
             return std::nullopt;
         return refuse(st::kUpgradingOnly);
     };
+    s->setCodeCell(QStringLiteral("CountryName"), codelists::countries(), policy, st::kCountryList,
+                   st::kNameTitle);
+    for (const QString& f : {QStringLiteral("sClientClass"), QStringLiteral("sConsClass")})
+        s->setCodeCell(f, codelists::activeClasses(), policy, st::kSelectClass, st::kDescriptionTitle);
     if (policy.pickLists) {
-        s->model()->setPicker(QStringLiteral("CountryName"), countryPicker());
-        for (const QString& f : {QStringLiteral("sClientClass"), QStringLiteral("sConsClass")})
-            s->model()->setPicker(f, classPicker(st::kSelectClass, st::kDescriptionTitle));
         for (const QString& f : {QStringLiteral("dProjStdate"), QStringLiteral("dProjendate")})
             s->model()->setPicker(f, calendarPicker());
     }
-    applyPolicy(s, own);
+    s->applyPolicy(own);
     return s;
 }
 

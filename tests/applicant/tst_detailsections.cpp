@@ -35,6 +35,12 @@ Factory factory(const QString& grid)
                                              {QStringLiteral("dgdReferee"), makeRefereesSection},
                                              {QStringLiteral("dgdSeminar"), makeSeminarsSection},
                                              {QStringLiteral("dgdFirmExp"), makeFirmExpSection}};
+    if (grid == QLatin1String("dgdLocDtls"))
+        return makePlacesSection;
+    if (grid == QLatin1String("dgdShrHldrPrntr"))
+        return [](Connection& c, QWidget* parent, const SectionPolicy& policy) {
+            return makeShareholdersSection(c, parent, policy, {}, {});
+        };
     return all.value(grid);
 }
 
@@ -124,6 +130,8 @@ private slots:
     void unknownCodesStayVisible();
     void moneyColumnsCarryTheLocalCurrency();
     void concurrentClerksTakeDistinctSerials();
+    void typedCellsResolveWithinTheirListsOrRefuse_data();
+    void typedCellsResolveWithinTheirListsOrRefuse();
 };
 
 void TestDetailSections::cellAndRowChecksAndWhatIsStored_data()
@@ -533,6 +541,166 @@ void TestDetailSections::concurrentClerksTakeDistinctSerials()
     QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT npSNo) FROM regFUEquip")), 2 * kSaves);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT npProjSno) FROM regFUFirmexp")), kSaves);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT vRemarks || npctrid) FROM regFUEquip")), kSaves);
+}
+
+void TestDetailSections::typedCellsResolveWithinTheirListsOrRefuse_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // "" accepted
+    QTest::addColumn<QString>("column");  // the refused column's caption
+    QTest::addColumn<QString>("stored");  // the column that takes the value
+    QTest::addColumn<QVariant>("value");  // what it holds after the save
+
+    const auto add = [](const char* name, const char* grid, const char* field, const QString& typed,
+                        const QString& refusal, const char* column, const char* stored,
+                        const QVariant& value) {
+        QTest::newRow(name) << QString::fromLatin1(grid) << QString::fromLatin1(field) << typed << refusal
+                            << QString::fromLatin1(column) << QString::fromLatin1(stored) << value;
+    };
+    const QString ok;
+    const QVariant none;
+    const char* staff = "dgdStaffQlf";
+    add("nationality exact", staff, "CountryName", "Uganda", ok, "", "nCountryId", 2);
+    add("nationality in another case", staff, "CountryName", "uGANDA", ok, "", "nCountryId", 2);
+    add("nationality padded", staff, "CountryName", "  Uganda ", ok, "", "nCountryId", 2);
+    add("nationality blank is none", staff, "CountryName", " ", ok, "", "nCountryId", none);
+    add("nationality unknown", staff, "CountryName", "Peru", st::notInList("Peru"), "Nationality", "", none);
+    add("qualification of the location", staff, "vProf_Qualify_Name", "ENGINEER ", ok, "", "nQualifId", 1);
+    add("qualification of another location", staff, "vProf_Qualify_Name", "Architect",
+        st::notInList("Architect"), "Academic Qualification", "", none);
+    add("position of group 34", staff, "vCritDetlDesc", "site agent", ok, "", "nfkPosition", 341);
+    add("position: an office item", staff, "vCritDetlDesc", "Office", st::notInList("Office"),
+        "Position in the Company", "", none);
+    const char* office = "dgdOffcSerFacility";
+    add("establishment changed: its row updated", office, "vCritDetlDesc", "store", ok, "", "nCritGrpDtlID",
+        503);
+    add("establishment: a plant item", office, "vCritDetlDesc", "Crane", st::notInList("Crane"),
+        "Establishment", "", none);
+    add("establishment twice", office, "vCritDetlDesc", "Workshop", st::kEstablishmentTwice, "Establishment",
+        "", none);
+    add("establishment blank", office, "vCritDetlDesc", "", st::kEstablishment, "Establishment", "", none);
+    add("plant exact", "dgdPlant", "vCritDetlDesc", "CRANE", ok, "", "nCritGrpDtlID", 601);
+    add("plant: a safety-gear item", "dgdPlant", "vCritDetlDesc", "Helmet", st::notInList("Helmet"),
+        "Name of the Equipment", "", none);
+    add("plant: another type's item", "dgdPlant", "vCritDetlDesc", "Dozer", st::notInList("Dozer"),
+        "Name of the Equipment", "", none);
+    add("plant date that is none", "dgdPlant", "dEqpm_date", "35/13/2015", st::kDateOnly,
+        "Date of Manufacture", "", none);
+    add("safety gear exact", "dgdSafetyGear", "vCritDetlDesc", " helmet", ok, "", "nCritGrpDtlID", 701);
+    add("safety gear: a plant item", "dgdSafetyGear", "vCritDetlDesc", "Crane", st::notInList("Crane"),
+        "Name of the Safety Gear", "", none);
+    add("referee class", "dgdReferee", "vClassDesc", "class c", ok, "", "nfkClassID", 3);
+    add("referee class not active", "dgdReferee", "vClassDesc", "Class D", st::notInList("Class D"),
+        "Class Recommended", "", none);
+    const char* project = "dgdFirmExp";
+    add("project country", project, "CountryName", " kenya", ok, "", "nLocId", 1);
+    add("client recommendation", project, "sClientClass", "CLASS C", ok, "", "nfkClientClassRec", 3);
+    add("consultant recommendation not active", project, "sConsClass", "Class D", st::notInList("Class D"),
+        "Consultant Recommendation", "", none);
+    add("project without Started On", project, "dProjStdate", "", st::kStartedBlank, "Started On", "", none);
+    add("project without Completed On", project, "dProjendate", " ", st::kCompletedBlank, "Completed On", "",
+        none);
+    add("project started on a typed date", project, "dProjStdate", "05/03/2015", ok, "", "dProjStdate",
+        QDate(2015, 3, 5));
+    add("project date that is none", project, "dProjendate", "31/02/2020", st::kDateOnly, "Completed On", "",
+        none);
+    add("place moved to another region", "dgdLocDtls", "Region_Name", "coast", ok, "", "nLocId", 2);
+    add("place in no region of the list", "dgdLocDtls", "Region_Name", "Atlantis", st::notInList("Atlantis"),
+        "Location", "", none);
+    add("shareholder qualification", "dgdShrHldrPrntr", "vProf_Qualify_Name", "engineer", ok, "",
+        "nfkQualifId", 1);
+    add("shareholder nationality unknown", "dgdShrHldrPrntr", "CountryName", "Mars", st::notInList("Mars"),
+        "Nationality", "", none);
+}
+
+void TestDetailSections::typedCellsResolveWithinTheirListsOrRefuse()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QVariant, value);
+    sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (2, 'Uganda')"));
+    sql(QStringLiteral(
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (4, 'Class D', 'N')"));
+    sql(QStringLiteral(
+        "INSERT INTO regProfessional_Qualif (npProf_Qualify_Code, vProf_Qualify_Name, cpLocCode) "
+        "VALUES (2, 'Architect', 'LOC2')"));
+    sql(QStringLiteral("INSERT INTO Region (Region_Code, Region_Name, Country_Code) VALUES (1, 'Lake', 1), "
+                       "(2, 'Coast', 1)"));
+    sql(QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc, nfkTypeID) "
+                       "VALUES (503, 39, 'Store', NULL), (602, 35, 'Dozer', 2)"));
+    const AppDetailKey key = addApplication(100, 1, QStringLiteral("R-1"), 12);
+    test::Messages boxes;
+    {
+        // The stored rows, entered as the applicant window enters them.
+        Section entry(grid, key);
+        RowValues row = completeRow(grid);
+        if (grid == QLatin1String("dgdLocDtls"))
+            row = {{QStringLiteral("nLocId"), 1},
+                   {QStringLiteral("Region_Name"), QStringLiteral("Lake")},
+                   {QStringLiteral("vLocAdd1"), QStringLiteral("PO 7")}};
+        if (grid == QLatin1String("dgdShrHldrPrntr"))
+            row = {{QStringLiteral("vFname"), QStringLiteral("Eve")},
+                   {QStringLiteral("nfkQualifId"), 2},
+                   {QStringLiteral("vProf_Qualify_Name"), QStringLiteral("Architect")},
+                   {QStringLiteral("nfkCountryId"), 1},
+                   {QStringLiteral("CountryName"), QStringLiteral("Kenya")},
+                   {QStringLiteral("nPerShares"), QStringLiteral("10")},
+                   {QStringLiteral("cTechDir"), QStringLiteral("N")}};
+        QVERIFY(entry.model()->menuAdd());
+        QVERIFY(entry.writeAll(0, row));
+        if (grid == QLatin1String("dgdOffcSerFacility"))
+            QVERIFY(entry.writeAll(1, {{QStringLiteral("nCritGrpDtlID"), 502},
+                                       {QStringLiteral("vCritDetlDesc"), QStringLiteral("Workshop")},
+                                       {QStringLiteral("nSize"), QStringLiteral("5")},
+                                       {QStringLiteral("nRooms"), QStringLiteral("1")}}));
+        DbError e;
+        QVERIFY2(entry.save(&e), qPrintable(e.message()));
+    }
+    SectionPolicy registered;
+    registered.checks = false;
+    registered.pickLists = false;
+    registered.typedCodes = true;
+    registered.grid.menu = false;
+    Section s(grid, key, registered);
+    const int rows = s.rows();
+    const int col = s.model()->columnOfField(field);
+    QVERIFY(col >= 0);
+    QCOMPARE(s.model()->buttonKind(col), EditableDetailGrid::ButtonKind::None);
+    // Typed as the grid's editor types: the cell takes text; a date that is none is refused there.
+    if (!s.model()->setData(s.model()->index(0, col), typed, Qt::EditRole)) {
+        QCOMPARE(boxes.texts(), QStringList{refusal});
+        QCOMPARE(refusal, st::kDateOnly);
+        return;
+    }
+    QVERIFY(boxes.texts().isEmpty());
+    const bool passed = resolveTypedSections({s.s},
+                                             [](DetailGridSection*) {
+                                                 return SectionPlace{"Tab", "Grid"};
+                                             },
+                                             {});
+    QCOMPARE(passed, refusal.isEmpty());
+    if (!passed) {
+        QCOMPARE(boxes.texts(), QStringList{st::refusedAt(refusal, "Tab", "Grid", 1, column)});
+        return;
+    }
+    QVERIFY(boxes.texts().isEmpty());
+    DbError e;
+    QVERIFY2(s.save(&e), qPrintable(e.message()));
+    s.reload();
+    QCOMPARE(s.rows(), rows); // the typed row was updated where it stood
+    const QString table = AppDetailTables::spec(s.s->table()).table;
+    if (value.isNull())
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NULL").arg(table, stored)), 1);
+    else
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, stored),
+                        {value.typeId() == QMetaType::QDate ? sqlDate(value.toDate()) : value}),
+                 1);
 }
 
 VEK_TEST_MAIN(TestDetailSections)

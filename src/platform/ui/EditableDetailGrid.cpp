@@ -80,6 +80,17 @@ bool EditableDetailGrid::isEntering() const
 void EditableDetailGrid::setCellRule(CellRule rule)
 {
     m_cellRule = std::move(rule);
+    installCellCheck();
+}
+
+void EditableDetailGrid::setEntryRule(CellRule rule)
+{
+    m_entryRule = std::move(rule);
+    installCellCheck();
+}
+
+void EditableDetailGrid::installCellCheck()
+{
     setCellCheck([this](int row, const QString& field, QVariant& value) {
         if (const auto refusal = ruleOfCell(row, field, value)) {
             showRefusal(*refusal);
@@ -91,6 +102,10 @@ void EditableDetailGrid::setCellRule(CellRule rule)
 
 std::optional<Refusal> EditableDetailGrid::ruleOfCell(int row, const QString& field, QVariant& value) const
 {
+    if (m_entryRule) {
+        if (auto refusal = m_entryRule(row, field, value))
+            return refusal;
+    }
     if (!m_cellRule || !m_policy.checks)
         return std::nullopt;
     return m_cellRule(row, field, value);

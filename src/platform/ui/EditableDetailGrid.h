@@ -140,6 +140,9 @@ public:
 
     // ---- checks
     void setCellRule(CellRule rule);
+    // A rule every typed value passes whatever the policy's checks say, before the cell rule: it
+    // reads what is typed (a date typed as text becomes its date) and refuses what cannot be read.
+    void setEntryRule(CellRule rule);
     void setRowRule(RowRule rule);
     // The row rule's answer for a new or changed row (nothing for a stored, unchanged one), not
     // shown.
@@ -180,6 +183,7 @@ signals:
     void currentRowRequested(int row);
 
 private:
+    void installCellCheck();
     std::optional<Refusal> ruleOfCell(int row, const QString& field, QVariant& value) const;
     const Column* columnOf(const QString& field) const;
 
@@ -189,6 +193,7 @@ private:
     ModeSource m_mode;
     ErrorReporter m_report;
     CellRule m_cellRule;
+    CellRule m_entryRule;
     RowRule m_rowRule;
     std::function<void(int, const QString&)> m_follower;
 };
