@@ -162,10 +162,14 @@ private slots:
     void laidOutPagesAndPdfTextStayTheSame_data();
     void laidOutPagesAndPdfTextStayTheSame();
     void pagesBeyondTheFirstGoToAPrivateFileRemovedWithTheDocument();
+    void pdfPagesLookTheSame_data();
+    void pdfPagesLookTheSame();
     void benchmark();
 
 private:
     void insertItems(int count, const QString& group = QString());
+    void insertMixedItems();
+    static ReportRequest mixedItemsRequest(const QString& templateName);
     bool run(const ReportRequest& request, ReportDocument* doc, DbError* error = nullptr);
     QString templatePath(const char* name) const
     {
@@ -219,6 +223,41 @@ void TestReportEngine::insertItems(int count, const QString& group)
         QVERIFY2(ok, qPrintable(e.message()));
     }
     QVERIFY(tx.commit());
+}
+
+// Sixty rows of repeated, unique, accented and overlong names: two pages of the list and of the
+// wrapping report.
+void TestReportEngine::insertMixedItems()
+{
+    Transaction tx(cnVEK());
+    for (int id = 1; id <= 60; ++id) {
+        QString name = QStringLiteral("Item %1").arg(id);
+        if (id % 7 == 0)
+            name = QStringLiteral("Same name, repeated on many rows");
+        if (id % 11 == 0)
+            name =
+                QStringLiteral("Ängström & Zoë Élan — a name far too long for its column, cut off or wrapped "
+                               "where the column ends, id %1")
+                    .arg(id);
+        DbError e;
+        QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO rptItems VALUES (?, ?, ?, ?, ?)"),
+                              {id, name, QStringLiteral("G"), id * 1.5,
+                               sqlDateTime(QDateTime(QDate(2003, 7, 1), QTime(10, 0)).addDays(id % 9))},
+                              &e),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(tx.commit());
+}
+
+ReportRequest TestReportEngine::mixedItemsRequest(const QString& templateName)
+{
+    ReportRequest request;
+    request.templateName = templateName;
+    if (templateName == QLatin1String("FixtureList"))
+        request.formulas = {{QStringLiteral("Title"), QStringLiteral("TALVENOR")},
+                            {QStringLiteral("Head"), QStringLiteral("Fixture Head")},
+                            {QStringLiteral("datetime"), QStringLiteral("01/02/2026 10:00")}};
+    return request;
 }
 
 bool TestReportEngine::run(const ReportRequest& request, ReportDocument* doc, DbError* error)
@@ -976,32 +1015,9 @@ void TestReportEngine::laidOutPagesAndPdfTextStayTheSame()
     const int kept = ReportPages::keptInMemory();
     ReportPages::setKeptInMemory(keptInMemory);
     const auto restore = qScopeGuard([kept] { ReportPages::setKeptInMemory(kept); });
-    Transaction tx(cnVEK());
-    for (int id = 1; id <= 60; ++id) {
-        QString name = QStringLiteral("Item %1").arg(id);
-        if (id % 7 == 0)
-            name = QStringLiteral("Same name, repeated on many rows");
-        if (id % 11 == 0)
-            name =
-                QStringLiteral("Ängström & Zoë Élan — a name far too long for its column, cut off or wrapped "
-                               "where the column ends, id %1")
-                    .arg(id);
-        DbError e;
-        QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO rptItems VALUES (?, ?, ?, ?, ?)"),
-                              {id, name, QStringLiteral("G"), id * 1.5,
-                               sqlDateTime(QDateTime(QDate(2003, 7, 1), QTime(10, 0)).addDays(id % 9))},
-                              &e),
-                 qPrintable(e.message()));
-    }
-    QVERIFY(tx.commit());
-    ReportRequest request;
-    request.templateName = templateName;
-    if (templateName == QLatin1String("FixtureList"))
-        request.formulas = {{QStringLiteral("Title"), QStringLiteral("TALVENOR")},
-                            {QStringLiteral("Head"), QStringLiteral("Fixture Head")},
-                            {QStringLiteral("datetime"), QStringLiteral("01/02/2026 10:00")}};
+    insertMixedItems();
     ReportDocument doc;
-    QVERIFY(run(request, &doc));
+    QVERIFY(run(mixedItemsRequest(templateName), &doc));
     QCOMPARE(doc.pageCount(), pages);
     QString dump;
     for (int p = 0; p < doc.pageCount(); ++p) {
@@ -1089,6 +1105,48 @@ void TestReportEngine::pagesBeyondTheFirstGoToAPrivateFileRemovedWithTheDocument
     QVERIFY2(e.text.startsWith(QLatin1String("The report's pages cannot be kept in a temporary file: ")),
              qPrintable(e.text));
     QCOMPARE(doc.pageCount(), 0);
+}
+
+void TestReportEngine::pdfPagesLookTheSame_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QStringList>("pageDigests");
+    QTest::addColumn<int>("keptInMemory");
+    const QStringList list = {QStringLiteral("ddc4aefa0323a635020c12913af62a6195de134a"),
+                              QStringLiteral("8203832b2a380962f939f8fad3efaf0ec86cf726")};
+    const QStringList wrap = {QStringLiteral("add48248638d65891c8db202de891bf1662840f0"),
+                              QStringLiteral("4460ffcfdc3c47079b3aa9e8a539b2c9e3a31367")};
+    QTest::newRow("list") << "FixtureList" << list << ReportPages::keptInMemory();
+    QTest::newRow("list, every page through the file") << "FixtureList" << list << 0;
+    QTest::newRow("wrapped names") << "fixturewrap" << wrap << ReportPages::keptInMemory();
+}
+
+// The PDF's pages as a reader sees them, pixel for pixel, against the pages the engine drew when
+// these digests were taken: any change in where a glyph lands, which glyph is drawn or how lines
+// and boxes are drawn shows here, whatever the way the text reaches the PDF.
+void TestReportEngine::pdfPagesLookTheSame()
+{
+    QFETCH(QString, templateName);
+    QFETCH(QStringList, pageDigests);
+    QFETCH(int, keptInMemory);
+    const int kept = ReportPages::keptInMemory();
+    ReportPages::setKeptInMemory(keptInMemory);
+    const auto restore = qScopeGuard([kept] { ReportPages::setKeptInMemory(kept); });
+    insertMixedItems();
+    ReportDocument doc;
+    QVERIFY(run(mixedItemsRequest(templateName), &doc));
+    const QString pdf = test::reportPdfPath(m_dir.path(), QStringLiteral("look-") + templateName);
+    QString error;
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error));
+    const QList<QImage> pages = test::pdfPageImages(pdf, 100);
+    QStringList digests;
+    for (const QImage& page : pages) {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (int y = 0; y < page.height(); ++y)
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(page.constScanLine(y)), page.width()));
+        digests << QString::fromLatin1(hash.result().toHex());
+    }
+    QCOMPARE(digests, pageDigests);
 }
 
 void TestReportEngine::benchmark()

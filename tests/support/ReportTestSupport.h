@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 // Reads PDFs the way a reader of the printed page would: the poppler tools' text and page count.
@@ -43,6 +45,27 @@ inline int pdfPageCount(const QString& path)
         QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
             .match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The pages of a PDF as pdftoppm draws them at `dpi` in grey, one image per page; empty when the
+// PDF cannot be drawn.
+inline QList<QImage> pdfPageImages(const QString& path, int dpi)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                         QStringLiteral("-png"), path, dir.filePath(QStringLiteral("page"))});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    QList<QImage> pages;
+    // pdftoppm pads the page numbers to the width of the last one: names sort in page order.
+    const QStringList files =
+        QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+    for (const QString& file : files)
+        pages << QImage(dir.filePath(file)).convertToFormat(QImage::Format_Grayscale8);
+    return pages;
 }
 
 // Blanks squeezed, so that column layout does not matter to a comparison.
