@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 using namespace vek;
 using namespace vek::report;
@@ -164,6 +165,8 @@ private slots:
     void pagesBeyondTheFirstGoToAPrivateFileRemovedWithTheDocument();
     void pdfPagesLookTheSame_data();
     void pdfPagesLookTheSame();
+    void writingPdfPagesReusesTheSameMemory();
+    void measuringThreadsLeaveEveryPageAsLaidOut();
     void benchmark();
 
 private:
@@ -1112,13 +1115,16 @@ void TestReportEngine::pdfPagesLookTheSame_data()
     QTest::addColumn<QString>("templateName");
     QTest::addColumn<QStringList>("pageDigests");
     QTest::addColumn<int>("keptInMemory");
+    QTest::addColumn<int>("threads"); // measuring the texts of later pages
     const QStringList list = {QStringLiteral("ddc4aefa0323a635020c12913af62a6195de134a"),
                               QStringLiteral("8203832b2a380962f939f8fad3efaf0ec86cf726")};
     const QStringList wrap = {QStringLiteral("add48248638d65891c8db202de891bf1662840f0"),
                               QStringLiteral("4460ffcfdc3c47079b3aa9e8a539b2c9e3a31367")};
-    QTest::newRow("list") << "FixtureList" << list << ReportPages::keptInMemory();
-    QTest::newRow("list, every page through the file") << "FixtureList" << list << 0;
-    QTest::newRow("wrapped names") << "fixturewrap" << wrap << ReportPages::keptInMemory();
+    const int kept = ReportPages::keptInMemory();
+    QTest::newRow("list") << "FixtureList" << list << kept << 2;
+    QTest::newRow("list, measured by the layout alone") << "FixtureList" << list << kept << 0;
+    QTest::newRow("list, every page through the file") << "FixtureList" << list << 0 << 3;
+    QTest::newRow("wrapped names") << "fixturewrap" << wrap << kept << 2;
 }
 
 // The PDF's pages as a reader sees them, pixel for pixel, against the pages the engine drew when
@@ -1129,9 +1135,14 @@ void TestReportEngine::pdfPagesLookTheSame()
     QFETCH(QString, templateName);
     QFETCH(QStringList, pageDigests);
     QFETCH(int, keptInMemory);
+    QFETCH(int, threads);
     const int kept = ReportPages::keptInMemory();
     ReportPages::setKeptInMemory(keptInMemory);
-    const auto restore = qScopeGuard([kept] { ReportPages::setKeptInMemory(kept); });
+    setMeasuringThreads(threads);
+    const auto restore = qScopeGuard([kept] {
+        ReportPages::setKeptInMemory(kept);
+        setMeasuringThreads(-1);
+    });
     insertMixedItems();
     ReportDocument doc;
     QVERIFY(run(mixedItemsRequest(templateName), &doc));
@@ -1147,6 +1158,91 @@ void TestReportEngine::pdfPagesLookTheSame()
         digests << QString::fromLatin1(hash.result().toHex());
     }
     QCOMPARE(digests, pageDigests);
+}
+
+// Each PDF page is compressed through buffers of several megabytes; a page that took them from the
+// system anew would fault in fresh memory every time, which made long reports slow.
+void TestReportEngine::writingPdfPagesReusesTheSameMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("The sanitizer's allocator keeps freed memory aside on purpose.");
+#endif
+    insertItems(1000); // twenty pages
+    ReportRequest request;
+    request.templateName = QStringLiteral("FixtureList");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.pageCount(), 20);
+    auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_minflt);
+    };
+    QString error;
+    const QString pdf = m_dir.filePath(QStringLiteral("faults.pdf"));
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error)); // fonts and the writer's first buffers
+    const qint64 before = faults();
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error));
+    const qint64 perPage = (faults() - before) / doc.pageCount();
+    qInfo("%lld page faults a page", perPage);
+    QVERIFY2(perPage < 15, qPrintable(QString::number(perPage)));
+}
+
+// Texts met for the first time are measured and cut off on threads of their own while the layout
+// goes on, and more pages than may wait at a time pass through them: every page comes back in its
+// place with the texts and widths the layout alone gives.
+void TestReportEngine::measuringThreadsLeaveEveryPageAsLaidOut()
+{
+    Transaction tx(cnVEK());
+    QSqlQuery q;
+    for (int id = 1; id <= 3000; ++id) { // sixty pages
+        QString name = QStringLiteral("Contractor %1").arg(id * 7919 % 100003);
+        if (id % 5 == 0)
+            name = QStringLiteral("Building and Civil Works Contractors of the Northern Region, number %1")
+                       .arg(id);
+        if (id % 3 == 0)
+            name = QStringLiteral("Repeated Works Ltd");
+        DbError e;
+        const QVariantList values = {
+            id, name, QStringLiteral("G"), id,
+            sqlDateTime(QDateTime(QDate(2003, 7, 1), QTime(10, 0)).addDays(id % 400))};
+        QVERIFY2(id == 1 ? cnVEK().exec(q, QStringLiteral("INSERT INTO rptItems VALUES (?, ?, ?, ?, ?)"),
+                                        values, &e)
+                         : cnVEK().execPrepared(q, values, &e),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(tx.commit());
+    const auto restore = qScopeGuard([] { setMeasuringThreads(-1); });
+    auto pages = [this](int threads, QStringList* dump) {
+        setMeasuringThreads(threads);
+        ReportRequest request;
+        request.templateName = QStringLiteral("FixtureList");
+        ReportDocument doc;
+        QVERIFY(run(request, &doc));
+        QCOMPARE(doc.pageCount(), 60);
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            QString page;
+            for (const ReportOp& op : doc.data().pages.at(p).ops)
+                page += QStringLiteral("%1 %2 %3|")
+                            .arg(op.rect.y(), 0, 'f', 2)
+                            .arg(op.textWidth, 0, 'f', 3)
+                            .arg(op.text);
+            *dump << page;
+            const QStringList texts = doc.pageTexts(p);
+            QCOMPARE(texts.at(3), QString::number(p * 50 + 1));
+            QCOMPARE(texts.constLast(), QStringLiteral("Page %1 of 60").arg(p + 1));
+        }
+    };
+    QStringList alone, threaded;
+    pages(0, &alone);
+    pages(3, &threaded);
+    QCOMPARE(threaded.size(), alone.size());
+    for (int p = 0; p < alone.size(); ++p)
+        QCOMPARE(threaded.at(p), alone.at(p));
+    // Long names are cut off on the threads' pages as on the layout's.
+    QVERIFY(threaded.constLast().contains(QStringLiteral("Civil Works")));
+    QVERIFY(threaded.constLast().contains(QChar(0x2026)));
+    QVERIFY(!threaded.constLast().contains(QStringLiteral("Region, number")));
 }
 
 void TestReportEngine::benchmark()

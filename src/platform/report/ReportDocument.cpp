@@ -6,9 +6,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vek::report {
 
@@ -87,6 +92,30 @@ template <typename T> bool take(const char*& p, const char* end, T* out, qsizety
 }
 
 int g_keptInMemory = 16;
+
+// Qt's PDF writer compresses each page through an input and an output buffer of ten megabytes that
+// it allocates and frees again for every page. glibc gives a freed block of that size back to the
+// system and the next page faults the same memory in anew, page by page: for a long report that
+// costs more than the drawing and the compression together. The allocator keeps such blocks in its
+// heap instead (set once for the process; the pages touched are the same few megabytes every
+// time), and the heap is trimmed when a document has been drawn.
+void reuseLargeBlocks()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
+void releaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -297,6 +326,8 @@ bool ReportDocument::print(QPagedPaintDevice* device, int fromPage, int toPage) 
         return false;
     const int first = fromPage > 0 ? fromPage - 1 : 0;
     const int last = toPage > 0 ? std::min(toPage, pageCount()) - 1 : pageCount() - 1;
+    reuseLargeBlocks();
+    const auto trim = qScopeGuard(releaseFreeMemory);
     QPainter painter;
     if (!painter.begin(device))
         return false;

@@ -14,6 +14,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextLayout>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace vek::report {
 
@@ -28,23 +34,160 @@ const QChar kPageNumberMark(0xE001);
 constexpr double kMeasureDpi = 1200.0;
 constexpr double kMmPerMeasurePx = 25.4 / kMeasureDpi;
 
+QImage newMeasureDevice()
+{
+    QImage img(4, 4, QImage::Format_ARGB32);
+    const int dpm = int(kMeasureDpi / 0.0254 + 0.5);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    return img;
+}
+
 QImage& measureDevice()
 {
-    static QImage image = [] {
-        QImage img(4, 4, QImage::Format_ARGB32);
-        const int dpm = int(kMeasureDpi / 0.0254 + 0.5);
-        img.setDotsPerMeterX(dpm);
-        img.setDotsPerMeterY(dpm);
-        return img;
-    }();
+    static QImage image = newMeasureDevice();
     return image;
+}
+
+// A text of one line in a box `boxWidth` mm wide: its width (mm) and, when it is wider than the box,
+// the text cut off with an ellipsis where the box ends.
+double fitLine(const QFontMetricsF& fm, QString& line, double boxWidth, bool mayCut)
+{
+    double width = fm.horizontalAdvance(line) * kMmPerMeasurePx;
+    if (mayCut && width > boxWidth) {
+        line = fm.elidedText(line, Qt::ElideRight, boxWidth / kMmPerMeasurePx);
+        width = fm.horizontalAdvance(line) * kMmPerMeasurePx;
+    }
+    return width;
+}
+
+// A finished page whose texts met for the first time are still to be measured: `pending` names
+// those ops and whether each may still be cut off to its box.
+struct PendingPage
+{
+    ReportPage page;
+    QVector<QPair<int, bool>> pending;
+    bool done = false;
+};
+
+// Measures the texts of finished pages on threads of their own while the layout goes on: a text
+// met for the first time (a name, a reference number) is measured there and cut off to its box,
+// and the pages come back in their order. Each thread measures with fonts of its own, made from
+// the styles' descriptions: fonts and their metrics are never shared between threads.
+class PageMeasurer
+{
+public:
+    PageMeasurer(const QVector<QFont>& fonts, int threads)
+    {
+        for (const QFont& font : fonts)
+            m_fonts << font.toString();
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+
+    ~PageMeasurer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    PageMeasurer(const PageMeasurer&) = delete;
+    PageMeasurer& operator=(const PageMeasurer&) = delete;
+
+    // Hands a page over, to be measured by the next free thread.
+    void submit(std::shared_ptr<PendingPage> page)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(page);
+        }
+        m_order.push_back(std::move(page));
+        m_wake.notify_one();
+    }
+
+    int inHand() const { return int(m_order.size()); }
+
+    // The oldest page handed over once it is measured; waits for it when `wait`, else returns
+    // nothing while it is not.
+    std::shared_ptr<PendingPage> takeOldest(bool wait)
+    {
+        if (m_order.empty())
+            return {};
+        std::unique_lock lock(m_mutex);
+        if (wait)
+            m_finished.wait(lock, [this] { return m_order.front()->done; });
+        else if (!m_order.front()->done)
+            return {};
+        std::shared_ptr<PendingPage> page = std::move(m_order.front());
+        m_order.pop_front();
+        return page;
+    }
+
+private:
+    void work()
+    {
+        const QImage device = newMeasureDevice();
+        std::vector<std::unique_ptr<QFontMetricsF>> metrics;
+        for (const QString& description : std::as_const(m_fonts)) {
+            QFont font;
+            font.fromString(description);
+            font.setHintingPreference(QFont::PreferNoHinting);
+            metrics.push_back(std::make_unique<QFontMetricsF>(font, &device));
+        }
+        for (;;) {
+            std::shared_ptr<PendingPage> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            for (const auto& [index, mayCut] : std::as_const(job->pending)) {
+                ReportOp& op = job->page.ops[index];
+                op.textWidth = float(fitLine(*metrics.at(op.style), op.text, op.rect.width(), mayCut));
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                job->done = true;
+            }
+            m_finished.notify_all();
+        }
+    }
+
+    QStringList m_fonts;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;                   // a page to measure, or the end
+    std::condition_variable m_finished;               // a page measured
+    std::deque<std::shared_ptr<PendingPage>> m_queue; // not yet taken by a thread
+    std::deque<std::shared_ptr<PendingPage>> m_order; // handed over and not yet taken back, oldest first
+    bool m_stop = false;
+    std::vector<std::thread> m_threads; // last: started when everything else is in place
+};
+
+// How many pages may wait for their measuring at a time.
+constexpr int kMaxPagesInHand = 24;
+
+std::atomic<int> g_measuringThreads{-1};
+
+int measuringThreads()
+{
+    const int chosen = g_measuringThreads.load();
+    // A core is left to the layout and one to the database.
+    return chosen >= 0 ? chosen : std::clamp(QThread::idealThreadCount() - 2, 0, 3);
 }
 
 // What the layout knows of a text of one style: its width and, once it has come twice, its glyphs
 // (an index into the document's shaped texts).
 struct KnownText
 {
-    double width = 0; // mm
+    double width = 0; // mm; below 0 while the text is measured on a measuring thread
     qint32 shaped = -1;
 };
 
@@ -209,6 +352,7 @@ public:
         placeBand(m_t.reportFooter, m_current ? &*m_current : nullptr);
         closePage();
         storePage();
+        keepMeasuredPages();
         m_doc->rowsRead = m_records;
 
         auto metrics = std::make_shared<std::vector<QFontMetricsF>>();
@@ -228,7 +372,7 @@ private:
     void openPage()
     {
         m_open = ReportPage();
-        m_page = m_doc->pages.size();
+        m_page = m_pagesLaidOut;
         m_y = m_t.margins.top();
         m_hasBody = false;
         for (int i = 0; i < m_totals.size(); ++i)
@@ -252,13 +396,42 @@ private:
         m_y = keep;
     }
 
-    // The page laid out so far joins the document's pages.
+    // The page laid out so far joins the document's pages, once its texts are measured; pages
+    // come back from the measuring threads in their order.
     void storePage()
     {
-        QString why;
-        if (!m_doc->pages.append(m_open, &why) && m_failure.isEmpty())
-            m_failure = why;
+        ++m_pagesLaidOut;
+        if (m_pending.isEmpty() && (!m_measurer || m_measurer->inHand() == 0)) {
+            keep(m_open);
+        } else {
+            if (!m_measurer)
+                m_measurer = std::make_unique<PageMeasurer>(m_doc->fonts, m_measuringThreads);
+            auto page = std::make_shared<PendingPage>();
+            page->page = std::move(m_open);
+            page->pending = std::move(m_pending);
+            m_measurer->submit(std::move(page));
+            while (const auto done = m_measurer->takeOldest(m_measurer->inHand() > kMaxPagesInHand))
+                keep(done->page);
+        }
         m_open = ReportPage();
+        m_pending.clear();
+    }
+
+    // Every page still being measured, once it is.
+    void keepMeasuredPages()
+    {
+        if (!m_measurer)
+            return;
+        while (const auto done = m_measurer->takeOldest(true))
+            keep(done->page);
+        m_measurer.reset();
+    }
+
+    void keep(const ReportPage& page)
+    {
+        QString why;
+        if (!m_doc->pages.append(page, &why) && m_failure.isEmpty())
+            m_failure = why;
     }
 
     // Starts a page; the headers of the outermost `repeatLevels` groups that ask for it are
@@ -404,22 +577,44 @@ private:
     // A line of text of a style, measured: a text met before is not measured again, and a text
     // met a second time is shaped into glyphs that every later op of it draws. A text met before
     // is replaced by the copy kept here, so that the pages share one copy of each repeated text.
-    KnownText measure(int style, QString& line) const
+    // A text met for the first time is measured now when `now`, else left to a measuring thread
+    // (its width comes back below 0).
+    KnownText measure(int style, QString& line, bool now = true) const
     {
         const StyleMetrics& m = m_styles.at(style);
         const auto found = m.known.find(line);
-        if (found != m.known.end())
-            line = found.key();
         if (found == m.known.end()) {
-            const KnownText fresh{m.width(line), -1};
+            const KnownText fresh{now ? m.width(line) : -1.0, -1};
             if (m.known.size() >= kMaxKnownTexts)
                 m.known.clear();
             m.known.insert(line, fresh);
             return fresh;
         }
+        line = found.key();
+        if (found->width < 0)
+            found->width = m.width(line);
         if (found->shaped < 0 && m_doc->shaped.size() < kMaxShapedTexts)
             found->shaped = shapeGlyphs(m.font, line);
         return *found;
+    }
+
+    // A text of one line as it is placed: a text met before is measured and cut off to its box
+    // here; one met for the first time, from the second page on, by a measuring thread.
+    void fitPlaced(ReportOp& op, int index)
+    {
+        const bool now = m_measuringThreads == 0 || m_page == 0;
+        KnownText k = measure(op.style, op.text, now);
+        bool mayCut = true;
+        if (k.width >= 0 && k.width > op.rect.width()) {
+            op.text = m_styles.at(op.style).fm->elidedText(op.text, Qt::ElideRight,
+                                                           op.rect.width() / kMmPerMeasurePx);
+            k = measure(op.style, op.text, now);
+            mayCut = false;
+        }
+        if (k.width < 0)
+            m_pending.append({index, mayCut});
+        op.textWidth = float(std::max(0.0, k.width));
+        op.shaped = k.shaped;
     }
 
     // The glyphs of a line placed on a baseline at 0 go into the document; returns their index.
@@ -483,18 +678,12 @@ private:
                 }
                 p.height = std::max(p.height, e.rect.y() + t.lines.size() * m.lineHeight);
             } else {
+                // One line, measured and cut off to its box as it is placed.
                 QString line = value;
                 line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                KnownText k;
-                if (!t.deferred)
-                    k = measure(e.style, line);
-                if (k.width > e.rect.width()) {
-                    line = m.fm->elidedText(line, Qt::ElideRight, e.rect.width() / kMmPerMeasurePx);
-                    k = measure(e.style, line);
-                }
                 t.lines = {line};
-                t.widths = {k.width};
-                t.shaped = {k.shaped};
+                t.widths = {0};
+                t.shaped = {-1};
             }
             p.texts.append(t);
         }
@@ -537,6 +726,8 @@ private:
                     op.text.replace(kPageNumberMark, QString::number(m_page + 1 + m_pageOffset));
                     op.pageCount = op.text.contains(QChar(kPageCountMark));
                     op.textWidth = op.pageCount ? 0.0f : float(m.width(op.text));
+                } else if (!e.wrap) {
+                    fitPlaced(op, int(ops.size()));
                 }
                 ops.append(op);
             }
@@ -589,7 +780,11 @@ private:
     QVector<QVariant> m_groupKeys;
     std::optional<QVector<QVariant>> m_current;
     std::shared_ptr<ReportDocument::Data> m_doc;
-    ReportPage m_open; // the page being laid out
+    ReportPage m_open;                   // the page being laid out
+    QVector<QPair<int, bool>> m_pending; // its texts left to a measuring thread
+    int m_pagesLaidOut = 0;
+    int m_measuringThreads = measuringThreads();
+    std::unique_ptr<PageMeasurer> m_measurer;
     QString m_failure;
     double m_pageHeight = 0;
     double m_bottom = 0;
@@ -609,6 +804,11 @@ void collectUsed(const Band& band, QSet<int>* used)
 }
 
 } // namespace
+
+void setMeasuringThreads(int threads)
+{
+    g_measuringThreads = std::max(-1, threads);
+}
 
 bool parseFormulaText(const QString& text, QString* name, QString* value, QString* error)
 {

@@ -34,6 +34,10 @@ bool parseFormulaText(const QString& text, QString* name, QString* value, QStrin
 bool runReport(Connection& connection, const ReportRequest& request, ReportDocument* document,
                DbError* error);
 
+// How many threads measure the texts of finished pages while the layout goes on (0: the layout
+// measures them itself; -1, the default: chosen from the processor's cores).
+void setMeasuringThreads(int threads);
+
 // The query a run would send, for a template already read: the SQL, its bound values and, per
 // result column, the template field it fills.
 struct ReportQuery
