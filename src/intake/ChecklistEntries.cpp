@@ -223,28 +223,34 @@ QList<std::pair<qint64, QString>> ChecklistEntryStore::subTypes(qint64 mainTypeI
     return out;
 }
 
+QString ChecklistEntryStore::itemsQuery()
+{
+    return QStringLiteral(
+        "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritDtlID, d.vCritDetlDesc FROM regCheckList h "
+        "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
+        "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
+        "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
+        "JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
+        "AND m.cpLocCode = ? "
+        "JOIN regCritGrpMstr g ON g.npCritGrpId = h.nfkCritgrpId "
+        "AND (g.cpLocCode = ? OR g.cpLocCode IS NULL) "
+        "JOIN regCritGrpDtl d ON d.npCritDtlID = m.nfkCritDtlId AND d.nfkCritGrpId = h.nfkCritgrpId "
+        "AND (d.cpLocCode = ? OR d.cpLocCode IS NULL) AND (d.nfkTypeID = ? OR d.nfkTypeID IS NULL) "
+        "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
+        "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritDetlDesc, d.npCritDtlID");
+}
+
+QVariantList ChecklistEntryStore::itemsValues(const ChecklistApplication& app)
+{
+    return {app.locCode, app.applTypeId, app.categoryId, app.classId,    app.locCode,   app.locCode,
+            app.locCode, app.typeId,     app.locCode,    app.applTypeId, app.categoryId};
+}
+
 std::optional<QList<ChecklistItem>> ChecklistEntryStore::items(const ChecklistApplication& app,
                                                                DbError* error)
 {
     QSqlQuery q;
-    if (!m_connection.exec(
-            q,
-            QStringLiteral(
-                "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritDtlID, d.vCritDetlDesc FROM regCheckList h "
-                "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
-                "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
-                "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
-                "JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
-                "AND m.cpLocCode = ? "
-                "JOIN regCritGrpMstr g ON g.npCritGrpId = h.nfkCritgrpId "
-                "AND (g.cpLocCode = ? OR g.cpLocCode IS NULL) "
-                "JOIN regCritGrpDtl d ON d.npCritDtlID = m.nfkCritDtlId AND d.nfkCritGrpId = h.nfkCritgrpId "
-                "AND (d.cpLocCode = ? OR d.cpLocCode IS NULL) AND (d.nfkTypeID = ? OR d.nfkTypeID IS NULL) "
-                "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
-                "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritDetlDesc, d.npCritDtlID"),
-            {app.locCode, app.applTypeId, app.categoryId, app.classId, app.locCode, app.locCode, app.locCode,
-             app.typeId, app.locCode, app.applTypeId, app.categoryId},
-            error))
+    if (!m_connection.exec(q, itemsQuery(), itemsValues(app), error))
         return std::nullopt;
     return readItems(q);
 }

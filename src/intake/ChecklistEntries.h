@@ -89,6 +89,9 @@ public:
     // and the application's main type (or to every location or type). Groups by name, items by
     // text. Nothing on an error (`error` tells).
     std::optional<QList<ChecklistItem>> items(const ChecklistApplication& app, DbError* error = nullptr);
+    // The statement `items` runs and the values it binds for `app`.
+    static QString itemsQuery();
+    static QVariantList itemsValues(const ChecklistApplication& app);
 
     // The application's stored lines.
     QList<ChecklistAnswer> answers(const ChecklistApplication& app, DbError* error = nullptr);

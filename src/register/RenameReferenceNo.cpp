@@ -212,16 +212,28 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
             return refuse(result, renametext::kNumberUsed.arg(regNo));
     }
 
+    for (const RenameStatement& write : fullWrites(info, newRef))
+        if (!m_connection.execKept(write.sql, write.values, &e))
+            return false;
+    result->newRefNo = newRef;
+    return true;
+}
+
+QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, const QString& newRef)
+{
+    const QString oldRef = info.app.refNo.trimmed();
+    const QString regNo = info.regNo.trimmed();
+    const QString oldRegNo = info.oldRegNo.trimmed();
+    QList<RenameStatement> writes;
     for (const ReferenceColumn& column : ReferenceColumns::renamed()) {
         const bool profile = column.table.compare(QLatin1String("regfUDtls"), Qt::CaseInsensitive) == 0;
         QVariantList values{newRef};
         if (profile)
             values << idOrNull(info.categoryId);
         values << oldRef << tieValues(column, info.app);
-        if (!m_connection.execKept(
-                ReferenceColumns::updateSql(column, profile ? QStringLiteral("nCategoryID = ?") : QString()),
-                values, &e))
-            return false;
+        writes.append(
+            {ReferenceColumns::updateSql(column, profile ? QStringLiteral("nCategoryID = ?") : QString()),
+             values});
     }
 
     QString app = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ?, nClassApplied = ?, nCategoryId = ?,"
@@ -234,26 +246,21 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
     }
     app += QStringLiteral(" WHERE npCtrId = ? AND npRegProcId = ?");
     appValues << info.app.ctrId << info.app.regProcId;
-    if (!m_connection.exec(app, appValues, &e))
-        return false;
+    writes.append({app, appValues});
 
     if (info.registered) {
-        if (!m_connection.exec(QStringLiteral("UPDATE regContractors SET vpRegNoId = ?, nfkCategoryId = ?,"
-                                              " nfkClassId = ?, vCtrName = ?, dYearOfReg = ?"
-                                              " WHERE vpRegNoId = ? AND npCtrId = ?"),
-                               {regNo, idOrNull(info.categoryId), idOrNull(info.classApprovedId),
-                                info.name.trimmed(), sqlDate(info.approvalDate), oldRegNo, info.app.ctrId},
-                               &e))
-            return false;
+        writes.append({QStringLiteral("UPDATE regContractors SET vpRegNoId = ?, nfkCategoryId = ?,"
+                                      " nfkClassId = ?, vCtrName = ?, dYearOfReg = ?"
+                                      " WHERE vpRegNoId = ? AND npCtrId = ?"),
+                       {regNo, idOrNull(info.categoryId), idOrNull(info.classApprovedId), info.name.trimmed(),
+                        sqlDate(info.approvalDate), oldRegNo, info.app.ctrId}});
         // The contractor's status events follow the register's number.
-        if (numberChanges &&
-            !m_connection.exec(
-                QStringLiteral("UPDATE regCtrStatuses SET vpRegNoId = ? WHERE vpRegNoId = ? AND npCtrId = ?"),
-                {regNo, oldRegNo, info.app.ctrId}, &e))
-            return false;
+        if (regNo.compare(oldRegNo, Qt::CaseInsensitive) != 0)
+            writes.append({QStringLiteral(
+                               "UPDATE regCtrStatuses SET vpRegNoId = ? WHERE vpRegNoId = ? AND npCtrId = ?"),
+                           {regNo, oldRegNo, info.app.ctrId}});
     }
-    result->newRefNo = newRef;
-    return true;
+    return writes;
 }
 
 } // namespace vek

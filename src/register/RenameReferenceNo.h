@@ -60,6 +60,13 @@ struct RenameResult
     DbError error;
 };
 
+// One statement of a save, with its bound values.
+struct RenameStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
 // The save of the change of a contractor's basic information: renames an application's
 // reference over every declared reference column, in one transaction, or writes the applied
 // class alone. No widgets; refusals are returned, never shown.
@@ -94,6 +101,11 @@ public:
     // and path are still those the search found and that the new reference and number are free,
     // then writes every declared column and the application (and the register when registered).
     RenameResult save(const BasicInfo& info) const;
+
+    // The writes of a full save of `info` under the reference `newRef`, in the order the save
+    // runs them once its checks have passed: every declared reference column, the application,
+    // and, when registered, the register and the contractor's status events.
+    static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef);
 
 private:
     bool saveFull(const BasicInfo& info, RenameResult* result) const;

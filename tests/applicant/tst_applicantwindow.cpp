@@ -139,6 +139,7 @@ private slots:
     void statesOfEachEvent_data();
     void statesOfEachEvent();
     void aRefusedSearchKeepsTheBoundApplication();
+    void newAndALoadWithoutAProfileClearTheChoicesAndDates();
     void profileChecks_data();
     void profileChecks();
     void gridRules();
@@ -252,6 +253,44 @@ void TestApplicantWindow::aRefusedSearchKeepsTheBoundApplication()
     boxes.clear();
     QVERIFY(!w.f()->close());
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Click Save/Cancel before proceeding")});
+}
+
+void TestApplicantWindow::newAndALoadWithoutAProfileClearTheChoicesAndDates()
+{
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-12"));
+    w.fillProfile();
+    w.f()->DTPIssDt->setDate(QDate(2002, 8, 12));
+    w.f()->dtpDateOfIncorp->setDate(QDate(2001, 3, 4));
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    // What the profile's choices and dates show: region, class, status, the three dates.
+    const auto shown = [&w] {
+        const auto day = [](const QDateEdit* d) {
+            return d->date() == d->minimumDate() ? QStringLiteral("-") : d->date().toString(Qt::ISODate);
+        };
+        return QStringList{w.f()->dcbRegion->boundValue().toString(),
+                           w.f()->dcbClass->boundValue().toString(),
+                           w.f()->cmbRegStatus->currentText(),
+                           day(w.f()->DTPRegYr),
+                           day(w.f()->DTPIssDt),
+                           day(w.f()->dtpDateOfIncorp)};
+    };
+    const QStringList none{QString(),           QString(),           QString(),
+                           QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
+    w.search(QStringLiteral("R-12"));
+    QCOMPARE(shown(), (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("Limited"),
+                                   QStringLiteral("2019-01-01"), QStringLiteral("2002-08-12"),
+                                   QStringLiteral("2001-03-04")}));
+    // Another upgrading-kind application without a profile row shows nothing of the last one.
+    w.search(QStringLiteral("R-15"));
+    QCOMPARE(shown(), none);
+    // Nor does New.
+    w.search(QStringLiteral("R-12"));
+    w.click("cmdNew");
+    QCOMPARE(shown(), none);
+    w.click("cmdCancel");
 }
 
 void TestApplicantWindow::profileChecks_data()

@@ -136,6 +136,17 @@ void TestGenerator::fillsConsistentData()
                       .arg(table, ref, type)) == 0,
             qPrintable(table));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUFinStatus")), 666);
+    // A foreign contractor's temporary registration has its company profile, one per contractor;
+    // no other contractor has one.
+    QVERIFY(counts.tempProfiles > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile")), counts.tempProfiles);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT npCtrId) FROM regProcessing WHERE npApplTypeId = "
+                                  "13 AND nCategoryId = 2")),
+             counts.tempProfiles);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile t WHERE NOT EXISTS (SELECT 1 FROM "
+                                  "regProcessing p WHERE p.cpLocCode = t.cpLocCode AND p.npCtrId = t.npCtrId "
+                                  "AND p.npApplTypeId = 13 AND p.nCategoryId = 2)")),
+             0);
     QCOMPARE(counts.otherDetails, 9 * 333);
     // The tables kept outside the system: currencies and a factor row of each tag per class.
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regCurrMast")), 2);

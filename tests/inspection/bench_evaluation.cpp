@@ -1,16 +1,16 @@
 // Benchmark of the evaluation: fills an empty database with generated applications and the rule
-// tables, then times a number of evaluations (EvaluateApplication, every read and the scoring of
-// every class tried) against the same reads run by hand on the same connection (each statement
+// tables (or reuses a generated one), then times a number of evaluations (EvaluateApplication, every read and
+// the scoring of every class tried) against the same reads run by hand on the same connection (each statement
 // prepared, bound and read to its end, nothing scored); prints both times and their ratio. Not a
 // test: run it by hand.
 //
 //   bench_evaluation DATA-SOURCE [applications] [evaluations]
 //
-// DATA-SOURCE is an empty database in the program's forms (sqlite:PATH, postgresql://USER@HOST:PORT/DB).
+// DATA-SOURCE is a database in the program's forms (sqlite:PATH, postgresql://USER@HOST:PORT/DB),
+// empty or generated before.
 
-#include "Generator.h"
+#include "BenchStart.h"
 #include "inspection/Evaluation.h"
-#include "platform/ui/MsgBox.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QApplication>
@@ -34,37 +34,15 @@ namespace {
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    setMessageResponder([](const MessageRecord& m, QString*) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-        return int(vb::OK);
-    });
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_evaluation DATA-SOURCE [applications] [evaluations]\n");
-        return 2;
-    }
-    QString why;
-    const std::optional<DataSource> ds = DataSource::parse(QString::fromLocal8Bit(argv[1]), &why);
-    if (!ds) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 2;
-    }
-    const int applications = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
-    const int evaluations = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 200;
-    VEKDatEnv::instance().setDataSource(*ds);
+    const BenchStart start =
+        startBench(argc, argv, "bench_evaluation DATA-SOURCE [applications] [evaluations]", 200);
+    const int evaluations = start.count;
     Connection& cn = cnVEK();
     DbError e;
-    if (!cn.open(&e))
-        fail(QStringLiteral("open"), e);
-
-    QElapsedTimer t;
-    t.start();
     GeneratorOptions options;
-    options.applications = applications;
-    Generator generator(cn, options);
-    GeneratorCounts counts;
-    if (!generator.run(&counts, &e))
-        fail(QStringLiteral("generate"), e);
-    std::printf("generated %lld applications in %.1f s\n", counts.applications, t.elapsed() / 1000.0);
+    options.applications = start.applications;
+    // The evaluation only reads: a database generated before serves as it is.
+    generateForBench(options, true);
 
     // Applications spread over the whole table, of the three types the evaluation scores.
     QList<EvaluationInput> inputs;
@@ -104,7 +82,8 @@ int main(int argc, char* argv[])
     }
 
     int passed = 0;
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     for (const EvaluationInput& in : std::as_const(inputs)) {
         EvaluateApplication engine(cn, in);
         EvaluationResult r;

@@ -3,15 +3,18 @@
 // (finding the application, its items and its answers) and the shortfall letter's queries (its
 // checks and the letter's rows) through the stores and the report control, and the same queries
 // written by hand as raw SQL on the same connection (prepared once). Prints both times and their
-// ratio. Not a test: run it by hand.
+// ratio (the letter: the report run, query, template and layout, against its query alone). Not a
+// test: run it by hand.
 //
 //   bench_checklists DATA-SOURCE [applications] [loads]
 //
 // DATA-SOURCE is an empty database in the program's forms (sqlite:PATH, postgresql://USER@HOST:PORT/DB).
 
+#include "BenchStart.h"
 #include "intake/ChecklistEntries.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportTemplate.h"
 #include "platform/report/crptVekReg.h"
-#include "platform/ui/MsgBox.h"
 #include "shell/ReportControl.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
@@ -45,8 +48,12 @@ void run(const QString& sql, const QVariantList& values = {})
 
 // Three groups of ten items of type 5, one definition per group marking every item for class 2,
 // `count` first registrations (references REF000001 ...) with a line per item, every seventh open.
-void generate(int count)
+// A database generated so before is used as it stands; false then.
+bool generate(int count)
 {
+    DbError e;
+    if (cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e).toLongLong() > 0)
+        return false;
     run(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) "
                        "VALUES (5, 'Building', 'Y', 0)"));
     run(QStringLiteral(
@@ -89,82 +96,94 @@ void generate(int count)
             {from, from + 4999});
     run(QStringLiteral("COMMIT"));
     run(QStringLiteral("ANALYZE"));
+    return true;
 }
 
-// The same reads by hand: the statements prepared once.
+// The same reads by hand, as the stores write them: the statements prepared once.
 class Raw
 {
 public:
     explicit Raw(Connection& cn) : m_cn(cn)
     {
         prepare(m_app,
-                QStringLiteral("SELECT npCtrId, npRegProcId, npApplTypeId, nCategoryId, nClassApplied, "
-                               "nTypeId FROM regProcessing WHERE vCtrRefNo = ? AND cpLocCode = ? "
-                               "ORDER BY dAppRecptDate DESC, npCtrId DESC, npRegProcId DESC"));
-        prepare(
-            m_items,
-            QStringLiteral(
-                "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritDtlID, d.vCritDetlDesc FROM regCheckList h "
-                "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
-                "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
-                "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
-                "JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
-                "AND m.cpLocCode = ? JOIN regCritGrpMstr g ON g.npCritGrpId = h.nfkCritgrpId "
-                "JOIN regCritGrpDtl d ON d.npCritDtlID = m.nfkCritDtlId AND d.nfkCritGrpId = h.nfkCritgrpId "
-                "AND d.cpLocCode = ? AND d.nfkTypeID = ? "
-                "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
-                "ORDER BY g.vCritGrpName, d.vCritDetlDesc"));
+                QStringLiteral(
+                    "SELECT p.cpLocCode, p.npCtrId, p.npRegProcId, p.vCtrRefNo, p.vAppName, "
+                    "COALESCE(p.npApplTypeId, 0), COALESCE(p.nCategoryId, 0), COALESCE(p.nClassApplied, 0), "
+                    "COALESCE(p.nTypeId, 0), COALESCE(p.nSubTypeId, 0), a.vApplTypeDesc, c.vCatDesc, "
+                    "k.vClassDesc, t.vTypeDesc FROM regProcessing p "
+                    "LEFT JOIN regApplTypes a ON a.npApplTypeId = p.npApplTypeId "
+                    "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
+                    "LEFT JOIN regContrClass k ON k.npClassId = p.nClassApplied "
+                    "LEFT JOIN regContrTypes t ON t.npTypeId = p.nTypeId "
+                    "WHERE p.vCtrRefNo = ? AND p.cpLocCode = ? "
+                    "ORDER BY p.dAppRecptDate DESC, p.npCtrId DESC, p.npRegProcId DESC"));
+        prepare(m_items, ChecklistEntryStore::itemsQuery());
         prepare(m_answers,
                 QStringLiteral("SELECT nfkCritDtlId, bSubmitted, dSub_Date, vDetails, vRemarks FROM "
-                               "regAppChkLstDtls WHERE cpLocCode = ? AND npCtrId = ? AND "
-                               "npRegProcId = ?"));
-        prepare(m_state,
-                QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN bSubmitted = 0 THEN 1 ELSE 0 END) FROM "
-                               "regAppChkLstDtls WHERE cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"));
-        prepare(m_letter,
-                QStringLiteral(
-                    "SELECT p.vCtrRefNo, p.vAppName, p.vAppAddress, d.vCritDetlDesc, g.vCritGrpName "
-                    "FROM regAppChkLstDtls l JOIN regProcessing p ON p.cpLocCode = l.cpLocCode AND "
-                    "p.npCtrId = l.npCtrId AND p.npRegProcId = l.npRegProcId LEFT JOIN regCritGrpDtl d "
-                    "ON d.npCritDtlID = l.nfkCritDtlId LEFT JOIN regCritGrpMstr g ON g.npCritGrpId = "
-                    "d.nfkCritGrpId WHERE l.bSubmitted = 0 AND l.cpLocCode = ? AND l.npCtrId = ? AND "
-                    "l.npRegProcId = ? ORDER BY p.vCtrRefNo, l.npChkLstNo"));
+                               "regAppChkLstDtls WHERE cpLocCode = ? AND npCtrId = ? AND npRegProcId = ? "
+                               "ORDER BY npChkLstNo, nfkCritDtlId"));
+        prepare(
+            m_state,
+            QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN COALESCE(bSubmitted, 0) = 0 THEN 1 ELSE 0 END) "
+                           "FROM regAppChkLstDtls WHERE cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"));
     }
 
     int load(const QString& ref)
     {
         exec(m_app, {ref, kLoc});
         m_app.next();
-        const QVariantList a{m_app.value(0), m_app.value(1), m_app.value(2),
-                             m_app.value(3), m_app.value(4), m_app.value(5)};
+        const QVariantList a{m_app.value(0), m_app.value(1), m_app.value(2), m_app.value(5),
+                             m_app.value(6), m_app.value(7), m_app.value(8)};
         m_app.finish();
-        exec(m_items, {kLoc, a[2], a[3], a[4], kLoc, kLoc, a[5], kLoc, a[2], a[3]});
+        ChecklistApplication app;
+        app.locCode = a[0].toString();
+        app.applTypeId = a[3].toLongLong();
+        app.categoryId = a[4].toLongLong();
+        app.classId = a[5].toLongLong();
+        app.typeId = a[6].toLongLong();
+        exec(m_items, ChecklistEntryStore::itemsValues(app));
         int rows = 0;
         while (m_items.next())
             ++rows;
         m_items.finish();
-        exec(m_answers, {kLoc, a[0], a[1]});
+        exec(m_answers, {a[0], a[1], a[2]});
         while (m_answers.next())
             ++rows;
         m_answers.finish();
-        m_key = {kLoc, a[0], a[1]};
+        m_key = {a[0], a[1], a[2]};
         return rows;
     }
 
-    void checks()
+    // True when the letter would run: lines exist and one is outstanding.
+    bool checks()
     {
         exec(m_state, m_key);
         m_state.next();
+        const bool ready = m_state.value(0).toLongLong() > 0 && m_state.value(1).toLongLong() > 0;
         m_state.finish();
+        return ready;
     }
 
-    int letter()
+    // The letter's rows: the query the report engine builds from the letter's template and
+    // selection, read to its end.
+    int letter(const LetterRequest& request)
     {
-        exec(m_letter, m_key);
+        QString why;
+        const std::optional<report::ReportTemplate> t =
+            report::ReportTemplate::load(report::ReportTemplate::find(request.templateFile, &why), &why);
+        report::ReportRequest rr;
+        rr.templateName = request.templateFile;
+        rr.selection = request.selection;
+        report::ReportQuery query;
+        if (!t || !report::buildReportQuery(*t, rr, m_cn.engine(), &query, &why))
+            fail(why, DbError());
+        QSqlQuery q(m_cn.database());
+        DbError e;
+        if (!m_cn.exec(q, query.sql, query.values, &e))
+            fail(query.sql, e);
         int rows = 0;
-        while (m_letter.next())
+        while (q.next())
             ++rows;
-        m_letter.finish();
         return rows;
     }
 
@@ -183,7 +202,7 @@ private:
     }
 
     Connection& m_cn;
-    QSqlQuery m_app, m_items, m_answers, m_state, m_letter;
+    QSqlQuery m_app, m_items, m_answers, m_state;
     QVariantList m_key;
 };
 
@@ -193,29 +212,18 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_checklists DATA-SOURCE [applications] [loads]\n");
-        return 2;
-    }
-    const int count = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
-    const int loads = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 500;
-    QString why;
-    const std::optional<DataSource> source = DataSource::parse(QString::fromLocal8Bit(argv[1]), &why);
-    if (!source) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 2;
-    }
-    setMessageResponder([](const MessageRecord& r, QString*) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return int(vb::OK);
-    });
-    VEKDatEnv::instance().setDataSource(*source);
+    const BenchStart start =
+        startBench(argc, argv, "bench_checklists DATA-SOURCE [applications] [loads]", 500);
+    const int count = start.applications;
+    const int loads = start.count;
     session::setSignInValues(QStringLiteral("bench"), kLoc);
     QElapsedTimer t;
     t.start();
-    generate(count);
-    std::printf("generated %d applications with %d lines each in %.1f s\n", count, kItems,
-                t.elapsed() / 1000.0);
+    if (generate(count))
+        std::printf("generated %d applications with %d lines each in %.1f s\n", count, kItems,
+                    t.elapsed() / 1000.0);
+    else
+        std::printf("reusing the applications generated before\n");
 
     QStringList refs;
     QRandomGenerator random(7);
@@ -229,6 +237,7 @@ int main(int argc, char* argv[])
     Raw raw(cnVEK());
     qint64 storeRows = 0, rawRows = 0;
     double storeLoad = 0, storeChecks = 0, storeLetter = 0;
+    int letters = 0;
     double rawLoad = 0, rawChecks = 0, rawLetter = 0;
     const auto byStores = [&](const QString& ref) {
         t.restart();
@@ -244,6 +253,7 @@ int main(int argc, char* argv[])
         storeChecks += t.nsecsElapsed() / 1e6;
         if (state != LetterState::Ready)
             return;
+        ++letters;
         t.restart();
         const LetterRequest r = checklistLetter(*a, QDate::currentDate());
         crptVekReg& report = mainReportControl();
@@ -259,10 +269,17 @@ int main(int argc, char* argv[])
         rawRows += raw.load(ref);
         rawLoad += t.nsecsElapsed() / 1e6;
         t.restart();
-        raw.checks();
+        const bool ready = raw.checks();
         rawChecks += t.nsecsElapsed() / 1e6;
+        if (!ready)
+            return;
+        DbError e;
+        const std::optional<ChecklistApplication> a = findApplicationByRef(cnVEK(), kLoc, ref, &e);
+        if (!a)
+            fail(ref, e);
+        const LetterRequest request = checklistLetter(*a, QDate::currentDate());
         t.restart();
-        raw.letter();
+        raw.letter(request);
         rawLetter += t.nsecsElapsed() / 1e6;
     };
     for (int i = 0; i < refs.size(); ++i) {
@@ -279,8 +296,9 @@ int main(int argc, char* argv[])
                 storeLoad / loads, rawLoad / loads, storeLoad / rawLoad);
     std::printf("letter's checks: %.3f ms (store) %.3f ms (raw), ratio %.2f\n", storeChecks / loads,
                 rawChecks / loads, storeChecks / rawChecks);
-    std::printf("letter's rows: %.3f ms (the report run: query, template and layout) %.3f ms (raw query), "
-                "ratio %.2f\n",
-                storeLetter / loads, rawLetter / loads, storeLetter / rawLetter);
+    std::printf("%d letters: %.3f ms (the report run: query, template and layout) %.3f ms (its query "
+                "alone) per letter, ratio %.2f\n",
+                letters, storeLetter / qMax(1, letters), rawLetter / qMax(1, letters),
+                storeLetter / rawLetter);
     return 0;
 }

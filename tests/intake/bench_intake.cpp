@@ -7,10 +7,9 @@
 //
 // DATA-SOURCE is an empty database in the program's forms (sqlite:PATH, postgresql://USER@HOST:PORT/DB).
 
-#include "Generator.h"
+#include "BenchStart.h"
 #include "intake/ApplicationReceipts.h"
 #include "platform/db/SqlValues.h"
-#include "platform/ui/MsgBox.h"
 #include "shell/Session.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
@@ -205,40 +204,17 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    setMessageResponder([](const MessageRecord& m, QString*) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-        return int(vb::OK);
-    });
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_intake DATA-SOURCE [applications] [saves]\n");
-        return 2;
-    }
-    QString why;
-    const std::optional<DataSource> ds = DataSource::parse(QString::fromLocal8Bit(argv[1]), &why);
-    if (!ds) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 2;
-    }
-    const int applications = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
-    const int saves = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1000;
-    VEKDatEnv::instance().setDataSource(*ds);
+    const BenchStart start = startBench(argc, argv, "bench_intake DATA-SOURCE [applications] [saves]", 1000);
+    const int saves = start.count;
     Connection& cn = cnVEK();
     DbError e;
-    if (!cn.open(&e))
-        fail(QStringLiteral("open"), e);
-
+    GeneratorOptions options;
+    options.applications = start.applications;
+    options.location = kLoc;
+    generateForBench(options, false);
     QElapsedTimer t;
     t.start();
-    GeneratorOptions options;
-    options.applications = applications;
-    options.location = kLoc;
-    Generator generator(cn, options);
-    GeneratorCounts counts;
-    if (!generator.run(&counts, &e))
-        fail(QStringLiteral("generate"), e);
-    std::printf("generated %lld applications in %.1f s\n", counts.applications, t.elapsed() / 1000.0);
     session::setSignInValues(QStringLiteral("bench"), kLoc);
-    t.restart();
     const int stale = MarkStaleApplications(QDate::currentDate());
     std::printf("stale sweep: %d rows in %.1f s\n", stale, t.elapsed() / 1000.0);
     cn.exec(QStringLiteral("ANALYZE"));

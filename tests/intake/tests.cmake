@@ -15,5 +15,5 @@ vek_add_test(tst_checklistroad LABEL intake SOURCES intake/tst_checklistroad.cpp
 add_dependencies(tst_checklistroad vek_runtime_files)
 # A benchmark of the checklist entry's reads, run by hand (not a test).
 add_executable(bench_checklists intake/bench_checklists.cpp)
-target_link_libraries(bench_checklists PRIVATE vek_intake)
+target_link_libraries(bench_checklists PRIVATE vek_intake vek_generator)
 vek_warnings(bench_checklists)

@@ -12,8 +12,12 @@
 //
 // New measurements go into measurements(): a name, the program's work and the raw work.
 //
-// applicantdelete (the whole-file delete of the applicant details) runs only when --only names it:
-// it adds and removes applications of its own.
+// Each line gives the program's median, the same statements read raw on the program's connection
+// and the ratio, then the same statements in the database's own client (sqlite3, psql; its start
+// included, see the line "client start") and the ratio.
+//
+// applicantdelete (the whole-file delete of the applicant details) and rename (one rename of a
+// reference, on a copy) run only when --only names them: they write.
 
 #include "Generator.h"
 #include "applicant/ApplicantDetailsStore.h"
@@ -21,6 +25,12 @@
 #include "biodata/BiodataStore.h"
 #include "biodata/frmPersonalBioData.h"
 #include "board/BoardStatus.h"
+#include "inspection/InspectionStore.h"
+#include "inspection/frmInspectionDetails.h"
+#include "register/ReferenceColumns.h"
+#include "register/RenameReferenceNo.h"
+#include "tempreg/TempRegStore.h"
+#include "tempreg/frmTempRegApplicantDetails.h"
 
 #include "db/Schema.h"
 #include "platform/db/SqlValues.h"
@@ -351,20 +361,34 @@ struct Line
 {
     QString name;
     QList<double> program;
-    QList<double> raw;
+    QList<double> raw; // the same statements on the program's connection
     QString extra;
+    QList<double> client; // the same statements in the database's own client, its start included
 };
 
 void printLine(const Line& l)
 {
+    const auto column = [](const QList<double>& side, double program) {
+        if (side.isEmpty())
+            return QStringLiteral("%1 %2").arg(QStringLiteral("-"), 11).arg(QStringLiteral("-"), 7);
+        const double m = median(side);
+        return QStringLiteral("%1 s %2x").arg(m, 9, 'f', 3).arg(m > 0 ? program / m : 0.0, 6, 'f', 2);
+    };
     const double p = median(l.program);
-    const double r = median(l.raw);
-    if (l.raw.isEmpty())
-        std::printf("  %-28s %9.3f s %11s %7s  %s\n", qPrintable(l.name), p, "-", "-", qPrintable(l.extra));
-    else
-        std::printf("  %-28s %9.3f s %9.3f s %6.2fx  %s\n", qPrintable(l.name), p, r, r > 0 ? p / r : 0.0,
-                    qPrintable(l.extra));
+    const QString program = l.program.isEmpty() ? QStringLiteral("%1").arg(QStringLiteral("-"), 11)
+                                                : QStringLiteral("%1 s").arg(p, 9, 'f', 3);
+    std::printf("  %-36s %s %s %s  %s\n", qPrintable(l.name), qPrintable(program),
+                qPrintable(column(l.raw, p)), qPrintable(column(l.client, p)), qPrintable(l.extra));
     std::fflush(stdout);
+}
+
+// Points the program at the target, opens its connection and signs in at HQ.
+void openProgram(const Target& target)
+{
+    VEKDatEnv::instance().setDataSource(target.source);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
 }
 
 // Opens a pick list through `open` and times it: to the list shown with its first rows painted,
@@ -387,339 +411,6 @@ void timePickList(const std::function<void()>& open, double* shown, double* load
     t.start();
     open();
     setDialogResponder({});
-}
-
-// The pick list of reference numbers, as the reference dialog's list button opens it: to the list
-// shown with its first rows painted, and to every row in the list.
-void benchPickList(const Target& target, int runs)
-{
-    const QString rawList = QStringLiteral("SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a "
-                                           "WHERE a.vCtrRefNo IS NOT NULL ORDER BY a.vAppName, a.vCtrRefNo");
-    Line first{QStringLiteral("pick list, first show"), {}, {}, {}};
-    Line all{QStringLiteral("pick list, all rows"), {}, {}, {}};
-    VEKDatEnv::instance().setDataSource(target.source);
-    DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    int rows = 0;
-    for (int run = 0; run < runs; ++run) {
-        frmContDetrpt dialog;
-        double shown = 0;
-        double loaded = 0;
-        timePickList([&] { dialog.cmdList_Click(); }, &shown, &loaded, &rows);
-        first.program << shown;
-        all.program << loaded;
-        QElapsedTimer r;
-        r.start();
-        readAll(cnVEK(), rawList);
-        const double raw = seconds(r);
-        first.raw << raw;
-        all.raw << raw;
-    }
-    all.extra = QStringLiteral("%1 rows").arg(rows);
-    printLine(first);
-    printLine(all);
-    cnVEK().close();
-}
-
-// The statements that read one application's file as the applicant-details window shows it: the
-// application, its header, its profile and its twelve detail grids; each takes the key's location,
-// contractor, reference and type, the first the reference and location only.
-QStringList applicantFileStatements()
-{
-    const QString key = QStringLiteral(" WHERE t.cpLocCode = ? AND t.%1 = ? AND t.%2 = ? AND t.%3 = ? ");
-    const auto grid = [&key](const QString& head, const QString& ctr, const QString& ref, const QString& type,
-                             const QString& order, const QString& extra = {}) {
-        return head + key.arg(ctr, ref, type) + extra + QStringLiteral("ORDER BY ") + order;
-    };
-    const QString npCtrId = QStringLiteral("npCtrId");
-    const QString vfkRefNo = QStringLiteral("vfkRefNo");
-    return {
-        QStringLiteral(
-            "SELECT a.cpLocCode, a.npCtrId, a.vCtrRefNo, a.npApplTypeId, a.npRegProcId FROM regProcessing a "
-            "WHERE a.vCtrRefNo = ? AND a.cpLocCode = ? AND a.npApplTypeId <> 13 AND NOT EXISTS (SELECT 1 "
-            "FROM regAppStatuses s WHERE s.npStatusCode = 45 AND s.vDocRefNo = a.vCtrRefNo) "
-            "ORDER BY a.npRegProcId, a.npCtrId, a.cpLocCode"),
-        grid(QStringLiteral(
-                 "SELECT t.vAppName, cl.vClassDesc, y.vTypeDesc, st.vTypeDesc, c.vCatDesc, t.nCategoryId, "
-                 "t.nTypeId FROM regProcessing t LEFT JOIN regContrClass cl ON cl.npClassId = "
-                 "t.nClassApplied LEFT JOIN regContrTypes y ON y.npTypeId = t.nTypeId LEFT JOIN "
-                 "regContrTypes st ON st.npTypeId = t.nSubTypeId LEFT JOIN regContrCat c ON "
-                 "c.npcategoryId = t.nCategoryId"),
-             npCtrId, QStringLiteral("vCtrRefNo"), QStringLiteral("npApplTypeId"),
-             QStringLiteral("t.npRegProcId")),
-        grid(QStringLiteral("SELECT t.* FROM regfUDtls t"), npCtrId, QStringLiteral("vpRefNo"),
-             QStringLiteral("nfkApplID"), QStringLiteral("t.cpLocCode")),
-        grid(QStringLiteral("SELECT t.* FROM regTFUregBank t"), npCtrId, vfkRefNo,
-             QStringLiteral("npApplTypeID"), QStringLiteral("t.npBankID")),
-        grid(QStringLiteral(
-                 "SELECT t.*, q.vProf_Qualify_Name, c.CountryName FROM regTFURegShareholders t LEFT JOIN "
-                 "regProfessional_Qualif q ON q.npProf_Qualify_Code = t.nfkQualifId LEFT JOIN Country c "
-                 "ON c.CountryCode = t.nfkCountryId"),
-             npCtrId, vfkRefNo, QStringLiteral("nApplTypeID"), QStringLiteral("t.npSno")),
-        grid(QStringLiteral(
-                 "SELECT t.*, r.Region_Name FROM regFUBusLocDtls t LEFT JOIN Region r ON r.Region_Code = "
-                 "t.nLocId"),
-             npCtrId, QStringLiteral("vRefNo"), QStringLiteral("nfkApplID"), QStringLiteral("t.npSno")),
-        grid(QStringLiteral("SELECT t.* FROM regFUFinStatus t"), npCtrId, vfkRefNo,
-             QStringLiteral("nfkApplId"), QStringLiteral("t.npSno")),
-        grid(QStringLiteral("SELECT t.* FROM regFUFAssets t"), npCtrId, vfkRefNo, QStringLiteral("nfkApplID"),
-             QStringLiteral("t.npSno")),
-        grid(
-            QStringLiteral("SELECT t.*, d.vCritDetlDesc FROM regFUOffNService t LEFT JOIN regCritGrpDtl d ON "
-                           "d.npCritDtlID = t.nCritGrpDtlID"),
-            npCtrId, vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.nCritGrpDtlID")),
-        grid(QStringLiteral(
-                 "SELECT t.*, c.CountryName, q.vProf_Qualify_Name, d.vCritDetlDesc FROM regFUStaff t LEFT "
-                 "JOIN Country c ON c.CountryCode = t.nCountryId LEFT JOIN regProfessional_Qualif q ON "
-                 "q.npProf_Qualify_Code = t.nQualifId LEFT JOIN regCritGrpDtl d ON d.npCritDtlID = "
-                 "t.nfkPosition"),
-             npCtrId, vfkRefNo, QStringLiteral("nfkApplID"), QStringLiteral("t.npSno")),
-        grid(QStringLiteral("SELECT t.*, d.vCritDetlDesc FROM regFUEquip t LEFT JOIN regCritGrpDtl d ON "
-                            "d.npCritDtlID = t.nCritGrpDtlID"),
-             QStringLiteral("npctrid"), vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.npSNo"),
-             QStringLiteral("AND COALESCE(d.nfkCritGrpId, 0) <> 37 ")),
-        grid(QStringLiteral("SELECT t.*, d.vCritDetlDesc FROM regFUEquip t LEFT JOIN regCritGrpDtl d ON "
-                            "d.npCritDtlID = t.nCritGrpDtlID"),
-             QStringLiteral("npctrid"), vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.npSNo"),
-             QStringLiteral("AND d.nfkCritGrpId = 37 ")),
-        grid(QStringLiteral(
-                 "SELECT t.*, b.vClassDesc FROM regFUReferees t LEFT JOIN regContrClass b ON b.npClassId = "
-                 "t.nfkClassID"),
-             QStringLiteral("npCtrID"), vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.npSno")),
-        grid(QStringLiteral("SELECT t.* FROM regFUSemDtls t"), npCtrId, vfkRefNo, QStringLiteral("nfkApplId"),
-             QStringLiteral("t.npSno")),
-        grid(QStringLiteral(
-                 "SELECT t.*, b.CountryName, cc.vClassDesc AS sClientClass, kc.vClassDesc AS sConsClass "
-                 "FROM regFUFirmexp t LEFT JOIN Country b ON b.CountryCode = t.nLocId LEFT JOIN "
-                 "regContrClass cc ON cc.npClassId = t.nfkClientClassRec LEFT JOIN regContrClass kc ON "
-                 "kc.npClassId = t.nfkConsClassRec"),
-             npCtrId, QStringLiteral("vpRefNo"), QStringLiteral("nfkApplId"), QStringLiteral("t.npProjSno"))};
-}
-
-// The newest `count` upgrading files at HQ that the window's search finds: reference and
-// contractor of each.
-QList<std::pair<QString, qint64>> applicantFiles(int count)
-{
-    QSqlQuery q(cnVEK().database());
-    DbError e;
-    check(cnVEK().exec(
-              q,
-              QStringLiteral("SELECT a.vCtrRefNo, a.npCtrId FROM regProcessing a WHERE a.cpLocCode = 'HQ' "
-                             "AND a.npApplTypeId = 12 AND a.npRegProcId = (SELECT MIN(b.npRegProcId) FROM "
-                             "regProcessing b WHERE b.cpLocCode = 'HQ' AND b.vCtrRefNo = a.vCtrRefNo AND "
-                             "b.npApplTypeId <> 13) AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE "
-                             "s.npStatusCode = 45 AND s.vDocRefNo = a.vCtrRefNo) ORDER BY a.npCtrId DESC, "
-                             "a.npRegProcId LIMIT ?"),
-              {count}, &e),
-          QStringLiteral("upgrading files"), e);
-    QList<std::pair<QString, qint64>> out;
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toLongLong()});
-    if (out.isEmpty())
-        die(QStringLiteral("no upgrading file to load"));
-    return out;
-}
-
-// Loads a file through the window's search; false when the search did not find it.
-bool loadApplicantFile(frmFstRegUpgrdApplicantDetails& window, const QString& ref)
-{
-    window.txtRefNo->setText(ref);
-    window.cmdSearch_Click();
-    return window.blnFound();
-}
-
-// Reads a file with the raw statements; the number of rows read.
-qint64 readApplicantFile(const QString& ref, qint64 ctr)
-{
-    const QVariantList key{QStringLiteral("HQ"), ctr, ref, 12};
-    qint64 rows = 0;
-    for (const QString& sql : applicantFileStatements())
-        rows += readAll(cnVEK(), sql, sql.count(QLatin1Char('?')) == 2 ? QVariantList{ref, key.at(0)} : key);
-    return rows;
-}
-
-// One complete application file, as the applicant-details window's search loads it into an open
-// window (the header, the profile and every grid), against the same statements read raw.
-void benchApplicantFile(const Target& target, int runs)
-{
-    Line load{QStringLiteral("applicant file, load"), {}, {}, {}};
-    VEKDatEnv::instance().setDataSource(target.source);
-    DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
-    const auto [ref, ctr] = applicantFiles(1).constFirst();
-    qint64 rows = 0;
-    for (int run = 0; run < runs; ++run) {
-        frmFstRegUpgrdApplicantDetails window;
-        QElapsedTimer t;
-        t.start();
-        if (!loadApplicantFile(window, ref))
-            die(QStringLiteral("the file %1 was not found").arg(ref));
-        load.program << seconds(t);
-        t.restart();
-        rows = readApplicantFile(ref, ctr);
-        load.raw << seconds(t);
-    }
-    load.extra = QStringLiteral("%1, %2 rows").arg(ref).arg(rows);
-    printLine(load);
-    cnVEK().close();
-}
-
-// Child: loads the newest `count` upgrading files through the window, one after another (against
-// the same statements in the database's own client, timed from outside).
-int childApplicantFiles(const DataSource& source, int count)
-{
-    VEKDatEnv::instance().setDataSource(source);
-    DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
-    int loaded = 0;
-    frmFstRegUpgrdApplicantDetails window;
-    for (const auto& [ref, ctr] : applicantFiles(count))
-        loaded += loadApplicantFile(window, ref) ? 1 : 0;
-    std::printf("%d files\n", loaded);
-    return 0;
-}
-
-// A value as a literal of the statements printed for a database's own client.
-QString literal(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString)
-        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
-               QLatin1Char('\'');
-    return v.toString();
-}
-
-// Child: prints the raw statements of those files with their values in place, for sqlite3 or psql.
-int childApplicantFilesSql(const DataSource& source, int count)
-{
-    VEKDatEnv::instance().setDataSource(source);
-    DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    for (const auto& [ref, ctr] : applicantFiles(count)) {
-        const QVariantList key{QStringLiteral("HQ"), ctr, ref, 12};
-        for (const QString& sql : applicantFileStatements()) {
-            const QVariantList values = sql.count(QLatin1Char('?')) == 2 ? QVariantList{ref, key.at(0)} : key;
-            QString text = sql;
-            for (const QVariant& v : values)
-                text.replace(text.indexOf(QLatin1Char('?')), 1, literal(v));
-            std::printf("%s;\n", qPrintable(text));
-        }
-    }
-    return 0;
-}
-
-// The applicant-details window's list of open applications (to every row shown) and the
-// technical-director notice of a shareholder, against their statements read raw.
-void benchApplicant(const Target& target, int runs)
-{
-    Line list{QStringLiteral("open applications list"), {}, {}, {}};
-    Line notice{QStringLiteral("tech-director notice"), {}, {}, {}};
-    VEKDatEnv::instance().setDataSource(target.source);
-    DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
-    QSqlQuery who(cnVEK().database());
-    check(
-        cnVEK().exec(who,
-                     QStringLiteral("SELECT vFname, vSurName FROM regTFURegShareholders WHERE cTechDir = 'Y' "
-                                    "ORDER BY npSno DESC LIMIT 1"),
-                     {}, &e),
-        QStringLiteral("a technical director"), e);
-    const bool found = who.next();
-    const QString first = found ? who.value(0).toString() : QString();
-    const QString last = found ? who.value(1).toString() : QString();
-    const QString noticeSql = QStringLiteral(
-        "SELECT s.vSurName, (SELECT p.vAppName FROM regProcessing p WHERE p.npCtrId = s.npCtrId "
-        "ORDER BY p.npRegProcId LIMIT 1) FROM regTFURegShareholders s WHERE s.cpLocCode = ? "
-        "AND s.vFname = ? AND COALESCE(s.vMname, '') = ? AND COALESCE(s.vSurName, '') = ? "
-        "AND s.cTechDir = 'Y' ORDER BY s.npSno LIMIT 1");
-    int rows = 0;
-    for (int run = 0; run < runs; ++run) {
-        frmFstRegUpgrdApplicantDetails window;
-        QElapsedTimer t;
-        double loaded = 0;
-        setDialogResponder([&](QDialog* d) {
-            auto* lov = qobject_cast<frmLOV*>(d);
-            if (!lov)
-                return int(QDialog::Rejected);
-            lov->ListOfValues1->loadAll();
-            loaded = seconds(t);
-            rows = lov->ListOfValues1->msfLOV->rows() - 1;
-            lov->ListOfValues1->cmdCancel_Click();
-            return int(QDialog::Rejected);
-        });
-        t.start();
-        window.ListOpenApplications();
-        setDialogResponder({});
-        list.program << loaded;
-        t.restart();
-        readAll(cnVEK(), ApplicantDetailsStore::openApplicationsQuery());
-        list.raw << seconds(t);
-
-        t.restart();
-        const auto hit =
-            ApplicantDetailsStore(cnVEK()).techDirElsewhere(QStringLiteral("HQ"), first, QString(), last, &e);
-        notice.program << seconds(t);
-        check(hit.has_value(), QStringLiteral("the notice"), e);
-        t.restart();
-        readAll(cnVEK(), noticeSql, {QStringLiteral("HQ"), first, QStringLiteral(""), last});
-        notice.raw << seconds(t);
-    }
-    list.extra = QStringLiteral("%1 rows").arg(rows);
-    notice.extra = QStringLiteral("%1 %2").arg(first, last);
-    printLine(list);
-    printLine(notice);
-    cnVEK().close();
-}
-
-void benchReport(const Target& target, const QString& workFolder, int runs)
-{
-    Line line{QStringLiteral("report to PDF"), {}, {}, {}};
-    QList<double> peak;
-    QString pages;
-    for (int run = 0; run < runs; ++run) {
-        const auto p = runChild({QStringLiteral("--child"), QStringLiteral("report"),
-                                 QStringLiteral("--source"), target.source.toString(),
-                                 QStringLiteral("--pdf"), workFolder + QStringLiteral("/applications.pdf")});
-        const auto r = runChild({QStringLiteral("--child"), QStringLiteral("reportraw"),
-                                 QStringLiteral("--source"), target.source.toString()});
-        if (!p || !r) {
-            line.name += QStringLiteral(" (failed)");
-            printLine(line);
-            return;
-        }
-        line.program << p->inner;
-        line.raw << r->inner;
-        peak << p->peakMiB;
-        pages = p->text;
-    }
-    line.extra = QStringLiteral("%1 peak %2 MiB").arg(pages).arg(median(peak), 0, 'f', 0);
-    printLine(line);
-}
-
-void benchRecordset(const Target& target, int runs)
-{
-    Line line{QStringLiteral("recordset regProcessing"), {}, {}, {}};
-    VEKDatEnv::instance().setDataSource(target.source);
-    DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    int rows = 0;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        std::unique_ptr<Recordset> rs = VEKDatEnv::instance().open(QStringLiteral("regProcessing"), &e);
-        check(rs != nullptr, QStringLiteral("recordset"), e);
-        line.program << seconds(t);
-        rows = rs->recordCount();
-        rs.reset();
-        t.restart();
-        readAll(cnVEK(), QStringLiteral("SELECT * FROM regProcessing"));
-        line.raw << seconds(t);
-    }
-    line.extra = QStringLiteral("%1 rows").arg(rows);
-    printLine(line);
-    cnVEK().close();
 }
 
 // A bound value written as a literal, for the database's own command-line client.
@@ -783,23 +474,473 @@ double clientSeconds(const Target& target, const QString& script)
     return seconds(t);
 }
 
+// A statement with its bound values, as the program runs it.
+struct Bound
+{
+    QString sql;
+    QVariantList values;
+};
+
+// The statements with their values written in, each ended, for the database's own client.
+QString clientScript(const QList<Bound>& statements)
+{
+    QString script;
+    for (const Bound& b : statements)
+        script += inlined(b.sql, b.values) + QStringLiteral(";\n");
+    return script;
+}
+
+// Reads every row of each statement on the program's connection; the number of rows read.
+qint64 readAllOf(const QList<Bound>& statements)
+{
+    qint64 rows = 0;
+    for (const Bound& b : statements)
+        rows += readAll(cnVEK(), b.sql, b.values);
+    return rows;
+}
+
+// The read of one grid or form of an application's file: `head` (the table's alias is t) filtered
+// by the key's location, contractor, reference and type as the table spells them, then `extra`.
+Bound fileRead(const AppDetailKey& key, const QString& head, const QString& ctr, const QString& ref,
+               const QString& type, const QString& order, const QString& extra = {})
+{
+    return {head +
+                QStringLiteral(" WHERE t.cpLocCode = ? AND t.%1 = ? AND t.%2 = ? AND t.%3 = ? ")
+                    .arg(ctr, ref, type) +
+                extra + QStringLiteral("ORDER BY ") + order,
+            {key.locCode, key.ctrId, key.refNo, key.applTypeId}};
+}
+
+// The search's reads of the application and of its header.
+QList<Bound> applicationReads(const AppDetailKey& key, const QString& match, const QVariantList& matchValues)
+{
+    return {
+        {QStringLiteral("SELECT a.cpLocCode, a.npCtrId, a.vCtrRefNo, a.npApplTypeId, a.npRegProcId FROM "
+                        "regProcessing a WHERE a.vCtrRefNo = ? AND a.cpLocCode = ? ") +
+             match + QStringLiteral(" ORDER BY a.npRegProcId, a.npCtrId, a.cpLocCode"),
+         QVariantList{key.refNo, key.locCode} + matchValues},
+        fileRead(key,
+                 QStringLiteral(
+                     "SELECT t.vAppName, cl.vClassDesc, y.vTypeDesc, st.vTypeDesc, c.vCatDesc, "
+                     "t.nCategoryId, t.nTypeId FROM regProcessing t LEFT JOIN regContrClass cl ON "
+                     "cl.npClassId = t.nClassApplied LEFT JOIN regContrTypes y ON y.npTypeId = t.nTypeId "
+                     "LEFT JOIN regContrTypes st ON st.npTypeId = t.nSubTypeId LEFT JOIN regContrCat c ON "
+                     "c.npcategoryId = t.nCategoryId"),
+                 QStringLiteral("npCtrId"), QStringLiteral("vCtrRefNo"), QStringLiteral("npApplTypeId"),
+                 QStringLiteral("t.npRegProcId"))};
+}
+
+// The bankers' and shareholders' grids of a file.
+QList<Bound> bankersAndShareholders(const AppDetailKey& key)
+{
+    const QString npCtrId = QStringLiteral("npCtrId");
+    const QString vfkRefNo = QStringLiteral("vfkRefNo");
+    return {fileRead(key, QStringLiteral("SELECT t.* FROM regTFUregBank t"), npCtrId, vfkRefNo,
+                     QStringLiteral("npApplTypeID"), QStringLiteral("t.npBankID")),
+            fileRead(
+                key,
+                QStringLiteral("SELECT t.*, q.vProf_Qualify_Name, c.CountryName FROM regTFURegShareholders t "
+                               "LEFT JOIN regProfessional_Qualif q ON q.npProf_Qualify_Code = t.nfkQualifId "
+                               "LEFT JOIN Country c ON c.CountryCode = t.nfkCountryId"),
+                npCtrId, vfkRefNo, QStringLiteral("nApplTypeID"), QStringLiteral("t.npSno"))};
+}
+
+// The statements that read one application's file as the applicant-details window's search shows
+// it: the application, its header, its profile and its twelve detail grids.
+QList<Bound> applicantFileStatements(const AppDetailKey& key)
+{
+    const QString npCtrId = QStringLiteral("npCtrId");
+    const QString vfkRefNo = QStringLiteral("vfkRefNo");
+    const auto grid = [&key](const QString& head, const QString& ctr, const QString& ref, const QString& type,
+                             const QString& order, const QString& extra = {}) {
+        return fileRead(key, head, ctr, ref, type, order, extra);
+    };
+    QList<Bound> out = applicationReads(
+        key,
+        QStringLiteral("AND a.npApplTypeId <> 13 AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE "
+                       "s.npStatusCode = 45 AND s.vDocRefNo = a.vCtrRefNo)"),
+        {});
+    out << grid(QStringLiteral("SELECT t.* FROM regfUDtls t"), npCtrId, QStringLiteral("vpRefNo"),
+                QStringLiteral("nfkApplID"), QStringLiteral("t.cpLocCode"))
+        << bankersAndShareholders(key)
+        << grid(QStringLiteral("SELECT t.*, r.Region_Name FROM regFUBusLocDtls t LEFT JOIN Region r ON "
+                               "r.Region_Code = t.nLocId"),
+                npCtrId, QStringLiteral("vRefNo"), QStringLiteral("nfkApplID"), QStringLiteral("t.npSno"))
+        << grid(QStringLiteral("SELECT t.* FROM regFUFinStatus t"), npCtrId, vfkRefNo,
+                QStringLiteral("nfkApplId"), QStringLiteral("t.npSno"))
+        << grid(QStringLiteral("SELECT t.* FROM regFUFAssets t"), npCtrId, vfkRefNo,
+                QStringLiteral("nfkApplID"), QStringLiteral("t.npSno"))
+        << grid(QStringLiteral(
+                    "SELECT t.*, d.vCritDetlDesc FROM regFUOffNService t LEFT JOIN regCritGrpDtl d ON "
+                    "d.npCritDtlID = t.nCritGrpDtlID"),
+                npCtrId, vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.nCritGrpDtlID"))
+        << grid(QStringLiteral(
+                    "SELECT t.*, c.CountryName, q.vProf_Qualify_Name, d.vCritDetlDesc FROM regFUStaff t "
+                    "LEFT JOIN Country c ON c.CountryCode = t.nCountryId LEFT JOIN "
+                    "regProfessional_Qualif q ON q.npProf_Qualify_Code = t.nQualifId LEFT JOIN "
+                    "regCritGrpDtl d ON d.npCritDtlID = t.nfkPosition"),
+                npCtrId, vfkRefNo, QStringLiteral("nfkApplID"), QStringLiteral("t.npSno"))
+        << grid(QStringLiteral("SELECT t.*, d.vCritDetlDesc FROM regFUEquip t LEFT JOIN regCritGrpDtl d ON "
+                               "d.npCritDtlID = t.nCritGrpDtlID"),
+                QStringLiteral("npctrid"), vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.npSNo"),
+                QStringLiteral("AND COALESCE(d.nfkCritGrpId, 0) <> 37 "))
+        << grid(QStringLiteral("SELECT t.*, d.vCritDetlDesc FROM regFUEquip t LEFT JOIN regCritGrpDtl d ON "
+                               "d.npCritDtlID = t.nCritGrpDtlID"),
+                QStringLiteral("npctrid"), vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.npSNo"),
+                QStringLiteral("AND d.nfkCritGrpId = 37 "))
+        << grid(QStringLiteral("SELECT t.*, b.vClassDesc FROM regFUReferees t LEFT JOIN regContrClass b ON "
+                               "b.npClassId = t.nfkClassID"),
+                QStringLiteral("npCtrID"), vfkRefNo, QStringLiteral("nfkApplId"), QStringLiteral("t.npSno"))
+        << grid(QStringLiteral("SELECT t.* FROM regFUSemDtls t"), npCtrId, vfkRefNo,
+                QStringLiteral("nfkApplId"), QStringLiteral("t.npSno"))
+        << grid(QStringLiteral(
+                    "SELECT t.*, b.CountryName, cc.vClassDesc AS sClientClass, kc.vClassDesc AS "
+                    "sConsClass FROM regFUFirmexp t LEFT JOIN Country b ON b.CountryCode = t.nLocId "
+                    "LEFT JOIN regContrClass cc ON cc.npClassId = t.nfkClientClassRec LEFT JOIN "
+                    "regContrClass kc ON kc.npClassId = t.nfkConsClassRec"),
+                npCtrId, QStringLiteral("vpRefNo"), QStringLiteral("nfkApplId"),
+                QStringLiteral("t.npProjSno"));
+    return out;
+}
+
+// The statements that read a foreign temporary registration's file as its window's search shows
+// it: the application, its header, the bankers, the shareholders, the company profile and the
+// head office's regions.
+QList<Bound> tempFileStatements(const AppDetailKey& key)
+{
+    QList<Bound> out = applicationReads(key, QStringLiteral("AND a.npApplTypeId = ? AND a.nCategoryId = ?"),
+                                        {appltype::kTemporary, 2});
+    out << bankersAndShareholders(key)
+        << Bound{QStringLiteral(
+                     "SELECT t.* FROM regTempregprofile t WHERE t.cpLocCode = ? AND t.npCtrId = ?"),
+                 {key.locCode, key.ctrId}}
+        << Bound{QStringLiteral("SELECT Region_Name, Region_Code FROM Region WHERE Country_Code = ? ORDER BY "
+                                "Region_Name, Region_Code"),
+                 {2}};
+    return out;
+}
+
+// The statement that finds the newest `count` files of `type` at HQ that a window's search finds
+// (`where` narrows them; the alias is a): reference, contractor and serial of each.
+Bound filesQuery(int count, qint64 type, const QString& where)
+{
+    return {QStringLiteral(
+                "SELECT a.vCtrRefNo, a.npCtrId, a.npRegProcId FROM regProcessing a WHERE a.cpLocCode = "
+                "'HQ' AND a.npApplTypeId = ? AND %1 ORDER BY a.npCtrId DESC, a.npRegProcId LIMIT ?")
+                .arg(where),
+            {type, count}};
+}
+
+QList<AppDetailKey> filesToLoad(const Bound& query, qint64 type)
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    check(cnVEK().exec(q, query.sql, query.values, &e), QStringLiteral("files"), e);
+    QList<AppDetailKey> out;
+    while (q.next())
+        out.append({QStringLiteral("HQ"), q.value(1).toLongLong(), q.value(0).toString(), type,
+                    q.value(2).toLongLong()});
+    if (out.isEmpty())
+        die(QStringLiteral("no file of type %1 to load").arg(type));
+    return out;
+}
+
+// The newest `count` upgrading files at HQ that the applicant-details window's search finds: the
+// first of their reference that is not a temporary registration, not stale.
+Bound applicantFilesQuery(int count)
+{
+    return filesQuery(count, appltype::kUpgrading,
+                      QStringLiteral("NOT EXISTS (SELECT 1 FROM regProcessing b WHERE b.cpLocCode = 'HQ' AND "
+                                     "b.vCtrRefNo = a.vCtrRefNo AND b.npApplTypeId <> 13 AND b.npRegProcId < "
+                                     "a.npRegProcId) AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE "
+                                     "s.npStatusCode = 45 AND s.vDocRefNo = a.vCtrRefNo)"));
+}
+
+QList<AppDetailKey> applicantFiles(int count)
+{
+    return filesToLoad(applicantFilesQuery(count), appltype::kUpgrading);
+}
+
+// Loads a file through a window's search; false when the search did not find it.
+template <typename Window> bool searchFile(Window& window, const QString& ref)
+{
+    window.txtRefNo->setText(ref);
+    window.cmdSearch_Click();
+    return window.txtRefNo->text() == ref && !window.txtFirmName->text().isEmpty();
+}
+
+// One file loaded by a window's search into an open window, against the same statements read raw
+// on the program's connection and in the database's own client.
+template <typename Window>
+void timeFileLoad(const Target& target, int runs, const QString& name, const AppDetailKey& key,
+                  const QList<Bound>& statements)
+{
+    Line load{name, {}, {}, {}, {}};
+    const QString script = clientScript(statements);
+    qint64 rows = 0;
+    int ran = 0;
+    // A load takes milliseconds: more runs than the client's, whose start costs more than the load.
+    for (int run = 0; run < std::max(runs, 15); ++run) {
+        Window window;
+        ran = 0;
+        cnVEK().setStatementHook([&ran](const QString&) { ++ran; });
+        QElapsedTimer t;
+        t.start();
+        if (!searchFile(window, key.refNo))
+            die(QStringLiteral("the file %1 was not found").arg(key.refNo));
+        load.program << seconds(t);
+        cnVEK().setStatementHook({});
+        t.restart();
+        rows = readAllOf(statements);
+        load.raw << seconds(t);
+        if (run < runs)
+            load.client << clientSeconds(target, script);
+    }
+    load.extra = QStringLiteral("%1, %2 rows; the program ran %3 statements, raw %4")
+                     .arg(key.refNo)
+                     .arg(rows)
+                     .arg(ran)
+                     .arg(statements.size());
+    printLine(load);
+}
+
+// One complete application file, as the applicant-details window's search loads it (the header,
+// the profile and every grid).
+void benchApplicantFile(const Target& target, int runs)
+{
+    openProgram(target);
+    const AppDetailKey key = applicantFiles(1).constFirst();
+    timeFileLoad<frmFstRegUpgrdApplicantDetails>(target, runs, QStringLiteral("applicant file, load"), key,
+                                                 applicantFileStatements(key));
+    cnVEK().close();
+}
+
+// Child: loads the newest `count` upgrading files through the window, one after another (against
+// the same statements in the database's own client, timed from outside).
+int childApplicantFiles(const DataSource& source, int count)
+{
+    openProgram({QString(), source});
+    int loaded = 0;
+    frmFstRegUpgrdApplicantDetails window;
+    for (const AppDetailKey& key : applicantFiles(count))
+        loaded += searchFile(window, key.refNo) ? 1 : 0;
+    std::printf("%d files\n", loaded);
+    return 0;
+}
+
+// Child: prints the statement that finds those files and the raw statements of each, with their
+// values in place, for sqlite3 or psql.
+int childApplicantFilesSql(const DataSource& source, int count)
+{
+    openProgram({QString(), source});
+    std::printf("%s", qPrintable(clientScript({applicantFilesQuery(count)})));
+    for (const AppDetailKey& key : applicantFiles(count))
+        std::printf("%s", qPrintable(clientScript(applicantFileStatements(key))));
+    return 0;
+}
+
+// A window's pick list, opened by `open` on a new window each run: to the list shown with its first
+// rows painted, and to every row in the list; against its statement read raw on the program's
+// connection and in the database's own client.
+template <typename Window>
+void benchWindowList(const Target& target, int runs, const QString& name,
+                     const std::function<void(Window&)>& open, const Bound& statement)
+{
+    Line first{name + QStringLiteral(", first show"), {}, {}, {}, {}};
+    Line all{name + QStringLiteral(", all rows"), {}, {}, {}, {}};
+    openProgram(target);
+    const QString script = clientScript({statement});
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        Window window;
+        double shown = 0;
+        double loaded = 0;
+        timePickList([&] { open(window); }, &shown, &loaded, &rows);
+        first.program << shown;
+        all.program << loaded;
+        QElapsedTimer t;
+        t.start();
+        readAll(cnVEK(), statement.sql, statement.values);
+        const double raw = seconds(t);
+        first.raw << raw;
+        all.raw << raw;
+        const double client = clientSeconds(target, script);
+        first.client << client;
+        all.client << client;
+    }
+    all.extra = QStringLiteral("%1 rows").arg(rows);
+    printLine(first);
+    printLine(all);
+    cnVEK().close();
+}
+
+// The pick list of reference numbers, as the reference dialog's list button opens it.
+void benchPickList(const Target& target, int runs)
+{
+    benchWindowList<frmContDetrpt>(
+        target, runs, QStringLiteral("pick list"), [](frmContDetrpt& d) { d.cmdList_Click(); },
+        {QStringLiteral(
+             "SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a WHERE a.vCtrRefNo IS NOT "
+             "NULL ORDER BY a.vAppName, a.vCtrRefNo"),
+         {}});
+}
+
+// The applicant-details window's list of open applications, and the technical-director notice of
+// a shareholder against its statement.
+void benchApplicant(const Target& target, int runs)
+{
+    benchWindowList<frmFstRegUpgrdApplicantDetails>(
+        target, runs, QStringLiteral("open applications list"),
+        [](frmFstRegUpgrdApplicantDetails& w) { w.ListOpenApplications(); },
+        {ApplicantDetailsStore::openApplicationsQuery(), {}});
+    Line notice{QStringLiteral("tech-director notice"), {}, {}, {}, {}};
+    openProgram(target);
+    DbError e;
+    QSqlQuery who(cnVEK().database());
+    check(
+        cnVEK().exec(who,
+                     QStringLiteral("SELECT vFname, vSurName FROM regTFURegShareholders WHERE cTechDir = 'Y' "
+                                    "ORDER BY npSno DESC LIMIT 1"),
+                     {}, &e),
+        QStringLiteral("a technical director"), e);
+    const bool found = who.next();
+    const QString first = found ? who.value(0).toString() : QString();
+    const QString last = found ? who.value(1).toString() : QString();
+    const Bound statement{
+        QStringLiteral(
+            "SELECT s.vSurName, (SELECT p.vAppName FROM regProcessing p WHERE p.npCtrId = s.npCtrId "
+            "ORDER BY p.npRegProcId LIMIT 1) FROM regTFURegShareholders s WHERE s.cpLocCode = ? "
+            "AND s.vFname = ? AND COALESCE(s.vMname, '') = ? AND COALESCE(s.vSurName, '') = ? "
+            "AND s.cTechDir = 'Y' ORDER BY s.npSno LIMIT 1"),
+        {QStringLiteral("HQ"), first, QStringLiteral(""), last}};
+    for (int run = 0; run < std::max(runs, 15); ++run) {
+        QElapsedTimer t;
+        t.start();
+        const auto hit =
+            ApplicantDetailsStore(cnVEK()).techDirElsewhere(QStringLiteral("HQ"), first, QString(), last, &e);
+        notice.program << seconds(t);
+        check(hit.has_value(), QStringLiteral("the notice"), e);
+        t.restart();
+        readAll(cnVEK(), statement.sql, statement.values);
+        notice.raw << seconds(t);
+        if (run < runs)
+            notice.client << clientSeconds(target, clientScript({statement}));
+    }
+    notice.extra = QStringLiteral("%1 %2").arg(first, last);
+    printLine(notice);
+    cnVEK().close();
+}
+
+// The inspection window's list of open applications.
+void benchInspectionList(const Target& target, int runs)
+{
+    benchWindowList<frmInspectionDetails>(target, runs, QStringLiteral("inspection list"),
+                                          [](frmInspectionDetails& w) { w.ListOpenApplications(); },
+                                          {InspectionStore::openApplicationsQuery(), {}});
+}
+
+// The temporary registration window: its pick list of the location's foreign temporary
+// applications, and a foreign file (bankers, shareholders, company profile) loaded by its search.
+void benchTempReg(const Target& target, int runs)
+{
+    benchWindowList<frmTempRegApplicantDetails>(target, runs, QStringLiteral("temporary list"),
+                                                [](frmTempRegApplicantDetails& w) { w.cmdList_Click(); },
+                                                {TempRegStore::pickListQuery(), {QStringLiteral("HQ")}});
+    openProgram(target);
+    const AppDetailKey key =
+        filesToLoad(
+            filesQuery(1, appltype::kTemporary,
+                       QStringLiteral("a.nCategoryId = 2 AND EXISTS (SELECT 1 FROM regTempregprofile p "
+                                      "WHERE p.cpLocCode = a.cpLocCode AND p.npCtrId = a.npCtrId)")),
+            appltype::kTemporary)
+            .constFirst();
+    timeFileLoad<frmTempRegApplicantDetails>(target, runs, QStringLiteral("temporary file, load"), key,
+                                             tempFileStatements(key));
+    cnVEK().close();
+}
+
+void benchReport(const Target& target, const QString& workFolder, int runs)
+{
+    Line line{QStringLiteral("report to PDF"), {}, {}, {}};
+    QList<double> peak;
+    QString pages;
+    for (int run = 0; run < runs; ++run) {
+        const auto p = runChild({QStringLiteral("--child"), QStringLiteral("report"),
+                                 QStringLiteral("--source"), target.source.toString(),
+                                 QStringLiteral("--pdf"), workFolder + QStringLiteral("/applications.pdf")});
+        const auto r = runChild({QStringLiteral("--child"), QStringLiteral("reportraw"),
+                                 QStringLiteral("--source"), target.source.toString()});
+        if (!p || !r) {
+            line.name += QStringLiteral(" (failed)");
+            printLine(line);
+            return;
+        }
+        line.program << p->inner;
+        line.raw << r->inner;
+        peak << p->peakMiB;
+        pages = p->text;
+    }
+    line.extra = QStringLiteral("%1 peak %2 MiB").arg(pages).arg(median(peak), 0, 'f', 0);
+    printLine(line);
+}
+
+void benchRecordset(const Target& target, int runs)
+{
+    Line line{QStringLiteral("recordset regProcessing"), {}, {}, {}};
+    openProgram(target);
+    DbError e;
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<Recordset> rs = VEKDatEnv::instance().open(QStringLiteral("regProcessing"), &e);
+        check(rs != nullptr, QStringLiteral("recordset"), e);
+        line.program << seconds(t);
+        rows = rs->recordCount();
+        rs.reset();
+        t.restart();
+        readAll(cnVEK(), QStringLiteral("SELECT * FROM regProcessing"));
+        line.raw << seconds(t);
+    }
+    line.extra = QStringLiteral("%1 rows").arg(rows);
+    printLine(line);
+    cnVEK().close();
+}
+
+// The work tables every connection of the program has, created the way the database's own client
+// takes them (a client script begins with them).
+QString sessionTablesScript(Engine engine)
+{
+    QString script;
+    for (const QString& part : schema::sessionScripts())
+        script += part + QLatin1Char('\n');
+    script.replace(QStringLiteral("{{CITEXT}}"),
+                   engine == Engine::SQLite ? QStringLiteral("TEXT") : QStringLiteral("citext"));
+    return script;
+}
+
 // Each report of the M&IS menus: its query built from the menu's request and read to the last row
 // through the program's connection, against the same statement in the database's own client.
 // Multiple Registration adds the statement that finds its contractors.
 void benchMisReports(const Target& target, int runs)
 {
     using namespace misreports;
-    VEKDatEnv::instance().setDataSource(target.source);
+    openProgram(target);
     DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    const QString workTable =
-        target.source.engine == Engine::SQLite
-            ? QStringLiteral("CREATE TEMP TABLE tmpBrdSubDet (npCtrID BIGINT, vfkRefNo TEXT);\n")
-            : QStringLiteral("CREATE TEMP TABLE tmpBrdSubDet (npCtrID BIGINT, vfkRefNo citext);\n");
+    const QString workTables = sessionTablesScript(target.source.engine);
     const QString someRef =
         cnVEK()
             .scalar(QStringLiteral("SELECT MIN(vCtrRefNo) FROM regProcessing WHERE npApplTypeId = 11"))
             .toString();
+    const Bound multipleIds{
+        QStringLiteral("SELECT npCtrId FROM regContractors WHERE npCtrId IS NOT NULL GROUP BY npCtrId HAVING "
+                       "COUNT(*) > 1 AND SUM(CASE WHEN bActive = 1 THEN 1 ELSE 0 END) > 0 ORDER BY npCtrId"),
+        {}};
+    const QList<Bound> refill{
+        {QStringLiteral("DELETE FROM tmpBrdSubDet"), {}},
+        {QStringLiteral("INSERT INTO tmpBrdSubDet (npCtrID, vfkRefNo) VALUES (COALESCE((SELECT npCtrId FROM "
+                        "regProcessing WHERE vCtrRefNo = ? ORDER BY npCtrId LIMIT 1), 0), ?)"),
+         {someRef, someRef}}};
     for (const Item& it : items()) {
         if (it.ask == Ask::Window)
             continue;
@@ -808,22 +949,16 @@ void benchMisReports(const Target& target, int runs)
         a.date2 = QDate(2022, 12, 31);
         a.serverTime = QDateTime::currentDateTime();
         const bool multiple = it.ask == Ask::Nothing;
-        QString rawPrefix;
-        Line line{QStringLiteral("%1 %2").arg(menuName(it.menu)).arg(it.index), {}, {}, {}};
+        const bool workTableItem = it.menu == Menu::MISRep && it.index == 17;
+        Line line{QStringLiteral("%1 %2").arg(menuName(it.menu)).arg(it.index), {}, {}, {}, {}};
         qint64 rows = 0;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer t;
             t.start();
             if (multiple)
                 check(multipleRegistrationIds(cnVEK(), &a.ctrIds, &e), QStringLiteral("multiple"), e);
-            if (it.menu == Menu::MISRep && it.index == 17) {
+            if (workTableItem)
                 check(RefillBrdSubDet(cnVEK(), someRef, &e), QStringLiteral("work table"), e);
-                rawPrefix =
-                    workTable +
-                    QStringLiteral("INSERT INTO tmpBrdSubDet SELECT npCtrId, vCtrRefNo FROM regProcessing "
-                                   "WHERE vCtrRefNo = %1 ORDER BY npCtrId LIMIT 1;\n")
-                        .arg(sqlLiteral(someRef));
-            }
             const Request request = buildRequest(it, a);
             report::ReportRequest rr;
             rr.templateName = request.templateFile;
@@ -838,14 +973,26 @@ void benchMisReports(const Target& target, int runs)
                 die(why);
             rows = readAll(cnVEK(), query.sql, query.values);
             line.program << seconds(t);
-            QString script = rawPrefix;
+
+            const Bound report{query.sql, query.values};
+            t.restart();
             if (multiple)
-                script +=
-                    QStringLiteral("SELECT npCtrId FROM regContractors WHERE npCtrId IS NOT NULL GROUP BY "
-                                   "npCtrId HAVING COUNT(*) > 1 AND SUM(CASE WHEN bActive = 1 THEN 1 ELSE 0 "
-                                   "END) > 0 ORDER BY npCtrId;\n");
-            script += inlined(query.sql, query.values) + QStringLiteral(";\n");
-            line.raw << clientSeconds(target, script);
+                readAll(cnVEK(), multipleIds.sql);
+            if (workTableItem) {
+                Transaction tx(cnVEK());
+                for (const Bound& b : refill)
+                    check(cnVEK().exec(b.sql, b.values, &e), QStringLiteral("raw refill"), e);
+                check(tx.commit(&e), QStringLiteral("raw refill"), e);
+            }
+            readAll(cnVEK(), report.sql, report.values);
+            line.raw << seconds(t);
+
+            QString script = workTables;
+            if (multiple)
+                script += clientScript({multipleIds});
+            if (workTableItem)
+                script += clientScript(refill);
+            line.client << clientSeconds(target, script + clientScript({report}));
         }
         line.extra = QStringLiteral("%1 rows").arg(rows);
         printLine(line);
@@ -856,17 +1003,12 @@ void benchMisReports(const Target& target, int runs)
 // The query windows' refills: each generation of the applicant query, the grouped applications
 // and the work opportunities, through the program's connection, against the same statements in
 // the database's own client (which first creates the work tables, as every connection has them).
+// The program runs the statements as they are, so there is no in-process raw side.
 void benchQueries(const Target& target, int runs)
 {
-    VEKDatEnv::instance().setDataSource(target.source);
+    openProgram(target);
     DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    QString workTables;
-    for (const QString& script : schema::sessionScripts())
-        workTables += script + QLatin1Char('\n');
-    workTables.replace(QStringLiteral("{{CITEXT}}"), target.source.engine == Engine::SQLite
-                                                         ? QStringLiteral("TEXT")
-                                                         : QStringLiteral("citext"));
+    const QString workTables = sessionTablesScript(target.source.engine);
     struct Refill
     {
         QString name;
@@ -904,7 +1046,7 @@ void benchQueries(const Target& target, int runs)
             t.start();
             check(runInOneTransaction(cnVEK(), r.statements, &e), r.name, e);
             line.program << seconds(t);
-            line.raw << clientSeconds(target, script);
+            line.client << clientSeconds(target, script);
         }
         line.extra = QStringLiteral("%1 rows").arg(
             cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(r.table)).toLongLong());
@@ -921,12 +1063,9 @@ void benchQueries(const Target& target, int runs)
 void benchApplicantDelete(const Target& target, int runs)
 {
     constexpr int kRowsPerTable = 5;
-    Line line{QStringLiteral("applicant file delete"), {}, {}, {}};
-    Line inProcess{QStringLiteral("  same SQL on our connection"), {}, {}, {}};
-    VEKDatEnv::instance().setDataSource(target.source);
+    Line line{QStringLiteral("applicant file delete"), {}, {}, {}, {}};
+    openProgram(target);
     DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
     const qint64 base =
         cnVEK().scalar(QStringLiteral("SELECT COALESCE(MAX(npCtrId), 0) FROM regProcessing")).toLongLong() +
         1000;
@@ -986,7 +1125,6 @@ void benchApplicantDelete(const Target& target, int runs)
                 t.start();
                 check(store.deleteFile(key, &deleted, &e), QStringLiteral("delete"), e);
                 line.program << seconds(t);
-                inProcess.program << seconds(t);
             } else if (side == 1) {
                 QElapsedTimer t;
                 t.start();
@@ -1001,7 +1139,7 @@ void benchApplicantDelete(const Target& target, int runs)
                           QStringLiteral("raw delete"), e);
                 }
                 check(tx.commit(&e), QStringLiteral("raw commit"), e);
-                inProcess.raw << seconds(t);
+                line.raw << seconds(t);
             } else {
                 QString script = QStringLiteral("BEGIN;\n");
                 for (const DetailTable table : ApplicantDetailsStore::fileTables()) {
@@ -1012,7 +1150,7 @@ void benchApplicantDelete(const Target& target, int runs)
                         {key.locCode, key.ctrId, key.refNo, key.applTypeId});
                 }
                 script += QStringLiteral("COMMIT;\n");
-                line.raw << clientSeconds(target, script);
+                line.client << clientSeconds(target, script);
             }
             check(
                 cnVEK().exec(QStringLiteral("DELETE FROM regProcessing WHERE npCtrId = ?"), {key.ctrId}, &e),
@@ -1021,7 +1159,6 @@ void benchApplicantDelete(const Target& target, int runs)
     }
     line.extra = QStringLiteral("%1 rows").arg(deleted);
     printLine(line);
-    printLine(inProcess);
     cnVEK().close();
 }
 
@@ -1029,38 +1166,157 @@ void benchApplicantDelete(const Target& target, int runs)
 // shown, and to every row in it), against the same statement in the database's own client.
 void benchBiodataList(const Target& target, int runs)
 {
-    Line first{QStringLiteral("biodata list, first show"), {}, {}, {}};
-    Line all{QStringLiteral("biodata list, all rows"), {}, {}, {}};
-    session::setSignInValues(kBenchUser, QStringLiteral("HQ"));
-    VEKDatEnv::instance().setDataSource(target.source);
+    benchWindowList<frmPersonalBioData>(target, runs, QStringLiteral("biodata list"),
+                                        [](frmPersonalBioData& w) { w.cmdListRef_Click(); },
+                                        {BiodataStore::referenceListSql(), {QStringLiteral("HQ")}});
+}
+
+// The client's own start: an empty statement in the database's own client, so that the client
+// column of each line can be read without it.
+void benchClientStart(const Target& target, int runs)
+{
+    Line start{QStringLiteral("client start (SELECT 1)"), {}, {}, {}, {}};
+    for (int run = 0; run < runs; ++run)
+        start.client << clientSeconds(target, QStringLiteral("SELECT 1;\n"));
+    printLine(start);
+}
+
+// The reads a full rename of an application outside the register makes before it writes, as the
+// save makes them (the row and name locks on PostgreSQL only).
+QList<Bound> renameReads(const BasicInfo& info, const QString& newRef, Engine engine)
+{
+    const bool locks = engine == Engine::PostgreSQL;
+    const AppDetailKey& app = info.app;
+    QList<Bound> out;
+    if (locks)
+        out << Bound{
+            QStringLiteral("SELECT 1 FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ? FOR UPDATE"),
+            {app.ctrId, app.regProcId}};
+    out << Bound{
+        QStringLiteral(
+            "SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),
+        {app.ctrId, app.regProcId, app.locCode}};
+    const auto nameLock = [&](const QString& name) {
+        if (locks)
+            out << Bound{QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(qHash(name))}};
+    };
+    nameLock(app.refNo);
+    out << Bound{QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ? AND npApplTypeId <> ?"),
+                 {app.refNo, appltype::kFirstRegistration}}
+        << Bound{QStringLiteral(
+                     "SELECT c.vPreFixVal FROM regProcessing a JOIN tblControlId c ON c.cpType = 'T' AND "
+                     "c.npCtrlId = a.nTypeId WHERE a.npCtrId = ? AND a.npRegProcId = ? ORDER BY CASE "
+                     "WHEN c.cpLocCode = a.cpLocCode THEN 0 ELSE 1 END, c.cpLocCode, c.npCtrlId, "
+                     "c.cpType, c.vModuleID, c.vTblName"),
+                 {app.ctrId, app.regProcId}}
+        << Bound{QStringLiteral("SELECT vClassDesc FROM regContrClass WHERE npClassID = ?"),
+                 {info.classAppliedId}};
+    nameLock(newRef);
+    out << Bound{QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ?"), {newRef}};
+    return out;
+}
+
+// One rename of a first registration's reference (outside the register) through the store's save,
+// on a copy of the database, against the same reads and writes in one transaction on the
+// program's connection and in the database's own client; each side renames an application of its
+// own.
+void benchRename(const Target& target, const QString& workFolder, int runs)
+{
+    const DataSource copy = freshCopy(target, workFolder, QStringLiteral("rename"));
+    const Target onCopy{target.label, copy};
+    openProgram(onCopy);
     DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
-    const QString script =
-        inlined(BiodataStore::referenceListSql(), {QStringLiteral("HQ")}) + QLatin1Char(';');
-    int rows = 0;
-    for (int run = 0; run < runs; ++run) {
-        frmPersonalBioData window;
-        double shown = 0;
-        double loaded = 0;
-        timePickList([&] { window.cmdListRef_Click(); }, &shown, &loaded, &rows);
-        first.program << shown;
-        all.program << loaded;
-        const double raw = clientSeconds(target, script);
-        first.raw << raw;
-        all.raw << raw;
+    QList<qint64> classes;
+    {
+        QSqlQuery q(cnVEK().database());
+        check(
+            cnVEK().exec(q, QStringLiteral("SELECT npClassId FROM regContrClass ORDER BY npClassId"), {}, &e),
+            QStringLiteral("classes"), e);
+        while (q.next())
+            classes << q.value(0).toLongLong();
     }
-    all.extra = QStringLiteral("%1 rows").arg(rows);
-    printLine(first);
-    printLine(all);
+    QList<BasicInfo> infos;
+    {
+        QSqlQuery q(cnVEK().database());
+        check(cnVEK().exec(
+                  q,
+                  QStringLiteral("SELECT a.npCtrId, a.npRegProcId, a.vCtrRefNo, a.vAppName, a.nCategoryId, "
+                                 "a.nClassApplied FROM regProcessing a WHERE a.cpLocCode = 'HQ' AND "
+                                 "a.npApplTypeId = 11 AND NOT EXISTS (SELECT 1 FROM regProcessing b WHERE "
+                                 "b.vCtrRefNo = a.vCtrRefNo AND b.npApplTypeId <> 11) ORDER BY a.npCtrId "
+                                 "DESC LIMIT ?"),
+                  {3 * runs}, &e),
+              QStringLiteral("applications"), e);
+        while (q.next()) {
+            BasicInfo info;
+            info.app = {QStringLiteral("HQ"), q.value(0).toLongLong(), q.value(2).toString().trimmed(),
+                        appltype::kFirstRegistration, q.value(1).toLongLong()};
+            info.name = q.value(3).toString().trimmed();
+            info.categoryId = q.value(4).toLongLong();
+            const qsizetype at = classes.indexOf(q.value(5).toLongLong());
+            info.classAppliedId = classes.value((at + 1) % classes.size());
+            infos << info;
+        }
+    }
+    if (infos.size() < 3 * runs || classes.size() < 2)
+        die(QStringLiteral("too few applications to rename"));
+    const RenameReferenceNo store(cnVEK());
+    const auto statements = [&](const BasicInfo& info) {
+        QString why;
+        const std::optional<QString> newRef = store.proposedReference(info, &why, &e);
+        if (!newRef)
+            die(why + e.message());
+        QList<Bound> out = renameReads(info, *newRef, copy.engine);
+        for (const RenameStatement& w : RenameReferenceNo::fullWrites(info, *newRef))
+            out << Bound{w.sql, w.values};
+        return std::make_pair(*newRef, out);
+    };
+    Line line{QStringLiteral("rename"), {}, {}, {}, {}};
+    int writes = 0;
+    for (int run = 0; run < runs; ++run) {
+        const BasicInfo& program = infos.at(3 * run);
+        QElapsedTimer t;
+        t.start();
+        const RenameResult result = store.save(program);
+        line.program << seconds(t);
+        if (!result.ok)
+            die(QStringLiteral("rename %1: %2%3")
+                    .arg(program.app.refNo, result.message, result.error.message()));
+
+        const auto [rawRef, raw] = statements(infos.at(3 * run + 1));
+        writes = int(raw.size());
+        t.restart();
+        {
+            Transaction tx(cnVEK());
+            for (const Bound& b : raw)
+                check(b.sql.startsWith(QLatin1String("SELECT")) ? readAll(cnVEK(), b.sql, b.values) >= 0
+                                                                : cnVEK().exec(b.sql, b.values, &e),
+                      QStringLiteral("raw rename"), e);
+            check(tx.commit(&e), QStringLiteral("raw rename"), e);
+        }
+        line.raw << seconds(t);
+
+        const auto [clientRef, client] = statements(infos.at(3 * run + 2));
+        line.client << clientSeconds(onCopy, QStringLiteral("BEGIN;\n") + clientScript(client) +
+                                                 QStringLiteral("COMMIT;\n"));
+        check(
+            cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vCtrRefNo IN (?, ?, ?)"),
+                           {result.newRefNo, rawRef, clientRef}, &e)
+                    .toInt() == 3,
+            QStringLiteral("each side renamed its application"), e);
+    }
+    line.extra = QStringLiteral("%1 statements, %2 declared columns")
+                     .arg(writes)
+                     .arg(ReferenceColumns::renamed().size());
+    printLine(line);
     cnVEK().close();
 }
 
 // The four pending lists of the board windows, through the program and as their one statement.
 void benchBoardLists(const Target& target, int runs)
 {
-    VEKDatEnv::instance().setDataSource(target.source);
+    openProgram(target);
     DbError e;
-    check(cnVEK().open(&e), QStringLiteral("open"), e);
     const QList<std::pair<PendingList, QString>> lists{
         {PendingList::ManagementSubmission, QStringLiteral("board list, mgmt submission")},
         {PendingList::BoardSubmission, QStringLiteral("board list, board submission")},
@@ -1153,15 +1409,14 @@ int main(int argc, char* argv[])
                                           QStringLiteral("n"), QStringLiteral("100000"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per measurement."),
                                   QStringLiteral("n"), QStringLiteral("3"));
+    const QString measurements =
+        QStringLiteral("picklist,report,recordset,sweep,startup,boardlists,misreports,"
+                       "applicant,applicantfile,inspectionlist,tempreg,biodatalist,queries");
     const QCommandLineOption only(
         QStringLiteral("only"),
-        QStringLiteral("Measurements to run: "
-                       "picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,"
-                       "applicantfile,biodatalist,"
-                       "queries."),
-        QStringLiteral("names"),
-        QStringLiteral("picklist,report,recordset,sweep,startup,boardlists,misreports,applicant,"
-                       "applicantfile,biodatalist,queries"));
+        QStringLiteral("Measurements to run: %1; applicantdelete and rename only when named.")
+            .arg(measurements),
+        QStringLiteral("names"), measurements);
     const QCommandLineOption child(QStringLiteral("child"), QStringLiteral("(internal)"),
                                    QStringLiteral("what"));
     const QCommandLineOption childSource(QStringLiteral("source"), QStringLiteral("(internal)"),
@@ -1220,13 +1475,18 @@ int main(int argc, char* argv[])
         std::printf("%s (%s), %d runs, medians\n", qPrintable(target.label),
                     qPrintable(target.source.toString()), r);
         ensureGenerated(target.source, n);
-        std::printf("  %-28s %11s %11s %7s\n", "", "program", "raw", "ratio");
+        std::printf("  %-36s %11s %11s %7s %11s %7s\n", "", "program", "raw", "ratio", "client", "ratio");
+        benchClientStart(target, r);
         if (wanted.contains(QLatin1String("picklist")))
             benchPickList(target, r);
         if (wanted.contains(QLatin1String("applicant")))
             benchApplicant(target, r);
         if (wanted.contains(QLatin1String("applicantfile")))
             benchApplicantFile(target, r);
+        if (wanted.contains(QLatin1String("inspectionlist")))
+            benchInspectionList(target, r);
+        if (wanted.contains(QLatin1String("tempreg")))
+            benchTempReg(target, r);
         if (wanted.contains(QLatin1String("report")))
             benchReport(target, work.path(), r);
         if (wanted.contains(QLatin1String("recordset")))
@@ -1241,6 +1501,8 @@ int main(int argc, char* argv[])
             benchQueries(target, r);
         if (wanted.contains(QLatin1String("applicantdelete")))
             benchApplicantDelete(target, r);
+        if (wanted.contains(QLatin1String("rename")))
+            benchRename(target, work.path(), r);
         if (wanted.contains(QLatin1String("sweep")) || wanted.contains(QLatin1String("startup")))
             benchSweep(target, work.path(), r, wanted.contains(QLatin1String("startup")));
     }

@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -450,6 +451,7 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
     const int contractors = qMax(1, m_options.contractors);
     QHash<int, int> serials; // applications so far per contractor
     QHash<int, int> carried; // per contractor: 1 its upgrading, 2 its review carries the registration number
+    QSet<int> tempProfiled;  // contractors whose temporary registration profile is written
     qint64 staffSno = 0, equipSno = 0, holderSno = 0, placeSno = 0, projectSno = 0;
     const QVariant lastMeetRow =
         m_cn.scalar(QStringLiteral("SELECT MAX(npSNo) FROM regMBMeetDtls"), {}, error);
@@ -478,6 +480,13 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                            "nCategoryId, vPostalAdd, vTownVill, vTelePhone, vEmail, nRegCap, "
                            "nPaidUpCap, nYearofReg, nCashinBank, vfkUserId, dLast_Update_date, nRegionID)"),
             QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch tempProfile(
+            m_cn,
+            QStringLiteral("INSERT INTO regTempregprofile (cpLocCode, npCtrId, vPostaladd_HO, vTownVill_HO, "
+                           "nCountryId_HO, vTelePhone_HO, vEmail, vPhysicalAdd_LO, vTownVill_LO, "
+                           "nRegionID_LO, vRepName, vCertIncNo, nCountryId, vCertCompNo, dCertCompDate, "
+                           "vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, 2, ?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?)"));
         Batch checklist(
             m_cn,
             QStringLiteral("INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, "
@@ -584,9 +593,9 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             const QVariant approvedClass =
                 decided ? QVariant(qMin(kClasses, classApplied + r.bounded(2))) : QVariant();
             const QDate approved = decided ? received.addDays(60 + r.bounded(120)) : QDate();
+            const int category = r.bounded(10) == 0 ? 2 : 1;
             if (!application.write({loc, ctr, serial, ref, name, sqlDate(received), t.id, type, classApplied,
-                                    approvedClass, r.bounded(10) == 0 ? 2 : 1,
-                                    QStringLiteral("R%1").arg(i + 1),
+                                    approvedClass, category, QStringLiteral("R%1").arg(i + 1),
                                     QStringLiteral("P.O. Box %1, %2")
                                         .arg(100 + r.bounded(9000))
                                         .arg(QString::fromLatin1(pick(r, kTowns))),
@@ -625,6 +634,23 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                                error))
                 return false;
             ++counts->profiles;
+            // A foreign contractor's temporary registration: the company profile of its head office,
+            // one per contractor at the location, drawn from the application's number alone.
+            if (type == 13 && category == 2 && !tempProfiled.contains(ctr)) {
+                tempProfiled.insert(ctr);
+                if (!tempProfile.write({loc, ctr, QStringLiteral("P.O. Box %1").arg(1000 + i % 9000),
+                                        QStringLiteral("Abroad %1").arg(1 + i % 50),
+                                        QStringLiteral("+44 20 %1").arg(7000000 + i),
+                                        QStringLiteral("office%1@example.com").arg(ctr),
+                                        QStringLiteral("%1 Harbour Road").arg(1 + i % 200),
+                                        QString::fromLatin1(kTowns[i % kRegions]), 1 + i % kRegions,
+                                        QStringLiteral("Representative %1").arg(ctr),
+                                        QStringLiteral("INC-%1").arg(ctr), QStringLiteral("CC-%1").arg(ctr),
+                                        sqlDate(received.addYears(-5)), user, stampText},
+                                       error))
+                    return false;
+                ++counts->tempProfiles;
+            }
             // Checklist answers once the checklist is complete; now and then an item not handed in.
             if (stage >= 1) {
                 for (int k = 0; k < int(std::size(kChecklistItems)); ++k) {
@@ -717,8 +743,9 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 return false;
             counts->otherDetails += 9;
         }
-        for (Batch* b : {&application, &status, &profile, &staff, &equipment, &checklist, &movement, &meeting,
-                         &holder, &bank, &place, &turnover, &asset, &office, &referee, &seminar, &project})
+        for (Batch* b :
+             {&application, &status, &profile, &tempProfile, &staff, &equipment, &checklist, &movement,
+              &meeting, &holder, &bank, &place, &turnover, &asset, &office, &referee, &seminar, &project})
             if (!b->flush(error))
                 return false;
         if (!tx.commit(error))

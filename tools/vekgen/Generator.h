@@ -29,6 +29,7 @@ struct GeneratorCounts
     qint64 applications = 0;
     qint64 statuses = 0;
     qint64 profiles = 0;
+    qint64 tempProfiles = 0; // company profiles of foreign contractors' temporary registrations
     qint64 staff = 0;
     qint64 equipment = 0;
     qint64 shareholders = 0;
