@@ -604,19 +604,17 @@ QList<Bound> applicantFileStatements(const AppDetailKey& key)
 }
 
 // The statements that read a foreign temporary registration's file as its window's search shows
-// it: the application, its header, the bankers, the shareholders, the company profile and the
-// head office's regions.
+// it: the application, its header, the bankers, the shareholders and the company profile. (The
+// head office's regions are read when its country is in the country list; generated data has
+// none, so the window does not read them and neither does this.)
 QList<Bound> tempFileStatements(const AppDetailKey& key)
 {
     QList<Bound> out = applicationReads(key, QStringLiteral("AND a.npApplTypeId = ? AND a.nCategoryId = ?"),
                                         {appltype::kTemporary, 2});
     out << bankersAndShareholders(key)
-        << Bound{QStringLiteral(
-                     "SELECT t.* FROM regTempregprofile t WHERE t.cpLocCode = ? AND t.npCtrId = ?"),
-                 {key.locCode, key.ctrId}}
-        << Bound{QStringLiteral("SELECT Region_Name, Region_Code FROM Region WHERE Country_Code = ? ORDER BY "
-                                "Region_Name, Region_Code"),
-                 {2}};
+        << Bound{
+               QStringLiteral("SELECT t.* FROM regTempregprofile t WHERE t.cpLocCode = ? AND t.npCtrId = ?"),
+               {key.locCode, key.ctrId}};
     return out;
 }
 
@@ -696,7 +694,7 @@ void timeFileLoad(const Target& target, int runs, const QString& name, const App
         if (run < runs)
             load.client << clientSeconds(target, script);
     }
-    load.extra = QStringLiteral("%1, %2 rows; the program ran %3 statements, raw %4")
+    load.extra = QStringLiteral("%1, %2 rows; statements: the program's %3, raw %4")
                      .arg(key.refNo)
                      .arg(rows)
                      .arg(ran)
@@ -952,7 +950,9 @@ void benchMisReports(const Target& target, int runs)
         const bool workTableItem = it.menu == Menu::MISRep && it.index == 17;
         Line line{QStringLiteral("%1 %2").arg(menuName(it.menu)).arg(it.index), {}, {}, {}, {}};
         qint64 rows = 0;
-        for (int run = 0; run < runs; ++run) {
+        // The program's read: the request built, its template found and read, its query built and
+        // read to the last row.
+        const auto program = [&]() -> Bound {
             QElapsedTimer t;
             t.start();
             if (multiple)
@@ -973,9 +973,11 @@ void benchMisReports(const Target& target, int runs)
                 die(why);
             rows = readAll(cnVEK(), query.sql, query.values);
             line.program << seconds(t);
-
-            const Bound report{query.sql, query.values};
-            t.restart();
+            return {query.sql, query.values};
+        };
+        const auto raw = [&](const Bound& report) {
+            QElapsedTimer t;
+            t.start();
             if (multiple)
                 readAll(cnVEK(), multipleIds.sql);
             if (workTableItem) {
@@ -986,7 +988,19 @@ void benchMisReports(const Target& target, int runs)
             }
             readAll(cnVEK(), report.sql, report.values);
             line.raw << seconds(t);
-
+        };
+        // The first read of a statement pays for its pages: program and raw take turns at going
+        // first (the raw side needs the statement the program built, built once untimed first).
+        const Bound report = program();
+        line.program.clear();
+        for (int run = 0; run < runs; ++run) {
+            if (run % 2) {
+                raw(report);
+                program();
+            } else {
+                program();
+                raw(report);
+            }
             QString script = workTables;
             if (multiple)
                 script += clientScript({multipleIds});
@@ -1274,34 +1288,43 @@ void benchRename(const Target& target, const QString& workFolder, int runs)
     Line line{QStringLiteral("rename"), {}, {}, {}, {}};
     int writes = 0;
     for (int run = 0; run < runs; ++run) {
-        const BasicInfo& program = infos.at(3 * run);
-        QElapsedTimer t;
-        t.start();
-        const RenameResult result = store.save(program);
-        line.program << seconds(t);
-        if (!result.ok)
-            die(QStringLiteral("rename %1: %2%3")
-                    .arg(program.app.refNo, result.message, result.error.message()));
-
-        const auto [rawRef, raw] = statements(infos.at(3 * run + 1));
-        writes = int(raw.size());
-        t.restart();
-        {
+        // The first rename after another's pays for the pages it reads: the sides take turns at
+        // going first.
+        QStringList renamed;
+        for (int turn = 0; turn < 3; ++turn) {
+            const int side = (run + turn) % 3;
+            const BasicInfo& info = infos.at(3 * run + side);
+            QElapsedTimer t;
+            if (side == 0) {
+                t.start();
+                const RenameResult result = store.save(info);
+                line.program << seconds(t);
+                if (!result.ok)
+                    die(QStringLiteral("rename %1: %2%3")
+                            .arg(info.app.refNo, result.message, result.error.message()));
+                renamed << result.newRefNo;
+                continue;
+            }
+            const auto [newRef, raw] = statements(info);
+            renamed << newRef;
+            writes = int(raw.size());
+            if (side == 2) {
+                line.client << clientSeconds(onCopy, QStringLiteral("BEGIN;\n") + clientScript(raw) +
+                                                         QStringLiteral("COMMIT;\n"));
+                continue;
+            }
+            t.start();
             Transaction tx(cnVEK());
             for (const Bound& b : raw)
                 check(b.sql.startsWith(QLatin1String("SELECT")) ? readAll(cnVEK(), b.sql, b.values) >= 0
                                                                 : cnVEK().exec(b.sql, b.values, &e),
                       QStringLiteral("raw rename"), e);
             check(tx.commit(&e), QStringLiteral("raw rename"), e);
+            line.raw << seconds(t);
         }
-        line.raw << seconds(t);
-
-        const auto [clientRef, client] = statements(infos.at(3 * run + 2));
-        line.client << clientSeconds(onCopy, QStringLiteral("BEGIN;\n") + clientScript(client) +
-                                                 QStringLiteral("COMMIT;\n"));
         check(
             cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vCtrRefNo IN (?, ?, ?)"),
-                           {result.newRefNo, rawRef, clientRef}, &e)
+                           {renamed.value(0), renamed.value(1), renamed.value(2)}, &e)
                     .toInt() == 3,
             QStringLiteral("each side renamed its application"), e);
     }
