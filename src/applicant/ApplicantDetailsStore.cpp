@@ -192,7 +192,7 @@ bool ApplicantDetailsStore::gridQuery(DetailTable table, const AppDetailKey& key
     return m_tables.selectQuery(table, key, extra, LocationScope::KeyLocation, sql, values, error);
 }
 
-bool ApplicantDetailsStore::save(const AppDetailKey& key, const FirmProfile& profile,
+bool ApplicantDetailsStore::save(const AppDetailKey& key, const std::optional<FirmProfile>& profile,
                                  const QList<DetailChanges>& grids, const DetailStamp& stamp,
                                  DbError* error) const
 {
@@ -213,11 +213,13 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const FirmProfile& pro
         return setError(error, e);
     if (!found || textOf(stored).compare(key.refNo.trimmed(), Qt::CaseInsensitive) != 0)
         return setError(error, DbError::make(DbErrorKind::Conflict, applicantsave::kReferenceChanged));
-    DetailRow row = profileRow(profile);
-    row.values.removeIf(
-        [this](const auto& it) { return m_untouchedProfile.contains(it.key(), Qt::CaseInsensitive); });
-    if (!m_tables.write(tx, DetailTable::Profile, key, {row}, stamp, nullptr, error))
-        return false;
+    if (profile) {
+        DetailRow row = profileRow(*profile);
+        row.values.removeIf(
+            [this](const auto& it) { return m_untouchedProfile.contains(it.key(), Qt::CaseInsensitive); });
+        if (!m_tables.write(tx, DetailTable::Profile, key, {row}, stamp, nullptr, error))
+            return false;
+    }
     for (const DetailChanges& g : grids) {
         if (!g.rows.isEmpty() && !m_tables.write(tx, g.table, key, g.rows, stamp, nullptr, error))
             return false;

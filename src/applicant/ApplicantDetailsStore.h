@@ -107,8 +107,9 @@ public:
     // failure rolls back all of it. The application's row is locked first and its reference read
     // again: a save whose reference was renamed meanwhile is refused (applicantsave::kReferenceChanged), so
     // no row lands under the old reference.
-    bool save(const AppDetailKey& key, const FirmProfile& profile, const QList<DetailChanges>& grids,
-              const DetailStamp& stamp, DbError* error = nullptr) const;
+    // Without a profile (nullopt) the profile row is left as stored.
+    bool save(const AppDetailKey& key, const std::optional<FirmProfile>& profile,
+              const QList<DetailChanges>& grids, const DetailStamp& stamp, DbError* error = nullptr) const;
 
     // Deletes one stored row of `key` by its serial (or its one item), at once, in its own
     // transaction.

@@ -7,7 +7,9 @@
 #include "shell/GridPickers.h"
 #include "shell/Session.h"
 
+#include <QLabel>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 
 namespace vek {
 
@@ -537,6 +539,18 @@ bool resolveTypedSections(const QList<DetailGridSection*>& sections,
         return false;
     }
     return true;
+}
+
+QWidget* gridTab(QWidget* tab, const QList<std::pair<QString, QWidget*>>& grids)
+{
+    auto* column = new QVBoxLayout(tab);
+    for (const auto& [caption, grid] : grids) {
+        auto* label = new QLabel(caption, tab);
+        label->setBuddy(grid);
+        column->addWidget(label);
+        column->addWidget(grid, 1);
+    }
+    return tab;
 }
 
 QList<DetailChanges> sectionChanges(const QList<DetailGridSection*>& sections)

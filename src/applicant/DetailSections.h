@@ -323,6 +323,10 @@ bool resolveTypedSections(const QList<DetailGridSection*>& sections,
                           const std::function<SectionPlace(DetailGridSection*)>& placeOf,
                           const BringForward& bringForward);
 
+// Lays out `tab` as a column of grids, each under its caption (the caption's mnemonic moves into its
+// grid); returns the tab.
+QWidget* gridTab(QWidget* tab, const QList<std::pair<QString, QWidget*>>& grids);
+
 // The new, changed and deleted rows of the sections, in their order, as one save writes them.
 QList<DetailChanges> sectionChanges(const QList<DetailGridSection*>& sections);
 

@@ -27,42 +27,6 @@ namespace vek {
 
 namespace {
 
-const QDate kNoDate(1900, 1, 1);
-
-QLineEdit* box(const QString& name, const QString& tip, QWidget* parent, bool right = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setToolTip(tip);
-    if (right)
-        e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-// A date picker that may hold no date: its lowest date shows as an empty box.
-QDateEdit* datePicker(const QString& name, const QString& format, const QString& tip, QWidget* parent)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(format);
-    d->setToolTip(tip);
-    d->setCalendarPopup(true);
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(kNoDate);
-    return d;
-}
-
-QDate dateOf(const QDateEdit* d)
-{
-    return d->date() == kNoDate ? QDate() : d->date();
-}
-
-void setDateOf(QDateEdit* d, const QDate& date)
-{
-    d->setDate(date.isValid() ? date : kNoDate);
-}
-
 void refuse(const QString& text)
 {
     MsgBox(text, vb::OKOnly | vb::Critical, applicanttext::kTitle);
@@ -71,8 +35,7 @@ void refuse(const QString& text)
 } // namespace
 
 frmFstRegUpgrdApplicantDetails::frmFstRegUpgrdApplicantDetails(QWidget* parent)
-    : QDialog(parent), m_store(cnVEK()), m_regions(std::make_unique<Recordset>(cnVEK())),
-      m_classes(std::make_unique<Recordset>(cnVEK()))
+    : QDialog(parent), m_store(cnVEK())
 {
     FormFrame frame(this, QStringLiteral("frmFstRegUpgrdApplicantDetails"), applicanttext::kCaption,
                     FormFrame::Style::FixedDialog);
@@ -131,88 +94,10 @@ void frmFstRegUpgrdApplicantDetails::buildTabs(QVBoxLayout* body)
 QWidget* frmFstRegUpgrdApplicantDetails::buildProfileTab()
 {
     auto* tab = new QWidget(this);
-    auto* grid = new QGridLayout(tab);
-
-    framHOAdd = new QGroupBox(QStringLiteral("Address(&Head Off.)"), tab);
-    framHOAdd->setObjectName(QStringLiteral("framHOAdd"));
-    auto* ho = new QFormLayout(framHOAdd);
-    txthoAddrL1 =
-        box(QStringLiteral("txthoAddrL1"), QStringLiteral("Enter the Postal Address of Head Office"), tab);
-    txtTownHO = box(QStringLiteral("txtTownHO"), QStringLiteral("Enter theTown/Village"), tab);
-    dcbRegion = new DataCombo(tab);
-    dcbRegion->setObjectName(QStringLiteral("dcbRegion"));
-    dcbRegion->setToolTip(QStringLiteral("Choose the Region"));
-    txtHOTel = box(QStringLiteral("txtHOTel"), QStringLiteral("Enter the Head Office Telephone No."), tab);
-    txtHOFax = box(QStringLiteral("txtHOFax"), QStringLiteral("Enter the Head Office Fax No."), tab);
-    txtHOTelex = box(QStringLiteral("txtHOTelex"), QStringLiteral("Enter the Head Office Telex No."), tab);
-    txtHOEmail = box(QStringLiteral("txtHOEmail"), QStringLiteral("Enter the E-mail ID"), tab);
-    txtHOWebSite = box(QStringLiteral("txtHOWebSite"), QStringLiteral("Enter the website Address"), tab);
-    ho->addRow(QStringLiteral("P.O. &Add.1 :"), txthoAddrL1);
-    ho->addRow(QStringLiteral("Town :"), txtTownHO);
-    ho->addRow(QStringLiteral("Region :"), dcbRegion);
-    ho->addRow(QStringLiteral("&Telephone No :"), txtHOTel);
-    ho->addRow(QStringLiteral("&Fax No :"), txtHOFax);
-    ho->addRow(QStringLiteral("Tele&x No :"), txtHOTelex);
-    ho->addRow(QStringLiteral("&E-mail :"), txtHOEmail);
-    ho->addRow(QStringLiteral("Internet &Website :"), txtHOWebSite);
-
-    framUpGradAppDet = new QGroupBox(QStringLiteral("Upgrading Applicant Details"), tab);
-    framUpGradAppDet->setObjectName(QStringLiteral("framUpGradAppDet"));
-    auto* up = new QFormLayout(framUpGradAppDet);
-    dcbClass = new DataCombo(tab);
-    dcbClass->setObjectName(QStringLiteral("dcbClass"));
-    dcbClass->setToolTip(QStringLiteral("Choose the Current Class of the Contractor"));
-    DTPRegYr = datePicker(QStringLiteral("DTPRegYr"), QStringLiteral("yyyy"),
-                          QStringLiteral("Select the Current Year of Registration"), tab);
-    txtLicenceno = box(QStringLiteral("txtLicenceno"), QStringLiteral("Enter the Business License No."), tab);
-    DTPIssDt = datePicker(QStringLiteral("DTPIssDt"), QStringLiteral("dd/MM/yyyy"),
-                          QStringLiteral("Select the Date of Issue in DD/MM/YYYY"), tab);
-    txtIssuePlace = box(QStringLiteral("txtIssuePlace"), QStringLiteral("Enter the place of Issue"), tab);
-    up->addRow(QStringLiteral("Class :"), dcbClass);
-    up->addRow(QStringLiteral("Year of Reg. :"), DTPRegYr);
-    up->addRow(QStringLiteral("Bus. &License No :"), txtLicenceno);
-    up->addRow(QStringLiteral("Date of &Issue : "), DTPIssDt);
-    up->addRow(QStringLiteral("P&lace of Issue  :"), txtIssuePlace);
-
-    auto* right = new QFormLayout;
-    txtCntrctType = box(QStringLiteral("txtCntrctType"), QStringLiteral("Contractor Type"), tab);
-    txtCntrctSubType = box(QStringLiteral("txtCntrctSubType"), QStringLiteral("Contrctor Sub Type"), tab);
-    txtCntrctCat = box(QStringLiteral("txtCntrctCat"), QStringLiteral("Contractor Category"), tab);
-    txtClassApplied = box(QStringLiteral("txtClassApplied"), QStringLiteral("Class Applied For"), tab);
-    for (QLineEdit* e : {txtCntrctType, txtCntrctSubType, txtCntrctCat, txtClassApplied})
-        e->setReadOnly(true);
-    cmbRegStatus = new QComboBox(tab);
-    cmbRegStatus->setObjectName(QStringLiteral("cmbRegStatus"));
-    cmbRegStatus->setEditable(true);
-    cmbRegStatus->addItems(applicanttext::kRegStatuses);
-    cmbRegStatus->setCurrentIndex(-1);
-    txtTotShare = box(QStringLiteral("txtTotShare"), QString(), tab, true);
-    txtCertInc =
-        box(QStringLiteral("txtCertInc"), QStringLiteral("Enter the Certificate of Incorporation"), tab);
-    dtpDateOfIncorp = datePicker(QStringLiteral("dtpDateOfIncorp"), QStringLiteral("dd/MM/yyyy"),
-                                 QStringLiteral("Select the Date of Issue in DD/MM/YYYY"), tab);
-    txtRegCapital =
-        box(QStringLiteral("txtRegCapital"), QStringLiteral("Enter the Registered Capital"), tab, true);
-    txtPaidCapital =
-        box(QStringLiteral("txtPaidCapital"), QStringLiteral("Enter the Paid up capital"), tab, true);
-    right->addRow(QStringLiteral("Contractor Type :"), txtCntrctType);
-    right->addRow(QStringLiteral("Sub Type:"), txtCntrctSubType);
-    right->addRow(QStringLiteral("Contractor Category :"), txtCntrctCat);
-    right->addRow(QStringLiteral("Class Applied :"), txtClassApplied);
-    right->addRow(QStringLiteral("Registration Status :"), cmbRegStatus);
-    right->addRow(QStringLiteral("Total Share :"), txtTotShare);
-    right->addRow(QStringLiteral("Cert. of &Incorporation/ Registration No.:"), txtCertInc);
-    right->addRow(QStringLiteral("Date :"), dtpDateOfIncorp);
-    right->addRow(QStringLiteral("Registered &Capital :"), txtRegCapital);
-    right->addRow(QStringLiteral("&Paid up Capital :"), txtPaidCapital);
-
-    m_regions->open(
-        QStringLiteral("SELECT Region_Code, Region_Name FROM Region ORDER BY Region_Name, Region_Code"), {},
-        Recordset::Lock::ReadOnly);
-    dcbRegion->setRowSource(m_regions.get(), QStringLiteral("Region_Name"), QStringLiteral("Region_Code"));
-    m_classes->open(QStringLiteral("SELECT npClassId, vClassDesc FROM regContrClass ORDER BY npClassId"), {},
-                    Recordset::Lock::ReadOnly);
-    dcbClass->setRowSource(m_classes.get(), QStringLiteral("vClassDesc"), QStringLiteral("npClassId"));
+    ProfileFormLook look;
+    look.regStatuses = applicanttext::kRegStatuses;
+    m_profile = new FirmProfileForm(tab, look);
+    m_profile->handControls(this);
 
     const SectionPolicy policy = sectionPolicy();
     Connection& cn = cnVEK();
@@ -236,23 +121,7 @@ QWidget* frmFstRegUpgrdApplicantDetails::buildProfileTab()
                        vb::OKOnly | vb::Information, applicanttext::kTitle);
         });
 
-    grid->addWidget(framHOAdd, 0, 0);
-    grid->addWidget(framUpGradAppDet, 1, 0);
-    grid->addLayout(right, 0, 1, 2, 1);
-    auto* lists = new QGridLayout;
-    const auto caption = [tab](const QString& text, QWidget* buddy) {
-        auto* label = new QLabel(text, tab);
-        label->setBuddy(buddy);
-        return label;
-    };
-    lists->addWidget(caption(QStringLiteral("&Banker's Name(s) and Address "), bankers->view()), 0, 0);
-    lists->addWidget(bankers->view(), 1, 0);
-    lists->addWidget(caption(QStringLiteral("&Place(s) of Business &&  Address "), places->view()), 0, 1);
-    lists->addWidget(places->view(), 1, 1);
-    lists->addWidget(new QLabel(QStringLiteral("Shareholders/Partners Info. :"), tab), 2, 0, 1, 2);
-    lists->addWidget(shareholders->view(), 3, 0, 1, 2);
-    grid->addLayout(lists, 0, 2, 2, 1);
-    grid->setColumnStretch(2, 1);
+    m_profile->addGrids(bankers->view(), places->view(), shareholders->view());
     return tab;
 }
 
@@ -263,23 +132,6 @@ SectionPolicy frmFstRegUpgrdApplicantDetails::sectionPolicy() const
     return policy;
 }
 
-namespace {
-
-// A tab of grids, each under its caption (the caption's mnemonic moves into its grid).
-QWidget* gridTab(QWidget* tab, const QList<std::pair<QString, QWidget*>>& grids)
-{
-    auto* column = new QVBoxLayout(tab);
-    for (const auto& [caption, grid] : grids) {
-        auto* label = new QLabel(caption, tab);
-        label->setBuddy(grid);
-        column->addWidget(label);
-        column->addWidget(grid, 1);
-    }
-    return tab;
-}
-
-} // namespace
-
 QWidget* frmFstRegUpgrdApplicantDetails::buildFinanceTab()
 {
     auto* tab = new QWidget(this);
@@ -287,13 +139,7 @@ QWidget* frmFstRegUpgrdApplicantDetails::buildFinanceTab()
     fixedAssets = makeFixedAssetsSection(cnVEK(), tab, sectionPolicy());
     gridTab(tab, {{QStringLiteral("&Annual turnover for the last three Years : "), turnover->view()},
                   {QStringLiteral("Company's Fixed &Assets : "), fixedAssets->view()}});
-    auto* form = new QFormLayout;
-    txtBankCash = box(QStringLiteral("txtBankCash"), QStringLiteral("Enter the Cash in Bank"), tab, true);
-    txtStockPrice = box(QStringLiteral("txtStockPrice"),
-                        QStringLiteral("Enter the Stock & other Securities at Market Price"), tab, true);
-    form->addRow(QStringLiteral("&Cash in Bank :"), txtBankCash);
-    form->addRow(QStringLiteral("&Stock && Other Securities at Market Price : "), txtStockPrice);
-    static_cast<QVBoxLayout*>(tab->layout())->addLayout(form);
+    static_cast<QVBoxLayout*>(tab->layout())->addLayout(m_profile->buildFinanceBoxes(tab));
     return tab;
 }
 
@@ -480,66 +326,15 @@ void frmFstRegUpgrdApplicantDetails::showProfile(const std::optional<FirmProfile
 {
     // A load without a row resets every control of the profile: nothing of the last one stays.
     const QVariant category = m_shown.categoryId;
-    FirmProfile p = loaded.value_or(FirmProfile());
-    txthoAddrL1->setText(p.postalAdd);
-    txtTownHO->setText(p.town);
-    txtHOTel->setText(p.telephone);
-    txtHOFax->setText(p.fax);
-    txtHOTelex->setText(p.telex);
-    txtHOEmail->setText(p.email);
-    txtHOWebSite->setText(p.webSite);
-    dcbRegion->setBoundValue(p.regionId);
-    cmbRegStatus->setCurrentIndex(-1);
-    cmbRegStatus->setEditText(p.regStatus);
-    txtCertInc->setText(p.certIncNo);
-    setDateOf(dtpDateOfIncorp, p.dateOfIncorp);
-    txtRegCapital->setText(loaded ? applicantrules::showAmount(double(p.regCapital)) : QString());
-    txtPaidCapital->setText(loaded ? applicantrules::showAmount(double(p.paidUpCapital)) : QString());
-    txtBankCash->setText(loaded ? applicantrules::showAmount(double(p.cashInBank)) : QString());
-    txtStockPrice->setText(loaded ? applicantrules::showAmount(double(p.stockSecurity)) : QString());
-    if (!loaded)
-        txtTotShare->clear();
-    const bool upgrading = key().applTypeId == appltype::kUpgrading || key().applTypeId == appltype::kReview;
-    dcbClass->setBoundValue(upgrading ? p.upgradeClass : QVariant());
-    setDateOf(DTPRegYr, upgrading && p.yearOfReg > 0 ? QDate(p.yearOfReg, 1, 1) : QDate());
-    txtLicenceno->setText(upgrading ? p.busLicNo : QString());
-    txtIssuePlace->setText(upgrading ? p.placeIssued : QString());
-    setDateOf(DTPIssDt, upgrading ? p.issueDate : QDate());
+    m_profile->show(loaded, key().applTypeId);
     m_shown = stampProfile();
     m_shown.categoryId = category;
 }
 
 FirmProfile frmFstRegUpgrdApplicantDetails::stampProfile() const
 {
-    using applicantrules::wholeAmount;
-    FirmProfile p;
+    FirmProfile p = m_profile->stamp(key().applTypeId);
     p.categoryId = m_shown.categoryId;
-    p.postalAdd = txthoAddrL1->text().trimmed();
-    p.town = txtTownHO->text().trimmed();
-    p.regionId = dcbRegion->boundValue();
-    p.telephone = txtHOTel->text().trimmed();
-    p.telex = txtHOTelex->text().trimmed();
-    p.email = txtHOEmail->text().trimmed();
-    p.fax = txtHOFax->text().trimmed();
-    p.webSite = txtHOWebSite->text().trimmed();
-    p.certIncNo = txtCertInc->text().trimmed();
-    p.dateOfIncorp = dateOf(dtpDateOfIncorp);
-    p.regStatus = cmbRegStatus->currentText().trimmed();
-    p.regCapital = wholeAmount(txtRegCapital->text());
-    p.paidUpCapital = wholeAmount(txtPaidCapital->text());
-    p.cashInBank = wholeAmount(txtBankCash->text());
-    p.stockSecurity = wholeAmount(txtStockPrice->text());
-    const bool upgrading = key().applTypeId == appltype::kUpgrading || key().applTypeId == appltype::kReview;
-    if (upgrading) {
-        p.upgradeClass = dcbClass->boundValue();
-        p.yearOfReg = dateOf(DTPRegYr).isValid() ? dateOf(DTPRegYr).year() : 0;
-        p.busLicNo = txtLicenceno->text().trimmed();
-        p.placeIssued = txtIssuePlace->text().trimmed();
-        p.issueDate = dateOf(DTPIssDt);
-    } else {
-        p.busLicNo = QStringLiteral("NA");
-        p.placeIssued = QStringLiteral("NA");
-    }
     return p;
 }
 
@@ -571,7 +366,7 @@ bool frmFstRegUpgrdApplicantDetails::ValidateAppProfile()
     if (key().applTypeId == appltype::kUpgrading || key().applTypeId == appltype::kReview) {
         if (dcbClass->currentText().trimmed().isEmpty() || dcbClass->boundValue().isNull())
             return fail(applicanttext::kClass, 0, dcbClass);
-        if (!dateOf(DTPRegYr).isValid())
+        if (!pickedDate(DTPRegYr).isValid())
             return fail(applicanttext::kYear, 0, DTPRegYr);
         if (txtLicenceno->text().trimmed().isEmpty())
             return fail(applicanttext::kLicence, 0, txtLicenceno);
@@ -626,13 +421,7 @@ bool frmFstRegUpgrdApplicantDetails::isDirty() const
 
 void frmFstRegUpgrdApplicantDetails::applyState()
 {
-    const bool entering = m_guard->isEntering() && m_finder->found();
-    framHOAdd->setEnabled(entering);
-    framUpGradAppDet->setEnabled(entering && key().applTypeId != appltype::kFirstRegistration);
-    for (QLineEdit* e : {txtCertInc, txtTotShare, txtRegCapital, txtPaidCapital, txtBankCash, txtStockPrice})
-        e->setReadOnly(!entering);
-    cmbRegStatus->setEnabled(entering);
-    dtpDateOfIncorp->setEnabled(entering);
+    m_profile->setEntering(m_guard->isEntering() && m_finder->found(), key().applTypeId);
 }
 
 void frmFstRegUpgrdApplicantDetails::cmdNew_Click()

@@ -2,6 +2,7 @@
 
 #include "ApplicantDetailsStore.h"
 #include "DetailSections.h"
+#include "FirmProfileForm.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/EditGuard.h"
 
@@ -193,7 +194,7 @@ private:
     ApplicationFinder* m_finder = nullptr;
     QVariant m_mainType; // the bound application's contractor main type
     FirmProfile m_shown;
-    std::unique_ptr<Recordset> m_regions, m_classes;
+    FirmProfileForm* m_profile = nullptr;
 };
 
 } // namespace vek

@@ -2,6 +2,7 @@
 #include "frmChangeInfo.h"
 #include "frmDeletionProcess.h"
 #include "frmFileMovementReg.h"
+#include "frmRegContDet.h"
 #include "shell/WindowRegistry.h"
 
 namespace vek {
@@ -14,6 +15,7 @@ void registerRegister()
     registerWindow(QStringLiteral("frmCntrctDRS"), [] { return new frmCntrctDRS; });
     registerWindow(QStringLiteral("frmTempRegCtrDel"), [] { return new frmTempRegCtrDel; });
     registerWindow(QStringLiteral("frmFileMovementReg"), [] { return new frmFileMovementReg; });
+    registerWindow(QStringLiteral("frmRegContDet"), [] { return new frmRegContDet; });
 }
 
 } // namespace vek

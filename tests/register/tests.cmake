@@ -12,3 +12,4 @@ add_dependencies(tst_registerwindows vek_runtime_files)
 vek_add_test(tst_renameguard LABEL register SOURCES register/tst_renameguard.cpp
     register/RegisterFixture.h DEPENDS vek_register vek_applicant vek_generator)
 vek_add_test(tst_registereddetails LABEL register SOURCES register/tst_registereddetails.cpp DEPENDS vek_register)
+vek_add_test(tst_regcontdet LABEL register SOURCES register/tst_regcontdet.cpp DEPENDS vek_register)
