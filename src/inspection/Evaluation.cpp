@@ -6,7 +6,6 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace vek {
 
@@ -151,6 +150,48 @@ CompareResult compare(double x, const QString& op, double v)
 bool isComparison(const QString& op)
 {
     return compare(0, op, 0) != CompareResult::Invalid;
+}
+
+// A record a band is tested on: its value (years, or age) and its location.
+struct BandRecord
+{
+    std::optional<double> value;
+    QString loc;
+};
+
+// The points of an item by its bands, taken in condition order: the first band that one of the
+// records holds gives `credited` x the band's value x the item's value / its weight; none holding
+// gives 0. A band holds for a record of a value when the value meets its comparisons (a two-part
+// band only on records of `locCode`) and its last comparison with "=" added against `best`. A
+// band whose operators are not comparisons, or whose last one is neither < nor >, scores the whole
+// call nothing: nullopt, with the warning naming it.
+std::optional<double> bandPoints(const QList<Band>& bands, const QList<BandRecord>& records,
+                                 std::optional<double> best, double credited, const Item& item,
+                                 const QString& locCode, QStringList* warnings)
+{
+    for (const Band& b : bands) {
+        if (!b.hasCondition)
+            continue;
+        const QString& last = b.hasSecond ? b.op2 : b.op1;
+        if ((b.hasSecond && !isComparison(b.op1)) ||
+            (last != QLatin1String("<") && last != QLatin1String(">"))) {
+            warnings->append(evaltext::badOperator(b.hasSecond && !isComparison(b.op1) ? b.op1 : last,
+                                                   b.expId, item.itemId));
+            return std::nullopt;
+        }
+        for (const BandRecord& r : records) {
+            if (!r.value || !best)
+                continue;
+            if (b.hasSecond && !sameText(r.loc, locCode))
+                continue;
+            const double x = *r.value;
+            if (compare(x, b.op1, b.val1) == CompareResult::True &&
+                (!b.hasSecond || compare(x, b.op2, b.val2) == CompareResult::True) &&
+                compare(x, last + QLatin1Char('='), *best) == CompareResult::True)
+                return credited * b.value * item.value / item.weight;
+        }
+    }
+    return 0.0;
 }
 
 } // namespace
@@ -534,62 +575,32 @@ double EvaluateApplication::ScoreExperience(qint64 classId, qint64 itemId)
         // Path A (a foreign contractor in class 1) counts the staff of the reference, path B those
         // of the contractor; both test the bands on the contractor's staff.
         const bool byReference = classId == 1;
-        std::function<bool(const Staff&)> counted = [this, byReference](const Staff& s) {
-            return byReference ? sameText(s.ref, m_in.refNo) : s.ctr == m_in.ctrId;
-        };
-        std::function<bool(const Staff&)> holding = [this](const Staff& s) { return s.ctr == m_in.ctrId; };
         double sum = 0;
         for (const Item& it : d.items.value(set)) {
             if (it.weight == 0)
                 continue;
             double avail = 0;
             std::optional<double> best;
-            QList<const Staff*> holders;
+            QList<BandRecord> holders;
             for (const Staff& s : d.staff) {
                 if (s.position != it.itemId)
                     continue;
-                if (counted(s)) {
+                if (byReference ? sameText(s.ref, m_in.refNo) : s.ctr == m_in.ctrId) {
                     ++avail;
                     if (s.totExp)
                         best = std::max(best.value_or(*s.totExp), *s.totExp);
                 }
-                if (holding(s))
-                    holders.append(&s);
+                if (s.ctr == m_in.ctrId)
+                    holders.append({s.totExp, s.loc});
             }
             const double cred = std::min(avail, it.weight);
-            if (cred == 0)
+            if (cred <= 0)
                 continue;
-            bool held = false;
-            for (const Band& b : d.bands.value({set, it.itemId})) {
-                if (!b.hasCondition)
-                    continue;
-                const QString& last = b.hasSecond ? b.op2 : b.op1;
-                if ((b.hasSecond && !isComparison(b.op1)) ||
-                    (last != QLatin1String("<") && last != QLatin1String(">"))) {
-                    m_warnings.append(evaltext::badOperator(
-                        b.hasSecond && !isComparison(b.op1) ? b.op1 : last, b.expId, it.itemId));
-                    return 0;
-                }
-                for (const Staff* s : std::as_const(holders)) {
-                    if (!s->totExp || !best)
-                        continue;
-                    const double x = *s->totExp;
-                    if (b.hasSecond && !sameText(s->loc, m_in.locCode))
-                        continue;
-                    if (compare(x, b.op1, b.val1) != CompareResult::True)
-                        continue;
-                    if (b.hasSecond && compare(x, b.op2, b.val2) != CompareResult::True)
-                        continue;
-                    if (compare(x, last + QLatin1Char('='), *best) != CompareResult::True)
-                        continue;
-                    held = true;
-                    break;
-                }
-                if (held) {
-                    sum += cred * b.value * it.value / it.weight;
-                    break;
-                }
-            }
+            const std::optional<double> points = bandPoints(d.bands.value({set, it.itemId}), holders, best,
+                                                            cred, it, m_in.locCode, &m_warnings);
+            if (!points)
+                return 0;
+            sum += *points;
         }
         return sum;
     }
@@ -649,7 +660,7 @@ double EvaluateApplication::ScoreByBands(qint64 weightSetId, qint64 groupId)
         if (it.weight == 0)
             continue;
         // The item's records: their value (years, or age), their location.
-        QList<QPair<std::optional<double>, QString>> records;
+        QList<BandRecord> records;
         double avail = 0;
         if (groupId == kKeyStaff) {
             for (const Staff& s : d.staff)
@@ -668,38 +679,14 @@ double EvaluateApplication::ScoreByBands(qint64 weightSetId, qint64 groupId)
         if (cred <= 0)
             continue;
         std::optional<double> best;
-        for (const auto& r : std::as_const(records))
-            if (r.first)
-                best = std::max(best.value_or(*r.first), *r.first);
-        for (const Band& b : d.bands.value({weightSetId, it.itemId})) {
-            if (!b.hasCondition)
-                continue;
-            const QString& last = b.hasSecond ? b.op2 : b.op1;
-            if ((b.hasSecond && !isComparison(b.op1)) ||
-                (last != QLatin1String("<") && last != QLatin1String(">"))) {
-                m_warnings.append(evaltext::badOperator(b.hasSecond && !isComparison(b.op1) ? b.op1 : last,
-                                                        b.expId, it.itemId));
-                return 0;
-            }
-            bool held = false;
-            for (const auto& r : std::as_const(records)) {
-                if (!r.first || !best)
-                    continue;
-                if (b.hasSecond && !sameText(r.second, m_in.locCode))
-                    continue;
-                const double x = *r.first;
-                if (compare(x, b.op1, b.val1) == CompareResult::True &&
-                    (!b.hasSecond || compare(x, b.op2, b.val2) == CompareResult::True) &&
-                    compare(x, last + QLatin1Char('='), *best) == CompareResult::True) {
-                    held = true;
-                    break;
-                }
-            }
-            if (held) {
-                sum += cred * b.value * it.value / it.weight;
-                break;
-            }
-        }
+        for (const BandRecord& r : std::as_const(records))
+            if (r.value)
+                best = std::max(best.value_or(*r.value), *r.value);
+        const std::optional<double> points = bandPoints(d.bands.value({weightSetId, it.itemId}), records,
+                                                        best, cred, it, m_in.locCode, &m_warnings);
+        if (!points)
+            return 0;
+        sum += *points;
     }
     return sum;
 }

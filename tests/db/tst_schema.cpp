@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace vek;
@@ -282,6 +283,60 @@ DbErrorKind failureOf(const QString& sql, const QVariantList& values = {})
     return e.kind;
 }
 
+// A database of the current engine beside the test's own, migrated only by the migrations below
+// `version`, so that a test can store rows of the shape they had before and then migrate it with
+// `all`. Dropped when it goes.
+struct OldDatabase
+{
+    explicit OldDatabase(int version)
+    {
+        if (!dir.isValid() || !sqliteDir.isValid()) {
+            error = QStringLiteral("no temporary folder");
+            return;
+        }
+        const QDir source(schema::migrationFolders().first());
+        for (const Migrator::Migration& m : all.migrations()) {
+            const QString file =
+                QStringLiteral("%1_%2.sql").arg(m.version, 4, 10, QLatin1Char('0')).arg(m.name);
+            if (m.version < version && !QFile::copy(source.filePath(file), dir.filePath(file))) {
+                error = QStringLiteral("cannot copy ") + file;
+                return;
+            }
+        }
+        ds = test::currentDataSource();
+        if (ds.engine == Engine::SQLite) {
+            ds.path = sqliteDir.filePath(QStringLiteral("old.db"));
+        } else {
+            ds.dbName = QStringLiteral("vek_old_%1").arg(QCoreApplication::applicationPid());
+            test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(ds.dbName));
+            if (!test::postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1").arg(ds.dbName))) {
+                error = QStringLiteral("cannot create ") + ds.dbName;
+                return;
+            }
+        }
+        cn = std::make_unique<Connection>(QStringLiteral("old_database"), ds);
+        DbError e;
+        if (!Migrator(QStringList{dir.path()}).migrate(*cn, &e))
+            error = e.message();
+    }
+    ~OldDatabase()
+    {
+        if (cn)
+            cn->close();
+        cn.reset();
+        if (ds.engine == Engine::PostgreSQL && !ds.dbName.isEmpty())
+            test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(ds.dbName));
+    }
+    OldDatabase(const OldDatabase&) = delete;
+    OldDatabase& operator=(const OldDatabase&) = delete;
+
+    const Migrator all{schema::migrationFolders()};
+    QTemporaryDir dir, sqliteDir;
+    DataSource ds;
+    std::unique_ptr<Connection> cn;
+    QString error; // empty once the database is ready
+};
+
 } // namespace
 
 class TestSchema : public QObject
@@ -295,6 +350,7 @@ private slots:
     void everyTableAndViewHasItsColumns();
     void migratingAgainChangesNothing();
     void codeForeignKeysTakeStoredZerosAndLostCodes();
+    void temporaryApplicationRowsGoToTheLatestTemporaryApplication();
     void dataEnvironmentCommandsOpen();
     void fixedCodes();
     void fixedCodesLeaveRoomForNewRows();
@@ -339,30 +395,11 @@ void TestSchema::codeForeignKeysTakeStoredZerosAndLostCodes()
 {
     // A database made before the codes had their foreign keys, holding 0 for "none" and ids of
     // codes that were deleted meanwhile.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const Migrator all(schema::migrationFolders());
-    const QDir source(schema::migrationFolders().first());
-    for (const Migrator::Migration& m : all.migrations())
-        if (m.version < 20)
-            QVERIFY(QFile::copy(
-                source.filePath(
-                    QStringLiteral("%1_%2.sql").arg(m.version, 4, 10, QLatin1Char('0')).arg(m.name)),
-                dir.filePath(
-                    QStringLiteral("%1_%2.sql").arg(m.version, 4, 10, QLatin1Char('0')).arg(m.name))));
-    DataSource ds = test::currentDataSource();
-    QTemporaryDir sqliteDir;
-    if (ds.engine == Engine::SQLite) {
-        ds.path = sqliteDir.filePath(QStringLiteral("old.db"));
-    } else {
-        ds.dbName = QStringLiteral("vek_old_%1").arg(QCoreApplication::applicationPid());
-        test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(ds.dbName));
-        QVERIFY(test::postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1").arg(ds.dbName)));
-    }
+    OldDatabase old(20);
+    QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
     {
-        Connection cn(QStringLiteral("old_database"), ds);
+        Connection& cn = *old.cn;
         DbError e;
-        QVERIFY2(Migrator(QStringList{dir.path()}).migrate(cn, &e), qPrintable(e.message()));
         for (const char* sql :
              {"INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (5, 'FIVE', 'Y')",
               "INSERT INTO regProcessing (npCtrId, npRegProcId, nCategoryId, nSubTypeId, nClassApplied) "
@@ -374,7 +411,7 @@ void TestSchema::codeForeignKeysTakeStoredZerosAndLostCodes()
               "VALUES ('L', 88, '2024-01-01', 1, 0)"})
             QVERIFY2(cn.exec(QString::fromLatin1(sql), {}, &e), qPrintable(e.message()));
 
-        QVERIFY2(all.migrate(cn, &e), qPrintable(e.message()));
+        QVERIFY2(old.all.migrate(cn, &e), qPrintable(e.message()));
         auto value = [&](const char* sql) { return cn.scalar(QString::fromLatin1(sql), {}, &e); };
         // 0 for "none" is NULL now...
         QVERIFY(value("SELECT nCategoryId FROM regProcessing").isNull());
@@ -397,10 +434,103 @@ void TestSchema::codeForeignKeysTakeStoredZerosAndLostCodes()
         QCOMPARE(e.kind, DbErrorKind::ForeignKey);
         QVERIFY(!cn.exec(QStringLiteral("UPDATE regContractors SET nfkSubTypeId = 999"), {}, &e));
         QCOMPARE(e.kind, DbErrorKind::ForeignKey);
-        cn.close();
     }
-    if (ds.engine == Engine::PostgreSQL)
-        test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE %1").arg(ds.dbName));
+}
+
+void TestSchema::temporaryApplicationRowsGoToTheLatestTemporaryApplication()
+{
+    // Rows of the temporary registration's project, parties, staff and equipment stored while
+    // they belonged to the contractor, before they named their application.
+    OldDatabase old(200);
+    QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
+    Connection& cn = *old.cn;
+    DbError e;
+    auto run = [&](const QString& sql, const QVariantList& values = {}) { return cn.exec(sql, values, &e); };
+    // Contractor 1: temporary applications 1 and 3 at L1, 5 at L2, and a first registration 7 at
+    // L1. Contractor 2: a temporary application (2) at L2 only. Contractor 3: none.
+    for (const auto& [loc, ctr, proc, type] : QList<std::tuple<QString, int, int, int>>{{"L1", 1, 1, 13},
+                                                                                        {"L1", 1, 3, 13},
+                                                                                        {"L2", 1, 5, 13},
+                                                                                        {"L1", 1, 7, 11},
+                                                                                        {"L2", 2, 2, 13},
+                                                                                        {"L1", 3, 4, 11}})
+        QVERIFY2(
+            run(QStringLiteral(
+                    "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, npApplTypeId, vCtrRefNo)"
+                    " VALUES (?, ?, ?, ?, ?)"),
+                {loc, ctr, proc, type, QStringLiteral("T/%1/%2").arg(ctr).arg(proc)}),
+            qPrintable(e.message()));
+    // A row at each (location, contractor); the serial tables number them 1 to 4.
+    const QList<std::tuple<QString, int, QVariant>> cases = {
+        {"L1", 1, 3},          // the highest temporary serial at the row's location (not 7: type 11)
+        {"L2", 1, 5},          // at another location, that location's
+        {"L1", 2, 2},          // none at the row's location: the contractor's latest anywhere
+        {"L1", 3, QVariant()}, // no temporary application: none
+    };
+    int sno = 0;
+    for (const auto& [loc, ctr, expected] : cases) {
+        ++sno;
+        QVERIFY2(run(QStringLiteral(
+                         "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, vProjName) VALUES (?, ?, ?)"),
+                     {loc, ctr, QStringLiteral("project %1").arg(sno)}),
+                 qPrintable(e.message()));
+        QVERIFY2(
+            run(QStringLiteral(
+                    "INSERT INTO regTempregOthPrjcont (cpLocCode, npCtrId, npSno, nSourceTag, vSourceName)"
+                    " VALUES (?, ?, ?, 1, ?)"),
+                {loc, ctr, sno, QStringLiteral("party %1").arg(sno)}),
+            qPrintable(e.message()));
+        QVERIFY2(run(QStringLiteral("INSERT INTO regTempregStaffreq (cpLocCode, npCtrId, npSno, vStaffName) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {loc, ctr, sno, QStringLiteral("staff %1").arg(sno)}),
+                 qPrintable(e.message()));
+        QVERIFY2(
+            run(QStringLiteral(
+                    "INSERT INTO regTempregEqpdet (cpLocCode, npctrid, npSno, vEqpType) VALUES (?, ?, ?, ?)"),
+                {loc, ctr, sno, QStringLiteral("equipment %1").arg(sno)}),
+            qPrintable(e.message()));
+    }
+
+    QVERIFY2(old.all.migrate(cn, &e), qPrintable(e.message()));
+
+    const QList<std::pair<QString, QString>> tables = {{"regTempregCtrprj", "vProjName"},
+                                                       {"regTempregOthPrjcont", "vSourceName"},
+                                                       {"regTempregStaffreq", "vStaffName"},
+                                                       {"regTempregEqpdet", "vEqpType"}};
+    for (const auto& [table, text] : tables) {
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}, &e).toInt(),
+                 int(cases.size()));
+        sno = 0;
+        for (const auto& [loc, ctr, expected] : cases) {
+            ++sno;
+            QSqlQuery q(cn.database());
+            QVERIFY2(cn.exec(q,
+                             QStringLiteral("SELECT npRegProcId, %1 FROM %2 WHERE cpLocCode = ? AND %3 = ?")
+                                 .arg(text, table,
+                                      table == QLatin1String("regTempregEqpdet") ? QStringLiteral("npctrid")
+                                                                                 : QStringLiteral("npCtrId")),
+                             {loc, ctr}, &e),
+                     qPrintable(e.message()));
+            QVERIFY2(q.next(), qPrintable(table));
+            const QString where = QStringLiteral("%1 %2/%3").arg(table, loc).arg(ctr);
+            QVERIFY2(q.value(0).isNull() == expected.isNull(), qPrintable(where));
+            if (!expected.isNull())
+                QVERIFY2(q.value(0).toInt() == expected.toInt(),
+                         qPrintable(where + QStringLiteral(": ") + q.value(0).toString()));
+            QVERIFY2(q.value(1).toString().endsWith(QString::number(sno)), qPrintable(where));
+        }
+    }
+    // The project is now one per application: a second temporary application of contractor 1 at
+    // L1 gets its own, the same application a second one is refused.
+    QVERIFY2(
+        run(QStringLiteral("INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, vProjName) VALUES "
+                           "('L1', 1, 1, 'older')")),
+        qPrintable(e.message()));
+    QVERIFY(
+        !cn.exec(QStringLiteral("INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, vProjName)"
+                                " VALUES ('L1', 1, 3, 'again')"),
+                 {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
 }
 
 void TestSchema::dataEnvironmentCommandsOpen()

@@ -12,4 +12,5 @@ vek_add_test(tst_inspectionrules LABEL inspection SOURCES inspection/tst_inspect
 vek_add_test(tst_inspectionstore LABEL inspection SOURCES inspection/tst_inspectionstore.cpp
     inspection/InspectionFixture.h DEPENDS vek_inspection)
 vek_add_test(tst_inspectionwindow LABEL inspection SOURCES inspection/tst_inspectionwindow.cpp
-    inspection/InspectionFixture.h DEPENDS vek_inspection)
+    inspection/InspectionFixture.h DEPENDS vek_inspection vek_board)
+add_dependencies(tst_inspectionwindow vek_runtime_files)

@@ -1,19 +1,26 @@
 // The inspection window driven through its controls: the states of each event, the search and the
 // bound application, the header and workshop checks, the grids' cells and button cells, the row
 // menu, Save (checked first, one transaction, a refused save keeps everything), Delete, Board Paper,
-// CheckList Entry and closing, and a user's road from the main window.
+// CheckList Entry and closing, and a user's roads from the main window: the inspection, and the
+// board paper of a saved inspection up to the list of papers to submit.
 
 #include "AppWindowDriver.h"
 #include "InspectionFixture.h"
+#include "ReportTestSupport.h"
 #include "TestSupport.h"
 
+#include "board/frmMBSub.h"
 #include "inspection/BoardPaper.h"
+#include "inspection/BoardPaperSeries.h"
 #include "inspection/frmInspectionDetails.h"
 #include "intake/frmCheckListAfterInsp.h"
+#include "platform/ui/FlexGrid.h"
 #include "shell/MDIVekReg.h"
+#include "shell/ReportControl.h"
 #include "shell/frmLOV.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -26,6 +33,7 @@ using namespace vek::test::inspection;
 namespace t = vek::inspectiontext;
 
 namespace vek {
+void registerBoard();
 void registerInspection();
 void registerIntake();
 } // namespace vek
@@ -33,6 +41,38 @@ void registerIntake();
 namespace {
 
 const QString kWindow = QStringLiteral("frmInspectionDetails");
+
+// Rules under which REF/11, inspected as Window::inspectRows fills it, fails class 3 and passes
+// class 5: key staff (60 marks) on its two engineers, the office (40 marks) on the office room's
+// measured size (12 against 10 required: at least 80 %). Neither engineer is permanent, so class 3
+// (below 5) fails whatever its points; class 5 does not ask for it.
+void boardPaperRules()
+{
+    sql(QStringLiteral(
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (5, 'CLASS FIVE', 'Y')"));
+    for (const auto& [group, marks] : QList<std::pair<qint64, double>>{{34, 60}, {39, 40}})
+        sql(QStringLiteral("UPDATE regCritGrpMstr SET cDistCrit = 'Y', fMarks = ? WHERE npCritGrpId = ?"),
+            {marks, group});
+    sql(QStringLiteral("INSERT INTO regCritDist (npSno, nfkCritGrpId, vDistDesc, fMarks) VALUES"
+                       " (341, 34, 'engineers on the staff', 60), (391, 39, 'office space', 40)"));
+    for (qint64 cls : {3, 5}) {
+        for (const auto& [group, item, required] :
+             QList<std::tuple<qint64, qint64, double>>{{34, kEngineer, 2}, {39, kOfficeRoom, 10}}) {
+            const qint64 set = cls * 100 + group;
+            sql(QStringLiteral("INSERT INTO regMinCritWghts (npMinCrtrWtID, cpLocCode, dwef_date, nfkTypeId,"
+                               " nfkClassId, nfkCritGrpId) VALUES (?, 'LOC1', '2026-01-01', 1, ?, ?)"),
+                {set, cls, group});
+            sql(QStringLiteral("INSERT INTO regMinCritWghtDtls (nfkMinCrtrWtID, npfkCrtrGrpDtlID, nWeight,"
+                               " nValue, cpLocCode) VALUES (?, ?, ?, 1, 'LOC1')"),
+                {set, item, required});
+        }
+    }
+}
+
+QVariant classApproved(qint64 ctr)
+{
+    return sql(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = ?"), {ctr});
+}
 
 struct Window : test::AppWindowDriver<frmInspectionDetails>
 {
@@ -105,6 +145,7 @@ class TestInspectionWindow : public QObject
 private slots:
     void initTestCase()
     {
+        registerBoard();
         registerInspection();
         registerIntake();
     }
@@ -125,10 +166,13 @@ private slots:
             "INSERT INTO regFUProjInsp (npSno, cpLocCode, npCtrId, vfkRefNo, nfkProjID, nLocId, "
             "vGenWkDes, vProjStatus) VALUES (1, 'LOC1', 8, 'REF/12', 801, 1, 'WORKS', 'C')"));
     }
-    void cleanup() { setBoardPaperHandler({}); }
+    // A test that answers the Board Paper button itself leaves the registered work behind it.
+    void cleanup() { registerInspection(); }
 
     void statesOfEachEvent_data();
     void statesOfEachEvent();
+    void everyActionInEveryMode_data();
+    void everyActionInEveryMode();
     void aRefusedSearchKeepsTheLoadedApplication_data();
     void aRefusedSearchKeepsTheLoadedApplication();
     void headerAndWorkshopChecks_data();
@@ -142,8 +186,11 @@ private slots:
     void aFailedSaveKeepsTheScreenAndASecondSaveWritesOnce();
     void deleteAsksAndKeepsTheDeclaredRows();
     void boardPaper();
+    void aFailedBoardPaperSaysSoAndWritesNothing_data();
+    void aFailedBoardPaperSaysSoAndWritesNothing();
     void checkListEntryOpensTheChecklistOnTheReference();
     void aUsersRoadFromTheMainWindow();
+    void theBoardPaperOfASavedInspectionFromTheMainWindow();
 };
 
 void TestInspectionWindow::statesOfEachEvent_data()
@@ -227,6 +274,119 @@ void TestInspectionWindow::statesOfEachEvent()
     QCOMPARE(w.state(), state);
     const auto on = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
     QCOMPARE(QString() + on(w.f()->blnAdding()) + on(w.f()->blnEditing()) + on(w.f()->blnRefFound()), flags);
+}
+
+void TestInspectionWindow::everyActionInEveryMode_data()
+{
+    // Each action in each mode on REF/11 (no inspection stored yet; in adding and editing mode
+    // every box and cell filled so that Save passes). The row menu and the button cell act on
+    // the staff grid's first (stored) row, Delete row answering No; the button cell is the confirmed
+    // qualification, which outside entry does nothing and says nothing.
+    // state: NEDSC frames(4) grids; flags: adding, editing, found;
+    // effects: staff rows on screen, inspections stored, board papers asked for, window shown.
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("effects");
+    const QString viewing = QStringLiteral("11100 0000 00"), entering = QStringLiteral("00011 1111 10");
+    const QString none, stays = QStringLiteral("staff=2 insp=0 paper=0 shown=1");
+    const struct
+    {
+        const char* mode;
+        const char* action;
+        QString message, state, flags, effects;
+    } rows[] = {
+        {"viewing", "new", none, entering, "101", stays},
+        {"viewing", "edit", none, entering, "011", stays},
+        {"viewing", "cancel", none, viewing, "001", stays},
+        {"viewing", "save", none, viewing, "001", stays},
+        {"viewing", "delete", t::kNoRecordsToDelete, viewing, "001", stays},
+        {"viewing", "add row", detailgridtext::kClickNewOrEdit, viewing, "001", stays},
+        {"viewing", "delete row", none, viewing, "001", stays},
+        {"viewing", "button cell", none, viewing, "001", stays},
+        {"viewing", "board paper", none, viewing, "001", "staff=2 insp=0 paper=1 shown=1"},
+        {"viewing", "close", none, viewing, "001", "staff=2 insp=0 paper=0 shown=0"},
+        {"adding", "new", none, entering, "101", stays},
+        {"adding", "edit", none, entering, "101", stays},
+        {"adding", "cancel", none, viewing, "001", stays},
+        {"adding", "save", t::kSaved, viewing, "001", "staff=2 insp=1 paper=0 shown=1"},
+        {"adding", "delete", none, entering, "101", stays},
+        {"adding", "add row", none, entering, "101", "staff=3 insp=0 paper=0 shown=1"},
+        {"adding", "delete row", t::kConfirmDelete, entering, "101", stays},
+        {"adding", "button cell", none, entering, "101", stays},
+        {"adding", "board paper", t::kSaveBeforeLetter, entering, "101", stays},
+        {"adding", "close", QStringLiteral("Click Save/Cancel before proceeding"), entering, "101", stays},
+        {"editing", "new", none, entering, "011", stays},
+        {"editing", "edit", none, entering, "011", stays},
+        {"editing", "cancel", none, viewing, "001", stays},
+        {"editing", "save", t::kSaved, viewing, "001", "staff=2 insp=1 paper=0 shown=1"},
+        {"editing", "delete", none, entering, "011", stays},
+        {"editing", "add row", none, entering, "011", "staff=3 insp=0 paper=0 shown=1"},
+        {"editing", "delete row", t::kConfirmDelete, entering, "011", stays},
+        {"editing", "button cell", none, entering, "011", stays},
+        {"editing", "board paper", t::kSaveBeforeLetter, entering, "011", stays},
+        {"editing", "close", QStringLiteral("Click Save/Cancel before proceeding"), entering, "011", stays},
+    };
+    for (const auto& r : rows)
+        QTest::addRow("%s, %s", r.mode, r.action)
+            << QString::fromLatin1(r.mode) << QString::fromLatin1(r.action) << r.message << r.state << r.flags
+            << r.effects;
+}
+
+void TestInspectionWindow::everyActionInEveryMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QFETCH(QString, state);
+    QFETCH(QString, flags);
+    QFETCH(QString, effects);
+    Window w;
+    w.f()->show();
+    test::Messages boxes;
+    int papers = 0;
+    setBoardPaperHandler([&](const BoardPaperRequest&) { ++papers; });
+    w.f()->txtRefNo->setText(QStringLiteral("REF/11"));
+    w.click(mode == QLatin1String("adding")    ? "cmdNew"
+            : mode == QLatin1String("editing") ? "cmdEdit"
+                                               : "cmdSearch");
+    if (mode != QLatin1String("viewing")) {
+        w.fillTabs();
+        w.inspectRows();
+    }
+    boxes.clear();
+    boxes.answer(vb::No);
+    EditableDetailGrid* staff = w.f()->staff->model();
+    if (action == QLatin1String("add row") || action == QLatin1String("delete row")) {
+        w.f()->staff->view()->setCurrentIndex(staff->index(0, 1));
+        w.menu(w.f()->staff->view(), action == QLatin1String("add row"));
+    } else if (action == QLatin1String("button cell")) {
+        test::Dialogs dialogs;
+        dialogs.then([](QDialog* d) -> int {
+            d->close();
+            return d->result();
+        });
+        staff->pressButton(0, QStringLiteral("vProf_Qualify_Name"), w.f());
+    } else if (action == QLatin1String("close")) {
+        w.f()->close();
+    } else {
+        const QString button = action == QLatin1String("board paper")
+                                   ? QStringLiteral("cmdGenerate")
+                                   : QStringLiteral("cmd") + action.left(1).toUpper() + action.mid(1);
+        w.click(button);
+    }
+    QCOMPARE(boxes.last().text, message);
+    QCOMPARE(w.state(), state);
+    const auto on = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
+    QCOMPARE(QString() + on(w.f()->blnAdding()) + on(w.f()->blnEditing()) + on(w.f()->blnRefFound()), flags);
+    QCOMPARE(QStringLiteral("staff=%1 insp=%2 paper=%3 shown=%4")
+                 .arg(staff->rowCount())
+                 .arg(rows("regAppInspection"))
+                 .arg(papers)
+                 .arg(w.f()->isVisible() ? 1 : 0),
+             effects);
 }
 
 void TestInspectionWindow::aRefusedSearchKeepsTheLoadedApplication_data()
@@ -541,6 +701,43 @@ void TestInspectionWindow::boardPaper()
     QCOMPARE(calls.first().classApplied, QStringLiteral("CLASS THREE"));
 }
 
+void TestInspectionWindow::aFailedBoardPaperSaysSoAndWritesNothing_data()
+{
+    // Where the run is refused: at the status row (before any report), or at the page count after
+    // the first report printed (the class and status written by then).
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("status row") << "regAppStatuses";
+    QTest::newRow("page count after report 1") << "tmpRepPageNum";
+}
+
+void TestInspectionWindow::aFailedBoardPaperSaysSoAndWritesNothing()
+{
+    QFETCH(QString, refused);
+    boardPaperRules();
+    QList<QPointer<QWidget>> previews;
+    test::catchPreviews(previews);
+    Window w;
+    test::Messages boxes;
+    w.f()->txtRefNo->setText(QStringLiteral("REF/11"));
+    w.click("cmdNew");
+    w.fillTabs();
+    w.inspectRows();
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    test::refuseInserts(refused);
+    boxes.clear();
+    w.click("cmdGenerate");
+    test::closePreviews(previews);
+    crptVekReg::setPreviewHost({});
+    QCOMPARE(boxes.texts(), QStringList{xtext::boardpaper::kError});
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QCOMPARE(boxes.last().title, xtext::boardpaper::kTitle);
+    QVERIFY(classApproved(7).isNull());
+    QCOMPARE(rows("regAppStatuses", "npCtrId = 7 AND npStatusCode = 20"), 0);
+    QCOMPARE(rows("tmpInspPts"), 0);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
 void TestInspectionWindow::checkListEntryOpensTheChecklistOnTheReference()
 {
     MDIVekReg main;
@@ -612,6 +809,96 @@ void TestInspectionWindow::aUsersRoadFromTheMainWindow()
     auto* list = main.findChild<frmCheckListAfterInsp*>();
     QVERIFY(list);
     QCOMPARE(list->txtRefNo->text(), QStringLiteral("REF/11"));
+}
+
+void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
+{
+    boardPaperRules();
+    MDIVekReg main;
+    main.show();
+    test::Messages boxes;
+    main.menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
+    auto* f = main.findChild<frmInspectionDetails*>();
+    QVERIFY(f);
+    Window w(f);
+
+    // Each preview's document kept as a PDF: report 1 from the window's own control, the others
+    // from the main window's.
+    QList<QPointer<QWidget>> previews;
+    QStringList pdfs;
+    bool maximised = true;
+    crptVekReg::setPreviewHost([&](QWidget* preview, bool max) {
+        previews.append(preview);
+        maximised = maximised && max;
+        const crptVekReg& control = previews.size() == 1 ? *f->crptVekRegControl : mainReportControl();
+        const QString path =
+            test::reportPdfPath(QDir::tempPath(), QStringLiteral("boardpaper-road-%1").arg(previews.size()));
+        QString why;
+        if (control.lastDocument().writePdf(path, &why))
+            pdfs.append(path);
+    });
+    struct Restore
+    {
+        QList<QPointer<QWidget>>& previews;
+        ~Restore()
+        {
+            test::closePreviews(previews);
+            crptVekReg::setPreviewHost({});
+        }
+    } restore{previews};
+
+    // While the inspection is being entered, Board Paper refuses and writes nothing.
+    f->txtRefNo->setText(QStringLiteral("REF/11"));
+    w.click("cmdNew");
+    w.fillTabs();
+    w.inspectRows();
+    w.click("cmdGenerate");
+    QCOMPARE(boxes.last().text, t::kSaveBeforeLetter);
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QVERIFY(previews.isEmpty());
+    QCOMPARE(rows("regAppStatuses", "npStatusCode = 20"), 0);
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+
+    boxes.clear();
+    w.click("cmdGenerate");
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(previews.size(), 4);
+    QVERIFY(maximised);
+    QCOMPARE(classApproved(7).toLongLong(), 5);
+    QCOMPARE(
+        sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npCtrId = 7 AND npStatusCode = 20"))
+            .toDate(),
+        QDate(2026, 3, 4));
+    QCOMPARE(pdfs.size(), 4);
+    const QString paper = test::squeezed(test::pdfText(pdfs[0]));
+    for (const QString& text :
+         {QStringLiteral(
+              "The firm does not qualify for registration in Class 3 due to weak Key Staff (absence of"
+              " Registered Professional Engineer in Permanent terms) .Register in Class 5"),
+          QStringLiteral("ACME BUILDERS"), QStringLiteral("REF/11"), QStringLiteral("engineers on the staff"),
+          QStringLiteral("office space")})
+        QVERIFY2(paper.contains(text), qPrintable(text + QStringLiteral(" in ") + paper));
+    const QString recommended = test::squeezed(test::pdfText(pdfs[2]));
+    QVERIFY2(recommended.contains(QStringLiteral("Recommended class: CLASS FIVE")), qPrintable(recommended));
+    QVERIFY2(recommended.contains(QStringLiteral("ENGINEER 2 1.00 2 1.00")), qPrintable(recommended));
+
+    // A second run prints again and keeps the one status row.
+    w.click("cmdGenerate");
+    QCOMPARE(previews.size(), 8);
+    QCOMPARE(rows("regAppStatuses", "npCtrId = 7 AND npStatusCode = 20"), 1);
+
+    // The application waits for submission to the Management with its recommended class.
+    main.menuItem(QStringLiteral("mnuTrans"), 18)->trigger();
+    auto* sub = main.findChild<frmMBSub*>();
+    QVERIFY(sub);
+    QVERIFY(sub->optMgmt->isChecked());
+    sub->cmdSearch->click();
+    QCOMPARE(sub->msfGrid->rows(), 2);
+    QCOMPARE(sub->msfGrid->textMatrix(1, 0), QStringLiteral("ACME BUILDERS"));
+    QCOMPARE(sub->msfGrid->textMatrix(1, 1), QStringLiteral("REF/11"));
+    QCOMPARE(sub->msfGrid->textMatrix(1, 2), QStringLiteral("CLASS THREE"));
+    QCOMPARE(sub->msfGrid->textMatrix(1, 3), QStringLiteral("CLASS FIVE"));
 }
 
 VEK_TEST_MAIN(TestInspectionWindow)

@@ -53,6 +53,8 @@ private slots:
     void windowSaves_data();
     void windowSaves();
     void aRefusedSecondInsertWritesNothingAndKeepsTheGrid();
+    void aPickThatNoLongerMatchesIsRefused_data();
+    void aPickThatNoLongerMatchesIsRefused();
     void reinstatementListsOnlyContractorsAnEventMadeInactive();
     void temporaryWindowListsTemporaryRegistrationsOnly();
     void concurrentClerksRecordOneEventEach();
@@ -336,6 +338,74 @@ void TestStatusEvents::aRefusedSecondInsertWritesNothingAndKeepsTheGrid()
     QCOMPARE(d.records(), 2);
     QCOMPARE(window.state(), EditMode::Adding);
     QCOMPARE(d.commandButtons(), QStringLiteral("10011"));
+}
+
+void TestStatusEvents::aPickThatNoLongerMatchesIsRefused_data()
+{
+    // Two rows are saved: R1 (contractor 1, always sound) and the picked `regNo`/`ctrId` as row 2,
+    // after `change` altered what the pick was read from.
+    QTest::addColumn<bool>("temporary");
+    QTest::addColumn<QString>("regNo");
+    QTest::addColumn<qint64>("ctrId");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("register: unchanged, typed in other case") << false << "r2 " << qint64(2) << "" << false;
+    QTest::newRow("register: number now another contractor's")
+        << false << "R2" << qint64(2) << "UPDATE regContractors SET npCtrId = 9 WHERE vpRegNoId = 'R2'"
+        << true;
+    QTest::newRow("register: moved to another location")
+        << false << "R2" << qint64(2) << "UPDATE regContractors SET cpLocCode = 'LOC2' WHERE vpRegNoId = 'R2'"
+        << true;
+    QTest::newRow("register: renumbered")
+        << false << "R2" << qint64(2) << "UPDATE regContractors SET vpRegNoId = 'R2X' WHERE vpRegNoId = 'R2'"
+        << true;
+    QTest::newRow("register: removed")
+        << false << "R2" << qint64(2) << "DELETE FROM regContractors WHERE vpRegNoId = 'R2'" << true;
+    QTest::newRow("temporary: unchanged") << true << "T2" << qint64(2) << "" << false;
+    QTest::newRow("temporary: no longer a temporary application")
+        << true << "T2" << qint64(2) << "UPDATE regProcessing SET npApplTypeId = 11 WHERE vCtrRefNo = 'T2'"
+        << true;
+    QTest::newRow("temporary: another contractor's reference")
+        << true << "T2" << qint64(2) << "UPDATE regProcessing SET npCtrId = 9 WHERE vCtrRefNo = 'T2'" << true;
+    QTest::newRow("temporary: at another location")
+        << true << "T2" << qint64(2) << "UPDATE regProcessing SET cpLocCode = 'LOC2' WHERE vCtrRefNo = 'T2'"
+        << true;
+}
+
+void TestStatusEvents::aPickThatNoLongerMatchesIsRefused()
+{
+    QFETCH(bool, temporary);
+    QFETCH(QString, regNo);
+    QFETCH(qint64, ctrId);
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
+    addContractor(QStringLiteral("R2"), 2, QStringLiteral("Beta Works"));
+    addApplication(kLoc, 1, 1, QStringLiteral("T1"), 13);
+    addApplication(kLoc, 2, 1, QStringLiteral("T2"), 13);
+    if (!change.isEmpty())
+        sql(change);
+    StatusEventRow first = newRow(temporary ? QStringLiteral("T1") : QStringLiteral("R1"), 1);
+    StatusEventRow second = newRow(regNo, ctrId);
+    second.gridRow = 1;
+    StatusEventStore store(cnVEK(), temporary ? EventSource::Temporary : EventSource::Registered);
+    DbError e;
+    int failedRow = -1;
+    const bool saved =
+        store.save(15, kDay1, {first, second}, {}, kLoc, QStringLiteral("clerk"), &e, &failedRow);
+    QCOMPARE(saved, !refused);
+    if (!refused) {
+        QCOMPARE(eventCount(), qint64(2));
+        return;
+    }
+    QCOMPARE(e.kind, DbErrorKind::Invalid);
+    QCOMPARE(failedRow, 1);
+    QCOMPARE(e.text, (temporary ? statustext::kNoLongerApplied : statustext::kNoLongerRegistered)
+                         .arg(2)
+                         .arg(regNo.trimmed()));
+    // The sound first row is not written either, nor is any active flag changed.
+    QCOMPARE(eventCount(), qint64(0));
+    QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(1));
 }
 
 void TestStatusEvents::reinstatementListsOnlyContractorsAnEventMadeInactive()

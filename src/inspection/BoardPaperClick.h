@@ -1,0 +1,14 @@
+#pragma once
+
+#include "BoardPaper.h"
+
+namespace vek {
+
+// The work of the inspection window's Board Paper button once the window has refused a pending
+// save: the wait cursor, the evaluation and the series of the bound application (BoardPaper) with
+// report 1 on the window's own report control and reports 2 to 4 on the main window's; then the
+// scorers' warnings and the no-class message, or "Error Generating the Board Paper" when the run
+// failed and wrote nothing. Registered as the window's board-paper handler.
+void runBoardPaperClick(const BoardPaperRequest& request);
+
+} // namespace vek
