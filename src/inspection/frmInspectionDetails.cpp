@@ -17,12 +17,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <tuple>
 
 namespace vek {
@@ -31,6 +33,20 @@ namespace {
 
 using Column = EditableDetailGrid::Column;
 using Button = EditableDetailGrid::ButtonKind;
+
+// Widens each column of a grid that is narrower than its caption, now and after each reload (the
+// grid first sizes its columns from the model's widths), so that every caption reads whole.
+void fitCaptions(DataGrid* grid)
+{
+    const auto fit = [grid] {
+        QHeaderView* header = grid->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c)
+            if (!grid->isColumnHidden(c))
+                header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
+    };
+    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, fit);
+    fit();
+}
 
 const QDate kNoDate(1900, 1, 1);
 
@@ -451,6 +467,7 @@ void frmInspectionDetails::configureGrids()
         s->model()->setCellRule(cellRule(grid));
         s->view()->setCheckOnRowChange(false);
         s->view()->setCheckOnLeaving(false);
+        fitCaptions(s->view());
         EditableDetailGrid::Policy policy;
         if (grid == InspectionGrid::Staff)
             policy.buttonOutsideEntry = Refusal{};
@@ -472,6 +489,7 @@ void frmInspectionDetails::configureGrids()
          col("vIntPos", "Position of Interviewee", 1500),
          col("vIntOpinion", "Opinion of Interviewee", 1600)});
     projectModel->setKeyField(QStringLiteral("npSno"));
+    fitCaptions(dgdFirmExp);
     lockDeclaredCells(projectModel);
     projectModel->setDeleteKind(GridModel::DeleteKind::AtOnce);
     projectModel->setDeleter([this](int, const QVariant& serial, DbError* e) {

@@ -1,19 +1,24 @@
 // The applicant-details window driven through its controls: the states of each event per
 // application type, the search and the bound application, the profile's checks, the grids' rules,
-// regions of one name, a refused save, the row menu, and a user's road from the main window.
+// regions of one name, a refused save, the row menu, and a user's road from the main window through
+// every tab, the prints, the contractor's applications and Delete.
 
 #include "AppWindowDriver.h"
 #include "ApplicantFixture.h"
+#include "ReportTestSupport.h"
 #include "TestSupport.h"
 
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
+#include "applicant/frmMultiAppl.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/MDIVekReg.h"
+#include "shell/ReportControl.h"
 #include "shell/frmLOV.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1017,6 +1022,77 @@ void TestApplicantWindow::aFullUpgradingFileOnSixTabs()
                  QStringLiteral("dgdPlant:1 stored Crane"), QStringLiteral("dgdSafetyGear:1 stored Helmet"),
                  QStringLiteral("dgdReferee:1 stored Class C"), QStringLiteral("dgdSeminar:1 stored"),
                  QStringLiteral("dgdFirmExp:1 stored Kenya Class C")}));
+
+    // Reopened once more: both prints preview the forms of this file, the contractor's
+    // applications are listed, and Delete empties every table of the file.
+    QList<QPointer<QWidget>> previews;
+    QStringList pdfs;
+    crptVekReg::setPreviewHost([&](QWidget* preview, bool) {
+        previews.append(preview);
+        const QString path =
+            test::reportPdfPath(QDir::tempPath(), QStringLiteral("applicant-road-%1").arg(previews.size()));
+        QString why;
+        if (mainReportControl().lastDocument().writePdf(path, &why))
+            pdfs.append(path);
+    });
+    struct Restore
+    {
+        QList<QPointer<QWidget>>& previews;
+        ~Restore()
+        {
+            test::closePreviews(previews);
+            crptVekReg::setPreviewHost({});
+        }
+    } restore{previews};
+    const AppDetailKey key{QStringLiteral("LOC1"), 101, QStringLiteral("R-12"), 12, 1};
+    // The firm's review at another location, so that its applications can be listed.
+    addApplication(101, 2, QStringLiteral("R-15B"), 15, QStringLiteral("LOC2"),
+                   QStringLiteral("Upgrade Firm"));
+    QList<qint64> beforeDelete;
+    QStringList listed;
+    dialogs.then([&](QDialog* d) -> int {
+        Window w(static_cast<frmFstRegUpgrdApplicantDetails*>(d));
+        w.search(QStringLiteral("R-12"));
+        w.click("cmdRefereePrint");
+        w.click("cmdRefFrm");
+        w.click("cmdMultiReg");
+        beforeDelete = fileCounts(key);
+        boxes.answer(vb::Yes);
+        w.click("cmdDelete");
+        d->close();
+        return d->result();
+    });
+    dialogs.then([&](QDialog* d) -> int {
+        auto* list = qobject_cast<frmMultiAppl*>(d);
+        if (!list)
+            return int(QDialog::Rejected);
+        QAbstractItemModel* m = list->dgdMultiAppl->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            listed << m->index(r, 0).data().toString();
+        const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            d->grab().save(shots + QStringLiteral("/frmMultiAppl.png"));
+        return int(QDialog::Accepted);
+    });
+    boxes.clear();
+    main.menuItem(QStringLiteral("mnuTrans"), 11)->trigger();
+    QCOMPARE(listed, (QStringList{QStringLiteral("R-12"), QStringLiteral("R-15B")}));
+    QCOMPARE(previews.size(), 4);
+    QCOMPARE(pdfs.size(), 4);
+    // Referee letter, referee questionnaire, consultant's and client's recommendation.
+    const QStringList forms = {"Bob", "Bob", "Engineers Ltd", "City"};
+    for (int i = 0; i < pdfs.size(); ++i) {
+        const QString text = test::squeezed(test::pdfText(pdfs.at(i)));
+        for (const QString& wanted : {QStringLiteral("Upgrade Firm"), QStringLiteral("R-12"), forms.at(i)})
+            QVERIFY2(text.contains(wanted),
+                     qPrintable(QStringLiteral("%1 in form %2: %3").arg(wanted).arg(i + 1).arg(text)));
+    }
+    QVERIFY2(test::pdfText(pdfs.at(2)).contains(QStringLiteral("Bridge")),
+             "the project on the consultant's form");
+    QCOMPARE(boxes.texts(), (QStringList{detailgridtext::kConfirmDelete, t::kDeleted}));
+    QCOMPARE(beforeDelete.at(0), 1);
+    QCOMPARE(fileCounts(key), QList<qint64>(12, 0));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = 101")), 2);
 }
 
 VEK_TEST_MAIN(TestApplicantWindow)

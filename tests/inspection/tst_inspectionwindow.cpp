@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -188,6 +189,7 @@ private slots:
     void boardPaper();
     void aFailedBoardPaperSaysSoAndWritesNothing_data();
     void aFailedBoardPaperSaysSoAndWritesNothing();
+    void everyGridCaptionReadsWhole();
     void checkListEntryOpensTheChecklistOnTheReference();
     void aUsersRoadFromTheMainWindow();
     void theBoardPaperOfASavedInspectionFromTheMainWindow();
@@ -736,6 +738,32 @@ void TestInspectionWindow::aFailedBoardPaperSaysSoAndWritesNothing()
     QCOMPARE(rows("regAppStatuses", "npCtrId = 7 AND npStatusCode = 20"), 0);
     QCOMPARE(rows("tmpInspPts"), 0);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestInspectionWindow::everyGridCaptionReadsWhole()
+{
+    Window w;
+    w.f()->resize(1000, 640);
+    w.f()->show();
+    w.search(QStringLiteral("REF/12"));
+    QStringList cut;
+    for (DataGrid* grid :
+         {static_cast<DataGrid*>(w.f()->office->view()), static_cast<DataGrid*>(w.f()->staff->view()),
+          static_cast<DataGrid*>(w.f()->equipment->view()), static_cast<DataGrid*>(w.f()->safetyGear->view()),
+          static_cast<DataGrid*>(w.f()->dgdFirmExp)}) {
+        QHeaderView* header = grid->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c)
+            if (!grid->isColumnHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
+                cut << grid->objectName() + QLatin1Char(':') +
+                           grid->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
+    // Pictures of the tabs, for a look, when asked for.
+    const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+    for (int tab = 0; !shots.isEmpty() && tab < w.f()->SSTabEvalInspAppDetails->count(); ++tab) {
+        w.f()->SSTabEvalInspAppDetails->setCurrentIndex(tab);
+        QVERIFY(w.f()->grab().save(shots + QStringLiteral("/frmInspectionDetails-tab%1.png").arg(tab)));
+    }
 }
 
 void TestInspectionWindow::checkListEntryOpensTheChecklistOnTheReference()
