@@ -146,6 +146,12 @@ private slots:
             QCOMPARE(gridRow(w->msfGrid, 1), (QStringList{">", "5", "<", ""}));
     }
 
+    void theSymbolsArePickedFromTheirList()
+    {
+        auto w = openCriteriaWindow<frmIndExp>(QStringLiteral("frmIndExp"));
+        QVERIFY(!w->cmb1->isEditable());
+    }
+
     void aRowIsStoredOnceByTwoSaves()
     {
         seedCondition(QStringLiteral("LOC2"), kLess, 3);

@@ -461,6 +461,36 @@ private slots:
         QCOMPARE(q.value(3).toLongLong(), 2);
         QCOMPARE(q.value(4).toString(), QStringLiteral("LOC1"));
     }
+
+    void aGroupChangeAsksFirstAndTheListsTakeNoTypedText()
+    {
+        seedItem(100, 34, 1, QStringLiteral("ENGINEER"));
+        seedItem(101, 35, 1, QStringLiteral("CRANE"));
+        auto w = openCriteriaWindow<frmCriteriaDetails>(QStringLiteral("frmCriteriaDetails"));
+        MasterDriver d(w.get());
+        Messages m;
+        // Type and group are chosen from their lists only: a typed label never names one.
+        QVERIFY(!w->cmbType->isEditable());
+        QVERIFY(!w->cmbCrtGroup->isEditable());
+        chooseData(w->cmbType, 1);
+        w->cmbCrtGroup->setBoundValue(34);
+        QCOMPARE(shownItems(d), QStringList{"ENGINEER"});
+
+        // Unsaved rows: No keeps the group and the rows, Yes drops them.
+        d.click("cmdNew");
+        QVERIFY(d.typeNew(QStringLiteral("vCritDetlDesc"), QStringLiteral("CHAINMAN")));
+        m.answer(vb::No);
+        w->cmbCrtGroup->setBoundValue(35);
+        QCOMPARE(m.last().text, gridmaster::kDiscardChanges);
+        QCOMPARE(w->cmbCrtGroup->boundValue().toLongLong(), 34);
+        QCOMPARE(shownItems(d), (QStringList{"ENGINEER", "CHAINMAN"}));
+        m.answer(vb::Yes);
+        w->cmbCrtGroup->setBoundValue(35);
+        QCOMPARE(w->cmbCrtGroup->boundValue().toLongLong(), 35);
+        QCOMPARE(shownItems(d), QStringList{"CRANE"});
+        QCOMPARE(
+            countWhere(QStringLiteral("regCritGrpDtl"), QStringLiteral("vCritDetlDesc = 'CHAINMAN'"), {}), 0);
+    }
 };
 
 VEK_TEST_MAIN(TestCriteriaGroups)

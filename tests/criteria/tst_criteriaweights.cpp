@@ -234,6 +234,16 @@ private slots:
         QCOMPARE(w->layoutHeightTwips(), height);
     }
 
+    void theListsTakeNoTypedText()
+    {
+        seedWeights();
+        auto w = openCriteriaWindow<frmRegCriteriaWeights>(QStringLiteral("frmRegCriteriaWeights"));
+        // Conditions, qualifications and the choice are picked from their lists, which keep the ids.
+        for (QComboBox* list :
+             {w->cmb2, w->cmb3, w->dcbContractorType, w->dcbContrClass, w->dcbCriteriaGroup})
+            QVERIFY2(!list->isEditable(), qPrintable(list->objectName()));
+    }
+
     void theFixedItemsAreListedForAnyType_data()
     {
         QTest::addColumn<qint64>("type");

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <limits>
 
 using namespace vek;
 
@@ -205,9 +206,10 @@ int main(int argc, char* argv[])
     const DataSource ds = freshDatabase();
     QElapsedTimer clock;
     clock.start();
-    // Clients go on for at least ten seconds after the server's last restart, so that one that
-    // cannot save again shows.
-    std::atomic<qint64> stopAt{qint64(seconds) * 1000};
+    // Clients go on for at least ten seconds after the server is back from its last restart, so
+    // that one that cannot save again shows; until then they are not told when to stop.
+    const qint64 runMs = qint64(seconds) * 1000;
+    std::atomic<qint64> stopAt{faults ? std::numeric_limits<qint64>::max() : runMs};
     QVector<Outcome> outcomes(clients);
     QList<QThread*> threads;
     for (int c = 0; c < clients; ++c)
@@ -216,7 +218,7 @@ int main(int argc, char* argv[])
         t->start();
     qint64 lastRestartMs = 0;
     if (faults) {
-        const qint64 every = stopAt / (restarts + 1);
+        const qint64 every = runMs / (restarts + 1);
         for (int r = 1; r <= restarts; ++r) {
             while (clock.elapsed() < every * r)
                 QThread::msleep(50);
@@ -224,7 +226,7 @@ int main(int argc, char* argv[])
             lastRestartMs = clock.elapsed();
             std::printf("restart %d at %.1f s (exit %d)\n", r, lastRestartMs / 1000.0, rc);
         }
-        stopAt = std::max(stopAt.load(), lastRestartMs + 10000);
+        stopAt = std::max(runMs, lastRestartMs + 10000);
     }
     for (QThread* t : threads) {
         t->wait();

@@ -106,7 +106,8 @@ std::optional<qint64> insertAfterAClash(Connection& cn, Connection& other, DbErr
 
 // A stand-in for a PostgreSQL server on a free local port: the first login gets a refusal with
 // the given state and text; every later one is asked for a password, as a server that has come
-// up meanwhile does (a client that only checks whether the server answers stops there).
+// up meanwhile does (a client that only checks whether the server answers stops there). Without a
+// state, every login is taken and its session ended at once, as a server that is stopping may.
 class RefusingServer
 {
 public:
@@ -175,7 +176,10 @@ private:
                 if (length < 8 || length > 10000 || !readAll(fd, rest.data(), size_t(rest.size())))
                     break;
                 QByteArray reply;
-                if (m_logins++ == 0) {
+                if (m_state.isEmpty()) {
+                    ++m_logins;
+                    reply = "R" + int32(8) + int32(0) + "Z" + int32(5) + "I"; // taken; ready
+                } else if (m_logins++ == 0) {
                     const QByteArray fields = "SFATAL" + QByteArray(1, '\0') + "VFATAL" +
                                               QByteArray(1, '\0') + "C" + m_state + QByteArray(1, '\0') +
                                               "M" + m_text + QByteArray(2, '\0');
@@ -925,6 +929,8 @@ void TestDatabase::aServerRefusingForItsStateIsNoRefusedLogin_data()
     QTest::newRow("out of connections")
         << QByteArray("53300") << QByteArray("sorry, too many clients already")
         << DbErrorKind::LostConnection;
+    QTest::newRow("taken, then the session ended")
+        << QByteArray() << QByteArray() << DbErrorKind::LostConnection;
     QTest::newRow("a wrong password")
         << QByteArray("28P01") << QByteArray("password authentication failed for user \"clerk\"")
         << DbErrorKind::LoginRefused;
@@ -953,5 +959,6 @@ void TestDatabase::aServerRefusingForItsStateIsNoRefusedLogin()
     QVERIFY(!cn.open(&e));
     QVERIFY2(e.kind == kind, qPrintable(e.message()));
     QVERIFY2(e.text.contains(QString::fromLatin1(text)), qPrintable(e.message()));
+    QVERIFY(!e.text.trimmed().isEmpty());
     QVERIFY(!cn.isOpen());
 }

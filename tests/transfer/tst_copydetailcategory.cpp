@@ -86,6 +86,7 @@ private slots:
     void childRowsFollowTheirOwnParent_data();
     void childRowsFollowTheirOwnParent();
     void aRefusedStepKeepsTheDestinationAndTheLaterStepsRun();
+    void aStepAfterARefusedOneStillRuns();
     void aDestinationFilledMeanwhileIsNotOverwritten();
     void concurrentTransfersTakeDistinctSerials();
     void twoClerksOverwritingOneDestinationLeaveOneSetOfCopies();
@@ -496,6 +497,34 @@ void TestCopyDetailCategory::aRefusedStepKeepsTheDestinationAndTheLaterStepsRun(
     QVERIFY(closing.startsWith(xtext::transfer::kNotTransferred + QStringLiteral("\nPlant and Equipment: ")));
     QVERIFY(closing.contains(QStringLiteral("refused by the test")));
     QVERIFY(!closing.contains(QStringLiteral("Referee")));
+}
+
+void TestCopyDetailCategory::aStepAfterARefusedOneStillRuns()
+{
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    const CategorySpec& office = CopyDetailCategory::spec(TransferCategory::OfficeFacilities);
+    const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
+    seedRows(office, source, 2); // facilities 501 and 502
+    seedRows(office, destination, 1);
+    seedRows(plant, source, 2);
+    const QList<DetailRow> before = rowsOf(office.table, destination);
+    refuseRows(AppDetailTables::spec(office.table).table, QStringLiteral("nCritGrpDtlID"), 502);
+
+    const auto results = ContractorTransfer(cnVEK()).run(
+        source, destination, {TransferCategory::PlantAndEquipment, TransferCategory::OfficeFacilities},
+        QStringLiteral("clerk2"), kStampDate, [](const CategorySpec&) { return true; }, {});
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results.at(0).category, TransferCategory::OfficeFacilities);
+    QCOMPARE(results.at(0).outcome.kind, StepOutcome::NotTransferred);
+    QCOMPARE(results.at(1).category, TransferCategory::PlantAndEquipment);
+    QCOMPARE(results.at(1).outcome.kind, StepOutcome::Copied);
+    // The refused step left the destination's rows as they were; the next one copied.
+    QCOMPARE(valuesOf(rowsOf(office.table, destination)), valuesOf(before));
+    QCOMPARE(rowsOf(plant.table, destination).size(), 2);
+    const QString closing = ContractorTransfer::closingMessage(results);
+    QVERIFY2(closing.contains(office.caption + QStringLiteral(": ")), qPrintable(closing));
+    QVERIFY2(!closing.contains(plant.caption), qPrintable(closing));
 }
 
 void TestCopyDetailCategory::aDestinationFilledMeanwhileIsNotOverwritten()

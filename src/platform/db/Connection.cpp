@@ -42,13 +42,19 @@ Login& sessionLogin()
     return login;
 }
 
-// True when a failed open was refused for the server's state, whoever logs in: starting up,
-// shutting down, in recovery, or out of connections. The server may answer a moment later (a
-// restart that has just finished), which makes it no refusal of the login.
-bool refusedForTheServersState(const QString& text)
+// True when a failed open failed whoever logs in: the server refused every login for its state
+// (starting up, shutting down, in recovery, out of connections) or the session ended as it was
+// opened. The server may answer a moment later (a restart that has just finished), which makes it
+// no refusal of the login.
+bool failedWhoeverLogsIn(const QString& text)
 {
-    return text.contains(QLatin1String("the database system is"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("too many clients already"), Qt::CaseInsensitive);
+    for (const char* needle :
+         {"the database system is", "too many clients already", "server closed the connection",
+          "terminating connection", "could not receive data", "could not send data",
+          "no connection to the server"})
+        if (text.contains(QLatin1String(needle), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 // True when a PostgreSQL server answers at the address, so that a failed open was the server's
@@ -190,11 +196,17 @@ bool Connection::open(DbError* error)
     }
     if (!db.open()) {
         DbError e = DbError::fromSql(db.lastError(), m_source.engine);
-        if (e.kind == DbErrorKind::Other || e.kind == DbErrorKind::None)
-            e.kind = DbErrorKind::LostConnection;
-        if (m_source.engine == Engine::PostgreSQL && !refusedForTheServersState(e.text) &&
-            serverAnswers(m_source, db.userName()))
-            e.kind = DbErrorKind::LoginRefused;
+        if (e.kind == DbErrorKind::None) {
+            // The server took the login and ended the session at once (it is stopping): the
+            // driver reports no error, and it was no refusal of the login.
+            e = DbError::make(DbErrorKind::LostConnection, dbtext::kClosedOnOpening);
+        } else {
+            if (e.kind == DbErrorKind::Other)
+                e.kind = DbErrorKind::LostConnection;
+            if (m_source.engine == Engine::PostgreSQL && !failedWhoeverLogsIn(e.text) &&
+                serverAnswers(m_source, db.userName()))
+                e.kind = DbErrorKind::LoginRefused;
+        }
         db.setPassword(QString());
         db.close();
         return setError(error, e);
