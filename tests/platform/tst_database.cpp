@@ -772,6 +772,15 @@ void TestDatabase::aSessionFoundGoneBetweenStatementsEndsAsALostOne()
             QVERIFY(dropSessionQuietly(cn));
     }
     QCOMPARE(cn.scalar(count).toInt(), 2);
+
+    // What the driver answers on a session it has found gone (a query it does not run, and no
+    // error) is the lost connection, with a text.
+    QVERIFY(dropSessionQuietly(cn));
+    QSqlQuery q(cn.database());
+    QVERIFY(!q.exec(QStringLiteral("SELECT 1")));
+    const DbError e = cn.takeError(q.lastError());
+    QCOMPARE(e.kind, DbErrorKind::LostConnection);
+    QVERIFY(!e.text.isEmpty());
 }
 
 void TestDatabase::aFailedClashCheckIsReportedAsItself()

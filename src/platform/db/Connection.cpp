@@ -42,6 +42,9 @@ Login& sessionLogin()
     return login;
 }
 
+const QString kConnectionGone =
+    QStringLiteral("The connection to the database server was lost. Please try again.");
+
 // True when a failed open failed whoever logs in: the server refused every login for its state
 // (starting up, shutting down, in recovery, out of connections) or the session ended as it was
 // opened. The server may answer a moment later (a restart that has just finished), which makes it
@@ -239,7 +242,7 @@ bool Connection::configure(DbError* error)
     QSqlQuery q(database());
     for (const QString& sql : statements) {
         if (!q.exec(sql))
-            return setError(error, DbError::fromSql(q.lastError(), m_source.engine));
+            return setError(error, takeError(q.lastError()));
     }
     return true;
 }
@@ -247,8 +250,10 @@ bool Connection::configure(DbError* error)
 DbError Connection::takeError(const QSqlError& sqlError)
 {
     DbError e = DbError::fromSql(sqlError, m_source.engine);
+    // The driver runs nothing, and reports nothing, on a session it has found gone.
     if (e.kind == DbErrorKind::None)
-        e = DbError::make(DbErrorKind::Other, QStringLiteral("The statement failed."));
+        e = isOpen() ? DbError::make(DbErrorKind::Other, QStringLiteral("The statement failed."))
+                     : DbError::make(DbErrorKind::LostConnection, kConnectionGone);
     if (e.kind == DbErrorKind::LostConnection)
         close();
     return e;
