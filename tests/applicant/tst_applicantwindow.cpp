@@ -156,6 +156,8 @@ private slots:
     void saveChecksEveryPendingRowOfEveryTab();
     void rowMenuDeleteKindsOfTheOtherTabs();
     void aFullUpgradingFileOnSixTabs();
+    void rowMenuByModeAndAction_data();
+    void rowMenuByModeAndAction();
 };
 
 void TestApplicantWindow::statesOfEachEvent_data()
@@ -1093,6 +1095,141 @@ void TestApplicantWindow::aFullUpgradingFileOnSixTabs()
     QCOMPARE(beforeDelete.at(0), 1);
     QCOMPARE(fileCounts(key), QList<qint64>(12, 0));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = 101")), 2);
+}
+
+void TestApplicantWindow::rowMenuByModeAndAction_data()
+{
+    QTest::addColumn<QString>("mode");      // the window's events before the menu: view, edit, new
+    QTest::addColumn<QString>("ref");       // the application the window is bound to
+    QTest::addColumn<QString>("grid");      // the grid the menu acts on
+    QTest::addColumn<QString>("action");    // add, delete (the first row), delete-typed, delete-empty
+    QTest::addColumn<int>("answer");        // the answer to a question box
+    QTest::addColumn<QStringList>("boxes"); // the boxes shown; "critical" stands for any error box
+    QTest::addColumn<int>("shown");         // rows the grid shows after the action
+    QTest::addColumn<int>("stored");        // rows of the grid's table for the application, before Save
+    QTest::addColumn<bool>("newLine");      // the grid offers its new-row line
+
+    const QStringList none;
+    const QStringList confirm{detailgridtext::kConfirmDelete};
+    const QStringList enter{detailgridtext::kClickNewOrEdit};
+    const QStringList upgradingOnly{sectiontext::kUpgradingOnly};
+    const int yes = vb::Yes;
+    const int no = vb::No;
+    // clang-format off
+    QTest::newRow("viewing: Add refused")          << "view" << "R-12" << "bankers" << "add"    << yes << enter   << 1 << 1 << false;
+    QTest::newRow("viewing: Delete silent")        << "view" << "R-12" << "bankers" << "delete" << yes << none    << 1 << 1 << false;
+    QTest::newRow("viewing: projects, Delete silent") << "view" << "R-12" << "firmExp" << "delete" << yes << none << 1 << 1 << false;
+    QTest::newRow("editing: Add opens the new-row line") << "edit" << "R-12" << "bankers" << "add" << yes << none << 1 << 1 << true;
+    QTest::newRow("editing: stored row, Yes, goes at once") << "edit" << "R-12" << "bankers" << "delete" << yes << confirm << 0 << 0 << false;
+    QTest::newRow("editing: stored row, No, stays") << "edit" << "R-12" << "bankers" << "delete" << no << confirm << 1 << 1 << false;
+    QTest::newRow("editing: unsaved row leaves the grid only") << "edit" << "R-12" << "bankers" << "delete-typed" << yes << confirm << 1 << 1 << true;
+    QTest::newRow("editing: empty grid")           << "edit" << "R-12" << "places"  << "delete-empty" << yes << QStringList{detailgridtext::kNoRecordsToDelete} << 0 << 0 << false;
+    QTest::newRow("editing: a place goes at once") << "edit" << "R-11" << "places"  << "delete" << yes << confirm << 0 << 0 << false;
+    QTest::newRow("editing: shareholder without biodata goes") << "edit" << "R-12" << "shareholders" << "delete" << yes << confirm << 0 << 0 << false;
+    QTest::newRow("editing: shareholder with biodata refused") << "edit" << "R-11" << "shareholders" << "delete" << yes << (QStringList{detailgridtext::kConfirmDelete, QStringLiteral("critical")}) << 1 << 1 << false;
+    QTest::newRow("editing upgrading: projects Add") << "edit" << "R-12" << "firmExp" << "add" << yes << none << 1 << 1 << true;
+    QTest::newRow("editing upgrading: projects Delete") << "edit" << "R-12" << "firmExp" << "delete" << yes << confirm << 0 << 0 << false;
+    QTest::newRow("editing first registration: projects Add refused") << "edit" << "R-11" << "firmExp" << "add" << yes << upgradingOnly << 1 << 1 << false;
+    QTest::newRow("editing first registration: projects Delete refused") << "edit" << "R-11" << "firmExp" << "delete" << yes << upgradingOnly << 1 << 1 << false;
+    QTest::newRow("new then search: Add")          << "new"  << "R-11" << "bankers" << "add"    << yes << none    << 1 << 1 << true;
+    QTest::newRow("new then search: stored row goes") << "new" << "R-11" << "bankers" << "delete" << yes << confirm << 0 << 0 << false;
+    // clang-format on
+}
+
+void TestApplicantWindow::rowMenuByModeAndAction()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, ref);
+    QFETCH(QString, grid);
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, shown);
+    QFETCH(int, stored);
+    QFETCH(bool, newLine);
+
+    // One stored banker, place, shareholder and project for each of R-11 (first registration) and
+    // R-12 (upgrading); R-12 has no place, and R-11's shareholder has biodata.
+    for (const auto& [ctr, ref1, type] : QList<std::tuple<int, QString, int>>{
+             {100, QStringLiteral("R-11"), 11}, {101, QStringLiteral("R-12"), 12}}) {
+        const QString k = QStringLiteral("'LOC1', %1, '%2', %3").arg(ctr).arg(ref1).arg(type);
+        sql(QStringLiteral(
+                "INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, "
+                "vBankAdd1) VALUES (%1, 'Bank', 'St')")
+                .arg(k));
+        if (ctr == 100)
+            sql(QStringLiteral("INSERT INTO regFUBusLocDtls (cpLocCode, npCtrId, vRefNo, nfkApplID, npSno, "
+                               "nLocId, vLocAdd1) VALUES (%1, 1, 1, 'A')")
+                    .arg(k));
+        sql(QStringLiteral(
+                "INSERT INTO regTFURegShareholders (cpLocCode, npCtrId, vfkRefNo, nApplTypeID, npSno, "
+                "vFname, nfkQualifId, nfkCountryId, cTechDir) VALUES (%1, %2, 'P', 1, 1, 'N')")
+                .arg(k)
+                .arg(ctr - 99));
+        sql(QStringLiteral("INSERT INTO regFUFirmexp (cpLocCode, npCtrId, vpRefNo, nfkApplId, npProjSno, "
+                           "vProjName) VALUES (%1, %2, 'Dam')")
+                .arg(k)
+                .arg(ctr - 99));
+    }
+    sql(QStringLiteral("INSERT INTO regPBDtls (cpLocCode, npCtrId, npSno, vfkRefNo) VALUES ('LOC1', 100, 1, "
+                       "'R-11')"));
+
+    Window w;
+    test::Messages box;
+    auto* f = w.f();
+    if (mode == QLatin1String("view")) {
+        w.search(ref);
+    } else if (mode == QLatin1String("edit")) {
+        w.edit(ref);
+    } else {
+        w.click("cmdNew");
+        w.search(ref);
+    }
+    const QHash<QString, std::pair<DetailGridSection*, QString>> grids{
+        {QStringLiteral("bankers"), {f->bankers, QStringLiteral("regTFUregBank")}},
+        {QStringLiteral("places"), {f->places, QStringLiteral("regFUBusLocDtls")}},
+        {QStringLiteral("shareholders"), {f->shareholders, QStringLiteral("regTFURegShareholders")}},
+        {QStringLiteral("firmExp"), {f->firmExp, QStringLiteral("regFUFirmexp")}}};
+    QVERIFY(grids.contains(grid));
+    const auto [s, table] = grids.value(grid);
+    const QString refColumn = table == QLatin1String("regFUBusLocDtls") ? QStringLiteral("vRefNo")
+                              : table == QLatin1String("regFUFirmexp")  ? QStringLiteral("vpRefNo")
+                                                                        : QStringLiteral("vfkRefNo");
+    f->gridMenu->activate(s->view());
+    if (action == QLatin1String("delete-typed")) {
+        // A row added and typed, then deleted before any Save.
+        f->gridMenu->mnuAdd->trigger();
+        QVERIFY(w.type(s, 1, "vBankName", QStringLiteral("New")));
+        QCOMPARE(s->recordset()->recordCount(), 2);
+        s->view()->setCurrentIndex(s->model()->index(1, 1));
+    } else if (action != QLatin1String("add")) {
+        QCOMPARE(s->recordset()->recordCount(), action == QLatin1String("delete-empty") ? 0 : 1);
+        s->view()->setCurrentIndex(s->model()->index(0, 1));
+    }
+    box.clear();
+    box.answer(answer);
+    if (action == QLatin1String("add"))
+        f->gridMenu->mnuAdd->trigger();
+    else
+        f->gridMenu->mnuDel->trigger();
+
+    QStringList seen;
+    for (const auto& r : box.records())
+        seen << (r.icon == int(vb::Critical) && r.text != detailgridtext::kNoRecordsToDelete &&
+                         !boxes.contains(r.text)
+                     ? QStringLiteral("critical")
+                     : r.text);
+    QCOMPARE(seen, boxes);
+    QCOMPARE(s->recordset()->recordCount(), shown);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(table, refColumn, ref)),
+             stored);
+    QCOMPARE(s->model()->allowAddNew(), newLine);
+    // The other application's rows are never touched.
+    const QString other = ref == QLatin1String("R-11") ? QStringLiteral("R-12") : QStringLiteral("R-11");
+    const int otherRows =
+        table == QLatin1String("regFUBusLocDtls") ? (other == QLatin1String("R-11") ? 1 : 0) : 1;
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(table, refColumn, other)),
+             otherRows);
 }
 
 VEK_TEST_MAIN(TestApplicantWindow)

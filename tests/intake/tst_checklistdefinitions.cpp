@@ -319,7 +319,7 @@ void TestChecklistDefinitions::printNeedsAVersionAndPrintsItsMarks()
     w.PrintChecklistDefinition();
     QCOMPARE(messages.count(), 0);
     QCOMPARE(previews.size(), 1);
-    const QString pdf = dir.filePath(QStringLiteral("MChkGrpDet.pdf"));
+    const QString pdf = test::reportPdfPath(dir.path(), QStringLiteral("MChkGrpDet"));
     QString error;
     QVERIFY2(report.lastDocument().writePdf(pdf, &error), qPrintable(error));
     const QString text = test::squeezed(test::pdfText(pdf));
