@@ -1,10 +1,13 @@
 #include "ApplicantRules.h"
 #include "DetailSections.h"
+#include "TempSections.h"
 #include "platform/db/SqlValues.h"
 #include "shell/GridEditors.h"
 #include "shell/GridPickers.h"
 #include "shell/LocalCurrency.h"
 #include "shell/Session.h"
+#include "shell/clsLOV.h"
+#include "shell/frmLOV.h"
 
 #include <QDate>
 
@@ -642,6 +645,152 @@ DetailGridSection* makeFirmExpSection(Connection& connection, QWidget* parent, c
             s->model()->setPicker(f, calendarPicker());
     }
     s->applyPolicy(own);
+    return s;
+}
+
+// ---- the project and staff of a temporary registration
+
+DetailGridSection* makeTempPartySection(Connection& connection, QWidget* parent, PartyKind kind,
+                                        const SectionPolicy& policy)
+{
+    namespace tt = tempsectiontext;
+    const bool other = kind == PartyKind::OtherContractor;
+    const QString grid = kind == PartyKind::Financier    ? QStringLiteral("dgdFinancers")
+                         : kind == PartyKind::Consultant ? QStringLiteral("dgdConsultant")
+                                                         : QStringLiteral("dgdOthCont");
+    auto* s = new DetailGridSection(connection, DetailTable::TempParties, grid, parent);
+    s->view()->setToolTip(kind == PartyKind::Financier ? QStringLiteral("Financier Details")
+                          : kind == PartyKind::Consultant
+                              ? QStringLiteral("Consultant Details")
+                              : QStringLiteral("Other Contractors on the project details"));
+    s->setExtraQuery({{}, {}, QStringLiteral("t.nSourceTag = ?"), {int(kind)}});
+    Column regNo{QStringLiteral("vCtrRegNo"),
+                 QStringLiteral("Registration No."),
+                 1600,
+                 !other,
+                 false,
+                 {},
+                 other ? Button::PickList : Button::None,
+                 {}};
+    Column name = text("vSourceName",
+                       kind == PartyKind::Financier    ? QStringLiteral("Financier")
+                       : kind == PartyKind::Consultant ? QStringLiteral("Consultant")
+                                                       : QStringLiteral("Other Contractor"),
+                       other ? 2600 : 4000);
+    name.readOnly = other;
+    s->model()->setDetailColumns({hidden("npSno"), hidden("nSourceTag"), regNo, name});
+    const QString cellText = kind == PartyKind::Financier    ? tt::kFinancierCell
+                             : kind == PartyKind::Consultant ? tt::kConsultantCell
+                                                             : tt::kOtherRegNoCell;
+    const QString rowText = kind == PartyKind::Financier    ? tt::kFinancierRow
+                            : kind == PartyKind::Consultant ? tt::kConsultantRow
+                                                            : tt::kOtherNameRow;
+    s->model()->setCellRule([other, cellText](int, const QString& f, QVariant& v) -> std::optional<Refusal> {
+        if (is(f, other ? "vCtrRegNo" : "vSourceName") && blank(v))
+            return refuse(cellText);
+        return std::nullopt;
+    });
+    s->model()->setRowRule([s, other, rowText](int row) -> std::optional<Refusal> {
+        const Recordset* rs = s->recordset();
+        if (blank(rs->valueAt(row, QStringLiteral("vSourceName"))))
+            return refuse(rowText);
+        if (other && blank(rs->valueAt(row, QStringLiteral("vCtrRegNo"))))
+            return refuse(tt::kOtherRegNoRow);
+        return std::nullopt;
+    });
+    storeAs(s, {QStringLiteral("vSourceName"), QStringLiteral("vCtrRegNo")},
+            [](const QVariant& v) { return blank(v) ? QVariant() : QVariant(v.toString().trimmed()); });
+    QVariantMap inserted{{QStringLiteral("nSourceTag"), int(kind)}};
+    if (other) {
+        s->setUntouched({QStringLiteral("nSourceTag")});
+    } else {
+        s->setUntouched({QStringLiteral("nSourceTag"), QStringLiteral("vCtrRegNo")});
+        inserted.insert(QStringLiteral("vCtrRegNo"), tt::kNotAvailable);
+    }
+    s->setInsertValues(inserted);
+    if (other && policy.pickLists) {
+        // The number and the name of the contractor picked, together; a cancelled list changes
+        // nothing.
+        s->model()->setPicker(
+            QStringLiteral("vCtrRegNo"),
+            [](const EditableDetailGrid::PickRequest& request) -> std::optional<EditableDetailGrid::Pick> {
+                SetupLOV(QStringLiteral("SELECT vpRegNoId, vCtrName FROM regContractors WHERE bActive = 1 "
+                                        "ORDER BY vpRegNoId"),
+                         tt::kContractorList, tt::kRegNoTitle, st::kNameTitle, 2000, 2500, 2, 1);
+                const std::optional<QStringList> row = ShowLOVRow(request.owner);
+                if (!row || row->size() < 2 || row->at(0).trimmed().isEmpty())
+                    return std::nullopt;
+                return EditableDetailGrid::Pick{
+                    {}, row->at(0).trimmed(), {{QStringLiteral("vSourceName"), row->at(1).trimmed()}}};
+            });
+    }
+    applyPolicy(s, policy);
+    return s;
+}
+
+DetailGridSection* makeTempStaffSection(Connection& connection, QWidget* parent, const SectionPolicy& policy)
+{
+    namespace tt = tempsectiontext;
+    auto* s = new DetailGridSection(connection, DetailTable::TempStaff, QStringLiteral("dgdPersonnelAssess"),
+                                    parent);
+    s->view()->setToolTip(QStringLiteral("Staff Requirement Details"));
+    s->setExtraQuery(
+        {{QStringLiteral("q.vProf_Qualify_Name"), QStringLiteral("c.CountryName")},
+         QStringLiteral("LEFT JOIN regProfessional_Qualif q ON q.npProf_Qualify_Code = t.nfkQualifId "
+                        "LEFT JOIN Country c ON c.CountryCode = t.nfkCountryId"),
+         {},
+         {}});
+    Column years = text("nNoyrs", QStringLiteral("No.of Yrs.with\n the Company"), 1500);
+    s->model()->setDetailColumns(
+        {text("vStaffName", QStringLiteral("Name"), 1800), hidden("nfkQualifId"),
+         pickList("vProf_Qualify_Name", QStringLiteral("Academic Qualification"), 1800, "nfkQualifId"),
+         hidden("nfkCountryId"), pickList("CountryName", QStringLiteral("Nationality"), 1300, "nfkCountryId"),
+         text("vPosition", QStringLiteral("Status/Position in the\nProject"), 1800),
+         text("nTotExp", QStringLiteral("Total Work\nExperience"), 1100), years,
+         text("cPermanent", QStringLiteral("Permanent(Y/N)"), 1500),
+         text("vRemarks", QStringLiteral("Remarks"), 1800), hidden("npSno")});
+    installChecks(s,
+                  {QStringLiteral("vStaffName"), QStringLiteral("nfkQualifId"),
+                   QStringLiteral("nfkCountryId"), QStringLiteral("vPosition"), QStringLiteral("nTotExp"),
+                   QStringLiteral("nNoyrs"), QStringLiteral("cPermanent")},
+                  [](int, const QString& f, QVariant& v, bool) -> std::optional<Refusal> {
+                      if (is(f, "vStaffName"))
+                          return notBlank(v, tt::kStaffName);
+                      if (is(f, "vProf_Qualify_Name") || is(f, "nfkQualifId"))
+                          return notBlank(v, tt::kStaffQualification);
+                      if (is(f, "CountryName") || is(f, "nfkCountryId"))
+                          return notBlank(v, tt::kStaffNationality);
+                      if (is(f, "vPosition"))
+                          return notBlank(v, tt::kStaffPosition);
+                      if (is(f, "nTotExp"))
+                          return positive(v, tt::kStaffTotExp, tt::kStaffTotExp);
+                      if (is(f, "nNoyrs"))
+                          return positive(v, tt::kStaffYears, tt::kStaffYears);
+                      if (is(f, "cPermanent")) {
+                          if (blank(v))
+                              return refuse(tt::kStaffPermanentBlank);
+                          const QString flag = v.toString().trimmed().toUpper();
+                          if (flag != QLatin1String("Y") && flag != QLatin1String("N"))
+                              return refuse(tt::kStaffYesNo);
+                      }
+                      return std::nullopt;
+                  });
+    storeAs(s, {QStringLiteral("nTotExp"), QStringLiteral("nNoyrs")}, numberOrNull);
+    storeAs(s, {QStringLiteral("vStaffName"), QStringLiteral("vPosition"), QStringLiteral("cPermanent")},
+            [](const QVariant& v) { return v.isNull() ? v : QVariant(v.toString().trimmed()); });
+    storeAs(s, {QStringLiteral("vRemarks")}, [](const QVariant& v) {
+        return v.isNull() ? QVariant(tt::kNotAvailable) : QVariant(v.toString().trimmed());
+    });
+    if (policy.pickLists) {
+        s->model()->setPicker(QStringLiteral("CountryName"), countryPicker());
+        s->model()->setPicker(
+            QStringLiteral("vProf_Qualify_Name"),
+            listPicker(
+                QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
+                               "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name"),
+                st::kQualificationList, st::kNameTitle, 2500, [] { return QVariantList{gstrLocCode}; }));
+    }
+    applyPolicy(s, policy);
     return s;
 }
 

@@ -93,6 +93,59 @@ DetailRow TempRegStore::profileRow(const TempProfile& p)
     return row;
 }
 
+ProjectCheck checkTempProject(const TempProject& p)
+{
+    if (p.name.trimmed().isEmpty())
+        return ProjectCheck::Name;
+    if (p.scope.trimmed().isEmpty())
+        return ProjectCheck::Scope;
+    if (p.regionId.isNull())
+        return ProjectCheck::Region;
+    if (p.awardAuth.trimmed().isEmpty())
+        return ProjectCheck::AwardAuth;
+    if (p.client.trimmed().isEmpty())
+        return ProjectCheck::Client;
+    if (!p.start.isValid() || !p.expectedEnd.isValid() || p.expectedEnd <= p.start)
+        return ProjectCheck::Dates;
+    return ProjectCheck::Passed;
+}
+
+std::optional<TempProject> TempRegStore::loadProject(const AppDetailKey& key, DbError* error) const
+{
+    QList<DetailRow> rows;
+    if (!key.isValid() || !m_tables.load(DetailTable::TempProject, key, &rows, error) || rows.isEmpty())
+        return std::nullopt;
+    const DetailRow& r = rows.constFirst();
+    TempProject p;
+    p.name = textOf(r.value(QStringLiteral("vProjName")));
+    p.scope = textOf(r.value(QStringLiteral("vWorkScope")));
+    p.regionId = idOf(r.value(QStringLiteral("nfkLocCode")));
+    p.value = r.value(QStringLiteral("nContVal")).toDouble();
+    p.currency = textOf(r.value(QStringLiteral("vCurrencyType")));
+    p.awardAuth = textOf(r.value(QStringLiteral("vAwardAuth")));
+    p.client = textOf(r.value(QStringLiteral("vClient")));
+    p.start = toDate(r.value(QStringLiteral("dProjStDate")));
+    p.expectedEnd = toDate(r.value(QStringLiteral("dProjExpDate")));
+    return p;
+}
+
+DetailChanges TempRegStore::projectChanges(const TempProject& p)
+{
+    DetailRow row;
+    row.state = DetailRowState::New;
+    QVariantMap& v = row.values;
+    v.insert(QStringLiteral("vProjName"), p.name.trimmed());
+    v.insert(QStringLiteral("vWorkScope"), p.scope.trimmed());
+    v.insert(QStringLiteral("nfkLocCode"), idOf(p.regionId));
+    v.insert(QStringLiteral("nContVal"), p.value);
+    v.insert(QStringLiteral("vCurrencyType"), p.currency.trimmed());
+    v.insert(QStringLiteral("vAwardAuth"), p.awardAuth.trimmed());
+    v.insert(QStringLiteral("vClient"), p.client.trimmed());
+    v.insert(QStringLiteral("dProjStDate"), sqlDate(p.start));
+    v.insert(QStringLiteral("dProjExpDate"), sqlDate(p.expectedEnd));
+    return {DetailTable::TempProject, {row}};
+}
+
 QString TempRegStore::lockNameOf(const AppDetailKey& key)
 {
     return QStringLiteral("regTempreg:%1:%2").arg(key.locCode.trimmed().toUpper()).arg(key.ctrId);

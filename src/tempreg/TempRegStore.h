@@ -29,6 +29,32 @@ struct TempProfile
     bool operator==(const TempProfile&) const = default;
 };
 
+// The contracted project of a temporary registration: the one regTempregCtrprj row of the
+// application. The region is kept as its id (null: none); the contract value as read from its text.
+struct TempProject
+{
+    QString name, scope;
+    QVariant regionId;
+    double value = 0;
+    QString currency, awardAuth, client;
+    QDate start, expectedEnd;
+    bool operator==(const TempProject&) const = default;
+};
+
+// The first check a project fails before it is saved, in the order: name, scope, region, awarding
+// authority, client, dates (the expected completion must be later than the start).
+enum class ProjectCheck
+{
+    Passed,
+    Name,
+    Scope,
+    Region,
+    AwardAuth,
+    Client,
+    Dates,
+};
+ProjectCheck checkTempProject(const TempProject& project);
+
 // What a refused save says.
 enum class TempSaveRefusal
 {
@@ -60,6 +86,12 @@ public:
     std::optional<TempProfile> loadProfile(const AppDetailKey& key, DbError* error = nullptr) const;
     // The profile's values by the table's column names (texts trimmed, blanks Null).
     static DetailRow profileRow(const TempProfile& profile);
+
+    // The project of the key's application; nullopt without a row (or on an error, which `error`
+    // then holds).
+    std::optional<TempProject> loadProject(const AppDetailKey& key, DbError* error = nullptr) const;
+    // The project as the save writes it: one row by the application's key (an upsert).
+    static DetailChanges projectChanges(const TempProject& project);
 
     // Writes the file in one transaction, under a named lock on the file's key: checks that the
     // bound application is still stored, then writes the profile (by its key: two users saving a

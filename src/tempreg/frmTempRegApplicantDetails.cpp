@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -58,6 +59,18 @@ void setDateOf(QDateEdit* d, const QDate& date)
     d->setDate(date.isValid() ? date : kNoDate);
 }
 
+// A date picker that always holds a date.
+QDateEdit* datePicker(const QString& name, const QString& tip, QWidget* parent)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setToolTip(tip);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    d->setDate(QDate::currentDate());
+    return d;
+}
+
 void refuse(const QString& text)
 {
     MsgBox(text, vb::OKOnly | vb::Critical, tempregtext::kTitle);
@@ -84,7 +97,7 @@ QList<Column> bankerColumns()
 
 frmTempRegApplicantDetails::frmTempRegApplicantDetails(QWidget* parent)
     : QDialog(parent), m_store(cnVEK()), m_countries(std::make_unique<Recordset>(cnVEK())),
-      m_regions(std::make_unique<Recordset>(cnVEK()))
+      m_regions(std::make_unique<Recordset>(cnVEK())), m_projectRegions(std::make_unique<Recordset>(cnVEK()))
 {
     FormFrame frame(this, QStringLiteral("frmTempRegApplicantDetails"), tempregtext::kCaption,
                     FormFrame::Style::FixedDialog);
@@ -128,9 +141,12 @@ void frmTempRegApplicantDetails::buildTabs(QVBoxLayout* body)
     SSTabEvalInspAppDetails = new QTabWidget(this);
     SSTabEvalInspAppDetails->setObjectName(QStringLiteral("SSTabEvalInspAppDetails"));
     SSTabEvalInspAppDetails->addTab(buildProfileTab(), tempregtext::kTabs.at(0));
-    for (int t = 1; t < tempregtext::kTabs.size(); ++t)
+    SSTabEvalInspAppDetails->addTab(buildProjectTab(), tempregtext::kTabs.at(1));
+    SSTabEvalInspAppDetails->addTab(buildStaffTab(), tempregtext::kTabs.at(2));
+    for (int t = 3; t < tempregtext::kTabs.size(); ++t)
         SSTabEvalInspAppDetails->addTab(new QWidget(this), tempregtext::kTabs.at(t));
     body->addWidget(SSTabEvalInspAppDetails, 1);
+    buildGridMenu();
 }
 
 QWidget* frmTempRegApplicantDetails::buildProfileTab()
@@ -282,7 +298,88 @@ void frmTempRegApplicantDetails::buildSections(QWidget* tab)
     // The number of shares: 0 in a new row, never updated.
     shareholders->setUntouched({QStringLiteral("nNoOfShares")});
     shareholders->setInsertValues({{QStringLiteral("nNoOfShares"), 0}});
+}
 
+SectionPolicy frmTempRegApplicantDetails::gridPolicy() const
+{
+    SectionPolicy policy;
+    policy.grid.refuseDeleteOutsideEntry = true;
+    policy.grid.buttonsOutsideEntry = false;
+    policy.grid.buttonOutsideEntry = Refusal{};
+    return policy;
+}
+
+QWidget* frmTempRegApplicantDetails::buildProjectTab()
+{
+    auto* tab = new QWidget(this);
+    auto* grid = new QGridLayout(tab);
+    auto* form = new QFormLayout;
+    txtProjectName = box(QStringLiteral("txtProjectName"), QStringLiteral("Enter the Project name"), tab);
+    txtScopeOfWork = box(QStringLiteral("txtScopeOfWork"), QStringLiteral("Enter the Scope of works"), tab);
+    dcbLoc = combo(QStringLiteral("dcbLoc"), QStringLiteral("Choose the location"), tab);
+    m_projectRegions->open(
+        QStringLiteral("SELECT Region_Code, Region_Name FROM Region ORDER BY Region_Name, Region_Code"), {},
+        Recordset::Lock::ReadOnly);
+    dcbLoc->setRowSource(m_projectRegions.get(), QStringLiteral("Region_Name"),
+                         QStringLiteral("Region_Code"));
+    txtCntrctValue =
+        box(QStringLiteral("txtCntrctValue"), QStringLiteral("Enter the Value of the Contract"), tab);
+    txtCntrctValue->setAlignment(Qt::AlignRight);
+    txtCurrencyType = box(QStringLiteral("txtCurrencyType"), QString(), tab);
+    auto* value = new QHBoxLayout;
+    value->addWidget(txtCntrctValue, 3);
+    value->addWidget(txtCurrencyType, 1);
+    txtAwardAuth = box(QStringLiteral("txtAwardAuth"), QStringLiteral("Enter the Awarding Authority"), tab);
+    txtClient = box(QStringLiteral("txtClient"), QStringLiteral("Enter the Client Name"), tab);
+    dtpStDt = datePicker(QStringLiteral("dtpStDt"),
+                         QStringLiteral("Select the Start Date of the project in DD/MM/YYYY"), tab);
+    dtpExpComDt =
+        datePicker(QStringLiteral("dtpExpComDt"),
+                   QStringLiteral("Select the Expected Completion Date of the project in DD/MM/YYYY"), tab);
+    form->addRow(QStringLiteral("&Name of Project : "), txtProjectName);
+    form->addRow(QStringLiteral("&Scope of Works : "), txtScopeOfWork);
+    form->addRow(QStringLiteral("&Location :"), dcbLoc);
+    form->addRow(QStringLiteral("&Value of Contract :"), value);
+    form->addRow(QStringLiteral("&Awarding Authority :"), txtAwardAuth);
+    form->addRow(QStringLiteral("&Client :"), txtClient);
+    form->addRow(QStringLiteral("&Start Date :"), dtpStDt);
+    form->addRow(QStringLiteral("&Expected Completion Date :"), dtpExpComDt);
+    connect(dtpStDt, &QDateEdit::dateChanged, this, [this] { noticeDateOrder(tempregtext::kStartAfterEnd); });
+    connect(dtpExpComDt, &QDateEdit::dateChanged, this,
+            [this] { noticeDateOrder(tempregtext::kEndBeforeStart); });
+
+    financiers = makeTempPartySection(cnVEK(), tab, PartyKind::Financier, gridPolicy());
+    consultants = makeTempPartySection(cnVEK(), tab, PartyKind::Consultant, gridPolicy());
+    otherContractors = makeTempPartySection(cnVEK(), tab, PartyKind::OtherContractor, gridPolicy());
+    auto* parties = new QVBoxLayout;
+    const QList<std::pair<QString, DetailGridSection*>> labelled = {
+        {QStringLiteral("&Financier(s) :"), financiers},
+        {QStringLiteral("&Consultants :"), consultants},
+        {QStringLiteral("&Other Contrators on the Project :"), otherContractors}};
+    for (const auto& [caption, section] : labelled) {
+        auto* label = new QLabel(caption, tab);
+        label->setBuddy(section->view());
+        parties->addWidget(label);
+        parties->addWidget(section->view(), 1);
+    }
+    grid->addLayout(form, 0, 0);
+    grid->addLayout(parties, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    return tab;
+}
+
+QWidget* frmTempRegApplicantDetails::buildStaffTab()
+{
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    staff = makeTempStaffSection(cnVEK(), tab, gridPolicy());
+    layout->addWidget(staff->view());
+    return tab;
+}
+
+void frmTempRegApplicantDetails::buildGridMenu()
+{
     GridMenuNames names;
     names.add = QStringLiteral("mnuGridAdd");
     names.addCaption = QStringLiteral("&Add");
@@ -375,6 +472,76 @@ void frmTempRegApplicantDetails::LoadTempProfile()
     if (e)
         ShowDbError(e);
     showProfile(profile);
+    LoadTempProject();
+}
+
+void frmTempRegApplicantDetails::LoadTempProject()
+{
+    DbError e;
+    const std::optional<TempProject> project = m_store.loadProject(m_finder->key(), &e);
+    if (e)
+        ShowDbError(e);
+    showProject(project);
+}
+
+void frmTempRegApplicantDetails::showProject(const std::optional<TempProject>& loaded)
+{
+    // A load without a row empties every box of the project, the currency and the region too.
+    const TempProject p = loaded.value_or(TempProject());
+    m_showingProject = true;
+    txtProjectName->setText(p.name);
+    txtScopeOfWork->setText(p.scope);
+    dcbLoc->setBoundValue(p.regionId);
+    txtCntrctValue->setText(loaded ? QLocale::c().toString(p.value, 'f', QLocale::FloatingPointShortest)
+                                   : QString());
+    txtCurrencyType->setText(p.currency);
+    txtAwardAuth->setText(p.awardAuth);
+    txtClient->setText(p.client);
+    dtpStDt->setDate(p.start.isValid() ? p.start : QDate::currentDate());
+    dtpExpComDt->setDate(p.expectedEnd.isValid() ? p.expectedEnd : QDate::currentDate());
+    m_showingProject = false;
+    m_shownProject = stampProject();
+}
+
+TempProject frmTempRegApplicantDetails::stampProject() const
+{
+    TempProject p;
+    p.name = txtProjectName->text().trimmed();
+    p.scope = txtScopeOfWork->text().trimmed();
+    p.regionId = dcbLoc->boundValue();
+    p.value = leadingNumber(txtCntrctValue->text());
+    p.currency = txtCurrencyType->text().trimmed();
+    p.awardAuth = txtAwardAuth->text().trimmed();
+    p.client = txtClient->text().trimmed();
+    p.start = dtpStDt->date();
+    p.expectedEnd = dtpExpComDt->date();
+    return p;
+}
+
+bool frmTempRegApplicantDetails::ValidateTempProject()
+{
+    const ProjectCheck check = checkTempProject(stampProject());
+    if (check == ProjectCheck::Passed)
+        return true;
+    const QMap<ProjectCheck, std::pair<QString, QWidget*>> failures = {
+        {ProjectCheck::Name, {tempregtext::kProjectName, txtProjectName}},
+        {ProjectCheck::Scope, {tempregtext::kScope, txtScopeOfWork}},
+        {ProjectCheck::Region, {tempregtext::kProjectRegion, dcbLoc}},
+        {ProjectCheck::AwardAuth, {tempregtext::kAwardAuth, txtAwardAuth}},
+        {ProjectCheck::Client, {tempregtext::kClient, txtClient}},
+        {ProjectCheck::Dates, {tempregtext::kProjectDates, dtpExpComDt}}};
+    const auto& [text, focus] = failures.value(check);
+    refuse(text);
+    SSTabEvalInspAppDetails->setCurrentIndex(1);
+    focus->setFocus();
+    return false;
+}
+
+void frmTempRegApplicantDetails::noticeDateOrder(const QString& text)
+{
+    // A notice only: the dates stay as chosen. Loads set the pickers without it.
+    if (!m_showingProject && dtpExpComDt->date() < dtpStDt->date())
+        refuse(text);
 }
 
 void frmTempRegApplicantDetails::showProfile(const std::optional<TempProfile>& loaded)
@@ -521,7 +688,7 @@ bool frmTempRegApplicantDetails::isDirty() const
         if (s->hasChanges())
             return true;
     }
-    return isEntering() && !(stampProfile() == m_shown);
+    return isEntering() && (!(stampProfile() == m_shown) || !(stampProject() == m_shownProject));
 }
 
 void frmTempRegApplicantDetails::applyState()
@@ -539,6 +706,10 @@ void frmTempRegApplicantDetails::applyState()
     for (QLineEdit* e : {txtReprnName, txtCertNo_BusnsReg, txtCertComplNo})
         e->setReadOnly(!entering);
     dcbCntryInc->setEnabled(entering);
+    for (QLineEdit* e : {txtProjectName, txtScopeOfWork, txtCntrctValue, txtAwardAuth, txtClient})
+        e->setReadOnly(!entering);
+    for (QWidget* w : std::initializer_list<QWidget*>{dcbLoc, dtpStDt, dtpExpComDt})
+        w->setEnabled(entering);
     txtRefNo->setReadOnly(false);
 }
 
@@ -591,10 +762,14 @@ void frmTempRegApplicantDetails::cmdSave_Click()
         refuse(tempregtext::kSearchFirst);
         return;
     }
-    if (!ValidateTempProfile())
+    if (!ValidateTempProfile() || !ValidateTempProject())
         return;
-    if (!checkSectionRows(sections(),
-                          [this](DetailGridSection*, int) { SSTabEvalInspAppDetails->setCurrentIndex(0); }))
+    if (!checkSectionRows(sections(), [this](DetailGridSection* s, int) {
+            for (int t = 0; t < SSTabEvalInspAppDetails->count(); ++t) {
+                if (SSTabEvalInspAppDetails->widget(t)->isAncestorOf(s->view()))
+                    SSTabEvalInspAppDetails->setCurrentIndex(t);
+            }
+        }))
         return;
     if (!saveFile())
         return;
@@ -610,8 +785,11 @@ bool frmTempRegApplicantDetails::saveFile()
 {
     TempSaveRefusal why = TempSaveRefusal::None;
     DbError e;
-    if (m_store.save(m_finder->key(), stampProfile(), sectionChanges(sections()),
-                     DetailStamp{gstrUserId, GetServerDate()}, &why, &e))
+    QList<DetailChanges> grids = sectionChanges({bankers, shareholders});
+    grids << TempRegStore::projectChanges(stampProject())
+          << sectionChanges({financiers, consultants, otherContractors, staff});
+    if (m_store.save(m_finder->key(), stampProfile(), grids, DetailStamp{gstrUserId, GetServerDate()}, &why,
+                     &e))
         return true;
     if (why == TempSaveRefusal::ApplicationGone)
         refuse(tempregtext::kRefNotFound);

@@ -2,6 +2,7 @@
 
 #include "TempRegStore.h"
 #include "applicant/DetailSections.h"
+#include "applicant/TempSections.h"
 #include "platform/ui/DataCombo.h"
 
 #include <QDialog>
@@ -47,6 +48,14 @@ inline const QString kBankersPlace = QStringLiteral(" in 'Company Profile(Banker
 inline const QString kShareholdersPlace = QStringLiteral(" in 'Company Profile(ShareHolder/Partner)'");
 inline const QString kShares = QStringLiteral("% of Shares should be in numbers");
 inline const QString kLocalAddress = QStringLiteral("Local Contact Address");
+inline const QString kProjectName = QStringLiteral("Project Name cannot be blank");
+inline const QString kScope = QStringLiteral("Scope of Work cannot be blank");
+inline const QString kProjectRegion = QStringLiteral("Select a proper Region for Contracted Projects");
+inline const QString kAwardAuth = QStringLiteral("Awarding Authority cannot be blank");
+inline const QString kClient = QStringLiteral("Client cannot be blank");
+inline const QString kProjectDates = QStringLiteral(" Expected Completion Date cannot be same as Start Date");
+inline const QString kEndBeforeStart = QStringLiteral("Start Date cannot be greater than End Date");
+inline const QString kStartAfterEnd = QStringLiteral("Starting Date should be Lessthan than End Date");
 inline const QStringList kTabs = {QStringLiteral("&Company Profile"), QStringLiteral("Contracted &Project"),
                                   QStringLiteral("&Staff Requirements"), QStringLiteral("&Equipment Details"),
                                   QStringLiteral("&Firm's Experience")};
@@ -84,6 +93,14 @@ public:
     DataCombo* dcbCntryInc = nullptr;
     QDateEdit* dtpDateOfIncorp = nullptr;
     DetailGridSection *bankers = nullptr, *shareholders = nullptr;
+    // Contracted project
+    QLineEdit *txtProjectName = nullptr, *txtScopeOfWork = nullptr, *txtCntrctValue = nullptr,
+              *txtCurrencyType = nullptr, *txtAwardAuth = nullptr, *txtClient = nullptr;
+    DataCombo* dcbLoc = nullptr;
+    QDateEdit *dtpStDt = nullptr, *dtpExpComDt = nullptr;
+    DetailGridSection *financiers = nullptr, *consultants = nullptr, *otherContractors = nullptr;
+    // Staff requirements
+    DetailGridSection* staff = nullptr;
     GridMenu* gridMenu = nullptr;
     // Command strip
     QFrame* Picture2 = nullptr;
@@ -119,6 +136,11 @@ private:
     QWidget* buildProfileTab();
     QWidget* buildGridsBox(QWidget* tab);
     void buildSections(QWidget* tab);
+    QWidget* buildProjectTab();
+    QWidget* buildStaffTab();
+    void buildGridMenu();
+    // The policy of the grids of the project and staff tabs.
+    SectionPolicy gridPolicy() const;
     void buildCommandBar(class FormFrame& frame);
 
     // The gate; true when it found (and bound) the application and loaded its file.
@@ -130,19 +152,34 @@ private:
     void showProfile(const std::optional<TempProfile>& profile);
     void fillRegionsHO();
     TempProfile stampProfile() const;
+    // The project of the bound key (none: every box empty, today in both pickers).
+    void LoadTempProject();
+    void showProject(const std::optional<TempProject>& project);
+    TempProject stampProject() const;
+    // The project's checks: the first failure is shown on its tab with the focus on its control.
+    bool ValidateTempProject();
+    // Shows `text` when the expected completion is before the start, unless a load sets them.
+    void noticeDateOrder(const QString& text);
     bool ValidateTempProfile();
     bool saveFile();
     bool isDirty() const;
     bool isEntering() const { return m_mode != Mode::Viewing && blnSearched(); }
     void applyState();
     void checkIncorporationNumber();
-    QList<DetailGridSection*> sections() const { return {bankers, shareholders}; }
+    // Every grid, in the order a save writes them (the project between the shareholders and the
+    // parties).
+    QList<DetailGridSection*> sections() const
+    {
+        return {bankers, shareholders, financiers, consultants, otherContractors, staff};
+    }
 
     TempRegStore m_store;
     Mode m_mode = Mode::Viewing;
     ApplicationFinder* m_finder = nullptr;
     TempProfile m_shown;
-    std::unique_ptr<Recordset> m_countries, m_regions;
+    TempProject m_shownProject;
+    bool m_showingProject = false;
+    std::unique_ptr<Recordset> m_countries, m_regions, m_projectRegions;
 };
 
 } // namespace vek

@@ -3,8 +3,8 @@
 // one name in two countries, the grids' rules, a refused save, the row menu, and a user's road
 // from the main window.
 
-#include "AppWindowDriver.h"
 #include "TempRegFixture.h"
+#include "TempRegWindowDriver.h"
 #include "TestSupport.h"
 
 #include "shell/MDIVekReg.h"
@@ -25,70 +25,6 @@ namespace t = vek::tempregtext;
 namespace vek {
 void registerTempReg();
 }
-
-namespace {
-
-const QString kWindow = QStringLiteral("frmTempRegApplicantDetails");
-
-struct Window : test::AppWindowDriver<frmTempRegApplicantDetails>
-{
-    explicit Window(frmTempRegApplicantDetails* existing = nullptr) : AppWindowDriver(kWindow, existing) {}
-    // A profile that passes every check: head office in Testland's South, contact region North
-    // of Testland, incorporated in Otherland.
-    void fillProfile()
-    {
-        f()->txtReprnName->setText(QStringLiteral("Ann O'Neil"));
-        f()->txtPhysicalAddr->setPlainText(QStringLiteral("Plot 4"));
-        f()->txthoAddrL1->setText(QStringLiteral("PO Box 7"));
-        f()->dcbCountryHO->setBoundValue(901);
-        f()->dcbRegionHO->setBoundValue(902);
-        f()->dcbRegionLO->setBoundValue(901);
-        f()->txtCertNo_BusnsReg->setText(QStringLiteral("INC-1"));
-        f()->dcbCntryInc->setBoundValue(902);
-    }
-    QString cell(DetailGridSection* s, int row, const char* field) const
-    {
-        return s->recordset()->valueAt(row, QLatin1String(field)).toString();
-    }
-    void add(DetailGridSection* s)
-    {
-        f()->gridMenu->activate(s->view());
-        f()->gridMenu->mnuAdd->trigger();
-    }
-    void del(DetailGridSection* s, int row)
-    {
-        f()->gridMenu->activate(s->view());
-        s->view()->setCurrentIndex(s->model()->index(row, 4));
-        f()->gridMenu->mnuDel->trigger();
-    }
-    // A new shareholder whose every cell passes.
-    void addShareholderRow(const QString& first, const QString& techDir = QStringLiteral("N"))
-    {
-        DetailGridSection* s = f()->shareholders;
-        add(s);
-        const int row = s->recordset()->recordCount();
-        type(s, row, "vFname", first);
-        type(s, row, "vSurName", QStringLiteral("Doe"));
-        pick(s, row, "vProf_Qualify_Name", 1);
-        pick(s, row, "CountryName", 1);
-        type(s, row, "nPerShares", QStringLiteral("40"));
-        type(s, row, "cTechDir", techDir);
-    }
-    // NEDSC, then: tabs, the two frames, the representative box open, the country of
-    // incorporation, the reference box open; then the bankers grid unlocked and with a new-row
-    // line.
-    QString state() const
-    {
-        const auto on = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
-        return commandButtons() + QLatin1Char(' ') + on(f()->SSTabEvalInspAppDetails->isEnabled()) +
-               on(f()->framHOAdd->isEnabled()) + on(f()->framLOAdd->isEnabled()) +
-               on(!f()->txtReprnName->isReadOnly()) + on(f()->dcbCntryInc->isEnabled()) +
-               on(!f()->txtRefNo->isReadOnly()) + QLatin1Char(' ') + on(!f()->bankers->model()->isLocked()) +
-               on(f()->bankers->model()->allowAddNew());
-    }
-};
-
-} // namespace
 
 class TestTempRegWindow : public QObject
 {

@@ -181,12 +181,14 @@ bool EditableDetailGrid::pressButton(int row, const QString& field, QWidget* own
     // A locked grid (a list opened while viewing) shows the list but takes nothing from it.
     if (!pick || isLocked())
         return false;
-    if (column->button == ButtonKind::Calendar || column->idField.isEmpty())
-        return writeValue(row, column->field, column->button == ButtonKind::Calendar ? pick->id : pick->text);
-    // The id first: a refused id (a region already entered) leaves no row behind on the new-row
-    // line, which the id's write turns into a row.
-    if (!writeValue(row, column->idField, pick->id) || !writeValue(row, column->field, pick->text))
+    if (column->button == ButtonKind::Calendar || column->idField.isEmpty()) {
+        if (!writeValue(row, column->field, column->button == ButtonKind::Calendar ? pick->id : pick->text))
+            return false;
+    } else if (!writeValue(row, column->idField, pick->id) || !writeValue(row, column->field, pick->text)) {
+        // The id first: a refused id (a region already entered) leaves no row behind on the
+        // new-row line, which the id's write turns into a row.
         return false;
+    }
     for (const auto& [cellField, value] : pick->cells)
         if (!writeValue(row, cellField, value))
             return false;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DetailSections.h"
+
+namespace vek {
+
+// Texts of the grids of a temporary registration's project and staff.
+namespace tempsectiontext {
+inline const QString kFinancierCell =
+    QStringLiteral("Financier Name cannot be blank in 'Contracted Project(Financier)'");
+inline const QString kConsultantCell =
+    QStringLiteral("Consultant Name cannot be blank in 'Contracted Project(Consultant)'");
+inline const QString kOtherRegNoCell =
+    QStringLiteral("Registration Number cannot be blank in 'Contracted Project(Other Contractor)'");
+inline const QString kFinancierRow = QStringLiteral("Financer Cannot be blank");
+inline const QString kConsultantRow = QStringLiteral("Consultant Cannot be blank");
+inline const QString kOtherNameRow = QStringLiteral("Other Contractor Name Cannot be blank");
+inline const QString kOtherRegNoRow = QStringLiteral("Other Contractor Registration Number Cannot be blank");
+inline const QString kContractorList = QStringLiteral("Select the Contractor");
+inline const QString kRegNoTitle = QStringLiteral("Reg. No.");
+inline const QString kNotAvailable = QStringLiteral("NA");
+inline const QString kStaffName = QStringLiteral("Staff Name cannot be empty in 'Staff Requirement'");
+inline const QString kStaffQualification =
+    QStringLiteral("Please select the Qualification in 'Staff Requirement'");
+inline const QString kStaffNationality =
+    QStringLiteral("Please select the Nationality in 'Staff Requirement'");
+inline const QString kStaffPosition =
+    QStringLiteral("Status/Position in the project cannot be blank in 'Staff Requirement'");
+inline const QString kStaffTotExp =
+    QStringLiteral("Total Work Experience should be greater than zero in 'Staff Requirement'");
+inline const QString kStaffYears =
+    QStringLiteral("Number of Years with the company should be greater than zero in 'Staff Requirement'");
+inline const QString kStaffPermanentBlank = QStringLiteral("Permanent cannot be empty");
+inline const QString kStaffYesNo = QStringLiteral("Enter only Y/N  in 'Staff Requirement'");
+} // namespace tempsectiontext
+
+// The kinds of party of a temporary registration's contracted project (nSourceTag).
+enum class PartyKind
+{
+    Financier = 1,
+    Consultant = 2,
+    OtherContractor = 3,
+};
+
+// The parties of one kind of the project of a temporary registration (regTempregOthPrjcont by the
+// application's key and the kind). A financier or consultant shows its name only and is stored with
+// "NA" as registration number; an other contractor's registration number comes only from the pick
+// list of active registered contractors, which writes its name with it. A stored row's kind and
+// (financier, consultant) number are never rewritten. The row check names what is missing.
+DetailGridSection* makeTempPartySection(Connection& connection, QWidget* parent, PartyKind kind,
+                                        const SectionPolicy& policy);
+
+// The staff required for a temporary registration (regTempregStaffreq by the application's key):
+// qualification (of the user's location) and nationality by the ids of their pick lists,
+// experience and years above 0 (read as numbers), Permanent Y or N in either case and stored as
+// typed, trimmed; a Null remark stored "NA". Rows are read with outer joins.
+DetailGridSection* makeTempStaffSection(Connection& connection, QWidget* parent, const SectionPolicy& policy);
+
+} // namespace vek
