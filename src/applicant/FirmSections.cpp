@@ -724,7 +724,7 @@ DetailGridSection* makeTempPartySection(Connection& connection, QWidget* parent,
                     {}, row->at(0).trimmed(), {{QStringLiteral("vSourceName"), row->at(1).trimmed()}}};
             });
     }
-    applyPolicy(s, policy);
+    s->applyPolicy(policy);
     return s;
 }
 
@@ -781,16 +781,11 @@ DetailGridSection* makeTempStaffSection(Connection& connection, QWidget* parent,
     storeAs(s, {QStringLiteral("vRemarks")}, [](const QVariant& v) {
         return v.isNull() ? QVariant(tt::kNotAvailable) : QVariant(v.toString().trimmed());
     });
-    if (policy.pickLists) {
-        s->model()->setPicker(QStringLiteral("CountryName"), countryPicker());
-        s->model()->setPicker(
-            QStringLiteral("vProf_Qualify_Name"),
-            listPicker(
-                QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
-                               "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name"),
-                st::kQualificationList, st::kNameTitle, 2500, [] { return QVariantList{gstrLocCode}; }));
-    }
-    applyPolicy(s, policy);
+    s->setCodeCell(QStringLiteral("CountryName"), codelists::countries(), policy, st::kCountryList,
+                   st::kNameTitle);
+    s->setCodeCell(QStringLiteral("vProf_Qualify_Name"), codelists::qualifications(), policy,
+                   st::kQualificationList, st::kNameTitle);
+    s->applyPolicy(policy);
     return s;
 }
 
