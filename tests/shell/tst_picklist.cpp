@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TimeBounds.h"
 
 #include "shell/ComMod.h"
 #include "shell/VEKDatEnv.h"
@@ -539,9 +540,9 @@ void TestPickList::hundredThousandRowsOpenAndFindAtOnce()
           kRows, test::currentEngine() == Engine::SQLite ? "SQLite" : "PostgreSQL", openMs, findAtOnceMs,
           backgroundMs, longestTurnMs, findLastMs, findAgainMs, findNoneMs);
     // Bounds for a debug build on a small machine, well above what was measured.
-    QVERIFY2(openMs < 400, qPrintable(QString::number(openMs)));
-    QVERIFY2(longestTurnMs < 250, qPrintable(QString::number(longestTurnMs)));
-    QVERIFY2(findLastMs < 300, qPrintable(QString::number(findLastMs)));
+    QVERIFY2(openMs < test::timeBoundMs(400), qPrintable(QString::number(openMs)));
+    QVERIFY2(longestTurnMs < test::timeBoundMs(250), qPrintable(QString::number(longestTurnMs)));
+    QVERIFY2(findLastMs < test::timeBoundMs(300), qPrintable(QString::number(findLastMs)));
 }
 
 void TestPickList::otherStatementsRunWhileTheListIsLoading()
