@@ -101,8 +101,7 @@ frmRegCriteriaWeights::frmRegCriteriaWeights(QWidget* parent) : QWidget(parent),
          {QStringLiteral("cmdDelete"), formtext::kDelRow, QStringLiteral("Click to Delete the Record")},
          {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to Save the record")},
          {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to Cancel the entry")},
-         {QStringLiteral("cmdPrint"), QStringLiteral("&Print      Report"),
-          QStringLiteral("Click to Print the Report")}},
+         {QStringLiteral("cmdPrint"), formtext::kPrintReport, QStringLiteral("Click to Print the Report")}},
         look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel, &cmdPrint});
     pctToolBtn = frame.commandPanel();
     buildCommandBar();

@@ -4,6 +4,7 @@
 #include "intake/ChecklistEntries.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
+#include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/ReportFormat.h"
@@ -117,14 +118,18 @@ BoardPaper::BoardPaper(Connection& connection, crptVekReg* own, crptVekReg* main
 bool BoardPaper::run(const BoardPaperKey& key, int destination, BoardPaperOutcome* outcome)
 {
     *outcome = BoardPaperOutcome();
+    // The previews open once every report has run and the writes are committed: a series that
+    // fails part way shows none of its reports.
+    HeldPreviews previews;
     Transaction tx(m_cn);
     if (!tx) {
         outcome->error = tx.error();
         return false;
     }
-    if (!runSeries(key, destination, outcome))
+    if (!runSeries(key, destination, outcome) || !tx.commit(&outcome->error))
         return false;
-    return tx.commit(&outcome->error);
+    previews.release();
+    return true;
 }
 
 bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaperOutcome* out)
@@ -190,10 +195,11 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
                     key.regProcId},
                    error))
         return false;
-    m_cn.scalar(
-        QStringLiteral("SELECT 1 FROM regAppStatuses WHERE npCtrId = ? AND nfkApplID = ? AND npRegProcId = ?"
-                       " AND npStatusCode = 20"),
-        {key.ctrId, app.applTypeId, key.regProcId}, error, &found);
+    // A status 20 row under the application's key (whatever type it names) or under its
+    // contractor, type and serial counts as written; the database keeps one per key.
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ? AND"
+                               " npStatusCode = 20 AND (cpLocCode = ? OR nfkApplID = ?)"),
+                {key.ctrId, key.regProcId, key.locCode, app.applTypeId}, error, &found);
     if (error->isError())
         return false;
     if (!found) {
@@ -236,6 +242,9 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
                         error))
             return false;
     }
+    for (const char* t : {"tmpInspPts", "tmpCalAvail", "tmpCalAvail2", "tmpCalAvail1"})
+        if (!analyseWorkTable(m_cn, QLatin1String(t), error))
+            return false;
 
     // The series.
     QString weakness = result.weakness;
@@ -337,7 +346,9 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
         m_cn.scalar(QStringLiteral("SELECT SUM(nNoOfShares) FROM regTFURegShareHolders WHERE"
                                    " npCtrId = ? AND vfkRefNo = ?"),
                     {key.ctrId, app.refNo}, error);
-    if (error->isError() || !writeStaffDetails(m_cn, key.ctrId, app.refNo, error))
+    if (error->isError() || !writeStaffDetails(m_cn, key.ctrId, app.refNo, error) ||
+        !analyseWorkTable(m_cn, QStringLiteral("tmpBrdSubDet"), error) ||
+        !analyseWorkTable(m_cn, QStringLiteral("tmpStaffDetPRN"), error))
         return false;
     return runOne(m_main, t.submission,
                   QStringLiteral("{regProcessing.npCtrId}=%1 and {regProcessing.vCtrRefNo} =%2")

@@ -78,7 +78,8 @@ struct BoardPaperOutcome
 // fills the connection's work tables and prints the series: report 1 on `own`, reports 2 to 4 on
 // `main`, their pages numbered on across the series. Without controls the reports are laid out
 // only (their pages counted), as a run on a thread of its own needs. Any failure (evaluation, write or
-// report) rolls everything back: nothing is written and `error` says why.
+// report) rolls everything back: nothing is written, no preview opens and `error` says why. The
+// previews open together once the run is committed.
 class BoardPaper
 {
 public:

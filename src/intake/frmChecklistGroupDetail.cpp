@@ -66,7 +66,7 @@ frmChecklistGroupDetail::frmChecklistGroupDetail(QWidget* parent) : QDialog(pare
          {QStringLiteral("cmdDelete"), formtext::kDelete, QStringLiteral("Click to Delete the Record")},
          {QStringLiteral("cmdSave"), formtext::kSave, QStringLiteral("Click to Save the Record")},
          {QStringLiteral("cmdCancel"), formtext::kCancel, QStringLiteral("Click to Cancel the entry")},
-         {QStringLiteral("cmdPrint"), QStringLiteral("&Print      Report"),
+         {QStringLiteral("cmdPrint"), formtext::kPrintReport,
           QStringLiteral("Click to print the Checklist")}},
         look, {&cmdNew, &cmdEdit, &cmdDelete, &cmdSave, &cmdCancel, &cmdPrint});
     frame.setFixedSizeTwips(9525, 5010);

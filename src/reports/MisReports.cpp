@@ -3,6 +3,7 @@
 #include "ReportCommon.h"
 #include "ReportDialogs.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SchemaInfo.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/MsgBox.h"
@@ -423,7 +424,8 @@ bool RefillBrdSubDet(Connection& connection, const QString& refNo, DbError* erro
         !connection.exec(QStringLiteral("INSERT INTO tmpBrdSubDet (npCtrID, vfkRefNo) VALUES (COALESCE("
                                         "(SELECT npCtrId FROM regProcessing WHERE vCtrRefNo = ? "
                                         "ORDER BY npCtrId LIMIT 1), 0), ?)"),
-                         {ref, ref}, error))
+                         {ref, ref}, error) ||
+        !analyseWorkTable(connection, QStringLiteral("tmpBrdSubDet"), error))
         return false;
     return tx.commit(error);
 }

@@ -1,6 +1,7 @@
 #include "ReportCommon.h"
 
 #include "platform/db/Transaction.h"
+#include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ QDateEdit* yearPicker(const char* name, const QDate& stored, QWidget* parent)
 
 QPushButton* printButton(const char* name, QWidget* parent)
 {
-    auto* b = new QPushButton(QStringLiteral("&Print      Report"), parent);
+    auto* b = new QPushButton(formtext::kPrintReport, parent);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(QStringLiteral("Click to generate the Letter"));
     return b;

@@ -39,7 +39,7 @@ bool runInOneTransaction(Connection& connection, const QList<Statement>& stateme
 // window's layout).
 QDateEdit* yearPicker(const char* name, const QDate& stored, QWidget* parent);
 
-// The "&Print      Report" button of the query windows, named `name`.
+// The "&Print Report" button of the query windows, named `name`.
 QPushButton* printButton(const char* name, QWidget* parent);
 
 // What matchListText answers for a typed text that no item holds.

@@ -73,7 +73,7 @@ private slots:
         QTest::newRow("the latest date holds other codes only")
             << QList<Entry>{{25, 1}, {15, 3}} << "0000" << 15;
         QTest::newRow("two rows of the wanted code: listed once")
-            << QList<Entry>{{20, 1}, {20, 2}} << "1000" << 20;
+            << QList<Entry>{{20, 1}, {25, 2}, {25, 3}} << "0010" << 25;
         QTest::newRow("stale") << QList<Entry>{{20, 1}, {45, 2}} << "0000" << 45;
         QTest::newRow("no status at all") << QList<Entry>{} << "0000" << -1;
         QTest::newRow("a row of another application type is no candidate")

@@ -3,6 +3,7 @@
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
 #include "platform/db/SchemaInfo.h"
+#include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "shell/VEKDatEnv.h"
 
@@ -358,7 +359,9 @@ private slots:
     void violationsAreClassified();
     void textComparesWithoutCase();
     void workTablesBelongToTheirConnection();
-    void oneStaleAndOneChecklistRowPerApplication();
+    void oneStaleChecklistAndEvaluationRowPerApplication();
+    void evaluatedTwiceBeforeTheUpgrade_data();
+    void evaluatedTwiceBeforeTheUpgrade();
 };
 
 void TestSchema::everyTableAndViewHasItsColumns()
@@ -704,19 +707,99 @@ void TestSchema::workTablesBelongToTheirConnection()
     QCOMPARE(e.kind, DbErrorKind::None);
 }
 
-void TestSchema::oneStaleAndOneChecklistRowPerApplication()
+void TestSchema::oneStaleChecklistAndEvaluationRowPerApplication()
 {
     const QString insert = QStringLiteral(
         "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, nfkApplID, npStatusCode, vDocRefNo) "
-        "VALUES ('L', 3, 1, 11, ?, 'NA')");
+        "VALUES ('L', 3, ?, ?, ?, 'NA')");
     DbError e;
-    for (int status : {11, 15, 45})
-        QVERIFY2(cnVEK().exec(insert, {status}, &e), qPrintable(e.message()));
-    QCOMPARE(int(failureOf(insert, {45})), int(DbErrorKind::DuplicateKey));
-    QCOMPARE(int(failureOf(insert, {15})), int(DbErrorKind::DuplicateKey));
-    // Other statuses may repeat: a history, each row with its own key.
-    QCOMPARE(int(failureOf(insert, {11})), int(DbErrorKind::None));
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(DISTINCT npAppStatusSno) FROM regAppStatuses")).toInt(), 4);
+    for (int status : {11, 15, 20, 45})
+        QVERIFY2(cnVEK().exec(insert, {1, 11, status}, &e), qPrintable(e.message()));
+    QCOMPARE(int(failureOf(insert, {1, 11, 45})), int(DbErrorKind::DuplicateKey));
+    QCOMPARE(int(failureOf(insert, {1, 11, 15})), int(DbErrorKind::DuplicateKey));
+    QCOMPARE(int(failureOf(insert, {1, 11, 20})), int(DbErrorKind::DuplicateKey));
+    QCOMPARE(int(failureOf(insert, {1, 12, 20})), int(DbErrorKind::DuplicateKey)); // whatever type it names
+    // Other statuses may repeat: a history, each row with its own key. Another application of the
+    // contractor has its own once-only rows.
+    QCOMPARE(int(failureOf(insert, {1, 11, 11})), int(DbErrorKind::None));
+    QCOMPARE(int(failureOf(insert, {2, 11, 20})), int(DbErrorKind::None));
+    QCOMPARE(one(QStringLiteral("SELECT COUNT(DISTINCT npAppStatusSno) FROM regAppStatuses")).toInt(), 6);
+}
+
+void TestSchema::evaluatedTwiceBeforeTheUpgrade_data()
+{
+    // Status 20 rows of application L/3/1 stored before the database kept one per application:
+    // "date type user" each. Rows of other applications, other codes and without a location are
+    // stored beside them in every case.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("upgrades");
+    QTest::newRow("one row") << QStringList{"1 11 ann"} << true;
+    QTest::newRow("the same row three times: one stays")
+        << QStringList{"1 11 ann", "1 11 ann", "1 11 ann"} << true;
+    QTest::newRow("another date: refused") << QStringList{"1 11 ann", "2 11 ann"} << false;
+    QTest::newRow("another type: refused") << QStringList{"1 11 ann", "1 12 ann"} << false;
+    QTest::newRow("another user: refused") << QStringList{"1 11 ann", "1 11 bob", "1 11 ann"} << false;
+}
+
+void TestSchema::evaluatedTwiceBeforeTheUpgrade()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(bool, upgrades);
+    OldDatabase old(250);
+    QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
+    Connection& cn = *old.cn;
+    DbError e;
+    const QString insert = QStringLiteral(
+        "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, nfkApplID, npStatusCode, dStatus_date, "
+        "vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, ?, ?, 'NA', 0, "
+        "'NA', "
+        "?, '2026-03-09 10:00:00')");
+    auto add = [&](const QVariant& loc, int ctr, int proc, int type, int code, int day, const QString& user) {
+        return cn.exec(insert, {loc, ctr, proc, type, code, sqlDate(QDate(2026, 3, day)), user}, &e);
+    };
+    for (const QString& row : std::as_const(rows)) {
+        const QStringList f = row.split(u' ');
+        QVERIFY2(add(QStringLiteral("L"), 3, 1, f[1].toInt(), 20, f[0].toInt(), f[2]),
+                 qPrintable(e.message()));
+    }
+    QVERIFY2(add(QStringLiteral("L"), 3, 1, 11, 11, 1, QStringLiteral("ann")), qPrintable(e.message()));
+    QVERIFY2(add(QStringLiteral("L"), 3, 1, 11, 11, 1, QStringLiteral("ann")), qPrintable(e.message()));
+    QVERIFY2(add(QStringLiteral("L"), 3, 2, 11, 20, 1, QStringLiteral("ann")), qPrintable(e.message()));
+    QVERIFY2(add(QStringLiteral("M"), 3, 1, 11, 20, 1, QStringLiteral("ann")), qPrintable(e.message()));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(add(QVariant(QMetaType(QMetaType::QString)), 3, 1, 11, 20, 1, QStringLiteral("ann")),
+                 qPrintable(e.message()));
+    auto count = [&](const QString& where) {
+        return cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE ") + where, {}, &e)
+            .toInt();
+    };
+    const int stored = count(QStringLiteral("1 = 1"));
+    const int firstKey =
+        cn.scalar(QStringLiteral("SELECT MIN(npAppStatusSno) FROM regAppStatuses"), {}, &e).toInt();
+
+    const bool migrated = old.all.migrate(cn, &e);
+    QCOMPARE(migrated, upgrades);
+    if (!upgrades) {
+        // Refused with a message that names the migration and the rows; nothing is changed.
+        QVERIFY2(e.message().contains(QLatin1String("0250_")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QLatin1String("Status 20 rows of one application")),
+                 qPrintable(e.message()));
+        QVERIFY(Migrator::currentVersion(cn) < 250);
+        QCOMPARE(count(QStringLiteral("1 = 1")), stored);
+        return;
+    }
+    // One row of the application stays, the first stored; everything else is as it was.
+    QCOMPARE(count(QStringLiteral("cpLocCode = 'L' AND npRegProcId = 1 AND npStatusCode = 20")), 1);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT npAppStatusSno FROM regAppStatuses WHERE cpLocCode = 'L' AND "
+                                      "npRegProcId = 1 AND npStatusCode = 20"),
+                       {}, &e)
+                 .toInt(),
+             firstKey);
+    QCOMPARE(count(QStringLiteral("1 = 1")), stored - int(rows.size()) + 1);
+    QCOMPARE(count(QStringLiteral("npStatusCode = 11")), 2);
+    QCOMPARE(count(QStringLiteral("cpLocCode IS NULL")), 2);
+    QVERIFY(!add(QStringLiteral("L"), 3, 1, 11, 20, 5, QStringLiteral("ann")));
+    QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
 }
 
 VEK_TEST_MAIN(TestSchema)

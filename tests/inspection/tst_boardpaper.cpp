@@ -4,6 +4,7 @@
 #include "inspection/BoardPaperSeries.h"
 #include "inspection/StaffDetailText.h"
 #include "platform/db/Dialect.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -110,20 +111,23 @@ struct Series
     {
         own.setObjectName(QStringLiteral("own"));
         BoardPaper paper(cnVEK(), &own, &main);
-        // Each report's document is saved when its preview opens.
+        // Each report's document is saved when its preview opens: report 1 as the own control
+        // laid it out (the only report it ran), the others as their previews show them.
         crptVekReg::setPreviewHost([this, pdfFolder](QWidget* preview, bool maximised) {
             previews.append(preview);
             maximisedAll = maximisedAll && maximised;
             if (pdfFolder.isEmpty())
                 return;
-            const crptVekReg& control = previews.size() == 1 ? own : main;
+            const report::ReportDocument& document =
+                previews.size() == 1 ? own.lastDocument()
+                                     : static_cast<report::ReportPreview*>(preview)->document();
             const QString name = QStringLiteral("%1-%2").arg(
                 QString::fromLatin1(QTest::currentTestFunction()),
                 QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
             QString why;
             const QString path =
                 reportPdfPath(pdfFolder, QStringLiteral("%1-%2").arg(previews.size()).arg(name));
-            if (control.lastDocument().writePdf(path, &why))
+            if (document.writePdf(path, &why))
                 pdfs.append(path);
         });
         return paper.run(keyOf(app), crptVekReg::Window, &outcome);
@@ -457,6 +461,13 @@ private slots:
         QCOMPARE(
             toDate(sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npStatusCode = 20"))),
             QDate(2026, 2, 10));
+        // PostgreSQL plans the reports' joins knowing how many rows the work tables hold.
+        if (currentEngine() == Engine::PostgreSQL)
+            for (const char* table : {"tmpInspPts", "tmpCalAvail1", "tmpBrdSubDet", "tmpStaffDetPRN"})
+                QVERIFY2(number(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = ?::regclass"),
+                                {QString::fromLatin1(table).toLower()}) ==
+                             number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))),
+                         table);
         QCOMPARE(
             sql(QStringLiteral("SELECT vfkUserId FROM regAppStatuses WHERE npStatusCode = 20")).toString(),
             QStringLiteral("tester"));
@@ -513,10 +524,18 @@ private slots:
         QCOMPARE(s.previews.size(), 4);
     }
 
+    void aFailureWritesNothing_data()
+    {
+        // Refused at the status row (before any report) or at the page count after report 1.
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("status row") << "regAppStatuses";
+        QTest::newRow("page count after report 1") << "tmpRepPageNum";
+    }
     void aFailureWritesNothing()
     {
+        QFETCH(QString, refused);
         const EvaluationInput app = applicationOfClassThree();
-        refuseRows(QStringLiteral("regAppStatuses"), QStringLiteral("npStatusCode"), 20);
+        refuseInserts(refused);
         Series s;
         QVERIFY(!s.run(app));
         QVERIFY(s.outcome.error.isError());
@@ -524,6 +543,24 @@ private slots:
         QCOMPARE(statusRows(app), 0);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts")), 0);
         QVERIFY(s.previews.isEmpty());
+    }
+
+    // A status 20 row the application has already, under its key with another type, stays the
+    // only one: a run neither adds a second nor fails on the database's one-row rule.
+    void anEarlierStatusRowOfTheApplicationStaysTheOnlyOne()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        sql(QStringLiteral(
+                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
+                " dStatus_date) VALUES (?, ?, 12, ?, 20, ?)"),
+            {app.locCode, app.ctrId, app.regProcId, sqlDate(QDate(2026, 1, 5))});
+        Series s;
+        QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
+        QCOMPARE(statusRows(app), 1);
+        QCOMPARE(
+            toDate(sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npStatusCode = 20"))),
+            QDate(2026, 1, 5));
+        QCOMPARE(s.previews.size(), 4);
     }
 
     void runsAtOnceWriteOneStatusRowAndKeepTheirOwnRows()

@@ -14,6 +14,7 @@
 #include "inspection/BoardPaperSeries.h"
 #include "inspection/frmInspectionDetails.h"
 #include "intake/frmCheckListAfterInsp.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
@@ -729,8 +730,11 @@ void TestInspectionWindow::aFailedBoardPaperSaysSoAndWritesNothing()
     test::refuseInserts(refused);
     boxes.clear();
     w.click("cmdGenerate");
+    // No preview of the series opens, not even report 1's when the run fails after it.
+    const qsizetype shown = previews.size();
     test::closePreviews(previews);
     crptVekReg::setPreviewHost({});
+    QCOMPARE(shown, 0);
     QCOMPARE(boxes.texts(), QStringList{xtext::boardpaper::kError});
     QCOMPARE(boxes.last().icon, int(vb::Critical));
     QCOMPARE(boxes.last().title, xtext::boardpaper::kTitle);
@@ -850,19 +854,21 @@ void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
     QVERIFY(f);
     Window w(f);
 
-    // Each preview's document kept as a PDF: report 1 from the window's own control, the others
-    // from the main window's.
+    // Each preview's document kept as a PDF: report 1 as the window's own control laid it out (the
+    // only report it runs), the others as their previews show them.
     QList<QPointer<QWidget>> previews;
     QStringList pdfs;
     bool maximised = true;
     crptVekReg::setPreviewHost([&](QWidget* preview, bool max) {
         previews.append(preview);
         maximised = maximised && max;
-        const crptVekReg& control = previews.size() == 1 ? *f->crptVekRegControl : mainReportControl();
+        const report::ReportDocument& document =
+            previews.size() == 1 ? f->crptVekRegControl->lastDocument()
+                                 : static_cast<report::ReportPreview*>(preview)->document();
         const QString path =
             test::reportPdfPath(QDir::tempPath(), QStringLiteral("boardpaper-road-%1").arg(previews.size()));
         QString why;
-        if (control.lastDocument().writePdf(path, &why))
+        if (document.writePdf(path, &why))
             pdfs.append(path);
     });
     struct Restore

@@ -67,6 +67,7 @@ private slots:
     void editIsRefusedByAnyLaterChecklistOfTheLocation();
     void theWindowOpensOnTheLatestVersionAndTogglesOnlyInEditing();
     void printNeedsAVersionAndPrintsItsMarks();
+    void everyCaptionFitsItsButton();
 };
 
 void TestChecklistDefinitions::toggle_data()
@@ -331,6 +332,15 @@ void TestChecklistDefinitions::printNeedsAVersionAndPrintsItsMarks()
     QVERIFY(!text.contains(QStringLiteral("Bank reference"))); // the other version
     QVERIFY(text.contains(QStringLiteral("Items: 2 Marks: 2")));
     test::closePreviews(previews);
+}
+
+void TestChecklistDefinitions::everyCaptionFitsItsButton()
+{
+    frmChecklistGroupDetail w;
+    w.show();
+    QCoreApplication::processEvents();
+    const QStringList cut = test::cutCaptions(&w);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 }
 
 VEK_TEST_MAIN(TestChecklistDefinitions)

@@ -17,3 +17,5 @@ vek_add_test(tst_queryreports LABEL reports SOURCES reports/tst_queryreports.cpp
 add_dependencies(tst_queryreports vek_runtime_files)
 vek_add_test(tst_queryroad LABEL reports SOURCES reports/tst_queryroad.cpp DEPENDS vek_reports)
 add_dependencies(tst_queryroad vek_runtime_files)
+vek_add_test(tst_templatelayout LABEL reports SOURCES reports/tst_templatelayout.cpp DEPENDS vek_report)
+add_dependencies(tst_templatelayout vek_runtime_files)

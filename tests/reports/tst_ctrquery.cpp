@@ -1,6 +1,7 @@
 #include "QueryFixture.h"
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "reports/ContractorQuery.h"
 #include "reports/ReportCommon.h"
@@ -54,6 +55,7 @@ private slots:
     void criteriaPrintNarrowsTheList_data();
     void criteriaPrintNarrowsTheList();
     void anUnknownTextIsRefusedAndNothingPrints();
+    void everyCaptionFitsItsButton();
 
 private:
     QString lastText() const
@@ -356,6 +358,19 @@ void TestCtrQuery::anUnknownTextIsRefusedAndNothingPrints()
     QVERIFY(w.cmbRegion->hasFocus());
     // The text stays for the user to mend.
     QCOMPARE(w.cmbRegion->currentText(), QStringLiteral("Atlantis"));
+}
+
+void TestCtrQuery::everyCaptionFitsItsButton()
+{
+    frmReport w;
+    w.show();
+    QStringList cut;
+    for (int tab = 0; tab < w.ssTabRegCont->count(); ++tab) {
+        w.ssTabRegCont->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        cut << test::cutCaptions(&w);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 }
 
 VEK_TEST_MAIN(TestCtrQuery)

@@ -513,6 +513,14 @@ void TestMisReports::contractorDetailsRefillTheWorkTableInOneStep()
     QCOMPARE(q.value(0).toLongLong(), 400);
     QCOMPARE(q.value(1).toString(), QStringLiteral("reg/400"));
     QVERIFY(!q.next());
+    // PostgreSQL plans the report's joins knowing the table holds one row (never analysed, it
+    // assumes a thousand and reads every application).
+    if (test::currentEngine() == Engine::PostgreSQL)
+        QCOMPARE(
+            cnVEK()
+                .scalar(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = 'tmpbrdsubdet'::regclass"))
+                .toDouble(),
+            1.0);
     // An unknown reference gives the contractor 0; a quote in it is only a character.
     QVERIFY2(RefillBrdSubDet(cnVEK(), QStringLiteral("X'1"), &e), qPrintable(e.message()));
     QCOMPARE(

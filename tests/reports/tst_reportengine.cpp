@@ -152,6 +152,7 @@ private slots:
     void formulaTexts();
     void oneRunsFormulasNeverReachTheNext();
     void twoControlsAreIndependent();
+    void heldPreviewsOpenOnlyWhenReleased();
     void errorsComeBackToTheCaller_data();
     void errorsComeBackToTheCaller();
     void templatesAreFoundWithoutRegardToCase();
@@ -641,6 +642,61 @@ void TestReportEngine::twoControlsAreIndependent()
     QCOMPARE(own.lastDocument().rowsRead(), 1);
     QCOMPARE(main.lastDocument().pageTexts(0).constFirst(), QStringLiteral("Main"));
     QCOMPARE(main.lastDocument().rowsRead(), 3);
+}
+
+void TestReportEngine::heldPreviewsOpenOnlyWhenReleased()
+{
+    insertItems(3);
+    crptVekReg& rpt = mainReportControl();
+    auto run = [&rpt](const QString& title, int windowState) {
+        rpt.ReportFile = QStringLiteral("FixtureList");
+        rpt.ReportFormula(1) = QStringLiteral("Title='%1'").arg(title);
+        rpt.ReportWindowState = windowState;
+        return rpt.RunReport();
+    };
+    QList<std::pair<QString, bool>> shown; // title, maximised
+    crptVekReg::setPreviewHost([&](QWidget* preview, bool maximised) {
+        m_previews.append(preview);
+        shown.append({static_cast<ReportPreview*>(preview)->document().pageTexts(0).constFirst(), maximised});
+    });
+    const auto restore = qScopeGuard([this] { test::catchPreviews(m_previews); });
+
+    // Released: every preview opens then, in the order the reports ran, as each asked.
+    {
+        HeldPreviews held;
+        QVERIFY(run(QStringLiteral("First"), 2));
+        QVERIFY(run(QStringLiteral("Second"), 0));
+        QCOMPARE(held.count(), 2);
+        QVERIFY(shown.isEmpty());
+        held.release();
+        QCOMPARE(held.count(), 0);
+    }
+    QCOMPARE(shown, (QList<std::pair<QString, bool>>{{"First", true}, {"Second", false}}));
+
+    // Not released: none opens, and the held previews are deleted.
+    shown.clear();
+    auto previewsAlive = [] {
+        const QWidgetList widgets = QApplication::allWidgets();
+        return std::count_if(widgets.cbegin(), widgets.cend(),
+                             [](QWidget* w) { return qobject_cast<ReportPreview*>(w) != nullptr; });
+    };
+    const auto alive = previewsAlive();
+    {
+        HeldPreviews held;
+        {
+            HeldPreviews inner; // what the inner one releases, the outer one holds
+            QVERIFY(run(QStringLiteral("Dropped"), 0));
+            inner.release();
+        }
+        QCOMPARE(held.count(), 1);
+        QCOMPARE(previewsAlive(), alive + 1);
+    }
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(previewsAlive(), alive);
+
+    // Once the holder is gone, a preview opens at once again.
+    QVERIFY(run(QStringLiteral("Later"), 0));
+    QCOMPARE(shown, (QList<std::pair<QString, bool>>{{"Later", false}}));
 }
 
 void TestReportEngine::errorsComeBackToTheCaller_data()

@@ -230,7 +230,7 @@ void TestStaleSweep::theSweepKeepsSQLiteStatisticsCurrent()
     QVERIFY(
         cnVEK().exec(QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, "
                                     "npRegProcId, npStatusCode, dStatus_date, vDocRefNo) "
-                                    "SELECT cpLocCode, npCtrId, nfkApplID, npRegProcId, 20, dStatus_date, "
+                                    "SELECT cpLocCode, npCtrId, nfkApplID, npRegProcId, 25, dStatus_date, "
                                     "'COPY' FROM regAppStatuses WHERE npStatusCode <> 45")));
     QCOMPARE(MarkStaleApplications(kToday), 0);
     QCOMPARE(analysedRows(), rows);
@@ -241,7 +241,7 @@ void TestStaleSweep::theSweepKeepsSQLiteStatisticsCurrent()
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
                          "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
                          "npStatusCode, dStatus_date, vDocRefNo) SELECT s.cpLocCode, s.npCtrId, s.nfkApplID, "
-                         "s.npRegProcId, 20, s.dStatus_date, 'BULK' FROM regAppStatuses s, n"),
+                         "s.npRegProcId, 25, s.dStatus_date, 'BULK' FROM regAppStatuses s, n"),
                      {}, &e),
         qPrintable(e.message()));
     QCOMPARE(MarkStaleApplications(kToday), 0);

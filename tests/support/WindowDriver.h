@@ -8,7 +8,10 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -94,5 +97,30 @@ public:
 private:
     QWidget* m_window;
 };
+
+// The push buttons shown with `window` whose caption does not fit inside the button's frame with
+// the style's label margin on both sides, as "name: caption (needs n px, has m px)".
+inline QStringList cutCaptions(QWidget* window)
+{
+    QStringList cut;
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(window) || b->text().isEmpty())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const int has = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).width();
+        QString shown = b->text();
+        shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        const int needs = b->fontMetrics().horizontalAdvance(shown) +
+                          2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, b);
+        if (needs > has)
+            cut << QStringLiteral("%1: %2 (needs %3 px, has %4 px)")
+                       .arg(b->objectName(), b->text())
+                       .arg(needs)
+                       .arg(has);
+    }
+    return cut;
+}
 
 } // namespace vek::test

@@ -114,4 +114,14 @@ QStringList tableNames(Connection& cn, DbError* error)
     return out;
 }
 
+bool analyseWorkTable(Connection& cn, const QString& table, DbError* error)
+{
+    if (cn.engine() != Engine::PostgreSQL)
+        return true;
+    if (!isPlainIdentifier(table))
+        return setError(error,
+                        DbError::make(DbErrorKind::Invalid, QStringLiteral("Not a table name: ") + table));
+    return cn.exec(QStringLiteral("ANALYZE ") + table, {}, error);
+}
+
 } // namespace vek

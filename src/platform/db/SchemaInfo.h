@@ -37,4 +37,10 @@ int textWidth(Connection& connection, const QString& table, const QString& colum
 // Every table and view of the database, names in lower case.
 QStringList tableNames(Connection& connection, DbError* error = nullptr);
 
+// Brings the planner's statistics of a connection's work table (a plain name) up to date once it
+// is filled. PostgreSQL never analyses temporary tables by itself and plans for a thousand rows:
+// a report joining its one row to a large table then reads the whole large table. SQLite needs
+// nothing.
+bool analyseWorkTable(Connection& connection, const QString& table, DbError* error = nullptr);
+
 } // namespace vek

@@ -39,8 +39,15 @@ QMdiArea* mainWorkspace()
     return found;
 }
 
+// The holder of this thread's previews, innermost first.
+thread_local HeldPreviews* t_held = nullptr;
+
 void showPreview(QWidget* preview, bool maximised)
 {
+    if (t_held) {
+        t_held->hold(preview, maximised);
+        return;
+    }
     if (previewHost()) {
         previewHost()(preview, maximised);
         return;
@@ -75,6 +82,34 @@ void showPreview(QWidget* preview, bool maximised)
 }
 
 } // namespace
+
+HeldPreviews::HeldPreviews() : m_outer(t_held)
+{
+    t_held = this;
+}
+
+HeldPreviews::~HeldPreviews()
+{
+    if (t_held == this)
+        t_held = m_outer;
+    for (const auto& [preview, maximised] : std::as_const(m_previews))
+        delete preview.data();
+}
+
+void HeldPreviews::hold(QWidget* preview, bool maximised)
+{
+    m_previews.append({preview, maximised});
+}
+
+void HeldPreviews::release()
+{
+    if (t_held == this)
+        t_held = m_outer;
+    const auto previews = std::exchange(m_previews, {});
+    for (const auto& [preview, maximised] : previews)
+        if (preview)
+            showPreview(preview, maximised);
+}
 
 crptVekReg::crptVekReg(Connection& connection, QObject* parent) : QObject(parent), m_connection(connection) {}
 

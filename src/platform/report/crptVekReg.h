@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -90,6 +91,27 @@ private:
     int m_pageCount = 0;
     DbError m_lastError;
     report::ReportDocument m_document;
+};
+
+// Holds back the previews that report runs of this thread open while it lives: release() shows
+// them in the order their reports ran; the previews it still holds when it goes are deleted
+// unseen. A series of reports that must show all or nothing runs under one. Holders nest: the
+// innermost holds, and what it releases goes to the one outside it.
+class HeldPreviews
+{
+public:
+    HeldPreviews();
+    ~HeldPreviews();
+    HeldPreviews(const HeldPreviews&) = delete;
+    HeldPreviews& operator=(const HeldPreviews&) = delete;
+
+    void release();
+    void hold(QWidget* preview, bool maximised);
+    int count() const { return int(m_previews.size()); }
+
+private:
+    HeldPreviews* m_outer;
+    QList<QPair<QPointer<QWidget>, bool>> m_previews;
 };
 
 } // namespace vek

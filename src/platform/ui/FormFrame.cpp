@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,6 +23,27 @@ QFont formFont(double points)
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(points);
     return f;
+}
+
+int captionWidth(const QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const int probe = 1000;
+    option.rect = QRect(0, 0, probe, button->height());
+    const int frame =
+        probe - button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    // "&x" shows x, "&&" shows &.
+    const QString text = button->text();
+    QString caption;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        caption += text.at(i);
+    }
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    return button->fontMetrics().horizontalAdvance(caption) + 2 * margin + frame;
 }
 
 QIcon searchIcon()
@@ -158,7 +181,10 @@ QPushButton* FormFrame::addCommand(const Command& command)
     b->setObjectName(command.name);
     b->setToolTip(command.toolTip);
     b->setAutoDefault(false);
-    if (m_look.minButton.width() > 0)
+    // A button of its own width is as wide as its caption needs, at least the bar's smallest.
+    if (!m_look.fillWidth)
+        b->setMinimumWidth(std::max(m_look.minButton.width(), captionWidth(b)));
+    else if (m_look.minButton.width() > 0)
         b->setMinimumWidth(m_look.minButton.width());
     if (m_look.minButton.height() > 0)
         b->setMinimumHeight(m_look.minButton.height());

@@ -25,6 +25,10 @@ class WindowPlacer;
 // The font of the program's windows (Arial 8.25 unless another size is asked for).
 QFont formFont(double points = 8.25);
 
+// The width a push button needs for its caption (access-key marks not counted) with the style's
+// label margin on both sides inside its frame.
+int captionWidth(const QPushButton* button);
+
 // The texts of the established command buttons; a window passes its own tool tips.
 namespace formtext {
 inline const QString kNew = QStringLiteral("&New");
@@ -34,6 +38,7 @@ inline const QString kDelete = QStringLiteral("&Delete");
 inline const QString kDelRow = QStringLiteral("&Del Row");
 inline const QString kSave = QStringLiteral("&Save");
 inline const QString kCancel = QStringLiteral("&Cancel");
+inline const QString kPrintReport = QStringLiteral("&Print Report");
 } // namespace formtext
 
 // One button of a command bar: object name, caption (with its access key) and tool tip.
