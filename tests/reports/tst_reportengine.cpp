@@ -126,6 +126,50 @@ static const char* kSeries = R"({
   "pageFooter": {"height": 10, "elements": [{"text": "Page {PageNumber}", "at": [0, 0, 50, 5]}]}
 })";
 
+// Groups kept together with their first row, names and footers that wrap, running totals and
+// page N of M: what decides where a page ends, near the ends of many pages.
+static const char* kKeep = R"({
+  "fields": {
+    "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
+    "rptItems.vName": "vName",
+    "rptItems.vGroup": "vGroup",
+    "rptItems.nAmount": {"sql": "nAmount", "type": "number"}
+  },
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "totals": [
+    {"name": "groupRows", "function": "count", "reset": "group1"},
+    {"name": "allRows", "function": "count"},
+    {"name": "allSum", "function": "sum", "field": "rptItems.nAmount"}
+  ],
+  "groups": [{"field": "rptItems.vGroup", "repeatHeader": true,
+    "header": {"height": 9, "elements": [{"text": "Group {rptItems.vGroup}", "at": [0, 2, 100, 6]}]},
+    "footer": {"height": 6, "elements": [
+      {"text": "{#groupRows} rows, {#allRows} so far, {#allSum} in all", "at": [0, 0, 32, 6], "wrap": true}]}}],
+  "detail": {"height": 5, "elements": [
+    {"text": "{rptItems.npItemId}", "at": [0, 0, 15, 5]},
+    {"text": "{rptItems.vName}", "at": [15, 0, 45, 5], "wrap": true},
+    {"text": "{#allSum}", "at": [100, 0, 40, 5], "align": "right"}]},
+  "pageFooter": {"height": 10, "elements": [
+    {"text": "Page {PageNumber} of {TotalPageCount}", "at": [0, 4, 180, 5], "align": "right"}]},
+  "reportFooter": {"height": 12, "elements": [{"text": "All {#allRows} Sum {#allSum}", "at": [0, 4, 120, 6]}]}
+})";
+
+// Every kind of value a row carries, NULLs among them, printed side by side.
+static const char* kTypes = R"({
+  "fields": {
+    "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
+    "rptItems.vName": "vName",
+    "rptItems.nAmount": {"sql": "nAmount", "type": "number"},
+    "rptItems.dWhen": {"sql": "dWhen", "type": "datetime"},
+    "rptItems.dDay": {"sql": "dWhen", "type": "date"},
+    "rptItems.bOdd": {"sql": "npItemId % 2", "type": "bool"}
+  },
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "detail": {"height": 5, "elements": [{"text":
+    "{rptItems.npItemId}|{rptItems.vName}|{rptItems.nAmount|#,##0.00}|{rptItems.dWhen|dd/MM/yyyy HH:mm:ss}|{rptItems.dDay|dd MMM yyyy}|{rptItems.bOdd}",
+    "at": [0, 0, 180, 5]}]}
+})";
+
 class TestReportEngine : public QObject
 {
     Q_OBJECT
@@ -168,6 +212,10 @@ private slots:
     void pdfPagesLookTheSame();
     void writingPdfPagesReusesTheSameMemory();
     void measuringThreadsLeaveEveryPageAsLaidOut();
+    void pageCountIsKnownBeforeThePagesAreLaidOut_data();
+    void pageCountIsKnownBeforeThePagesAreLaidOut();
+    void rowsReachTheLayoutWithEveryValueKept_data();
+    void rowsReachTheLayoutWithEveryValueKept();
     void benchmark();
 
 private:
@@ -192,6 +240,8 @@ void TestReportEngine::initTestCase()
     QVERIFY(test::writeFile(templatePath("fixturewrap"), kWrap));
     QVERIFY(test::writeFile(templatePath("fixturenested"), kNested));
     QVERIFY(test::writeFile(templatePath("fixtureseries"), kSeries));
+    QVERIFY(test::writeFile(templatePath("fixturekeep"), kKeep));
+    QVERIFY(test::writeFile(templatePath("fixturetypes"), kTypes));
     ReportTemplate::setSearchPath({m_dir.path()});
     test::catchPreviews(m_previews);
 }
@@ -1299,6 +1349,114 @@ void TestReportEngine::measuringThreadsLeaveEveryPageAsLaidOut()
     QVERIFY(threaded.constLast().contains(QStringLiteral("Civil Works")));
     QVERIFY(threaded.constLast().contains(QChar(0x2026)));
     QVERIFY(!threaded.constLast().contains(QStringLiteral("Region, number")));
+}
+
+void TestReportEngine::pageCountIsKnownBeforeThePagesAreLaidOut_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("groupEvery"); // a new group after this many rows (0: groups of 1 to 9)
+    QTest::addColumn<int>("longEvery");  // every so many names wrap to several lines (0: none)
+    QTest::newRow("groups of one to nine rows") << 400 << 0 << 0;
+    QTest::newRow("names wrapping across page ends") << 400 << 13 << 4;
+    QTest::newRow("small groups, some wrapped names") << 500 << 0 << 9;
+    QTest::newRow("one group, every name wrapped") << 250 << 1000 << 1;
+}
+
+// The pages are counted as the rows are read and laid out on another thread: the count printed on
+// every page ("of M") and the pages laid out must agree wherever a group header is kept with its
+// first row, a wrapped name or a group footer moves to the next page.
+void TestReportEngine::pageCountIsKnownBeforeThePagesAreLaidOut()
+{
+    QFETCH(int, rows);
+    QFETCH(int, groupEvery);
+    QFETCH(int, longEvery);
+    Transaction tx(cnVEK());
+    QSqlQuery q;
+    int group = 0;
+    int left = 0;
+    double sum = 0;
+    for (int id = 1; id <= rows; ++id) {
+        if (left == 0) {
+            ++group;
+            left = groupEvery > 0 ? groupEvery : 1 + group * 5 % 9;
+        }
+        --left;
+        QString name = QStringLiteral("Item %1").arg(id);
+        if (longEvery > 0 && id % longEvery == 0)
+            name = QStringLiteral("Building and civil works contractor %1 of a name that wraps")
+                       .arg(id)
+                       .repeated(1 + id % 3);
+        sum += id % 17 * 1000.25;
+        DbError e;
+        const QVariantList values = {id, name, QStringLiteral("G%1").arg(group, 3, 10, QLatin1Char('0')),
+                                     id % 17 * 1000.25, QVariant()};
+        QVERIFY2(id == 1 ? cnVEK().exec(q, QStringLiteral("INSERT INTO rptItems VALUES (?, ?, ?, ?, ?)"),
+                                        values, &e)
+                         : cnVEK().execPrepared(q, values, &e),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(tx.commit());
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturekeep");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    const int pages = doc.pageCount();
+    QVERIFY(pages > 5);
+    for (int p = 0; p < pages; ++p) {
+        const QStringList texts = doc.pageTexts(p);
+        QVERIFY2(texts.size() > 1, qPrintable(QString::number(p)));
+        QCOMPARE(texts.constLast(), QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
+        QVERIFY2(!texts.at(texts.size() - 2).startsWith(QLatin1String("Group ")),
+                 qPrintable(texts.join('|')));
+    }
+    // The report ends on the last page counted, with every row.
+    const QStringList last = doc.pageTexts(pages - 1);
+    QCOMPARE(last.at(last.size() - 2),
+             QStringLiteral("All %1 Sum %2").arg(rows).arg(formatNumber(sum, QStringLiteral("#,##0.00"))));
+    QCOMPARE(doc.failure(), QString());
+    // No page beyond them.
+    QVERIFY(doc.data().pages.at(pages).ops.isEmpty());
+}
+
+void TestReportEngine::rowsReachTheLayoutWithEveryValueKept_data()
+{
+    QTest::addColumn<qint64>("rowBytesInMemory"); // rows waiting for the layout beyond go to a file
+    QTest::newRow("rows in memory") << qint64(8 << 20);
+    QTest::newRow("rows through a file") << qint64(0);
+}
+
+// Rows are handed to the layout's thread in a compact form of their own: every kind of value, a
+// NULL of each, and text beyond Latin-1 come out as the database gave them.
+void TestReportEngine::rowsReachTheLayoutWithEveryValueKept()
+{
+    QFETCH(qint64, rowBytesInMemory);
+    setRowBytesInMemory(rowBytesInMemory);
+    const auto restore = qScopeGuard([] { setRowBytesInMemory(-1); });
+    DbError e;
+    QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO rptItems (npItemId, vName, nAmount, dWhen) VALUES "
+                                         "(1, ?, ?, ?), (2, NULL, NULL, NULL), (3, ?, ?, ?)"),
+                          {QStringLiteral("Ängström & Zoë — 東京"), 1234567.5,
+                           sqlDateTime(QDateTime(QDate(2003, 7, 1), QTime(23, 59, 58))), QString(), -0.25,
+                           sqlDateTime(QDateTime(QDate(1999, 12, 31), QTime(0, 0, 1)))},
+                          &e),
+             qPrintable(e.message()));
+    insertItems(3000); // more rows than a block holds
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturetypes");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.rowsRead(), 3003);
+    QStringList texts = doc.pageTexts(0).mid(0, 4);
+    const QStringList expected = {
+        QStringLiteral("1|Ängström & Zoë — 東京|1,234,567.50|01/07/2003 23:59:58|01 Jul 2003|Yes"),
+        QStringLiteral("2|||||No"),
+        QStringLiteral("3||-0.25|31/12/1999 00:00:01|31 Dec 1999|Yes"),
+        QStringLiteral("4|Item 4|6.00|05/07/2003 10:00:00|05 Jul 2003|No"),
+    };
+    QCOMPARE(texts, expected);
+    const QStringList last = doc.pageTexts(doc.pageCount() - 1);
+    QCOMPARE(last.constLast(), QStringLiteral("3003|Item 3003|4,504.50|20/09/2011 10:00:00|20 Sep 2011|Yes"));
+    QCOMPARE(doc.failure(), QString());
 }
 
 void TestReportEngine::benchmark()

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -120,7 +122,20 @@ void releaseFreeMemory()
 } // namespace
 
 ReportPages::ReportPages() = default;
-ReportPages::~ReportPages() = default;
+
+ReportPages::~ReportPages()
+{
+    stop();
+}
+
+void ReportPages::stop()
+{
+    if (!m_producer.joinable())
+        return;
+    if (m_stop)
+        m_stop();
+    m_producer.join();
+}
 
 int ReportPages::keptInMemory()
 {
@@ -132,28 +147,99 @@ void ReportPages::setKeptInMemory(int pages)
     g_keptInMemory = std::max(0, pages);
 }
 
+int ReportPages::size() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_expected >= 0 ? m_expected : added();
+}
+
+void ReportPages::produceOn(std::thread producer, std::function<void()> stop)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_producing = true;
+    }
+    m_producer = std::move(producer);
+    m_stop = std::move(stop);
+}
+
+void ReportPages::expect(int total)
+{
+    const std::lock_guard lock(m_mutex);
+    m_expected = total;
+}
+
+void ReportPages::finished(const QString& failure)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_producing = false;
+        if (m_failure.isEmpty())
+            m_failure = failure;
+    }
+    m_added.notify_all();
+}
+
+QString ReportPages::failure() const
+{
+    std::unique_lock lock(m_mutex);
+    m_added.wait(lock, [this] { return !m_producing; });
+    if (m_failure.isEmpty() && m_expected >= 0 && added() != m_expected)
+        return QStringLiteral("The report was laid out on %1 pages where %2 were counted.")
+            .arg(added())
+            .arg(m_expected);
+    return m_failure;
+}
+
+bool ReportPages::readyFor(int pages, QString* error)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_failure.isEmpty() && pages > g_keptInMemory)
+        openFile(&m_failure);
+    if (error)
+        *error = m_failure;
+    return m_failure.isEmpty();
+}
+
 bool ReportPages::append(const ReportPage& page, QString* error)
 {
-    if (m_offsets.isEmpty() && m_memory.size() < g_keptInMemory) {
-        m_memory.append(page);
-        return true;
+    {
+        const std::lock_guard lock(m_mutex);
+        QString why;
+        if (m_offsets.isEmpty() && m_memory.size() < g_keptInMemory) {
+            m_memory.append(page);
+        } else if (!spill(page, &why)) {
+            if (m_failure.isEmpty())
+                m_failure = why;
+            if (error)
+                *error = why;
+            return false;
+        }
     }
-    return spill(page, error);
+    m_added.notify_all();
+    return true;
+}
+
+bool ReportPages::openFile(QString* error)
+{
+    if (m_file)
+        return true;
+    // Private to the user (mode 0600), removed with the document.
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/VEK-pages-XXXXXX"));
+    if (!file->open()) {
+        if (error)
+            *error = QStringLiteral("The report's pages cannot be kept in a temporary file: %1")
+                         .arg(file->errorString());
+        return false;
+    }
+    m_file = std::move(file);
+    return true;
 }
 
 bool ReportPages::spill(const ReportPage& page, QString* error)
 {
-    auto fail = [&](const QString& reason) {
-        if (error)
-            *error = QStringLiteral("The report's pages cannot be kept in a temporary file: %1").arg(reason);
+    if (!openFile(error))
         return false;
-    };
-    if (!m_file) {
-        // Private to the user (mode 0600), removed with the document.
-        m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/VEK-pages-XXXXXX"));
-        if (!m_file->open())
-            return fail(m_file->errorString());
-    }
     QByteArray bytes;
     const qint32 count = qint32(page.ops.size());
     put(bytes, &count, 1);
@@ -173,8 +259,12 @@ bool ReportPages::spill(const ReportPage& page, QString* error)
         put(bytes, op.text.constData(), op.text.size());
     }
     const qint64 at = m_file->size();
-    if (!m_file->seek(at) || m_file->write(bytes) != bytes.size())
-        return fail(m_file->errorString());
+    if (!m_file->seek(at) || m_file->write(bytes) != bytes.size()) {
+        if (error)
+            *error = QStringLiteral("The report's pages cannot be kept in a temporary file: %1")
+                         .arg(m_file->errorString());
+        return false;
+    }
     m_offsets.append(at);
     return true;
 }
@@ -182,17 +272,25 @@ bool ReportPages::spill(const ReportPage& page, QString* error)
 ReportPage ReportPages::at(int index) const
 {
     ReportPage page;
-    if (index < 0 || index >= size())
-        return page;
-    if (index < m_memory.size())
-        page = m_memory.at(index);
-    else if (!read(index - int(m_memory.size()), &page))
-        return ReportPage();
+    QString pageCount;
+    std::function<float(int, const QString&)> measure;
+    {
+        std::unique_lock lock(m_mutex);
+        m_added.wait(lock, [&] { return index < added() || !m_producing; });
+        if (index < 0 || index >= added())
+            return page;
+        if (index < m_memory.size())
+            page = m_memory.at(index);
+        else if (!read(index - int(m_memory.size()), &page))
+            return ReportPage();
+        pageCount = m_pageCount;
+        measure = m_measure;
+    }
     for (ReportOp& op : page.ops) {
         if (!op.pageCount)
             continue;
-        op.text.replace(QChar(kPageCountMark), m_pageCount);
-        op.textWidth = m_measure ? m_measure(op.style, op.text) : 0;
+        op.text.replace(QChar(kPageCountMark), pageCount);
+        op.textWidth = measure ? measure(op.style, op.text) : 0;
         op.pageCount = false;
     }
     return page;
@@ -236,8 +334,47 @@ bool ReportPages::read(int stored, ReportPage* page) const
 
 void ReportPages::setPageCountText(const QString& text, std::function<float(int, const QString&)> measure)
 {
+    const std::lock_guard lock(m_mutex);
     m_pageCount = text;
     m_measure = std::move(measure);
+}
+
+ReportDocument::Data::~Data()
+{
+    // The layout thread reads the fonts: it ends before anything else goes.
+    pages.stop();
+}
+
+QList<QGlyphRun> ReportDocument::Data::glyphs(const ReportOp& op) const
+{
+    const std::lock_guard lock(m_shapedMutex);
+    const auto found = m_shaped.constFind(op.shaped);
+    if (found != m_shaped.constEnd())
+        return *found;
+    // Shaped on a device of the measuring resolution, as the text was measured.
+    QImage device(4, 4, QImage::Format_ARGB32);
+    const int dotsPerMetre = int(shapedPxPerMm * 1000 + 0.5);
+    device.setDotsPerMeterX(dotsPerMetre);
+    device.setDotsPerMeterY(dotsPerMetre);
+    QTextLayout layout(op.text, fonts.value(op.style), &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs;
+    if (line.isValid()) {
+        runs = layout.glyphRuns();
+        const double ascent = line.ascent();
+        for (QGlyphRun& run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p.ry() -= ascent;
+            run.setPositions(positions);
+        }
+    }
+    return *m_shaped.insert(op.shaped, std::move(runs));
 }
 
 QPageLayout ReportDocument::pageLayout() const
@@ -273,8 +410,8 @@ void ReportDocument::paintPage(QPainter* painter, int index, double pxPerMm) con
             else if (op.align == 2)
                 x = op.rect.right() - op.textWidth;
             const double baseline = op.rect.y() + m_data->ascents.value(op.style);
-            if (op.shaped >= 0 && op.shaped < m_data->shaped.size() && m_data->shapedPxPerMm > 0) {
-                const QList<QGlyphRun>& glyphs = m_data->shaped.at(op.shaped);
+            if (op.shaped >= 0 && m_data->shapedPxPerMm > 0) {
+                const QList<QGlyphRun> glyphs = m_data->glyphs(op);
                 const double scale = pxPerMm / m_data->shapedPxPerMm;
                 const QPointF at(x * pxPerMm, baseline * pxPerMm);
                 if (std::abs(scale - 1.0) < 1e-9) {
@@ -337,7 +474,8 @@ bool ReportDocument::print(QPagedPaintDevice* device, int fromPage, int toPage) 
             device->newPage();
         paintPage(&painter, i, pxPerMm);
     }
-    return painter.end();
+    // Pages the layout could not keep were drawn empty: the print failed.
+    return painter.end() && m_data->pages.failure().isEmpty();
 }
 
 bool ReportDocument::writePdf(const QString& path, QString* error) const
@@ -353,7 +491,8 @@ bool ReportDocument::writePdf(const QString& path, QString* error) const
         writer.setCreator(QStringLiteral("VEK Registration System"));
         if (!print(&writer)) {
             file.cancelWriting();
-            *error = QStringLiteral("The file %1 cannot be written.").arg(path);
+            const QString why = m_data ? m_data->pages.failure() : QString();
+            *error = why.isEmpty() ? QStringLiteral("The file %1 cannot be written.").arg(path) : why;
             return false;
         }
     }

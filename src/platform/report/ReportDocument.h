@@ -3,14 +3,18 @@
 #include <QColor>
 #include <QFont>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
 #include <QTemporaryFile>
 #include <QVector>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -33,7 +37,7 @@ struct ReportOp
     QRgb color = 0xff000000;
     QRgb fill = 0;          // Box: 0 for none
     float textWidth = 0;    // Text: the text's width (mm), as laid out
-    qint32 shaped = -1;     // Text: index of its glyphs in the document's shaped texts; -1: draw the text
+    qint32 shaped = -1;     // Text: index of its glyphs among the document's shaped texts; -1: draw the text
     bool pageCount = false; // Text: holds kPageCountMark, measured when the page is read
     QRectF rect;            // Text: the line's box; Line: from topLeft to bottomRight; Box: the box
     QString text;
@@ -51,6 +55,9 @@ inline constexpr char16_t kPageCountMark = 0xE000;
 // The pages of a report. The first few are kept in memory; from then on every page is written to a
 // private temporary file when it is finished and read back when it is drawn, so that a report of
 // thousands of pages holds one page at a time.
+//
+// The pages may be laid out on a thread of their own while the first ones are already drawn: the
+// number of pages is known before (expect()), and reading a page not yet laid out waits for it.
 class ReportPages
 {
 public:
@@ -59,29 +66,53 @@ public:
     ReportPages(const ReportPages&) = delete;
     ReportPages& operator=(const ReportPages&) = delete;
 
-    int size() const { return int(m_offsets.size() + m_memory.size()); }
+    // The number of pages: the count expected while they are laid out, else the pages added.
+    int size() const;
     // Adds a finished page; false (with the reason) when the temporary file cannot take it.
     bool append(const ReportPage& page, QString* error = nullptr);
-    // Page `index`, with the page total in place of kPageCountMark (empty when out of range or
-    // when the temporary file cannot be read).
+    // Page `index`, with the page total in place of kPageCountMark (empty when out of range, when
+    // the temporary file cannot be read or when the layout stopped before it). Waits while the
+    // page is still being laid out.
     ReportPage at(int index) const;
 
     // The total put in for kPageCountMark, and how a text op that held the mark is measured anew.
     void setPageCountText(const QString& text, std::function<float(int style, const QString& text)> measure);
+
+    // The pages come from `producer`, a thread that calls finished() when it has added the last
+    // one; `stop` makes it end early. `total` pages are expected. Both are ended with the pages.
+    void produceOn(std::thread producer, std::function<void()> stop);
+    void expect(int total);
+    void finished(const QString& failure = QString());
+    // Ends the producer, if any, and waits for it.
+    void stop();
+    // Makes sure that pages beyond the ones kept in memory can be written (false with the reason).
+    bool readyFor(int pages, QString* error);
+    // Why pages are missing: the temporary file failed, or the layout gave another number of pages
+    // than expected (empty while all is well).
+    QString failure() const;
 
     // How many pages a report keeps in memory before it goes on in a temporary file.
     static int keptInMemory();
     static void setKeptInMemory(int pages);
 
 private:
+    bool openFile(QString* error);
     bool spill(const ReportPage& page, QString* error);
     bool read(int stored, ReportPage* page) const;
+    int added() const { return int(m_offsets.size() + m_memory.size()); }
 
-    QVector<ReportPage> m_memory;           // the first pages
-    std::unique_ptr<QTemporaryFile> m_file; // the later ones, one after the other
-    QVector<qint64> m_offsets;              // where each of them starts in the file
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_added; // a page added, or the producer done
+    QVector<ReportPage> m_memory;            // the first pages
+    std::unique_ptr<QTemporaryFile> m_file;  // the later ones, one after the other
+    QVector<qint64> m_offsets;               // where each of them starts in the file
     QString m_pageCount;
     std::function<float(int, const QString&)> m_measure;
+    int m_expected = -1;
+    bool m_producing = false;
+    QString m_failure;
+    std::thread m_producer;
+    std::function<void()> m_stop;
 };
 
 // A laid-out report: its pages as display lists, ready for the preview, the printer, a PDF or a
@@ -98,12 +129,19 @@ public:
         QVector<QFont> fonts;
         QVector<QRgb> colors;    // per font
         QVector<double> ascents; // per font (mm): from a line's top to its baseline
-        // Texts shaped once when laid out, each with its glyphs placed on a baseline at 0, in
-        // pixels of shapedPxPerMm; every op of the same text and style draws the same glyphs.
-        QVector<QList<QGlyphRun>> shaped;
+        // Texts that repeat are shaped once, when first drawn, each with its glyphs placed on a
+        // baseline at 0 in pixels of shapedPxPerMm; every op of the same index draws the same
+        // glyphs (the ops of an index have the same text and style).
         double shapedPxPerMm = 0;
         ReportPages pages;
         qint64 rowsRead = 0; // rows the database returned for the report
+
+        ~Data();
+        QList<QGlyphRun> glyphs(const ReportOp& op) const;
+
+    private:
+        mutable std::mutex m_shapedMutex;
+        mutable QHash<qint32, QList<QGlyphRun>> m_shaped;
     };
 
     ReportDocument() = default;
@@ -114,6 +152,8 @@ public:
     const Data& data() const { return *m_data; }
     QString title() const { return m_data ? m_data->title : QString(); }
     qint64 rowsRead() const { return m_data ? m_data->rowsRead : 0; }
+    // Why pages are missing (empty when every page is there); known once the last page is read.
+    QString failure() const { return m_data ? m_data->pages.failure() : QString(); }
     QSizeF pageSizeMm() const { return m_data ? m_data->pageSizeMm : QSizeF(); }
     QPageLayout pageLayout() const;
 

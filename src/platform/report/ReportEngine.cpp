@@ -4,8 +4,9 @@
 #include "SelectionFormula.h"
 #include "platform/db/Dialect.h"
 
+#include <QDataStream>
+#include <QDir>
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QLocale>
@@ -13,10 +14,11 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTextLayout>
+#include <QTemporaryFile>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -176,6 +178,9 @@ constexpr int kMaxPagesInHand = 24;
 
 std::atomic<int> g_measuringThreads{-1};
 
+constexpr qint64 kRowBytesInMemory = 8 * 1024 * 1024;
+std::atomic<qint64> g_rowBytesInMemory{kRowBytesInMemory};
+
 int measuringThreads()
 {
     const int chosen = g_measuringThreads.load();
@@ -248,11 +253,24 @@ struct PreparedBand
     QVector<PreparedText> texts;
 };
 
+// Lays a report's rows out on pages. A layout that only counts (`Counting`) goes through the same
+// bands, groups and page breaks with the heights alone: a band's height depends only on its
+// texts that wrap, so nothing else is measured, and the number of pages is known as soon as the
+// last row is read.
 class Layout
 {
 public:
-    Layout(const ReportTemplate& t, QVector<QString> formulas, const QDateTime& printTime, int pageOffset)
-        : m_t(t), m_formulas(std::move(formulas)), m_printTime(printTime), m_pageOffset(pageOffset)
+    enum Mode
+    {
+        Drawing,
+        Counting
+    };
+
+    // The document's fonts, colours and ascents are described by the first layout made for it.
+    Layout(const ReportTemplate& t, QVector<QString> formulas, const QDateTime& printTime, int pageOffset,
+           ReportDocument::Data* doc, Mode mode)
+        : m_t(t), m_formulas(std::move(formulas)), m_printTime(printTime), m_pageOffset(pageOffset),
+          m_doc(doc), m_counting(mode == Counting)
     {
         for (const TextStyle& s : t.styles) {
             StyleMetrics m;
@@ -268,18 +286,18 @@ public:
         const QSizeF size = t.pageSizeMm();
         m_pageHeight = size.height();
         m_bottom = m_pageHeight - t.margins.bottom() - (t.pageFooter.present ? t.pageFooter.height : 0);
-        auto data = std::make_shared<ReportDocument::Data>();
-        data->title = t.title;
-        data->pageSize = t.pageSize;
-        data->orientation = t.orientation;
-        data->pageSizeMm = size;
+        if (!m_doc->fonts.isEmpty())
+            return;
+        m_doc->title = t.title;
+        m_doc->pageSize = t.pageSize;
+        m_doc->orientation = t.orientation;
+        m_doc->pageSizeMm = size;
         for (const StyleMetrics& m : m_styles) {
-            data->fonts.append(m.font);
-            data->colors.append(m.color);
-            data->ascents.append(m.fm->ascent() * kMmPerMeasurePx);
+            m_doc->fonts.append(m.font);
+            m_doc->colors.append(m.color);
+            m_doc->ascents.append(m.fm->ascent() * kMmPerMeasurePx);
         }
-        data->shapedPxPerMm = 1.0 / kMmPerMeasurePx;
-        m_doc = data;
+        m_doc->shapedPxPerMm = 1.0 / kMmPerMeasurePx;
     }
 
     void start() { openPage(); }
@@ -341,7 +359,8 @@ public:
         place(m_t.totals.isEmpty() ? detail : prepare(m_t.detail, &row));
     }
 
-    ReportDocument finish()
+    // Places the closing bands; every page is then laid out (or counted).
+    void finish()
     {
         if (!m_current) {
             placeBand(m_t.noData, nullptr);
@@ -353,16 +372,22 @@ public:
         closePage();
         storePage();
         keepMeasuredPages();
-        m_doc->rowsRead = m_records;
+    }
 
+    int pages() const { return m_pagesLaidOut; }
+    qlonglong records() const { return m_records; }
+
+    // How the total replaces kPageCountMark when the pages are read (measured as the layout
+    // measures, with metrics of the calling thread).
+    void putInPageCount(int pages) const
+    {
         auto metrics = std::make_shared<std::vector<QFontMetricsF>>();
         for (const StyleMetrics& m : m_styles)
             metrics->emplace_back(m.font, &measureDevice());
         m_doc->pages.setPageCountText(
-            QString::number(m_doc->pages.size() + m_pageOffset), [metrics](int style, const QString& text) {
+            QString::number(pages + m_pageOffset), [metrics](int style, const QString& text) {
                 return float(metrics->at(style).horizontalAdvance(text) * kMmPerMeasurePx);
             });
-        return ReportDocument(m_doc);
     }
 
     // Why a finished page could not be kept (empty when every page was).
@@ -401,6 +426,8 @@ private:
     void storePage()
     {
         ++m_pagesLaidOut;
+        if (m_counting)
+            return;
         if (m_pending.isEmpty() && (!m_measurer || m_measurer->inHand() == 0)) {
             keep(m_open);
         } else {
@@ -593,8 +620,8 @@ private:
         line = found.key();
         if (found->width < 0)
             found->width = m.width(line);
-        if (found->shaped < 0 && m_doc->shaped.size() < kMaxShapedTexts)
-            found->shaped = shapeGlyphs(m.font, line);
+        if (found->shaped < 0 && m_shapedTexts < kMaxShapedTexts)
+            found->shaped = m_shapedTexts++;
         return *found;
     }
 
@@ -617,30 +644,6 @@ private:
         op.shaped = k.shaped;
     }
 
-    // The glyphs of a line placed on a baseline at 0 go into the document; returns their index.
-    qint32 shapeGlyphs(const QFont& font, const QString& line) const
-    {
-        QTextLayout layout(line, font, &measureDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const QTextLine textLine = layout.createLine();
-        layout.endLayout();
-        if (!textLine.isValid())
-            return -1;
-        QList<QGlyphRun> runs = layout.glyphRuns();
-        const double ascent = textLine.ascent();
-        for (QGlyphRun& run : runs) {
-            QList<QPointF> positions = run.positions();
-            for (QPointF& p : positions)
-                p.ry() -= ascent;
-            run.setPositions(positions);
-        }
-        m_doc->shaped.append(std::move(runs));
-        return qint32(m_doc->shaped.size() - 1);
-    }
-
     PreparedBand prepare(const Band& band, const QVector<QVariant>* row) const
     {
         PreparedBand p;
@@ -651,7 +654,7 @@ private:
             return p;
         }
         for (const Element& e : band.elements) {
-            if (e.kind != Element::Text)
+            if (e.kind != Element::Text || (m_counting && !e.wrap))
                 continue;
             PreparedText t;
             t.element = &e;
@@ -659,6 +662,16 @@ private:
             if (value.isEmpty())
                 continue;
             const StyleMetrics& m = m_styles.at(e.style);
+            if (m_counting) {
+                // The height alone, from the lines the text wraps to (as below).
+                int lines = 1;
+                if (!t.deferred && (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
+                                    m.width(value) > e.rect.width()))
+                    lines = int(wrapLines(m, value, e.rect.width()).size());
+                if (!t.deferred)
+                    p.height = std::max(p.height, e.rect.y() + lines * m.lineHeight);
+                continue;
+            }
             if (e.wrap && !t.deferred) {
                 if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))) {
                     const KnownText k = measure(e.style, value);
@@ -694,6 +707,10 @@ private:
     {
         if (!p.band || !p.band->present || !p.band->visible)
             return;
+        if (m_counting) {
+            advance(p);
+            return;
+        }
         QVector<ReportOp>& ops = m_open.ops;
         for (const Element& e : p.band->elements) {
             if (e.kind == Element::Text)
@@ -732,6 +749,11 @@ private:
                 ops.append(op);
             }
         }
+        advance(p);
+    }
+
+    void advance(const PreparedBand& p)
+    {
         m_y += p.height;
         if (p.band != &m_t.pageHeader && p.band != &m_t.reportHeader && p.band != &m_t.pageFooter)
             m_hasBody = true;
@@ -779,7 +801,9 @@ private:
     QVector<TotalState> m_totals;
     QVector<QVariant> m_groupKeys;
     std::optional<QVector<QVariant>> m_current;
-    std::shared_ptr<ReportDocument::Data> m_doc;
+    ReportDocument::Data* m_doc;
+    bool m_counting;
+    mutable qint32 m_shapedTexts = 0;    // indexes handed out for texts to be shaped
     ReportPage m_open;                   // the page being laid out
     QVector<QPair<int, bool>> m_pending; // its texts left to a measuring thread
     int m_pagesLaidOut = 0;
@@ -795,6 +819,244 @@ private:
     qlonglong m_groupNumber = 0;
 };
 
+// The rows of a report on their way from the query to the layout's thread, a block of encoded
+// values at a time. Blocks wait in memory up to a bound; beyond it they wait in a private temporary
+// file (or, when none can be made, in memory still), so that a layout slower than the query never
+// holds the whole result.
+class RowQueue
+{
+public:
+    RowQueue(QVector<int> columns, int fieldCount) : m_columns(std::move(columns)), m_fieldCount(fieldCount)
+    {}
+
+    // Encodes a row's read columns (on the reading thread).
+    void put(const QVector<QVariant>& row)
+    {
+        for (const int column : std::as_const(m_columns))
+            encode(row.at(column));
+        if (m_filling.size() >= kBlockBytes)
+            pushBlock();
+    }
+
+    // No more rows.
+    void close()
+    {
+        pushBlock();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_ready.notify_all();
+    }
+
+    void cancel()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_ready.notify_all();
+    }
+
+    bool cancelled() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_cancelled;
+    }
+
+    // The next row (on the layout's thread); false when there is none or the run is cancelled.
+    bool take(QVector<QVariant>* row)
+    {
+        if (m_p == m_end && !nextBlock())
+            return false;
+        *row = QVector<QVariant>(m_fieldCount);
+        for (const int column : std::as_const(m_columns))
+            (*row)[column] = decode();
+        return true;
+    }
+
+private:
+    enum Tag : char
+    {
+        Null,
+        Text,
+        Int,
+        Number,
+        Date,
+        Bool,
+        Streamed
+    };
+    static constexpr qsizetype kBlockBytes = 64 * 1024;
+
+    struct Block
+    {
+        QByteArray bytes; // in memory, or
+        qint64 at = -1;   // where in the file
+        qint64 size = 0;
+    };
+
+    template <typename T> void write(const T& value)
+    {
+        m_filling.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof(T)));
+    }
+
+    template <typename T> T read()
+    {
+        T value{};
+        if (m_end - m_p >= qsizetype(sizeof(T))) {
+            std::memcpy(&value, m_p, sizeof(T));
+            m_p += sizeof(T);
+        }
+        return value;
+    }
+
+    void encode(const QVariant& v)
+    {
+        if (v.isNull() || !v.isValid()) {
+            write(Null);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString: {
+            const QString text = v.toString();
+            write(Text);
+            write(qint32(text.size()));
+            m_filling.append(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
+            return;
+        }
+        case QMetaType::LongLong:
+            write(Int);
+            write(v.toLongLong());
+            return;
+        case QMetaType::Double:
+            write(Number);
+            write(v.toDouble());
+            return;
+        case QMetaType::QDate:
+            write(Date);
+            write(v.toDate().toJulianDay());
+            return;
+        case QMetaType::Bool:
+            write(Bool);
+            write(char(v.toBool()));
+            return;
+        default: {
+            // Anything else (a date with its time) as Qt streams it, its kind kept.
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << v;
+            write(Streamed);
+            write(qint32(bytes.size()));
+            m_filling.append(bytes);
+            return;
+        }
+        }
+    }
+
+    QVariant decode()
+    {
+        switch (read<char>()) {
+        case Text: {
+            const qint32 size = std::max(0, read<qint32>());
+            QString text(size, Qt::Uninitialized);
+            const qsizetype bytes = std::min<qsizetype>(size * 2, m_end - m_p);
+            std::memcpy(static_cast<void*>(text.data()), m_p, size_t(bytes));
+            m_p += bytes;
+            return text;
+        }
+        case Int:
+            return read<qlonglong>();
+        case Number:
+            return read<double>();
+        case Date:
+            return QDate::fromJulianDay(read<qint64>());
+        case Bool:
+            return read<char>() != 0;
+        case Streamed: {
+            const qint32 size = std::max(0, read<qint32>());
+            const qsizetype bytes = std::min<qsizetype>(size, m_end - m_p);
+            QDataStream in(QByteArray::fromRawData(m_p, bytes));
+            m_p += bytes;
+            QVariant v;
+            in >> v;
+            return v;
+        }
+        default:
+            return {};
+        }
+    }
+
+    void pushBlock()
+    {
+        if (m_filling.isEmpty())
+            return;
+        Block block;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_waitingBytes + m_filling.size() > g_rowBytesInMemory.load() && toFile(&block)) {
+                m_blocks.push_back(std::move(block));
+            } else {
+                m_waitingBytes += m_filling.size();
+                block.bytes = std::move(m_filling);
+                m_blocks.push_back(std::move(block));
+            }
+        }
+        m_filling = QByteArray();
+        m_filling.reserve(kBlockBytes + 1024);
+        m_ready.notify_all();
+    }
+
+    // Appends the block being filled to the file (with the lock held).
+    bool toFile(Block* block)
+    {
+        if (!m_file) {
+            m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/VEK-rows-XXXXXX"));
+            if (!m_file->open()) {
+                m_file.reset();
+                return false;
+            }
+        }
+        block->at = m_file->size();
+        block->size = m_filling.size();
+        return m_file->seek(block->at) && m_file->write(m_filling) == m_filling.size();
+    }
+
+    bool nextBlock()
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_cancelled || m_closed || !m_blocks.empty(); });
+        if (m_cancelled || m_blocks.empty())
+            return false;
+        Block block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        if (block.at >= 0) {
+            if (!m_file->seek(block.at))
+                return false;
+            m_reading = m_file->read(block.size);
+        } else {
+            m_waitingBytes -= block.bytes.size();
+            m_reading = std::move(block.bytes);
+        }
+        m_p = m_reading.constData();
+        m_end = m_p + m_reading.size();
+        return m_p != m_end;
+    }
+
+    const QVector<int> m_columns;
+    const int m_fieldCount;
+    QByteArray m_filling; // the block being filled by the reading thread
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<Block> m_blocks;
+    qint64 m_waitingBytes = 0; // in memory
+    std::unique_ptr<QTemporaryFile> m_file;
+    bool m_closed = false;
+    bool m_cancelled = false;
+    QByteArray m_reading; // the block being read by the layout's thread
+    const char* m_p = nullptr;
+    const char* m_end = nullptr;
+};
+
 void collectUsed(const Band& band, QSet<int>* used)
 {
     for (const Element& e : band.elements)
@@ -808,6 +1070,11 @@ void collectUsed(const Band& band, QSet<int>* used)
 void setMeasuringThreads(int threads)
 {
     g_measuringThreads = std::max(-1, threads);
+}
+
+void setRowBytesInMemory(qint64 bytes)
+{
+    g_rowBytesInMemory = bytes < 0 ? kRowBytesInMemory : bytes;
 }
 
 bool parseFormulaText(const QString& text, QString* name, QString* value, QString* error)
@@ -943,26 +1210,48 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
     if (!connection.exec(q, query.sql, query.values, &e))
         return setError(error, e);
 
-    Layout layout(*t, formulas,
-                  request.printTime.isValid() ? request.printTime : QDateTime::currentDateTime(), offset);
-    layout.start();
-    const int fieldCount = t->fields.size();
+    // The rows are counted onto pages here as they are read, and laid out on a thread of their own
+    // at the same time: once the last row is read, the number of pages is known and the first pages
+    // can be drawn while the rest are laid out.
+    const auto shared = std::make_shared<const ReportTemplate>(std::move(*t));
+    const QDateTime printTime =
+        request.printTime.isValid() ? request.printTime : QDateTime::currentDateTime();
+    auto data = std::make_shared<ReportDocument::Data>();
+    Layout counting(*shared, formulas, printTime, offset, data.get(), Layout::Counting);
+    const int fieldCount = shared->fields.size();
+    auto rows = std::make_shared<RowQueue>(query.columns, fieldCount);
+    data->pages.produceOn(std::thread([shared, formulas, printTime, offset, rows, doc = data.get()] {
+                              Layout layout(*shared, formulas, printTime, offset, doc, Layout::Drawing);
+                              layout.start();
+                              QVector<QVariant> row;
+                              while (rows->take(&row))
+                                  layout.row(std::move(row));
+                              if (!rows->cancelled())
+                                  layout.finish();
+                              doc->pages.finished(layout.failure());
+                          }),
+                          [rows] { rows->cancel(); });
+    counting.start();
     QVector<FieldType> types(query.columns.size());
     for (int i = 0; i < query.columns.size(); ++i)
-        types[i] = t->fields.at(query.columns.at(i)).type;
+        types[i] = shared->fields.at(query.columns.at(i)).type;
     while (q.next()) {
         QVector<QVariant> row(fieldCount);
         for (int i = 0; i < query.columns.size(); ++i)
             row[query.columns.at(i)] = normaliseValue(q.value(i), types.at(i));
-        layout.row(std::move(row));
+        rows->put(row);
+        counting.row(std::move(row));
     }
     if (q.lastError().isValid())
         return setError(error, connection.takeError(q.lastError()));
-    *document = layout.finish();
-    if (!layout.failure().isEmpty()) {
-        *document = ReportDocument();
-        return fail(layout.failure());
-    }
+    rows->close();
+    counting.finish();
+    data->rowsRead = counting.records();
+    data->pages.expect(counting.pages());
+    counting.putInPageCount(counting.pages());
+    if (!data->pages.readyFor(counting.pages(), &message))
+        return fail(message);
+    *document = ReportDocument(data);
     return true;
 }
 

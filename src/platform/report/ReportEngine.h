@@ -38,6 +38,10 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
 // measures them itself; -1, the default: chosen from the processor's cores).
 void setMeasuringThreads(int threads);
 
+// How many bytes of rows may wait in memory for the layout before they wait in a temporary file
+// (-1: the default).
+void setRowBytesInMemory(qint64 bytes);
+
 // The query a run would send, for a template already read: the SQL, its bound values and, per
 // result column, the template field it fills.
 struct ReportQuery
