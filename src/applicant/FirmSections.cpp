@@ -132,7 +132,8 @@ std::optional<Refusal> year(const QVariant& v, bool wholeRow, const QString& bla
 }
 
 // A flag Y or N as typed (trimmed); `anyCase` lets y and n pass too.
-std::optional<Refusal> yesNo(const QVariant& v, bool anyCase, const QString& blankText)
+std::optional<Refusal> yesNo(const QVariant& v, bool anyCase, const QString& blankText,
+                             const QString& otherText = st::kYesNo)
 {
     if (blank(v))
         return refuse(blankText);
@@ -140,7 +141,7 @@ std::optional<Refusal> yesNo(const QVariant& v, bool anyCase, const QString& bla
     if (anyCase)
         flag = flag.toUpper();
     if (flag != QLatin1String("Y") && flag != QLatin1String("N"))
-        return refuse(st::kYesNo);
+        return refuse(otherText);
     return std::nullopt;
 }
 
@@ -187,6 +188,18 @@ QVariant wholeOrNull(const QVariant& v)
 QVariant naIfBlank(const QVariant& v)
 {
     return blank(v) ? QVariant(st::kNoAddress) : QVariant(v.toString().trimmed());
+}
+
+// A text as typed, trimmed (Null stays Null).
+QVariant trimmedText(const QVariant& v)
+{
+    return v.isNull() ? v : QVariant(v.toString().trimmed());
+}
+
+// "NA" for Null; any other text trimmed, an emptied one empty.
+QVariant naIfNull(const QVariant& v)
+{
+    return v.isNull() ? QVariant(st::kNoAddress) : QVariant(v.toString().trimmed());
 }
 
 QVariant dateOrNull(const QVariant& v)
@@ -766,25 +779,173 @@ DetailGridSection* makeTempStaffSection(Connection& connection, QWidget* parent,
                           return positive(v, tt::kStaffTotExp, tt::kStaffTotExp);
                       if (is(f, "nNoyrs"))
                           return positive(v, tt::kStaffYears, tt::kStaffYears);
-                      if (is(f, "cPermanent")) {
-                          if (blank(v))
-                              return refuse(tt::kStaffPermanentBlank);
-                          const QString flag = v.toString().trimmed().toUpper();
-                          if (flag != QLatin1String("Y") && flag != QLatin1String("N"))
-                              return refuse(tt::kStaffYesNo);
-                      }
+                      if (is(f, "cPermanent"))
+                          return yesNo(v, true, tt::kStaffPermanentBlank, tt::kStaffYesNo);
                       return std::nullopt;
                   });
     storeAs(s, {QStringLiteral("nTotExp"), QStringLiteral("nNoyrs")}, numberOrNull);
     storeAs(s, {QStringLiteral("vStaffName"), QStringLiteral("vPosition"), QStringLiteral("cPermanent")},
-            [](const QVariant& v) { return v.isNull() ? v : QVariant(v.toString().trimmed()); });
-    storeAs(s, {QStringLiteral("vRemarks")}, [](const QVariant& v) {
-        return v.isNull() ? QVariant(tt::kNotAvailable) : QVariant(v.toString().trimmed());
-    });
+            trimmedText);
+    storeAs(s, {QStringLiteral("vRemarks")}, naIfNull);
     s->setCodeCell(QStringLiteral("CountryName"), codelists::countries(), policy, st::kCountryList,
                    st::kNameTitle);
     s->setCodeCell(QStringLiteral("vProf_Qualify_Name"), codelists::qualifications(), policy,
                    st::kQualificationList, st::kNameTitle);
+    s->applyPolicy(policy);
+    return s;
+}
+
+// ---- the equipment and firm experience of a temporary registration
+
+DetailGridSection* makeTempEquipmentSection(Connection& connection, QWidget* parent,
+                                            const SectionPolicy& policy, std::function<QVariant()> group)
+{
+    namespace tt = tempsectiontext;
+    auto* s =
+        new DetailGridSection(connection, DetailTable::TempEquipment, QStringLiteral("dgdEqpDet"), parent);
+    s->view()->setToolTip(QStringLiteral("Equipment Details"));
+    s->setExtraQuery({{QStringLiteral("d.vCritDetlDesc")},
+                      QStringLiteral("LEFT JOIN regCritGrpDtl d ON d.npCritDtlID = t.nfkEqpId"),
+                      {},
+                      {}});
+    Column item = pickList("vCritDetlDesc", QStringLiteral("Name of Equipment"), 2700, "nfkEqpId");
+    item.readOnly = true;
+    Column eqpId = hidden("nfkEqpId");
+    eqpId.caption = QStringLiteral("EqpId");
+    Column ctrId = hidden("npctrid");
+    ctrId.caption = QStringLiteral("CtrId");
+    Column sno = hidden("npSno");
+    sno.caption = QStringLiteral("Sno");
+    s->model()->setDetailColumns({item, text("vEqpType", QStringLiteral("Type/Make"), 1500),
+                                  text("vEqpModel", QStringLiteral("Model"), 1300),
+                                  calendar("dEqpm_date", QStringLiteral("Manufacture Date"), 1500),
+                                  text("vEqpregNo", QStringLiteral("Registartion No."), 1600),
+                                  text("cOwned", QStringLiteral("Owned(Y/N)"), 1000),
+                                  text("vRemarks", QStringLiteral("Remarks"), 2500), eqpId, ctrId, sno});
+    installChecks(s,
+                  {QStringLiteral("nfkEqpId"), QStringLiteral("vEqpType"), QStringLiteral("vEqpModel"),
+                   QStringLiteral("vEqpregNo"), QStringLiteral("cOwned")},
+                  [](int, const QString& f, QVariant& v, bool) -> std::optional<Refusal> {
+                      if (is(f, "vCritDetlDesc") || is(f, "nfkEqpId"))
+                          return notBlank(v, tt::kEquipment);
+                      if (is(f, "vEqpType"))
+                          return notBlank(v, tt::kEquipMake);
+                      if (is(f, "vEqpModel"))
+                          return notBlank(v, tt::kEquipModel);
+                      if (is(f, "vEqpregNo"))
+                          return notBlank(v, tt::kEquipRegNo);
+                      if (is(f, "cOwned"))
+                          return yesNo(v, true, tt::kEquipOwnedBlank, tt::kEquipOwnedYesNo);
+                      if (is(f, "dEqpm_date"))
+                          return dateCell(v);
+                      return std::nullopt;
+                  });
+    storeAs(s,
+            {QStringLiteral("vEqpType"), QStringLiteral("vEqpModel"), QStringLiteral("vEqpregNo"),
+             QStringLiteral("cOwned")},
+            trimmedText);
+    storeAs(s, {QStringLiteral("vRemarks")}, naIfNull);
+    storeAs(s, {QStringLiteral("dEqpm_date")}, dateOrNull);
+    // The items of the chosen group at the user's location (an item without a location belongs
+    // to every one), by name.
+    s->setCodeCell(QStringLiteral("vCritDetlDesc"),
+                   {QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl "
+                                   "WHERE nfkCritGrpId = ? AND (cpLocCode = ? OR cpLocCode IS NULL) "
+                                   "ORDER BY vCritDetlDesc, npCritDtlID"),
+                    [group] {
+                        return QVariantList{group ? group() : QVariant(), gstrLocCode};
+                    }},
+                   policy, st::kDetailList, st::kNameTitle);
+    if (policy.pickLists)
+        s->model()->setPicker(QStringLiteral("dEqpm_date"), calendarPicker());
+    s->applyPolicy(policy);
+    return s;
+}
+
+DetailGridSection* makeTempFirmExpSection(Connection& connection, QWidget* parent,
+                                          const SectionPolicy& policy)
+{
+    namespace tt = tempsectiontext;
+    auto* s =
+        new DetailGridSection(connection, DetailTable::TempFirmExp, QStringLiteral("dgdFirmExp"), parent);
+    s->view()->setToolTip(QStringLiteral("Firm Experience Details"));
+    s->setExtraQuery({{QStringLiteral("b.CountryName")},
+                      QStringLiteral("LEFT JOIN Country b ON b.CountryCode = t.nfkLocCode"),
+                      {},
+                      {}});
+    const QString currency = localCurrencyCode(connection);
+    const auto sum = [&currency](const char* field, const QString& caption, int twips) {
+        Column c = money(field, currency, twips);
+        c.caption = currency.isEmpty() ? caption : caption + QLatin1Char('(') + currency + QLatin1Char(')');
+        return c;
+    };
+    Column locCode = hidden("nfkLocCode");
+    locCode.caption = QStringLiteral("LocCode");
+    Column sno = hidden("npProjSno");
+    sno.caption = QStringLiteral("Sno");
+    s->model()->setDetailColumns({text("vProjName", QStringLiteral("Project Name"), 2115), locCode,
+                                  pickList("CountryName", QStringLiteral("Location"), 1995, "nfkLocCode"),
+                                  text("cMainctr", QStringLiteral("Main Contractor (Y/N)"), 1275),
+                                  text("vClntName", QStringLiteral("Client Name"), 1920),
+                                  text("vClntAdd", QStringLiteral("Client Address"), 2250),
+                                  text("vConDtls", QStringLiteral("Consultant Name & Address"), 2430),
+                                  sum("nOrigSum", QStringLiteral("Original Contract Sum"), 1425),
+                                  sum("nFinSum", QStringLiteral("Final Contract Sum"), 1170),
+                                  calendar("dProjStDate", QStringLiteral("Started On"), 1740),
+                                  calendar("dProjEnDate", QStringLiteral("Completed On"), 1740),
+                                  text("nExtDays", QStringLiteral("Days Extended"), 915),
+                                  text("vRemarks", QStringLiteral("Remarks"), 1740), sno});
+    installChecks(s,
+                  {QStringLiteral("vProjName"), QStringLiteral("nfkLocCode"), QStringLiteral("cMainctr"),
+                   QStringLiteral("vClntName"), QStringLiteral("vClntAdd"), QStringLiteral("nOrigSum"),
+                   QStringLiteral("nFinSum"), QStringLiteral("dProjStDate"), QStringLiteral("dProjEnDate")},
+                  [s](int row, const QString& f, QVariant& v, bool wholeRow) -> std::optional<Refusal> {
+                      if (is(f, "vProjName"))
+                          return notBlank(v, tt::kExpProject);
+                      if (is(f, "CountryName") || is(f, "nfkLocCode"))
+                          return notBlank(v, tt::kExpLocation);
+                      if (is(f, "cMainctr"))
+                          return yesNo(v, true, tt::kExpMainCtr, tt::kExpMainCtr);
+                      if (is(f, "vClntName"))
+                          return notBlank(v, tt::kExpClientName);
+                      if (is(f, "vClntAdd"))
+                          return notBlank(v, tt::kExpClientAdd);
+                      if (is(f, "nOrigSum"))
+                          return positive(v, tt::kExpOrigSum, tt::kExpOrigSum);
+                      if (is(f, "nFinSum"))
+                          return positive(v, tt::kExpFinSum, tt::kExpFinSum);
+                      if (is(f, "dProjStDate") || is(f, "dProjEnDate")) {
+                          if (const auto refusal = dateCell(v))
+                              return refusal;
+                          const bool start = is(f, "dProjStDate");
+                          if (blank(v))
+                              return refuse(start ? tt::kExpStartBlank : tt::kExpEndBlank);
+                          if (start)
+                              return std::nullopt;
+                          // The completion after the start, compared only when the start is a date.
+                          bool readable = true;
+                          const std::optional<QDate> from = CellValueDate(
+                              s->recordset()->valueAt(row, QStringLiteral("dProjStDate")), &readable);
+                          if (from && v.toDate() <= *from)
+                              return refuse(wholeRow ? tt::kExpEndRow : tt::kExpEndCell);
+                      }
+                      return std::nullopt;
+                  });
+    storeAs(s,
+            {QStringLiteral("vProjName"), QStringLiteral("cMainctr"), QStringLiteral("vClntName"),
+             QStringLiteral("vClntAdd")},
+            trimmedText);
+    storeAs(s, {QStringLiteral("vConDtls"), QStringLiteral("vRemarks")}, naIfNull);
+    storeAs(s, {QStringLiteral("nOrigSum"), QStringLiteral("nFinSum")}, numberOrNull);
+    // Whole days as the text reads (Null and no number: 0); the value is always bound.
+    storeAs(s, {QStringLiteral("nExtDays")}, [](const QVariant& v) { return QVariant(qint64(reading(v))); });
+    storeAs(s, {QStringLiteral("dProjStDate"), QStringLiteral("dProjEnDate")}, dateOrNull);
+    s->setCodeCell(QStringLiteral("CountryName"), codelists::countries(), policy, st::kCountryList,
+                   st::kNameTitle);
+    if (policy.pickLists) {
+        for (const QString& f : {QStringLiteral("dProjStDate"), QStringLiteral("dProjEnDate")})
+            s->model()->setPicker(f, calendarPicker());
+    }
     s->applyPolicy(policy);
     return s;
 }

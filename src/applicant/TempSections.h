@@ -32,6 +32,30 @@ inline const QString kStaffYears =
     QStringLiteral("Number of Years with the company should be greater than zero in 'Staff Requirement'");
 inline const QString kStaffPermanentBlank = QStringLiteral("Permanent cannot be empty");
 inline const QString kStaffYesNo = QStringLiteral("Enter only Y/N  in 'Staff Requirement'");
+inline const QString kEquipment = QStringLiteral("Choose an appropriate Equipment  in 'Equipment Details'");
+inline const QString kEquipMake = QStringLiteral("Make/Type cannot be blank  in 'Equipment Details'");
+inline const QString kEquipModel = QStringLiteral("Equipment Model cannot be blank  in 'Equipment Details'");
+inline const QString kEquipRegNo =
+    QStringLiteral("Registration Number cannot be blank  in 'Equipment Details'");
+inline const QString kEquipOwnedBlank = QStringLiteral("Equipment Owned(Y/N) cannot be empty");
+inline const QString kEquipOwnedYesNo = QStringLiteral("Type only Y/N  in 'Equipment Details'");
+inline const QString kExpProject = QStringLiteral("Project Name cannot be blank in 'Firm's Experience'");
+inline const QString kExpLocation = QStringLiteral("Choose proper Location in 'Firm's Experience'");
+inline const QString kExpMainCtr = QStringLiteral("Enter(Y/N) only in 'Firm's Experience'");
+inline const QString kExpClientName = QStringLiteral("Client Name cannot be blank in 'Firm's Experience'");
+inline const QString kExpClientAdd = QStringLiteral("Client Address cannot be blank in 'Firm's Experience'");
+inline const QString kExpOrigSum =
+    QStringLiteral("Original Contracted sum should be greater than zero in 'Firm's Experience'");
+inline const QString kExpFinSum =
+    QStringLiteral("Final Contacted sum should be greater than zero in 'Firm's Experience'");
+inline const QString kExpStartBlank =
+    QStringLiteral("Project Start Date cannot be blank in 'Firm's Experience'");
+inline const QString kExpEndBlank = QStringLiteral("Project End Date cannot be blank in 'Firm's Experience'");
+// The completion date not after the start: the cell's text and the row's.
+inline const QString kExpEndCell =
+    QStringLiteral("Project End Date should be greater than Project Start Date in 'Firm's Experience'");
+inline const QString kExpEndRow =
+    QStringLiteral("Project Start Date should be less than Project End Date in 'Firm's Experience'");
 } // namespace tempsectiontext
 
 // The kinds of party of a temporary registration's contracted project (nSourceTag).
@@ -55,5 +79,22 @@ DetailGridSection* makeTempPartySection(Connection& connection, QWidget* parent,
 // experience and years above 0 (read as numbers), Permanent Y or N in either case and stored as
 // typed, trimmed; a Null remark stored "NA". Rows are read with outer joins.
 DetailGridSection* makeTempStaffSection(Connection& connection, QWidget* parent, const SectionPolicy& policy);
+
+// The equipment of a temporary registration (regTempregEqpdet by the application's key), rows of
+// every criteria group together, items read by outer join. The item comes only from the pick
+// list of the items of the group `group()` names (an id; Null: none offered) at the user's
+// location, and is kept by the id picked. Owned Y or N in either case, stored as typed, trimmed;
+// an empty manufacture date stored as none; a Null remark stored "NA".
+DetailGridSection* makeTempEquipmentSection(Connection& connection, QWidget* parent,
+                                            const SectionPolicy& policy, std::function<QVariant()> group);
+
+// The firm's experience of a temporary registration (regTempregFirmexp by the contractor at the
+// location): the country by the id its pick list gives (rows read by outer join), sums above 0
+// read as numbers and captioned with the local currency's abbreviation, the completion after the
+// start (compared only when both dates are given), Main Contractor Y or N in either case stored as
+// typed. Days Extended is stored as the whole number its text reads (Null: 0); a Null consultant
+// or remark is stored "NA", an emptied one empty.
+DetailGridSection* makeTempFirmExpSection(Connection& connection, QWidget* parent,
+                                          const SectionPolicy& policy);
 
 } // namespace vek

@@ -97,7 +97,8 @@ QList<Column> bankerColumns()
 
 frmTempRegApplicantDetails::frmTempRegApplicantDetails(QWidget* parent)
     : QDialog(parent), m_store(cnVEK()), m_countries(std::make_unique<Recordset>(cnVEK())),
-      m_regions(std::make_unique<Recordset>(cnVEK())), m_projectRegions(std::make_unique<Recordset>(cnVEK()))
+      m_regions(std::make_unique<Recordset>(cnVEK())), m_projectRegions(std::make_unique<Recordset>(cnVEK())),
+      m_groups(std::make_unique<Recordset>(cnVEK()))
 {
     FormFrame frame(this, QStringLiteral("frmTempRegApplicantDetails"), tempregtext::kCaption,
                     FormFrame::Style::FixedDialog);
@@ -143,8 +144,8 @@ void frmTempRegApplicantDetails::buildTabs(QVBoxLayout* body)
     SSTabEvalInspAppDetails->addTab(buildProfileTab(), tempregtext::kTabs.at(0));
     SSTabEvalInspAppDetails->addTab(buildProjectTab(), tempregtext::kTabs.at(1));
     SSTabEvalInspAppDetails->addTab(buildStaffTab(), tempregtext::kTabs.at(2));
-    for (int t = 3; t < tempregtext::kTabs.size(); ++t)
-        SSTabEvalInspAppDetails->addTab(new QWidget(this), tempregtext::kTabs.at(t));
+    SSTabEvalInspAppDetails->addTab(buildEquipmentTab(), tempregtext::kTabs.at(3));
+    SSTabEvalInspAppDetails->addTab(buildFirmExpTab(), tempregtext::kTabs.at(4));
     body->addWidget(SSTabEvalInspAppDetails, 1);
     buildGridMenu();
 }
@@ -375,6 +376,45 @@ QWidget* frmTempRegApplicantDetails::buildStaffTab()
     auto* layout = new QVBoxLayout(tab);
     staff = makeTempStaffSection(cnVEK(), tab, gridPolicy());
     layout->addWidget(staff->view());
+    return tab;
+}
+
+QWidget* frmTempRegApplicantDetails::buildEquipmentTab()
+{
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    dcbCriteriaGrp =
+        combo(QStringLiteral("dcbCriteriaGrp"), QStringLiteral("Choose the Equipment Group"), tab);
+    m_groups->open(
+        QStringLiteral("SELECT npCritGrpId, vCritGrpName FROM regCritGrpMstr WHERE cChkLstGrp = 'Y' "
+                       "ORDER BY vCritGrpName, npCritGrpId"),
+        {}, Recordset::Lock::ReadOnly);
+    dcbCriteriaGrp->setRowSource(m_groups.get(), QStringLiteral("vCritGrpName"),
+                                 QStringLiteral("npCritGrpId"));
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Equipment Group Master :"), tab);
+    label->setBuddy(dcbCriteriaGrp);
+    row->addWidget(label);
+    row->addWidget(dcbCriteriaGrp, 1);
+    row->addStretch(1);
+    layout->addLayout(row);
+    // The pick list offers the items of the group chosen here.
+    equipment =
+        makeTempEquipmentSection(cnVEK(), tab, gridPolicy(), [this] { return dcbCriteriaGrp->boundValue(); });
+    layout->addWidget(equipment->view(), 1);
+    // The rows show from the start; the grid takes input only with a group chosen.
+    equipment->view()->setEnabled(false);
+    connect(dcbCriteriaGrp, &QComboBox::currentIndexChanged, this,
+            [this] { equipment->view()->setEnabled(!dcbCriteriaGrp->boundValue().isNull()); });
+    return tab;
+}
+
+QWidget* frmTempRegApplicantDetails::buildFirmExpTab()
+{
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    firmExp = makeTempFirmExpSection(cnVEK(), tab, gridPolicy());
+    layout->addWidget(firmExp->view());
     return tab;
 }
 
@@ -708,7 +748,7 @@ void frmTempRegApplicantDetails::applyState()
     dcbCntryInc->setEnabled(entering);
     for (QLineEdit* e : {txtProjectName, txtScopeOfWork, txtCntrctValue, txtAwardAuth, txtClient})
         e->setReadOnly(!entering);
-    for (QWidget* w : std::initializer_list<QWidget*>{dcbLoc, dtpStDt, dtpExpComDt})
+    for (QWidget* w : std::initializer_list<QWidget*>{dcbLoc, dtpStDt, dtpExpComDt, dcbCriteriaGrp})
         w->setEnabled(entering);
     txtRefNo->setReadOnly(false);
 }
@@ -787,7 +827,7 @@ bool frmTempRegApplicantDetails::saveFile()
     DbError e;
     QList<DetailChanges> grids = sectionChanges({bankers, shareholders});
     grids << TempRegStore::projectChanges(stampProject())
-          << sectionChanges({financiers, consultants, otherContractors, staff});
+          << sectionChanges({financiers, consultants, otherContractors, staff, equipment, firmExp});
     if (m_store.save(m_finder->key(), stampProfile(), grids, DetailStamp{gstrUserId, GetServerDate()}, &why,
                      &e))
         return true;

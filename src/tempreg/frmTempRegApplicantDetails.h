@@ -101,6 +101,9 @@ public:
     DetailGridSection *financiers = nullptr, *consultants = nullptr, *otherContractors = nullptr;
     // Staff requirements
     DetailGridSection* staff = nullptr;
+    // Equipment and firm's experience
+    DataCombo* dcbCriteriaGrp = nullptr;
+    DetailGridSection *equipment = nullptr, *firmExp = nullptr;
     GridMenu* gridMenu = nullptr;
     // Command strip
     QFrame* Picture2 = nullptr;
@@ -138,6 +141,8 @@ private:
     void buildSections(QWidget* tab);
     QWidget* buildProjectTab();
     QWidget* buildStaffTab();
+    QWidget* buildEquipmentTab();
+    QWidget* buildFirmExpTab();
     void buildGridMenu();
     // The policy of the grids of the project and staff tabs.
     SectionPolicy gridPolicy() const;
@@ -170,7 +175,7 @@ private:
     // parties).
     QList<DetailGridSection*> sections() const
     {
-        return {bankers, shareholders, financiers, consultants, otherContractors, staff};
+        return {bankers, shareholders, financiers, consultants, otherContractors, staff, equipment, firmExp};
     }
 
     TempRegStore m_store;
@@ -179,7 +184,7 @@ private:
     TempProfile m_shown;
     TempProject m_shownProject;
     bool m_showingProject = false;
-    std::unique_ptr<Recordset> m_countries, m_regions, m_projectRegions;
+    std::unique_ptr<Recordset> m_countries, m_regions, m_projectRegions, m_groups;
 };
 
 } // namespace vek

@@ -5,3 +5,5 @@ vek_add_test(tst_tempregwindow LABEL tempreg SOURCES tempreg/tst_tempregwindow.c
     DEPENDS vek_tempreg)
 vek_add_test(tst_tempregtabs LABEL tempreg SOURCES tempreg/tst_tempregtabs.cpp tempreg/TempRegWindowDriver.h
     tempreg/TempRegFixture.h DEPENDS vek_tempreg)
+vek_add_test(tst_tempregequipexp LABEL tempreg SOURCES tempreg/tst_tempregequipexp.cpp
+    tempreg/TempRegWindowDriver.h tempreg/TempRegFixture.h DEPENDS vek_tempreg)
