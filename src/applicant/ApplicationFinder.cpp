@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vek {
 
@@ -39,6 +40,10 @@ QHBoxLayout* ApplicationFinder::addHeaderRow(QVBoxLayout* body, const FinderLook
         b->setAutoDefault(false);
         row->addWidget(b);
     }
+    // The list button is as wide as its dots need (a square at least), not a full command's width;
+    // the firm name takes what the row has left.
+    cmdList->setFixedWidth(std::max(cmdList->sizeHint().height(),
+                                    cmdList->fontMetrics().horizontalAdvance(cmdList->text()) + 12));
     row->addSpacing(16);
     auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), m_window);
     row->addWidget(firmLabel);
@@ -143,6 +148,98 @@ void ApplicationFinder::searchClicked()
         m_search();
 }
 
+bool ApplicationFinder::edit(EditGuard* guard,
+                             const std::function<bool(const QString&, DbError*)>& atLocation,
+                             const std::function<void()>& notFound, const QList<DetailGridSection*>& sections)
+{
+    DbError e;
+    const bool exists = atLocation(txtRefNo->text(), &e);
+    if (e) {
+        ShowDbError(e);
+        return false;
+    }
+    if (!exists) {
+        notFound();
+        txtRefNo->setFocus();
+        return false;
+    }
+    guard->setModeOnly(EditMode::Editing);
+    if (!m_search || !m_search()) {
+        guard->setMode(EditMode::Viewing);
+        return false;
+    }
+    guard->setMode(EditMode::Editing);
+    for (DetailGridSection* s : sections)
+        s->model()->enterEditing();
+    return true;
+}
+
+bool ApplicationFinder::settleSearch(const DbError& error, const AppDetailKey* found, const QString& notFound,
+                                     const std::function<void()>& show)
+{
+    if (error) {
+        ShowDbError(error);
+        showBound();
+        return false;
+    }
+    if (!found) {
+        MsgBox(notFound, vb::OKOnly | vb::Critical, m_texts.title);
+        refused();
+        return false;
+    }
+    bind(*found);
+    m_found = true;
+    show();
+    return true;
+}
+
+void ApplicationFinder::loadSections(const QList<DetailGridSection*>& sections) const
+{
+    for (DetailGridSection* s : sections) {
+        DbError e;
+        if (!s->load(m_key, &e))
+            ShowDbError(e);
+        s->model()->endEntry();
+    }
+}
+
+bool ApplicationFinder::deleteBoundFile(const FileDelete& steps)
+{
+    // The bound application is the one deleted; the box names it while the user is asked.
+    showBound();
+    DbError e;
+    const bool exists = m_key.isValid() && steps.exists(m_key, &e);
+    if (e) {
+        ShowDbError(e);
+        return false;
+    }
+    if (!exists) {
+        MsgBox(detailgridtext::kNoRecordsToDelete, vb::OKOnly | vb::Critical);
+        return false;
+    }
+    if (MsgBox(detailgridtext::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+        return false;
+    bool deleted = false;
+    {
+        WaitCursor wait;
+        deleted = steps.remove(m_key, &e);
+    }
+    if (!deleted) {
+        if (e.kind == DbErrorKind::ForeignKey) {
+            MsgBox(steps.relatedRecords, vb::OKOnly | vb::Critical);
+            if (steps.related)
+                steps.related();
+        } else {
+            ShowDbError(e);
+        }
+        return false;
+    }
+    if (steps.reload)
+        steps.reload();
+    MsgBox(steps.deleted, vb::OKOnly | vb::Information);
+    return true;
+}
+
 void ApplicationFinder::wireSections(const QList<DetailGridSection*>& sections,
                                      std::function<EditMode()> mode, GridMenu* menu) const
 {
@@ -153,6 +250,14 @@ void ApplicationFinder::wireSections(const QList<DetailGridSection*>& sections,
         if (menu)
             menu->attach(s->view(), s->view()->objectName());
     }
+}
+
+void fitToText(QLineEdit* box, const QString& sample)
+{
+    // A line edit's size hint is seventeen 'x' wide plus its margins and frame.
+    const QFontMetrics fm = box->fontMetrics();
+    box->setFixedWidth(box->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')) +
+                       fm.horizontalAdvance(sample));
 }
 
 QList<Command> recordCommands(const QString& deleteTip)

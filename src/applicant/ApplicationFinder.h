@@ -30,6 +30,19 @@ struct FinderTexts
     QString discard;     // the question before unsaved changes are dropped
 };
 
+// The whole-file delete of a window's bound application: whether there is a file (its profile
+// row), the delete itself (one transaction), what the window does after the commit and after a
+// refusal for rows still referred to, and the two texts it answers.
+struct FileDelete
+{
+    std::function<bool(const AppDetailKey&, DbError*)> exists;
+    std::function<bool(const AppDetailKey&, DbError*)> remove;
+    std::function<void()> reload;  // after the commit, before texts.deleted
+    std::function<void()> related; // after relatedRecords (the window's Cancel)
+    QString deleted;
+    QString relatedRecords;
+};
+
 // The look of the header row.
 struct FinderLook
 {
@@ -49,9 +62,10 @@ struct FinderList
 
 // The reference box, pick list, Search and firm name of an application window, and the
 // application they bound. The window owns it (a child QObject) and keeps the search itself: its
-// search reads `txtRefNo`, and on success calls bind() and, after its loads, setFound(true); on a
-// refusal it calls refused(). Every load, save and row delete of the window takes key(), never the
-// text then in the reference box. Nothing here reads or writes the database but the pick list.
+// search reads `txtRefNo` and ends in settleSearch() (or calls bind() and, after its loads,
+// setFound(true); on a refusal refused()). Every load, save and row delete of the window takes
+// key(), never the text then in the reference box. The finder reads the database only through its
+// pick list, the sections and the callbacks the window gives.
 class ApplicationFinder : public QObject
 {
     Q_OBJECT
@@ -107,6 +121,25 @@ public:
     // bound application again and nothing is searched.
     void searchClicked();
 
+    // Edit: refused with `notFound` (the window's message) unless `atLocation` finds the box's
+    // reference at the user's location; otherwise `guard` enters editing while the search runs, and
+    // the sections' cells open when it binds the application. A failed search returns to viewing.
+    // True when editing.
+    bool edit(EditGuard* guard, const std::function<bool(const QString&, DbError*)>& atLocation,
+              const std::function<void()>& notFound, const QList<DetailGridSection*>& sections);
+    // The end of the window's search: `error` shown (the box naming the bound application again),
+    // or no application (`found` null) refused with `notFound`; otherwise `found` is bound and
+    // found, then `show` shows its header and loads it. True when bound.
+    bool settleSearch(const DbError& error, const AppDetailKey* found, const QString& notFound,
+                      const std::function<void()>& show);
+    // Each section's rows of key(), errors through ShowDbError; pending changes dropped and the
+    // cells locked.
+    void loadSections(const QList<DetailGridSection*>& sections) const;
+    // Delete: the bound application's whole file, as `steps` says; "There are no records to
+    // delete" without one, then "Do you want to delete this record?". Other errors through
+    // ShowDbError. True when deleted.
+    bool deleteBoundFile(const FileDelete& steps);
+
     // Each section's rows follow `mode` and key(), its errors go to ShowDbError, and `menu` (if
     // any) is its row menu.
     void wireSections(const QList<DetailGridSection*>& sections, std::function<EditMode()> mode,
@@ -123,6 +156,10 @@ private:
     AppDetailKey m_key;
     bool m_found = false;
 };
+
+// Fixes the width of `box` to what `sample` needs (a header box of a known format beside the
+// firm name, which takes the rest of the row).
+void fitToText(QLineEdit* box, const QString& sample);
 
 // The five record buttons New, Edit, Delete, Save and Cancel, for FormFrame::addCommandBar.
 QList<Command>

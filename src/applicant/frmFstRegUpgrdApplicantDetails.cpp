@@ -6,7 +6,6 @@
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
-#include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/ReportControl.h"
 #include "shell/Session.h"
@@ -223,23 +222,12 @@ bool frmFstRegUpgrdApplicantDetails::search()
         return false;
     }
     const std::optional<ApplicationHeader> header = m_store.search(ref, gstrLocCode, &e);
-    if (e) {
-        ShowDbError(e);
-        return false;
-    }
-    if (!header) {
-        MsgBox(applicanttext::kNotFound, vb::OKOnly | vb::Critical, applicanttext::kTitle);
-        // The box names the application the tabs show.
-        m_finder->refused();
-        return false;
-    }
-    m_finder->bind(header->key);
-    showHeader(*header);
-    LoadAppProfile();
-    m_finder->setFound(true);
-    SSTabEvalInspAppDetails->setEnabled(true);
-    applyState();
-    return true;
+    return m_finder->settleSearch(e, header ? &header->key : nullptr, applicanttext::kNotFound, [&] {
+        showHeader(*header);
+        LoadAppProfile();
+        SSTabEvalInspAppDetails->setEnabled(true);
+        applyState();
+    });
 }
 
 void frmFstRegUpgrdApplicantDetails::cmdSearch_Click()
@@ -289,12 +277,7 @@ void frmFstRegUpgrdApplicantDetails::LoadAppProfile()
 
 void frmFstRegUpgrdApplicantDetails::loadSections(const QList<DetailGridSection*>& list)
 {
-    for (DetailGridSection* s : list) {
-        DbError e;
-        if (!s->load(key(), &e))
-            ShowDbError(e);
-        s->model()->endEntry();
-    }
+    m_finder->loadSections(list);
 }
 
 void frmFstRegUpgrdApplicantDetails::LoadFinanceGrids()
@@ -439,26 +422,10 @@ void frmFstRegUpgrdApplicantDetails::cmdNew_Click()
 
 void frmFstRegUpgrdApplicantDetails::cmdEdit_Click()
 {
-    DbError e;
-    const bool exists = m_store.existsAtLocation(txtRefNo->text(), gstrLocCode, &e);
-    if (e) {
-        ShowDbError(e);
-        return;
-    }
-    if (!exists) {
-        refuse(applicanttext::kEditNotFound);
-        txtRefNo->setFocus();
-        return;
-    }
-    // Editing begins only when the search finds the application.
-    m_guard->setModeOnly(EditMode::Editing);
-    if (!search()) {
-        m_guard->setMode(EditMode::Viewing);
-        return;
-    }
-    m_guard->setMode(EditMode::Editing);
-    for (DetailGridSection* s : sections())
-        s->model()->enterEditing();
+    m_finder->edit(
+        m_guard,
+        [this](const QString& ref, DbError* e) { return m_store.existsAtLocation(ref, gstrLocCode, e); },
+        [] { refuse(applicanttext::kEditNotFound); }, sections());
 }
 
 void frmFstRegUpgrdApplicantDetails::cmdCancel_Click()
@@ -533,36 +500,11 @@ bool frmFstRegUpgrdApplicantDetails::saveAll()
 
 void frmFstRegUpgrdApplicantDetails::cmdDelete_Click()
 {
-    // The bound application is the one deleted; the box names it while the user is asked.
-    m_finder->showBound();
-    DbError e;
-    const bool exists = key().isValid() && m_store.loadProfile(key(), &e).has_value();
-    if (e) {
-        ShowDbError(e);
-        return;
-    }
-    if (!exists) {
-        MsgBox(detailgridtext::kNoRecordsToDelete, vb::OKOnly | vb::Critical);
-        return;
-    }
-    if (MsgBox(detailgridtext::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
-        return;
-    bool deleted = false;
-    {
-        WaitCursor wait;
-        deleted = m_store.deleteFile(key(), nullptr, &e);
-    }
-    if (!deleted) {
-        if (e.kind == DbErrorKind::ForeignKey) {
-            MsgBox(applicanttext::kRelatedRecords, vb::OKOnly | vb::Critical);
-            cmdCancel_Click();
-        } else {
-            ShowDbError(e);
-        }
-        return;
-    }
-    LoadAppProfile();
-    MsgBox(applicanttext::kDeleted, vb::OKOnly | vb::Information);
+    m_finder->deleteBoundFile(
+        {[this](const AppDetailKey& key, DbError* e) { return m_store.loadProfile(key, e).has_value(); },
+         [this](const AppDetailKey& key, DbError* e) { return m_store.deleteFile(key, nullptr, e); },
+         [this] { LoadAppProfile(); }, [this] { cmdCancel_Click(); }, applicanttext::kDeleted,
+         applicanttext::kRelatedRecords});
 }
 
 void frmFstRegUpgrdApplicantDetails::cmdMultiReg_Click()

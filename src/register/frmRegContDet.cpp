@@ -3,7 +3,6 @@
 #include "applicant/ApplicantRules.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
-#include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
@@ -83,9 +82,16 @@ void frmRegContDet::buildHeader(QVBoxLayout* body)
 {
     m_finder = new ApplicationFinder(this, {regcontdettext::kTitle, regcontdettext::kNoData,
                                             regcontdettext::kListCaption, regcontdettext::kDiscard});
-    QHBoxLayout* row = m_finder->addHeaderRow(body);
+    m_finder->addHeaderRow(body);
     txtRegNo = lockedBox(QStringLiteral("txtRegNo"), this);
     txtDateOfReg = lockedBox(QStringLiteral("txtDateOfReg"), this);
+    fitToText(txtRegNo, QStringLiteral("WWW/000000/00"));
+    fitToText(txtDateOfReg, QStringLiteral("00/00/00000"));
+    // The register row's number and date on a line of their own, at the right, so that the firm
+    // name keeps the header row's width.
+    auto* row = new QHBoxLayout;
+    body->addLayout(row);
+    row->addStretch(1);
     row->addWidget(new QLabel(QStringLiteral("Registration No. :"), this));
     row->addWidget(txtRegNo);
     auto* dateLabel = new QLabel(QStringLiteral("&Date of Registration :"), this);
@@ -200,23 +206,13 @@ bool frmRegContDet::search()
 {
     DbError e;
     const std::optional<RegisteredHeader> header = m_store.search(txtRefNo->text(), gstrLocCode, &e);
-    if (e) {
-        ShowDbError(e);
-        m_finder->showBound();
-        return false;
-    }
-    if (!header) {
-        MsgBox(regcontdettext::kNotFound, vb::OKOnly | vb::Critical, regcontdettext::kTitle);
-        m_finder->refused();
-        return false;
-    }
-    m_finder->bind(header->application.key);
-    showHeader(*header);
-    LoadAppProfile();
-    m_finder->setFound(true);
-    SSTabEvalInspAppDetails->setEnabled(true);
-    applyState();
-    return true;
+    return m_finder->settleSearch(e, header ? &header->application.key : nullptr, regcontdettext::kNotFound,
+                                  [&] {
+                                      showHeader(*header);
+                                      LoadAppProfile();
+                                      SSTabEvalInspAppDetails->setEnabled(true);
+                                      applyState();
+                                  });
 }
 
 void frmRegContDet::showHeader(const RegisteredHeader& h)
@@ -245,53 +241,15 @@ void frmRegContDet::clearHeader()
 
 void frmRegContDet::LoadAppProfile()
 {
-    loadSections({bankers, shareholders, places});
     DbError e;
     const std::optional<FirmProfile> profile = m_details.loadProfile(boundKey(), &e);
     if (e)
         ShowDbError(e);
     m_profile->show(profile, boundKey().applTypeId);
     m_shown = stampProfile();
-    LoadFinanceGrids();
-    LoadOfficeGrid();
-    LoadStaffGrid();
-    LoadEquipmentGrids();
-    LoadRefereeGrids();
-}
-
-void frmRegContDet::loadSections(const QList<DetailGridSection*>& list)
-{
-    for (DetailGridSection* s : list) {
-        DbError e;
-        if (!s->load(boundKey(), &e))
-            ShowDbError(e);
-        s->model()->endEntry();
-    }
-}
-
-void frmRegContDet::LoadFinanceGrids()
-{
-    loadSections({turnover, fixedAssets});
-}
-
-void frmRegContDet::LoadOfficeGrid()
-{
-    loadSections({office});
-}
-
-void frmRegContDet::LoadStaffGrid()
-{
-    loadSections({staff});
-}
-
-void frmRegContDet::LoadEquipmentGrids()
-{
-    loadSections({plant, safetyGear});
-}
-
-void frmRegContDet::LoadRefereeGrids()
-{
-    loadSections({referees, firmExp, seminars});
+    m_shownAmounts = {txtRegCapital->text(), txtPaidCapital->text(), txtBankCash->text(),
+                      txtStockPrice->text()};
+    m_finder->loadSections(sections());
 }
 
 // ---- modes ------------------------------------------------------------------------------------
@@ -331,27 +289,14 @@ void frmRegContDet::cmdNew_Click()
 
 void frmRegContDet::cmdEdit_Click()
 {
-    DbError e;
-    const bool exists = m_details.existsAtLocation(txtRefNo->text(), gstrLocCode, &e);
-    if (e) {
-        ShowDbError(e);
-        return;
-    }
-    if (!exists) {
-        MsgBox(regcontdettext::kNotFound, vb::OKOnly | vb::Critical, regcontdettext::kTitle);
-        m_finder->showBound();
-        txtRefNo->setFocus();
-        return;
-    }
-    // Editing begins only when the search finds the application; then its cells open.
-    m_guard->setModeOnly(EditMode::Editing);
-    if (!search()) {
-        m_guard->setMode(EditMode::Viewing);
-        return;
-    }
-    m_guard->setMode(EditMode::Editing);
-    for (DetailGridSection* s : sections())
-        s->model()->enterEditing();
+    m_finder->edit(
+        m_guard,
+        [this](const QString& ref, DbError* e) { return m_details.existsAtLocation(ref, gstrLocCode, e); },
+        [this] {
+            MsgBox(regcontdettext::kNotFound, vb::OKOnly | vb::Critical, regcontdettext::kTitle);
+            m_finder->showBound();
+        },
+        sections());
 }
 
 void frmRegContDet::cmdCancel_Click()
@@ -378,10 +323,13 @@ bool frmRegContDet::checkBeforeSave()
         {txtPaidCapital, 0, QStringLiteral("Paid up Capital")},
         {txtBankCash, 1, QStringLiteral("Cash in Bank")},
         {txtStockPrice, 1, QStringLiteral("Stock & Other Securities at Market Price")}};
-    // The amounts are read only when the profile is written.
-    for (const auto& [box, tab, name] : amounts) {
-        if (stampProfile() == m_shown)
-            break;
+    // Every amount is read when the profile is written; otherwise a box the user changed is still
+    // read, so that text the stored amount would not show is refused rather than dropped.
+    const bool written = !(stampProfile() == m_shown);
+    for (int i = 0; i < amounts.size(); ++i) {
+        const auto& [box, tab, name] = amounts.at(i);
+        if (!written && box->text() == m_shownAmounts.value(i))
+            continue;
         if (box->text().trimmed().isEmpty() ||
             applicantrules::checkAmount(box->text()) == applicantrules::AmountVerdict::NotNumber) {
             MsgBox(regcontdettext::amountRefused(name), vb::OKOnly | vb::Critical, regcontdettext::kTitle);
@@ -444,36 +392,11 @@ void frmRegContDet::cmdSave_Click()
 
 void frmRegContDet::cmdDelete_Click()
 {
-    // The bound application is the one deleted; the box names it while the user is asked.
-    m_finder->showBound();
-    DbError e;
-    const bool exists = boundKey().isValid() && m_details.loadProfile(boundKey(), &e).has_value();
-    if (e) {
-        ShowDbError(e);
-        return;
-    }
-    if (!exists) {
-        MsgBox(detailgridtext::kNoRecordsToDelete, vb::OKOnly | vb::Critical);
-        return;
-    }
-    if (MsgBox(detailgridtext::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
-        return;
-    bool deleted = false;
-    {
-        WaitCursor wait;
-        deleted = m_details.deleteFile(boundKey(), nullptr, &e);
-    }
-    if (!deleted) {
-        if (e.kind == DbErrorKind::ForeignKey) {
-            MsgBox(regcontdettext::kRelatedRecords, vb::OKOnly | vb::Critical);
-            cmdCancel_Click();
-        } else {
-            ShowDbError(e);
-        }
-        return;
-    }
-    LoadAppProfile();
-    MsgBox(regcontdettext::kDeleted, vb::OKOnly | vb::Information);
+    m_finder->deleteBoundFile(
+        {[this](const AppDetailKey& key, DbError* e) { return m_details.loadProfile(key, e).has_value(); },
+         [this](const AppDetailKey& key, DbError* e) { return m_details.deleteFile(key, nullptr, e); },
+         [this] { LoadAppProfile(); }, [this] { cmdCancel_Click(); }, regcontdettext::kDeleted,
+         regcontdettext::kRelatedRecords});
 }
 
 } // namespace vek

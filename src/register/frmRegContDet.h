@@ -109,12 +109,6 @@ private:
     // The profile and every grid of the bound key (none: empty); pending changes are dropped and
     // the grids locked.
     void LoadAppProfile();
-    void LoadFinanceGrids();
-    void LoadOfficeGrid();
-    void LoadStaffGrid();
-    void LoadEquipmentGrids();
-    void LoadRefereeGrids();
-    void loadSections(const QList<DetailGridSection*>& list);
     // Save's checks: every amount box holds an amount, every typed cell resolves.
     bool checkBeforeSave();
     bool saveAll();
@@ -135,6 +129,7 @@ private:
     QVariant m_mainType;
     QVariant m_categoryId;
     FirmProfile m_shown;
+    QStringList m_shownAmounts; // the amount boxes' texts as loaded, in checkBeforeSave's order
 };
 
 } // namespace vek

@@ -12,8 +12,10 @@
 #include "tests/applicant/ApplicantFixture.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 using namespace vek;
@@ -118,9 +120,12 @@ private slots:
 
     void modes_data();
     void modes();
+    void theHeaderLeavesTheFirmNameRoom();
     void everyStepActsOnTheBoundApplication();
     void oneChangedCellOfEveryGridIsSavedAndShown();
     void aRefusedSaveChangesNothingAndKeepsTheEdits();
+    void anAmountBoxWithoutAnAmountIsRefusedByName_data();
+    void anAmountBoxWithoutAnAmountIsRefusedByName();
     void deleteRemovesTheWholeFileOrNothing_data();
     void deleteRemovesTheWholeFileOrNothing();
     void twoClerksSavingAtOnceLoseAndDoubleNothing();
@@ -193,6 +198,36 @@ void TestRegContDet::modes()
     QCOMPARE(f->framUpGradAppDet->isEnabled(), upgrading);
     QCOMPARE(f->txtCertInc->isReadOnly(), !headOffice);
     QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TestRegContDet::theHeaderLeavesTheFirmNameRoom()
+{
+    // Both windows that share the header row, at their own sizes: a long firm name shows whole, the
+    // list button is no wider than a square, and the registration boxes hold what they show.
+    const QString name = QStringLiteral("Consolidated Roads and Bridges Ltd");
+    const auto check = [&name](QDialog* d, QLineEdit* firm, QPushButton* list, QList<QLineEdit*> boxes) {
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        firm->setText(name);
+        if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+            d->grab().save(shots + QLatin1Char('/') + d->objectName() + QStringLiteral("-header.png"));
+        QVERIFY2(firm->width() > firm->fontMetrics().horizontalAdvance(name),
+                 qPrintable(QString::number(firm->width())));
+        QVERIFY2(list->width() <= list->height() * 3 / 2, qPrintable(QString::number(list->width())));
+        QVERIFY(list->width() >= list->fontMetrics().horizontalAdvance(list->text()));
+        for (QLineEdit* box : boxes) {
+            QVERIFY2(box->width() > box->fontMetrics().horizontalAdvance(QStringLiteral("06/05/2004")),
+                     qPrintable(box->objectName()));
+            QVERIFY(box->geometry().right() < d->width());
+        }
+    };
+    Window registered;
+    frmRegContDet* f = registered.f();
+    check(f, f->txtFirmName, f->cmdList, {f->txtRegNo, f->txtDateOfReg});
+    AppWindowDriver<frmFstRegUpgrdApplicantDetails> applicant(
+        QStringLiteral("frmFstRegUpgrdApplicantDetails"), nullptr);
+    frmFstRegUpgrdApplicantDetails* a = applicant.f();
+    check(a, a->txtFirmName, a->cmdList, {a->txtRefNo});
 }
 
 void TestRegContDet::everyStepActsOnTheBoundApplication()
@@ -332,6 +367,79 @@ void TestRegContDet::aRefusedSaveChangesNothingAndKeepsTheEdits()
     QCOMPARE(fileCounts(kA), before);
 }
 
+void TestRegContDet::anAmountBoxWithoutAnAmountIsRefusedByName_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("telephone");    // the profile changed elsewhere too
+    QTest::addColumn<QString>("refusedAs"); // empty: saved
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<qint64>("stored");
+    QTest::newRow("empty") << "txtRegCapital"
+                           << "" << true << "Registered Capital" << 0 << qint64(1);
+    QTest::newRow("letters") << "txtPaidCapital"
+                             << "abc" << true << "Paid up Capital" << 0 << qint64(1);
+    QTest::newRow("a number run into letters") << "txtBankCash"
+                                               << "12abc" << true << "Cash in Bank" << 1 << qint64(1);
+    QTest::newRow("letters after the stored amount, nothing else changed")
+        << "txtStockPrice"
+        << "1abc" << false << "Stock & Other Securities at Market Price" << 1 << qint64(1);
+    QTest::newRow("thousands separators") << "txtRegCapital"
+                                          << "1,500" << false << "" << 0 << qint64(1500);
+    QTest::newRow("padded, with a fraction") << "txtBankCash"
+                                             << " 2,500.60 " << true << "" << 1 << qint64(2501);
+}
+
+void TestRegContDet::anAmountBoxWithoutAnAmountIsRefusedByName()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(bool, telephone);
+    QFETCH(QString, refusedAs);
+    QFETCH(int, tab);
+    QFETCH(qint64, stored);
+    const QHash<QString, QString> column{
+        {QStringLiteral("txtRegCapital"), QStringLiteral("nRegCap")},
+        {QStringLiteral("txtPaidCapital"), QStringLiteral("nPaidUpCap")},
+        {QStringLiteral("txtBankCash"), QStringLiteral("nCashinBank")},
+        {QStringLiteral("txtStockPrice"), QStringLiteral("nStock_security")}};
+    // The amount as stored (a numeric column: PostgreSQL hands it back as "1.00").
+    const auto storedAmount = [&box, &column] {
+        return qRound64(
+            sql(QStringLiteral("SELECT %1 FROM regfUDtls WHERE vpRefNo = ?").arg(column.value(box)),
+                {kA.refNo})
+                .toDouble());
+    };
+    Messages boxes;
+    Window w;
+    frmRegContDet* f = w.f();
+    w.edit(kA.refNo);
+    auto* amount = f->findChild<QLineEdit*>(box);
+    QVERIFY(amount);
+    amount->setText(text);
+    if (telephone)
+        f->txtHOTel->setText(QStringLiteral("0700"));
+    QVERIFY(w.type(f->staff, 0, "nNoYrs", QStringLiteral("7")));
+    f->SSTabEvalInspAppDetails->setCurrentIndex(3);
+    w.click("cmdSave");
+    if (refusedAs.isEmpty()) {
+        QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+        QCOMPARE(storedAmount(), stored);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUStaff WHERE nNoYrs = 7")), 1);
+        return;
+    }
+    QCOMPARE(boxes.texts(), QStringList{t::amountRefused(refusedAs)});
+    // Nothing written, everything typed still there, the box shown and Save still open.
+    QCOMPARE(storedAmount(), stored);
+    QVERIFY(sql(QStringLiteral("SELECT vTelePhone FROM regfUDtls")).isNull());
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUStaff WHERE nNoYrs = 7")), 0);
+    QCOMPARE(amount->text(), text);
+    QCOMPARE(f->txtHOTel->text(), telephone ? QStringLiteral("0700") : QString());
+    QCOMPARE(f->staff->recordset()->valueAt(0, QStringLiteral("nNoYrs")).toString(), QStringLiteral("7"));
+    QCOMPARE(f->SSTabEvalInspAppDetails->currentIndex(), tab);
+    QCOMPARE(w.commandButtons(), QStringLiteral("00011"));
+}
+
 void TestRegContDet::deleteRemovesTheWholeFileOrNothing_data()
 {
     QTest::addColumn<bool>("profile");
@@ -428,7 +536,16 @@ void TestRegContDet::theRoadFromTheMainWindow()
         w.type(f->plant, 0, "nQty", QStringLiteral("4"));
         for (int tab = 0; !shots.isEmpty() && tab < f->SSTabEvalInspAppDetails->count(); ++tab) {
             f->SSTabEvalInspAppDetails->setCurrentIndex(tab);
-            d->grab().save(shots + QStringLiteral("/frmRegContDet-tab%1.png").arg(tab));
+            const QString name = shots + QStringLiteral("/frmRegContDet-tab%1").arg(tab);
+            d->grab().save(name + QStringLiteral(".png"));
+            // On a display with a window manager, the window as the screen shows it, frame included.
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                QTest::qWait(200);
+                const QRect frame = d->frameGeometry();
+                d->screen()
+                    ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                    .save(name + QStringLiteral("-screen.png"));
+            }
         }
         w.click("cmdSave");
         d->close();

@@ -5,6 +5,7 @@
 #include "MovementFixture.h"
 #include "ReportTestSupport.h"
 
+#include "register/frmRegContDet.h"
 #include "reports/MisReports.h"
 #include "reports/ReportDialogs.h"
 #include "shell/MDIVekReg.h"
@@ -203,6 +204,10 @@ void TestRegisterWindows::suspensionReinstatementAndMovementFromTheMainWindow()
 {
     addContractor(QStringLiteral("REG/7"), 7, QStringLiteral("Kilima Builders"));
     addContractor(QStringLiteral("REG/8"), 8, QStringLiteral("Mto Works"));
+    // An approved application of each, for the registered contractor details' pick list.
+    addApplication(QStringLiteral("LOC1"), 7, 1, QStringLiteral("APP/7"));
+    addApplication(QStringLiteral("LOC1"), 8, 1, QStringLiteral("APP/8"));
+    sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = ? WHERE npCtrId IN (7, 8)"), {kClassFour});
     seedMovements();
     const QString sam = m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false);
     const QString rita = m_users.add(QStringLiteral("rita"), QStringLiteral("7"), false);
@@ -212,6 +217,24 @@ void TestRegisterWindows::suspensionReinstatementAndMovementFromTheMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     Messages boxes;
     const QDate today = QDate::currentDate();
+    // Item 20: the references its pick list offers (the list is left without a pick).
+    const auto registeredOffered = [&main] {
+        QStringList offered;
+        Dialogs dialogs;
+        dialogs.then([&](QDialog* host) {
+            auto* w = qobject_cast<frmRegContDet*>(host);
+            if (!w)
+                return int(QDialog::Rejected);
+            answerPick(dialogs, QString(), &offered);
+            w->cmdList->click();
+            host->close();
+            return int(QDialog::Accepted);
+        });
+        main.mnuTrans_Click(20);
+        return offered;
+    };
+    const QStringList both{QStringLiteral("APP/7"), QStringLiteral("APP/8")};
+    QCOMPARE(registeredOffered(), both);
 
     // Item 21: a suspension.
     {
@@ -238,6 +261,7 @@ void TestRegisterWindows::suspensionReinstatementAndMovementFromTheMainWindow()
                         {today}),
              qint64(1));
     QCOMPARE(activeFlag(QStringLiteral("REG/7")), qint64(0));
+    QCOMPARE(registeredOffered(), QStringList{QStringLiteral("APP/8")});
 
     // The suspension prints.
     const auto print = [&](misreports::Menu menu, int index, const QString& name) {
@@ -284,6 +308,7 @@ void TestRegisterWindows::suspensionReinstatementAndMovementFromTheMainWindow()
     }
     QCOMPARE(offered, QStringList{QStringLiteral("REG/7")});
     QCOMPARE(activeFlag(QStringLiteral("REG/7")), qint64(1));
+    QCOMPARE(registeredOffered(), both);
 
     // Item 30: Sam sends the deed of REF/A to Rita.
     signIn(QStringLiteral("LOC1"), sam);

@@ -28,7 +28,9 @@
 #include "inspection/InspectionStore.h"
 #include "inspection/frmInspectionDetails.h"
 #include "register/ReferenceColumns.h"
+#include "register/RegisteredDetails.h"
 #include "register/RenameReferenceNo.h"
+#include "register/frmRegContDet.h"
 #include "tempreg/TempRegStore.h"
 #include "tempreg/frmTempRegApplicantDetails.h"
 
@@ -857,6 +859,70 @@ void benchTempReg(const Target& target, int runs)
     cnVEK().close();
 }
 
+// The statements that read one application's file as the registered contractor details window's
+// search shows it: the application (the lowest serial of the reference at the location, any type
+// but a temporary registration, stale ones too), its header, its register row, its profile and its
+// twelve detail grids.
+QList<Bound> registeredFileStatements(const AppDetailKey& key, const QVariantList& registerRow)
+{
+    QList<Bound> out{
+        {QStringLiteral("SELECT a.cpLocCode, a.npCtrId, a.vCtrRefNo, a.npApplTypeId, a.npRegProcId FROM "
+                        "regProcessing a WHERE a.vCtrRefNo = ? AND a.cpLocCode = ? AND a.npApplTypeId <> 13 "
+                        "ORDER BY a.npRegProcId, a.npCtrId, a.cpLocCode"),
+         {key.refNo, key.locCode}},
+        {QStringLiteral("SELECT a.vAppName, cl.vClassDesc, t.vTypeDesc, st.vTypeDesc, c.vCatDesc, "
+                        "a.nCategoryId, a.nTypeId, a.nSubTypeId, ca.vClassDesc, a.nClassApproved "
+                        "FROM regProcessing a "
+                        "LEFT JOIN regContrClass cl ON cl.npClassId = a.nClassApplied "
+                        "LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApproved "
+                        "LEFT JOIN regContrTypes t ON t.npTypeId = a.nTypeId "
+                        "LEFT JOIN regContrTypes st ON st.npTypeId = a.nSubTypeId "
+                        "LEFT JOIN regContrCat c ON c.npcategoryId = a.nCategoryId "
+                        "WHERE a.cpLocCode = ? AND a.npCtrId = ? AND a.npRegProcId = ?"),
+         {key.locCode, key.ctrId, key.regProcId}},
+        {QStringLiteral("SELECT vpRegNoId, dYearOfReg FROM regContractors WHERE npCtrId = ? AND vCtrName = ? "
+                        "AND nfkTypeId = ? AND nfkClassId = ?") +
+             (registerRow.size() > 4 ? QStringLiteral(" AND nfkSubTypeId = ?") : QString()) +
+             QStringLiteral(" ORDER BY vpRegNoId"),
+         registerRow}};
+    // The profile and the grids, as the applicant-details window reads them.
+    out << applicantFileStatements(key).mid(2);
+    return out;
+}
+
+// The registered contractor details window: its pick list of the location's registered
+// applications, and one complete file (header, register row, profile, every grid) loaded by its
+// search.
+void benchRegContDet(const Target& target, int runs)
+{
+    benchWindowList<frmRegContDet>(target, runs, QStringLiteral("registered list"),
+                                   [](frmRegContDet& w) { w.cmdList_Click(); },
+                                   {RegisteredDetailsStore::pickListQuery(), {QStringLiteral("HQ")}});
+    openProgram(target);
+    // The newest application at HQ that the pick list offers and whose reference the search binds
+    // to it (no lower serial of the reference at HQ).
+    const AppDetailKey key =
+        filesToLoad(
+            filesQuery(1, appltype::kUpgrading,
+                       QStringLiteral("a.nClassApproved IS NOT NULL AND EXISTS (SELECT 1 FROM "
+                                      "regContractors b WHERE b.npCtrId = a.npCtrId AND b.nfkTypeId = "
+                                      "a.nTypeId AND b.bActive = 1) AND NOT EXISTS (SELECT 1 FROM "
+                                      "regProcessing c WHERE c.cpLocCode = 'HQ' AND c.vCtrRefNo = "
+                                      "a.vCtrRefNo AND c.npApplTypeId <> 13 AND c.npRegProcId < "
+                                      "a.npRegProcId)")),
+            appltype::kUpgrading)
+            .constFirst();
+    DbError e;
+    const std::optional<ApplicationHeader> header = ApplicantDetailsStore(cnVEK()).header(key, &e);
+    check(header.has_value(), QStringLiteral("the registered file's header"), e);
+    QVariantList registerRow{key.ctrId, header->firmName, header->mainTypeId, header->approvedClassId};
+    if (!header->subTypeId.isNull())
+        registerRow << header->subTypeId;
+    timeFileLoad<frmRegContDet>(target, runs, QStringLiteral("registered file, load"), key,
+                                registeredFileStatements(key, registerRow));
+    cnVEK().close();
+}
+
 void benchReport(const Target& target, const QString& workFolder, int runs)
 {
     Line line{QStringLiteral("report to PDF"), {}, {}, {}};
@@ -1434,7 +1500,7 @@ int main(int argc, char* argv[])
                                   QStringLiteral("n"), QStringLiteral("3"));
     const QString measurements =
         QStringLiteral("picklist,report,recordset,sweep,startup,boardlists,misreports,"
-                       "applicant,applicantfile,inspectionlist,tempreg,biodatalist,queries");
+                       "applicant,applicantfile,inspectionlist,tempreg,regcontdet,biodatalist,queries");
     const QCommandLineOption only(
         QStringLiteral("only"),
         QStringLiteral("Measurements to run: %1; applicantdelete and rename only when named.")
@@ -1510,6 +1576,8 @@ int main(int argc, char* argv[])
             benchInspectionList(target, r);
         if (wanted.contains(QLatin1String("tempreg")))
             benchTempReg(target, r);
+        if (wanted.contains(QLatin1String("regcontdet")))
+            benchRegContDet(target, r);
         if (wanted.contains(QLatin1String("report")))
             benchReport(target, work.path(), r);
         if (wanted.contains(QLatin1String("recordset")))
