@@ -748,6 +748,28 @@ bool AppDetailTables::deleteAll(Transaction& transaction, DetailTable table, con
     return true;
 }
 
+bool AppDetailTables::deleteFile(const QList<DetailTable>& tables, const AppDetailKey& key, int* deleted,
+                                 DbError* error) const
+{
+    if (deleted)
+        *deleted = 0;
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    int total = 0;
+    for (const DetailTable table : tables) {
+        int n = 0;
+        if (!deleteAll(tx, table, key, &n, error))
+            return false;
+        total += n;
+    }
+    if (!tx.commit(error))
+        return false;
+    if (deleted)
+        *deleted = total;
+    return true;
+}
+
 bool AppDetailTables::deleteRows(Transaction& transaction, DetailTable table, const AppDetailKey& key,
                                  const QList<qint64>& serials, DbError* error) const
 {

@@ -226,6 +226,13 @@ public:
                    int* deleted = nullptr, DbError* error = nullptr,
                    LocationScope scope = LocationScope::KeyLocation) const;
 
+    // Deletes every row of `key` from each of `tables`, in that order, in one transaction of its own;
+    // `deleted`, when given, receives the number of rows removed. Any refusal rolls back all of it
+    // (rows of other tables still pointing at a row: the database's ForeignKey error). Nothing is
+    // deleted for an invalid key.
+    bool deleteFile(const QList<DetailTable>& tables, const AppDetailKey& key, int* deleted = nullptr,
+                    DbError* error = nullptr) const;
+
     // Deletes the rows of `key` whose serials are listed (a table without serials and with one
     // item column: whose items are listed), in the caller's transaction.
     bool deleteRows(Transaction& transaction, DetailTable table, const AppDetailKey& key,

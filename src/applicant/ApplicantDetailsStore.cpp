@@ -249,23 +249,7 @@ const QList<DetailTable>& ApplicantDetailsStore::fileTables()
 
 bool ApplicantDetailsStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* error) const
 {
-    if (deleted)
-        *deleted = 0;
-    Transaction tx(m_cn);
-    if (!tx)
-        return setError(error, tx.error());
-    int total = 0;
-    for (const DetailTable table : fileTables()) {
-        int n = 0;
-        if (!m_tables.deleteAll(tx, table, key, &n, error))
-            return false;
-        total += n;
-    }
-    if (!tx.commit(error))
-        return false;
-    if (deleted)
-        *deleted = total;
-    return true;
+    return m_tables.deleteFile(fileTables(), key, deleted, error);
 }
 
 std::optional<TechDirNotice>

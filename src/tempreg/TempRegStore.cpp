@@ -146,6 +146,20 @@ DetailChanges TempRegStore::projectChanges(const TempProject& p)
     return {DetailTable::TempProject, {row}};
 }
 
+const QList<DetailTable>& TempRegStore::fileTables()
+{
+    static const QList<DetailTable> tables = {DetailTable::TempProfile,      DetailTable::TempBankers,
+                                              DetailTable::TempShareholders, DetailTable::TempProject,
+                                              DetailTable::TempParties,      DetailTable::TempStaff,
+                                              DetailTable::TempEquipment,    DetailTable::TempFirmExp};
+    return tables;
+}
+
+bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* error) const
+{
+    return m_tables.deleteFile(fileTables(), key, deleted, error);
+}
+
 QString TempRegStore::lockNameOf(const AppDetailKey& key)
 {
     return QStringLiteral("regTempreg:%1:%2").arg(key.locCode.trimmed().toUpper()).arg(key.ctrId);

@@ -100,6 +100,16 @@ public:
     bool save(const AppDetailKey& key, const TempProfile& profile, const QList<DetailChanges>& grids,
               const DetailStamp& stamp, TempSaveRefusal* refusal = nullptr, DbError* error = nullptr) const;
 
+    // Deletes the whole file of `key` in one transaction: every row of the key from the eight
+    // tables of fileTables() (the bankers and shareholders of type 13), whatever codes they name.
+    // `deleted`, when given, receives the number of rows removed. A row another table still points
+    // at (a shareholder's biodata) refuses it with the database's ForeignKey error; any refusal
+    // leaves every row stored. Nothing is deleted for an invalid key.
+    bool deleteFile(const AppDetailKey& key, int* deleted = nullptr, DbError* error = nullptr) const;
+    // The profile, bankers, shareholders, project, project parties, staff, equipment and firm
+    // experience, in the order the delete removes them.
+    static const QList<DetailTable>& fileTables();
+
     // The name the save locks for a file.
     static QString lockNameOf(const AppDetailKey& key);
 

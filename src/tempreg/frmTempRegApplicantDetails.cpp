@@ -147,6 +147,11 @@ void frmTempRegApplicantDetails::buildTabs(QVBoxLayout* body)
     SSTabEvalInspAppDetails->addTab(buildEquipmentTab(), tempregtext::kTabs.at(3));
     SSTabEvalInspAppDetails->addTab(buildFirmExpTab(), tempregtext::kTabs.at(4));
     body->addWidget(SSTabEvalInspAppDetails, 1);
+    // The project tab opens on the project's name.
+    connect(SSTabEvalInspAppDetails, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            txtProjectName->setFocus();
+    });
     buildGridMenu();
 }
 
@@ -446,6 +451,7 @@ void frmTempRegApplicantDetails::buildCommandBar(FormFrame& frame)
     connect(cmdEdit, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdEdit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdCancel_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdDelete_Click);
 }
 
 // ---- the search ------------------------------------------------------------------------------
@@ -819,6 +825,15 @@ void frmTempRegApplicantDetails::cmdSave_Click()
         s->model()->endEntry();
     applyState();
     MsgBox(tempregtext::kSaved, vb::OKOnly | vb::Information);
+}
+
+void frmTempRegApplicantDetails::cmdDelete_Click()
+{
+    m_finder->deleteBoundFile(
+        {[this](const AppDetailKey& k, DbError* e) { return m_store.loadProfile(k, e).has_value(); },
+         [this](const AppDetailKey& k, DbError* e) { return m_store.deleteFile(k, nullptr, e); },
+         [this] { LoadTempProfile(); }, [this] { cmdCancel_Click(); }, tempregtext::kDeleted,
+         tempregtext::kRelatedRecords});
 }
 
 bool frmTempRegApplicantDetails::saveFile()

@@ -31,6 +31,8 @@ inline const QString kNoData = QStringLiteral("No Data found");
 inline const QString kListCaption = QStringLiteral("Select the Contractor");
 inline const QString kSearchFirst = QStringLiteral("Click search before proceeding");
 inline const QString kSaved = QStringLiteral("Transaction completed successfuly");
+inline const QString kDeleted = QStringLiteral("Record deleted successfuly");
+inline const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot Delete");
 inline const QString kDiscard =
     QStringLiteral("The changes have not been saved. Do you want to discard them?");
 inline const QString kRepName = QStringLiteral("Representative Name cannot be blank");
@@ -122,6 +124,8 @@ public slots:
     void cmdEdit_Click();
     void cmdCancel_Click();
     void cmdSave_Click();
+    // The whole file of the bound application: every tab's rows, in one transaction.
+    void cmdDelete_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,3 +7,5 @@ vek_add_test(tst_tempregtabs LABEL tempreg SOURCES tempreg/tst_tempregtabs.cpp t
     tempreg/TempRegFixture.h DEPENDS vek_tempreg)
 vek_add_test(tst_tempregequipexp LABEL tempreg SOURCES tempreg/tst_tempregequipexp.cpp
     tempreg/TempRegWindowDriver.h tempreg/TempRegFixture.h DEPENDS vek_tempreg)
+vek_add_test(tst_tempregfile LABEL tempreg SOURCES tempreg/tst_tempregfile.cpp tempreg/TempRegWindowDriver.h
+    tempreg/TempRegFixture.h DEPENDS vek_tempreg)

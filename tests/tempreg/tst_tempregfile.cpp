@@ -1,0 +1,374 @@
+// The whole file of a temporary registration: its delete by the file's key in one transaction
+// (every tab's rows, rows the tabs cannot show too, nothing of another contractor, location or
+// application type) and the window's delete with its question and refusals; the project tab's
+// focus.
+
+#include "TempRegWindowDriver.h"
+
+#include "tempreg/TempRegStore.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace vek;
+using namespace vek::test::tempreg;
+namespace t = vek::tempregtext;
+
+namespace vek {
+void registerTempReg();
+}
+
+namespace {
+
+// One stored row in each of the eight tables of the file of `key` at `loc`, serials from `base`;
+// the staff row has no qualification and an unknown country, the equipment row no item and the
+// experience row an unknown country (rows an inner join to the codes would hide). A banker of another
+// application type of the same contractor rides along.
+void fillFile(const AppDetailKey& key, qint64 base, const QString& loc = QStringLiteral("LOC1"))
+{
+    const QVariantList k{loc, key.ctrId};
+    sql(QStringLiteral("INSERT INTO regTempregprofile (cpLocCode, npCtrId, vRepName, vCertIncNo) "
+                       "VALUES (?, ?, 'Rep', 'INC')"),
+        k);
+    sql(QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName) "
+                       "VALUES (?, ?, 13, ?, 'Bank')"),
+        k + QVariantList{key.refNo});
+    sql(QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName) "
+                       "VALUES (?, ?, 12, 'UP-1', 'Bank of the upgrade')"),
+        k);
+    addShareholder(base, key, QStringLiteral("Ann"), loc);
+    addShareholder(base + 1, key, QStringLiteral("Bob"), loc);
+    sql(QStringLiteral(
+            "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, vProjName, nfkLocCode) "
+            "VALUES (?, ?, ?, 'Harbour Road', 901)"),
+        k + QVariantList{key.regProcId});
+    for (int kind = 1; kind <= 3; ++kind)
+        sql(QStringLiteral("INSERT INTO regTempregOthPrjcont (cpLocCode, npCtrId, npRegProcId, npSno, "
+                           "nSourceTag, vCtrRegNo, vSourceName) VALUES (?, ?, ?, ?, ?, 'NA', 'Party')"),
+            k + QVariantList{key.regProcId, base + kind, kind});
+    sql(QStringLiteral("INSERT INTO regTempregStaffreq (cpLocCode, npCtrId, npRegProcId, npSno, vStaffName, "
+                       "nfkQualifId, nfkCountryId) VALUES (?, ?, ?, ?, 'Cy', 901, 901)"),
+        k + QVariantList{key.regProcId, base});
+    sql(QStringLiteral("INSERT INTO regTempregStaffreq (cpLocCode, npCtrId, npRegProcId, npSno, vStaffName, "
+                       "nfkQualifId, nfkCountryId) VALUES (?, ?, ?, ?, 'Unknown codes', NULL, 999)"),
+        k + QVariantList{key.regProcId, base + 1});
+    sql(QStringLiteral("INSERT INTO regTempregEqpdet (cpLocCode, npctrid, npRegProcId, npSno, nfkEqpId, "
+                       "vEqpType) VALUES (?, ?, ?, ?, NULL, 'Crane')"),
+        k + QVariantList{key.regProcId, base});
+    sql(QStringLiteral("INSERT INTO regTempregFirmexp (cpLocCode, npCtrId, npProjSno, vProjName, nfkLocCode) "
+                       "VALUES (?, ?, ?, 'Old Bridge', 999)"),
+        k + QVariantList{base});
+}
+
+// The rows of contractor `ctrId` at `loc` in each of the eight tables (bankers and shareholders of
+// type 13), in delete order.
+QList<qint64> fileCounts(qint64 ctrId, const QString& loc = QStringLiteral("LOC1"))
+{
+    QList<qint64> counts;
+    for (const DetailTable table : TempRegStore::fileTables()) {
+        const DetailTableSpec& s = AppDetailTables::spec(table);
+        QString where = QStringLiteral("%1 = ? AND %2 = ?").arg(s.locColumn, s.ctrColumn);
+        if (!s.typeColumn.isEmpty())
+            where += QStringLiteral(" AND %1 = 13").arg(s.typeColumn);
+        counts << number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(s.table, where),
+                         {loc, ctrId});
+    }
+    return counts;
+}
+
+qint64 otherTypeBankers()
+{
+    return number(QStringLiteral("SELECT COUNT(*) FROM regTFUregBank WHERE npApplTypeID = 12"));
+}
+
+// Biodata of the first shareholder of contractor `ctrId`: a row that points at it.
+void addBiodata(const AppDetailKey& key)
+{
+    const qint64 sno =
+        number(QStringLiteral("SELECT MIN(npSno) FROM regTFURegShareholders WHERE npCtrId = ?"), {key.ctrId});
+    sql(QStringLiteral("INSERT INTO regPBDtls (cpLocCode, npCtrId, vfkRefNo, npSno) VALUES (?, ?, ?, ?)"),
+        {key.locCode, key.ctrId, key.refNo, sno});
+}
+
+DetailRow newRow(const QVariantMap& values)
+{
+    DetailRow r;
+    r.state = DetailRowState::New;
+    r.values = values;
+    return r;
+}
+
+// A profile that a save accepts, named `rep`.
+TempProfile someProfile(const QString& rep)
+{
+    TempProfile p;
+    p.postalAddHO = QStringLiteral("PO Box 7");
+    p.countryHO = 901;
+    p.regionHO = 902;
+    p.physicalAddLO = QStringLiteral("Plot 4");
+    p.regionLO = 901;
+    p.repName = rep;
+    p.certIncNo = QStringLiteral("INC-1");
+    p.countryInc = 902;
+    return p;
+}
+
+const QList<qint64> kFull = {1, 1, 2, 1, 3, 2, 1, 1};
+const QList<qint64> kEmpty(8, 0);
+
+} // namespace
+
+class TestTempRegFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerTempReg(); }
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seedCodes();
+    }
+
+    void theDeleteRemovesEveryRowOfTheKeyAndNothingElse();
+    void aShareholdersBiodataRefusesTheWholeDelete();
+    void deleteFromTheWindow_data();
+    void deleteFromTheWindow();
+    void theProjectTabOpensOnTheProjectName();
+    void concurrentSavesOfEveryTabLoseNothing();
+};
+
+void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
+{
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    addApplication(2, 1, QStringLiteral("TMP-2"), QStringLiteral("Next Door"));
+    fillFile(a, 10);
+    // The same contractor at another location, and another contractor at the location.
+    fillFile(a, 20, QStringLiteral("LOC2"));
+    fillFile(AppDetailKey{QStringLiteral("LOC1"), 2, QStringLiteral("TMP-2"), 13, 1}, 30);
+    QCOMPARE(fileCounts(1), kFull);
+
+    int deleted = 0;
+    DbError e;
+    QVERIFY2(TempRegStore(cnVEK()).deleteFile(a, &deleted, &e), qPrintable(e.message()));
+    QCOMPARE(deleted, 12);
+    QCOMPARE(fileCounts(1), kEmpty);
+    QCOMPARE(fileCounts(1, QStringLiteral("LOC2")), kFull);
+    QCOMPARE(fileCounts(2), kFull);
+    QCOMPARE(otherTypeBankers(), 3);
+    // The application stays and can be filled again.
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = 1")), 1);
+
+    // A key that names no application deletes nothing.
+    QVERIFY(TempRegStore(cnVEK()).deleteFile(AppDetailKey{}, &deleted, &e));
+    QCOMPARE(deleted, 0);
+    QCOMPARE(fileCounts(2), kFull);
+}
+
+void TestTempRegFile::aShareholdersBiodataRefusesTheWholeDelete()
+{
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    fillFile(a, 10);
+    addBiodata(a);
+    DbError e;
+    QVERIFY(!TempRegStore(cnVEK()).deleteFile(a, nullptr, &e));
+    QCOMPARE(e.kind, DbErrorKind::ForeignKey);
+    // The profile and bankers went before the shareholders: rolled back with them.
+    QCOMPARE(fileCounts(1), kFull);
+}
+
+void TestTempRegFile::deleteFromTheWindow_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("gone");
+    const QString question = detailgridtext::kConfirmDelete;
+    QTest::newRow("yes deletes every tab")
+        << "" << int(vb::Yes) << QStringList{question, t::kDeleted} << true;
+    QTest::newRow("no keeps the file") << "" << int(vb::No) << QStringList{question} << false;
+    QTest::newRow("no profile row") << "no profile" << int(vb::Yes)
+                                    << QStringList{detailgridtext::kNoRecordsToDelete} << false;
+    QTest::newRow("nothing searched")
+        << "unbound" << int(vb::Yes) << QStringList{detailgridtext::kNoRecordsToDelete} << false;
+    QTest::newRow("a shareholder's biodata")
+        << "biodata" << int(vb::Yes) << QStringList{question, t::kRelatedRecords} << false;
+    // The last table refuses: the rows of the seven before it come back too, and the error is
+    // shown, not swallowed.
+    QTest::newRow("the database refuses")
+        << "refused" << int(vb::Yes) << QStringList{question, QString()} << false;
+}
+
+void TestTempRegFile::deleteFromTheWindow()
+{
+    QFETCH(QString, setUp);
+    QFETCH(int, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, gone);
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    const AppDetailKey b = addApplication(2, 1, QStringLiteral("TMP-2"), QStringLiteral("Next Door"));
+    fillFile(a, 10);
+    fillFile(b, 30);
+    if (setUp == QLatin1String("no profile"))
+        sql(QStringLiteral("DELETE FROM regTempregprofile WHERE npCtrId = 1"));
+    if (setUp == QLatin1String("biodata"))
+        addBiodata(a);
+    if (setUp == QLatin1String("refused"))
+        test::refuseInserts(QStringLiteral("regTempregFirmexp"), QStringLiteral("DELETE"));
+    const QList<qint64> before = fileCounts(1);
+
+    Window w;
+    auto* f = w.f();
+    if (setUp != QLatin1String("unbound")) {
+        w.search(QStringLiteral("TMP-1"));
+        QCOMPARE(f->shareholders->recordset()->recordCount(), 2);
+        // The staff row with unknown codes is listed too.
+        QCOMPARE(f->staff->recordset()->recordCount(), 2);
+        QCOMPARE(f->txtProjectName->text(), QStringLiteral("Harbour Road"));
+    }
+    // The box names another application: the bound one is what the delete works on.
+    f->txtRefNo->setText(QStringLiteral("TMP-2"));
+    test::Messages boxes;
+    boxes.answer(answer);
+    w.click("cmdDelete");
+
+    QCOMPARE(boxes.count(), messages.size());
+    for (int i = 0; i < messages.size(); ++i) {
+        if (messages.at(i).isEmpty())
+            QVERIFY2(boxes.records().at(i).text.contains(QLatin1String("refused by the test")),
+                     qPrintable(boxes.records().at(i).text));
+        else
+            QCOMPARE(boxes.records().at(i).text, messages.at(i));
+    }
+    for (const MessageRecord& r : boxes.records()) {
+        if (r.text == detailgridtext::kConfirmDelete)
+            QCOMPARE(r.buttons, int(vb::YesNo));
+        else if (r.text != t::kDeleted)
+            QCOMPARE(r.icon & vb::Critical, int(vb::Critical));
+    }
+    QCOMPARE(fileCounts(1), gone ? kEmpty : before);
+    QCOMPARE(fileCounts(2), kFull);
+    QCOMPARE(otherTypeBankers(), 2);
+    QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
+    if (setUp == QLatin1String("unbound"))
+        return;
+    QCOMPARE(f->txtRefNo->text(), QStringLiteral("TMP-1"));
+    QCOMPARE(f->txtFirmName->text(), QStringLiteral("Overseas Works"));
+    // The tabs show what is stored now.
+    QCOMPARE(f->bankers->recordset()->recordCount(), gone ? 0 : 1);
+    QCOMPARE(f->shareholders->recordset()->recordCount(), gone ? 0 : 2);
+    for (DetailGridSection* s : {f->financiers, f->consultants, f->otherContractors})
+        QCOMPARE(s->recordset()->recordCount(), gone ? 0 : 1);
+    QCOMPARE(f->staff->recordset()->recordCount(), gone ? 0 : 2);
+    QCOMPARE(f->txtProjectName->text(), gone ? QString() : QStringLiteral("Harbour Road"));
+    QCOMPARE(f->txtReprnName->text(),
+             setUp == QLatin1String("no profile") || gone ? QString() : QStringLiteral("Rep"));
+    if (gone) {
+        QCOMPARE(boxes.last().icon & vb::Information, int(vb::Information));
+        // The application stays: a search finds it again, empty.
+        boxes.clear();
+        w.search(QStringLiteral("TMP-1"));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(f->txtFirmName->text(), QStringLiteral("Overseas Works"));
+    }
+}
+
+void TestTempRegFile::theProjectTabOpensOnTheProjectName()
+{
+    addApplication(1, 1, QStringLiteral("TMP-1"));
+    Window w;
+    w.edit(QStringLiteral("TMP-1"));
+    auto* f = w.f();
+    f->txtReprnName->setFocus();
+    QVERIFY(w.focusIsIn(f->txtReprnName));
+    QTest::mouseClick(f->SSTabEvalInspAppDetails->tabBar(), Qt::LeftButton, {},
+                      f->SSTabEvalInspAppDetails->tabBar()->tabRect(1).center());
+    QCOMPARE(f->SSTabEvalInspAppDetails->currentIndex(), 1);
+    QVERIFY(w.focusIsIn(f->txtProjectName));
+    // Another tab keeps the focus where the tab control puts it.
+    QTest::mouseClick(f->SSTabEvalInspAppDetails->tabBar(), Qt::LeftButton, {},
+                      f->SSTabEvalInspAppDetails->tabBar()->tabRect(2).center());
+    QCOMPARE(f->SSTabEvalInspAppDetails->currentIndex(), 2);
+    QVERIFY(!w.focusIsIn(f->txtProjectName));
+}
+
+void TestTempRegFile::concurrentSavesOfEveryTabLoseNothing()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("several users at once need the server");
+    constexpr int kFiles = 4;
+    constexpr int kRounds = 3;
+    QList<AppDetailKey> keys;
+    for (int w = 0; w < kFiles; ++w)
+        keys << addApplication(300 + w, 1, QStringLiteral("ALL-%1").arg(w));
+    // Each clerk saves every tab of a file of their own, round after round, at the same time.
+    const QStringList failures = test::atOnce(kFiles, [&](Connection& connection, int w) {
+        TempRegStore store(connection);
+        QStringList out;
+        for (int round = 0; round < kRounds; ++round) {
+            const QString name = QStringLiteral("F%1-%2").arg(w).arg(round);
+            TempProject project;
+            project.name = name;
+            project.scope = QStringLiteral("Works");
+            project.regionId = 901;
+            project.value = 1000 * (round + 1);
+            project.awardAuth = QStringLiteral("Board");
+            project.client = QStringLiteral("City");
+            project.start = QDate(2026, 1, 1);
+            project.expectedEnd = QDate(2026, 12, 31);
+            QList<DetailRow> parties;
+            for (int kind = 1; kind <= 3; ++kind)
+                parties << newRow({{QStringLiteral("nSourceTag"), kind},
+                                   {QStringLiteral("vCtrRegNo"), QStringLiteral("NA")},
+                                   {QStringLiteral("vSourceName"), name}});
+            const QList<DetailChanges> grids{
+                {DetailTable::TempBankers, {newRow({{QStringLiteral("vBankName"), name}})}},
+                {DetailTable::TempShareholders,
+                 {newRow({{QStringLiteral("vFname"), name}, {QStringLiteral("nPerShares"), 10}})}},
+                TempRegStore::projectChanges(project),
+                {DetailTable::TempParties, parties},
+                {DetailTable::TempStaff, {newRow({{QStringLiteral("vStaffName"), name}})}},
+                {DetailTable::TempEquipment, {newRow({{QStringLiteral("vEqpType"), name}})}},
+                {DetailTable::TempFirmExp, {newRow({{QStringLiteral("vProjName"), name}})}}};
+            DbError e;
+            if (!store.save(keys.at(w), someProfile(name), grids, {QStringLiteral("c"), {}}, nullptr, &e))
+                out << e.message();
+        }
+        return out.join(u'\n');
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    const QList<std::tuple<const char*, const char*, const char*, int>> tables = {
+        {"regTempregOthPrjcont", "npSno", "vSourceName", 3},
+        {"regTempregStaffreq", "npSno", "vStaffName", 1},
+        {"regTempregEqpdet", "npSno", "vEqpType", 1},
+        {"regTempregFirmexp", "npProjSno", "vProjName", 1},
+        {"regTFURegShareholders", "npSno", "vFname", 1},
+        {"regTFUregBank", "npBankID", "vBankName", 1}};
+    for (const auto& [table, serial, name, perRound] : tables) {
+        const QString t = QLatin1String(table);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), perRound * kFiles * kRounds);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(QLatin1String(serial), t)),
+                 perRound * kFiles * kRounds);
+        // Each row under the file that wrote it.
+        for (int w = 0; w < kFiles; ++w)
+            QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 LIKE ? AND cpLocCode = 'LOC1' "
+                                           "AND npCtrId = ?")
+                                .arg(t, QLatin1String(name)),
+                            {QStringLiteral("F%1-%").arg(w), 300 + w}),
+                     perRound * kRounds);
+    }
+    // One profile and one project per file, each holding its last round.
+    for (const char* table : {"regTempregprofile", "regTempregCtrprj"})
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), kFiles);
+    QCOMPARE(
+        number(QStringLiteral("SELECT COUNT(*) FROM regTempregCtrprj WHERE nContVal = ?"), {1000 * kRounds}),
+        kFiles);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile WHERE vRepName LIKE '%-2'")),
+             kFiles);
+}
+
+VEK_TEST_MAIN(TestTempRegFile)
+#include "tst_tempregfile.moc"
