@@ -139,6 +139,7 @@ private slots:
     void deleteFromTheWindow();
     void theProjectTabOpensOnTheProjectName();
     void concurrentSavesOfEveryTabLoseNothing();
+    void aRefusedExperienceRowLeavesTheWholeFileUnwritten();
 };
 
 void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
@@ -368,6 +369,69 @@ void TestTempRegFile::concurrentSavesOfEveryTabLoseNothing()
         kFiles);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile WHERE vRepName LIKE '%-2'")),
              kFiles);
+}
+
+void TestTempRegFile::aRefusedExperienceRowLeavesTheWholeFileUnwritten()
+{
+    addApplication(1, 1, QStringLiteral("TMP-1"));
+    sql(QStringLiteral(
+        "INSERT INTO regCritGrpMstr (npCritGrpId, vCritGrpName, cChkLstGrp) VALUES (951, 'Cranes', 'Y')"));
+    sql(QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc, cpLocCode) "
+                       "VALUES (961, 951, 'Mobile Crane', 'LOC1')"));
+    // The last table a save writes refuses an original sum of 66.
+    test::refuseRows(QStringLiteral("regTempregFirmexp"), QStringLiteral("nOrigSum"), 66);
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    w.edit(QStringLiteral("TMP-1"));
+    w.fillProfile();
+    w.add(f->bankers);
+    w.type(f->bankers, 0, "vBankName", QStringLiteral("First Bank"));
+    w.type(f->bankers, 0, "vBankAdd1", QStringLiteral("Main St"));
+    w.addShareholderRow(QStringLiteral("Ann"));
+    f->dcbCriteriaGrp->setBoundValue(951);
+    w.add(f->equipment);
+    QVERIFY(w.pick(f->equipment, 0, "vCritDetlDesc", 1));
+    for (const auto& [field, value] :
+         {std::pair{"vEqpType", "Liebherr"}, {"vEqpModel", "LTM"}, {"vEqpregNo", "T 1"}, {"cOwned", "Y"}})
+        QVERIFY(w.type(f->equipment, 0, field, QLatin1String(value)));
+    w.add(f->firmExp);
+    QVERIFY(w.pick(f->firmExp, 0, "CountryName", 1));
+    for (const auto& [field, value] : {std::pair{"vProjName", "Dam"},
+                                       {"cMainctr", "N"},
+                                       {"vClntName", "Water Board"},
+                                       {"vClntAdd", "PO 1"},
+                                       {"nOrigSum", "66"},
+                                       {"nFinSum", "70"},
+                                       {"dProjStDate", "01/02/2020"},
+                                       {"dProjEnDate", "01/02/2021"}})
+        QVERIFY2(w.type(f->firmExp, 0, field, QLatin1String(value)), field);
+
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QLatin1String("refused by the test")), qPrintable(boxes.last().text));
+    // None of the eight tables holds a row; every edit stays, and Save with it.
+    QCOMPARE(fileCounts(1), kEmpty);
+    QCOMPARE(w.commandButtons(), QStringLiteral("00011"));
+    QCOMPARE(f->txtReprnName->text(), QStringLiteral("Ann O'Neil"));
+    QCOMPARE(f->txtProjectName->text(), QStringLiteral("Harbour Road"));
+    for (DetailGridSection* s : {f->bankers, f->shareholders, f->equipment, f->firmExp})
+        QCOMPARE(s->recordset()->recordCount(), 1);
+    QCOMPARE(w.cell(f->firmExp, 0, "nOrigSum").toDouble(), 66.0);
+
+    // Mended, the file lands once; a second Save after Edit inserts nothing.
+    QVERIFY(w.type(f->firmExp, 0, "nOrigSum", QStringLiteral("65")));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    const QList<qint64> saved = {1, 1, 1, 1, 0, 0, 1, 1};
+    QCOMPARE(fileCounts(1), saved);
+    w.edit(QStringLiteral("TMP-1"));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(fileCounts(1), saved);
 }
 
 VEK_TEST_MAIN(TestTempRegFile)
