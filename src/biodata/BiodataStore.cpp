@@ -2,6 +2,7 @@
 
 #include "BiodataTexts.h"
 #include "applicant/AppDetailTables.h"
+#include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Upsert.h"
@@ -320,6 +321,12 @@ bool BiodataStore::saveAll(const BiodataKey& key, const QStringList& columns, co
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    // Two users saving one new staff member at once: the second waits for the first's row and
+    // then updates it. Without the lock both inserts pass the (location, contractor, serial)
+    // check and the later one fails on the table's other key, which holds the reference too.
+    if (m_kind == PersonKind::Staff &&
+        !lockRow(m_connection, QStringLiteral("regFUStaff"), QStringLiteral("npSno = ?"), {key.sno}, error))
+        return false;
     if (!upsertBiodata(key, columns, values, error) ||
         !writeGrid(BiodataGrid::Training, key, training, userId, error) ||
         !writeGrid(BiodataGrid::Work, key, work, userId, error))
