@@ -1421,8 +1421,9 @@ void TestReportEngine::pageCountIsKnownBeforeThePagesAreLaidOut()
 void TestReportEngine::rowsReachTheLayoutWithEveryValueKept_data()
 {
     QTest::addColumn<qint64>("rowBytesInMemory"); // rows waiting for the layout beyond go to a file
-    QTest::newRow("rows in memory") << qint64(8 << 20);
-    QTest::newRow("rows through a file") << qint64(0);
+    QTest::addColumn<bool>("throughFile");
+    QTest::newRow("rows in memory") << qint64(8 << 20) << false;
+    QTest::newRow("rows through a file") << qint64(0) << true;
 }
 
 // Rows are handed to the layout's thread in a compact form of their own: every kind of value, a
@@ -1430,7 +1431,9 @@ void TestReportEngine::rowsReachTheLayoutWithEveryValueKept_data()
 void TestReportEngine::rowsReachTheLayoutWithEveryValueKept()
 {
     QFETCH(qint64, rowBytesInMemory);
+    QFETCH(bool, throughFile);
     setRowBytesInMemory(rowBytesInMemory);
+    const qint64 inFilesBefore = rowBytesWaitedInFiles();
     const auto restore = qScopeGuard([] { setRowBytesInMemory(-1); });
     DbError e;
     QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO rptItems (npItemId, vName, nAmount, dWhen) VALUES "
@@ -1457,6 +1460,8 @@ void TestReportEngine::rowsReachTheLayoutWithEveryValueKept()
     const QStringList last = doc.pageTexts(doc.pageCount() - 1);
     QCOMPARE(last.constLast(), QStringLiteral("3003|Item 3003|4,504.50|20/09/2011 10:00:00|20 Sep 2011|Yes"));
     QCOMPARE(doc.failure(), QString());
+    // The rows waited in the file when none may wait in memory, and never with room to spare.
+    QCOMPARE(rowBytesWaitedInFiles() > inFilesBefore, throughFile);
 }
 
 void TestReportEngine::benchmark()

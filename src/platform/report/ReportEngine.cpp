@@ -180,6 +180,7 @@ std::atomic<int> g_measuringThreads{-1};
 
 constexpr qint64 kRowBytesInMemory = 8 * 1024 * 1024;
 std::atomic<qint64> g_rowBytesInMemory{kRowBytesInMemory};
+std::atomic<qint64> g_rowBytesInFiles{0};
 
 int measuringThreads()
 {
@@ -1018,7 +1019,10 @@ private:
         }
         block->at = m_file->size();
         block->size = m_filling.size();
-        return m_file->seek(block->at) && m_file->write(m_filling) == m_filling.size();
+        if (!m_file->seek(block->at) || m_file->write(m_filling) != m_filling.size())
+            return false;
+        g_rowBytesInFiles += block->size;
+        return true;
     }
 
     bool nextBlock()
@@ -1075,6 +1079,11 @@ void setMeasuringThreads(int threads)
 void setRowBytesInMemory(qint64 bytes)
 {
     g_rowBytesInMemory = bytes < 0 ? kRowBytesInMemory : bytes;
+}
+
+qint64 rowBytesWaitedInFiles()
+{
+    return g_rowBytesInFiles.load();
 }
 
 bool parseFormulaText(const QString& text, QString* name, QString* value, QString* error)

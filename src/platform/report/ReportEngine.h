@@ -41,6 +41,8 @@ void setMeasuringThreads(int threads);
 // How many bytes of rows may wait in memory for the layout before they wait in a temporary file
 // (-1: the default).
 void setRowBytesInMemory(qint64 bytes);
+// How many bytes of rows have waited in temporary files so far in this process.
+qint64 rowBytesWaitedInFiles();
 
 // The query a run would send, for a template already read: the SQL, its bound values and, per
 // result column, the template field it fills.
