@@ -4,6 +4,7 @@
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -32,14 +34,6 @@ namespace {
 using Column = EditableDetailGrid::Column;
 
 const QDate kNoDate(1900, 1, 1);
-
-QLineEdit* box(const QString& name, const QString& tip, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setToolTip(tip);
-    return e;
-}
 
 DataCombo* combo(const QString& name, const QString& tip, QWidget* parent)
 {
@@ -107,6 +101,11 @@ frmTempRegApplicantDetails::frmTempRegApplicantDetails(QWidget* parent)
     QVBoxLayout* body = frame.addBody({6, 4, 6, 4}, 4);
     buildHeader(body);
     buildTabs(body);
+    // The tabs' boxes locked outside editing (or always) read as locked, as the disabled ones do.
+    for (QLineEdit* e : SSTabEvalInspAppDetails->findChildren<QLineEdit*>()) {
+        if (e->objectName().startsWith(u"txt"))
+            greyWhenReadOnly(e);
+    }
     buildCommandBar(frame);
     frame.setSizeTwips(14000, 9800);
     frame.centre();
@@ -163,16 +162,19 @@ QWidget* frmTempRegApplicantDetails::buildProfileTab()
     framHOAdd = new QGroupBox(QStringLiteral("Address Of &Head Office "), tab);
     framHOAdd->setObjectName(QStringLiteral("framHOAdd"));
     auto* ho = new QFormLayout(framHOAdd);
-    txthoAddrL1 = box(QStringLiteral("txthoAddrL1"),
-                      QStringLiteral("Enter the Postal Address of the Head Office"), tab);
+    txthoAddrL1 = textBox(QStringLiteral("txthoAddrL1"),
+                          QStringLiteral("Enter the Postal Address of the Head Office"), tab);
     dcbCountryHO = combo(QStringLiteral("dcbCountryHO"), QStringLiteral("Choose the country "), tab);
-    txtTownHO = box(QStringLiteral("txtTownHO"), QStringLiteral("Enter the Town/village"), tab);
+    txtTownHO = textBox(QStringLiteral("txtTownHO"), QStringLiteral("Enter the Town/village"), tab);
     dcbRegionHO = combo(QStringLiteral("dcbRegionHO"), QString(), tab);
-    txtHOTel = box(QStringLiteral("txtHOTel"), QStringLiteral("Enter the Head Office Telephone No."), tab);
-    txtHOFax = box(QStringLiteral("txtHOFax"), QStringLiteral("Enter the Head Office Fax No."), tab);
-    txtHOTelex = box(QStringLiteral("txtHOTelex"), QStringLiteral("Enter the Head Office Telex No."), tab);
-    txtHOEmail = box(QStringLiteral("txtHOEmail"), QStringLiteral("Enter the Head Office E-mail ID"), tab);
-    txtHOWebsite = box(QStringLiteral("txtHOWebsite"), QStringLiteral("Enter the web site address"), tab);
+    txtHOTel =
+        textBox(QStringLiteral("txtHOTel"), QStringLiteral("Enter the Head Office Telephone No."), tab);
+    txtHOFax = textBox(QStringLiteral("txtHOFax"), QStringLiteral("Enter the Head Office Fax No."), tab);
+    txtHOTelex =
+        textBox(QStringLiteral("txtHOTelex"), QStringLiteral("Enter the Head Office Telex No."), tab);
+    txtHOEmail =
+        textBox(QStringLiteral("txtHOEmail"), QStringLiteral("Enter the Head Office E-mail ID"), tab);
+    txtHOWebsite = textBox(QStringLiteral("txtHOWebsite"), QStringLiteral("Enter the web site address"), tab);
     ho->addRow(QStringLiteral("Postal &Addess :"), txthoAddrL1);
     ho->addRow(QStringLiteral("Country :"), dcbCountryHO);
     ho->addRow(QStringLiteral("Town/Vill.:"), txtTownHO);
@@ -191,28 +193,33 @@ QWidget* frmTempRegApplicantDetails::buildProfileTab()
     txtPhysicalAddr->setToolTip(QStringLiteral("Enter the Contact address"));
     txtPhysicalAddr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtPhysicalAddr->setTabChangesFocus(true);
-    txtPhysicalAddr->setFixedHeight(48);
-    txtTownLO = box(QStringLiteral("txtTownLO"), QStringLiteral("Enter the Village/Town/City"), tab);
-    txtPostalAddrLO = box(QStringLiteral("txtPostalAddrLO"), QStringLiteral("Enter the Postal Address"), tab);
+    // As tall as its scroll bar needs, no taller: the grids below take the rest.
+    txtPhysicalAddr->setFixedHeight(txtPhysicalAddr->minimumSizeHint().height());
+    txtTownLO = textBox(QStringLiteral("txtTownLO"), QStringLiteral("Enter the Village/Town/City"), tab);
+    txtPostalAddrLO =
+        textBox(QStringLiteral("txtPostalAddrLO"), QStringLiteral("Enter the Postal Address"), tab);
     dcbRegionLO = combo(QStringLiteral("dcbRegionLO"), QStringLiteral("Choose the region"), tab);
     lo->addRow(QStringLiteral("&Physical Address : "), txtPhysicalAddr);
     lo->addRow(QStringLiteral("&Village/Town/City :"), txtTownLO);
     lo->addRow(QStringLiteral("Postal &Addess :"), txtPostalAddrLO);
     lo->addRow(QStringLiteral("Region :"), dcbRegionLO);
+    // The rows keep together at the top when the frame is as tall as the one beside it.
+    lo->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     auto* right = new QFormLayout;
-    txtClassApplied = box(QStringLiteral("txtClassApplied"), QStringLiteral("Class Applied"), tab);
-    txtCntrctType = box(QStringLiteral("txtCntrctType"), QStringLiteral("Contractor Type"), tab);
-    txtSubGrp = box(QStringLiteral("txtSubGrp"), QStringLiteral("Contractor Sub Group"), tab);
+    txtClassApplied = textBox(QStringLiteral("txtClassApplied"), QStringLiteral("Class Applied"), tab);
+    txtCntrctType = textBox(QStringLiteral("txtCntrctType"), QStringLiteral("Contractor Type"), tab);
+    txtSubGrp = textBox(QStringLiteral("txtSubGrp"), QStringLiteral("Contractor Sub Group"), tab);
     for (QLineEdit* e : {txtClassApplied, txtCntrctType, txtSubGrp})
         e->setReadOnly(true);
-    txtReprnName = box(QStringLiteral("txtReprnName"), QStringLiteral("Enter the Representative Name"), tab);
-    txtCertNo_BusnsReg = box(QStringLiteral("txtCertNo_BusnsReg"),
-                             QStringLiteral("Enter the Certificate of Incorporation"), tab);
+    txtReprnName =
+        textBox(QStringLiteral("txtReprnName"), QStringLiteral("Enter the Representative Name"), tab);
+    txtCertNo_BusnsReg = textBox(QStringLiteral("txtCertNo_BusnsReg"),
+                                 QStringLiteral("Enter the Certificate of Incorporation"), tab);
     dcbCntryInc =
         combo(QStringLiteral("dcbCntryInc"), QStringLiteral("Choose the Country of Incorporation"), tab);
-    txtCertComplNo =
-        box(QStringLiteral("txtCertComplNo"), QStringLiteral("Enter the Certificate of Compliance No."), tab);
+    txtCertComplNo = textBox(QStringLiteral("txtCertComplNo"),
+                             QStringLiteral("Enter the Certificate of Compliance No."), tab);
     dtpDateOfIncorp = new QDateEdit(tab);
     dtpDateOfIncorp->setObjectName(QStringLiteral("dtpDateOfIncorp"));
     dtpDateOfIncorp->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -225,16 +232,24 @@ QWidget* frmTempRegApplicantDetails::buildProfileTab()
     right->addRow(QStringLiteral("Contractor Type :"), txtCntrctType);
     right->addRow(QStringLiteral("Sub Group :"), txtSubGrp);
     right->addRow(QStringLiteral("&Representative's Name :"), txtReprnName);
-    right->addRow(QStringLiteral("No. of Cert.of Incor. / Reg. of Business Names :"), txtCertNo_BusnsReg);
+    // The longest caption on two lines, so that the column leaves its boxes room.
+    right->addRow(QStringLiteral("No. of Cert.of Incor. /\nReg. of Business Names :"), txtCertNo_BusnsReg);
     right->addRow(QStringLiteral("&Country of Incorporation :"), dcbCntryInc);
     right->addRow(QStringLiteral("Certificate of Compliance No. :"), txtCertComplNo);
     right->addRow(QStringLiteral("Date :"), dtpDateOfIncorp);
 
-    grid->addWidget(framHOAdd, 0, 0, 2, 1);
-    grid->addLayout(right, 0, 1);
-    grid->addWidget(framLOAdd, 1, 1);
-    grid->addWidget(buildGridsBox(tab), 2, 0, 1, 2);
-    grid->setRowStretch(2, 1);
+    // Three columns side by side (the two addresses, then the application and its certificates)
+    // over the grids, which take every pixel the columns leave.
+    for (QFormLayout* form : {ho, lo, right})
+        form->setVerticalSpacing(4);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->addWidget(framHOAdd, 0, 0);
+    grid->addWidget(framLOAdd, 0, 1);
+    grid->addLayout(right, 0, 2);
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1);
+    grid->addWidget(buildGridsBox(tab), 1, 0, 1, 3);
+    grid->setRowStretch(1, 1);
 
     m_countries->open(
         QStringLiteral("SELECT CountryName, CountryCode FROM Country ORDER BY CountryName, CountryCode"));
@@ -253,16 +268,22 @@ QWidget* frmTempRegApplicantDetails::buildProfileTab()
 QWidget* frmTempRegApplicantDetails::buildGridsBox(QWidget* tab)
 {
     auto* holder = new QWidget(tab);
-    auto* v = new QVBoxLayout(holder);
-    v->setContentsMargins(0, 0, 0, 0);
+    auto* g = new QGridLayout(holder);
+    g->setContentsMargins(0, 0, 0, 0);
     buildSections(holder);
-    auto* bankLabel = new QLabel(QStringLiteral("&Banker's Name(s) and Address :"), holder);
+    // Each caption beside its grid, on two lines, so that the grids get the height; their last
+    // column reaches the right edge.
+    auto* bankLabel = new QLabel(QStringLiteral("&Banker's Name(s)\nand Address :"), holder);
     bankLabel->setBuddy(bankers->view());
-    auto* shareLabel = new QLabel(QStringLiteral("Shareholders/Partners Info. :"), holder);
-    v->addWidget(bankLabel);
-    v->addWidget(bankers->view(), 1);
-    v->addWidget(shareLabel);
-    v->addWidget(shareholders->view(), 1);
+    auto* shareLabel = new QLabel(QStringLiteral("Shareholders/\nPartners Info. :"), holder);
+    int row = 0;
+    for (auto [label, section] : {std::pair{bankLabel, bankers}, std::pair{shareLabel, shareholders}}) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        section->view()->horizontalHeader()->setStretchLastSection(true);
+        g->addWidget(label, row, 0);
+        g->addWidget(section->view(), row, 1);
+        g->setRowStretch(row++, 1);
+    }
     return holder;
 }
 
@@ -320,8 +341,9 @@ QWidget* frmTempRegApplicantDetails::buildProjectTab()
     auto* tab = new QWidget(this);
     auto* grid = new QGridLayout(tab);
     auto* form = new QFormLayout;
-    txtProjectName = box(QStringLiteral("txtProjectName"), QStringLiteral("Enter the Project name"), tab);
-    txtScopeOfWork = box(QStringLiteral("txtScopeOfWork"), QStringLiteral("Enter the Scope of works"), tab);
+    txtProjectName = textBox(QStringLiteral("txtProjectName"), QStringLiteral("Enter the Project name"), tab);
+    txtScopeOfWork =
+        textBox(QStringLiteral("txtScopeOfWork"), QStringLiteral("Enter the Scope of works"), tab);
     dcbLoc = combo(QStringLiteral("dcbLoc"), QStringLiteral("Choose the location"), tab);
     m_projectRegions->open(
         QStringLiteral("SELECT Region_Code, Region_Name FROM Region ORDER BY Region_Name, Region_Code"), {},
@@ -329,14 +351,15 @@ QWidget* frmTempRegApplicantDetails::buildProjectTab()
     dcbLoc->setRowSource(m_projectRegions.get(), QStringLiteral("Region_Name"),
                          QStringLiteral("Region_Code"));
     txtCntrctValue =
-        box(QStringLiteral("txtCntrctValue"), QStringLiteral("Enter the Value of the Contract"), tab);
+        textBox(QStringLiteral("txtCntrctValue"), QStringLiteral("Enter the Value of the Contract"), tab);
     txtCntrctValue->setAlignment(Qt::AlignRight);
-    txtCurrencyType = box(QStringLiteral("txtCurrencyType"), QString(), tab);
+    txtCurrencyType = textBox(QStringLiteral("txtCurrencyType"), QString(), tab);
     auto* value = new QHBoxLayout;
     value->addWidget(txtCntrctValue, 3);
     value->addWidget(txtCurrencyType, 1);
-    txtAwardAuth = box(QStringLiteral("txtAwardAuth"), QStringLiteral("Enter the Awarding Authority"), tab);
-    txtClient = box(QStringLiteral("txtClient"), QStringLiteral("Enter the Client Name"), tab);
+    txtAwardAuth =
+        textBox(QStringLiteral("txtAwardAuth"), QStringLiteral("Enter the Awarding Authority"), tab);
+    txtClient = textBox(QStringLiteral("txtClient"), QStringLiteral("Enter the Client Name"), tab);
     dtpStDt = datePicker(QStringLiteral("dtpStDt"),
                          QStringLiteral("Select the Start Date of the project in DD/MM/YYYY"), tab);
     dtpExpComDt =

@@ -7,12 +7,14 @@
 #include "TempRegWindowDriver.h"
 #include "TestSupport.h"
 
+#include "platform/ui/FormFrame.h"
 #include "shell/MDIVekReg.h"
 #include "shell/frmLOV.h"
 #include "tempreg/frmTempRegApplicantDetails.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,6 +62,9 @@ private slots:
     void rowMenuDeletes();
     void theIncorporationNumberIsCheckedOnLeavingOnlyWhileEditing();
     void aUsersRoadFromTheMainWindow();
+    void everyTabFitsTheSetSize();
+    void theProfileGridsShowRowsAcrossTheirWidth();
+    void lockedBoxesAreGreyLikeTheLockedFrames();
 };
 
 void TestTempRegWindow::gate_data()
@@ -779,6 +784,123 @@ void TestTempRegWindow::aUsersRoadFromTheMainWindow()
     QCOMPARE(seen,
              (QStringList{QStringLiteral("Ann O'Neil"), QStringLiteral("First Bank"), QStringLiteral("Ann"),
                           QStringLiteral("Y"), QStringLiteral("Test Engineer"), QStringLiteral("serial")}));
+}
+
+namespace {
+
+// The size the window is given: the outer size of its design less the system frame's share.
+QSize setSize()
+{
+    QWidget plain;
+    setOuterSizeTwips(&plain, 14000, 9800);
+    return plain.size();
+}
+
+// The visible controls of `page` (grids' editors aside) that got less room than their minimum.
+QStringList squeezed(const QWidget* page)
+{
+    QStringList found;
+    for (const QWidget* c : page->findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->objectName().isEmpty() || c->objectName().startsWith(u"qt_"))
+            continue;
+        const QSize least = c->minimumSizeHint();
+        if (c->height() < least.height() || c->width() < least.width())
+            found << QStringLiteral("%1 %2x%3 < %4x%5")
+                         .arg(c->objectName())
+                         .arg(c->width())
+                         .arg(c->height())
+                         .arg(least.width())
+                         .arg(least.height());
+    }
+    return found;
+}
+
+} // namespace
+
+void TestTempRegWindow::everyTabFitsTheSetSize()
+{
+    Window w;
+    auto* f = w.f();
+    w.search(QStringLiteral("TMP-1"));
+    const QSize set = setSize();
+    const QSize least = f->minimumSizeHint();
+    QVERIFY2(least.height() <= set.height() && least.width() <= set.width(),
+             qPrintable(QStringLiteral("needs %1x%2, given %3x%4")
+                            .arg(least.width())
+                            .arg(least.height())
+                            .arg(set.width())
+                            .arg(set.height())));
+    QCOMPARE(f->size(), set);
+    for (int t = 0; t < f->SSTabEvalInspAppDetails->count(); ++t) {
+        f->SSTabEvalInspAppDetails->setCurrentIndex(t);
+        QWidget* page = f->SSTabEvalInspAppDetails->widget(t);
+        QCoreApplication::processEvents();
+        const QString tab = f->SSTabEvalInspAppDetails->tabText(t);
+        QVERIFY2(page->minimumSizeHint().height() <= page->height(), qPrintable(tab));
+        const QStringList tight = squeezed(page);
+        QVERIFY2(tight.isEmpty(), qPrintable(tab + QStringLiteral(": ") + tight.join(u", ")));
+    }
+}
+
+void TestTempRegWindow::theProfileGridsShowRowsAcrossTheirWidth()
+{
+    // Four rows of each grid show at once, viewing and entering (the new-row line open); the
+    // columns reach the grid's right edge.
+    const int rows = 4;
+    Window w;
+    auto* f = w.f();
+    w.search(QStringLiteral("TMP-1"));
+    const auto check = [&](const char* when) {
+        QCoreApplication::processEvents();
+        for (DetailGridSection* s : {f->bankers, f->shareholders}) {
+            DetailGridView* v = s->view();
+            const QString what = v->objectName() + u' ' + QLatin1String(when);
+            QVERIFY2(v->viewport()->height() >= rows * v->verticalHeader()->defaultSectionSize(),
+                     qPrintable(what + QStringLiteral(": %1 px").arg(v->viewport()->height())));
+            QVERIFY2(v->horizontalHeader()->length() >= v->viewport()->width(),
+                     qPrintable(what + QStringLiteral(": columns %1 of %2 px")
+                                           .arg(v->horizontalHeader()->length())
+                                           .arg(v->viewport()->width())));
+        }
+    };
+    check("viewing");
+    w.edit(QStringLiteral("TMP-1"));
+    w.add(f->bankers);
+    w.add(f->shareholders);
+    check("adding");
+}
+
+void TestTempRegWindow::lockedBoxesAreGreyLikeTheLockedFrames()
+{
+    // Viewing: every locked box of the profile tab has the background of the locked frames'
+    // boxes; entering, the boxes that open are white again.
+    Window w;
+    auto* f = w.f();
+    w.search(QStringLiteral("TMP-1"));
+    QVERIFY(!f->framHOAdd->isEnabled());
+    const QColor grey = f->txthoAddrL1->palette().color(QPalette::Disabled, QPalette::Base);
+    const QColor white = QApplication::palette(f->txtReprnName).color(QPalette::Active, QPalette::Base);
+    QVERIFY(grey != white);
+    const auto baseOf = [](const QLineEdit* e) {
+        return std::pair{e->palette().color(QPalette::Active, QPalette::Base),
+                         e->palette().color(QPalette::Inactive, QPalette::Base)};
+    };
+    const QList<QLineEdit*> opened = {f->txtReprnName, f->txtCertNo_BusnsReg, f->txtCertComplNo};
+    QStringList locked;
+    for (QLineEdit* e : f->SSTabEvalInspAppDetails->widget(0)->findChildren<QLineEdit*>()) {
+        if (e->objectName().isEmpty() || !e->isEnabled() || !e->isReadOnly())
+            continue;
+        locked << e->objectName();
+        QCOMPARE(baseOf(e), std::pair(grey, grey));
+    }
+    for (QLineEdit* e : opened)
+        QVERIFY2(locked.contains(e->objectName()), qPrintable(e->objectName()));
+    w.edit(QStringLiteral("TMP-1"));
+    for (QLineEdit* e : opened) {
+        QVERIFY(!e->isReadOnly());
+        QCOMPARE(baseOf(e), std::pair(white, white));
+    }
+    QCOMPARE(baseOf(f->txtClassApplied), std::pair(grey, grey));
 }
 
 VEK_TEST_MAIN(TestTempRegWindow)

@@ -1,0 +1,59 @@
+#include "TextBoxes.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPalette>
+
+namespace vek {
+
+namespace {
+
+// Follows one box's read-only state with its background.
+class ReadOnlyLook : public QObject
+{
+public:
+    explicit ReadOnlyLook(QLineEdit* box) : QObject(box), m_box(box)
+    {
+        box->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::ReadOnlyChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        QPalette p = m_box->palette();
+        const QPalette normal = QApplication::palette(m_box);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            p.setColor(group, QPalette::Base,
+                       m_box->isReadOnly() ? p.color(QPalette::Disabled, QPalette::Base)
+                                           : normal.color(group, QPalette::Base));
+        m_box->setPalette(p);
+    }
+
+    QLineEdit* m_box;
+};
+
+} // namespace
+
+QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setToolTip(tip);
+    return e;
+}
+
+void greyWhenReadOnly(QLineEdit* box)
+{
+    new ReadOnlyLook(box);
+}
+
+} // namespace vek

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace vek {
+
+// A one-line text box named `name` with the tool tip `tip`.
+QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent);
+
+// Gives `box` the background of a disabled box while it is read-only, now and after each change
+// of its read-only state, so that a locked box reads as locked beside disabled ones; an editable
+// box is white again.
+void greyWhenReadOnly(QLineEdit* box);
+
+} // namespace vek
