@@ -10,6 +10,7 @@
 #include "shell/frmLOV.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -82,6 +83,16 @@ Column money(const char* field, const QString& currency, int twips)
         [](const QVariant& v) { return blank(v) ? QString() : applicantrules::showAmount(reading(v)); },
         Button::None,
         {}};
+}
+
+// A number as typed, shown as read and without trailing zeros ("7 yrs" and 7.00 both show 7).
+Column plainNumber(const char* field, const QString& caption, int twips)
+{
+    Column c = text(field, caption, twips);
+    c.format = [](const QVariant& v) {
+        return blank(v) ? QString() : QLocale::c().toString(reading(v), 'f', QLocale::FloatingPointShortest);
+    };
+    return c;
 }
 
 // ---- checks
@@ -753,13 +764,13 @@ DetailGridSection* makeTempStaffSection(Connection& connection, QWidget* parent,
                         "LEFT JOIN Country c ON c.CountryCode = t.nfkCountryId"),
          {},
          {}});
-    Column years = text("nNoyrs", QStringLiteral("No.of Yrs.with\n the Company"), 1500);
+    Column years = plainNumber("nNoyrs", QStringLiteral("No.of Yrs.with\n the Company"), 1500);
     s->model()->setDetailColumns(
         {text("vStaffName", QStringLiteral("Name"), 1800), hidden("nfkQualifId"),
          pickList("vProf_Qualify_Name", QStringLiteral("Academic Qualification"), 1800, "nfkQualifId"),
          hidden("nfkCountryId"), pickList("CountryName", QStringLiteral("Nationality"), 1300, "nfkCountryId"),
          text("vPosition", QStringLiteral("Status/Position in the\nProject"), 1800),
-         text("nTotExp", QStringLiteral("Total Work\nExperience"), 1100), years,
+         plainNumber("nTotExp", QStringLiteral("Total Work\nExperience"), 1100), years,
          text("cPermanent", QStringLiteral("Permanent(Y/N)"), 1500),
          text("vRemarks", QStringLiteral("Remarks"), 1800), hidden("npSno")});
     installChecks(s,
@@ -893,7 +904,7 @@ DetailGridSection* makeTempFirmExpSection(Connection& connection, QWidget* paren
                                   sum("nFinSum", QStringLiteral("Final Contract Sum"), 1170),
                                   calendar("dProjStDate", QStringLiteral("Started On"), 1740),
                                   calendar("dProjEnDate", QStringLiteral("Completed On"), 1740),
-                                  text("nExtDays", QStringLiteral("Days Extended"), 915),
+                                  plainNumber("nExtDays", QStringLiteral("Days Extended"), 915),
                                   text("vRemarks", QStringLiteral("Remarks"), 1740), sno});
     installChecks(s,
                   {QStringLiteral("vProjName"), QStringLiteral("nfkLocCode"), QStringLiteral("cMainctr"),

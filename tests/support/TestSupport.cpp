@@ -520,7 +520,36 @@ QStringList Messages::texts() const
     return out;
 }
 
+namespace {
+// The Dialogs alive, the newest last: it answers the dialogs.
+QList<Dialogs*>& livingDialogs()
+{
+    static QList<Dialogs*> living;
+    return living;
+}
+} // namespace
+
 Dialogs::Dialogs()
+{
+    livingDialogs().append(this);
+    answer();
+}
+
+Dialogs::~Dialogs()
+{
+    // One made inside a handler of another hands the dialogs back to it.
+    QList<Dialogs*>& living = livingDialogs();
+    const bool answering = !living.isEmpty() && living.constLast() == this;
+    living.removeOne(this);
+    if (!answering)
+        return;
+    if (living.isEmpty())
+        setDialogResponder(nullptr);
+    else
+        living.constLast()->answer();
+}
+
+void Dialogs::answer()
 {
     setDialogResponder([this](QDialog* dialog) {
         ++m_shown;
@@ -528,11 +557,6 @@ Dialogs::Dialogs()
             return int(QDialog::Rejected);
         return m_handlers.dequeue()(dialog);
     });
-}
-
-Dialogs::~Dialogs()
-{
-    setDialogResponder(nullptr);
 }
 
 } // namespace vek::test

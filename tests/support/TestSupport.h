@@ -90,17 +90,22 @@ private:
 };
 
 // Handles modal dialogs while it lives: each dialog opened goes to the next handler in order,
-// which sets it up and returns QDialog::Accepted or Rejected.
+// which sets it up and returns QDialog::Accepted or Rejected. One made while another lives (in a
+// handler of it) answers until it ends, then the other answers again.
 class Dialogs
 {
 public:
     using Handler = std::function<int(QDialog*)>;
     Dialogs();
     ~Dialogs();
+    Dialogs(const Dialogs&) = delete;
+    Dialogs& operator=(const Dialogs&) = delete;
     void then(Handler handler) { m_handlers.enqueue(std::move(handler)); }
     int shown() const { return m_shown; }
 
 private:
+    void answer();
+
     QQueue<Handler> m_handlers;
     int m_shown = 0;
 };

@@ -145,6 +145,8 @@ private slots:
     void experienceCells();
     void everyNewExperienceRowIsCheckedAtSaveAndAStoredOneNeverHoldsTheFocus();
     void rowsOfAnotherLocationAreNeitherListedNorCopiedAndUnknownCodesAreListed();
+    void anEmptiedConsultantOrRemarkStaysEmpty_data();
+    void anEmptiedConsultantOrRemarkStaysEmpty();
 };
 
 void TestTempRegEquipExp::theGridsShowTheirCaptions()
@@ -546,6 +548,88 @@ void TestTempRegEquipExp::rowsOfAnotherLocationAreNeitherListedNorCopiedAndUnkno
              QStringLiteral("seen 1"));
     QCOMPARE(number(QStringLiteral("SELECT nfkLocCode FROM regTempregFirmexp WHERE npProjSno = 91")), 999);
     QVERIFY(sql(QStringLiteral("SELECT nfkEqpId FROM regTempregEqpdet WHERE npSno = 83")).isNull());
+}
+
+void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty_data()
+{
+    // The consultant and the remark of a new row, or of a stored one holding `start` in both
+    // (SQL Null for "null") whose project name changes so that the row is written again.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("typed"); // typed into both cells, in turn
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("new, never typed") << "new" << QStringList() << "NA";
+    QTest::newRow("new, typed, then emptied") << "new" << QStringList{"Arup", ""} << "";
+    QTest::newRow("new, typed") << "new" << QStringList{" x "} << "x";
+    QTest::newRow("new, emptied before anything was typed") << "new" << QStringList{""} << "NA";
+    QTest::newRow("stored NA left as it is") << "NA" << QStringList() << "NA";
+    QTest::newRow("stored NA emptied") << "NA" << QStringList{""} << "";
+    QTest::newRow("stored NA, typed, emptied with blanks") << "NA" << QStringList{"Arup", " "} << "";
+    QTest::newRow("stored empty left as it is") << "" << QStringList() << "";
+    QTest::newRow("stored Null left as it is") << "null" << QStringList() << "NA";
+}
+
+void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, kept);
+    const bool stored = start != QLatin1String("new");
+    if (stored) {
+        const QVariant text = start == QLatin1String("null") ? QVariant() : QVariant(start);
+        sql(QStringLiteral(
+                "INSERT INTO regTempregFirmexp (cpLocCode, npCtrId, npProjSno, vProjName, nfkLocCode, "
+                "cMainctr, vClntName, vClntAdd, vConDtls, nOrigSum, nFinSum, dProjStDate, dProjEnDate, "
+                "vRemarks) VALUES ('LOC1', 1, 90, 'Old Dam', 901, 'Y', 'C', 'A', ?, 10, 20, '2019-01-01', "
+                "'2019-06-01', ?)"),
+            {text, text});
+    }
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("TMP-1"));
+    w.fillProfile();
+    auto* s = w.f()->firmExp;
+    if (stored) {
+        w.add(s);
+        // Another cell changes, so the row is written again.
+        QVERIFY(w.type(s, 0, "vProjName", QStringLiteral("Old Dam II")));
+    } else {
+        addExperienceRow(w);
+    }
+    // Text is typed into the cell; an empty one is emptied in the cell's editor, key by key.
+    const auto enter = [&](const char* field, const QString& text) {
+        if (!text.trimmed().isEmpty())
+            return w.type(s, 0, field, text);
+        const QModelIndex cell = s->model()->index(0, s->model()->columnOfField(QLatin1String(field)));
+        s->view()->setCurrentIndex(cell);
+        s->view()->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(s->view()->openEditor());
+        if (!editor)
+            return false;
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        return s->view()->commitEdit();
+    };
+    for (const QString& text : typed) {
+        QVERIFY(enter("vConDtls", text));
+        QVERIFY(enter("vRemarks", text));
+    }
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QSqlQuery q(cnVEK().database());
+    QVERIFY(q.exec(QStringLiteral("SELECT vConDtls, vRemarks, vProjName FROM regTempregFirmexp")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(2).toString(), stored ? QStringLiteral("Old Dam II") : QStringLiteral("Dam"));
+    for (int c = 0; c < 2; ++c) {
+        QVERIFY2(!q.value(c).isNull(), c == 0 ? "consultant" : "remark");
+        QCOMPARE(q.value(c).toString(), kept);
+    }
+    QVERIFY(!q.next());
+    // Shown again as stored.
+    Window again;
+    again.search(QStringLiteral("TMP-1"));
+    QCOMPARE(again.cell(again.f()->firmExp, 0, "vConDtls"), kept);
+    QCOMPARE(again.cell(again.f()->firmExp, 0, "vRemarks"), kept);
 }
 
 QTEST_MAIN(TestTempRegEquipExp)

@@ -5,9 +5,13 @@
 
 #include "TempRegWindowDriver.h"
 
+#include "shell/MDIVekReg.h"
+#include "shell/frmdtpMonthView.h"
 #include "tempreg/TempRegStore.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -117,6 +121,45 @@ TempProfile someProfile(const QString& rep)
 const QList<qint64> kFull = {1, 1, 2, 1, 3, 2, 1, 1};
 const QList<qint64> kEmpty(8, 0);
 
+// Picks `date` in the calendar the date cell opens.
+bool pickDate(Window& w, DetailGridSection* s, int row, const char* field, const QDate& date)
+{
+    test::Dialogs dialogs;
+    dialogs.then([date](QDialog* d) -> int {
+        auto* calendar = qobject_cast<frmdtpMonthView*>(d);
+        if (!calendar)
+            return QDialog::Rejected;
+        calendar->dtpMonView_DateClick(date);
+        return d->result();
+    });
+    return s->model()->pressButton(row, QLatin1String(field), w.f());
+}
+
+// What tabs 1 to 4 show: the project's boxes, then each grid's rows (the shown cells).
+QStringList tabs(const Window& w)
+{
+    const auto* f = w.f();
+    QStringList out{QStringList{f->txtProjectName->text(), f->txtScopeOfWork->text(),
+                                f->dcbLoc->currentText(), f->txtCntrctValue->text(),
+                                f->txtCurrencyType->text(), f->txtAwardAuth->text(), f->txtClient->text(),
+                                f->dtpStDt->text(), f->dtpExpComDt->text()}
+                        .join(u'|')};
+    for (const DetailGridSection* s :
+         {f->financiers, f->consultants, f->otherContractors, f->staff, f->equipment, f->firmExp}) {
+        QStringList rows;
+        for (int r = 0; r < s->recordset()->recordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < s->model()->columnCount(); ++c) {
+                if (!s->view()->isColumnHidden(c))
+                    cells << s->model()->index(r, c).data().toString();
+            }
+            rows << cells.join(u'|');
+        }
+        out << rows.join(u'\n');
+    }
+    return out;
+}
+
 } // namespace
 
 class TestTempRegFile : public QObject
@@ -140,6 +183,7 @@ private slots:
     void theProjectTabOpensOnTheProjectName();
     void concurrentSavesOfEveryTabLoseNothing();
     void aRefusedExperienceRowLeavesTheWholeFileUnwritten();
+    void aUsersRoadOverEveryTab();
 };
 
 void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
@@ -432,6 +476,151 @@ void TestTempRegFile::aRefusedExperienceRowLeavesTheWholeFileUnwritten()
     w.click("cmdSave");
     QCOMPARE(boxes.texts(), QStringList{t::kSaved});
     QCOMPARE(fileCounts(1), saved);
+}
+
+void TestTempRegFile::aUsersRoadOverEveryTab()
+{
+    const AppDetailKey key = addApplication(1, 1, QStringLiteral("TMP-1"));
+    addApplication(2, 1, QStringLiteral("TMP-2"), QStringLiteral("Next Door"));
+    fillFile(AppDetailKey{QStringLiteral("LOC1"), 2, QStringLiteral("TMP-2"), 13, 1}, 30);
+    sql(QStringLiteral("INSERT INTO regContractors (cpLocCode, npCtrId, vpRegNoId, vCtrName, bActive) "
+                       "VALUES ('LOC1', 50, 'REG-50', 'Builders Ltd', 1)"));
+    sql(QStringLiteral(
+        "INSERT INTO regCritGrpMstr (npCritGrpId, vCritGrpName, cChkLstGrp) VALUES (951, 'Cranes', 'Y')"));
+    sql(QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc, cpLocCode) "
+                       "VALUES (961, 951, 'Mobile Crane', 'LOC1')"));
+    MDIVekReg main;
+    main.show();
+    QAction* item = nullptr;
+    for (QAction* a : main.menu(QStringLiteral("mnuTransMain"))->actions())
+        if (a->text() == QLatin1String("&Temp Reg. Data Entry"))
+            item = a;
+    QVERIFY(item);
+    test::Messages boxes;
+    test::Dialogs dialogs;
+    // The lines of the road whose typing or pick was refused.
+    QList<int> refused;
+    const auto must = [&refused](bool done, int line) {
+        if (!done)
+            refused << line;
+    };
+
+    // Every tab filled through its controls and pick lists, then saved.
+    bool saved = false;
+    dialogs.then([&](QDialog* d) -> int {
+        Window w(static_cast<frmTempRegApplicantDetails*>(d));
+        auto* f = w.f();
+        w.search(QStringLiteral("TMP-1"));
+        w.click("cmdEdit");
+        w.fillProfile();
+        f->SSTabEvalInspAppDetails->setCurrentIndex(1);
+        w.retype(QStringLiteral("txtProjectName"), QStringLiteral("Lake Bridge"));
+        w.retype(QStringLiteral("txtScopeOfWork"), QStringLiteral("Steel works"));
+        f->dcbLoc->setCurrentIndex(f->dcbLoc->findText(QStringLiteral("South")));
+        w.retype(QStringLiteral("txtCntrctValue"), QStringLiteral("1,500,000"));
+        w.retype(QStringLiteral("txtCurrencyType"), QStringLiteral("USD"));
+        w.retype(QStringLiteral("txtAwardAuth"), QStringLiteral("Lake Board"));
+        w.retype(QStringLiteral("txtClient"), QStringLiteral("Port City"));
+        f->dtpStDt->setDate(QDate(2026, 2, 1));
+        f->dtpExpComDt->setDate(QDate(2026, 9, 30));
+        w.add(f->financiers);
+        must(w.type(f->financiers, 0, "vSourceName", QStringLiteral("World Bank")), __LINE__);
+        w.add(f->consultants);
+        must(w.type(f->consultants, 0, "vSourceName", QStringLiteral("Arup")), __LINE__);
+        w.add(f->otherContractors);
+        must(w.pick(f->otherContractors, 0, "vCtrRegNo", 1), __LINE__);
+
+        f->SSTabEvalInspAppDetails->setCurrentIndex(2);
+        w.add(f->staff);
+        must(w.type(f->staff, 0, "vStaffName", QStringLiteral("Cy Lee")), __LINE__);
+        must(w.pick(f->staff, 0, "vProf_Qualify_Name", 1), __LINE__);
+        must(w.pick(f->staff, 0, "CountryName", 1), __LINE__); // Otherland
+        must(w.type(f->staff, 0, "vPosition", QStringLiteral("Site Agent")), __LINE__);
+        must(w.type(f->staff, 0, "nTotExp", QStringLiteral("12")), __LINE__);
+        must(w.type(f->staff, 0, "nNoyrs", QStringLiteral("5")), __LINE__);
+        must(w.type(f->staff, 0, "cPermanent", QStringLiteral("Y")), __LINE__);
+
+        f->SSTabEvalInspAppDetails->setCurrentIndex(3);
+        f->dcbCriteriaGrp->setCurrentIndex(f->dcbCriteriaGrp->findText(QStringLiteral("Cranes")));
+        w.add(f->equipment);
+        must(w.pick(f->equipment, 0, "vCritDetlDesc", 1), __LINE__);
+        must(w.type(f->equipment, 0, "vEqpType", QStringLiteral("Liebherr")), __LINE__);
+        must(w.type(f->equipment, 0, "vEqpModel", QStringLiteral("LTM 1050")), __LINE__);
+        must(pickDate(w, f->equipment, 0, "dEqpm_date", QDate(2019, 3, 15)), __LINE__);
+        must(w.type(f->equipment, 0, "vEqpregNo", QStringLiteral("T 123")), __LINE__);
+        must(w.type(f->equipment, 0, "cOwned", QStringLiteral("y")), __LINE__);
+
+        f->SSTabEvalInspAppDetails->setCurrentIndex(4);
+        w.add(f->firmExp);
+        must(w.type(f->firmExp, 0, "vProjName", QStringLiteral("Dam")), __LINE__);
+        must(w.pick(f->firmExp, 0, "CountryName", 2), __LINE__); // Testland
+        must(w.type(f->firmExp, 0, "cMainctr", QStringLiteral("N")), __LINE__);
+        must(w.type(f->firmExp, 0, "vClntName", QStringLiteral("Water Board")), __LINE__);
+        must(w.type(f->firmExp, 0, "vClntAdd", QStringLiteral("PO Box 1")), __LINE__);
+        must(w.type(f->firmExp, 0, "vConDtls", QStringLiteral("Arup, Leeds")), __LINE__);
+        must(w.type(f->firmExp, 0, "nOrigSum", QStringLiteral("1,000")), __LINE__);
+        must(w.type(f->firmExp, 0, "nFinSum", QStringLiteral("1,200")), __LINE__);
+        must(pickDate(w, f->firmExp, 0, "dProjStDate", QDate(2020, 2, 1)), __LINE__);
+        must(pickDate(w, f->firmExp, 0, "dProjEnDate", QDate(2021, 2, 1)), __LINE__);
+        must(w.type(f->firmExp, 0, "nExtDays", QStringLiteral("30")), __LINE__);
+        w.click("cmdSave");
+        saved = boxes.texts() == QStringList{t::kSaved};
+        d->close();
+        return d->result();
+    });
+    item->trigger();
+    QCOMPARE(refused, QList<int>());
+    QVERIFY2(saved, qPrintable(boxes.texts().join(u'|')));
+    QCOMPARE(fileCounts(1), (QList<qint64>{1, 0, 0, 1, 3, 1, 1, 1}));
+
+    // Reopened, every tab shows what was entered; a typed row dropped by Cancel writes nothing;
+    // Delete empties every tab.
+    QStringList shown;
+    QStringList afterCancel;
+    QStringList afterDelete;
+    int typedRows = 0;
+    qint64 partiesAfterCancel = 0;
+    boxes.clear();
+    dialogs.then([&](QDialog* d) -> int {
+        Window w(static_cast<frmTempRegApplicantDetails*>(d));
+        auto* f = w.f();
+        w.search(QStringLiteral("TMP-1"));
+        shown = tabs(w);
+        w.click("cmdEdit");
+        w.add(f->financiers);
+        must(w.type(f->financiers, 1, "vSourceName", QStringLiteral("Typed Bank")), __LINE__);
+        typedRows = f->financiers->recordset()->recordCount();
+        w.click("cmdCancel");
+        afterCancel = tabs(w);
+        partiesAfterCancel =
+            number(QStringLiteral("SELECT COUNT(*) FROM regTempregOthPrjcont WHERE npCtrId = 1"));
+        boxes.answer(vb::Yes);
+        w.click("cmdDelete");
+        afterDelete = tabs(w);
+        d->close();
+        return d->result();
+    });
+    item->trigger();
+    QCOMPARE(refused, QList<int>());
+    const QStringList entered{
+        "Lake Bridge|Steel works|South|1500000|USD|Lake Board|Port City|01/02/2026|30/09/2026",
+        "World Bank",
+        "Arup",
+        "REG-50|Builders Ltd",
+        "Cy Lee|Test Engineer|Otherland|Site Agent|12|5|Y|NA",
+        "Mobile Crane|Liebherr|LTM 1050|15/03/2019|T 123|y|NA",
+        "Dam|Testland|N|Water Board|PO Box 1|Arup, Leeds|1,000.00|1,200.00|01/02/2020|01/02/2021|30|NA"};
+    QCOMPARE(shown, entered);
+    QCOMPARE(typedRows, 2);
+    QCOMPARE(afterCancel, entered);
+    QCOMPARE(partiesAfterCancel, 3);
+    QCOMPARE(boxes.texts(), (QStringList{detailgridtext::kConfirmDelete, t::kDeleted}));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(afterDelete, (QStringList{QStringLiteral("|||||||%1|%1").arg(today), "", "", "", "", "", ""}));
+    QCOMPARE(fileCounts(1), kEmpty);
+    // The other application's file is untouched.
+    QCOMPARE(fileCounts(2), kFull);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = ?"), {key.ctrId}), 1);
 }
 
 VEK_TEST_MAIN(TestTempRegFile)
