@@ -6,6 +6,7 @@
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/GridPickers.h"
@@ -49,14 +50,6 @@ void fitCaptions(DataGrid* grid)
 }
 
 const QDate kNoDate(1900, 1, 1);
-
-QLineEdit* box(const QString& name, const QString& tip, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setToolTip(tip);
-    return e;
-}
 
 QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent)
 {
@@ -183,10 +176,10 @@ QWidget* frmInspectionDetails::buildMainTab()
 
     framAD = frame(QStringLiteral("framAD"), QStringLiteral("Application Details"), tab);
     auto* ad = new QFormLayout(framAD);
-    txtCntrctType = box(QStringLiteral("txtCntrctType"), QString(), tab);
-    txtSubType = box(QStringLiteral("txtSubType"), QString(), tab);
-    txtCntrctCat = box(QStringLiteral("txtCntrctCat"), QString(), tab);
-    txtClassApplied = box(QStringLiteral("txtClassApplied"), QString(), tab);
+    txtCntrctType = textBox(QStringLiteral("txtCntrctType"), QString(), tab);
+    txtSubType = textBox(QStringLiteral("txtSubType"), QString(), tab);
+    txtCntrctCat = textBox(QStringLiteral("txtCntrctCat"), QString(), tab);
+    txtClassApplied = textBox(QStringLiteral("txtClassApplied"), QString(), tab);
     for (QLineEdit* e : {txtCntrctType, txtSubType, txtCntrctCat, txtClassApplied})
         e->setReadOnly(true);
     ad->addRow(QStringLiteral("Contractor Type :"), txtCntrctType);
@@ -196,10 +189,10 @@ QWidget* frmInspectionDetails::buildMainTab()
 
     framITD = frame(QStringLiteral("framITD"), QStringLiteral("Inspection Team Details"), tab);
     auto* itd = new QFormLayout(framITD);
-    txtTeamMem1 =
-        box(QStringLiteral("txtTeamMem1"), QStringLiteral("Enter the Inspection Team Member(1) Name"), tab);
-    txtTeamMem2 =
-        box(QStringLiteral("txtTeamMem2"), QStringLiteral("Enter the Inspection Team Member(2) Name"), tab);
+    txtTeamMem1 = textBox(QStringLiteral("txtTeamMem1"),
+                          QStringLiteral("Enter the Inspection Team Member(1) Name"), tab);
+    txtTeamMem2 = textBox(QStringLiteral("txtTeamMem2"),
+                          QStringLiteral("Enter the Inspection Team Member(2) Name"), tab);
     dtpInspDt = new QDateEdit(tab);
     dtpInspDt->setObjectName(QStringLiteral("dtpInspDt"));
     dtpInspDt->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -213,14 +206,14 @@ QWidget* frmInspectionDetails::buildMainTab()
     framATDI =
         frame(QStringLiteral("framATDI"), QStringLiteral("Applicant's Team (During Inspection) :"), tab);
     auto* atdi = new QFormLayout(framATDI);
-    txtApplTmName1 = box(QStringLiteral("txtApplTmName1"),
-                         QStringLiteral("Name of the person(1) present during Inspection"), tab);
-    txtApplTmPos1 = box(QStringLiteral("txtApplTmPos1"),
-                        QStringLiteral("Position of the person(1) present during Inspection"), tab);
-    txtApplTmName2 = box(QStringLiteral("txtApplTmName2"),
-                         QStringLiteral("Name of the person(2) present during Inspection"), tab);
-    txtApplTmPos2 = box(QStringLiteral("txtApplTmPos2"),
-                        QStringLiteral("Position of the person(2) present during Inspection"), tab);
+    txtApplTmName1 = textBox(QStringLiteral("txtApplTmName1"),
+                             QStringLiteral("Name of the person(1) present during Inspection"), tab);
+    txtApplTmPos1 = textBox(QStringLiteral("txtApplTmPos1"),
+                            QStringLiteral("Position of the person(1) present during Inspection"), tab);
+    txtApplTmName2 = textBox(QStringLiteral("txtApplTmName2"),
+                             QStringLiteral("Name of the person(2) present during Inspection"), tab);
+    txtApplTmPos2 = textBox(QStringLiteral("txtApplTmPos2"),
+                            QStringLiteral("Position of the person(2) present during Inspection"), tab);
     atdi->addRow(QStringLiteral("&Name(1) :"), txtApplTmName1);
     atdi->addRow(QStringLiteral("&Position :"), txtApplTmPos1);
     atdi->addRow(QStringLiteral("N&ame(2) :"), txtApplTmName2);
@@ -236,11 +229,12 @@ QWidget* frmInspectionDetails::buildMainTab()
         QStringLiteral("SELECT Region_Code, Region_Name FROM Region ORDER BY Region_Name, Region_Code"), {},
         Recordset::Lock::ReadOnly);
     dcbOLTown->setRowSource(m_regions.get(), QStringLiteral("Region_Name"), QStringLiteral("Region_Code"));
-    txtOLStreet = box(QStringLiteral("txtOLStreet"),
-                      QStringLiteral("Enter the Street &Area of the Office Location"), tab);
-    txtOLHNo = box(QStringLiteral("txtOLHNo"), QStringLiteral("Enter the House No."), tab);
-    txtOLDesc = box(QStringLiteral("txtOLDesc"), QStringLiteral("Description"), tab);
-    txtOLProfOwn = box(QStringLiteral("txtOLProfOwn"), QStringLiteral("Enter the proof of ownership"), tab);
+    txtOLStreet = textBox(QStringLiteral("txtOLStreet"),
+                          QStringLiteral("Enter the Street &Area of the Office Location"), tab);
+    txtOLHNo = textBox(QStringLiteral("txtOLHNo"), QStringLiteral("Enter the House No."), tab);
+    txtOLDesc = textBox(QStringLiteral("txtOLDesc"), QStringLiteral("Description"), tab);
+    txtOLProfOwn =
+        textBox(QStringLiteral("txtOLProfOwn"), QStringLiteral("Enter the proof of ownership"), tab);
     ol->addRow(QStringLiteral("&Town(Region) : "), dcbOLTown);
     ol->addRow(QStringLiteral("&Street && Area :"), txtOLStreet);
     ol->addRow(QStringLiteral("House No./Building/Floor :"), txtOLHNo);
@@ -271,12 +265,12 @@ QWidget* frmInspectionDetails::buildOfficeTab()
     officeBox->addWidget(office->view());
     frLocationOIWS = frame(QStringLiteral("frLocationOIWS"), QStringLiteral("&Workshop Location"), tab);
     auto* ws = new QFormLayout(frLocationOIWS);
-    txtLocAddrL1 = box(QStringLiteral("txtLocAddrL1"),
-                       QStringLiteral("Enter the Address of the WorkShop Location"), tab);
-    txtLocAddrL2 =
-        box(QStringLiteral("txtLocAddrL2"), QStringLiteral("Enter the Address of Workshop Location"), tab);
+    txtLocAddrL1 = textBox(QStringLiteral("txtLocAddrL1"),
+                           QStringLiteral("Enter the Address of the WorkShop Location"), tab);
+    txtLocAddrL2 = textBox(QStringLiteral("txtLocAddrL2"),
+                           QStringLiteral("Enter the Address of Workshop Location"), tab);
     txtLocProofOwn =
-        box(QStringLiteral("txtLocProofOwn"), QStringLiteral("Enter the Proof of Ownership"), tab);
+        textBox(QStringLiteral("txtLocProofOwn"), QStringLiteral("Enter the Proof of Ownership"), tab);
     txtOtherInfo = new QPlainTextEdit(tab);
     txtOtherInfo->setObjectName(QStringLiteral("txtOtherInfo"));
     txtOtherInfo->setToolTip(QStringLiteral("Enter the Other Informations"));
@@ -299,7 +293,7 @@ QWidget* frmInspectionDetails::buildStaffTab()
         new DetailGridSection(cnVEK(), DetailTable::Staff, inspectionGridName(InspectionGrid::Staff), tab);
     staff->view()->setToolTip(QStringLiteral("Personnel Assessment Details"));
     layout->addWidget(staff->view());
-    txtHidden = box(QStringLiteral("txtHidden"), QString(), tab);
+    txtHidden = textBox(QStringLiteral("txtHidden"), QString(), tab);
     txtHidden->hide();
     return tab;
 }

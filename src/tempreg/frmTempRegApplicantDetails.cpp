@@ -152,6 +152,9 @@ void frmTempRegApplicantDetails::buildTabs(QVBoxLayout* body)
             txtProjectName->setFocus();
     });
     buildGridMenu();
+    // Every grid's last column reaches its right edge.
+    for (DetailGridSection* s : sections())
+        s->view()->horizontalHeader()->setStretchLastSection(true);
 }
 
 QWidget* frmTempRegApplicantDetails::buildProfileTab()
@@ -271,15 +274,13 @@ QWidget* frmTempRegApplicantDetails::buildGridsBox(QWidget* tab)
     auto* g = new QGridLayout(holder);
     g->setContentsMargins(0, 0, 0, 0);
     buildSections(holder);
-    // Each caption beside its grid, on two lines, so that the grids get the height; their last
-    // column reaches the right edge.
+    // Each caption beside its grid, on two lines, so that the grids get the height.
     auto* bankLabel = new QLabel(QStringLiteral("&Banker's Name(s)\nand Address :"), holder);
     bankLabel->setBuddy(bankers->view());
     auto* shareLabel = new QLabel(QStringLiteral("Shareholders/\nPartners Info. :"), holder);
     int row = 0;
     for (auto [label, section] : {std::pair{bankLabel, bankers}, std::pair{shareLabel, shareholders}}) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        section->view()->horizontalHeader()->setStretchLastSection(true);
         g->addWidget(label, row, 0);
         g->addWidget(section->view(), row, 1);
         g->setRowStretch(row++, 1);
@@ -368,7 +369,10 @@ QWidget* frmTempRegApplicantDetails::buildProjectTab()
     form->addRow(QStringLiteral("&Name of Project : "), txtProjectName);
     form->addRow(QStringLiteral("&Scope of Works : "), txtScopeOfWork);
     form->addRow(QStringLiteral("&Location :"), dcbLoc);
-    form->addRow(QStringLiteral("&Value of Contract :"), value);
+    // A row of two boxes: its caption's access key goes to the value.
+    auto* valueLabel = new QLabel(QStringLiteral("&Value of Contract :"), tab);
+    valueLabel->setBuddy(txtCntrctValue);
+    form->addRow(valueLabel, value);
     form->addRow(QStringLiteral("&Awarding Authority :"), txtAwardAuth);
     form->addRow(QStringLiteral("&Client :"), txtClient);
     form->addRow(QStringLiteral("&Start Date :"), dtpStDt);

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -65,6 +66,7 @@ private slots:
     void everyTabFitsTheSetSize();
     void theProfileGridsShowRowsAcrossTheirWidth();
     void lockedBoxesAreGreyLikeTheLockedFrames();
+    void everyAccessKeyCaptionHasItsControl();
 };
 
 void TestTempRegWindow::gate_data()
@@ -844,23 +846,31 @@ void TestTempRegWindow::everyTabFitsTheSetSize()
 
 void TestTempRegWindow::theProfileGridsShowRowsAcrossTheirWidth()
 {
-    // Four rows of each grid show at once, viewing and entering (the new-row line open); the
-    // columns reach the grid's right edge.
+    // Four rows of the bankers and of the shareholders show at once, viewing and entering (the
+    // new-row line open); the columns of every grid of every tab reach the grid's right edge.
     const int rows = 4;
     Window w;
     auto* f = w.f();
     w.search(QStringLiteral("TMP-1"));
     const auto check = [&](const char* when) {
+        for (int t = 0; t < f->SSTabEvalInspAppDetails->count(); ++t) {
+            f->SSTabEvalInspAppDetails->setCurrentIndex(t);
+            QCoreApplication::processEvents();
+            for (DetailGridView* v : f->SSTabEvalInspAppDetails->widget(t)->findChildren<DetailGridView*>()) {
+                const QString what = v->objectName() + u' ' + QLatin1String(when);
+                QVERIFY2(v->horizontalHeader()->length() >= v->viewport()->width(),
+                         qPrintable(what + QStringLiteral(": columns %1 of %2 px")
+                                               .arg(v->horizontalHeader()->length())
+                                               .arg(v->viewport()->width())));
+            }
+        }
+        f->SSTabEvalInspAppDetails->setCurrentIndex(0);
         QCoreApplication::processEvents();
         for (DetailGridSection* s : {f->bankers, f->shareholders}) {
             DetailGridView* v = s->view();
-            const QString what = v->objectName() + u' ' + QLatin1String(when);
             QVERIFY2(v->viewport()->height() >= rows * v->verticalHeader()->defaultSectionSize(),
-                     qPrintable(what + QStringLiteral(": %1 px").arg(v->viewport()->height())));
-            QVERIFY2(v->horizontalHeader()->length() >= v->viewport()->width(),
-                     qPrintable(what + QStringLiteral(": columns %1 of %2 px")
-                                           .arg(v->horizontalHeader()->length())
-                                           .arg(v->viewport()->width())));
+                     qPrintable(v->objectName() + u' ' + QLatin1String(when) +
+                                QStringLiteral(": %1 px").arg(v->viewport()->height())));
         }
     };
     check("viewing");
@@ -901,6 +911,18 @@ void TestTempRegWindow::lockedBoxesAreGreyLikeTheLockedFrames()
         QCOMPARE(baseOf(e), std::pair(white, white));
     }
     QCOMPARE(baseOf(f->txtClassApplied), std::pair(grey, grey));
+}
+
+void TestTempRegWindow::everyAccessKeyCaptionHasItsControl()
+{
+    // A caption without a control shows its '&' instead of the underlined key.
+    Window w;
+    QStringList alone;
+    for (const QLabel* l : w.f()->SSTabEvalInspAppDetails->findChildren<QLabel*>()) {
+        if (l->text().remove(QStringLiteral("&&")).contains(u'&') && !l->buddy())
+            alone << l->text();
+    }
+    QVERIFY2(alone.isEmpty(), qPrintable(alone.join(u'|')));
 }
 
 VEK_TEST_MAIN(TestTempRegWindow)
