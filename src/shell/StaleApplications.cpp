@@ -29,6 +29,9 @@ QString sweepSql(Engine engine)
     // stale row (status 45 with its reference), which the index on (npCtrId, npRegProcId,
     // npStatusCode, vDocRefNo) answers alone; that test is implied by the reference test after
     // it, so it changes nothing in which rows are marked.
+    // The applications are taken in key order, along the index of the undecided ones: each probe
+    // of the status rows lands next to the one before (on SQLite a walk in order of receipt reads
+    // both tables at random), and PostgreSQL merges them with the stale rows' own index.
     return QStringLiteral(
                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
                "dStatus_date, "
@@ -50,6 +53,7 @@ QString sweepSql(Engine engine)
                "AND NOT EXISTS (SELECT 1 FROM regContractors c WHERE c.npCtrId = a.npCtrId "
                "AND upper(trim(c.vCtrName)) = upper(trim(a.vAppName)) "
                "AND c.nfkTypeId = COALESCE(a.nTypeId, 0) AND c.nfkClassId = COALESCE(a.nClassApplied, 0)) "
+               "ORDER BY a.npCtrId, a.npRegProcId "
                "ON CONFLICT DO NOTHING")
         .arg(typed(engine, "DATE"), typed(engine, "TEXT"), typed(engine, "TIMESTAMP"));
 }

@@ -64,6 +64,7 @@ private slots:
     void theRowWrittenFieldByField();
     void aSecondRunAddsNothingAndTheBoundaryMovesWithTheDate();
     void theSweepKeepsSQLiteStatisticsCurrent();
+    void aLaterSweepWalksTheApplicationsInKeyOrderWithoutSorting();
     void aFailureIsReportedAndWritesNothing();
     void aFailureHalfWayThroughTheInsertWritesNothing();
     void twoCopiesSweepingAtOnceWriteEachRowOnce();
@@ -246,6 +247,83 @@ void TestStaleSweep::theSweepKeepsSQLiteStatisticsCurrent()
         qPrintable(e.message()));
     QCOMPARE(MarkStaleApplications(kToday), 0);
     QCOMPARE(analysedRows(), count(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")));
+}
+
+// At every start the sweep passes over all undecided applications again, nearly all of them marked
+// already. The database must answer that from its indexes in key order: reading the applications
+// in another order (on SQLite, along their date of receipt) or sorting the status rows makes the
+// later start several times slower at 100,000 applications.
+void TestStaleSweep::aLaterSweepWalksTheApplicationsInKeyOrderWithoutSorting()
+{
+    Connection& cn = cnVEK();
+    const bool pg = cn.engine() == Engine::PostgreSQL;
+    // 6,000 more applications, one in four decided, each with two status rows.
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) ");
+    DbError e;
+    QVERIFY2(
+        cn.exec(numbers + QStringLiteral(
+                              "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, "
+                              "vAppName, dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, "
+                              "nClassApproved) SELECT 'LOC1', 1000 + i, 1, 'G/' || i, 'Firm ' || i, ?, 1, "
+                              "11, 1, CASE WHEN i % 4 = 0 THEN 1 END FROM n"),
+                {sqlDate(kToday.addDays(-800))}, &e),
+        qPrintable(e.message()));
+    for (const int status : {11, 20})
+        QVERIFY2(
+            cn.exec(numbers + QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, "
+                                             "npRegProcId, npStatusCode, dStatus_date, vDocRefNo) "
+                                             "SELECT 'LOC1', 1000 + i, 11, 1, ?, ?, 'CHK' FROM n"),
+                    {status, sqlDate(kToday.addDays(-700))}, &e),
+            qPrintable(e.message()));
+    QCOMPARE(MarkStaleApplications(kToday), 4 + 4500);
+    QVERIFY(cn.exec(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE")));
+
+    // The later sweep's statement, its values written in.
+    QString sweep;
+    cn.setStatementHook([&sweep](const QString& sql) {
+        if (sql.startsWith(QLatin1String("INSERT INTO regAppStatuses")))
+            sweep = sql;
+    });
+    QCOMPARE(MarkStaleApplications(kToday), 0);
+    cn.setStatementHook({});
+    QVERIFY(!sweep.isEmpty());
+    const QStringList values{QStringLiteral("'2024-06-15'"), QStringLiteral("'sweeper'"),
+                             QStringLiteral("'2024-06-15 00:00:00'"), QStringLiteral("'2023-06-16'")};
+    for (const QString& value : values)
+        sweep.replace(sweep.indexOf(QLatin1Char('?')), 1, value);
+    QVERIFY(!sweep.contains(QLatin1Char('?')));
+
+    // PostgreSQL reads tables this small whole and hashes them; told not to, as it chooses by itself
+    // at 100,000 applications, it must find both sides in key order in the indexes.
+    if (pg)
+        QVERIFY(cn.exec(QStringLiteral("SET enable_seqscan = off; SET enable_hashjoin = off")));
+    QSqlQuery q(cn.database());
+    QVERIFY2(
+        cn.exec(q, (pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sweep, {}, &e),
+        qPrintable(e.message()));
+    QStringList plan;
+    while (q.next())
+        plan << q.value(pg ? 0 : 3).toString();
+    const QString text = plan.join(QLatin1Char('\n'));
+    if (pg) {
+        QVERIFY(cn.exec(QStringLiteral("RESET enable_seqscan; RESET enable_hashjoin")));
+        QVERIFY2(!text.contains(QLatin1String("Sort")), qPrintable(text));
+        for (const char* index : {"ix_regprocessing_undecided", "ix_regappstatuses_stale"})
+            QVERIFY2(text.contains(QLatin1String("Index Only Scan using %1").arg(QLatin1String(index))),
+                     qPrintable(text));
+        for (const char* table : {"regprocessing", "regappstatuses"}) {
+            QVERIFY2(!text.contains(QLatin1String("Seq Scan on %1").arg(QLatin1String(table))),
+                     qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("Heap Scan on %1").arg(QLatin1String(table))),
+                     qPrintable(text));
+        }
+    } else {
+        QVERIFY2(text.contains(QLatin1String("SCAN a USING COVERING INDEX ix_regprocessing_undecided"),
+                               Qt::CaseInsensitive),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("TEMP B-TREE")), qPrintable(text));
+    }
 }
 
 void TestStaleSweep::aFailureIsReportedAndWritesNothing()

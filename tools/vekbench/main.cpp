@@ -176,8 +176,9 @@ void ensureGenerated(const DataSource& source, int applications)
     QElapsedTimer t;
     t.start();
     check(generator.run(&counts, &e), QStringLiteral("generate"), e);
-    if (source.engine == Engine::SQLite)
-        cn.exec(QStringLiteral("ANALYZE"));
+    // Statistics for the planner, and on PostgreSQL the pages marked all-visible that index-only
+    // scans rely on: what a database in use has from its autovacuum.
+    cn.exec(source.engine == Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
     std::printf("  generated %d applications in %.0f s\n", applications, seconds(t));
 }
 
@@ -341,7 +342,8 @@ int childReportRaw(const DataSource& source)
     return 0;
 }
 
-// Child: a later start-up after sign-in: the connection, the main window painted, the sweep.
+// Child: a later start-up after sign-in: the main window painted, the connection, the sweep.
+// Prints "seconds peakMiB marked window open sweep", the last three the seconds of each step.
 int childStartup(const DataSource& source)
 {
     QElapsedTimer t;
@@ -351,9 +353,13 @@ int childStartup(const DataSource& source)
     auto* main = new MDIVekReg;
     main->showMaximized();
     main->grab();
+    const double window = seconds(t);
+    DbError e;
+    check(cnVEK().open(&e), QStringLiteral("open"), e);
+    const double open = seconds(t) - window;
     int marked = 0;
-    timeSweep(&marked);
-    std::printf("%.4f %.1f %d\n", seconds(t), peakMemoryMiB(), marked);
+    const double sweep = timeSweep(&marked);
+    std::printf("%.4f %.1f %d %.4f %.4f %.4f\n", seconds(t), peakMemoryMiB(), marked, window, open, sweep);
     return 0;
 }
 
@@ -1439,7 +1445,7 @@ void benchSweep(const Target& target, const QString& workFolder, int runs, bool 
     Line first{QStringLiteral("sweep, first"), {}, {}, {}};
     Line later{QStringLiteral("sweep, later"), {}, {}, {}};
     Line start{QStringLiteral("start-up, later"), {}, {}, {}};
-    QList<double> startInner;
+    QList<double> startInner, startWindow, startOpen, startSweep;
     int markedFirst = 0, rawFirst = 0;
     for (int run = 0; run < runs; ++run) {
         const DataSource swept = freshCopy(target, workFolder, QStringLiteral("sweep"));
@@ -1462,10 +1468,18 @@ void benchSweep(const Target& target, const QString& workFolder, int runs, bool 
             if (c) {
                 start.program << c->wall;
                 startInner << c->inner;
+                const QStringList steps = c->text.split(QLatin1Char(' '));
+                startWindow << steps.value(1).toDouble();
+                startOpen << steps.value(2).toDouble();
+                startSweep << steps.value(3).toDouble();
             }
         }
     }
-    start.extra = QStringLiteral("after the process started: %1 s").arg(median(startInner), 0, 'f', 3);
+    start.extra = QStringLiteral("after the process started: %1 s (window %2, connection %3, sweep %4)")
+                      .arg(median(startInner), 0, 'f', 3)
+                      .arg(median(startWindow), 0, 'f', 3)
+                      .arg(median(startOpen), 0, 'f', 3)
+                      .arg(median(startSweep), 0, 'f', 3);
     first.extra = QStringLiteral("%1 rows marked (raw %2)").arg(markedFirst).arg(rawFirst);
     printLine(first);
     printLine(later);
