@@ -882,8 +882,8 @@ void TestTempRegWindow::theProfileGridsShowRowsAcrossTheirWidth()
 
 void TestTempRegWindow::lockedBoxesAreGreyLikeTheLockedFrames()
 {
-    // Viewing: every locked box of the profile tab has the background of the locked frames'
-    // boxes; entering, the boxes that open are white again.
+    // Viewing: every locked box of the tabs has the background of the locked frames' boxes;
+    // entering, the boxes that open are white again.
     Window w;
     auto* f = w.f();
     w.search(QStringLiteral("TMP-1"));
@@ -895,9 +895,10 @@ void TestTempRegWindow::lockedBoxesAreGreyLikeTheLockedFrames()
         return std::pair{e->palette().color(QPalette::Active, QPalette::Base),
                          e->palette().color(QPalette::Inactive, QPalette::Base)};
     };
-    const QList<QLineEdit*> opened = {f->txtReprnName, f->txtCertNo_BusnsReg, f->txtCertComplNo};
+    const QList<QLineEdit*> opened = {f->txtReprnName, f->txtCertNo_BusnsReg, f->txtCertComplNo,
+                                      f->txtProjectName, f->txtCntrctValue};
     QStringList locked;
-    for (QLineEdit* e : f->SSTabEvalInspAppDetails->widget(0)->findChildren<QLineEdit*>()) {
+    for (QLineEdit* e : f->SSTabEvalInspAppDetails->findChildren<QLineEdit*>()) {
         if (e->objectName().isEmpty() || !e->isEnabled() || !e->isReadOnly())
             continue;
         locked << e->objectName();
