@@ -5,6 +5,7 @@ vek_add_test(tst_masterreports LABEL reports SOURCES reports/tst_masterreports.c
 # The master reports read the templates the program ships, copied beside the test programs.
 add_dependencies(tst_masterreports vek_runtime_files)
 vek_add_test(tst_reportfiles LABEL reports SOURCES reports/tst_reportfiles.cpp DEPENDS vek_report)
+vek_add_test(tst_pdfjoin LABEL reports SOURCES reports/tst_pdfjoin.cpp DEPENDS vek_report)
 vek_add_test(tst_misrequests LABEL reports SOURCES reports/tst_misrequests.cpp DEPENDS vek_reports)
 vek_add_test(tst_misreports LABEL reports SOURCES reports/tst_misreports.cpp DEPENDS vek_reports)
 add_dependencies(tst_misreports vek_runtime_files)

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <sys/resource.h>
 
 using namespace vek;
@@ -216,6 +217,10 @@ private slots:
     void pageCountIsKnownBeforeThePagesAreLaidOut();
     void rowsReachTheLayoutWithEveryValueKept_data();
     void rowsReachTheLayoutWithEveryValueKept();
+    void pdfDrawnInPartsReadsAsDrawnWhole_data();
+    void pdfDrawnInPartsReadsAsDrawnWhole();
+    void onlyLongReportsAreDrawnInParts_data();
+    void onlyLongReportsAreDrawnInParts();
     void benchmark();
 
 private:
@@ -1462,6 +1467,103 @@ void TestReportEngine::rowsReachTheLayoutWithEveryValueKept()
     QCOMPARE(doc.failure(), QString());
     // The rows waited in the file when none may wait in memory, and never with room to spare.
     QCOMPARE(rowBytesWaitedInFiles() > inFilesBefore, throughFile);
+}
+
+void TestReportEngine::pdfDrawnInPartsReadsAsDrawnWhole_data()
+{
+    QTest::addColumn<int>("rows"); // 0: the sixty mixed rows (two pages)
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("keptInMemory");
+    QTest::addColumn<int>("parts");
+    const int kept = ReportPages::keptInMemory();
+    QTest::newRow("seven pages in three parts") << 330 << 3 << kept << 3;
+    QTest::newRow("every page through the file, four parts") << 330 << 4 << 0 << 4;
+    QTest::newRow("accents and cut-off names, more threads than pages") << 0 << 8 << kept << 2;
+}
+
+// A PDF drawn in parts on several threads and joined reads as the one drawn whole on one thread:
+// the same pages in the same order, pixel for pixel and text for text, with the title and page
+// size, a sound cross-reference table, and each part's subset fonts named apart.
+void TestReportEngine::pdfDrawnInPartsReadsAsDrawnWhole()
+{
+    QFETCH(int, rows);
+    QFETCH(int, threads);
+    QFETCH(int, keptInMemory);
+    QFETCH(int, parts);
+    const int kept = ReportPages::keptInMemory();
+    ReportPages::setKeptInMemory(keptInMemory);
+    const auto restore = qScopeGuard([kept] {
+        ReportPages::setKeptInMemory(kept);
+        setPdfThreads(-1);
+    });
+    if (rows > 0)
+        insertItems(rows);
+    else
+        insertMixedItems();
+    ReportDocument doc;
+    QVERIFY(run(mixedItemsRequest(QStringLiteral("FixtureList")), &doc));
+    const int pages = doc.pageCount();
+    QCOMPARE(pages, rows > 0 ? (rows + 49) / 50 : 2);
+    QString error;
+    const QString whole = m_dir.filePath(QStringLiteral("whole.pdf"));
+    setPdfThreads(1);
+    QVERIFY2(doc.writePdf(whole, &error), qPrintable(error));
+    const QString joined = test::reportPdfPath(m_dir.path(), QStringLiteral("parts"));
+    setPdfThreads(threads);
+    QVERIFY2(doc.writePdf(joined, &error), qPrintable(error));
+
+    QString complaints;
+    const QString info = test::pdfInfo(joined, &complaints);
+    QCOMPARE(complaints, QString());
+    const QString wholeInfo = test::pdfInfo(whole);
+    for (const QString& key : {QStringLiteral("Pages"), QStringLiteral("Title"), QStringLiteral("Page size")})
+        QCOMPARE(test::pdfInfoValue(info, key), test::pdfInfoValue(wholeInfo, key));
+    QCOMPARE(test::pdfInfoValue(info, QStringLiteral("Pages")), QString::number(pages));
+    QCOMPARE(test::pdfInfoValue(info, QStringLiteral("Title")), QStringLiteral("Fixture List"));
+    QCOMPARE(test::pdfText(joined), test::pdfText(whole));
+    const QList<QImage> drawn = test::pdfPageImages(joined, 50);
+    const QList<QImage> expected = test::pdfPageImages(whole, 50);
+    QCOMPARE(drawn.size(), pages);
+    QCOMPARE(expected.size(), pages);
+    for (int p = 0; p < pages; ++p)
+        QVERIFY2(drawn.at(p) == expected.at(p), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    const QStringList fonts = test::pdfFontNames(joined);
+    const QStringList wholeFonts = test::pdfFontNames(whole);
+    QCOMPARE(fonts.size(), wholeFonts.size() * parts);
+    const QStringList tags = test::pdfSubsetTags(joined);
+    QCOMPARE(tags.size(), fonts.size());
+    QCOMPARE(QSet<QString>(tags.cbegin(), tags.cend()).size(), tags.size());
+}
+
+void TestReportEngine::onlyLongReportsAreDrawnInParts_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("inParts");
+    QTest::newRow("two pages") << 100 << false;
+    QTest::newRow("ninety-nine pages") << 4950 << false;
+    QTest::newRow("two hundred pages") << 10000 << true;
+}
+
+// A short report is drawn whole on one thread: parts would cost more than they save. A long one is
+// drawn in parts where the processor has the cores for it.
+void TestReportEngine::onlyLongReportsAreDrawnInParts()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, inParts);
+    if (inParts && QThread::idealThreadCount() < 4)
+        QSKIP("Fewer than four cores: every report is drawn on one thread.");
+    insertItems(rows);
+    ReportDocument doc;
+    QVERIFY(run(mixedItemsRequest(QStringLiteral("FixtureList")), &doc));
+    QCOMPARE(doc.pageCount(), rows / 50);
+    const QString pdf = m_dir.filePath(QStringLiteral("length.pdf"));
+    QString error;
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error));
+    QCOMPARE(test::pdfPageCount(pdf), rows / 50);
+    // Each part embeds the fonts it draws with.
+    const QStringList fonts = test::pdfFontNames(pdf);
+    QCOMPARE(fonts.size() > 2, inParts);
+    QVERIFY2(fonts.size() >= 2, qPrintable(fonts.join(QLatin1Char(','))));
 }
 
 void TestReportEngine::benchmark()

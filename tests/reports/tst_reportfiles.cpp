@@ -4,6 +4,7 @@
 #include "platform/report/ReportOutput.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@ private slots:
     void aFullDiskReportsTheFailureAndLeavesNoFile_data();
     void aFullDiskReportsTheFailureAndLeavesNoFile();
     void aFailedSaveKeepsTheEarlierFile();
+    void aPdfPartWithNoRoomFailsTheWholeReport_data();
+    void aPdfPartWithNoRoomFailsTheWholeReport();
     void aPathThatIsNoRegularFileIsNeverReplaced_data();
     void aPathThatIsNoRegularFileIsNeverReplaced();
     void textExportClipsPositionsToThePage_data();
@@ -146,6 +149,49 @@ void TestReportFiles::aFailedSaveKeepsTheEarlierFile()
     QVERIFY(!document(30).writeText(path, &error));
     QVERIFY(before.open(QIODevice::ReadOnly));
     QCOMPARE(before.readAll(), old);
+}
+
+void TestReportFiles::aPdfPartWithNoRoomFailsTheWholeReport_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("two parts") << 2;
+    QTest::newRow("four parts") << 4;
+}
+
+// A long PDF is drawn in parts, each in a temporary file of its own: a part that finds no room
+// there fails the whole report with the reason, leaves no part behind and keeps the earlier file.
+void TestReportFiles::aPdfPartWithNoRoomFailsTheWholeReport()
+{
+    QFETCH(int, threads);
+    QString why;
+    if (!mountFullDisk(&why))
+        QSKIP(qPrintable(why));
+    const ReportDocument doc = document(30); // its pages kept where there is room
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_mount));
+    setPdfThreads(threads);
+    const auto restore = qScopeGuard([tmp] {
+        qputenv("TMPDIR", tmp);
+        setPdfThreads(-1);
+    });
+    const QString path = m_dir.filePath(QStringLiteral("parts.pdf"));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    earlier.write("the earlier report");
+    earlier.close();
+    QString error;
+    QVERIFY(!doc.writePdf(path, &error));
+    QVERIFY2(
+        error.startsWith(
+            QStringLiteral("The file %1 cannot be written: a part of it cannot be kept in a temporary file (")
+                .arg(path)),
+        qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("space"), Qt::CaseInsensitive), qPrintable(error));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("the earlier report"));
+    QCOMPARE(QDir(m_mount).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("parts.pdf*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("parts.pdf")});
 }
 
 void TestReportFiles::aPathThatIsNoRegularFileIsNeverReplaced_data()

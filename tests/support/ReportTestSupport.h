@@ -47,6 +47,60 @@ inline int pdfPageCount(const QString& path)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// What pdfinfo says of a PDF, one "Key: value" a line; what it complains of (a damaged
+// cross-reference table, an object it cannot read) goes to `complaints`.
+inline QString pdfInfo(const QString& path, QString* complaints = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<pdfinfo failed: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
+    if (complaints)
+        *complaints = QString::fromLocal8Bit(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The value of one line of pdfinfo's answer ("Title", "Page size", "Pages").
+inline QString pdfInfoValue(const QString& info, const QString& key)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^%1:\\s+(.*)$").arg(QRegularExpression::escape(key)),
+                           QRegularExpression::MultilineOption)
+            .match(info);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+// The names of the fonts a PDF embeds, one per font object, as pdffonts lists them.
+inline QStringList pdfFontNames(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {QStringLiteral("<pdffonts failed>")};
+    QStringList names;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (int i = 2; i < lines.size(); ++i) // after the heading and its rule
+        if (!lines.at(i).trimmed().isEmpty())
+            names << lines.at(i).section(QLatin1Char(' '), 0, 0);
+    return names;
+}
+
+// The tags of a PDF's subset fonts ("ABCDEF" of "/FontName /ABCDEF+LiberationSans"), one per
+// font descriptor, in the order they stand in the file.
+inline QStringList pdfSubsetTags(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<unreadable>")};
+    QStringList tags;
+    const QString bytes = QString::fromLatin1(file.readAll());
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("/FontName\\s*/([A-Z]{6})\\+")).globalMatch(bytes);
+    while (it.hasNext())
+        tags << it.next().captured(1);
+    return tags;
+}
+
 // The pages of a PDF as pdftoppm draws them at `dpi` in grey, one image per page; empty when the
 // PDF cannot be drawn.
 inline QList<QImage> pdfPageImages(const QString& path, int dpi)

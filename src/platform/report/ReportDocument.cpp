@@ -1,18 +1,25 @@
 #include "ReportDocument.h"
 
+#include "PdfJoin.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTextLayout>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -271,9 +278,14 @@ bool ReportPages::spill(const ReportPage& page, QString* error)
 
 ReportPage ReportPages::at(int index) const
 {
+    return at(index, Measure());
+}
+
+ReportPage ReportPages::at(int index, const Measure& measureWith) const
+{
     ReportPage page;
     QString pageCount;
-    std::function<float(int, const QString&)> measure;
+    Measure measure = measureWith;
     {
         std::unique_lock lock(m_mutex);
         m_added.wait(lock, [&] { return index < added() || !m_producing; });
@@ -284,7 +296,8 @@ ReportPage ReportPages::at(int index) const
         else if (!read(index - int(m_memory.size()), &page))
             return ReportPage();
         pageCount = m_pageCount;
-        measure = m_measure;
+        if (!measure)
+            measure = m_measure;
     }
     for (ReportOp& op : page.ops) {
         if (!op.pageCount)
@@ -345,54 +358,92 @@ ReportDocument::Data::~Data()
     pages.stop();
 }
 
-QList<QGlyphRun> ReportDocument::Data::glyphs(const ReportOp& op) const
+// The fonts a thread draws a document's texts with, and the glyph runs it shaped with them. A font
+// engine belongs to the thread that made it and goes with it: a thread that draws pages beside
+// others makes fonts of its own from the styles' descriptions and shapes its own glyphs.
+class ReportText
 {
-    const std::lock_guard lock(m_shapedMutex);
-    const auto found = m_shaped.constFind(op.shaped);
-    if (found != m_shaped.constEnd())
-        return *found;
-    // Shaped on a device of the measuring resolution, as the text was measured.
-    QImage device(4, 4, QImage::Format_ARGB32);
-    const int dotsPerMetre = int(shapedPxPerMm * 1000 + 0.5);
-    device.setDotsPerMeterX(dotsPerMetre);
-    device.setDotsPerMeterY(dotsPerMetre);
-    QTextLayout layout(op.text, fonts.value(op.style), &device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    QList<QGlyphRun> runs;
-    if (line.isValid()) {
-        runs = layout.glyphRuns();
-        const double ascent = line.ascent();
-        for (QGlyphRun& run : runs) {
-            QList<QPointF> positions = run.positions();
-            for (QPointF& p : positions)
-                p.ry() -= ascent;
-            run.setPositions(positions);
+public:
+    ReportText(const ReportDocument::Data& doc, bool ownFonts)
+        : m_doc(doc), m_device(4, 4, QImage::Format_ARGB32)
+    {
+        // Shaped and measured on a device of the measuring resolution, as the layout measured.
+        const int dotsPerMetre = int(doc.shapedPxPerMm * 1000 + 0.5);
+        m_device.setDotsPerMeterX(dotsPerMetre);
+        m_device.setDotsPerMeterY(dotsPerMetre);
+        for (const QFont& font : doc.fonts) {
+            if (!ownFonts) {
+                m_fonts << font;
+                continue;
+            }
+            QFont own;
+            own.fromString(font.toString());
+            own.setHintingPreference(font.hintingPreference());
+            m_fonts << own;
         }
+        m_metrics.resize(m_fonts.size());
     }
-    return *m_shaped.insert(op.shaped, std::move(runs));
-}
 
-QPageLayout ReportDocument::pageLayout() const
-{
-    if (!m_data)
-        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
-    return QPageLayout(m_data->pageSize, m_data->orientation, QMarginsF(), QPageLayout::Millimeter);
-}
+    QFont font(int style) const { return m_fonts.value(style); }
 
-void ReportDocument::paintPage(QPainter* painter, int index, double pxPerMm) const
+    // A text's width (mm) as the layout measures it.
+    float measure(int style, const QString& text)
+    {
+        if (style < 0 || style >= int(m_metrics.size()))
+            return 0;
+        if (!m_metrics[style])
+            m_metrics[style] = std::make_unique<QFontMetricsF>(m_fonts.at(style), &m_device);
+        return float(m_metrics[style]->horizontalAdvance(text) * m_doc.mmPerShapedPx);
+    }
+
+    // The glyphs of a shaped text op, placed on a baseline at 0 in pixels of the shaping resolution.
+    QList<QGlyphRun> glyphs(const ReportOp& op)
+    {
+        const auto found = m_shaped.constFind(op.shaped);
+        if (found != m_shaped.constEnd())
+            return *found;
+        QTextLayout layout(op.text, m_fonts.value(op.style), &m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs;
+        if (line.isValid()) {
+            runs = layout.glyphRuns();
+            const double ascent = line.ascent();
+            for (QGlyphRun& run : runs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF& p : positions)
+                    p.ry() -= ascent;
+                run.setPositions(positions);
+            }
+        }
+        return *m_shaped.insert(op.shaped, std::move(runs));
+    }
+
+private:
+    const ReportDocument::Data& m_doc;
+    QImage m_device;
+    QVector<QFont> m_fonts;
+    std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
+    QHash<qint32, QList<QGlyphRun>> m_shaped;
+};
+
+ReportDocument::Data::Data() = default;
+
+namespace {
+
+// Paints a page at `pxPerMm` device pixels per millimetre, its top left corner at the painter's
+// origin, with the fonts and glyphs of `text`.
+void drawPage(QPainter* painter, const ReportDocument::Data& doc, const ReportPage& page, double pxPerMm,
+              ReportText& text)
 {
-    if (!m_data || index < 0 || index >= m_data->pages.size())
-        return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     int currentFont = -1;
-    const ReportPage page = m_data->pages.at(index);
     for (const ReportOp& op : page.ops) {
         const QRectF r(op.rect.x() * pxPerMm, op.rect.y() * pxPerMm, op.rect.width() * pxPerMm,
                        op.rect.height() * pxPerMm);
@@ -400,7 +451,7 @@ void ReportDocument::paintPage(QPainter* painter, int index, double pxPerMm) con
         case ReportOp::Text: {
             if (op.style != currentFont) {
                 currentFont = op.style;
-                painter->setFont(m_data->fonts.value(op.style));
+                painter->setFont(text.font(op.style));
             }
             painter->setPen(QColor::fromRgba(op.color));
             // Placed on its baseline from the laid-out width: no text layout per draw.
@@ -409,10 +460,10 @@ void ReportDocument::paintPage(QPainter* painter, int index, double pxPerMm) con
                 x += (op.rect.width() - op.textWidth) / 2;
             else if (op.align == 2)
                 x = op.rect.right() - op.textWidth;
-            const double baseline = op.rect.y() + m_data->ascents.value(op.style);
-            if (op.shaped >= 0 && m_data->shapedPxPerMm > 0) {
-                const QList<QGlyphRun> glyphs = m_data->glyphs(op);
-                const double scale = pxPerMm / m_data->shapedPxPerMm;
+            const double baseline = op.rect.y() + doc.ascents.value(op.style);
+            if (op.shaped >= 0 && doc.shapedPxPerMm > 0) {
+                const QList<QGlyphRun> glyphs = text.glyphs(op);
+                const double scale = pxPerMm / doc.shapedPxPerMm;
                 const QPointF at(x * pxPerMm, baseline * pxPerMm);
                 if (std::abs(scale - 1.0) < 1e-9) {
                     // A device of the measuring resolution (the PDF): the glyphs as they are.
@@ -457,6 +508,150 @@ void ReportDocument::paintPage(QPainter* painter, int index, double pxPerMm) con
     painter->restore();
 }
 
+const QString kPdfCreator = QStringLiteral("VEK Registration System");
+
+void setUpPdf(QPdfWriter& writer, const ReportDocument& document)
+{
+    writer.setResolution(1200);
+    writer.setPageLayout(document.pageLayout());
+    writer.setTitle(document.title());
+    writer.setCreator(kPdfCreator);
+}
+
+std::atomic<int> g_pdfThreads{-1};
+
+// A part of a PDF draws at least this many pages by default: below, its thread and its own copy of
+// the fonts cost more than they save.
+constexpr int kPagesPerPdfPart = 50;
+
+// How many parts a PDF of `pages` pages is drawn in at once.
+int pdfParts(int pages)
+{
+    const int chosen = g_pdfThreads.load();
+    if (chosen > 0)
+        return std::clamp(chosen, 1, std::max(1, pages));
+    return std::clamp(std::min(QThread::idealThreadCount() / 2, pages / kPagesPerPdfPart), 1, 4);
+}
+
+// Draws pages first, first + step, first + 2 step, ... of `document` as a PDF of their own into
+// `out`, with fonts of this thread. Returns why it failed (empty when it did not).
+QString drawPdfPart(const ReportDocument& document, int first, int step, QFileDevice* out)
+{
+    const ReportDocument::Data& doc = document.data();
+    ReportText text(doc, true);
+    const ReportPages::Measure measure = [&text](int style, const QString& s) {
+        return text.measure(style, s);
+    };
+    QPdfWriter writer(out);
+    setUpPdf(writer, document);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return QStringLiteral("a part of it cannot be drawn.");
+    const double pxPerMm = writer.logicalDpiX() / 25.4;
+    for (int i = first; i < document.pageCount(); i += step) {
+        if (i > first)
+            writer.newPage();
+        drawPage(&painter, doc, doc.pages.at(i, measure), pxPerMm, text);
+    }
+    const bool ended = painter.end();
+    if (out->error() != QFileDevice::NoError || !out->flush())
+        return QStringLiteral("a part of it cannot be kept in a temporary file (%1).")
+            .arg(out->errorString());
+    return ended ? QString() : QStringLiteral("a part of it cannot be drawn.");
+}
+
+// Draws the pages of `document` in `parts` parts at once, page n in part n mod parts, each a PDF of
+// its own in a private temporary file, and joins them into `out`. A failure of any part fails the
+// whole with its reason.
+bool writePdfParts(const ReportDocument& document, QFileDevice* out, int parts, QString* error)
+{
+    std::vector<std::unique_ptr<QTemporaryFile>> files;
+    for (int k = 0; k < parts; ++k) {
+        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/VEK-pdf-XXXXXX"));
+        if (!file->open()) {
+            *error = cannotWrite(out->fileName(),
+                                 QStringLiteral("a part of it cannot be kept in a temporary file (%1).")
+                                     .arg(file->errorString()));
+            return false;
+        }
+        files.push_back(std::move(file));
+    }
+    std::vector<QString> failures(static_cast<size_t>(parts));
+    {
+        std::vector<std::jthread> threads;
+        for (int k = 1; k < parts; ++k)
+            threads.emplace_back([&, k] { failures[k] = drawPdfPart(document, k, parts, files[k].get()); });
+        failures[0] = drawPdfPart(document, 0, parts, files[0].get());
+    }
+    // Pages the layout could not keep were drawn empty: the print failed.
+    if (const QString why = document.failure(); !why.isEmpty()) {
+        *error = why;
+        return false;
+    }
+    for (const QString& why : failures) {
+        if (!why.isEmpty()) {
+            *error = cannotWrite(out->fileName(), why);
+            return false;
+        }
+    }
+    QList<QByteArray> read; // parts that cannot be mapped
+    QList<QByteArrayView> bytes;
+    for (const auto& file : files) {
+        const qint64 size = file->size();
+        if (const uchar* mapped = size > 0 ? file->map(0, size) : nullptr) {
+            bytes << QByteArrayView(mapped, size);
+            continue;
+        }
+        file->seek(0);
+        read << file->readAll();
+        if (read.constLast().size() != size) {
+            *error = cannotWrite(
+                out->fileName(),
+                QStringLiteral("a part of it cannot be read back (%1).").arg(file->errorString()));
+            return false;
+        }
+        bytes << QByteArrayView(read.constLast());
+    }
+    QList<QPair<int, int>> order;
+    order.reserve(document.pageCount());
+    for (int n = 0; n < document.pageCount(); ++n)
+        order.append({n % parts, n / parts});
+    QString why;
+    if (!joinPdfParts(bytes, order, out, &why)) {
+        *error =
+            cannotWrite(out->fileName(), out->error() != QFileDevice::NoError
+                                             ? out->errorString()
+                                             : QStringLiteral("its parts cannot be joined: %1.").arg(why));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void setPdfThreads(int threads)
+{
+    g_pdfThreads = std::max(-1, threads);
+}
+
+QPageLayout ReportDocument::pageLayout() const
+{
+    if (!m_data)
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    return QPageLayout(m_data->pageSize, m_data->orientation, QMarginsF(), QPageLayout::Millimeter);
+}
+
+void ReportDocument::paintPage(QPainter* painter, int index, double pxPerMm) const
+{
+    if (!m_data || index < 0 || index >= m_data->pages.size())
+        return;
+    const ReportPage page = m_data->pages.at(index);
+    const std::lock_guard lock(m_data->m_textMutex);
+    if (!m_data->m_text)
+        m_data->m_text = std::make_unique<ReportText>(*m_data, false);
+    drawPage(painter, *m_data, page, pxPerMm, *m_data->m_text);
+}
+
 bool ReportDocument::print(QPagedPaintDevice* device, int fromPage, int toPage) const
 {
     if (!m_data)
@@ -483,12 +678,19 @@ bool ReportDocument::writePdf(const QString& path, QString* error) const
     QSaveFile file(path);
     if (!openForSave(file, error))
         return false;
+    const int parts = pdfParts(pageCount());
+    if (m_data && parts > 1) {
+        reuseLargeBlocks();
+        const auto trim = qScopeGuard(releaseFreeMemory);
+        if (!writePdfParts(*this, &file, parts, error)) {
+            file.cancelWriting();
+            return false;
+        }
+        return commitSave(file, error);
+    }
     {
         QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setPageLayout(pageLayout());
-        writer.setTitle(title());
-        writer.setCreator(QStringLiteral("VEK Registration System"));
+        setUpPdf(writer, *this);
         if (!print(&writer)) {
             file.cancelWriting();
             const QString why = m_data ? m_data->pages.failure() : QString();

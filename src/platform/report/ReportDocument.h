@@ -21,6 +21,8 @@ class QPagedPaintDevice;
 
 namespace vek::report {
 
+class ReportText;
+
 // One drawing operation of a laid-out page, in millimetres from the page's top left corner.
 struct ReportOp
 {
@@ -74,6 +76,10 @@ public:
     // the temporary file cannot be read or when the layout stopped before it). Waits while the
     // page is still being laid out.
     ReportPage at(int index) const;
+    // The same, the page total measured by `measure` (a thread that draws pages measures with
+    // fonts of its own).
+    using Measure = std::function<float(int style, const QString& text)>;
+    ReportPage at(int index, const Measure& measure) const;
 
     // The total put in for kPageCountMark, and how a text op that held the mark is measured anew.
     void setPageCountText(const QString& text, std::function<float(int style, const QString& text)> measure);
@@ -133,15 +139,19 @@ public:
         // baseline at 0 in pixels of shapedPxPerMm; every op of the same index draws the same
         // glyphs (the ops of an index have the same text and style).
         double shapedPxPerMm = 0;
+        double mmPerShapedPx = 0; // the layout's measure: a text's width (mm) from its advance
         ReportPages pages;
         qint64 rowsRead = 0; // rows the database returned for the report
 
+        Data();
         ~Data();
-        QList<QGlyphRun> glyphs(const ReportOp& op) const;
 
     private:
-        mutable std::mutex m_shapedMutex;
-        mutable QHash<qint32, QList<QGlyphRun>> m_shaped;
+        friend class ReportDocument;
+        // The fonts and shaped texts of the thread that paints pages one by one (the preview's,
+        // the printer's).
+        mutable std::mutex m_textMutex;
+        mutable std::unique_ptr<ReportText> m_text;
     };
 
     ReportDocument() = default;
@@ -165,6 +175,8 @@ public:
     // whose page layout has been set; the painter starts at the paper's corner.
     bool print(QPagedPaintDevice* device, int fromPage = 0, int toPage = 0) const;
 
+    // Writes the PDF; a long report is drawn in parts on several threads at once, joined into
+    // the one file. Nothing is left at `path` when it fails.
     bool writePdf(const QString& path, QString* error) const;
 
     // The pages as plain text with fixed-width columns, pages separated by a form feed.
@@ -178,5 +190,9 @@ public:
 private:
     std::shared_ptr<const Data> m_data;
 };
+
+// How many threads draw the pages of a PDF at once (-1, the default: chosen from the processor's
+// cores, one for a short report; from 1 on, that many whatever the report's length).
+void setPdfThreads(int threads);
 
 } // namespace vek::report

@@ -299,6 +299,7 @@ public:
             m_doc->ascents.append(m.fm->ascent() * kMmPerMeasurePx);
         }
         m_doc->shapedPxPerMm = 1.0 / kMmPerMeasurePx;
+        m_doc->mmPerShapedPx = kMmPerMeasurePx;
     }
 
     void start() { openPage(); }
