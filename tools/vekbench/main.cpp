@@ -206,6 +206,8 @@ DataSource freshCopy(const Target& target, const QString& workFolder, const QStr
     Connection cn(QStringLiteral("vekbench-admin"), admin);
     DbError e;
     check(cn.open(&e), QStringLiteral("open postgres"), e);
+    // A copy of a large database takes longer than a statement of the program may on a busy server.
+    cn.exec(QStringLiteral("SET statement_timeout = 0"));
     cn.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy.dbName), {}, &e);
     check(cn.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copy.dbName, target.source.dbName), {},
                   &e),
