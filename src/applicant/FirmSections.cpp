@@ -748,6 +748,7 @@ DetailGridSection* makeTempPartySection(Connection& connection, QWidget* parent,
                     {}, row->at(0).trimmed(), {{QStringLiteral("vSourceName"), row->at(1).trimmed()}}};
             });
     }
+    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }
@@ -802,6 +803,7 @@ DetailGridSection* makeTempStaffSection(Connection& connection, QWidget* parent,
                    st::kNameTitle);
     s->setCodeCell(QStringLiteral("vProf_Qualify_Name"), codelists::qualifications(), policy,
                    st::kQualificationList, st::kNameTitle);
+    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }
@@ -869,6 +871,7 @@ DetailGridSection* makeTempEquipmentSection(Connection& connection, QWidget* par
                    policy, st::kDetailList, st::kNameTitle);
     if (policy.pickLists)
         s->model()->setPicker(QStringLiteral("dEqpm_date"), calendarPicker());
+    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }
@@ -957,6 +960,7 @@ DetailGridSection* makeTempFirmExpSection(Connection& connection, QWidget* paren
         for (const QString& f : {QStringLiteral("dProjStDate"), QStringLiteral("dProjEnDate")})
             s->model()->setPicker(f, calendarPicker());
     }
+    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }

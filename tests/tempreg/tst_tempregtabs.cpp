@@ -1,7 +1,7 @@
 // The contracted project and staff tabs of the temporary-registration window: the project's
 // checks, the contract value as typed, the region by id, the three party grids (their rows, the
 // other contractor's pick, the checks at Save before anything is written), the staff grid's cells,
-// and rows of another location.
+// rows of another location, and the captions of the grids of every tab but the first.
 
 #include "TempRegWindowDriver.h"
 
@@ -10,9 +10,12 @@
 #include "shell/VEKDatEnv.h"
 #include "shell/frmLOV.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyleOptionHeader>
 
 using namespace vek;
 using namespace vek::test::tempreg;
@@ -86,6 +89,7 @@ private slots:
     void staffCells_data();
     void staffCells();
     void rowsOfAnotherLocationAreNeitherListedNorCopied();
+    void everyCaptionShowsWholeAtTheGivenWidths();
 };
 
 void TestTempRegTabs::projectChecks_data()
@@ -483,6 +487,46 @@ void TestTempRegTabs::rowsOfAnotherLocationAreNeitherListedNorCopied()
     QCOMPARE(sql(QStringLiteral("SELECT vSourceName FROM regTempregOthPrjcont WHERE cpLocCode = 'LOC1'"))
                  .toString(),
              QStringLiteral("Consult 1"));
+}
+
+void TestTempRegTabs::everyCaptionShowsWholeAtTheGivenWidths()
+{
+    // The sums' captions carry the local currency's abbreviation.
+    sql(QStringLiteral("INSERT INTO Country_Currency (Currency_Code, Country_Curr_Code) VALUES ('TZS', 1)"));
+    Window w;
+    auto* f = w.f();
+    const QList<std::pair<int, DetailGridSection*>> grids = {{1, f->financiers},       {1, f->consultants},
+                                                             {1, f->otherContractors}, {2, f->staff},
+                                                             {3, f->equipment},        {4, f->firmExp}};
+    QStringList cut;
+    for (const auto& [tab, s] : grids) {
+        f->SSTabEvalInspAppDetails->setCurrentIndex(tab);
+        QApplication::processEvents();
+        const QHeaderView* header = s->view()->horizontalHeader();
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+        int shown = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            ++shown;
+            // The caption broken at its blanks into lines of the column's width, inside the margins.
+            const QString caption = s->model()->headerData(c, Qt::Horizontal).toString();
+            const int width = header->sectionSize(c);
+            const QRect needs = header->fontMetrics().boundingRect(QRect(0, 0, width - 2 * margin, 1000),
+                                                                   Qt::TextWordWrap, caption);
+            if (needs.width() + 2 * margin > width || needs.height() + 2 * margin > header->height())
+                cut << QStringLiteral("%1 %2: needs %3x%4 px, has %5x%6 px")
+                           .arg(s->view()->objectName(), caption)
+                           .arg(needs.width() + 2 * margin)
+                           .arg(needs.height() + 2 * margin)
+                           .arg(width)
+                           .arg(header->height());
+        }
+        QVERIFY2(shown > 0, qPrintable(s->view()->objectName()));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 }
 
 QTEST_MAIN(TestTempRegTabs)

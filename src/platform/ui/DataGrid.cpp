@@ -4,7 +4,11 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace vek {
 
@@ -26,6 +30,77 @@ public:
 
 private:
     mutable QPointer<QWidget> m_editor;
+};
+
+// A horizontal header whose captions break at blanks (and at their own line breaks) to fit their
+// sections; its height follows the caption with the most lines.
+class DataGrid::WrappingHeader : public QHeaderView
+{
+public:
+    explicit WrappingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        for (int logical = 0; logical < count(); ++logical) {
+            if (!isSectionHidden(logical))
+                size.setHeight(std::max(size.height(), sectionSizeFromContents(logical).height()));
+        }
+        return size;
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logical;
+        option.text = wrapped(logical);
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override
+    {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logical;
+        option.text = wrapped(logical);
+        option.textAlignment = defaultAlignment();
+        if (isEnabled())
+            option.state |= QStyle::State_Enabled;
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    }
+
+private:
+    // The caption of a section broken into the lines that fit its width (a word wider than the
+    // section keeps a line of its own).
+    QString wrapped(int logical) const
+    {
+        const QString caption = model() ? model()->headerData(logical, orientation()).toString() : QString();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        const int room =
+            sectionSize(logical) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
+        const QFontMetrics metrics = fontMetrics();
+        QStringList lines;
+        for (const QString& given : caption.split(u'\n')) {
+            QString line;
+            for (const QString& word : given.split(u' ', Qt::SkipEmptyParts)) {
+                const QString longer = line.isEmpty() ? word : line + u' ' + word;
+                if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+                    lines << line;
+                    line = word;
+                } else {
+                    line = longer;
+                }
+            }
+            lines << line;
+        }
+        return lines.join(u'\n');
+    }
 };
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_delegate(new Delegate(this))
@@ -62,6 +137,17 @@ void DataGrid::applyColumns()
         if (const int width = twips(m_model->columnWidthTwips(c)); width > 0)
             horizontalHeader()->resizeSection(c, width);
     }
+}
+
+void DataGrid::setWrappedHeader()
+{
+    auto* header = new WrappingHeader(this);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    setHorizontalHeader(header);
+    // A column of another width may take another number of lines.
+    connect(header, &QHeaderView::sectionResized, this, [this] { updateGeometries(); });
+    applyColumns();
 }
 
 QWidget* DataGrid::openEditor() const

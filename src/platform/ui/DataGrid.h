@@ -32,6 +32,9 @@ public:
     void moveDown();
     // The current data row; -1 when there is none (an empty grid or the new-row line).
     int currentRecord() const;
+    // Captions wider than their column break at blanks onto further lines, and the header grows
+    // to the lines of its longest caption, so every caption shows whole at the given widths.
+    void setWrappedHeader();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -41,6 +44,7 @@ private:
     void applyColumns();
 
     class Delegate;
+    class WrappingHeader;
     Delegate* m_delegate = nullptr;
     GridModel* m_model = nullptr;
 };
