@@ -39,58 +39,107 @@ QString TempRegStore::pickListQuery()
         "AND npApplTypeId = 13 ORDER BY vAppName, vCtrRefNo");
 }
 
-std::optional<TempProfile> TempRegStore::loadProfile(const AppDetailKey& key, DbError* error) const
+namespace {
+
+// The columns of a table of one row per file and the members of its struct they hold: texts, ids
+// (Null: none) and dates (invalid: none).
+template <typename T> struct OneRowColumns
+{
+    QList<std::pair<QString, QString T::*>> texts;
+    QList<std::pair<QString, QVariant T::*>> ids;
+    QList<std::pair<QString, QDate T::*>> dates;
+};
+
+const OneRowColumns<TempProfile>& profileColumns()
+{
+    using P = TempProfile;
+    static const OneRowColumns<P> columns{
+        {{QStringLiteral("vPostaladd_HO"), &P::postalAddHO},
+         {QStringLiteral("vTownVill_HO"), &P::townHO},
+         {QStringLiteral("vTelePhone_HO"), &P::telephone},
+         {QStringLiteral("vTelex"), &P::telex},
+         {QStringLiteral("vEmail"), &P::email},
+         {QStringLiteral("vFax"), &P::fax},
+         {QStringLiteral("vWebSite"), &P::webSite},
+         {QStringLiteral("vPhysicalAdd_LO"), &P::physicalAddLO},
+         {QStringLiteral("vTownVill_LO"), &P::townLO},
+         {QStringLiteral("vPostalAdd_LO"), &P::postalAddLO},
+         {QStringLiteral("vRepName"), &P::repName},
+         {QStringLiteral("vCertIncNo"), &P::certIncNo},
+         {QStringLiteral("vCertCompNo"), &P::certCompNo}},
+        {{QStringLiteral("nCountryId_HO"), &P::countryHO},
+         {QStringLiteral("nRegionId_HO"), &P::regionHO},
+         {QStringLiteral("nRegionID_LO"), &P::regionLO},
+         {QStringLiteral("nCountryId"), &P::countryInc}},
+        {{QStringLiteral("dCertCompDate"), &P::certCompDate}}};
+    return columns;
+}
+
+const OneRowColumns<TempProject>& projectColumns()
+{
+    using P = TempProject;
+    static const OneRowColumns<P> columns{{{QStringLiteral("vProjName"), &P::name},
+                                           {QStringLiteral("vWorkScope"), &P::scope},
+                                           {QStringLiteral("vCurrencyType"), &P::currency},
+                                           {QStringLiteral("vAwardAuth"), &P::awardAuth},
+                                           {QStringLiteral("vClient"), &P::client}},
+                                          {{QStringLiteral("nfkLocCode"), &P::regionId}},
+                                          {{QStringLiteral("dProjStDate"), &P::start},
+                                           {QStringLiteral("dProjExpDate"), &P::expectedEnd}}};
+    return columns;
+}
+
+// The one row of `table` for the key, read into its struct; nullopt without a row or a valid key
+// (or on an error, which `error` then holds).
+template <typename T>
+std::optional<T> readOneRow(const AppDetailTables& tables, DetailTable table, const OneRowColumns<T>& columns,
+                            const AppDetailKey& key, DetailRow* row, DbError* error)
 {
     QList<DetailRow> rows;
-    if (!key.isValid() || !m_tables.load(DetailTable::TempProfile, key, &rows, error) || rows.isEmpty())
+    if (!key.isValid() || !tables.load(table, key, &rows, error) || rows.isEmpty())
         return std::nullopt;
-    const DetailRow& r = rows.constFirst();
-    TempProfile p;
-    p.postalAddHO = textOf(r.value(QStringLiteral("vPostaladd_HO")));
-    p.townHO = textOf(r.value(QStringLiteral("vTownVill_HO")));
-    p.countryHO = idOf(r.value(QStringLiteral("nCountryId_HO")));
-    p.regionHO = idOf(r.value(QStringLiteral("nRegionId_HO")));
-    p.telephone = textOf(r.value(QStringLiteral("vTelePhone_HO")));
-    p.telex = textOf(r.value(QStringLiteral("vTelex")));
-    p.email = textOf(r.value(QStringLiteral("vEmail")));
-    p.fax = textOf(r.value(QStringLiteral("vFax")));
-    p.webSite = textOf(r.value(QStringLiteral("vWebSite")));
-    p.physicalAddLO = textOf(r.value(QStringLiteral("vPhysicalAdd_LO")));
-    p.townLO = textOf(r.value(QStringLiteral("vTownVill_LO")));
-    p.postalAddLO = textOf(r.value(QStringLiteral("vPostalAdd_LO")));
-    p.regionLO = idOf(r.value(QStringLiteral("nRegionID_LO")));
-    p.repName = textOf(r.value(QStringLiteral("vRepName")));
-    p.certIncNo = textOf(r.value(QStringLiteral("vCertIncNo")));
-    p.countryInc = idOf(r.value(QStringLiteral("nCountryId")));
-    p.certCompNo = textOf(r.value(QStringLiteral("vCertCompNo")));
-    p.certCompDate = toDate(r.value(QStringLiteral("dCertCompDate")));
-    return p;
+    *row = rows.constFirst();
+    T out;
+    for (const auto& [column, member] : columns.texts)
+        out.*member = textOf(row->value(column));
+    for (const auto& [column, member] : columns.ids)
+        out.*member = idOf(row->value(column));
+    for (const auto& [column, member] : columns.dates)
+        out.*member = toDate(row->value(column));
+    return out;
+}
+
+// The row a save writes from a struct: texts as `text` gives them, ids (0: none) and dates bound.
+template <typename T>
+DetailRow oneRowOf(const T& in, const OneRowColumns<T>& columns, QVariant (*text)(const QString&))
+{
+    DetailRow row;
+    row.state = DetailRowState::New;
+    for (const auto& [column, member] : columns.texts)
+        row.values.insert(column, text(in.*member));
+    for (const auto& [column, member] : columns.ids)
+        row.values.insert(column, idOf(in.*member));
+    for (const auto& [column, member] : columns.dates)
+        row.values.insert(column, sqlDate(in.*member));
+    return row;
+}
+
+QVariant trimmed(const QString& text)
+{
+    return text.trimmed();
+}
+
+} // namespace
+
+std::optional<TempProfile> TempRegStore::loadProfile(const AppDetailKey& key, DbError* error) const
+{
+    DetailRow row;
+    return readOneRow(m_tables, DetailTable::TempProfile, profileColumns(), key, &row, error);
 }
 
 DetailRow TempRegStore::profileRow(const TempProfile& p)
 {
-    DetailRow row;
-    row.state = DetailRowState::New;
-    QVariantMap& v = row.values;
-    v.insert(QStringLiteral("vPostaladd_HO"), nullIfEmpty(p.postalAddHO));
-    v.insert(QStringLiteral("vTownVill_HO"), nullIfEmpty(p.townHO));
-    v.insert(QStringLiteral("nCountryId_HO"), idOf(p.countryHO));
-    v.insert(QStringLiteral("nRegionId_HO"), idOf(p.regionHO));
-    v.insert(QStringLiteral("vTelePhone_HO"), nullIfEmpty(p.telephone));
-    v.insert(QStringLiteral("vTelex"), nullIfEmpty(p.telex));
-    v.insert(QStringLiteral("vEmail"), nullIfEmpty(p.email));
-    v.insert(QStringLiteral("vFax"), nullIfEmpty(p.fax));
-    v.insert(QStringLiteral("vWebSite"), nullIfEmpty(p.webSite));
-    v.insert(QStringLiteral("vPhysicalAdd_LO"), nullIfEmpty(p.physicalAddLO));
-    v.insert(QStringLiteral("vTownVill_LO"), nullIfEmpty(p.townLO));
-    v.insert(QStringLiteral("vPostalAdd_LO"), nullIfEmpty(p.postalAddLO));
-    v.insert(QStringLiteral("nRegionID_LO"), idOf(p.regionLO));
-    v.insert(QStringLiteral("vRepName"), nullIfEmpty(p.repName));
-    v.insert(QStringLiteral("vCertIncNo"), nullIfEmpty(p.certIncNo));
-    v.insert(QStringLiteral("nCountryId"), idOf(p.countryInc));
-    v.insert(QStringLiteral("vCertCompNo"), nullIfEmpty(p.certCompNo));
-    v.insert(QStringLiteral("dCertCompDate"), sqlDate(p.certCompDate));
-    return row;
+    return oneRowOf(p, profileColumns(), &nullIfEmpty);
 }
 
 ProjectCheck checkTempProject(const TempProject& p)
@@ -112,37 +161,18 @@ ProjectCheck checkTempProject(const TempProject& p)
 
 std::optional<TempProject> TempRegStore::loadProject(const AppDetailKey& key, DbError* error) const
 {
-    QList<DetailRow> rows;
-    if (!key.isValid() || !m_tables.load(DetailTable::TempProject, key, &rows, error) || rows.isEmpty())
-        return std::nullopt;
-    const DetailRow& r = rows.constFirst();
-    TempProject p;
-    p.name = textOf(r.value(QStringLiteral("vProjName")));
-    p.scope = textOf(r.value(QStringLiteral("vWorkScope")));
-    p.regionId = idOf(r.value(QStringLiteral("nfkLocCode")));
-    p.value = r.value(QStringLiteral("nContVal")).toDouble();
-    p.currency = textOf(r.value(QStringLiteral("vCurrencyType")));
-    p.awardAuth = textOf(r.value(QStringLiteral("vAwardAuth")));
-    p.client = textOf(r.value(QStringLiteral("vClient")));
-    p.start = toDate(r.value(QStringLiteral("dProjStDate")));
-    p.expectedEnd = toDate(r.value(QStringLiteral("dProjExpDate")));
+    DetailRow row;
+    std::optional<TempProject> p = readOneRow(m_tables, DetailTable::TempProject, projectColumns(), key, &row, error);
+    if (p)
+        p->value = row.value(QStringLiteral("nContVal")).toDouble();
     return p;
 }
 
 DetailChanges TempRegStore::projectChanges(const TempProject& p)
 {
-    DetailRow row;
-    row.state = DetailRowState::New;
-    QVariantMap& v = row.values;
-    v.insert(QStringLiteral("vProjName"), p.name.trimmed());
-    v.insert(QStringLiteral("vWorkScope"), p.scope.trimmed());
-    v.insert(QStringLiteral("nfkLocCode"), idOf(p.regionId));
-    v.insert(QStringLiteral("nContVal"), p.value);
-    v.insert(QStringLiteral("vCurrencyType"), p.currency.trimmed());
-    v.insert(QStringLiteral("vAwardAuth"), p.awardAuth.trimmed());
-    v.insert(QStringLiteral("vClient"), p.client.trimmed());
-    v.insert(QStringLiteral("dProjStDate"), sqlDate(p.start));
-    v.insert(QStringLiteral("dProjExpDate"), sqlDate(p.expectedEnd));
+    // An empty text is stored empty.
+    DetailRow row = oneRowOf(p, projectColumns(), &trimmed);
+    row.values.insert(QStringLiteral("nContVal"), p.value);
     return {DetailTable::TempProject, {row}};
 }
 

@@ -1,14 +1,20 @@
 #pragma once
 
 // Temporary applications, the codes their files name and stored file rows, for the tests of the
-// temporary-registration store and window (a statement that fails stops the test).
+// temporary-registration store and window (a statement that fails stops the test); the set-up
+// they share.
 
 #include "TestSupport.h"
 #include "applicant/AppDetailTables.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
+
+namespace vek {
+void registerTempReg();
+}
 
 namespace vek::test::tempreg {
 
@@ -72,4 +78,29 @@ inline void seedGate()
     addApplication(6, 1, QStringLiteral("REVIEW"), QStringLiteral("Review"), 15, 2);
 }
 
+// The set-up every test of the temporary registration shares: each test runs on both engines,
+// on a fresh database holding the codes of seedCodes() and what seed() adds, with a user signed
+// in and the window registered.
+class TempRegTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    virtual void seed() {}
+
+private slots:
+    void initTestCase() { registerTempReg(); }
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seedCodes();
+        seed();
+    }
+};
+
 } // namespace vek::test::tempreg
+
+using namespace vek;
+using namespace vek::test::tempreg;

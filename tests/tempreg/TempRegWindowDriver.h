@@ -87,3 +87,6 @@ struct Window : AppWindowDriver<frmTempRegApplicantDetails>
 };
 
 } // namespace vek::test::tempreg
+
+namespace t = vek::tempregtext;
+namespace tt = vek::tempsectiontext;

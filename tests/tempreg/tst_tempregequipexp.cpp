@@ -15,15 +15,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
-using namespace vek;
-using namespace vek::test::tempreg;
-namespace t = vek::tempregtext;
-namespace tt = vek::tempsectiontext;
-
-namespace vek {
-void registerTempReg();
-}
-
 namespace {
 
 // Checklist groups 951 "Cranes" and 952 "Lifting", group 953 "Plain" (no checklist group); the
@@ -121,22 +112,18 @@ QStringList shownCaptions(const DetailGridSection* s)
 
 } // namespace
 
-class TestTempRegEquipExp : public QObject
+class TestTempRegEquipExp : public TempRegTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { registerTempReg(); }
-    void initTestCase_data() { test::addEngines(); }
-    void init()
+protected:
+    void seed() override
     {
-        test::useFreshDatabase();
-        test::signIn();
-        seedCodes();
         seedGate();
         seedGroups();
     }
 
+private slots:
     void theGridsShowTheirCaptions();
     void theEquipmentGridFollowsTheGroupAndKeepsTheItemPickedInIt();
     void equipmentCells_data();

@@ -15,14 +15,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-using namespace vek;
-using namespace vek::test::tempreg;
-namespace t = vek::tempregtext;
-
-namespace vek {
-void registerTempReg();
-}
-
 namespace {
 
 // One stored row in each of the eight tables of the file of `key` at `loc`, serials from `base`;
@@ -162,20 +154,11 @@ QStringList tabs(const Window& w)
 
 } // namespace
 
-class TestTempRegFile : public QObject
+class TestTempRegFile : public TempRegTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerTempReg(); }
-    void initTestCase_data() { test::addEngines(); }
-    void init()
-    {
-        test::useFreshDatabase();
-        test::signIn();
-        seedCodes();
-    }
-
     void theDeleteRemovesEveryRowOfTheKeyAndNothingElse();
     void aShareholdersBiodataRefusesTheWholeDelete();
     void deleteFromTheWindow_data();

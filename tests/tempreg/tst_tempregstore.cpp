@@ -10,9 +10,6 @@
 
 #include <QSqlQuery>
 
-using namespace vek;
-using namespace vek::test::tempreg;
-
 namespace {
 
 TempProfile someProfile(const QString& rep)
@@ -75,19 +72,11 @@ bool save(const AppDetailKey& key, const TempProfile& profile, const QList<Detai
 
 } // namespace
 
-class TestTempRegStore : public QObject
+class TestTempRegStore : public TempRegTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data() { test::addEngines(); }
-    void init()
-    {
-        test::useFreshDatabase();
-        test::signIn();
-        seedCodes();
-    }
-
     void gate_data();
     void gate();
     void theProfileKeepsIdsQuotesAndAnEmptyDateAndIsOnePerContractor();

@@ -17,15 +17,6 @@
 #include <QSqlQuery>
 #include <QStyleOptionHeader>
 
-using namespace vek;
-using namespace vek::test::tempreg;
-namespace t = vek::tempregtext;
-namespace tt = vek::tempsectiontext;
-
-namespace vek {
-void registerTempReg();
-}
-
 namespace {
 
 // Rows of every table a save of the file writes.
@@ -61,21 +52,14 @@ bool pickRow(Window& w, DetailGridSection* s, int row, const char* field, int li
 
 } // namespace
 
-class TestTempRegTabs : public QObject
+class TestTempRegTabs : public TempRegTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { registerTempReg(); }
-    void initTestCase_data() { test::addEngines(); }
-    void init()
-    {
-        test::useFreshDatabase();
-        test::signIn();
-        seedCodes();
-        seedGate();
-    }
+protected:
+    void seed() override { seedGate(); }
 
+private slots:
     void projectChecks_data();
     void projectChecks();
     void contractValue_data();

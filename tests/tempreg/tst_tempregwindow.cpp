@@ -21,29 +21,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-using namespace vek;
-using namespace vek::test::tempreg;
-namespace t = vek::tempregtext;
-
-namespace vek {
-void registerTempReg();
-}
-
-class TestTempRegWindow : public QObject
+class TestTempRegWindow : public TempRegTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { registerTempReg(); }
-    void initTestCase_data() { test::addEngines(); }
-    void init()
-    {
-        test::useFreshDatabase();
-        test::signIn();
-        seedCodes();
-        seedGate();
-    }
+protected:
+    void seed() override { seedGate(); }
 
+private slots:
     void gate_data();
     void gate();
     void statesOfEachEvent_data();
