@@ -53,39 +53,38 @@ template <typename T> struct OneRowColumns
 const OneRowColumns<TempProfile>& profileColumns()
 {
     using P = TempProfile;
-    static const OneRowColumns<P> columns{
-        {{QStringLiteral("vPostaladd_HO"), &P::postalAddHO},
-         {QStringLiteral("vTownVill_HO"), &P::townHO},
-         {QStringLiteral("vTelePhone_HO"), &P::telephone},
-         {QStringLiteral("vTelex"), &P::telex},
-         {QStringLiteral("vEmail"), &P::email},
-         {QStringLiteral("vFax"), &P::fax},
-         {QStringLiteral("vWebSite"), &P::webSite},
-         {QStringLiteral("vPhysicalAdd_LO"), &P::physicalAddLO},
-         {QStringLiteral("vTownVill_LO"), &P::townLO},
-         {QStringLiteral("vPostalAdd_LO"), &P::postalAddLO},
-         {QStringLiteral("vRepName"), &P::repName},
-         {QStringLiteral("vCertIncNo"), &P::certIncNo},
-         {QStringLiteral("vCertCompNo"), &P::certCompNo}},
-        {{QStringLiteral("nCountryId_HO"), &P::countryHO},
-         {QStringLiteral("nRegionId_HO"), &P::regionHO},
-         {QStringLiteral("nRegionID_LO"), &P::regionLO},
-         {QStringLiteral("nCountryId"), &P::countryInc}},
-        {{QStringLiteral("dCertCompDate"), &P::certCompDate}}};
+    static const OneRowColumns<P> columns{{{QStringLiteral("vPostaladd_HO"), &P::postalAddHO},
+                                           {QStringLiteral("vTownVill_HO"), &P::townHO},
+                                           {QStringLiteral("vTelePhone_HO"), &P::telephone},
+                                           {QStringLiteral("vTelex"), &P::telex},
+                                           {QStringLiteral("vEmail"), &P::email},
+                                           {QStringLiteral("vFax"), &P::fax},
+                                           {QStringLiteral("vWebSite"), &P::webSite},
+                                           {QStringLiteral("vPhysicalAdd_LO"), &P::physicalAddLO},
+                                           {QStringLiteral("vTownVill_LO"), &P::townLO},
+                                           {QStringLiteral("vPostalAdd_LO"), &P::postalAddLO},
+                                           {QStringLiteral("vRepName"), &P::repName},
+                                           {QStringLiteral("vCertIncNo"), &P::certIncNo},
+                                           {QStringLiteral("vCertCompNo"), &P::certCompNo}},
+                                          {{QStringLiteral("nCountryId_HO"), &P::countryHO},
+                                           {QStringLiteral("nRegionId_HO"), &P::regionHO},
+                                           {QStringLiteral("nRegionID_LO"), &P::regionLO},
+                                           {QStringLiteral("nCountryId"), &P::countryInc}},
+                                          {{QStringLiteral("dCertCompDate"), &P::certCompDate}}};
     return columns;
 }
 
 const OneRowColumns<TempProject>& projectColumns()
 {
     using P = TempProject;
-    static const OneRowColumns<P> columns{{{QStringLiteral("vProjName"), &P::name},
-                                           {QStringLiteral("vWorkScope"), &P::scope},
-                                           {QStringLiteral("vCurrencyType"), &P::currency},
-                                           {QStringLiteral("vAwardAuth"), &P::awardAuth},
-                                           {QStringLiteral("vClient"), &P::client}},
-                                          {{QStringLiteral("nfkLocCode"), &P::regionId}},
-                                          {{QStringLiteral("dProjStDate"), &P::start},
-                                           {QStringLiteral("dProjExpDate"), &P::expectedEnd}}};
+    static const OneRowColumns<P> columns{
+        {{QStringLiteral("vProjName"), &P::name},
+         {QStringLiteral("vWorkScope"), &P::scope},
+         {QStringLiteral("vCurrencyType"), &P::currency},
+         {QStringLiteral("vAwardAuth"), &P::awardAuth},
+         {QStringLiteral("vClient"), &P::client}},
+        {{QStringLiteral("nfkLocCode"), &P::regionId}},
+        {{QStringLiteral("dProjStDate"), &P::start}, {QStringLiteral("dProjExpDate"), &P::expectedEnd}}};
     return columns;
 }
 
@@ -162,7 +161,8 @@ ProjectCheck checkTempProject(const TempProject& p)
 std::optional<TempProject> TempRegStore::loadProject(const AppDetailKey& key, DbError* error) const
 {
     DetailRow row;
-    std::optional<TempProject> p = readOneRow(m_tables, DetailTable::TempProject, projectColumns(), key, &row, error);
+    std::optional<TempProject> p =
+        readOneRow(m_tables, DetailTable::TempProject, projectColumns(), key, &row, error);
     if (p)
         p->value = row.value(QStringLiteral("nContVal")).toDouble();
     return p;

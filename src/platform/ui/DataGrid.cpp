@@ -145,6 +145,11 @@ void DataGrid::setWrappedHeader()
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     setHorizontalHeader(header);
+    // The new header resets its sections on a model reset: the columns are sized and hidden after it.
+    if (m_model) {
+        disconnect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+    }
     // A column of another width may take another number of lines.
     connect(header, &QHeaderView::sectionResized, this, [this] { updateGeometries(); });
     applyColumns();
