@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vek;
@@ -26,6 +27,8 @@ private slots:
     void aFailedSaveKeepsTheEarlierFile();
     void aPdfPartWithNoRoomFailsTheWholeReport_data();
     void aPdfPartWithNoRoomFailsTheWholeReport();
+    void pagesWithNoRoomWhileLaidOutFailThePrint_data();
+    void pagesWithNoRoomWhileLaidOutFailThePrint();
     void aPathThatIsNoRegularFileIsNeverReplaced_data();
     void aPathThatIsNoRegularFileIsNeverReplaced();
     void textExportClipsPositionsToThePage_data();
@@ -192,6 +195,60 @@ void TestReportFiles::aPdfPartWithNoRoomFailsTheWholeReport()
     QCOMPARE(QDir(m_mount).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("parts.pdf*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("parts.pdf")});
+}
+
+void TestReportFiles::pagesWithNoRoomWhileLaidOutFailThePrint_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("drawn whole") << 1;
+    QTest::newRow("drawn in three parts") << 3;
+}
+
+// Pages beyond the first few wait in a temporary file while the layout goes on. When that file
+// finds no room in the middle of the run, the pages after it are lost: the PDF is not written, the
+// reason is given, nothing is left behind.
+void TestReportFiles::pagesWithNoRoomWhileLaidOutFailThePrint()
+{
+    QFETCH(int, threads);
+    QString why;
+    if (!mountFullDisk(&why))
+        QSKIP(qPrintable(why));
+    const ReportDocument model = document(40); // its pages kept where there is room
+    const int kept = ReportPages::keptInMemory();
+    const QByteArray tmp = qgetenv("TMPDIR");
+    ReportPages::setKeptInMemory(2);
+    qputenv("TMPDIR", QFile::encodeName(m_mount));
+    setPdfThreads(threads);
+    const auto restore = qScopeGuard([kept, tmp] {
+        ReportPages::setKeptInMemory(kept);
+        qputenv("TMPDIR", tmp);
+        setPdfThreads(-1);
+    });
+    auto data = std::make_shared<ReportDocument::Data>();
+    data->title = model.title();
+    data->fonts = model.data().fonts;
+    data->colors = model.data().colors;
+    data->ascents = model.data().ascents;
+    // The pages come from a thread of their own, as from the layout, the file opened before.
+    QVERIFY(data->pages.readyFor(40, &why));
+    data->pages.expect(40);
+    ReportPages* pages = &data->pages;
+    data->pages.produceOn(std::thread([pages, &model] {
+                              for (int p = 0; p < 40; ++p)
+                                  if (!pages->append(model.data().pages.at(p)))
+                                      break;
+                              pages->finished();
+                          }),
+                          [] {});
+    const ReportDocument doc(data);
+    const QString path = m_dir.filePath(QStringLiteral("lost.pdf"));
+    QString error;
+    QVERIFY(!doc.writePdf(path, &error));
+    QVERIFY2(error.startsWith(QLatin1String("The report's pages cannot be kept in a temporary file: ")),
+             qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("space"), Qt::CaseInsensitive), qPrintable(error));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(doc.failure(), error);
 }
 
 void TestReportFiles::aPathThatIsNoRegularFileIsNeverReplaced_data()

@@ -266,7 +266,9 @@ bool ReportPages::spill(const ReportPage& page, QString* error)
         put(bytes, op.text.constData(), op.text.size());
     }
     const qint64 at = m_file->size();
-    if (!m_file->seek(at) || m_file->write(bytes) != bytes.size()) {
+    // Written through at once: a write that fails only when the buffer is flushed would lose the
+    // page without a word.
+    if (!m_file->seek(at) || m_file->write(bytes) != bytes.size() || !m_file->flush()) {
         if (error)
             *error = QStringLiteral("The report's pages cannot be kept in a temporary file: %1")
                          .arg(m_file->errorString());
@@ -293,8 +295,13 @@ ReportPage ReportPages::at(int index, const Measure& measureWith) const
             return page;
         if (index < m_memory.size())
             page = m_memory.at(index);
-        else if (!read(index - int(m_memory.size()), &page))
+        else if (!read(index - int(m_memory.size()), &page)) {
+            if (m_failure.isEmpty())
+                m_failure =
+                    QStringLiteral("The report's pages cannot be read back from their temporary file: %1")
+                        .arg(m_file->errorString());
             return ReportPage();
+        }
         pageCount = m_pageCount;
         if (!measure)
             measure = m_measure;

@@ -116,7 +116,7 @@ private:
     std::function<float(int, const QString&)> m_measure;
     int m_expected = -1;
     bool m_producing = false;
-    QString m_failure;
+    mutable QString m_failure; // a page that could not be read back fails the print too
     std::thread m_producer;
     std::function<void()> m_stop;
 };
