@@ -233,13 +233,14 @@ void TestReportFiles::pagesWithNoRoomWhileLaidOutFailThePrint()
     QVERIFY(data->pages.readyFor(40, &why));
     data->pages.expect(40);
     ReportPages* pages = &data->pages;
-    data->pages.produceOn(std::thread([pages, &model] {
-                              for (int p = 0; p < 40; ++p)
-                                  if (!pages->append(model.data().pages.at(p)))
-                                      break;
-                              pages->finished();
-                          }),
-                          [] {});
+    data->pages.produceOn(
+        [pages, &model] {
+            for (int p = 0; p < 40; ++p)
+                if (!pages->append(model.data().pages.at(p)))
+                    break;
+            pages->finished();
+        },
+        [] {});
     const ReportDocument doc(data);
     const QString path = m_dir.filePath(QStringLiteral("lost.pdf"));
     QString error;

@@ -160,14 +160,14 @@ int ReportPages::size() const
     return m_expected >= 0 ? m_expected : added();
 }
 
-void ReportPages::produceOn(std::thread producer, std::function<void()> stop)
+void ReportPages::produceOn(std::function<void()> work, std::function<void()> stop)
 {
     {
         const std::lock_guard lock(m_mutex);
         m_producing = true;
     }
-    m_producer = std::move(producer);
     m_stop = std::move(stop);
+    m_producer = std::thread(std::move(work));
 }
 
 void ReportPages::expect(int total)

@@ -84,9 +84,10 @@ public:
     // The total put in for kPageCountMark, and how a text op that held the mark is measured anew.
     void setPageCountText(const QString& text, std::function<float(int style, const QString& text)> measure);
 
-    // The pages come from `producer`, a thread that calls finished() when it has added the last
-    // one; `stop` makes it end early. `total` pages are expected. Both are ended with the pages.
-    void produceOn(std::thread producer, std::function<void()> stop);
+    // The pages come from `work`, run on a thread of its own, which calls finished() when it has
+    // added the last one; `stop` makes it end early. The pages are marked as being produced before
+    // the thread starts, so a producer that finishes at once is never waited for.
+    void produceOn(std::function<void()> work, std::function<void()> stop);
     void expect(int total);
     void finished(const QString& failure = QString());
     // Ends the producer, if any, and waits for it.

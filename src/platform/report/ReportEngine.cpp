@@ -1230,17 +1230,18 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
     Layout counting(*shared, formulas, printTime, offset, data.get(), Layout::Counting);
     const int fieldCount = shared->fields.size();
     auto rows = std::make_shared<RowQueue>(query.columns, fieldCount);
-    data->pages.produceOn(std::thread([shared, formulas, printTime, offset, rows, doc = data.get()] {
-                              Layout layout(*shared, formulas, printTime, offset, doc, Layout::Drawing);
-                              layout.start();
-                              QVector<QVariant> row;
-                              while (rows->take(&row))
-                                  layout.row(std::move(row));
-                              if (!rows->cancelled())
-                                  layout.finish();
-                              doc->pages.finished(layout.failure());
-                          }),
-                          [rows] { rows->cancel(); });
+    data->pages.produceOn(
+        [shared, formulas, printTime, offset, rows, doc = data.get()] {
+            Layout layout(*shared, formulas, printTime, offset, doc, Layout::Drawing);
+            layout.start();
+            QVector<QVariant> row;
+            while (rows->take(&row))
+                layout.row(std::move(row));
+            if (!rows->cancelled())
+                layout.finish();
+            doc->pages.finished(layout.failure());
+        },
+        [rows] { rows->cancel(); });
     counting.start();
     QVector<FieldType> types(query.columns.size());
     for (int i = 0; i < query.columns.size(); ++i)
