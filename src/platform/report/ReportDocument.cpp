@@ -531,13 +531,15 @@ std::atomic<int> g_pdfThreads{-1};
 // the fonts cost more than they save.
 constexpr int kPagesPerPdfPart = 50;
 
-// How many parts a PDF of `pages` pages is drawn in at once.
+// How many parts a PDF of `pages` pages is drawn in at once. Drawing is most of a long report's
+// work: its parts take three cores of four, the others being left to the layout and the measuring
+// threads that go on meanwhile.
 int pdfParts(int pages)
 {
     const int chosen = g_pdfThreads.load();
     if (chosen > 0)
         return std::clamp(chosen, 1, std::max(1, pages));
-    return std::clamp(std::min(QThread::idealThreadCount() / 2, pages / kPagesPerPdfPart), 1, 4);
+    return std::clamp(std::min(QThread::idealThreadCount() * 3 / 4, pages / kPagesPerPdfPart), 1, 6);
 }
 
 // Draws pages first, first + step, first + 2 step, ... of `document` as a PDF of their own into
