@@ -264,10 +264,8 @@ bool VEKDatEnv::prepareConnection(Connection& connection, DbError* error)
     static const Migrator migrator(schema::migrationFolders());
     if (!migrator.migrate(connection, error))
         return false;
-    for (const QString& script : schema::sessionScripts())
-        if (!Migrator::runScript(connection, script, error))
-            return false;
-    return true;
+    static const QStringList sessionScripts = schema::sessionScripts();
+    return Migrator::runBatch(connection, sessionScripts, error);
 }
 
 } // namespace vek

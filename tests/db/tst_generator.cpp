@@ -15,6 +15,7 @@ private slots:
 
     void fillsConsistentData();
     void refusesADatabaseWithApplications();
+    void givesTheNewestTemporaryRegistrationsTheirMissingProfiles();
 };
 
 namespace {
@@ -173,6 +174,65 @@ void TestGenerator::refusesADatabaseWithApplications()
     QVERIFY(!Generator(cnVEK(), options).run(nullptr, &e));
     QCOMPARE(e.kind, DbErrorKind::Invalid);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 10);
+}
+
+void TestGenerator::givesTheNewestTemporaryRegistrationsTheirMissingProfiles()
+{
+    GeneratorOptions options;
+    options.contractors = 40;
+    options.applications = 333;
+    DbError e;
+    QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+    const QString foreign = QStringLiteral(
+        "SELECT DISTINCT npCtrId FROM regProcessing WHERE cpLocCode = 'HQ' AND npApplTypeId = 13 AND "
+        "nCategoryId = 2 ORDER BY npCtrId DESC");
+    QList<qint64> contractors;
+    {
+        QSqlQuery q(cnVEK().database());
+        QVERIFY(cnVEK().exec(q, foreign));
+        while (q.next())
+            contractors << q.value(0).toLongLong();
+    }
+    QVERIFY2(contractors.size() >= 4, qPrintable(QString::number(contractors.size())));
+    // A database generated before the profiles were written, but for the newest contractor's.
+    QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM regTempregprofile WHERE npCtrId <> ?"),
+                         {contractors.at(0)}));
+    const auto profiled = [](qint64 ctr) {
+        return count(
+            QStringLiteral("SELECT COUNT(*) FROM regTempregprofile WHERE cpLocCode = 'HQ' AND npCtrId = %1")
+                .arg(ctr));
+    };
+
+    int written = -1;
+    QVERIFY2(
+        Generator::addTempProfiles(cnVEK(), QStringLiteral("HQ"), QStringLiteral("bench"), 2, &written, &e),
+        qPrintable(e.message()));
+    QCOMPARE(written, 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile")), 3);
+    // The newest two without one, each once; the one that had a profile keeps it alone.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(profiled(contractors.at(i)), 1);
+    QCOMPARE(profiled(contractors.at(3)), 0);
+    // Shaped as the generator writes them: a foreign head office and a local office in a region.
+    QCOMPARE(
+        count(QStringLiteral(
+                  "SELECT COUNT(*) FROM regTempregprofile t JOIN Region r ON r.Region_Code = t.nRegionID_LO "
+                  "WHERE t.npCtrId = %1 AND t.nCountryId_HO = 2 AND t.nCountryId = 2 AND t.vRepName = "
+                  "'Representative %1' AND t.vfkUserId = 'bench' AND t.dCertCompDate IS NOT NULL "
+                  "AND t.dLast_Update_date IS NOT NULL")
+                  .arg(contractors.at(1))),
+        1);
+
+    // The rest, and then nothing more to give.
+    QVERIFY2(Generator::addTempProfiles(cnVEK(), QStringLiteral("HQ"), QStringLiteral("bench"), 1000,
+                                        &written, &e),
+             qPrintable(e.message()));
+    QCOMPARE(written, int(contractors.size()) - 3);
+    QVERIFY2(Generator::addTempProfiles(cnVEK(), QStringLiteral("HQ"), QStringLiteral("bench"), 1000,
+                                        &written, &e),
+             qPrintable(e.message()));
+    QCOMPARE(written, 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile")), qint64(contractors.size()));
 }
 
 VEK_TEST_MAIN(TestGenerator)

@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
+#include <latch>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -38,6 +39,10 @@ private slots:
     void leadingNumbers_data();
     void leadingNumbers();
     void migrationsAreRecordedOnce();
+    void anUpToDateDatabaseIsCheckedInAFewStatements();
+    void aPendingMigrationIsAppliedOnceByProgramsStartingAtOnce();
+    void aMissingVersionFunctionIsMadeAgain();
+    void connectionWorkTablesAreMadeInOneStatement();
     void newEmbeddedDatabaseIsPrivate();
     void datesRoundTrip();
     void transactionCommitsOrRollsBackWhole();
@@ -63,6 +68,20 @@ private slots:
 };
 
 namespace {
+
+// Runs `work` (given its number) on `count` threads at once and waits for them all.
+void onThreadsAtOnce(int count, const std::function<void(int)>& work)
+{
+    QList<QThread*> threads;
+    for (int i = 0; i < count; ++i)
+        threads << QThread::create(work, i);
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+}
 
 // Ends the server session of `cn` from the administrator connection and waits until it is gone.
 void terminateSession(int pid)
@@ -313,6 +332,123 @@ void TestDatabase::migrationsAreRecordedOnce()
     DbError e;
     QVERIFY2(migrator.migrate(cn, &e), qPrintable(e.message()));
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version")), before);
+}
+
+namespace {
+
+// A folder of extra migrations: file name and text of each.
+std::unique_ptr<QTemporaryDir> migrationFolder(const QList<QPair<QString, QString>>& files)
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    for (const auto& [name, text] : files) {
+        QFile f(dir->filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+            qFatal("Cannot write a test migration");
+    }
+    return dir;
+}
+
+} // namespace
+
+void TestDatabase::anUpToDateDatabaseIsCheckedInAFewStatements()
+{
+    Connection& cn = cnVEK();
+    // Recorded already: the statement would fail if it ran again.
+    const auto dir = migrationFolder({{QStringLiteral("9001_recorded_already.sql"),
+                                       QStringLiteral("INSERT INTO tNoSuchTable VALUES (1);")}});
+    QVERIFY(
+        cn.exec(QStringLiteral("INSERT INTO vek_schema_version (version, name, applied) VALUES (?, ?, ?)"),
+                {9001, QStringLiteral("recorded_already"), QStringLiteral("2026-01-01 00:00:00")}));
+    const Migrator migrator(QStringList{QStringLiteral(":/db/migrations"), dir->path()});
+    QVERIFY(migrator.migrations().size() > 10);
+    QStringList ran;
+    cn.setStatementHook([&ran](const QString& sql) { ran << sql; });
+    DbError e;
+    const bool ok = migrator.migrate(cn, &e);
+    cn.setStatementHook({});
+    QVERIFY2(ok, qPrintable(e.message()));
+    // The recorded versions are read once, not one transaction per migration: on a server each
+    // statement is a round trip, and this runs at every start.
+    QVERIFY2(ran.size() <= 4, qPrintable(ran.join(QLatin1Char('\n'))));
+    for (const QString& sql : std::as_const(ran)) {
+        QVERIFY2(!sql.startsWith(QLatin1String("BEGIN")), qPrintable(sql));
+        QVERIFY2(!sql.contains(QLatin1String("tNoSuchTable")), qPrintable(sql));
+    }
+}
+
+void TestDatabase::aPendingMigrationIsAppliedOnceByProgramsStartingAtOnce()
+{
+    // The migration takes a moment between its table and its row, so that the programs that read
+    // it as pending meet while the first applies it.
+    const auto dir = migrationFolder(
+        {{QStringLiteral("9002_applied_once.sql"),
+          QStringLiteral("CREATE TABLE tAppliedOnce (nRun INTEGER);\n"
+                         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
+                         "SELECT COUNT(*) FROM c;\n"
+                         "INSERT INTO tAppliedOnce (nRun) VALUES (1);\n")}});
+    const Migrator migrator(QStringList{QStringLiteral(":/db/migrations"), dir->path()});
+    const DataSource ds = test::currentDataSource();
+    constexpr int programs = 4;
+    std::latch opened(programs);
+    QStringList errors;
+    QMutex errorsLock;
+    onThreadsAtOnce(programs, [&](int p) {
+        Connection cn(QStringLiteral("program_%1").arg(p), ds);
+        DbError e;
+        const bool open = cn.open(&e);
+        opened.arrive_and_wait();
+        if (!open || !migrator.migrate(cn, &e)) {
+            const QMutexLocker lock(&errorsLock);
+            errors << e.message();
+        }
+        cn.close();
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    Connection& cn = cnVEK();
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tAppliedOnce")).toInt(), 1);
+    QCOMPARE(
+        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version WHERE version = 9002")).toInt(), 1);
+}
+
+void TestDatabase::aMissingVersionFunctionIsMadeAgain()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("The function that tells other users the versions is the server's.");
+    Connection& cn = cnVEK();
+    QVERIFY(cn.exec(QStringLiteral("DROP FUNCTION vek_schema_versions()")));
+    DbError e;
+    QVERIFY2(Migrator(QStringList{QStringLiteral(":/db/migrations")}).migrate(cn, &e),
+             qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_versions()")).toInt(),
+             cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vek_schema_version")).toInt());
+}
+
+void TestDatabase::connectionWorkTablesAreMadeInOneStatement()
+{
+    // Opening a connection to an up-to-date database: the migration check and the work tables.
+    Connection cn(QStringLiteral("work_tables"), test::currentDataSource());
+    cn.setOpenHook(&VEKDatEnv::prepareConnection);
+    int createStatements = 0, statements = 0;
+    cn.setStatementHook([&](const QString& sql) {
+        ++statements;
+        if (sql.contains(QLatin1String("CREATE TEMP TABLE"), Qt::CaseInsensitive))
+            ++createStatements;
+    });
+    DbError e;
+    QVERIFY2(cn.open(&e), qPrintable(e.message()));
+    cn.setStatementHook({});
+    // On a server each statement is a round trip: the migration check and one block that makes
+    // every work table. (SQLite has no round trips; it runs the tables one by one.)
+    if (test::currentEngine() == Engine::PostgreSQL) {
+        QCOMPARE(createStatements, 1);
+        QVERIFY2(statements <= 5, qPrintable(QString::number(statements)));
+    }
+    // The work tables are there and private to the connection.
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tmpRepPageNum (vKey, PageNum) VALUES ('a', 1)")));
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tmpWkOppQRSe (ClassId, TypeDesc) VALUES (1, 'b')")));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tmpRepPageNum")).toInt(), 1);
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM tmpRepPageNum")).toInt(), 0);
+    cn.close();
 }
 
 void TestDatabase::newEmbeddedDatabaseIsPrivate()
@@ -599,37 +735,28 @@ void TestDatabase::concurrentMaxPlusOneKeys()
     std::atomic<int> failures{0};
     QStringList errors;
     QMutex errorsLock;
-    QList<QThread*> threads;
-    for (int w = 0; w < workers; ++w) {
-        threads << QThread::create([&, w]() {
-            Connection cn(QStringLiteral("worker_%1").arg(w), ds);
-            DbError e;
-            if (!cn.open(&e)) {
+    onThreadsAtOnce(workers, [&](int w) {
+        Connection cn(QStringLiteral("worker_%1").arg(w), ds);
+        DbError e;
+        if (!cn.open(&e)) {
+            ++failures;
+            return;
+        }
+        for (int i = 0; i < perWorker; ++i) {
+            const auto key = insertWithNextKey(
+                cn, QStringLiteral("tConc"), QStringLiteral("npId"),
+                [&](qint64 k, DbError* err) {
+                    return cn.exec(QStringLiteral("INSERT INTO tConc VALUES (?, ?, ?)"), {k, w, i}, err);
+                },
+                &e);
+            if (!key) {
                 ++failures;
-                return;
+                const QMutexLocker lock(&errorsLock);
+                errors << e.message();
             }
-            for (int i = 0; i < perWorker; ++i) {
-                const auto key = insertWithNextKey(
-                    cn, QStringLiteral("tConc"), QStringLiteral("npId"),
-                    [&](qint64 k, DbError* err) {
-                        return cn.exec(QStringLiteral("INSERT INTO tConc VALUES (?, ?, ?)"), {k, w, i}, err);
-                    },
-                    &e);
-                if (!key) {
-                    ++failures;
-                    const QMutexLocker lock(&errorsLock);
-                    errors << e.message();
-                }
-            }
-            cn.close();
-        });
-    }
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
+        }
+        cn.close();
+    });
     QVERIFY2(failures == 0, qPrintable(errors.join(QLatin1Char('\n'))));
     Connection& cn = cnVEK();
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tConc")).toInt(), workers * perWorker);

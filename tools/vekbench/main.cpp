@@ -215,6 +215,23 @@ DataSource freshCopy(const Target& target, const QString& workFolder, const QStr
     return copy;
 }
 
+// Removes a copy freshCopy made.
+void dropCopy(const DataSource& copy)
+{
+    if (copy.engine == Engine::SQLite) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(copy.path + QLatin1String(suffix));
+        return;
+    }
+    DataSource admin = copy;
+    admin.dbName = QStringLiteral("postgres");
+    Connection cn(QStringLiteral("vekbench-admin"), admin);
+    DbError e;
+    check(cn.open(&e), QStringLiteral("open postgres"), e);
+    check(cn.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy.dbName), {}, &e),
+          QStringLiteral("drop the copy"), e);
+}
+
 // --- the sweep --------------------------------------------------------------------------------
 
 // The sweep's rules written by hand as one statement.
@@ -639,7 +656,7 @@ Bound filesQuery(int count, qint64 type, const QString& where)
             {type, count}};
 }
 
-QList<AppDetailKey> filesToLoad(const Bound& query, qint64 type)
+QList<AppDetailKey> filesFound(const Bound& query, qint64 type)
 {
     QSqlQuery q(cnVEK().database());
     DbError e;
@@ -648,6 +665,12 @@ QList<AppDetailKey> filesToLoad(const Bound& query, qint64 type)
     while (q.next())
         out.append({QStringLiteral("HQ"), q.value(1).toLongLong(), q.value(0).toString(), type,
                     q.value(2).toLongLong()});
+    return out;
+}
+
+QList<AppDetailKey> filesToLoad(const Bound& query, qint64 type)
+{
+    const QList<AppDetailKey> out = filesFound(query, type);
     if (out.isEmpty())
         die(QStringLiteral("no file of type %1 to load").arg(type));
     return out;
@@ -849,22 +872,35 @@ void benchInspectionList(const Target& target, int runs)
 
 // The temporary registration window: its pick list of the location's foreign temporary
 // applications, and a foreign file (bankers, shareholders, company profile) loaded by its search.
-void benchTempReg(const Target& target, int runs)
+// A database generated before the generator wrote the company profiles has no such file: then the
+// file is loaded from a copy in which the newest foreign temporary registration has been given one.
+void benchTempReg(const Target& target, const QString& workFolder, int runs)
 {
     benchWindowList<frmTempRegApplicantDetails>(target, runs, QStringLiteral("temporary list"),
                                                 [](frmTempRegApplicantDetails& w) { w.cmdList_Click(); },
                                                 {TempRegStore::pickListQuery(), {QStringLiteral("HQ")}});
-    openProgram(target);
-    const AppDetailKey key =
-        filesToLoad(
-            filesQuery(1, appltype::kTemporary,
-                       QStringLiteral("a.nCategoryId = 2 AND EXISTS (SELECT 1 FROM regTempregprofile p "
-                                      "WHERE p.cpLocCode = a.cpLocCode AND p.npCtrId = a.npCtrId)")),
-            appltype::kTemporary)
-            .constFirst();
-    timeFileLoad<frmTempRegApplicantDetails>(target, runs, QStringLiteral("temporary file, load"), key,
+    const Bound query =
+        filesQuery(1, appltype::kTemporary,
+                   QStringLiteral("a.nCategoryId = 2 AND EXISTS (SELECT 1 FROM regTempregprofile p "
+                                  "WHERE p.cpLocCode = a.cpLocCode AND p.npCtrId = a.npCtrId)"));
+    Target on = target;
+    openProgram(on);
+    if (filesFound(query, appltype::kTemporary).isEmpty()) {
+        cnVEK().close();
+        on.source = freshCopy(target, workFolder, QStringLiteral("tempreg"));
+        openProgram(on);
+        int written = 0;
+        DbError e;
+        check(Generator::addTempProfiles(cnVEK(), QStringLiteral("HQ"), kBenchUser, 1, &written, &e),
+              QStringLiteral("a company profile for the temporary registration"), e);
+        std::printf("  (the temporary file is loaded from a copy: %d company profile added)\n", written);
+    }
+    const AppDetailKey key = filesToLoad(query, appltype::kTemporary).constFirst();
+    timeFileLoad<frmTempRegApplicantDetails>(on, runs, QStringLiteral("temporary file, load"), key,
                                              tempFileStatements(key));
     cnVEK().close();
+    if (on.source.toString() != target.source.toString())
+        dropCopy(on.source);
 }
 
 // The statements that read one application's file as the registered contractor details window's
@@ -1591,7 +1627,7 @@ int main(int argc, char* argv[])
         if (wanted.contains(QLatin1String("inspectionlist")))
             benchInspectionList(target, r);
         if (wanted.contains(QLatin1String("tempreg")))
-            benchTempReg(target, r);
+            benchTempReg(target, work.path(), r);
         if (wanted.contains(QLatin1String("regcontdet")))
             benchRegContDet(target, r);
         if (wanted.contains(QLatin1String("report")))

@@ -115,6 +115,44 @@ Generator::Generator(Connection& connection, GeneratorOptions options)
     : m_cn(connection), m_options(std::move(options))
 {}
 
+bool Generator::addTempProfiles(Connection& cn, const QString& location, const QString& userId, int count,
+                                int* written, DbError* error)
+{
+    *written = 0;
+    // PostgreSQL must be told the type of a value bound in a select list.
+    const bool pg = cn.engine() == Engine::PostgreSQL;
+    const QString date = pg ? QStringLiteral("CAST(? AS DATE)") : QStringLiteral("?");
+    const QString stamp = pg ? QStringLiteral("CAST(? AS TIMESTAMP)") : QStringLiteral("?");
+    const QString user = pg ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
+    Transaction tx(cn);
+    QSqlQuery q(cn.database());
+    if (!cn.exec(
+            q,
+            QStringLiteral(
+                "INSERT INTO regTempregprofile (cpLocCode, npCtrId, vPostaladd_HO, vTownVill_HO, "
+                "nCountryId_HO, vTelePhone_HO, vEmail, vPhysicalAdd_LO, vTownVill_LO, nRegionID_LO, "
+                "vRepName, vCertIncNo, nCountryId, vCertCompNo, dCertCompDate, vfkUserId, "
+                "dLast_Update_date) "
+                "SELECT c.cpLocCode, c.npCtrId, 'P.O. Box ' || c.npCtrId, 'Abroad ' || c.npCtrId, 2, "
+                "'+44 20 ' || c.npCtrId, 'office' || c.npCtrId || '@example.com', "
+                "c.npCtrId || ' Harbour Road', 'Arusha', 1, 'Representative ' || c.npCtrId, "
+                "'INC-' || c.npCtrId, 2, 'CC-' || c.npCtrId, %1, %2, %3 "
+                "FROM (SELECT DISTINCT a.cpLocCode, a.npCtrId FROM regProcessing a WHERE a.cpLocCode = ? "
+                "AND a.npApplTypeId = 13 AND a.nCategoryId = 2 AND NOT EXISTS (SELECT 1 FROM "
+                "regTempregprofile p WHERE p.cpLocCode = a.cpLocCode AND p.npCtrId = a.npCtrId) "
+                "ORDER BY a.npCtrId DESC LIMIT ?) c")
+                .arg(date, user, stamp),
+            {sqlDate(QDate(2010, 1, 1)), userId, sqlDateTime(QDateTime::currentDateTime()), location, count},
+            error))
+        return false;
+    const int rows = q.numRowsAffected();
+    q.finish();
+    if (!tx.commit(error))
+        return false;
+    *written = rows;
+    return true;
+}
+
 bool Generator::run(GeneratorCounts* counts, DbError* error)
 {
     GeneratorCounts local;

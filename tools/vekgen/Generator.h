@@ -54,6 +54,12 @@ public:
     // with real ones.
     bool run(GeneratorCounts* counts, DbError* error);
 
+    // Gives the newest `count` contractors at `location` whose foreign temporary registration has
+    // no company profile one, shaped as run() writes them: for a database generated before the
+    // generator wrote those profiles. The profiles written go to `written`.
+    static bool addTempProfiles(Connection& connection, const QString& location, const QString& userId,
+                                int count, int* written, DbError* error);
+
 private:
     bool writeCodes(DbError* error);
     // The tables other systems keep (currencies, requirement factors), where they are empty.

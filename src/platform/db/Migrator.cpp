@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace vek {
 
@@ -117,6 +118,17 @@ bool ensureVersionTable(Connection& cn, DbError* error)
     return cn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vek_schema_version ("
                                   "version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied TEXT NOT NULL)"),
                    {}, error);
+}
+
+// The versions vek_schema_version holds.
+bool readRecorded(Connection& cn, QSet<int>* recorded, DbError* error)
+{
+    QSqlQuery q(cn.database());
+    if (!cn.exec(q, QStringLiteral("SELECT version FROM vek_schema_version"), {}, error))
+        return false;
+    while (q.next())
+        recorded->insert(q.value(0).toInt());
+    return true;
 }
 
 // Whether the schema has the function that tells the versions recorded; nothing on an error.
@@ -285,6 +297,29 @@ bool Migrator::runScript(Connection& cn, const QString& script, DbError* error)
     return true;
 }
 
+bool Migrator::runBatch(Connection& cn, const QStringList& scripts, DbError* error)
+{
+    const Engine engine = cn.engine();
+    static const QString tag = QStringLiteral("$vek_batch$");
+    QStringList all;
+    for (const QString& script : scripts)
+        all += statements(dialect::translate(script, engine), engine);
+    const bool quotable =
+        std::none_of(all.cbegin(), all.cend(), [](const QString& s) { return s.contains(tag); });
+    if (engine != Engine::PostgreSQL || !quotable) {
+        for (const QString& script : scripts)
+            if (!runScript(cn, script, error))
+                return false;
+        return true;
+    }
+    if (all.isEmpty())
+        return true;
+    // Each statement ends on a line of its own, so that a comment that ends one cannot swallow
+    // the semicolon after it.
+    return cn.exec(QStringLiteral("DO %1 BEGIN\n%2\n;\nEND %1").arg(tag, all.join(QStringLiteral("\n;\n"))),
+                   {}, error);
+}
+
 bool Migrator::syncIdentities(Connection& cn, DbError* error)
 {
     if (cn.engine() != Engine::PostgreSQL)
@@ -338,6 +373,24 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
     }
     if (!ensureVersionTable(cn, error))
         return false;
+    // The versions recorded, read once: a start on an up-to-date database ends here after a few
+    // statements. What was read as pending is checked again inside its own transaction below,
+    // since another program may have applied it meanwhile.
+    QSet<int> recorded;
+    if (!readRecorded(cn, &recorded, error))
+        return false;
+    const bool pending =
+        std::any_of(m_migrations.cbegin(), m_migrations.cend(),
+                    [&recorded](const Migration& m) { return !recorded.contains(m.version); });
+    if (!pending) {
+        if (!pg)
+            return true;
+        const auto found = hasVersionFunction(cn, error);
+        if (!found)
+            return false;
+        if (*found)
+            return true;
+    }
     if (pg && !cn.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kMigrationLock}, error))
         return false;
     // SQLite builds a table again to add a constraint; its foreign keys are switched off meanwhile
@@ -351,6 +404,8 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
     }
     bool ok = true;
     for (const Migration& m : m_migrations) {
+        if (recorded.contains(m.version))
+            continue;
         Transaction tx(cn);
         if (!tx) {
             ok = setError(error, tx.error());

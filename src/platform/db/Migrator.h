@@ -29,8 +29,9 @@ public:
     int latestVersion() const;
 
     // Applies every migration the database has not recorded, each in its own transaction.
-    // Two programs starting at once apply each migration once. On PostgreSQL only the schema's
-    // owner migrates (as the owner group, granting what each migration creates in the same
+    // The recorded versions are read once; a database that has recorded every migration is left
+    // after a few statements. Two programs starting at once apply each migration once. On PostgreSQL only the
+    // schema's owner migrates (as the owner group, granting what each migration creates in the same
     // transaction); for anyone else this checks that every migration is recorded and otherwise
     // fails with SchemaOutdated.
     bool migrate(Connection& connection, DbError* error = nullptr) const;
@@ -44,6 +45,11 @@ public:
 
     // Runs a script (dialect tokens replaced) statement by statement on the connection.
     static bool runScript(Connection& connection, const QString& script, DbError* error = nullptr);
+
+    // Runs scripts that every connection runs (plain statements, no constraint added to a table)
+    // with one round trip to the server: on PostgreSQL all their statements as one block, which
+    // fails whole; on SQLite, which has no round trips to save, as runScript does.
+    static bool runBatch(Connection& connection, const QStringList& scripts, DbError* error = nullptr);
 
     // Moves every identity column's generator past the largest key stored, so rows inserted with
     // fixed keys (the fixed codes) never collide with the keys the database gives later.
