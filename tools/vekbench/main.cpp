@@ -1075,6 +1075,8 @@ void benchMisReports(const Target& target, int runs)
             rr.selection = request.selection;
             QString why;
             const QString path = report::ReportTemplate::find(request.templateFile, &why);
+            if (path.isEmpty())
+                die(why);
             const std::optional<report::ReportTemplate> tpl = report::ReportTemplate::load(path, &why);
             if (!tpl)
                 die(why);
