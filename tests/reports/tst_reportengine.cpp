@@ -217,6 +217,7 @@ private slots:
     void pageCountIsKnownBeforeThePagesAreLaidOut();
     void rowsReachTheLayoutWithEveryValueKept_data();
     void rowsReachTheLayoutWithEveryValueKept();
+    void repeatedDatesPrintAsEachRowHolds();
     void pdfDrawnInPartsReadsAsDrawnWhole_data();
     void pdfDrawnInPartsReadsAsDrawnWhole();
     void onlyLongReportsAreDrawnInParts_data();
@@ -1467,6 +1468,55 @@ void TestReportEngine::rowsReachTheLayoutWithEveryValueKept()
     QCOMPARE(doc.failure(), QString());
     // The rows waited in the file when none may wait in memory, and never with room to spare.
     QCOMPARE(rowBytesWaitedInFiles() > inFilesBefore, throughFile);
+}
+
+// A date is formatted once for each place that prints it and then reused: every row still prints
+// its own date and time, in the format of each place, across a NULL and from page to page.
+void TestReportEngine::repeatedDatesPrintAsEachRowHolds()
+{
+    const QDateTime noon(QDate(2024, 2, 29), QTime(12, 0));
+    const QList<QVariant> whens = {sqlDateTime(noon),
+                                   sqlDateTime(noon.addSecs(1)),   // the same day, a second later
+                                   sqlDateTime(noon),              // the first again
+                                   QVariant(),                     // none
+                                   sqlDateTime(noon.addDays(1)),   // the same time, the next day
+                                   sqlDateTime(noon.addYears(-1)), // the day of another year
+                                   sqlDateTime(QDateTime(QDate(2024, 2, 29), QTime(0, 0)))};
+    Transaction tx(cnVEK());
+    QSqlQuery q;
+    for (int i = 0; i < 140; ++i) { // three pages
+        DbError e;
+        const QVariantList values = {i + 1, QStringLiteral("Item"), 1, whens.at(i % whens.size())};
+        QVERIFY2(i == 0
+                     ? cnVEK().exec(q,
+                                    QStringLiteral("INSERT INTO rptItems (npItemId, vName, nAmount, dWhen) "
+                                                   "VALUES (?, ?, ?, ?)"),
+                                    values, &e)
+                     : cnVEK().execPrepared(q, values, &e),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(tx.commit());
+    const QStringList printed = {
+        QStringLiteral("29/02/2024 12:00:00|29 Feb 2024"), QStringLiteral("29/02/2024 12:00:01|29 Feb 2024"),
+        QStringLiteral("29/02/2024 12:00:00|29 Feb 2024"), QStringLiteral("|"),
+        QStringLiteral("01/03/2024 12:00:00|01 Mar 2024"), QStringLiteral("28/02/2023 12:00:00|28 Feb 2023"),
+        QStringLiteral("29/02/2024 00:00:00|29 Feb 2024")};
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturetypes");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QVERIFY(doc.pageCount() >= 3);
+    int row = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        for (const QString& text : doc.pageTexts(p)) {
+            const QStringList fields = text.split(QLatin1Char('|'));
+            QCOMPARE(fields.size(), 6);
+            QCOMPARE(fields.at(0), QString::number(row + 1));
+            QCOMPARE(fields.mid(3, 2).join(QLatin1Char('|')), printed.at(row % printed.size()));
+            ++row;
+        }
+    }
+    QCOMPARE(row, 140);
 }
 
 void TestReportEngine::pdfDrawnInPartsReadsAsDrawnWhole_data()

@@ -522,6 +522,30 @@ private:
         return {};
     }
 
+    // A field's value as printed. Dates repeat from row to row: each is formatted once for each
+    // place that prints it (a place has its own format).
+    QString fieldText(const Segment& s, const QVariant& value) const
+    {
+        const FieldType type = m_t.fields.at(s.index).type;
+        if ((type != FieldType::Date && type != FieldType::DateTime) || value.isNull() || !value.isValid())
+            return formatValue(value, type, s.format);
+        qint64 key = 0;
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime at = value.toDateTime();
+            key = at.date().toJulianDay() * 86400000 + at.time().msecsSinceStartOfDay();
+        } else if (value.typeId() == QMetaType::QDate) {
+            key = value.toDate().toJulianDay() * 86400000;
+        } else {
+            return formatValue(value, type, s.format);
+        }
+        const auto found = m_dateTexts.constFind({&s, key});
+        if (found != m_dateTexts.constEnd())
+            return *found;
+        if (m_dateTexts.size() >= kMaxKnownTexts)
+            m_dateTexts.clear();
+        return *m_dateTexts.insert({&s, key}, formatValue(value, type, s.format));
+    }
+
     QString text(const Element& e, const QVector<QVariant>* row, bool* deferred) const
     {
         QString out;
@@ -533,7 +557,7 @@ private:
                 break;
             case Segment::Field:
                 if (row)
-                    out += formatValue(row->at(s.index), m_t.fields.at(s.index).type, s.format);
+                    out += fieldText(s, row->at(s.index));
                 break;
             case Segment::Formula:
                 out += m_formulas.at(s.index);
@@ -808,6 +832,7 @@ private:
     mutable qint32 m_shapedTexts = 0;    // indexes handed out for texts to be shaped
     ReportPage m_open;                   // the page being laid out
     QVector<QPair<int, bool>> m_pending; // its texts left to a measuring thread
+    mutable QHash<QPair<const Segment*, qint64>, QString> m_dateTexts; // dates printed, by place
     int m_pagesLaidOut = 0;
     int m_measuringThreads = measuringThreads();
     std::unique_ptr<PageMeasurer> m_measurer;
