@@ -36,6 +36,15 @@ qint64 indexCount()
                      : QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema()"));
 }
 
+// Generates `applications` applications of `contractors` contractors into the test database.
+bool generate(int contractors, int applications, DbError* e)
+{
+    GeneratorOptions options;
+    options.contractors = contractors;
+    options.applications = applications;
+    return Generator(cnVEK(), options).run(nullptr, e);
+}
+
 } // namespace
 
 void TestGenerator::fillsConsistentData()
@@ -166,23 +175,17 @@ void TestGenerator::fillsConsistentData()
 
 void TestGenerator::refusesADatabaseWithApplications()
 {
-    GeneratorOptions options;
-    options.contractors = 5;
-    options.applications = 10;
     DbError e;
-    QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
-    QVERIFY(!Generator(cnVEK(), options).run(nullptr, &e));
+    QVERIFY2(generate(5, 10, &e), qPrintable(e.message()));
+    QVERIFY(!generate(5, 10, &e));
     QCOMPARE(e.kind, DbErrorKind::Invalid);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 10);
 }
 
 void TestGenerator::givesTheNewestTemporaryRegistrationsTheirMissingProfiles()
 {
-    GeneratorOptions options;
-    options.contractors = 40;
-    options.applications = 333;
     DbError e;
-    QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+    QVERIFY2(generate(40, 333, &e), qPrintable(e.message()));
     const QString foreign = QStringLiteral(
         "SELECT DISTINCT npCtrId FROM regProcessing WHERE cpLocCode = 'HQ' AND npApplTypeId = 13 AND "
         "nCategoryId = 2 ORDER BY npCtrId DESC");
