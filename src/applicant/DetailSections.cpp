@@ -55,15 +55,7 @@ CodeList items(int group, std::function<QVariant()> mainType)
 
 } // namespace codelists
 
-namespace {
-
-using Column = EditableDetailGrid::Column;
-using Button = EditableDetailGrid::ButtonKind;
-
-bool same(const QString& a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+namespace sections {
 
 bool blank(const QVariant& v)
 {
@@ -74,6 +66,21 @@ std::optional<Refusal> refuse(const QString& text)
 {
     return Refusal{text, sectiontext::kCheckTitle};
 }
+
+} // namespace sections
+
+namespace {
+
+using Column = EditableDetailGrid::Column;
+using Button = EditableDetailGrid::ButtonKind;
+
+bool same(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+using sections::blank;
+using sections::refuse;
 
 // A refusal naming the grid, as the window's policy asks.
 std::function<std::optional<Refusal>(const QString&)> refuser(const SectionPolicy& policy)

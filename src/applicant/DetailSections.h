@@ -145,6 +145,13 @@ CodeList activeClasses();
 CodeList items(int group, std::function<QVariant()> mainType);
 } // namespace codelists
 
+namespace sections {
+// Whether a cell's value is empty or blanks only.
+bool blank(const QVariant& v);
+// A refusal of a cell or row of the detail grids, under their check title.
+std::optional<Refusal> refuse(const QString& text);
+} // namespace sections
+
 // What a window wants of a detail section: the checks, the pick lists and the row menu on or off,
 // the menu's and the lists' messages (the grid policy), and where the key of its rows comes from.
 struct SectionPolicy

@@ -33,20 +33,14 @@ bool is(const QString& field, const char* name)
     return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-bool blank(const QVariant& v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
+using sections::blank;
 
 double reading(const QVariant& v)
 {
     return leadingNumber(v.toString());
 }
 
-std::optional<Refusal> refuse(const QString& text)
-{
-    return Refusal{text, st::kCheckTitle};
-}
+using sections::refuse;
 
 // ---- columns
 

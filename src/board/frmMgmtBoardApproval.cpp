@@ -30,7 +30,7 @@ namespace vek {
 namespace {
 constexpr int kClassCol = 3;
 constexpr int kDecisionCol = 4;
-constexpr int kRemarkCol = 5;
+constexpr int kApprovalRemarkCol = 5;
 } // namespace
 
 frmMgmtBoardApproval::frmMgmtBoardApproval(QWidget* parent) : QWidget(parent)
@@ -142,7 +142,7 @@ void frmMgmtBoardApproval::buildEditors()
 
     connect(dcb1, qOverload<int>(&QComboBox::activated), this, [this] { commitEditor(kClassCol); });
     connect(cmb1, qOverload<int>(&QComboBox::activated), this, [this] { commitEditor(kDecisionCol); });
-    connect(txtHidden, &QLineEdit::editingFinished, this, [this] { commitEditor(kRemarkCol); });
+    connect(txtHidden, &QLineEdit::editingFinished, this, [this] { commitEditor(kApprovalRemarkCol); });
 }
 
 void frmMgmtBoardApproval::buildCommandBar(FormFrame& frame)
@@ -183,7 +183,7 @@ QWidget* frmMgmtBoardApproval::editorOf(int col) const
         return dcb1;
     case kDecisionCol:
         return cmb1;
-    case kRemarkCol:
+    case kApprovalRemarkCol:
         return txtHidden;
     default:
         return nullptr;
@@ -215,7 +215,7 @@ void frmMgmtBoardApproval::msfGrid_EnterCell()
     case kDecisionCol:
         PlaceCmb1(this);
         break;
-    case kRemarkCol:
+    case kApprovalRemarkCol:
         PlaceTxtHidden(this);
         break;
     default:
@@ -320,7 +320,7 @@ void frmMgmtBoardApproval::SaveMeetingDecisions()
         if (!msfGrid->textMatrix(r, kClassCol).trimmed().isEmpty() && cls.isValid() && !cls.isNull())
             row.classDecided = cls.toLongLong();
         row.decision = decisionCode(msfGrid->textMatrix(r, kDecisionCol).trimmed()).value_or(NoDecision);
-        row.remark = msfGrid->textMatrix(r, kRemarkCol);
+        row.remark = msfGrid->textMatrix(r, kApprovalRemarkCol);
         rows << row;
     }
     DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);

@@ -53,12 +53,12 @@ QVariantList ownKey(const AppDetailKey& key)
     return {key.locCode, key.ctrId, key.refNo.trimmed()};
 }
 
+} // namespace
+
 bool isProjectType(qint64 type)
 {
     return type == appltype::kUpgrading || type == appltype::kReview;
 }
-
-} // namespace
 
 QString InspectionStore::openApplicationsQuery()
 {

@@ -14,6 +14,9 @@ namespace vek {
 
 // The application an inspection is recorded for, as the search binds it: its key and what the
 // header shows of it. `contractorTypeId` (regProcessing.nTypeId) filters the item pick lists.
+// Whether applications of the type have their projects inspected (upgrading and review).
+bool isProjectType(qint64 type);
+
 struct InspectedApplication
 {
     AppDetailKey key;

@@ -93,11 +93,6 @@ Column pick(const char* field, const char* caption, int twips, const char* idFie
     return c;
 }
 
-bool isProjectType(qint64 type)
-{
-    return type == appltype::kUpgrading || type == appltype::kReview;
-}
-
 // The cell rule of a grid from the inspection's rule table.
 EditableDetailGrid::CellRule cellRule(InspectionGrid grid)
 {

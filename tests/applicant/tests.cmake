@@ -5,7 +5,6 @@ vek_add_test(tst_applicantstore LABEL applicant SOURCES applicant/tst_applicants
     applicant/ApplicantFixture.h DEPENDS vek_applicant)
 vek_add_test(tst_applicantwindow LABEL applicant SOURCES applicant/tst_applicantwindow.cpp
     applicant/ApplicantFixture.h DEPENDS vek_applicant)
-add_dependencies(tst_applicantwindow vek_runtime_files)
 vek_add_test(tst_detailsections LABEL applicant SOURCES applicant/tst_detailsections.cpp
     applicant/ApplicantFixture.h DEPENDS vek_applicant)
 vek_add_test(tst_applicantfile LABEL applicant SOURCES applicant/tst_applicantfile.cpp

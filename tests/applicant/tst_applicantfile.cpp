@@ -475,5 +475,5 @@ void TestApplicantFile::aFirstRegistrationPrintsNoRecommendationForms()
         QVERIFY2(text.contains(QStringLiteral("There is nothing to print")), qPrintable(text));
 }
 
-QTEST_MAIN(TestApplicantFile)
+VEK_TEST_MAIN(TestApplicantFile)
 #include "tst_applicantfile.moc"

@@ -88,5 +88,5 @@ void TestApplicationFinder::closingWhileEnteringFollowsTheWindowsChoice()
         QCOMPARE(shown.last().title, QStringLiteral("Title"));
 }
 
-QTEST_MAIN(TestApplicationFinder)
+VEK_TEST_MAIN(TestApplicationFinder)
 #include "tst_applicationfinder.moc"

@@ -4,7 +4,5 @@ vek_add_test(tst_conditions LABEL criteria SOURCES criteria/tst_conditions.cpp c
     DEPENDS vek_criteria)
 vek_add_test(tst_criteriaweights LABEL criteria SOURCES criteria/tst_criteriaweights.cpp criteria/CriteriaFixture.h
     DEPENDS vek_criteria vek_reports)
-add_dependencies(tst_criteriaweights vek_runtime_files)
 vek_add_test(tst_criteriaroad LABEL criteria SOURCES criteria/tst_criteriaroad.cpp criteria/CriteriaFixture.h
     DEPENDS vek_criteria vek_reports)
-add_dependencies(tst_criteriaroad vek_runtime_files)

@@ -2,10 +2,9 @@ vek_add_test(tst_evaluation LABEL inspection SOURCES inspection/tst_evaluation.c
     DEPENDS vek_inspection)
 vek_add_test(tst_boardpaper LABEL inspection SOURCES inspection/tst_boardpaper.cpp inspection/EvaluationFixture.h
     DEPENDS vek_inspection)
-add_dependencies(tst_boardpaper vek_runtime_files)
 # A benchmark of the evaluation's reads, run by hand (not a test).
 add_executable(bench_evaluation inspection/bench_evaluation.cpp)
-target_link_libraries(bench_evaluation PRIVATE vek_inspection vek_generator)
+target_link_libraries(bench_evaluation PRIVATE vek)
 vek_warnings(bench_evaluation)
 vek_add_test(tst_inspectionrules LABEL inspection SOURCES inspection/tst_inspectionrules.cpp
     DEPENDS vek_inspection)
@@ -13,4 +12,3 @@ vek_add_test(tst_inspectionstore LABEL inspection SOURCES inspection/tst_inspect
     inspection/InspectionFixture.h DEPENDS vek_inspection)
 vek_add_test(tst_inspectionwindow LABEL inspection SOURCES inspection/tst_inspectionwindow.cpp
     inspection/InspectionFixture.h DEPENDS vek_inspection vek_board)
-add_dependencies(tst_inspectionwindow vek_runtime_files)

@@ -2,18 +2,15 @@ vek_add_test(tst_receiptstore LABEL intake SOURCES intake/tst_receiptstore.cpp i
 vek_add_test(tst_receiptform LABEL intake SOURCES intake/tst_receiptform.cpp intake/IntakeFixture.h DEPENDS vek_intake)
 # A benchmark of the adding save, run by hand (not a test).
 add_executable(bench_intake intake/bench_intake.cpp)
-target_link_libraries(bench_intake PRIVATE vek_intake vek_generator)
+target_link_libraries(bench_intake PRIVATE vek)
 vek_warnings(bench_intake)
 vek_add_test(tst_checklistdefinitions LABEL intake SOURCES intake/tst_checklistdefinitions.cpp
     intake/ChecklistFixture.h DEPENDS vek_intake)
-add_dependencies(tst_checklistdefinitions vek_runtime_files)
 vek_add_test(tst_checklistentry LABEL intake SOURCES intake/tst_checklistentry.cpp intake/ChecklistFixture.h
     DEPENDS vek_intake)
-add_dependencies(tst_checklistentry vek_runtime_files)
 vek_add_test(tst_checklistroad LABEL intake SOURCES intake/tst_checklistroad.cpp intake/ChecklistFixture.h
     DEPENDS vek_intake)
-add_dependencies(tst_checklistroad vek_runtime_files)
 # A benchmark of the checklist entry's reads, run by hand (not a test).
 add_executable(bench_checklists intake/bench_checklists.cpp)
-target_link_libraries(bench_checklists PRIVATE vek_intake vek_generator)
+target_link_libraries(bench_checklists PRIVATE vek)
 vek_warnings(bench_checklists)

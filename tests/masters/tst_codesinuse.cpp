@@ -354,5 +354,5 @@ void TestCodesInUse::aCodeInUseIsNotDeleted()
     QCOMPARE(stored(where, used), 1);
 }
 
-QTEST_MAIN(TestCodesInUse)
+VEK_TEST_MAIN(TestCodesInUse)
 #include "tst_codesinuse.moc"

@@ -143,7 +143,7 @@ Seen TestWindowPlacement::openAndRead(const QString& item, bool movable)
             auto* counter = new MoveCounter(shown);
             m_x->moveWindow(shown, QPoint(40, 30));
             waitFor([&] { return counter->moves > 0; });
-            QTest::qWait(200);
+            test::settle();
             waitFor([&] {
                 const int distance = (shown->geometry().topLeft() - seen.before.topLeft()).manhattanLength();
                 return movable ? distance > 100 : distance <= 2;

@@ -56,6 +56,20 @@ private:
     // manager or xdotool reads must be the caption.
     void compareTitle(QWidget* window, const QString& caption);
 
+    // Waits, up to five seconds, until the window's title properties are on the X server (they
+    // follow the window's map).
+    bool titled(QWidget* window) const
+    {
+        QDeadlineTimer deadline(5000);
+        while (m_x->property(window, QStringLiteral("_NET_WM_NAME")).isEmpty() ||
+               m_x->property(window, QStringLiteral("WM_NAME")).isEmpty()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
     XSession* m_x;
 };
 
@@ -131,8 +145,7 @@ void TestWindowTitles::messageBoxTitles()
         QMessageBox* box = waitForModal<QMessageBox>();
         if (!box)
             return;
-        if (QTest::qWaitForWindowExposed(box)) {
-            QTest::qWait(200); // the title properties follow the map
+        if (QTest::qWaitForWindowExposed(box) && titled(box)) {
             read << m_x->property(box, QStringLiteral("_NET_WM_NAME"))
                  << m_x->property(box, QStringLiteral("WM_NAME")) << m_x->xdotoolName(box)
                  << (m_x->offersMinMax(box) ? QStringLiteral("min/max") : QStringLiteral("no min/max"));
@@ -170,8 +183,7 @@ void TestWindowTitles::fileAndPrintDialogTitles()
     QStringList read;
     Dialogs dialogs;
     dialogs.then([&](QDialog* shown) {
-        if (QTest::qWaitForWindowExposed(shown)) {
-            QTest::qWait(200); // the title properties follow the map
+        if (QTest::qWaitForWindowExposed(shown) && titled(shown)) {
             read << m_x->property(shown, QStringLiteral("_NET_WM_NAME"))
                  << m_x->property(shown, QStringLiteral("WM_NAME")) << m_x->xdotoolName(shown);
         }

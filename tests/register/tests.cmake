@@ -8,7 +8,6 @@ vek_add_test(tst_filemovements LABEL register SOURCES register/tst_filemovements
     register/RegisterFixture.h register/StatusFixture.h register/MovementFixture.h DEPENDS vek_register)
 vek_add_test(tst_registerwindows LABEL register SOURCES register/tst_registerwindows.cpp
     register/RegisterFixture.h register/StatusFixture.h register/MovementFixture.h DEPENDS vek_register vek_reports)
-add_dependencies(tst_registerwindows vek_runtime_files)
 vek_add_test(tst_renameguard LABEL register SOURCES register/tst_renameguard.cpp
     register/RegisterFixture.h DEPENDS vek_register vek_applicant vek_generator)
 vek_add_test(tst_registereddetails LABEL register SOURCES register/tst_registereddetails.cpp DEPENDS vek_register)

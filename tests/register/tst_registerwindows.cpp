@@ -37,7 +37,7 @@ void shoot(QWidget* w, const QString& name)
     const QString dir = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
-    QTest::qWait(50);
+    test::settle();
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 

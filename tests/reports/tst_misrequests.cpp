@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "reports/MisReports.h"
 
 #include <QtTest>
@@ -253,5 +254,5 @@ void TestMisRequests::everyPrintingItemNamesATemplate()
     QCOMPARE(printing, 3 + 5 + 9 + 2 + 4);
 }
 
-QTEST_GUILESS_MAIN(TestMisRequests)
+VEK_TEST_MAIN(TestMisRequests)
 #include "tst_misrequests.moc"

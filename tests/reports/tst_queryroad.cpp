@@ -35,7 +35,8 @@ void shoot(QWidget* window, const char* name)
     if (dir.isEmpty())
         return;
     window->show();
-    QTest::qWait(200);
+    if (!QTest::qWaitForWindowExposed(window))
+        return;
     window->grab().save(QStringLiteral("%1/%2.png").arg(dir, QLatin1String(name)));
 }
 

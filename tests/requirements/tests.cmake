@@ -7,4 +7,3 @@ vek_add_test(tst_requirementwindows LABEL requirements SOURCES requirements/tst_
     requirements/RequirementsFixture.h DEPENDS vek_requirements)
 vek_add_test(tst_requirementsroad LABEL requirements SOURCES requirements/tst_requirementsroad.cpp
     requirements/RequirementsFixture.h DEPENDS vek_requirements vek_reports)
-add_dependencies(tst_requirementsroad vek_runtime_files)

@@ -922,7 +922,7 @@ void TestMDIVekReg::screenshot()
     m_main->resize(1280, 800);
     m_main->menuItem(QStringLiteral("mnuFinRequirements"))->trigger();
     m_main->menuItem(QStringLiteral("mnuTrans"), 5)->trigger();
-    QTest::qWait(50);
+    test::settle();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     QVERIFY(m_main->grab().save(dir + QStringLiteral("/MDIVekReg.png")));

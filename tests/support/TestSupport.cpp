@@ -11,11 +11,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMutex>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -23,12 +26,30 @@ namespace vek::test {
 
 namespace {
 
+// How a PostgreSQL test database is put back as the template left it (see resetPgDatabase). Built
+// once per process from the first test database, before its test runs.
+struct PgResetPlan
+{
+    // One row: the state of the session and of the schema, then the tables (and sequences and the
+    // session's work tables) whose contents differ from the template's, comma-separated.
+    QString check;
+    // One row: the statement that drops the relations a test made in the schema, or null.
+    QString extras;
+    QHash<QString, QString> seedRows;         // table -> statement that writes its template rows
+    QHash<QString, QStringList> referencedBy; // table -> every table whose key refers to it, at any depth
+    QHash<QString, QString> sequenceValues;   // sequence -> setval() arguments of the template
+    QSet<QString> workTables;                 // the session's temporary work tables
+};
+
 struct State
 {
     std::unique_ptr<QTemporaryDir> sqliteDir;
     int counter = 0;
     DataSource current;
     QString currentPgDb;
+    DataSource pgSource;  // the current PostgreSQL test database, kept while SQLite tests run
+    QString pgExpected;   // its session and schema state as the template left them
+    std::optional<PgResetPlan> pgPlan;
     std::unique_ptr<Connection> pgAdmin;
     bool cleanupRegistered = false;
 };
@@ -103,13 +124,17 @@ DataSource pgAddress()
     return *ds;
 }
 
-void dropCurrentPgDatabase()
+void dropPgDatabase(const QString& name)
 {
     State& s = state();
-    if (s.currentPgDb.isEmpty() || !s.pgAdmin)
+    if (name.isEmpty() || !s.pgAdmin)
         return;
-    s.pgAdmin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.currentPgDb));
-    s.currentPgDb.clear();
+    s.pgAdmin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+void dropCurrentPgDatabase()
+{
+    dropPgDatabase(std::exchange(state().currentPgDb, QString()));
 }
 
 QString rolePrefix()
@@ -172,6 +197,244 @@ QString pgTemplate()
     admin->exec(QStringLiteral("SELECT pg_advisory_unlock(4711)"));
     name = tpl;
     return name;
+}
+
+// Runs a statement of the test support on a test database and returns its first row.
+QVariantList firstRow(Connection& cn, const QString& sql)
+{
+    QSqlQuery q(cn.database());
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+    QVariantList row;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+    return row;
+}
+
+QList<QVariantList> allRows(Connection& cn, const QString& sql)
+{
+    QSqlQuery q(cn.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+// The state of the session and of the database's schema that a reused database must share with
+// the template: the user and the settings of the session, no other session, no advisory lock, the
+// session's own temporary tables, and every catalog row of the schema (tables, columns, keys,
+// triggers, functions, rights, settings of the database) by count and by the newest transaction
+// that wrote one; a table made, a trigger added or a right granted changes it.
+const QString kPgStateSql = QStringLiteral(R"(concat_ws('/', current_user,
+ (SELECT string_agg(name || '=' || setting, ',' ORDER BY name) FROM pg_settings WHERE source = 'session'),
+ (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()),
+ (SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()),
+ (WITH tmp AS (SELECT oid FROM pg_namespace WHERE nspname LIKE 'pg\_temp\_%' OR nspname LIKE 'pg\_toast\_temp\_%'),
+       rels AS (SELECT oid, xmin FROM pg_class WHERE relnamespace NOT IN (SELECT oid FROM tmp))
+  SELECT concat_ws(',',
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM rels),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_attribute WHERE attrelid IN (SELECT oid FROM rels)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_type WHERE typnamespace NOT IN (SELECT oid FROM tmp)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_constraint WHERE connamespace NOT IN (SELECT oid FROM tmp)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_trigger WHERE tgrelid IN (SELECT oid FROM rels)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_index WHERE indrelid IN (SELECT oid FROM rels)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_attrdef WHERE adrelid IN (SELECT oid FROM rels)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_rewrite WHERE ev_class IN (SELECT oid FROM rels)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_sequence WHERE seqrelid IN (SELECT oid FROM rels)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_proc WHERE pronamespace NOT IN (SELECT oid FROM tmp)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_namespace WHERE oid NOT IN (SELECT oid FROM tmp)),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_policy),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_description),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_extension),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_event_trigger),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_default_acl),
+   (SELECT count(*) || ':' || max(xmin::text::bigint) FROM pg_db_role_setting
+     WHERE setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database())),
+   (SELECT xmin::text FROM pg_database WHERE datname = current_database()))))
+)");
+
+// Sessions of other connections to the current database.
+const QString kPgOtherSessionsSql = QStringLiteral(
+    "(SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+    "AND backend_type = 'client backend')");
+
+QString sqlText(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// Builds the reset plan from a test database as the template made it.
+PgResetPlan buildPgResetPlan(Connection& cn)
+{
+    PgResetPlan plan;
+    QStringList checks;
+    // The tables of the schema, compared by their rows in physical order (no rows for an empty
+    // table); a table with rows gets the statement that writes them again, in the same order.
+    const auto tables = allRows(cn, QStringLiteral("SELECT quote_ident(relname) FROM pg_class WHERE relnamespace = "
+                                                   "current_schema()::regnamespace AND relkind = 'r' ORDER BY 1"));
+    for (const QVariantList& t : tables) {
+        const QString table = t.value(0).toString();
+        const QString digest =
+            QStringLiteral("(SELECT md5(string_agg(x::text, '|' ORDER BY x.ctid)) FROM %1 x)").arg(table);
+        const QVariant rows = firstRow(cn, QStringLiteral("SELECT %1").arg(digest)).value(0);
+        checks << QStringLiteral("CASE WHEN %1 IS DISTINCT FROM %2 THEN %3 END")
+                      .arg(digest, rows.isNull() ? QStringLiteral("NULL") : sqlText(rows.toString()),
+                           sqlText(table));
+        if (rows.isNull())
+            continue;
+        plan.seedRows.insert(
+            table, firstRow(cn, QStringLiteral("SELECT format('INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE "
+                                               "SELECT %2 FROM json_populate_recordset(NULL::%1, %3)', cols, "
+                                               "cols, (SELECT json_agg(x ORDER BY x.ctid) FROM %4 x)) FROM "
+                                               "(SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) "
+                                               "FROM pg_attribute WHERE attrelid = %5::regclass AND attnum > 0 "
+                                               "AND NOT attisdropped AND attgenerated = '') c(cols)")
+                                    .arg(QString(table).replace(QLatin1Char('\''), QLatin1String("''")),
+                                         QStringLiteral("%s"), QStringLiteral("%L"), table, sqlText(table)))
+                       .value(0)
+                       .toString());
+    }
+    // A table emptied takes with it, in one TRUNCATE, every table whose key refers to it.
+    const auto references = allRows(
+        cn, QStringLiteral("WITH RECURSIVE r(target, source) AS (SELECT confrelid, conrelid FROM pg_constraint "
+                           "WHERE contype = 'f' AND connamespace = current_schema()::regnamespace UNION "
+                           "SELECT r.target, c.conrelid FROM r JOIN pg_constraint c ON c.contype = 'f' AND "
+                           "c.confrelid = r.source) SELECT quote_ident(a.relname), quote_ident(b.relname) FROM "
+                           "r JOIN pg_class a ON a.oid = r.target JOIN pg_class b ON b.oid = r.source"));
+    for (const QVariantList& r : references)
+        plan.referencedBy[r.value(0).toString()] << r.value(1).toString();
+    // Every sequence of the schema, at the template's value.
+    const auto sequences = allRows(cn, QStringLiteral("SELECT quote_ident(sequencename) FROM pg_sequences WHERE "
+                                                      "schemaname = current_schema() ORDER BY 1"));
+    for (const QVariantList& q : sequences) {
+        const QString sequence = q.value(0).toString();
+        const QVariantList state =
+            firstRow(cn, QStringLiteral("SELECT last_value, is_called FROM %1").arg(sequence));
+        const QString value = state.value(0).toString() + QLatin1Char(',') +
+                              (state.value(1).toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        plan.sequenceValues.insert(sequence, value);
+        checks << QStringLiteral("CASE WHEN (SELECT last_value || ',' || is_called FROM %1) <> %2 THEN %3 END")
+                      .arg(sequence, sqlText(value), sqlText(QStringLiteral("seq:") + sequence));
+    }
+    // The session's work tables start empty.
+    const auto work = allRows(cn, QStringLiteral("SELECT 'pg_temp.' || quote_ident(relname) FROM pg_class WHERE "
+                                                 "relnamespace = pg_my_temp_schema() AND relkind = 'r' ORDER BY 1"));
+    for (const QVariantList& w : work) {
+        const QString table = w.value(0).toString();
+        plan.workTables.insert(table);
+        checks << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1) THEN %2 END").arg(table, sqlText(table));
+    }
+    // Relations a test makes get object ids above every one of the template's: they are dropped
+    // before the schema is compared, views before tables before sequences.
+    const QString maxOid = firstRow(cn, QStringLiteral("SELECT max(oid::bigint) FROM pg_class")).value(0).toString();
+    plan.extras = QStringLiteral(
+                      "SELECT string_agg(format('DROP %s IF EXISTS %s CASCADE', CASE relkind WHEN 'v' THEN 'VIEW' "
+                      "WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, "
+                      "oid::regclass), ';' ORDER BY relkind IN ('r', 'p', 'f'), relkind = 'S', oid DESC) FROM "
+                      "pg_class WHERE relnamespace = current_schema()::regnamespace AND oid::bigint > %1 AND "
+                      "relkind IN ('r', 'p', 'f', 'v', 'm', 'S')")
+                      .arg(maxOid);
+    plan.check = QStringLiteral("SELECT %1, %2, array_to_string(ARRAY[%3]::text[], ',')")
+                     .arg(kPgStateSql, kPgOtherSessionsSql, checks.join(QStringLiteral(",\n")));
+    return plan;
+}
+
+// The session and schema state of the current test database, and the tables that differ from the
+// template's.
+struct PgCheck
+{
+    bool ok = false; // false when a test changed the schema so that the check cannot run
+    QString state;
+    int otherSessions = 0;
+    QStringList differing;
+};
+
+PgCheck checkPgDatabase(Connection& cn)
+{
+    QSqlQuery q(cn.database());
+    if (!q.exec(state().pgPlan->check) || !q.next())
+        return {};
+    const QString differing = q.value(2).toString();
+    return PgCheck{true, q.value(0).toString(), q.value(1).toInt(),
+                   differing.isEmpty() ? QStringList() : differing.split(QLatin1Char(','))};
+}
+
+// Puts the current PostgreSQL test database back as the template left it, through cnVEK, when
+// the previous test left it so that this is exact: its session open or openable on it as the test
+// user with no transaction, no other session, and the schema and session state unchanged. Only
+// the tables whose rows differ are emptied (with the tables that refer to them) and get the
+// template's rows again, the sequences that moved are set back and the work tables emptied. False
+// when the database cannot be reused; the caller then makes a new one.
+bool resetPgDatabase(Connection& cn)
+{
+    State& s = state();
+    if (s.currentPgDb.isEmpty() || !s.pgPlan || cn.transactionDepth() > 0 || cn.transactionLost())
+        return false;
+    if (!cn.isOpen() || !(cn.dataSource() == s.pgSource)) {
+        cn.close();
+        VEKDatEnv::instance().setDataSource(s.pgSource);
+        if (!cn.open())
+            return false;
+    }
+    {
+        QSqlQuery q(cn.database());
+        if (!q.exec(s.pgPlan->extras) || !q.next())
+            return false;
+        if (!q.value(0).isNull() && !QSqlQuery(cn.database()).exec(q.value(0).toString()))
+            return false;
+    }
+    PgCheck check = checkPgDatabase(cn);
+    // Another test's connection that has just been closed may still be ending on the server.
+    for (int wait = 0; check.ok && check.otherSessions > 0 && wait < 50; ++wait) {
+        QThread::msleep(10);
+        check = checkPgDatabase(cn);
+    }
+    if (!check.ok || check.otherSessions > 0 || check.state != s.pgExpected)
+        return false;
+    if (check.differing.isEmpty())
+        return true;
+
+    const PgResetPlan& plan = *s.pgPlan;
+    QStringList emptied, work, statements;
+    for (const QString& item : std::as_const(check.differing)) {
+        if (item.startsWith(QLatin1String("seq:"))) {
+            const QString sequence = item.mid(4);
+            statements << QStringLiteral("SELECT setval(%1, %2)").arg(sqlText(sequence), plan.sequenceValues.value(sequence));
+        } else if (plan.workTables.contains(item)) {
+            work << item;
+        } else {
+            emptied << item << plan.referencedBy.value(item);
+        }
+    }
+    emptied.removeDuplicates();
+    QStringList script{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL session_replication_role = replica")};
+    if (!emptied.isEmpty())
+        script << QStringLiteral("TRUNCATE %1").arg(emptied.join(QStringLiteral(", ")));
+    for (const QString& table : std::as_const(emptied))
+        if (plan.seedRows.contains(table))
+            script << plan.seedRows.value(table);
+    if (!work.isEmpty())
+        script << QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(work.join(QStringLiteral(", ")));
+    script << statements << QStringLiteral("COMMIT");
+    QSqlQuery q(cn.database());
+    if (!q.exec(script.join(QStringLiteral(";\n")))) {
+        QSqlQuery(cn.database()).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    // The database is now as the template left it; a difference left is a fault of the reset.
+    const PgCheck after = checkPgDatabase(cn);
+    if (!after.ok || !after.differing.isEmpty())
+        qFatal("The test database was not reset: %s differ", qPrintable(after.differing.join(QStringLiteral(", "))));
+    s.pgExpected = after.state; // emptying a table gives it new files, a change of the catalog
+    return true;
 }
 
 int defaultResult(const MessageRecord& rec)
@@ -244,9 +507,14 @@ DataSource useFreshDatabase()
         qAddPostRoutine(cleanup);
         s.cleanupRegistered = true;
     }
-    VEKDatEnv::instance().cnVEK().close();
-    dropCurrentPgDatabase();
+    Connection& cn = VEKDatEnv::instance().cnVEK();
+    if (currentEngine() == Engine::PostgreSQL && resetPgDatabase(cn)) {
+        s.current = s.pgSource;
+        return s.current;
+    }
+    cn.close();
     DataSource ds;
+    QString dropped;
     if (currentEngine() == Engine::SQLite) {
         if (!s.sqliteDir)
             s.sqliteDir = std::make_unique<QTemporaryDir>();
@@ -260,17 +528,28 @@ DataSource useFreshDatabase()
         const QString name =
             QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s.counter);
         DbError e;
-        if (!postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl), {}, &e))
+        // A copy of the template's files: far cheaper for a small database than copying it
+        // page by page through the write-ahead log.
+        if (!postgresAdmin()->exec(
+                QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl), {}, &e))
             fatal(QStringLiteral("Cannot create a PostgreSQL test database"), e);
-        s.currentPgDb = name;
+        // The database that the new one replaces is dropped now that its sessions have ended.
+        dropped = std::exchange(s.currentPgDb, name);
         ds = pgAddress();
         ds.dbName = name;
+        s.pgSource = ds;
     }
+    dropPgDatabase(dropped);
     s.current = ds;
     VEKDatEnv::instance().setDataSource(ds);
     DbError e;
-    if (!VEKDatEnv::instance().cnVEK().open(&e))
+    if (!cn.open(&e))
         fatal(QStringLiteral("Cannot open the test database"), e);
+    if (ds.engine == Engine::PostgreSQL) {
+        if (!s.pgPlan)
+            s.pgPlan = buildPgResetPlan(cn);
+        s.pgExpected = checkPgDatabase(cn).state;
+    }
     return ds;
 }
 
@@ -384,6 +663,14 @@ std::function<int(QDialog*)> answerSignIn(const QList<ServerUser>& attempts)
         }
         return int(QDialog::Rejected);
     };
+}
+
+void settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 void signIn(const QString& locationCode, const QString& userId)
@@ -557,6 +844,29 @@ void Dialogs::answer()
             return int(QDialog::Rejected);
         return m_handlers.dequeue()(dialog);
     });
+}
+
+} // namespace vek::test
+
+namespace vek::test {
+
+namespace {
+QList<Suite>& registeredSuites()
+{
+    static QList<Suite> all;
+    return all;
+}
+} // namespace
+
+SuiteRegistration::SuiteRegistration(const char* sourceFile, bool needsDisplay, Suite::Make make)
+{
+    registeredSuites().append(Suite{QFileInfo(QString::fromUtf8(sourceFile)).completeBaseName(), sourceFile,
+                                    needsDisplay, std::move(make)});
+}
+
+const QList<Suite>& suites()
+{
+    return registeredSuites();
 }
 
 } // namespace vek::test

@@ -55,6 +55,10 @@ struct ServerUsers
 };
 ServerUsers setUpServerUsers();
 
+// Delivers the events already posted and those they post in turn (zero-time timers included), so
+// that a test can check that something did not happen without waiting a fixed time.
+void settle();
+
 // Sets the sign-in values as start-up would.
 void signIn(const QString& locationCode = QStringLiteral("LOC1"),
             const QString& userId = QStringLiteral("tester"));
@@ -154,15 +158,34 @@ void refuseRows(const QString& table, const QString& column, qint64 value);
 
 } // namespace vek::test
 
-// A test's main(): headless, 96 dpi.
+namespace vek::test {
+
+// A suite of the test program: a test object made on demand, named after its source file's base
+// name (tests/intake/tst_receiptform.cpp is the suite tst_receiptform).
+// A suite that needs a real X display gets the program's XSession (VEK_X_TEST_MAIN).
+class XSession;
+struct Suite
+{
+    using Make = std::function<std::unique_ptr<QObject>(XSession*)>;
+    QString name;
+    const char* sourceFile;
+    bool needsDisplay;
+    Make make;
+};
+// Makes a suite known to the test program; VEK_TEST_MAIN and VEK_X_TEST_MAIN call it.
+struct SuiteRegistration
+{
+    SuiteRegistration(const char* sourceFile, bool needsDisplay, Suite::Make make);
+};
+// The suites of the test program, in the order they were made known.
+const QList<Suite>& suites();
+
+} // namespace vek::test
+
+// Makes the file's test object a suite of the test program. The program runs it headless at
+// 96 dpi: `vek_tests tst_x [Qt Test options]`.
 #define VEK_TEST_MAIN(TestObject)                                                                            \
-    int main(int argc, char* argv[])                                                                         \
-    {                                                                                                        \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                  \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
-        QApplication app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
-        TestObject tc;                                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
+    namespace {                                                                                              \
+    const ::vek::test::SuiteRegistration vekSuiteRegistration(                                               \
+        __FILE__, false, [](::vek::test::XSession*) { return std::make_unique<TestObject>(); });             \
     }

@@ -188,7 +188,6 @@ bool XSession::waitUntilFramed(QWidget* window) const
             return false;
         QTest::qWait(20);
     }
-    QTest::qWait(100); // the frame is drawn
     return true;
 }
 

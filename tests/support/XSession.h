@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPoint>
@@ -72,20 +74,13 @@ template <typename T> T* waitForModal()
     return shown;
 }
 
-// The main() of a test that needs a real X display: starts the XSession before the
-// application, and runs headless (the test then skips) when there is none.
-#define VEK_X_TEST_MAIN(TestObject)                                                                          \
-    int main(int argc, char* argv[])                                                                         \
-    {                                                                                                        \
-        vek::test::XSession x;                                                                               \
-        qputenv("QT_QPA_PLATFORM", x.available() ? "xcb" : "offscreen");                                     \
-        if (x.available())                                                                                   \
-            qputenv("DISPLAY", x.display().toLocal8Bit());                                                   \
-        QApplication app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
-        TestObject tc(&x);                                                                                   \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
-    }
-
 } // namespace vek::test
+
+// Makes the file's test object, made with the test program's XSession, a suite that needs a real
+// X display: the program starts the session before the application and runs headless (the suite
+// then skips) when there is none.
+#define VEK_X_TEST_MAIN(TestObject)                                                                          \
+    namespace {                                                                                              \
+    const ::vek::test::SuiteRegistration vekSuiteRegistration(                                               \
+        __FILE__, true, [](::vek::test::XSession* x) { return std::make_unique<TestObject>(x); });           \
+    }

@@ -619,5 +619,5 @@ void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty()
     QCOMPARE(again.cell(again.f()->firmExp, 0, "vRemarks"), kept);
 }
 
-QTEST_MAIN(TestTempRegEquipExp)
+VEK_TEST_MAIN(TestTempRegEquipExp)
 #include "tst_tempregequipexp.moc"

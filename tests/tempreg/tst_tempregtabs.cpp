@@ -513,5 +513,5 @@ void TestTempRegTabs::everyCaptionShowsWholeAtTheGivenWidths()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 }
 
-QTEST_MAIN(TestTempRegTabs)
+VEK_TEST_MAIN(TestTempRegTabs)
 #include "tst_tempregtabs.moc"

@@ -690,7 +690,7 @@ void TestTempRegWindow::theIncorporationNumberIsCheckedOnLeavingOnlyWhileEditing
     f->txtCertNo_BusnsReg->setFocus();
     QTest::keyClick(f->txtCertNo_BusnsReg, Qt::Key_Tab);
     QTRY_VERIFY(!f->txtCertNo_BusnsReg->hasFocus());
-    QTest::qWait(20);
+    test::settle();
     QCOMPARE(boxes.count(), 0);
 
     // Editing: leaving it blank for another box is refused and the focus comes back.
@@ -704,7 +704,7 @@ void TestTempRegWindow::theIncorporationNumberIsCheckedOnLeavingOnlyWhileEditing
     // Cancel is never held back.
     boxes.clear();
     QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
-    QTest::qWait(20);
+    test::settle();
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
 }

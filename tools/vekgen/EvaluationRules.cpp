@@ -12,7 +12,6 @@ namespace vek {
 namespace {
 
 constexpr qint64 kMainTypes[] = {1, 4, 7, 10};
-constexpr int kClasses = 7;
 
 struct Item
 {
@@ -110,7 +109,7 @@ bool writeEvaluationRules(Connection& cn, const QString& locCode, DbError* error
 
     qint64 set = 0;
     for (qint64 type : kMainTypes)
-        for (int cls = 1; cls <= kClasses; ++cls) {
+        for (int cls = 1; cls <= kContractorClasses; ++cls) {
             for (qint64 group : {32, 34, 35, 37, 39, 45}) {
                 ++set;
                 if (!run(QStringLiteral(
@@ -148,7 +147,7 @@ bool writeEvaluationRules(Connection& cn, const QString& locCode, DbError* error
             }
             // Requirements: finance (turnover, cash, fixed assets) and experience (years, average
             // and largest project), larger for the lower (bigger) classes.
-            const double scale = double(kClasses + 1 - cls);
+            const double scale = double(kContractorClasses + 1 - cls);
             if (!run(QStringLiteral("INSERT INTO regFinExpReq (cpLocCode, nfkCntrClassId, dWef_date, nReqTag,"
                                     " nfkTypeId, nParam1, nParam2, nParam3) VALUES (?, ?, ?, 1, ?, ?, ?, ?)"),
                      {loc, cls, date, type, scale * 1000000, scale * 200000, scale * 100000}) ||

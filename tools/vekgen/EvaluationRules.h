@@ -4,6 +4,9 @@
 
 namespace vek {
 
+// The contractor classes of a generated database: 1 to 7.
+inline constexpr int kContractorClasses = 7;
+
 // The rule tables of the evaluation that the board keeps outside the program, for a generated
 // database: the scored groups' marks and distribution rows (all classes and class 7), the items of
 // the key-staff, plant, safety-gear and office groups, three experience conditions, and for every

@@ -14,7 +14,6 @@ namespace vek {
 
 namespace {
 
-constexpr int kClasses = 7;
 constexpr int kRegions = 6;
 constexpr int kEmployees = 20;
 
@@ -253,7 +252,7 @@ bool Generator::writeCodes(DbError* error)
                      QStringLiteral("INSERT INTO regContrClass (cpLocCode, npClassId, vClassDesc, bActive, "
                                     "vfkUserId, dLast_Update_date)"),
                      QStringLiteral("(?, ?, ?, 'Y', ?, ?)"));
-        for (int n = 1; n <= kClasses; ++n)
+        for (int n = 1; n <= kContractorClasses; ++n)
             if (!insert.write({loc, n, QString::number(n), user, today}, error))
                 return false;
         if (!insert.flush(error))
@@ -268,10 +267,10 @@ bool Generator::writeCodes(DbError* error)
                                     "nMaxClasses, cActive, nMainTypeId, vfkUserId, dLast_update_date)"),
                      QStringLiteral("(?, ?, ?, ?, ?, 'Y', ?, ?, ?)"));
         for (const MainType& t : kTypes) {
-            if (!insert.write({loc, t.id, QString::fromLatin1(t.name), 1, kClasses, 0, user, today}, error))
+            if (!insert.write({loc, t.id, QString::fromLatin1(t.name), 1, kContractorClasses, 0, user, today}, error))
                 return false;
             for (int s = 0; s < 2; ++s)
-                if (!insert.write({loc, t.firstSubType + s, QString::fromLatin1(t.subTypes[s]), 0, kClasses,
+                if (!insert.write({loc, t.firstSubType + s, QString::fromLatin1(t.subTypes[s]), 0, kContractorClasses,
                                    t.id, user, today},
                                   error))
                     return false;
@@ -314,9 +313,9 @@ bool Generator::writeOutsideTables(DbError* error)
         Batch insert(
             m_cn, QStringLiteral("INSERT INTO regFinExpCal (nfkClassId, nCalTag, nparam1, nparam2, nparam3)"),
             QStringLiteral("(?, ?, ?, ?, ?)"));
-        for (int n = 1; n <= kClasses; ++n)
+        for (int n = 1; n <= kContractorClasses; ++n)
             if (!insert.write({n, 1, 10, 20, 30}, error) ||
-                !insert.write({n, 2, kClasses + 1 - n, 40, 25}, error))
+                !insert.write({n, 2, kContractorClasses + 1 - n, 40, 25}, error))
                 return false;
         if (!insert.flush(error))
             return false;
@@ -342,7 +341,7 @@ bool Generator::writeContractors(GeneratorCounts* counts, DbError* error)
                 .arg(i);
         const QDate registered(2000 + r.bounded(26), 1 + r.bounded(12), 1 + r.bounded(28));
         m_regNos[i] = QStringLiteral("VEK/%1/%2").arg(registered.year()).arg(i, 5, 10, QLatin1Char('0'));
-        if (!insert.write({m_options.location, m_regNos.at(i), i, name, t.id, 1 + r.bounded(kClasses),
+        if (!insert.write({m_options.location, m_regNos.at(i), i, name, t.id, 1 + r.bounded(kContractorClasses),
                            r.bounded(10) == 0 ? 2 : 1, r.bounded(20) == 0 ? 0 : 1,
                            t.firstSubType + r.bounded(2), sqlDate(registered)},
                           error))
@@ -429,7 +428,7 @@ bool Generator::writeContractorEvents(GeneratorCounts* counts, DbError* error)
         // A second registration in another class; every other one is no longer active.
         if (i % 5 == 0) {
             if (!m_cn.execPrepared(
-                    copy, {regNo + QStringLiteral("/2"), 1 + r.bounded(kClasses), i % 10 == 0 ? 0 : 1, regNo},
+                    copy, {regNo + QStringLiteral("/2"), 1 + r.bounded(kContractorClasses), i % 10 == 0 ? 0 : 1, regNo},
                     error))
                 return false;
             ++counts->registrations;
@@ -624,12 +623,12 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 QStringLiteral("%1 %2 %3")
                     .arg(QString::fromLatin1(pick(r, kFirms)), QString::fromLatin1(pick(r, kSuffix)))
                     .arg(ctr);
-            const int classApplied = 1 + r.bounded(kClasses);
+            const int classApplied = 1 + r.bounded(kContractorClasses);
             const int stage = r.bounded(int(std::size(kPath))); // how far along the path
             const bool decided = stage == int(std::size(kPath)) - 1;
             const bool stale = !decided && r.bounded(8) == 0;
             const QVariant approvedClass =
-                decided ? QVariant(qMin(kClasses, classApplied + r.bounded(2))) : QVariant();
+                decided ? QVariant(qMin(kContractorClasses, classApplied + r.bounded(2))) : QVariant();
             const QDate approved = decided ? received.addDays(60 + r.bounded(120)) : QDate();
             const int category = r.bounded(10) == 0 ? 2 : 1;
             if (!application.write({loc, ctr, serial, ref, name, sqlDate(received), t.id, type, classApplied,
@@ -753,7 +752,7 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 ++counts->staff;
                 ++counts->equipment;
             }
-            const int cls = 1 + i % kClasses;
+            const int cls = 1 + i % kContractorClasses;
             const QDate begun = received.addYears(-3);
             const bool written =
                 bank.write({loc, ctr, ref, type, QStringLiteral("Bank %1").arg(1 + i % 9), user, stampText},
