@@ -35,6 +35,8 @@ struct PgResetPlan
     QString check;
     // One row: the statement that drops the relations a test made in the schema, or null.
     QString extras;
+    // Each table's, sequence's ("seq:" name) and work table's part of the check.
+    QHash<QString, QString> itemChecks;
     QHash<QString, QString> seedRows;         // table -> statement that writes its template rows
     QHash<QString, QStringList> referencedBy; // table -> every table whose key refers to it, at any depth
     QHash<QString, QString> sequenceValues;   // sequence -> setval() arguments of the template
@@ -271,11 +273,17 @@ QString sqlText(const QString& text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
+// The check of the state and of the given items.
+QString pgCheckSql(const QStringList& itemChecks)
+{
+    return QStringLiteral("SELECT %1, %2, array_to_string(ARRAY[%3]::text[], ',')")
+        .arg(kPgStateSql, kPgOtherSessionsSql, itemChecks.join(QStringLiteral(",\n")));
+}
+
 // Builds the reset plan from a test database as the template made it.
 PgResetPlan buildPgResetPlan(Connection& cn)
 {
     PgResetPlan plan;
-    QStringList checks;
     // The tables of the schema, compared by their rows in physical order (no rows for an empty
     // table); a table with rows gets the statement that writes them again, in the same order.
     const auto tables = allRows(cn, QStringLiteral("SELECT quote_ident(relname) FROM pg_class WHERE relnamespace = "
@@ -285,9 +293,10 @@ PgResetPlan buildPgResetPlan(Connection& cn)
         const QString digest =
             QStringLiteral("(SELECT md5(string_agg(x::text, '|' ORDER BY x.ctid)) FROM %1 x)").arg(table);
         const QVariant rows = firstRow(cn, QStringLiteral("SELECT %1").arg(digest)).value(0);
-        checks << QStringLiteral("CASE WHEN %1 IS DISTINCT FROM %2 THEN %3 END")
-                      .arg(digest, rows.isNull() ? QStringLiteral("NULL") : sqlText(rows.toString()),
-                           sqlText(table));
+        plan.itemChecks.insert(table, QStringLiteral("CASE WHEN %1 IS DISTINCT FROM %2 THEN %3 END")
+                                          .arg(digest,
+                                               rows.isNull() ? QStringLiteral("NULL") : sqlText(rows.toString()),
+                                               sqlText(table)));
         if (rows.isNull())
             continue;
         plan.seedRows.insert(
@@ -321,8 +330,10 @@ PgResetPlan buildPgResetPlan(Connection& cn)
         const QString value = state.value(0).toString() + QLatin1Char(',') +
                               (state.value(1).toBool() ? QStringLiteral("true") : QStringLiteral("false"));
         plan.sequenceValues.insert(sequence, value);
-        checks << QStringLiteral("CASE WHEN (SELECT last_value || ',' || is_called FROM %1) <> %2 THEN %3 END")
-                      .arg(sequence, sqlText(value), sqlText(QStringLiteral("seq:") + sequence));
+        plan.itemChecks.insert(
+            QStringLiteral("seq:") + sequence,
+            QStringLiteral("CASE WHEN (SELECT last_value || ',' || is_called FROM %1) <> %2 THEN %3 END")
+                .arg(sequence, sqlText(value), sqlText(QStringLiteral("seq:") + sequence)));
     }
     // The session's work tables start empty.
     const auto work = allRows(cn, QStringLiteral("SELECT 'pg_temp.' || quote_ident(relname) FROM pg_class WHERE "
@@ -330,7 +341,8 @@ PgResetPlan buildPgResetPlan(Connection& cn)
     for (const QVariantList& w : work) {
         const QString table = w.value(0).toString();
         plan.workTables.insert(table);
-        checks << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1) THEN %2 END").arg(table, sqlText(table));
+        plan.itemChecks.insert(table,
+                               QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1) THEN %2 END").arg(table, sqlText(table)));
     }
     // Relations a test makes get object ids above every one of the template's: they are dropped
     // before the schema is compared, views before tables before sequences.
@@ -342,8 +354,7 @@ PgResetPlan buildPgResetPlan(Connection& cn)
                       "pg_class WHERE relnamespace = current_schema()::regnamespace AND oid::bigint > %1 AND "
                       "relkind IN ('r', 'p', 'f', 'v', 'm', 'S')")
                       .arg(maxOid);
-    plan.check = QStringLiteral("SELECT %1, %2, array_to_string(ARRAY[%3]::text[], ',')")
-                     .arg(kPgStateSql, kPgOtherSessionsSql, checks.join(QStringLiteral(",\n")));
+    plan.check = pgCheckSql(plan.itemChecks.values());
     return plan;
 }
 
@@ -357,10 +368,10 @@ struct PgCheck
     QStringList differing;
 };
 
-PgCheck checkPgDatabase(Connection& cn)
+PgCheck checkPgDatabase(Connection& cn, const QString& sql)
 {
     QSqlQuery q(cn.database());
-    if (!q.exec(state().pgPlan->check) || !q.next())
+    if (!q.exec(sql) || !q.next())
         return {};
     const QString differing = q.value(2).toString();
     return PgCheck{true, q.value(0).toString(), q.value(1).toInt(),
@@ -391,11 +402,11 @@ bool resetPgDatabase(Connection& cn)
         if (!q.value(0).isNull() && !QSqlQuery(cn.database()).exec(q.value(0).toString()))
             return false;
     }
-    PgCheck check = checkPgDatabase(cn);
+    PgCheck check = checkPgDatabase(cn, s.pgPlan->check);
     // Another test's connection that has just been closed may still be ending on the server.
     for (int wait = 0; check.ok && check.otherSessions > 0 && wait < 50; ++wait) {
         QThread::msleep(10);
-        check = checkPgDatabase(cn);
+        check = checkPgDatabase(cn, s.pgPlan->check);
     }
     if (!check.ok || check.otherSessions > 0 || check.state != s.pgExpected)
         return false;
@@ -403,8 +414,9 @@ bool resetPgDatabase(Connection& cn)
         return true;
 
     const PgResetPlan& plan = *s.pgPlan;
-    QStringList emptied, work, statements;
+    QStringList emptied, work, statements, resetChecks;
     for (const QString& item : std::as_const(check.differing)) {
+        resetChecks << plan.itemChecks.value(item);
         if (item.startsWith(QLatin1String("seq:"))) {
             const QString sequence = item.mid(4);
             statements << QStringLiteral("SELECT setval(%1, %2)").arg(sqlText(sequence), plan.sequenceValues.value(sequence));
@@ -412,6 +424,8 @@ bool resetPgDatabase(Connection& cn)
             work << item;
         } else {
             emptied << item << plan.referencedBy.value(item);
+            for (const QString& table : plan.referencedBy.value(item))
+                resetChecks << plan.itemChecks.value(table);
         }
     }
     emptied.removeDuplicates();
@@ -429,8 +443,9 @@ bool resetPgDatabase(Connection& cn)
         QSqlQuery(cn.database()).exec(QStringLiteral("ROLLBACK"));
         return false;
     }
-    // The database is now as the template left it; a difference left is a fault of the reset.
-    const PgCheck after = checkPgDatabase(cn);
+    // What was reset is now as the template left it; a difference left is a fault of the reset.
+    resetChecks.removeDuplicates();
+    const PgCheck after = checkPgDatabase(cn, pgCheckSql(resetChecks));
     if (!after.ok || !after.differing.isEmpty())
         qFatal("The test database was not reset: %s differ", qPrintable(after.differing.join(QStringLiteral(", "))));
     s.pgExpected = after.state; // emptying a table gives it new files, a change of the catalog
@@ -548,7 +563,7 @@ DataSource useFreshDatabase()
     if (ds.engine == Engine::PostgreSQL) {
         if (!s.pgPlan)
             s.pgPlan = buildPgResetPlan(cn);
-        s.pgExpected = checkPgDatabase(cn).state;
+        s.pgExpected = checkPgDatabase(cn, s.pgPlan->check).state;
     }
     return ds;
 }
