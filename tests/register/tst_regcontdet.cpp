@@ -539,7 +539,8 @@ void TestRegContDet::theRoadFromTheMainWindow()
             const QString name = shots + QStringLiteral("/frmRegContDet-tab%1").arg(tab);
             d->grab().save(name + QStringLiteral(".png"));
             // On a display with a window manager, the window as the screen shows it, frame included.
-            if (QGuiApplication::platformName() != QLatin1String("offscreen") && QTest::qWaitForWindowExposed(d)) {
+            if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                QTest::qWaitForWindowExposed(d)) {
                 const QRect frame = d->frameGeometry();
                 d->screen()
                     ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())

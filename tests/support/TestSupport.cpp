@@ -49,8 +49,8 @@ struct State
     int counter = 0;
     DataSource current;
     QString currentPgDb;
-    DataSource pgSource;  // the current PostgreSQL test database, kept while SQLite tests run
-    QString pgExpected;   // its session and schema state as the template left them
+    DataSource pgSource; // the current PostgreSQL test database, kept while SQLite tests run
+    QString pgExpected;  // its session and schema state as the template left them
     std::optional<PgResetPlan> pgPlan;
     std::unique_ptr<Connection> pgAdmin;
     bool cleanupRegistered = false;
@@ -270,7 +270,8 @@ const QString kPgOtherSessionsSql = QStringLiteral(
 
 QString sqlText(const QString& text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
 }
 
 // The check of the state and of the given items.
@@ -286,43 +287,47 @@ PgResetPlan buildPgResetPlan(Connection& cn)
     PgResetPlan plan;
     // The tables of the schema, compared by their rows in physical order (no rows for an empty
     // table); a table with rows gets the statement that writes them again, in the same order.
-    const auto tables = allRows(cn, QStringLiteral("SELECT quote_ident(relname) FROM pg_class WHERE relnamespace = "
-                                                   "current_schema()::regnamespace AND relkind = 'r' ORDER BY 1"));
+    const auto tables =
+        allRows(cn, QStringLiteral("SELECT quote_ident(relname) FROM pg_class WHERE relnamespace = "
+                                   "current_schema()::regnamespace AND relkind = 'r' ORDER BY 1"));
     for (const QVariantList& t : tables) {
         const QString table = t.value(0).toString();
         const QString digest =
             QStringLiteral("(SELECT md5(string_agg(x::text, '|' ORDER BY x.ctid)) FROM %1 x)").arg(table);
         const QVariant rows = firstRow(cn, QStringLiteral("SELECT %1").arg(digest)).value(0);
-        plan.itemChecks.insert(table, QStringLiteral("CASE WHEN %1 IS DISTINCT FROM %2 THEN %3 END")
-                                          .arg(digest,
-                                               rows.isNull() ? QStringLiteral("NULL") : sqlText(rows.toString()),
-                                               sqlText(table)));
+        plan.itemChecks.insert(
+            table, QStringLiteral("CASE WHEN %1 IS DISTINCT FROM %2 THEN %3 END")
+                       .arg(digest, rows.isNull() ? QStringLiteral("NULL") : sqlText(rows.toString()),
+                            sqlText(table)));
         if (rows.isNull())
             continue;
         plan.seedRows.insert(
-            table, firstRow(cn, QStringLiteral("SELECT format('INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE "
-                                               "SELECT %2 FROM json_populate_recordset(NULL::%1, %3)', cols, "
-                                               "cols, (SELECT json_agg(x ORDER BY x.ctid) FROM %4 x)) FROM "
-                                               "(SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) "
-                                               "FROM pg_attribute WHERE attrelid = %5::regclass AND attnum > 0 "
-                                               "AND NOT attisdropped AND attgenerated = '') c(cols)")
-                                    .arg(QString(table).replace(QLatin1Char('\''), QLatin1String("''")),
-                                         QStringLiteral("%s"), QStringLiteral("%L"), table, sqlText(table)))
-                       .value(0)
-                       .toString());
+            table,
+            firstRow(cn, QStringLiteral("SELECT format('INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE "
+                                        "SELECT %2 FROM json_populate_recordset(NULL::%1, %3)', cols, "
+                                        "cols, (SELECT json_agg(x ORDER BY x.ctid) FROM %4 x)) FROM "
+                                        "(SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) "
+                                        "FROM pg_attribute WHERE attrelid = %5::regclass AND attnum > 0 "
+                                        "AND NOT attisdropped AND attgenerated = '') c(cols)")
+                             .arg(QString(table).replace(QLatin1Char('\''), QLatin1String("''")),
+                                  QStringLiteral("%s"), QStringLiteral("%L"), table, sqlText(table)))
+                .value(0)
+                .toString());
     }
     // A table emptied takes with it, in one TRUNCATE, every table whose key refers to it.
-    const auto references = allRows(
-        cn, QStringLiteral("WITH RECURSIVE r(target, source) AS (SELECT confrelid, conrelid FROM pg_constraint "
-                           "WHERE contype = 'f' AND connamespace = current_schema()::regnamespace UNION "
-                           "SELECT r.target, c.conrelid FROM r JOIN pg_constraint c ON c.contype = 'f' AND "
-                           "c.confrelid = r.source) SELECT quote_ident(a.relname), quote_ident(b.relname) FROM "
-                           "r JOIN pg_class a ON a.oid = r.target JOIN pg_class b ON b.oid = r.source"));
+    const auto references =
+        allRows(cn, QStringLiteral(
+                        "WITH RECURSIVE r(target, source) AS (SELECT confrelid, conrelid FROM pg_constraint "
+                        "WHERE contype = 'f' AND connamespace = current_schema()::regnamespace UNION "
+                        "SELECT r.target, c.conrelid FROM r JOIN pg_constraint c ON c.contype = 'f' AND "
+                        "c.confrelid = r.source) SELECT quote_ident(a.relname), quote_ident(b.relname) FROM "
+                        "r JOIN pg_class a ON a.oid = r.target JOIN pg_class b ON b.oid = r.source"));
     for (const QVariantList& r : references)
         plan.referencedBy[r.value(0).toString()] << r.value(1).toString();
     // Every sequence of the schema, at the template's value.
-    const auto sequences = allRows(cn, QStringLiteral("SELECT quote_ident(sequencename) FROM pg_sequences WHERE "
-                                                      "schemaname = current_schema() ORDER BY 1"));
+    const auto sequences =
+        allRows(cn, QStringLiteral("SELECT quote_ident(sequencename) FROM pg_sequences WHERE "
+                                   "schemaname = current_schema() ORDER BY 1"));
     for (const QVariantList& q : sequences) {
         const QString sequence = q.value(0).toString();
         const QVariantList state =
@@ -336,24 +341,29 @@ PgResetPlan buildPgResetPlan(Connection& cn)
                 .arg(sequence, sqlText(value), sqlText(QStringLiteral("seq:") + sequence)));
     }
     // The session's work tables start empty.
-    const auto work = allRows(cn, QStringLiteral("SELECT 'pg_temp.' || quote_ident(relname) FROM pg_class WHERE "
-                                                 "relnamespace = pg_my_temp_schema() AND relkind = 'r' ORDER BY 1"));
+    const auto work =
+        allRows(cn, QStringLiteral("SELECT 'pg_temp.' || quote_ident(relname) FROM pg_class WHERE "
+                                   "relnamespace = pg_my_temp_schema() AND relkind = 'r' ORDER BY 1"));
     for (const QVariantList& w : work) {
         const QString table = w.value(0).toString();
         plan.workTables.insert(table);
-        plan.itemChecks.insert(table,
-                               QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1) THEN %2 END").arg(table, sqlText(table)));
+        plan.itemChecks.insert(
+            table,
+            QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1) THEN %2 END").arg(table, sqlText(table)));
     }
     // Relations a test makes get object ids above every one of the template's: they are dropped
     // before the schema is compared, views before tables before sequences.
-    const QString maxOid = firstRow(cn, QStringLiteral("SELECT max(oid::bigint) FROM pg_class")).value(0).toString();
-    plan.extras = QStringLiteral(
-                      "SELECT string_agg(format('DROP %s IF EXISTS %s CASCADE', CASE relkind WHEN 'v' THEN 'VIEW' "
-                      "WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, "
-                      "oid::regclass), ';' ORDER BY relkind IN ('r', 'p', 'f'), relkind = 'S', oid DESC) FROM "
-                      "pg_class WHERE relnamespace = current_schema()::regnamespace AND oid::bigint > %1 AND "
-                      "relkind IN ('r', 'p', 'f', 'v', 'm', 'S')")
-                      .arg(maxOid);
+    const QString maxOid =
+        firstRow(cn, QStringLiteral("SELECT max(oid::bigint) FROM pg_class")).value(0).toString();
+    plan.extras =
+        QStringLiteral(
+            "SELECT string_agg(format('DROP %s IF EXISTS %s CASCADE', CASE relkind WHEN 'v' THEN 'VIEW' "
+            "WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, "
+            "oid::regclass), ';' ORDER BY CASE relkind WHEN 'v' THEN 0 WHEN 'm' THEN 0 WHEN 'S' THEN 2 ELSE "
+            "1 END, oid DESC) FROM "
+            "pg_class WHERE relnamespace = current_schema()::regnamespace AND oid::bigint > %1 AND "
+            "relkind IN ('r', 'p', 'f', 'v', 'm', 'S')")
+            .arg(maxOid);
     plan.check = pgCheckSql(plan.itemChecks.values());
     return plan;
 }
@@ -419,7 +429,8 @@ bool resetPgDatabase(Connection& cn)
         resetChecks << plan.itemChecks.value(item);
         if (item.startsWith(QLatin1String("seq:"))) {
             const QString sequence = item.mid(4);
-            statements << QStringLiteral("SELECT setval(%1, %2)").arg(sqlText(sequence), plan.sequenceValues.value(sequence));
+            statements << QStringLiteral("SELECT setval(%1, %2)")
+                              .arg(sqlText(sequence), plan.sequenceValues.value(sequence));
         } else if (plan.workTables.contains(item)) {
             work << item;
         } else {
@@ -429,7 +440,8 @@ bool resetPgDatabase(Connection& cn)
         }
     }
     emptied.removeDuplicates();
-    QStringList script{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL session_replication_role = replica")};
+    QStringList script{QStringLiteral("BEGIN"),
+                       QStringLiteral("SET LOCAL session_replication_role = replica")};
     if (!emptied.isEmpty())
         script << QStringLiteral("TRUNCATE %1").arg(emptied.join(QStringLiteral(", ")));
     for (const QString& table : std::as_const(emptied))
@@ -447,7 +459,8 @@ bool resetPgDatabase(Connection& cn)
     resetChecks.removeDuplicates();
     const PgCheck after = checkPgDatabase(cn, pgCheckSql(resetChecks));
     if (!after.ok || !after.differing.isEmpty())
-        qFatal("The test database was not reset: %s differ", qPrintable(after.differing.join(QStringLiteral(", "))));
+        qFatal("The test database was not reset: %s differ",
+               qPrintable(after.differing.join(QStringLiteral(", "))));
     s.pgExpected = after.state; // emptying a table gives it new files, a change of the catalog
     return true;
 }

@@ -267,11 +267,12 @@ bool Generator::writeCodes(DbError* error)
                                     "nMaxClasses, cActive, nMainTypeId, vfkUserId, dLast_update_date)"),
                      QStringLiteral("(?, ?, ?, ?, ?, 'Y', ?, ?, ?)"));
         for (const MainType& t : kTypes) {
-            if (!insert.write({loc, t.id, QString::fromLatin1(t.name), 1, kContractorClasses, 0, user, today}, error))
+            if (!insert.write({loc, t.id, QString::fromLatin1(t.name), 1, kContractorClasses, 0, user, today},
+                              error))
                 return false;
             for (int s = 0; s < 2; ++s)
-                if (!insert.write({loc, t.firstSubType + s, QString::fromLatin1(t.subTypes[s]), 0, kContractorClasses,
-                                   t.id, user, today},
+                if (!insert.write({loc, t.firstSubType + s, QString::fromLatin1(t.subTypes[s]), 0,
+                                   kContractorClasses, t.id, user, today},
                                   error))
                     return false;
         }
@@ -341,9 +342,9 @@ bool Generator::writeContractors(GeneratorCounts* counts, DbError* error)
                 .arg(i);
         const QDate registered(2000 + r.bounded(26), 1 + r.bounded(12), 1 + r.bounded(28));
         m_regNos[i] = QStringLiteral("VEK/%1/%2").arg(registered.year()).arg(i, 5, 10, QLatin1Char('0'));
-        if (!insert.write({m_options.location, m_regNos.at(i), i, name, t.id, 1 + r.bounded(kContractorClasses),
-                           r.bounded(10) == 0 ? 2 : 1, r.bounded(20) == 0 ? 0 : 1,
-                           t.firstSubType + r.bounded(2), sqlDate(registered)},
+        if (!insert.write({m_options.location, m_regNos.at(i), i, name, t.id,
+                           1 + r.bounded(kContractorClasses), r.bounded(10) == 0 ? 2 : 1,
+                           r.bounded(20) == 0 ? 0 : 1, t.firstSubType + r.bounded(2), sqlDate(registered)},
                           error))
             return false;
         ++counts->contractors;
@@ -427,9 +428,10 @@ bool Generator::writeContractorEvents(GeneratorCounts* counts, DbError* error)
         const QString& regNo = m_regNos.at(i);
         // A second registration in another class; every other one is no longer active.
         if (i % 5 == 0) {
-            if (!m_cn.execPrepared(
-                    copy, {regNo + QStringLiteral("/2"), 1 + r.bounded(kContractorClasses), i % 10 == 0 ? 0 : 1, regNo},
-                    error))
+            if (!m_cn.execPrepared(copy,
+                                   {regNo + QStringLiteral("/2"), 1 + r.bounded(kContractorClasses),
+                                    i % 10 == 0 ? 0 : 1, regNo},
+                                   error))
                 return false;
             ++counts->registrations;
         }

@@ -1,0 +1,144 @@
+#include "TestSupport.h"
+
+#include "platform/db/Dialect.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QSqlQuery>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+// What a test may change in its database and what every later test must not see of it: the rows
+// of a code table that the migrations fill and of tables that refer to it, and a table, a view
+// and a column of the test's own.
+struct DatabaseImage
+{
+    QString types;
+    QString statuses;
+    QString fixedCodes;
+    bool scratchExists = false;
+    bool noteColumnExists = false;
+
+    bool operator==(const DatabaseImage&) const = default;
+};
+
+QString rowsOf(const QString& sql)
+{
+    QSqlQuery q(VEKDatEnv::instance().cnVEK().database());
+    if (!q.exec(sql))
+        return QStringLiteral("error: ") + q.lastQuery();
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < 3; ++i)
+            values << q.value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+bool run(const QString& sql)
+{
+    QSqlQuery q(VEKDatEnv::instance().cnVEK().database());
+    const bool ok = q.exec(sql);
+    if (!ok)
+        qWarning("%s", qPrintable(sql));
+    return ok;
+}
+
+// Assigns a key by adding an application type (then removes the row): the key the database gave.
+qint64 nextTypeKey()
+{
+    run(QStringLiteral("INSERT INTO regApplTypes (vApplTypeDesc) VALUES ('probe')"));
+    const QString key =
+        rowsOf(QStringLiteral("SELECT npApplTypeId, '', '' FROM regApplTypes WHERE vApplTypeDesc = 'probe'"));
+    run(QStringLiteral("DELETE FROM regApplTypes WHERE vApplTypeDesc = 'probe'"));
+    return key.section(QLatin1Char('|'), 0, 0).toLongLong();
+}
+
+bool answers(const QString& sql)
+{
+    QSqlQuery q(VEKDatEnv::instance().cnVEK().database());
+    return q.exec(sql) && q.next();
+}
+
+DatabaseImage image()
+{
+    return {
+        rowsOf(QStringLiteral("SELECT npApplTypeId, vApplTypeDesc, cActive FROM regApplTypes ORDER BY 1")),
+        rowsOf(QStringLiteral("SELECT npAppStatusSno, nfkApplId, vRemarks FROM regAppStatuses ORDER BY 1")),
+        rowsOf(
+            QStringLiteral("SELECT nCategoryId, nApplTypeId, nStatusId FROM vekFixedCodes ORDER BY 1, 2, 3")),
+        answers(QStringLiteral("SELECT count(*) FROM scratch_made_by_a_test")),
+        answers(QStringLiteral("SELECT count(scratch_note) FROM regApplTypes"))};
+}
+
+} // namespace
+
+// Every test gets a database as the migrations left it, whatever the test before it did; on
+// PostgreSQL the same database is put back when that is exact, and a new one is made otherwise.
+class TestTestDatabases : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { addEngines(); }
+
+    void aTestNeverSeesWhatTheTestBeforeItDid_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("sameDatabase"); // on PostgreSQL
+        QTest::newRow("rows added, changed and removed")
+            << QStringLiteral("INSERT INTO regApplTypes (vApplTypeDesc, cActive) VALUES ('extension', 'Y');"
+                              "INSERT INTO regAppStatuses (nfkApplId, vRemarks) SELECT npApplTypeId, 'new' "
+                              "FROM regApplTypes WHERE vApplTypeDesc = 'extension';"
+                              "UPDATE regApplTypes SET cActive = 'N' WHERE npApplTypeId = 11;"
+                              "DELETE FROM vekFixedCodes WHERE nApplTypeId = 12")
+            << true;
+        QTest::newRow("every row of a referenced table removed")
+            << QStringLiteral("DELETE FROM vekFixedCodes; DELETE FROM regApplTypes") << true;
+        QTest::newRow("a table and a view of the test's own")
+            << QStringLiteral("CREATE TABLE scratch_made_by_a_test (id {{IDENTITY}}, name {{CITEXT}});"
+                              "INSERT INTO scratch_made_by_a_test (name) VALUES ('x');"
+                              "CREATE VIEW scratch_view AS SELECT name FROM scratch_made_by_a_test")
+            << true;
+        QTest::newRow("a column added to a table of the schema")
+            << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}}") << false;
+        QTest::newRow("a change of the schema and of rows")
+            << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}};"
+                              "INSERT INTO regAppStatuses (nfkApplId, vRemarks) VALUES (11, 'new')")
+            << false;
+    }
+
+    void aTestNeverSeesWhatTheTestBeforeItDid()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, sameDatabase);
+
+        const DataSource first = useFreshDatabase();
+        const DatabaseImage before = image();
+        const qint64 key = nextTypeKey();
+        QVERIFY(!before.types.isEmpty());
+        QVERIFY(!before.fixedCodes.isEmpty());
+        QVERIFY(!before.scratchExists);
+        QVERIFY(!before.noteColumnExists);
+
+        Connection& cn = VEKDatEnv::instance().cnVEK();
+        for (const QString& sql : change.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            QVERIFY2(cn.exec(dialect::translate(sql, currentEngine())), qPrintable(sql));
+        QVERIFY(image() != before);
+
+        const DataSource second = useFreshDatabase();
+        QCOMPARE(image(), before);
+        QCOMPARE(nextTypeKey(), key);
+        if (currentEngine() == Engine::PostgreSQL)
+            QCOMPARE(second.dbName == first.dbName, sameDatabase);
+        else
+            QVERIFY(second.path != first.path);
+    }
+};
+
+VEK_TEST_MAIN(TestTestDatabases)
+#include "tst_testdatabases.moc"
