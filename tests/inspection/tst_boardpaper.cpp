@@ -133,6 +133,16 @@ EvaluationInput applicationWithoutARegisteredEngineer(qint64 cls)
     return app;
 }
 
+// Status rows of the application (as received, type 11): codes and their dates.
+void statuses(const EvaluationInput& app, const QList<std::pair<int, QDate>>& rows)
+{
+    for (const auto& [code, date] : rows)
+        sql(QStringLiteral(
+                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
+                " dStatus_date) VALUES (?, ?, 11, ?, ?, ?)"),
+            {app.locCode, app.ctrId, app.regProcId, code, sqlDate(date)});
+}
+
 BoardPaperKey keyOf(const EvaluationInput& app)
 {
     return {app.locCode, app.ctrId, app.regProcId, QStringLiteral("tester")};
@@ -541,12 +551,7 @@ private slots:
         sql(QStringLiteral("INSERT INTO regAppInspection (cpLocCode, npCtrId, vfkRefNo, dDateofInsp) VALUES "
                            "(?, ?, ?, ?)"),
             {app.locCode, app.ctrId, app.refNo, sqlDate(QDate(2026, 3, 4))});
-        for (const auto& [code, date] :
-             QList<std::pair<int, QDate>>{{11, QDate(2026, 3, 1)}, {15, QDate(2026, 3, 6)}})
-            sql(QStringLiteral(
-                    "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
-                    " dStatus_date) VALUES (?, ?, 11, 1, ?, ?)"),
-                {app.locCode, app.ctrId, code, sqlDate(date)});
+        statuses(app, {{11, QDate(2026, 3, 1)}, {15, QDate(2026, 3, 6)}});
         Series s;
         QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
         QCOMPARE(int(s.outcome.statusRow), int(BoardPaperOutcome::StatusRow::Backdated));
@@ -572,12 +577,7 @@ private slots:
     void anEvaluatedStatusThatDoesNotStandIsReported()
     {
         const EvaluationInput app = applicationOfClassThree();
-        for (const auto& [code, date] :
-             QList<std::pair<int, QDate>>{{20, QDate(2026, 3, 1)}, {15, QDate(2026, 3, 5)}})
-            sql(QStringLiteral(
-                    "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
-                    " dStatus_date) VALUES (?, ?, 11, 1, ?, ?)"),
-                {app.locCode, app.ctrId, code, sqlDate(date)});
+        statuses(app, {{20, QDate(2026, 3, 1)}, {15, QDate(2026, 3, 5)}});
         Series s;
         QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
         QCOMPARE(int(s.outcome.statusRow), int(BoardPaperOutcome::StatusRow::NotCurrent));
@@ -688,10 +688,7 @@ private slots:
         QFETCH(int, status);
         const EvaluationInput app = applicationOfClassThree();
         sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = 3"));
-        sql(QStringLiteral(
-                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
-                " dStatus_date) VALUES (?, ?, 11, 1, ?, ?)"),
-            {app.locCode, app.ctrId, status, sqlDate(QDate(2026, 2, 1))});
+        statuses(app, {{status, QDate(2026, 2, 1)}});
         Series s;
         QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
         QVERIFY(s.outcome.classKept);

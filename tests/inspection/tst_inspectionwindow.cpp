@@ -760,15 +760,7 @@ void TestInspectionWindow::aBackDatedInspectionIsRefusedAndTheBoardPaperSaysWhy(
         {sqlDate(QDate(2026, 3, 6))});
     QList<QPointer<QWidget>> previews;
     test::catchPreviews(previews);
-    struct Restore
-    {
-        QList<QPointer<QWidget>>& previews;
-        ~Restore()
-        {
-            test::closePreviews(previews);
-            crptVekReg::setPreviewHost({});
-        }
-    } restore{previews};
+    test::PreviewsClosedAtEnd restore{previews};
     Window w;
     test::Messages boxes;
     w.edit(QStringLiteral("REF/11"));
@@ -942,15 +934,7 @@ void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
         if (document.writePdf(path, &why))
             pdfs.append(path);
     });
-    struct Restore
-    {
-        QList<QPointer<QWidget>>& previews;
-        ~Restore()
-        {
-            test::closePreviews(previews);
-            crptVekReg::setPreviewHost({});
-        }
-    } restore{previews};
+    test::PreviewsClosedAtEnd restore{previews};
 
     // While the inspection is being entered, Board Paper refuses and writes nothing.
     f->txtRefNo->setText(QStringLiteral("REF/11"));
