@@ -34,6 +34,13 @@ void runBoardPaperClick(const BoardPaperRequest& request)
         MsgBox(warning, vb::OKOnly | vb::Exclamation, xtext::boardpaper::kTitle);
     if (outcome.evaluation.noClass)
         MsgBox(xtext::boardpaper::kNoClass, vb::OKOnly | vb::Critical, xtext::boardpaper::kTitle);
+    using StatusRow = BoardPaperOutcome::StatusRow;
+    if (outcome.statusRow == StatusRow::Backdated)
+        MsgBox(xtext::boardpaper::statusBackdated(outcome.statusDate, outcome.latestStatusDate),
+               vb::OKOnly | vb::Exclamation, xtext::boardpaper::kTitle);
+    else if (outcome.statusRow == StatusRow::NotCurrent)
+        MsgBox(xtext::boardpaper::statusNotCurrent(outcome.statusDate, outcome.latestStatusDate),
+               vb::OKOnly | vb::Exclamation, xtext::boardpaper::kTitle);
 }
 
 } // namespace vek

@@ -2,6 +2,7 @@
 
 #include "StaffDetailText.h"
 #include "intake/ChecklistEntries.h"
+#include "intake/StatusHistory.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/SchemaInfo.h"
@@ -14,6 +15,22 @@
 namespace vek {
 
 using namespace evalcodes;
+
+QString xtext::boardpaper::statusBackdated(const QDate& date, const QDate& latest)
+{
+    return QStringLiteral("The evaluated status was not recorded: the inspection date %1 is earlier than %2, "
+                          "the date of the application's latest status. Correct the inspection date, save "
+                          "it and generate the Board Paper again.")
+        .arg(date.toString(QStringLiteral("dd/MM/yyyy")), latest.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QString xtext::boardpaper::statusNotCurrent(const QDate& date, const QDate& latest)
+{
+    return QStringLiteral("The evaluated status of this application is recorded on %1, earlier than %2, the "
+                          "date of its latest status: the application does not stand as evaluated and is "
+                          "not listed for submission.")
+        .arg(date.toString(QStringLiteral("dd/MM/yyyy")), latest.toString(QStringLiteral("dd/MM/yyyy")));
+}
 
 namespace boardpaper {
 
@@ -197,12 +214,23 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
         return false;
     // A status 20 row under the application's key (whatever type it names) or under its
     // contractor, type and serial counts as written; the database keeps one per key.
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ? AND"
-                               " npStatusCode = 20 AND (cpLocCode = ? OR nfkApplID = ?)"),
-                {key.ctrId, key.regProcId, key.locCode, app.applTypeId}, error, &found);
+    const QVariant evaluatedOn = m_cn.scalar(
+        QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ? AND"
+                       " npStatusCode = ? AND (cpLocCode = ? OR nfkApplID = ?)"),
+        {key.ctrId, key.regProcId, kEvaluatedStatus, key.locCode, app.applTypeId}, error, &found);
     if (error->isError())
         return false;
-    if (!found) {
+    const std::optional<LatestStatus> latest = latestStatus(m_cn, key.ctrId, key.regProcId, 0, error);
+    if (error->isError())
+        return false;
+    if (found) {
+        out->statusRow = BoardPaperOutcome::StatusRow::AlreadyRecorded;
+        if (latest && latest->code < kEvaluatedStatus) {
+            out->statusRow = BoardPaperOutcome::StatusRow::NotCurrent;
+            out->statusDate = toDate(evaluatedOn);
+            out->latestStatusDate = latest->date;
+        }
+    } else {
         const QVariant inspected = m_cn.scalar(
             QStringLiteral("SELECT dDateofInsp FROM regAppInspection WHERE cpLocCode = ? AND npCtrId = ?"
                            " AND vfkRefNo = ?"),
@@ -210,14 +238,19 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
         if (error->isError())
             return false;
         const QDate date = inspected.isNull() ? serverTime.date() : toDate(inspected);
-        if (!m_cn.exec(
-                QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId,"
-                               " npStatusCode, dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId,"
-                               " dLast_Update_date) VALUES (?, ?, ?, ?, 20, ?, 'NA', 0, 'NA', ?, ?)"),
-                {key.locCode, key.ctrId, app.applTypeId, key.regProcId, sqlDate(date), key.userId,
-                 sqlDateTime(serverTime)},
-                error))
+        if (latest && date < latest->date) {
+            out->statusRow = BoardPaperOutcome::StatusRow::Backdated;
+            out->statusDate = date;
+            out->latestStatusDate = latest->date;
+        } else if (!m_cn.exec(QStringLiteral(
+                                  "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId,"
+                                  " npStatusCode, dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId,"
+                                  " dLast_Update_date) VALUES (?, ?, ?, ?, ?, ?, 'NA', 0, 'NA', ?, ?)"),
+                              {key.locCode, key.ctrId, app.applTypeId, key.regProcId, kEvaluatedStatus,
+                               sqlDate(date), key.userId, sqlDateTime(serverTime)},
+                              error)) {
             return false;
+        }
     }
 
     // The work tables of this connection.

@@ -21,6 +21,12 @@ inline const QString kNoClass =
     QStringLiteral("The Contractor details are not sufficient/No Class could be suggested");
 inline const QString kError = QStringLiteral("Error Generating the Board Paper");
 inline const QString kNotFound = QStringLiteral("The application is not found at this location.");
+// The evaluated status not written: its date (the saved inspection's) is before the application's
+// latest status date, so it would not become the application's status. Dates dd/MM/yyyy.
+QString statusBackdated(const QDate& date, const QDate& latest);
+// The evaluated status recorded before, but dated before a later status of a lower stage: the
+// application does not stand at it.
+QString statusNotCurrent(const QDate& date, const QDate& latest);
 } // namespace xtext::boardpaper
 
 // The pure rules of the board-paper series.
@@ -62,7 +68,18 @@ struct BoardPaperKey
 // What a run did, for the window to show.
 struct BoardPaperOutcome
 {
+    // What became of the application's status 20 row.
+    enum class StatusRow
+    {
+        Written,
+        AlreadyRecorded,
+        Backdated,  // not written: `statusDate` is before `latestStatusDate`
+        NotCurrent, // recorded before on `statusDate`, but a lower stage's status is later
+    };
     EvaluationResult evaluation;
+    StatusRow statusRow = StatusRow::Written;
+    QDate statusDate;
+    QDate latestStatusDate;
     bool classKept = false; // a management or board decision is recorded: its class stays
     QString rec;            // the Rec formula's value
     QStringList templates;  // the templates run, in order
@@ -74,7 +91,9 @@ struct BoardPaperOutcome
 // The Board Paper of one inspected application: evaluates it (EvaluateApplication), then in one
 // transaction writes its recommended class to regProcessing.nClassApproved (NULL when no class
 // passes; left alone once a management or board decision, status 30 or 40, is recorded) and its
-// status 20 row when it has none (dated with the saved inspection date, or the server's date),
+// status 20 row when it has none (dated with the saved inspection date, or the server's date;
+// not written when that date is before the application's latest status date, as it would not
+// become its status: the outcome says so, and a run after the date is corrected writes it),
 // fills the connection's work tables and prints the series: report 1 on `own`, reports 2 to 4 on
 // `main`, their pages numbered on across the series. Without controls the reports are laid out
 // only (their pages counted), as a run on a thread of its own needs. Any failure (evaluation, write or

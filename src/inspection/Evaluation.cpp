@@ -427,6 +427,11 @@ bool EvaluateApplication::experienceByBands(qint64 applTypeId, qint64 categoryId
     return (classId == 1 && categoryId == kForeign) || (classId >= 4 && classId <= 7);
 }
 
+bool EvaluateApplication::experienceInOneCall(qint64 applTypeId, qint64 categoryId, qint64 classId)
+{
+    return experienceByBands(applTypeId, categoryId, classId) && classId != kClassSeven;
+}
+
 int EvaluateApplication::registrationYear(const QString& refNo, int serverYear)
 {
     const QString ref = refNo.trimmed();
@@ -465,7 +470,7 @@ double EvaluateApplication::ScoreAvailability(qint64 weightSetId, qint64 groupId
     if (groupId == kExperience) {
         if (items.isEmpty())
             return 0;
-        if (experienceByBands(m_in.applTypeId, m_in.categoryId, classId)) {
+        if (experienceInOneCall(m_in.applTypeId, m_in.categoryId, classId)) {
             const double m = ScoreExperience(classId, items.first().itemId);
             m_rows.points.append({classId, kExperience, kSingleExperienceRow, storedPoints(m), 0});
             return m;

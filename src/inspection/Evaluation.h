@@ -156,9 +156,12 @@ public:
     const QList<QPair<QString, QVariantList>>& lastReads() const { return m_reads; }
     const QStringList& warnings() const { return m_warnings; }
 
-    // Whether ScoreExperience scores the class by the key staff's bands (a single call for
-    // group 32) rather than item by item.
+    // Whether ScoreExperience scores the class by the key staff's bands rather than item by item.
     static bool experienceByBands(qint64 applTypeId, qint64 categoryId, qint64 classId);
+    // Whether group 32 of the class is scored by one call of ScoreExperience, written under the
+    // distribution row 29: the band paths of classes 1 (foreign) and 4 to 6. Every other class,
+    // class 7 included, is scored item by item, each item under its own distribution row.
+    static bool experienceInOneCall(qint64 applTypeId, qint64 categoryId, qint64 classId);
     // The year of registration read from a reference number's end ("/1998", "/98"); a two-digit
     // year later than `serverYear` is of the 1900s. 0 when the end holds no number.
     static int registrationYear(const QString& refNo, int serverYear);

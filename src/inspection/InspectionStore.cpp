@@ -1,5 +1,6 @@
 #include "InspectionStore.h"
 
+#include "intake/StatusHistory.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
@@ -329,14 +330,32 @@ DetailRow InspectionStore::savedRow(InspectionGrid grid, const DetailRow& row, c
 }
 
 bool InspectionStore::save(const AppDetailKey& key, const InspectionChanges& c, const DetailStamp& given,
-                           DbError* error) const
+                           DbError* error, QDate* statusDate) const
 {
+    if (statusDate)
+        *statusDate = QDate();
     if (!key.isValid())
         return setError(error, DbError::make(DbErrorKind::Invalid,
                                              QStringLiteral("No application is loaded; nothing was saved.")));
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
+    if (!lockRow(m_cn, QStringLiteral("regProcessing"), QStringLiteral("npCtrId = ? AND npRegProcId = ?"),
+                 {key.ctrId, key.regProcId}, error))
+        return false;
+    DbError e;
+    const std::optional<LatestStatus> before =
+        latestStatus(m_cn, key.ctrId, key.regProcId, kEvaluatedStatus, &e);
+    if (e)
+        return setError(error, e);
+    if (before && c.header.inspDate.isValid() && c.header.inspDate < before->date) {
+        if (statusDate)
+            *statusDate = before->date;
+        return setError(error, DbError::make(DbErrorKind::Invalid,
+                                             QStringLiteral("The inspection date is earlier than the "
+                                                            "application's latest status date; nothing "
+                                                            "was saved.")));
+    }
     DetailStamp stamp = given;
     if (!stamp.when.isValid()) {
         stamp.when =

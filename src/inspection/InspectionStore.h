@@ -135,8 +135,12 @@ public:
     // rows and, for upgrading and review applications, the project rows. New staff, equipment and
     // project rows take the table-wide maximum plus one inside the transaction. A failure rolls
     // back all of it.
+    // The inspection date may not be earlier than the latest status the application reached
+    // before its evaluation (received, checklist complete): the status the evaluation writes
+    // carries that date and would not follow them. Such a save is refused under the lock of the
+    // application's row: nothing is written and `statusDate` gets that latest date.
     bool save(const AppDetailKey& key, const InspectionChanges& changes, const DetailStamp& stamp,
-              DbError* error = nullptr) const;
+              DbError* error = nullptr, QDate* statusDate = nullptr) const;
 
     // Delete of the inspection, in one transaction: the header, the workshop and the project rows
     // are deleted; the applicant's office, staff and equipment rows stay, with their inspection

@@ -2,6 +2,7 @@
 
 #include "platform/ui/EditableDetailGrid.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,13 @@ inline const QString kDescription = QStringLiteral("Description cannot be blank"
 inline const QString kProofOfOwn = QStringLiteral("Proof of ownership cannot be blank");
 inline const QString kTown = QStringLiteral("Choose an appropriate Town/City");
 inline const QString kInspDate = QStringLiteral("Select an appropriate Inspection Date");
+// A date before the application's latest status date (dd/MM/yyyy) that the evaluation follows.
+inline QString inspectionBeforeStatus(const QDate& latest)
+{
+    return QStringLiteral("The Inspection Date cannot be earlier than %1, the date of the application's "
+                          "latest status")
+        .arg(latest.toString(QStringLiteral("dd/MM/yyyy")));
+}
 // The workshop checks.
 inline const QString kAddress1 = QStringLiteral("Address Line1 cannot be empty");
 inline const QString kAddress2 = QStringLiteral("Address Line2 cannot be empty");

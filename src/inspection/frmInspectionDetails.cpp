@@ -863,8 +863,11 @@ bool frmInspectionDetails::saveAll()
         *rows = s->changes().rows;
     c.projects = projectChanges();
     DbError e;
+    QDate statusDate;
     WaitCursor wait;
-    if (!m_store.save(key(), c, DetailStamp{gstrUserId, GetServerDate()}, &e)) {
+    if (!m_store.save(key(), c, DetailStamp{gstrUserId, GetServerDate()}, &e, &statusDate)) {
+        if (statusDate.isValid())
+            return refuse(inspectiontext::inspectionBeforeStatus(statusDate), 0, dtpInspDt);
         ShowDbError(e);
         return false;
     }

@@ -1037,15 +1037,7 @@ void TestApplicantWindow::aFullUpgradingFileOnSixTabs()
         if (mainReportControl().lastDocument().writePdf(path, &why))
             pdfs.append(path);
     });
-    struct Restore
-    {
-        QList<QPointer<QWidget>>& previews;
-        ~Restore()
-        {
-            test::closePreviews(previews);
-            crptVekReg::setPreviewHost({});
-        }
-    } restore{previews};
+    test::PreviewsClosedAtEnd restore{previews};
     const AppDetailKey key{QStringLiteral("LOC1"), 101, QStringLiteral("R-12"), 12, 1};
     // The firm's review at another location, so that its applications can be listed.
     addApplication(101, 2, QStringLiteral("R-15B"), 15, QStringLiteral("LOC2"),

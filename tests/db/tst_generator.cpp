@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 
+#include "EvaluationRules.h"
 #include "Generator.h"
+#include "inspection/Evaluation.h"
 #include "shell/VEKDatEnv.h"
+
+#include <QSqlQuery>
 
 using namespace vek;
 
@@ -16,6 +20,7 @@ private slots:
     void fillsConsistentData();
     void refusesADatabaseWithApplications();
     void givesTheNewestTemporaryRegistrationsTheirMissingProfiles();
+    void eachSectionIsFoundUnderItsOwnItemsAndSomeApplicationsPass();
 };
 
 namespace {
@@ -127,7 +132,8 @@ void TestGenerator::fillsConsistentData()
                  "WHERE m.cpLocCode = d.cpLocCode AND m.dMeetDate = d.dMeetDate AND m.cpMeetType = "
                  "d.cpMeetType)")),
              0);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUEquip")), 666);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUEquip")),
+             999); // two of plant, one of safety gear
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 333);
     // Every detail table holds rows of every application, under its key.
     for (const auto& [table, ref, type] : QList<std::tuple<QString, QString, QString>>{
@@ -236,6 +242,52 @@ void TestGenerator::givesTheNewestTemporaryRegistrationsTheirMissingProfiles()
              qPrintable(e.message()));
     QCOMPARE(written, 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile")), qint64(contractors.size()));
+}
+
+// The findings of every application are under the items of their own sections (staff under
+// positions, plant, safety gear and office space under theirs), so the evaluation measures them:
+// some applications are recommended a class, the others fail for what they lack.
+void TestGenerator::eachSectionIsFoundUnderItsOwnItemsAndSomeApplicationsPass()
+{
+    DbError e;
+    QVERIFY2(generate(20, 120, &e), qPrintable(e.message()));
+    const auto under = [](const QString& table, const QString& column, int group) {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1 x JOIN regCritGrpDtl i ON i.npCritDtlID = x.%2"
+                                    " WHERE i.nfkCritGrpId = %3")
+                         .arg(table, column)
+                         .arg(group));
+    };
+    QCOMPARE(under(QStringLiteral("regFUStaff"), QStringLiteral("nfkPosition"), 34), 240);
+    QCOMPARE(under(QStringLiteral("regFUEquip"), QStringLiteral("nCritGrpDtlID"), 35), 240);
+    QCOMPARE(under(QStringLiteral("regFUEquip"), QStringLiteral("nCritGrpDtlID"), 37), 120);
+    QCOMPARE(
+        count(QStringLiteral("SELECT COUNT(*) FROM regFUEquip WHERE vEqpType = '%1'").arg(kSafetyGearType)),
+        120);
+    QCOMPARE(under(QStringLiteral("regFUOffNService"), QStringLiteral("nCritGrpDtlID"), 39), 120);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regFUOffNService WHERE nActualSize = nSize")), 120);
+
+    QSqlQuery q(cnVEK().database());
+    QVERIFY(cnVEK().exec(
+        q,
+        QStringLiteral("SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, nCategoryId,"
+                       " nClassApplied, nTypeId FROM regProcessing WHERE npApplTypeId IN (11, 12, 15)"),
+        {}, &e));
+    QList<EvaluationInput> inputs;
+    while (q.next())
+        inputs.append({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                       q.value(3).toString().trimmed(), q.value(4).toLongLong(), q.value(5).toLongLong(),
+                       q.value(6).toLongLong(), q.value(7).toLongLong(), 2026});
+    q.finish();
+    QVERIFY(inputs.size() > 50);
+    int recommended = 0;
+    for (const EvaluationInput& in : std::as_const(inputs)) {
+        EvaluateApplication engine(cnVEK(), in);
+        EvaluationResult r;
+        QVERIFY2(engine.run(&r, &e), qPrintable(e.message()));
+        recommended += r.recommendedClass != 0;
+    }
+    QVERIFY2(recommended * 4 >= inputs.size() && recommended < inputs.size(),
+             qPrintable(QStringLiteral("%1 of %2 recommended a class").arg(recommended).arg(inputs.size())));
 }
 
 VEK_TEST_MAIN(TestGenerator)

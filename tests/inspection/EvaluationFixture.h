@@ -266,4 +266,45 @@ inline void staffFigures(const EvaluationInput& app, qint64 sno, double years, d
         {app.locCode, app.ctrId, sno, app.refNo, years, average, largest});
 }
 
+// A first registration in class 7 whose experience is scored by the key staff's bands, for each of
+// the three experience items: engineers 2 of 2 (12 years, a degree), the foreman 1 of 1 (8 years).
+// The band sum is 2 × 15 × 0.6 / 2 + 1 × 6.25 × 0.4 / 1 = 11.5, so the experience group earns
+// 3 × 11.5 = 34.5 of its class-7 marks 36; the key staff 30 + 11.5 + 3 = 44.5 of 50. Class 7 passes
+// with 79 points. The ordinary distribution (key staff 40, experience 10, finance 30) has rows of
+// the same names under other serials.
+inline EvaluationInput classSevenApplication(qint64 ctr = 700070,
+                                             const QString& ref = QStringLiteral("VEK/B/0070/26"))
+{
+    const EvaluationInput app = application(ctr, ref, 11, 7);
+    experienceAndFinanceRows(10, 30);
+    scoredGroup(34, 40, QStringLiteral("key staff"));
+    distRow(341, 34, QStringLiteral("key staff availability"), 25);
+    distRow(342, 34, QStringLiteral("key staff experience"), 10);
+    distRow(343, 34, QStringLiteral("key staff qualifications"), 5);
+    distRow(7028, 32, QStringLiteral("largest project value"), 12, true);
+    distRow(7029, 32, QStringLiteral("years of experience"), 12, true);
+    distRow(7030, 32, QStringLiteral("average project value"), 12, true);
+    distRow(7341, 34, QStringLiteral("key staff availability"), 30, true);
+    distRow(7342, 34, QStringLiteral("key staff experience"), 15, true);
+    distRow(7343, 34, QStringLiteral("key staff qualifications"), 5, true);
+    weightSet(71, 32, 7);
+    for (qint64 item : {28, 29, 30})
+        weight(71, item, 1, 1);
+    weightSet(74, 34, 7);
+    weight(74, kEngineer, 2, 0.6);
+    weight(74, kForeman, 1, 0.4);
+    condition(71, kGreater, 10);
+    condition(72, kGreater, 5);
+    band(74, kEngineer, 71, 15);
+    band(74, kForeman, 72, 6.25);
+    qualValue(74, kEngineer, kDegree, 5);
+    for (qint64 k : {1, 2})
+        staff(app, {.sno = ctr * 10 + k,
+                    .years = 12,
+                    .qualification = kDegree,
+                    .name = QStringLiteral("Engineer %1").arg(k)});
+    staff(app, {.sno = ctr * 10 + 3, .position = kForeman, .years = 8, .name = QStringLiteral("Foreman")});
+    return app;
+}
+
 } // namespace vek::test::evaluation

@@ -2,10 +2,6 @@ vek_add_test(tst_evaluation LABEL inspection SOURCES inspection/tst_evaluation.c
     DEPENDS vek_inspection)
 vek_add_test(tst_boardpaper LABEL inspection SOURCES inspection/tst_boardpaper.cpp inspection/EvaluationFixture.h
     DEPENDS vek_inspection)
-# A benchmark of the evaluation's reads, run by hand (not a test).
-add_executable(bench_evaluation inspection/bench_evaluation.cpp)
-target_link_libraries(bench_evaluation PRIVATE vek)
-vek_warnings(bench_evaluation)
 vek_add_test(tst_inspectionrules LABEL inspection SOURCES inspection/tst_inspectionrules.cpp
     DEPENDS vek_inspection)
 vek_add_test(tst_inspectionstore LABEL inspection SOURCES inspection/tst_inspectionstore.cpp

@@ -81,6 +81,68 @@ void work(const EvaluationInput& app, qint64 staffSno, const QDate& from, const 
         {app.locCode, app.ctrId, app.refNo, staffSno, sqlDate(from), sqlDate(to), employer, position});
 }
 
+// The lines the recommendation sentence was laid out in on the main paper's first page: the text
+// op that begins it and those below it in its box.
+QStringList recLines(const report::ReportDocument& doc, const QString& rec)
+{
+    QStringList lines;
+    double x = -1;
+    for (const report::ReportOp& op : doc.data().pages.at(0).ops) {
+        if (op.kind != report::ReportOp::Text)
+            continue;
+        if (x < 0 && !op.text.isEmpty() && rec.startsWith(op.text.left(24))) {
+            x = op.rect.x();
+            lines << op.text;
+        } else if (x >= 0) {
+            if (qAbs(op.rect.x() - x) > 0.01)
+                break;
+            lines << op.text;
+        }
+    }
+    return lines;
+}
+
+// Whether `lines` are `text` as stored, broken at blanks: each line the text from where the last
+// ended, the blanks at a break left out.
+bool laidOutAsStored(const QStringList& lines, const QString& text)
+{
+    qsizetype from = 0;
+    for (const QString& line : lines) {
+        while (from > 0 && from < text.size() && text.at(from) == QLatin1Char(' '))
+            ++from;
+        if (text.mid(from, line.size()) != line)
+            return false;
+        from += line.size();
+    }
+    return !lines.isEmpty() && from == text.size();
+}
+
+// An application of `cls` whose only staff member has no professional registration: classes 4 and 6
+// score 100 on the key staff, class 5 50 (no pass). Classes below 5 then fail on the key-staff rule.
+EvaluationInput applicationWithoutARegisteredEngineer(qint64 cls)
+{
+    const EvaluationInput app =
+        application(700030 + cls, QStringLiteral("VEK/B/%1/26").arg(30 + cls), 11, cls);
+    scoredGroup(34, 100, QStringLiteral("key staff"));
+    distRow(341, 34, QStringLiteral("availability of key staff"), 100);
+    for (const auto& [c, value] : QList<std::pair<qint64, double>>{{4, 1}, {5, 0.5}, {6, 1}}) {
+        weightSet(c, 34, c);
+        weight(c, kEngineer, 1, value);
+    }
+    staff(app, {.sno = app.ctrId * 10 + 1});
+    return app;
+}
+
+// Status rows of the application (as received, type 11): codes and their dates.
+void statuses(const EvaluationInput& app, const QList<std::pair<int, QDate>>& rows)
+{
+    for (const auto& [code, date] : rows)
+        sql(QStringLiteral(
+                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
+                " dStatus_date) VALUES (?, ?, 11, ?, ?, ?)"),
+            {app.locCode, app.ctrId, app.regProcId, code, sqlDate(date)});
+}
+
 BoardPaperKey keyOf(const EvaluationInput& app)
 {
     return {app.locCode, app.ctrId, app.regProcId, QStringLiteral("tester")};
@@ -307,6 +369,8 @@ private slots:
         training(app, 2, QStringLiteral("Diploma"), QStringLiteral("Poly"), QDate(2003, 7, 1));
         work(app, sno, QDate(2002, 1, 1), QDate(2012, 1, 1), QStringLiteral("Site engineer"),
              QStringLiteral("Roads Co"));
+        // A member with neither a training nor a work-experience row is listed with an empty text.
+        staff(app, {.sno = 3, .name = QStringLiteral("Zawadi Idd")});
         DbError e;
         QVERIFY2(writeStaffDetails(cnVEK(), app.ctrId, app.refNo + QStringLiteral("  "), &e),
                  qPrintable(e.message()));
@@ -315,12 +379,14 @@ private slots:
                                   " AND vfkCtrRefNo = ? AND nfkCtrID = ?"),
                    {app.refNo, app.ctrId}),
             2);
+        QCOMPARE(sql(QStringLiteral("SELECT vDet FROM tmpStaffDetPRN WHERE vfkStaffName = 'Zawadi Idd'")),
+                 QVariant(QString()));
         QCOMPARE(sql(QStringLiteral("SELECT vDet FROM tmpStaffDetPRN WHERE vDet LIKE 'BSc%'")).toString(),
                  QStringLiteral("BSc Civil, King's College, 2001") + LF + LF + "Working Experience " + LF +
                      kIndent10 + "2002 - 2012 : Site engineer, Roads Co");
         // Refilled, not added to.
         QVERIFY(writeStaffDetails(cnVEK(), app.ctrId, app.refNo, &e));
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpStaffDetPRN")), 2);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpStaffDetPRN")), 3);
     }
 
     void theSeriesRecommendsAndPrints()
@@ -332,6 +398,7 @@ private slots:
                  QStringLiteral("Tech University"), QDate(2001, 7, 1));
         work(app, app.ctrId * 10 + 1, QDate(2002, 1, 1), QDate(2012, 1, 1), QStringLiteral("Site engineer"),
              QStringLiteral("Roads Co"));
+        staff(app, {.sno = 3, .position = kForeman, .name = QStringLiteral("Zawadi Idd")});
         Series s;
         QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
         const EvaluationResult& r = s.outcome.evaluation;
@@ -389,7 +456,7 @@ private slots:
         const QString sq = squeezed(submission);
         for (const char* text : {"(1,000.00 shares)", "Amina O'Neill 600.00", "Kofi Mensah 400.00",
                                  "Key staff", "BSc Civil Engineering, Tech University, 2001",
-                                 "Working Experience", "2002 - 2012 : Site engineer, Roads Co"})
+                                 "Working Experience", "2002 - 2012 : Site engineer, Roads Co", "Zawadi Idd"})
             QVERIFY2(sq.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + sq));
         // The LF CR break prints as one break: the experience starts a line of its own after one blank line.
         QVERIFY2(QRegularExpression(QStringLiteral("2001\\s*\\n\\s*\\n\\s*.*Working Experience"))
@@ -447,6 +514,83 @@ private slots:
         QVERIFY2(last.contains(QStringLiteral("Staff 1")), qPrintable(last));
     }
 
+    // The class-7 main paper lists the class-7 distribution with its marks and group totals, and
+    // no row of the ordinary distribution; the page is kept as a picture to look at.
+    void theClassSevenPaperShowsTheClassSevenRowsAndMarks()
+    {
+        const EvaluationInput app = classSevenApplication();
+        Series s;
+        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QCOMPARE(s.outcome.evaluation.recommendedClass, 7);
+        QCOMPARE(s.outcome.templates.first(), QStringLiteral("BoardPapCls7"));
+        QCOMPARE(s.outcome.rec, QStringLiteral("Register in Class 7"));
+        const QString main = squeezed(pdfText(s.pdfs[0]));
+        for (const char* text :
+             {"key staff Group marks 50.00", "experience Group marks 36.00",
+              "key staff availability 30.00 7 Class 7 30.00", "key staff experience 15.00 7 Class 7 11.50",
+              "key staff qualifications 5.00 7 Class 7 3.00", "Group points 44.50",
+              "largest project value 12.00 7 Class 7 11.50", "years of experience 12.00 7 Class 7 11.50",
+              "average project value 12.00 7 Class 7 11.50", "Group points 34.50", "Total points 79.00"})
+            QVERIFY2(main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
+        QCOMPARE(main.count(QStringLiteral("key staff availability")), 1);
+        for (const char* text : {"Group marks 40.00", "annual turnover", "25.00", "Recommended"})
+            QVERIFY2(!main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
+        const QList<QImage> pages = pdfPageImages(s.pdfs[0], 60);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages.first().save(QDir::temp().filePath(QStringLiteral("boardpapcls7-%1.png")
+                                                             .arg(currentEngine() == Engine::SQLite
+                                                                      ? QStringLiteral("sqlite")
+                                                                      : QStringLiteral("postgresql")))));
+    }
+
+    // The evaluated status follows the application's latest status: dated before it, it is not
+    // written and the run says why; once the inspection's date is corrected, a run writes it.
+    void anEvaluatedStatusBeforeTheLatestStatusIsNotWritten()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        sql(QStringLiteral("INSERT INTO regAppInspection (cpLocCode, npCtrId, vfkRefNo, dDateofInsp) VALUES "
+                           "(?, ?, ?, ?)"),
+            {app.locCode, app.ctrId, app.refNo, sqlDate(QDate(2026, 3, 4))});
+        statuses(app, {{11, QDate(2026, 3, 1)}, {15, QDate(2026, 3, 6)}});
+        Series s;
+        QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
+        QCOMPARE(int(s.outcome.statusRow), int(BoardPaperOutcome::StatusRow::Backdated));
+        QCOMPARE(s.outcome.statusDate, QDate(2026, 3, 4));
+        QCOMPARE(s.outcome.latestStatusDate, QDate(2026, 3, 6));
+        QCOMPARE(statusRows(app), 0);
+        QCOMPARE(s.previews.size(), 4);
+        QCOMPARE(classApproved(app).toLongLong(), 4);
+
+        sql(QStringLiteral("UPDATE regAppInspection SET dDateofInsp = ?"), {sqlDate(QDate(2026, 3, 6))});
+        Series again;
+        QVERIFY2(again.run(app), qPrintable(again.outcome.error.message()));
+        QCOMPARE(int(again.outcome.statusRow), int(BoardPaperOutcome::StatusRow::Written));
+        QCOMPARE(statusRows(app), 1);
+        Series third;
+        QVERIFY2(third.run(app), qPrintable(third.outcome.error.message()));
+        QCOMPARE(int(third.outcome.statusRow), int(BoardPaperOutcome::StatusRow::AlreadyRecorded));
+        QCOMPARE(statusRows(app), 1);
+    }
+
+    // An evaluated status recorded before, dated before a later status of a lower stage, is not
+    // the application's status: the run says so and writes no second one.
+    void anEvaluatedStatusThatDoesNotStandIsReported()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        statuses(app, {{20, QDate(2026, 3, 1)}, {15, QDate(2026, 3, 5)}});
+        Series s;
+        QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
+        QCOMPARE(int(s.outcome.statusRow), int(BoardPaperOutcome::StatusRow::NotCurrent));
+        QCOMPARE(s.outcome.statusDate, QDate(2026, 3, 1));
+        QCOMPARE(s.outcome.latestStatusDate, QDate(2026, 3, 5));
+        QCOMPARE(statusRows(app), 1);
+        QCOMPARE(
+            xtext::boardpaper::statusNotCurrent(s.outcome.statusDate, s.outcome.latestStatusDate),
+            QStringLiteral("The evaluated status of this application is recorded on 01/03/2026, earlier than "
+                           "05/03/2026, the date of its latest status: the application does not stand as "
+                           "evaluated and is not listed for submission."));
+    }
+
     void aRunWritesTheClassAndOneStatusRow()
     {
         const EvaluationInput app = applicationOfClassThree();
@@ -491,7 +635,7 @@ private slots:
         sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = 4"));
         sql(QStringLiteral("DELETE FROM regMinCritWghts WHERE nfkClassId = 4"));
         Series s;
-        QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
+        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
         QVERIFY(s.outcome.evaluation.noClass);
         QVERIFY(classApproved(app).isNull());
         QCOMPARE(statusRows(app), 1);
@@ -499,6 +643,38 @@ private slots:
         QVERIFY(s.outcome.rec.startsWith(
             QStringLiteral("The firm does not qualify for registration in Class  3 due to "
                            "weak  finance .No Class")));
+        // The sentence is printed as it is built: its double blanks stay.
+        const QStringList lines = recLines(s.own.lastDocument(), s.outcome.rec);
+        QVERIFY2(laidOutAsStored(lines, s.outcome.rec), qPrintable(lines.join(QLatin1Char('|'))));
+        // The recommended class's details (of no class, so of no weight set) name the applicant
+        // and say why nothing follows, under one title.
+        QCOMPARE(s.pdfs.size(), 4);
+        const QString none = squeezed(pdfText(s.pdfs[2]));
+        QCOMPARE(none.count(QStringLiteral("BOARD PAPER - CRITERIA DETAILS")), 1);
+        for (const char* text :
+             {"Recommended class: none", "Builder 700001 Ltd", "VEK/B/0042/26",
+              "No minimum criteria weights are defined for this class and contractor type."})
+            QVERIFY2(none.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + none));
+        QVERIFY2(!none.contains(QStringLiteral("Criteria item")), qPrintable(none));
+    }
+
+    // The absence of a permanent registered engineer is cited below class 5 only.
+    void theKeyStaffTextBelowClassFive_data()
+    {
+        QTest::addColumn<qint64>("cls");
+        QTest::addColumn<QString>("weakness");
+        QTest::newRow("class 4") << qint64(4) << boardpaper::withKeyStaffText(QString());
+        QTest::newRow("class 5") << qint64(5) << QString();
+    }
+    void theKeyStaffTextBelowClassFive()
+    {
+        QFETCH(qint64, cls);
+        QFETCH(QString, weakness);
+        const EvaluationInput app = applicationWithoutARegisteredEngineer(cls);
+        Series s;
+        QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
+        QCOMPARE(s.outcome.evaluation.recommendedClass, 6);
+        QCOMPARE(s.outcome.rec, boardpaper::recText(6, cls, weakness));
     }
 
     void aDecidedClassIsKept_data()
@@ -512,10 +688,7 @@ private slots:
         QFETCH(int, status);
         const EvaluationInput app = applicationOfClassThree();
         sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = 3"));
-        sql(QStringLiteral(
-                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
-                " dStatus_date) VALUES (?, ?, 11, 1, ?, ?)"),
-            {app.locCode, app.ctrId, status, sqlDate(QDate(2026, 2, 1))});
+        statuses(app, {{status, QDate(2026, 2, 1)}});
         Series s;
         QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
         QVERIFY(s.outcome.classKept);

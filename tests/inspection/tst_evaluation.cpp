@@ -311,14 +311,39 @@ private slots:
         QCOMPARE(EvaluateApplication::experienceByBands(applType, category, cls), bands);
     }
 
-    // Group 32 is scored by one call exactly when the experience is scored by bands.
-    void groupThirtyTwoRows_data() { experiencePath_data(); }
+    // Group 32 is scored by one call, under row 29, for the band paths of classes 1 (foreign) and
+    // 4 to 6; every other class item by item, class 7 (whose items all take the band sum) too.
+    void groupThirtyTwoRows_data()
+    {
+        QTest::addColumn<qint64>("applType");
+        QTest::addColumn<qint64>("category");
+        QTest::addColumn<qint64>("cls");
+        QTest::addColumn<QList<qint64>>("rows");
+        QTest::addColumn<double>("marks");
+        const QList<qint64> one = {29}, each = {28, 29, 30};
+        // One band sum: 1 × 4 × 1 / 1; the items without a requirement: 3 + 2 + 5.
+        QTest::newRow("foreign first registration, class 1: one band sum")
+            << qint64(11) << qint64(2) << qint64(1) << one << 4.0;
+        QTest::newRow("first registration, class 4: one band sum")
+            << qint64(11) << qint64(1) << qint64(4) << one << 4.0;
+        QTest::newRow("first registration, class 6: one band sum")
+            << qint64(11) << qint64(1) << qint64(6) << one << 4.0;
+        QTest::newRow("first registration, class 7: the band sum for each item")
+            << qint64(11) << qint64(1) << qint64(7) << each << 12.0;
+        QTest::newRow("local first registration, class 1: each item")
+            << qint64(11) << qint64(1) << qint64(1) << each << 10.0;
+        QTest::newRow("first registration, class 3: each item")
+            << qint64(11) << qint64(2) << qint64(3) << each << 10.0;
+        QTest::newRow("upgrading, class 5: each item")
+            << qint64(12) << qint64(1) << qint64(5) << each << 10.0;
+    }
     void groupThirtyTwoRows()
     {
         QFETCH(qint64, applType);
         QFETCH(qint64, category);
         QFETCH(qint64, cls);
-        QFETCH(bool, bands);
+        QFETCH(QList<qint64>, rows);
+        QFETCH(double, marks);
         const EvaluationInput app =
             application(900009, QStringLiteral("REF/9/1998"), applType, cls, category);
         experienceAndFinanceRows();
@@ -336,17 +361,39 @@ private slots:
         Loaded l(app);
         QVERIFY2(l.loaded, qPrintable(l.error));
         const double x = l.engine.ScoreAvailability(1, 32, cls);
-        QList<qint64> rows;
+        QList<qint64> written;
         for (const PointsRow& p : l.engine.rows().points)
-            rows.append(p.distId);
-        if (bands) {
-            QCOMPARE(rows, QList<qint64>{29});
-            QCOMPARE(x, 4.0); // one band sum: 1 × 4 × 1 / 1
-            QVERIFY(l.engine.rows().avail.isEmpty());
-        } else {
-            QCOMPARE(rows, (QList<qint64>{28, 29, 30}));
-            QCOMPARE(x, 10.0); // no requirement: 3 + 2 + 5
+            written.append(p.distId);
+        QCOMPARE(written, rows);
+        QCOMPARE(x, marks);
+        // The band paths leave no availability row; the item paths one per item.
+        QCOMPARE(l.engine.rows().avail.size(),
+                 EvaluateApplication::experienceByBands(applType, category, cls) ? 0 : rows.size());
+    }
+
+    // The class-7 first registration: each experience item takes the band sum (34.5 of 36), so
+    // class 7 passes; one call would have left the group weak (11.5 below 18).
+    void classSevenExperienceIsScoredItemByItem()
+    {
+        const EvaluationInput app = classSevenApplication();
+        const EvaluationResult r = evaluate(app);
+        QCOMPARE(r.classesTried, QList<qint64>{7});
+        QCOMPARE(r.recommendedClass, 7);
+        QVERIFY(r.weakness.isEmpty());
+        double experience = 0, total = 0;
+        QList<qint64> experienceRows;
+        for (const PointsRow& p : r.rows.points) {
+            QCOMPARE(p.classId, 7);
+            total += p.points;
+            if (p.groupId != 32)
+                continue;
+            experience += p.points;
+            experienceRows.append(p.distId);
+            QCOMPARE(p.points, 11.5);
         }
+        QCOMPARE(experienceRows, (QList<qint64>{28, 29, 30}));
+        QCOMPARE(experience, 34.5);
+        QCOMPARE(total, 79.0);
     }
 
     void bands_data()
@@ -578,6 +625,12 @@ private slots:
         QTest::newRow("class 3, no registration") << qint64(3) << "-"
                                                   << "Y" << false;
         QTest::newRow("class 3, not permanent") << qint64(3) << "PR-1"
+                                                << "N" << false;
+        QTest::newRow("class 4, registered and permanent") << qint64(4) << "PR-1"
+                                                           << "Y" << true;
+        QTest::newRow("class 4, no registration") << qint64(4) << "-"
+                                                  << "Y" << false;
+        QTest::newRow("class 4, not permanent") << qint64(4) << "PR-1"
                                                 << "N" << false;
         QTest::newRow("class 5 needs none") << qint64(5) << "-"
                                             << "N" << true;

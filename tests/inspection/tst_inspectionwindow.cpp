@@ -14,6 +14,7 @@
 #include "inspection/BoardPaperSeries.h"
 #include "inspection/frmInspectionDetails.h"
 #include "intake/frmCheckListAfterInsp.h"
+#include "platform/db/SqlValues.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/MDIVekReg.h"
@@ -190,6 +191,7 @@ private slots:
     void boardPaper();
     void aFailedBoardPaperSaysSoAndWritesNothing_data();
     void aFailedBoardPaperSaysSoAndWritesNothing();
+    void aBackDatedInspectionIsRefusedAndTheBoardPaperSaysWhy();
     void everyGridCaptionReadsWhole();
     void checkListEntryOpensTheChecklistOnTheReference();
     void aUsersRoadFromTheMainWindow();
@@ -744,6 +746,67 @@ void TestInspectionWindow::aFailedBoardPaperSaysSoAndWritesNothing()
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
+// REF/11 was received on 1 March. The inspection may not be dated before its latest status: Save
+// refuses it and names that date. When a later status (the checklist completed on 8 March) comes
+// after a saved inspection, Board Paper prints but cannot record the evaluated status and says why;
+// the date corrected and saved, the next Board Paper records it.
+void TestInspectionWindow::aBackDatedInspectionIsRefusedAndTheBoardPaperSaysWhy()
+{
+    boardPaperRules();
+    sql(QStringLiteral("UPDATE regAppStatuses SET dStatus_date = ? WHERE npCtrId = 7"),
+        {sqlDate(QDate(2026, 3, 1))});
+    sql(QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
+                       " dStatus_date, vDocRefNo) VALUES ('LOC1', 7, 11, 1, 15, ?, 'NA')"),
+        {sqlDate(QDate(2026, 3, 6))});
+    QList<QPointer<QWidget>> previews;
+    test::catchPreviews(previews);
+    test::PreviewsClosedAtEnd restore{previews};
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("REF/11"));
+    w.fillTabs(); // inspected on 4 March
+    w.inspectRows();
+    w.f()->SSTabEvalInspAppDetails->setCurrentIndex(3);
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::inspectionBeforeStatus(QDate(2026, 3, 6)));
+    QVERIFY(boxes.last().text.contains(QLatin1String("06/03/2026")));
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QCOMPARE(boxes.last().title, t::kTitle);
+    QCOMPARE(w.f()->SSTabEvalInspAppDetails->currentIndex(), 0);
+    QVERIFY(w.focusIsIn(w.f()->dtpInspDt));
+    QVERIFY(w.f()->cmdSave->isEnabled());
+    QCOMPARE(rows("regAppInspection"), 0);
+    // On the day of the latest status it is saved.
+    w.f()->dtpInspDt->setDate(QDate(2026, 3, 6));
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+
+    // The checklist is completed afterwards, on 8 March.
+    sql(QStringLiteral("UPDATE regAppStatuses SET dStatus_date = ? WHERE npCtrId = 7 AND npStatusCode = 15"),
+        {sqlDate(QDate(2026, 3, 8))});
+    boxes.clear();
+    w.click("cmdGenerate");
+    QCOMPARE(previews.size(), 4);
+    QCOMPARE(boxes.texts(),
+             QStringList{xtext::boardpaper::statusBackdated(QDate(2026, 3, 6), QDate(2026, 3, 8))});
+    QCOMPARE(boxes.last().icon, int(vb::Exclamation));
+    QCOMPARE(boxes.last().title, xtext::boardpaper::kTitle);
+    QCOMPARE(rows("regAppStatuses", "npCtrId = 7 AND npStatusCode = 20"), 0);
+
+    // The date corrected and saved, the evaluated status is recorded on it.
+    w.click("cmdEdit");
+    w.f()->dtpInspDt->setDate(QDate(2026, 3, 8));
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    boxes.clear();
+    w.click("cmdGenerate");
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(previews.size(), 8);
+    QCOMPARE(toDate(sql(QStringLiteral(
+                 "SELECT dStatus_date FROM regAppStatuses WHERE npCtrId = 7 AND npStatusCode = 20"))),
+             QDate(2026, 3, 8));
+}
+
 void TestInspectionWindow::everyGridCaptionReadsWhole()
 {
     Window w;
@@ -871,15 +934,7 @@ void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
         if (document.writePdf(path, &why))
             pdfs.append(path);
     });
-    struct Restore
-    {
-        QList<QPointer<QWidget>>& previews;
-        ~Restore()
-        {
-            test::closePreviews(previews);
-            crptVekReg::setPreviewHost({});
-        }
-    } restore{previews};
+    test::PreviewsClosedAtEnd restore{previews};
 
     // While the inspection is being entered, Board Paper refuses and writes nothing.
     f->txtRefNo->setText(QStringLiteral("REF/11"));

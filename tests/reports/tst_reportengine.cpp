@@ -171,6 +171,23 @@ static const char* kTypes = R"({
     "at": [0, 0, 180, 5]}]}
 })";
 
+// Bands tied to a field: a group header and the detail print only for rows with an amount.
+static const char* kOnlyWith = R"({
+  "fields": {
+    "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
+    "rptItems.vGroup": "vGroup",
+    "rptItems.nAmount": {"sql": "nAmount", "type": "number"}
+  },
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "groups": [{"field": "rptItems.vGroup",
+    "header": {"height": 6, "onlyWith": "rptItems.nAmount",
+               "elements": [{"text": "Group {rptItems.vGroup}", "at": [0, 0, 100, 6]}]}}],
+  "detail": {"height": 5, "onlyWith": "rptItems.nAmount", "elements": [
+    {"text": "{rptItems.npItemId} {rptItems.nAmount|#,##0.00}", "at": [0, 0, 100, 5]},
+    {"line": [0, 0, 180, 0]}]},
+  "reportFooter": {"height": 6, "elements": [{"text": "End", "at": [0, 0, 100, 6]}]}
+})";
+
 class TestReportEngine : public QObject
 {
     Q_OBJECT
@@ -187,8 +204,12 @@ private slots:
     void groupsHeadersFootersAndTotals();
     void groupHeaderNeverEndsAPage();
     void outerGroupHeadersComeBackOnEveryPage();
+    void aRepeatedHeadingStandsOnlyAboveRowsOfItsGroup_data();
+    void aRepeatedHeadingStandsOnlyAboveRowsOfItsGroup();
+    void aBandTiedToAFieldPrintsOnlyForRowsThatHoldIt();
     void emptyReportPrintsItsNoDataBand();
     void longTextWrapsAndPushesTheNextRow();
+    void wrappedTextKeepsItsBlanks();
     void pageNumbersContinueASeries();
     void namedVariantReplacesTheQuery();
     void formatsPrintValuesAsReportsShowThem_data();
@@ -248,6 +269,7 @@ void TestReportEngine::initTestCase()
     QVERIFY(test::writeFile(templatePath("fixtureseries"), kSeries));
     QVERIFY(test::writeFile(templatePath("fixturekeep"), kKeep));
     QVERIFY(test::writeFile(templatePath("fixturetypes"), kTypes));
+    QVERIFY(test::writeFile(templatePath("fixtureonlywith"), kOnlyWith));
     ReportTemplate::setSearchPath({m_dir.path()});
     test::catchPreviews(m_previews);
 }
@@ -461,6 +483,78 @@ void TestReportEngine::outerGroupHeadersComeBackOnEveryPage()
     }
 }
 
+// 53 rows of one group fill a page to its last row (6 mm of heading and 53 rows of 5 mm in 273 mm):
+// its closing bands go on the next page.
+void TestReportEngine::aRepeatedHeadingStandsOnlyAboveRowsOfItsGroup_data()
+{
+    QTest::addColumn<int>("rowsOfA");
+    QTest::addColumn<int>("rowsOfB");
+    QTest::addColumn<QStringList>("secondPageStarts");
+    QTest::newRow("the group's closing bands alone on the next page")
+        << 53 << 0
+        << QStringList{QStringLiteral("Rows 53 Sum 2,146.50"),
+                       QStringLiteral("All 53 Sum 2,146.50 Groups 1")};
+    QTest::newRow("the next group follows the closing bands")
+        << 53 << 2
+        << QStringList{QStringLiteral("Rows 53 Sum 2,146.50"), QStringLiteral("Group B"),
+                       QStringLiteral("54 81.00 running 54")};
+    QTest::newRow("a group that goes on keeps its heading")
+        << 60 << 0 << QStringList{QStringLiteral("Group A"), QStringLiteral("54 81.00 running 54")};
+}
+
+void TestReportEngine::aRepeatedHeadingStandsOnlyAboveRowsOfItsGroup()
+{
+    QFETCH(int, rowsOfA);
+    QFETCH(int, rowsOfB);
+    QFETCH(QStringList, secondPageStarts);
+    insertItems(rowsOfA, QStringLiteral("A"));
+    if (rowsOfB > 0)
+        insertItems(rowsOfB, QStringLiteral("B"));
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturegroups");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.pageCount(), 2);
+    QCOMPARE(doc.pageTexts(0).constLast(), QStringLiteral("53 79.50 running 53"));
+    QCOMPARE(doc.pageTexts(1).mid(0, secondPageStarts.size()), secondPageStarts);
+    // Every heading stands above a row of its group.
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList texts = doc.pageTexts(p);
+        for (int i = 0; i < texts.size(); ++i)
+            if (texts.at(i).startsWith(QLatin1String("Group ")))
+                QVERIFY2(i + 1 < texts.size() && texts.at(i + 1).at(0).isDigit(),
+                         qPrintable(texts.join(QLatin1Char('|'))));
+    }
+}
+
+void TestReportEngine::aBandTiedToAFieldPrintsOnlyForRowsThatHoldIt()
+{
+    DbError e;
+    QVERIFY2(
+        cnVEK().exec(QStringLiteral("INSERT INTO rptItems (npItemId, vGroup, nAmount) VALUES (1, 'A', 1.5),"
+                                    " (2, 'A', NULL), (3, 'B', NULL), (4, 'C', 4)"),
+                     {}, &e),
+        qPrintable(e.message()));
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixtureonlywith");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.pageTexts(0),
+             (QStringList{QStringLiteral("Group A"), QStringLiteral("1 1.50"), QStringLiteral("Group C"),
+                          QStringLiteral("4 4.00"), QStringLiteral("End")}));
+    // The bands left out take no room and draw nothing: two rows, two rules.
+    const QVector<ReportOp>& ops = doc.data().pages.at(0).ops;
+    double endY = 0;
+    int rules = 0;
+    for (const ReportOp& op : ops) {
+        if (op.text == QLatin1String("End"))
+            endY = op.rect.y();
+        rules += op.kind == ReportOp::Line;
+    }
+    QCOMPARE(rules, 2);
+    QCOMPARE(endY, 12.0 + 2 * (6 + 5));
+}
+
 void TestReportEngine::emptyReportPrintsItsNoDataBand()
 {
     ReportRequest request;
@@ -500,6 +594,35 @@ void TestReportEngine::longTextWrapsAndPushesTheNextRow()
     // Nothing lost, a word too long for the column broken rather than cut off.
     QCOMPARE(nameLines.join(QString()).remove(QLatin1Char(' ')), QString(longName).remove(QLatin1Char(' ')));
     QVERIFY(row2Y >= lastNameY - 0.01);
+}
+
+// A text that wraps keeps the blanks it holds: two blanks print as two, a paragraph's leading
+// blanks stay; only the blanks where a line breaks are dropped.
+void TestReportEngine::wrappedTextKeepsItsBlanks()
+{
+    const QString name = QStringLiteral("   Class  A  B  C  D  E  F  G  H  I  J  K  L  M  N  O  P  Q  R  S"
+                                        "  T  U  V  W  X  Y  Z and  then the end");
+    DbError e;
+    QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO rptItems (npItemId, vName) VALUES (1, ?)"), {name}, &e));
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixturewrap");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QStringList lines;
+    for (const ReportOp& op : doc.data().pages.at(0).ops)
+        if (op.kind == ReportOp::Text && op.rect.x() > 20)
+            lines << op.text;
+    QVERIFY2(lines.size() >= 3, qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY2(lines.first().startsWith(QLatin1String("   Class  A  B")), qPrintable(lines.first()));
+    int from = 0;
+    for (const QString& line : std::as_const(lines)) {
+        // Each line is the stored text from where the last one ended, blanks at the break left out.
+        while (name.at(from) == QLatin1Char(' ') && from > 0)
+            ++from;
+        QCOMPARE(name.mid(from, line.size()), line);
+        from += int(line.size());
+    }
+    QCOMPARE(from, int(name.size()));
 }
 
 void TestReportEngine::pageNumbersContinueASeries()

@@ -175,4 +175,16 @@ inline void closePreviews(QList<QPointer<QWidget>>& previews)
     previews.clear();
 }
 
+// When a test ends (also part way, on a failure): closes the previews it caught and gives the
+// report controls back their own preview host.
+struct PreviewsClosedAtEnd
+{
+    QList<QPointer<QWidget>>& previews;
+    ~PreviewsClosedAtEnd()
+    {
+        closePreviews(previews);
+        vek::crptVekReg::setPreviewHost({});
+    }
+};
+
 } // namespace vek::test

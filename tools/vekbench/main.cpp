@@ -25,6 +25,7 @@
 #include "biodata/BiodataStore.h"
 #include "biodata/frmPersonalBioData.h"
 #include "board/BoardStatus.h"
+#include "inspection/Evaluation.h"
 #include "inspection/InspectionStore.h"
 #include "inspection/frmInspectionDetails.h"
 #include "register/ReferenceColumns.h"
@@ -56,6 +57,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -870,6 +872,82 @@ void benchInspectionList(const Target& target, int runs)
                                           {InspectionStore::openApplicationsQuery(), {}});
 }
 
+// The evaluation behind the Board Paper: 200 applications of the types it scores, spread over the
+// table, each evaluated class by class (every read, the scoring of every class tried), against the
+// same reads on the program's connection (each statement prepared, bound and read to its end,
+// nothing scored). Says how many were recommended a class and the classes they were.
+void benchEvaluation(const Target& target, int runs)
+{
+    constexpr int kEvaluations = 200;
+    openProgram(target);
+    DbError e;
+    const int serverYear = QDate::currentDate().year();
+    QSqlQuery q(cnVEK().database());
+    check(cnVEK().exec(
+              q,
+              QStringLiteral("SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, nCategoryId,"
+                             " nClassApplied, nTypeId FROM regProcessing WHERE npApplTypeId IN (11, 12, 15)"
+                             " ORDER BY npCtrId, npRegProcId"),
+              {}, &e),
+          QStringLiteral("applications"), e);
+    QList<EvaluationInput> all;
+    while (q.next()) {
+        EvaluationInput in;
+        in.locCode = q.value(0).toString();
+        in.ctrId = q.value(1).toLongLong();
+        in.regProcId = q.value(2).toLongLong();
+        in.refNo = q.value(3).toString().trimmed();
+        in.applTypeId = q.value(4).toLongLong();
+        in.categoryId = q.value(5).toLongLong();
+        in.classApplied = q.value(6).toLongLong();
+        in.typeId = q.value(7).toLongLong();
+        in.serverYear = serverYear;
+        all.append(in);
+    }
+    q.finish();
+    QList<EvaluationInput> inputs;
+    for (int i = 0; i < kEvaluations && !all.isEmpty(); ++i)
+        inputs.append(all.at(qsizetype(i) * all.size() / kEvaluations));
+    QList<QList<QPair<QString, QVariantList>>> reads;
+    for (const EvaluationInput& in : std::as_const(inputs)) {
+        EvaluateApplication engine(cnVEK(), in);
+        check(engine.load(&e), QStringLiteral("evaluation reads"), e);
+        reads.append(engine.lastReads());
+    }
+
+    Line line{QStringLiteral("evaluation, %1 applications").arg(inputs.size()), {}, {}, {}};
+    QMap<qint64, int> recommended;
+    for (int run = 0; run < runs; ++run) {
+        recommended.clear();
+        QElapsedTimer t;
+        t.start();
+        for (const EvaluationInput& in : std::as_const(inputs)) {
+            EvaluateApplication engine(cnVEK(), in);
+            EvaluationResult r;
+            check(engine.run(&r, &e), QStringLiteral("evaluation"), e);
+            ++recommended[r.recommendedClass];
+        }
+        line.program << seconds(t);
+        t.restart();
+        for (const auto& statements : std::as_const(reads))
+            for (const auto& [sql, values] : statements)
+                readAll(cnVEK(), sql, values);
+        line.raw << seconds(t);
+    }
+    QStringList classes;
+    int passed = 0;
+    for (auto it = recommended.cbegin(); it != recommended.cend(); ++it) {
+        if (it.key() == 0)
+            continue;
+        passed += it.value();
+        classes << QStringLiteral("%1 in class %2").arg(it.value()).arg(it.key());
+    }
+    line.extra =
+        QStringLiteral("%1 recommended a class (%2)").arg(passed).arg(classes.join(QStringLiteral(", ")));
+    printLine(line);
+    cnVEK().close();
+}
+
 // The temporary registration window: its pick list of the location's foreign temporary
 // applications, and a foreign file (bankers, shareholders, company profile) loaded by its search.
 // A database generated before the generator wrote the company profiles has no such file: then the
@@ -1552,9 +1630,9 @@ int main(int argc, char* argv[])
                                           QStringLiteral("n"), QStringLiteral("100000"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per measurement."),
                                   QStringLiteral("n"), QStringLiteral("3"));
-    const QString measurements =
-        QStringLiteral("picklist,report,recordset,sweep,startup,boardlists,misreports,"
-                       "applicant,applicantfile,inspectionlist,tempreg,regcontdet,biodatalist,queries");
+    const QString measurements = QStringLiteral(
+        "picklist,report,recordset,sweep,startup,boardlists,misreports,"
+        "applicant,applicantfile,inspectionlist,evaluation,tempreg,regcontdet,biodatalist,queries");
     const QCommandLineOption only(
         QStringLiteral("only"),
         QStringLiteral("Measurements to run: %1; applicantdelete and rename only when named.")
@@ -1628,6 +1706,8 @@ int main(int argc, char* argv[])
             benchApplicantFile(target, r);
         if (wanted.contains(QLatin1String("inspectionlist")))
             benchInspectionList(target, r);
+        if (wanted.contains(QLatin1String("evaluation")))
+            benchEvaluation(target, r);
         if (wanted.contains(QLatin1String("tempreg")))
             benchTempReg(target, work.path(), r);
         if (wanted.contains(QLatin1String("regcontdet")))

@@ -5,14 +5,14 @@
 
 namespace vek {
 
-// What the benchmarks run by hand (bench_evaluation, bench_intake) take on their command line:
+// What the benchmarks run by hand (bench_intake, bench_checklists) take on their command line:
 //   NAME DATA-SOURCE [applications] [count]
 // DATA-SOURCE in the program's forms (sqlite:PATH, postgresql://USER@HOST:PORT/DB).
 struct BenchStart
 {
     DataSource source;
     int applications = 100000;
-    int count = 0; // what the benchmark repeats (evaluations, saves)
+    int count = 0; // what the benchmark repeats (saves, checklists)
 };
 
 // Reads the command line, prints the program's messages on the error channel instead of showing

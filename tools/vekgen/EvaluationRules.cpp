@@ -23,15 +23,14 @@ struct Item
 };
 
 // The items of the weight sets, by group: positions, plant, safety gear, office; the fixed items of
-// experience (28-30) and finance (37-39).
+// experience (28-30) and finance (37-39). The numbers required double in classes 1 to 4.
 const Item kItems[] = {
-    {1001, 34, "Site Engineer", 2, 0.4},
-    {1002, 34, "Quantity Surveyor", 1, 0.3},
-    {1003, 34, "Foreman", 1, 0.3},
+    {1001, 34, "Site Engineer", 1, 0.6},
+    {1003, 34, "Foreman", 1, 0.4},
     {1011, 35, "Excavator", 2, 0.5},
     {1012, 35, "Concrete Mixer", 1, 0.5},
-    {1021, 37, "Helmets", 5, 1},
-    {1031, 39, "Office space", 50, 1},
+    {kHelmetsItem, 37, "Helmets", 5, 1},
+    {kOfficeSpaceItem, 39, "Office space", 50, 1},
     {28, 32, nullptr, 1, 1},
     {29, 32, nullptr, 1, 1},
     {30, 32, nullptr, 1, 1},
@@ -41,6 +40,17 @@ const Item kItems[] = {
 };
 
 } // namespace
+
+bool writeEvaluationItems(Connection& cn, const QString& locCode, DbError* error)
+{
+    for (const Item& it : kItems)
+        if (it.desc &&
+            !cn.execKept(QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, cpLocCode, nfkCritGrpId,"
+                                        " vCritDetlDesc) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"),
+                         {it.id, locCode, it.group, QString::fromLatin1(it.desc)}, error))
+            return false;
+    return true;
+}
 
 bool writeEvaluationRules(Connection& cn, const QString& locCode, DbError* error)
 {
@@ -62,11 +72,8 @@ bool writeEvaluationRules(Connection& cn, const QString& locCode, DbError* error
                 QStringLiteral("UPDATE regCritGrpMstr SET cDistCrit = 'Y', fMarks = ? WHERE npCritGrpId = ?"),
                 {marks, group}))
             return false;
-    for (const Item& it : kItems)
-        if (it.desc && !run(QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, cpLocCode, nfkCritGrpId,"
-                                           " vCritDetlDesc) VALUES (?, ?, ?, ?)"),
-                            {it.id, loc, it.group, QString::fromLatin1(it.desc)}))
-            return false;
+    if (!writeEvaluationItems(cn, locCode, error))
+        return false;
     const QList<std::tuple<qint64, qint64, QString, double>> dist = {{28, 32, "largest project value", 3},
                                                                      {29, 32, "years of experience", 2},
                                                                      {30, 32, "average project value", 5},
@@ -128,8 +135,12 @@ bool writeEvaluationRules(Connection& cn, const QString& locCode, DbError* error
                         return false;
                     if (group != 34 && group != 35)
                         continue;
-                    for (const auto& [condition, value] :
-                         QList<std::pair<qint64, double>>{{1, 1}, {2, 0.7}, {3, 0.3}})
+                    // The bands and qualification values are worth the marks of their
+                    // distribution rows (key staff: experience 10, qualifications 5; plant: age 8)
+                    // when every required item is there at its best.
+                    const double bandMarks = group == 34 ? 10 : 8;
+                    for (const auto& [condition, value] : QList<std::pair<qint64, double>>{
+                             {1, bandMarks}, {2, bandMarks * 0.7}, {3, bandMarks * 0.3}})
                         if (!run(QStringLiteral(
                                      "INSERT INTO regMinCritWtExp (nfkMinCrtrWtID, npfkCrtrGrpDtlID,"
                                      " nfkExpId, nValue, cpLocCode) VALUES (?, ?, ?, ?, ?)"),
@@ -137,7 +148,7 @@ bool writeEvaluationRules(Connection& cn, const QString& locCode, DbError* error
                             return false;
                     if (group == 34)
                         for (const auto& [qual, value] :
-                             QList<std::pair<qint64, double>>{{9001, 1}, {9002, 0.5}})
+                             QList<std::pair<qint64, double>>{{9001, 5}, {9002, 2.5}})
                             if (!run(QStringLiteral(
                                          "INSERT INTO regMinCritWtQual (nfkMinCrtrWtID, npfkCrtrGrpDtlID,"
                                          " nfkQualifID, nValue, cpLocCode) VALUES (?, ?, ?, ?, ?)"),
@@ -157,14 +168,17 @@ bool writeEvaluationRules(Connection& cn, const QString& locCode, DbError* error
                 return false;
         }
 
-    // The generated findings, set-based: positions, registrations and qualifications of the staff,
-    // items and ages of the equipment.
+    // The generated findings, set-based, under the items of their own sections: the two staff of
+    // an application a site engineer and a foreman, with their registrations and qualifications;
+    // the plant excavators and mixers with their ages (the safety gear and the office space are
+    // written under their items).
     return run(QStringLiteral(
-               "UPDATE regFUStaff SET nfkPosition = 1001 + npSno % 3, nQualifId = CASE WHEN"
-               " npSno % 2 = 0 THEN 9001 ELSE 9002 END, vProfRegNo = CASE WHEN npSno % 4 = 0 THEN"
-               " 'PR' || npSno ELSE '-' END")) &&
+               "UPDATE regFUStaff SET nfkPosition = CASE WHEN npSno % 2 = 1 THEN 1001 ELSE 1003 END,"
+               " nQualifId = CASE WHEN npSno % 2 = 0 THEN 9001 ELSE 9002 END, vProfRegNo = CASE WHEN"
+               " npSno % 4 = 0 THEN 'PR' || npSno ELSE '-' END")) &&
            run(QStringLiteral(
-               "UPDATE regFUEquip SET nCritGrpDtlID = 1011 + npSNo % 2, nEqpActage = npSNo % 12")) &&
+               "UPDATE regFUEquip SET nCritGrpDtlID = 1011 + npSNo % 2, nEqpActage = npSNo % 12"
+               " WHERE nCritGrpDtlID IS NULL")) &&
            tx.commit(error);
 }
 

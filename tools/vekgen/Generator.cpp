@@ -176,7 +176,7 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
     // Secondary indexes are built once after the load: far faster than keeping them up to date
     // row by row. They are rebuilt whether the load succeeded or not.
     QList<QPair<QString, QString>> indexes;
-    if (!dropSecondaryIndexes(&indexes, error))
+    if (!writeEvaluationItems(m_cn, m_options.location, error) || !dropSecondaryIndexes(&indexes, error))
         return false;
     const bool loaded = writeApplications(c, error);
     DbError rebuildError;
@@ -553,6 +553,12 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             QStringLiteral("INSERT INTO regFUEquip (npSNo, npctrid, cpLocCode, vEqpType, vEqpModel, nQty, "
                            "cOwned, nActualQty, vfkRefNo, nfkApplId, vfkUserId, dLast_Update_date)"),
             QStringLiteral("(?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?, ?)"));
+        Batch safetyGear(
+            m_cn,
+            QStringLiteral(
+                "INSERT INTO regFUEquip (npSNo, npctrid, cpLocCode, nCritGrpDtlID, vEqpType, vEqpModel,"
+                " nQty, cOwned, nActualQty, vfkRefNo, nfkApplId, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?, ?)"));
         Batch holder(
             m_cn,
             QStringLiteral("INSERT INTO regTFURegShareholders (npSno, cpLocCode, npCtrId, vfkRefNo, "
@@ -585,7 +591,7 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                      QStringLiteral("INSERT INTO regFUOffNService (cpLocCode, npCtrId, vfkRefNo, nfkApplId, "
                                     "nCritGrpDtlID, nSize, nRooms, nActualSize, nActualRooms, vfkUserId, "
                                     "dLast_Update_Date)"),
-                     QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?)"));
+                     QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         Batch referee(
             m_cn,
             QStringLiteral("INSERT INTO regFUReferees (cpLocCode, npCtrID, vfkRefNo, nfkApplId, nfkClassID, "
@@ -754,6 +760,15 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 ++counts->staff;
                 ++counts->equipment;
             }
+            // The safety gear: helmets, as many found at the inspection as declared. No draw of the
+            // random stream.
+            const int helmets = 2 + i % 9;
+            if (!safetyGear.write({++equipSno, ctr, loc, kHelmetsItem, kSafetyGearType,
+                                   QStringLiteral("H-%1").arg(100 + i % 900), helmets, helmets, ref, type,
+                                   user, sqlDateTime(stamp)},
+                                  error))
+                return false;
+            ++counts->equipment;
             const int cls = 1 + i % kContractorClasses;
             const QDate begun = received.addYears(-3);
             const bool written =
@@ -767,8 +782,8 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 turnover.write(
                     {loc, ctr, ref, type, received.year() - 2, 900000 + i, user, sqlDate(received)}, error) &&
                 asset.write({loc, ctr, ref, type, 500000 + i, user, sqlDate(received)}, error) &&
-                office.write({loc, ctr, ref, type, kChecklistItems[i % int(std::size(kChecklistItems))],
-                              40 + i % 60, 1 + i % 8, user, stampText},
+                office.write({loc, ctr, ref, type, kOfficeSpaceItem, 40 + i % 60, 1 + i % 8, 40 + i % 60,
+                              1 + i % 8, user, stampText},
                              error) &&
                 referee.write({loc, ctr, ref, type, cls, QStringLiteral("Referee %1").arg(i + 1),
                                QStringLiteral("RR-%1").arg(i + 1), user, sqlDate(received)},
@@ -782,9 +797,9 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 return false;
             counts->otherDetails += 9;
         }
-        for (Batch* b :
-             {&application, &status, &profile, &tempProfile, &staff, &equipment, &checklist, &movement,
-              &meeting, &holder, &bank, &place, &turnover, &asset, &office, &referee, &seminar, &project})
+        for (Batch* b : {&application, &status, &profile, &tempProfile, &staff, &equipment, &safetyGear,
+                         &checklist, &movement, &meeting, &holder, &bank, &place, &turnover, &asset, &office,
+                         &referee, &seminar, &project})
             if (!b->flush(error))
                 return false;
         if (!tx.commit(error))

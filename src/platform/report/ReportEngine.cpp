@@ -252,6 +252,7 @@ struct PreparedBand
     const Band* band = nullptr;
     double height = 0;
     QVector<PreparedText> texts;
+    bool skipped = false; // a band tied to a field the row leaves empty: nothing is placed
 };
 
 // Lays a report's rows out on pages. A layout that only counts (`Counting`) goes through the same
@@ -343,7 +344,7 @@ public:
         const PreparedBand detail = prepare(m_t.detail, &row);
         if (changed >= 0) {
             // A group header never stands alone at the foot of a page.
-            double needed = detail.height;
+            double needed = detail.height + repeatedHeight(changed);
             QVector<PreparedBand> headers;
             for (int g = changed; g < m_t.groups.size(); ++g) {
                 headers.append(prepare(m_t.groups.at(g).header, &row));
@@ -351,10 +352,12 @@ public:
             }
             if (breakFirst || (m_y + needed > m_bottom + 1e-6 && m_hasBody))
                 newPage(changed); // the groups that go on keep their headers
+            placeRepeatedHeaders(changed);
             for (const PreparedBand& h : headers)
                 place(h);
         }
-        ensureRoom(detail.height);
+        ensureRoom(detail.height + repeatedHeight(int(m_t.groups.size())));
+        placeRepeatedHeaders(int(m_t.groups.size()));
         for (int i = 0; i < m_totals.size(); ++i)
             accumulate(i, row);
         // The detail's running totals include this row.
@@ -463,20 +466,37 @@ private:
             m_failure = why;
     }
 
-    // Starts a page; the headers of the outermost `repeatLevels` groups that ask for it are
-    // printed again (all of them by default).
+    // Starts a page; the headers of the outermost `repeatLevels` groups that ask for it (all of
+    // them by default) are printed again above the next row, when one comes on this page: a page
+    // that holds only the closing bands of a group carries no heading of it.
     void newPage(int repeatLevels = -1)
     {
         closePage();
         storePage();
         openPage();
-        if (m_current) {
-            const int levels = repeatLevels < 0 ? int(m_t.groups.size()) : repeatLevels;
-            for (int g = 0; g < levels; ++g)
-                if (m_t.groups.at(g).repeatHeader)
-                    place(prepare(m_t.groups.at(g).header, &*m_current));
-        }
+        m_repeatDue = m_current ? (repeatLevels < 0 ? int(m_t.groups.size()) : repeatLevels) : 0;
         m_hasBody = false;
+    }
+
+    // The height of the headers still to be repeated above a row whose groups from `level` on
+    // are new (those go on with headers of their own).
+    double repeatedHeight(int level) const
+    {
+        double height = 0;
+        for (int g = 0; g < std::min(m_repeatDue, level); ++g)
+            if (m_t.groups.at(g).repeatHeader)
+                height += prepare(m_t.groups.at(g).header, &*m_current).height;
+        return height;
+    }
+
+    // Prints the headers due again since the page began, above the row now placed, for the
+    // groups that go on (those before `level`).
+    void placeRepeatedHeaders(int level)
+    {
+        for (int g = 0; g < std::min(m_repeatDue, level); ++g)
+            if (m_t.groups.at(g).repeatHeader)
+                place(prepare(m_t.groups.at(g).header, &*m_current));
+        m_repeatDue = 0;
     }
 
     void ensureRoom(double height)
@@ -592,6 +612,10 @@ private:
         return out;
     }
 
+    // The lines a text wraps to in `width`: a line feed ends a paragraph (carriage returns are
+    // dropped), a paragraph breaks at blanks, and a word wider than the box where it must. The
+    // blanks within a line stay as the text holds them (two print as two), and so do those that
+    // begin a paragraph; the blanks where a line breaks are dropped.
     QStringList wrapLines(const StyleMetrics& m, const QString& text, double width) const
     {
         QStringList lines;
@@ -602,15 +626,28 @@ private:
                 lines << para;
                 continue;
             }
-            const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             QString line;
-            for (QString word : words) {
-                const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            bool started = false; // a word stands on the line
+            const qsizetype n = para.size();
+            qsizetype i = 0;
+            while (i < n) {
+                qsizetype from = i;
+                while (i < n && para.at(i) == QLatin1Char(' '))
+                    ++i;
+                const QString blanks = para.mid(from, i - from);
+                from = i;
+                while (i < n && para.at(i) != QLatin1Char(' '))
+                    ++i;
+                QString word = para.mid(from, i - from);
+                if (word.isEmpty())
+                    break;
+                const QString candidate = (started ? line : QString()) + blanks + word;
                 if (m.width(candidate) <= width) {
                     line = candidate;
+                    started = true;
                     continue;
                 }
-                if (!line.isEmpty())
+                if (started)
                     lines << line;
                 // A word wider than the box is broken where it must be.
                 while (m.width(word) > width && word.size() > 1) {
@@ -621,6 +658,7 @@ private:
                     word = word.mid(fit);
                 }
                 line = word;
+                started = true;
             }
             lines << line;
         }
@@ -679,6 +717,11 @@ private:
             p.height = 0;
             return p;
         }
+        if (band.onlyWith >= 0 && (!row || row->at(band.onlyWith).isNull())) {
+            p.height = 0;
+            p.skipped = true;
+            return p;
+        }
         for (const Element& e : band.elements) {
             if (e.kind != Element::Text || (m_counting && !e.wrap))
                 continue;
@@ -731,7 +774,7 @@ private:
 
     void place(const PreparedBand& p)
     {
-        if (!p.band || !p.band->present || !p.band->visible)
+        if (!p.band || !p.band->present || !p.band->visible || p.skipped)
             return;
         if (m_counting) {
             advance(p);
@@ -844,6 +887,7 @@ private:
     bool m_hasBody = false;
     qlonglong m_records = 0;
     qlonglong m_groupNumber = 0;
+    int m_repeatDue = 0; // group headers to print again above the page's first row
 };
 
 // The rows of a report on their way from the query to the layout's thread, a block of encoded
@@ -1089,6 +1133,8 @@ private:
 
 void collectUsed(const Band& band, QSet<int>* used)
 {
+    if (band.onlyWith >= 0)
+        used->insert(band.onlyWith);
     for (const Element& e : band.elements)
         for (const Segment& s : e.segments)
             if (s.kind == Segment::Field)

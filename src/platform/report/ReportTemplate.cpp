@@ -352,6 +352,9 @@ public:
         const QJsonObject o = v.toObject();
         b->present = true;
         b->visible = o.value(QLatin1String("visible")).toBool(true);
+        if (o.contains(QLatin1String("onlyWith")) &&
+            !fieldRef(where, o.value(QLatin1String("onlyWith")).toString(), &b->onlyWith))
+            return false;
         if (o.contains(QLatin1String("height")) && !number(o.value(QLatin1String("height")), &b->height))
             return fail(where, QStringLiteral("height is a number"));
         const QJsonArray elements = o.value(QLatin1String("elements")).toArray();

@@ -74,6 +74,7 @@ struct Band
     QVector<Element> elements;
     bool present = false; // declared by the template
     bool visible = true;  // false keeps the band's place for totals but prints nothing
+    int onlyWith = -1;    // a field: the band prints, and takes room, only for rows where it is not Null
 };
 
 struct Group
