@@ -65,6 +65,9 @@ void setUpApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("VEK"));
     QCoreApplication::setOrganizationName(QStringLiteral("VEK"));
+    // The desktop's file dialogs run inside this process and read the files they list; Qt's own
+    // are given a listing that reads none (platform/ui/FileDialogs.h).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 StartupResult Main(const StartupOptions& options)

@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <unistd.h>
@@ -185,6 +186,23 @@ private slots:
         DbError e;
         QCOMPARE(held->scalar(QStringLiteral("SELECT count(*) FROM t"), {}, &e).toInt(), 1);
         QCOMPARE(rowsSeenByAnotherProcess(path), 1);
+    }
+
+    // The print dialog offers no printing to a file, whose browser would list folders with Qt's
+    // own file dialog.
+    void thePrintDialogOffersNoFileBrowser()
+    {
+        bool toFile = true;
+        Dialogs dialogs;
+        dialogs.then([&](QDialog* shown) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(shown))
+                toFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+            return int(QDialog::Rejected);
+        });
+        QString error;
+        QVERIFY(report::printReport(onePageDocument(), nullptr, &error));
+        QCOMPARE(dialogs.shown(), 1);
+        QVERIFY(!toFile);
     }
 
     // The program holds its embedded database while it runs; the tools that write to it refuse

@@ -1,5 +1,6 @@
 #include "ReportOutput.h"
 
+#include "platform/sys/DatabaseFiles.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MsgBox.h"
 
@@ -86,8 +87,16 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, document.pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    // Printing to a file would offer Qt's own file browser, which reads the files it lists; a
+    // report is saved as a file through saveReportAs.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (execDialog(&dialog) != QDialog::Accepted)
         return true;
+    if (!printer.outputFileName().isEmpty() && isInEmbeddedDatabaseFolder(printer.outputFileName())) {
+        *error = filetext::kDatabaseFolderRefused.arg(
+            QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absolutePath()));
+        return false;
+    }
     int from = 0;
     int to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
