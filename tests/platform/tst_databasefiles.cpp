@@ -65,6 +65,16 @@ std::unique_ptr<Connection> openDatabaseWithOneRow(const QString& path)
     return cn;
 }
 
+// The folder a refusal to save names.
+QString folderNamedIn(const QString& refusal)
+{
+    const qsizetype start = filetext::kDatabaseFolderRefused.indexOf(QLatin1String("%1"));
+    const QString after = filetext::kDatabaseFolderRefused.mid(start + 2);
+    if (!refusal.startsWith(filetext::kDatabaseFolderRefused.left(start)) || !refusal.endsWith(after))
+        return QString();
+    return refusal.mid(start, refusal.size() - start - after.size());
+}
+
 report::ReportDocument onePageDocument()
 {
     auto data = std::make_shared<report::ReportDocument::Data>();
@@ -171,8 +181,11 @@ private slots:
         QVERIFY(report::saveReportAs(onePageDocument(), nullptr, true, &error));
         QCOMPARE(dialogs.shown(), 1);
         if (refused) {
-            QCOMPARE(messages.texts(),
-                     QStringList{filetext::kDatabaseFolderRefused.arg(QFileInfo(chosen).absolutePath())});
+            // The dialog may name the folder through the link or by its own name.
+            QCOMPARE(messages.count(), 1);
+            const QStringList names = {QFileInfo(chosen).absolutePath(),
+                                       QFileInfo(QFileInfo(chosen).absolutePath()).canonicalFilePath()};
+            QVERIFY2(names.contains(folderNamedIn(messages.last().text)), qPrintable(messages.last().text));
             QCOMPARE(QFileInfo::exists(chosen), !before.isEmpty());
             QCOMPARE(QFileInfo(chosen).lastModified(), modified);
             QCOMPARE(QDir(root.filePath(QStringLiteral("db")))
