@@ -105,8 +105,10 @@ QString userKey(const QString& id)
 QString checkUserId(const QString& userId)
 {
     const QString t = userKey(userId);
-    if (t.isEmpty() || t.size() > 64 || hasControlOrBlank(t))
+    if (t.isEmpty() || t.size() > 64)
         return texts::kUserIdRequired;
+    if (hasControlOrBlank(t))
+        return texts::kUserIdBlanks;
     if (hasInvisible(t))
         return texts::kUserIdCharacters;
     return QString();

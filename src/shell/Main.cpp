@@ -3,6 +3,8 @@
 #include "MDIVekReg.h"
 #include "Session.h"
 #include "StaleApplications.h"
+#include "VEKDatEnv.h"
+#include "platform/sys/DatabaseFiles.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/HelpViewer.h"
 #include "platform/ui/MsgBox.h"
@@ -26,6 +28,14 @@ std::unique_ptr<SingleInstance>& instanceLock()
 {
     static std::unique_ptr<SingleInstance> lock;
     return lock;
+}
+
+// The program's claim on its embedded database, held while it runs: the tools that write to the
+// database refuse to start meanwhile.
+EmbeddedDatabaseClaim& databaseClaim()
+{
+    static EmbeddedDatabaseClaim claim;
+    return claim;
 }
 
 // Lets a window that has just been shown reach the screen and paint itself, without handling any
@@ -55,6 +65,9 @@ void setUpApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("VEK"));
     QCoreApplication::setOrganizationName(QStringLiteral("VEK"));
+    // The desktop's file dialogs run inside this process and read the files they list; Qt's own
+    // are given a listing that reads none (platform/ui/FileDialogs.h).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 StartupResult Main(const StartupOptions& options)
@@ -66,6 +79,14 @@ StartupResult Main(const StartupOptions& options)
         return StartupResult::Ended;
     }
     instanceLock() = std::move(lock);
+    const DataSource& source = cnVEK().dataSource();
+    QString claimRefused;
+    if (source.engine == Engine::SQLite && source.isUsable() &&
+        !databaseClaim().take(source.path, EmbeddedDatabaseClaim::Holder::Program, &claimRefused)) {
+        MsgBox(claimRefused, vb::OKOnly | vb::Critical);
+        instanceLock().reset();
+        return StartupResult::Ended;
+    }
 
     try {
         // 2-5. The component and its connection.
@@ -117,6 +138,7 @@ void EndProgram()
     delete mainWindow();
     gobjAccessControl.reset();
     gobjAccessConnection.reset();
+    databaseClaim().release();
     instanceLock().reset();
 }
 

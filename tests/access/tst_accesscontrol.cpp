@@ -180,7 +180,7 @@ void TestAccessControl::firstAdministratorIsChecked_data()
     QTest::newRow("blank inside user id") << "a b"
                                           << "HQ"
                                           << "longenough"
-                                          << "longenough" << texts::kUserIdRequired;
+                                          << "longenough" << texts::kUserIdBlanks;
     QTest::newRow("no location") << "admin"
                                  << ""
                                  << "longenough"

@@ -247,7 +247,9 @@ void TestVekregAdmin::refusesInputAtTheEdges_data()
     QTest::newRow("user id with a bidirectional override")
         << newUser(QStringLiteral("\u202Ekrelc")) << good << texts::kUserIdCharacters;
     QTest::newRow("user id with a control character")
-        << newUser(QStringLiteral("cl\u0007erk")) << good << texts::kUserIdRequired;
+        << newUser(QStringLiteral("cl\u0007erk")) << good << texts::kUserIdBlanks;
+    QTest::newRow("short user id with a control character")
+        << newUser(QStringLiteral("a\u0001b")) << good << texts::kUserIdBlanks;
     QTest::newRow("user id too long")
         << newUser(QString(65, QLatin1Char('u'))) << good << texts::kUserIdRequired;
     QTest::newRow("blank password") << newUser(QStringLiteral("clerk")) << QString(10, QLatin1Char(' '))

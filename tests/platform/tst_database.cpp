@@ -33,6 +33,8 @@ private slots:
     void init() { test::useFreshDatabase(); }
 
     void dataSourceParsing_data();
+    void aRefusedDataSourceNeverShowsItsPassword_data();
+    void aRefusedDataSourceNeverShowsItsPassword();
     void dataSourceParsing();
     void dataSourceResolution();
     void statementSplitting();
@@ -254,6 +256,25 @@ void TestDatabase::dataSourceParsing()
         QCOMPARE(ds->toString(), normalised);
     else
         QVERIFY(!why.isEmpty());
+}
+
+void TestDatabase::aRefusedDataSourceNeverShowsItsPassword_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("mistyped scheme") << "postgressql://clerk:Sup3rS3cret@db.office/VEK";
+    QTest::newRow("scheme with one slash") << "postgresql:/clerk:Sup3rS3cret@db.office/VEK";
+    QTest::newRow("no scheme") << "clerk:Sup3rS3cret@db.office/VEK";
+    QTest::newRow("invalid port") << "postgresql://clerk:Sup3rS3cret@db.office:54x/VEK";
+    QTest::newRow("invalid host") << "postgresql://clerk:Sup3rS3cret@db office/VEK";
+}
+
+void TestDatabase::aRefusedDataSourceNeverShowsItsPassword()
+{
+    QFETCH(QString, text);
+    QString why;
+    QVERIFY(!DataSource::parse(text, &why));
+    QVERIFY(!why.isEmpty());
+    QVERIFY2(!why.contains(QLatin1String("Sup3rS3cret")), qPrintable(why));
 }
 
 void TestDatabase::dataSourceResolution()

@@ -7,6 +7,7 @@
 
 #include "Generator.h"
 
+#include "platform/sys/DatabaseFiles.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QCommandLineParser>
@@ -65,6 +66,13 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    EmbeddedDatabaseClaim claim;
+    QString claimRefused;
+    if (ds.engine == Engine::SQLite && ds.isUsable() &&
+        !claim.take(ds.path, EmbeddedDatabaseClaim::Holder::Tool, &claimRefused)) {
+        std::fprintf(stderr, "vekgen: %s\n", qPrintable(claimRefused));
+        return 1;
+    }
     Connection cn(QStringLiteral("vekgen"), ds);
     cn.setOpenHook(&VEKDatEnv::prepareConnection);
     DbError error;

@@ -9,6 +9,7 @@
 #include "access/admin/ServerAdmin.h"
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
+#include "platform/sys/DatabaseFiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -187,6 +188,10 @@ int main(int argc, char* argv[])
                               readNewPassword};
         return runOnServer(request, out(), err());
     }
+    EmbeddedDatabaseClaim claim;
+    QString claimRefused;
+    if (source.isUsable() && !claim.take(source.path, EmbeddedDatabaseClaim::Holder::Tool, &claimRefused))
+        return fail(claimRefused);
     Connection cn(QStringLiteral("vekreg_admin"), source);
     cn.setOpenHook(
         [](Connection& c, DbError* e) { return Migrator(schema::migrationFolders()).migrate(c, e); });

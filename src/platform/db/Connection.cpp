@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "SqlValues.h"
+#include "platform/sys/DatabaseFiles.h"
 #include "platform/sys/PrivateFiles.h"
 
 #include <QDir>
@@ -137,8 +138,12 @@ void Connection::close()
     m_kept.clear();
     // Closed even when it no longer counts as open (a session the client library found gone), so
     // that the session's handle is freed.
-    if (QSqlDatabase::contains(m_name))
-        database().close();
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = database();
+        if (db.isOpen() && m_source.engine == Engine::SQLite)
+            noteEmbeddedDatabaseClosed(m_source.path);
+        db.close();
+    }
 }
 
 bool Connection::open(DbError* error)
@@ -224,6 +229,8 @@ bool Connection::open(DbError* error)
     }
     m_txDepth = 0;
     ++m_openCount;
+    if (m_source.engine == Engine::SQLite)
+        noteEmbeddedDatabaseOpened(m_source.path);
     return true;
 }
 

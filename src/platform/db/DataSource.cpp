@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -32,9 +33,9 @@ std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
     if (text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
         text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
         const QUrl url(text, QUrl::StrictMode);
+        // QUrl's reason quotes the whole text, a password typed into it included.
         if (!url.isValid())
-            return fail(QStringLiteral("The PostgreSQL data source is not a valid address: %1")
-                            .arg(url.errorString()));
+            return fail(QStringLiteral("The PostgreSQL data source is not a valid address."));
         if (!url.password().isEmpty())
             return fail(QStringLiteral(
                 "The data source must not hold a password; use the PostgreSQL password file."));
@@ -53,9 +54,12 @@ std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
             ds.host = QStringLiteral("localhost");
         return ds;
     }
+    // Only the scheme is named: the rest of a mistyped source may hold a password.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{0,19}:"));
+    const QRegularExpressionMatch named = scheme.match(text);
     return fail(
-        QStringLiteral("Unknown data source \"%1\": use sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME.")
-            .arg(text));
+        QStringLiteral("Unknown data source%1: use sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME.")
+            .arg(named.hasMatch() ? QStringLiteral(" \"%1\"").arg(named.captured()) : QString()));
 }
 
 DataSource DataSource::embeddedDefault()

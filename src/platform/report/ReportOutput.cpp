@@ -1,11 +1,12 @@
 #include "ReportOutput.h"
 
+#include "platform/sys/DatabaseFiles.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MsgBox.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -86,8 +87,16 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, document.pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    // Printing to a file would offer Qt's own file browser, which reads the files it lists; a
+    // report is saved as a file through saveReportAs.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (execDialog(&dialog) != QDialog::Accepted)
         return true;
+    if (!printer.outputFileName().isEmpty() && isInEmbeddedDatabaseFolder(printer.outputFileName())) {
+        *error = filetext::kDatabaseFolderRefused.arg(
+            QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absolutePath()));
+        return false;
+    }
     int from = 0;
     int to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
@@ -103,21 +112,14 @@ bool printReport(const ReportDocument& document, QWidget* parent, QString* error
 
 bool saveReportAs(const ReportDocument& document, QWidget* parent, bool pdfOnly, QString* error)
 {
-    QFileDialog dialog(parent, pdfOnly ? texts::kSavePdfTitle : texts::kSaveTitle);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters = {texts::kPdfFilter};
     if (!pdfOnly)
         filters << texts::kTextFilter;
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setDirectory(reportFolder().isEmpty()
-                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                            : reportFolder());
-    dialog.selectFile(safeFileName(document.title()) + QStringLiteral(".pdf"));
-    if (execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QString path = chooseFileToSave(parent, {pdfOnly ? texts::kSavePdfTitle : texts::kSaveTitle, filters,
+                                             QStringLiteral("pdf"), reportFolder(),
+                                             safeFileName(document.title()) + QStringLiteral(".pdf")});
+    if (path.isEmpty())
         return true;
-    QString path = dialog.selectedFiles().constFirst();
     reportFolder() = QFileInfo(path).absolutePath();
     if (!pdfOnly && path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
         return document.writeText(path, error);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace vek {
+
+// The files of the embedded (SQLite) databases that connections of this process hold open.
+//
+// SQLite's locks on a database are POSIX advisory locks, which belong to the process: closing
+// any descriptor of the database, its log or its shared memory cancels all of them at once, and
+// the next program that opens the database then takes itself for its only user, checkpoints and
+// deletes the log under this one. So nothing of the program but SQLite may open those files: a
+// path a user chooses (a report to save, a file to attach) is checked here first, and refused
+// when it lies in a database's folder.
+
+// Connections note the database file they open and forget it when they close (counted: several
+// connections may hold one database).
+void noteEmbeddedDatabaseOpened(const QString& path);
+void noteEmbeddedDatabaseClosed(const QString& path);
+
+// True when `path` lies in the folder of an embedded database held open, or is another name (a
+// hard or symbolic link) of one of its files. Folders are compared by device and inode, with
+// stat() only: nothing is opened. A path that does not exist yet is judged by its folder.
+bool isInEmbeddedDatabaseFolder(const QString& path);
+
+// The claim on an embedded database that keeps the program and the tools that write to it
+// (vekreg-admin, vekgen) apart: the program holds it shared for as long as it runs, a tool holds
+// it exclusively for its run. A claim held by the other side is refused at once, never waited
+// for. It is a flock() on a file beside the database ("VEK.db.claim"), which no close() of
+// another descriptor can cancel and which ends with the process that holds it.
+class EmbeddedDatabaseClaim
+{
+public:
+    enum class Holder
+    {
+        Program,
+        Tool
+    };
+    EmbeddedDatabaseClaim() = default;
+    ~EmbeddedDatabaseClaim();
+    EmbeddedDatabaseClaim(const EmbeddedDatabaseClaim&) = delete;
+    EmbeddedDatabaseClaim& operator=(const EmbeddedDatabaseClaim&) = delete;
+
+    // Takes the claim on the database at `databasePath`; false (with `error` naming who holds it)
+    // when the other side holds it or the claim file cannot be made.
+    bool take(const QString& databasePath, Holder holder, QString* error);
+    void release();
+    bool isHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+namespace filetext {
+inline const QString kHeldByProgram =
+    QStringLiteral("The database %1 is open in the VEK Registration System. Close the program first, "
+                   "then try again.");
+inline const QString kHeldByTool =
+    QStringLiteral("The database %1 is being changed by an administration tool. Please try again when "
+                   "it has finished.");
+inline const QString kClaimUnavailable = QStringLiteral("The database %1 cannot be claimed: %2");
+} // namespace filetext
+
+} // namespace vek

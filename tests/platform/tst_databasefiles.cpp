@@ -1,0 +1,268 @@
+#include "TestSupport.h"
+#include "platform/db/Connection.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/sys/DatabaseFiles.h"
+#include "platform/ui/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QStandardPaths>
+#include <unistd.h>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+// What another program sees of the embedded database: the row count of table t, read by the
+// sqlite3 shell, a separate process whose closing checkpoints the log when it thinks itself alone.
+int rowsSeenByAnotherProcess(const QString& path)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral("SELECT count(*) FROM t;")});
+    if (!shell.waitForFinished(30000) || shell.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int rows = QString::fromUtf8(shell.readAllStandardOutput()).trimmed().toInt(&ok);
+    return ok ? rows : -1;
+}
+
+// The file system model behind a file dialog's list, and whether it has listed `folder` with the
+// type of each of `names` read.
+bool listedWithTypes(QFileDialog* dialog, const QString& folder, const QStringList& names)
+{
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!model)
+        return false;
+    const QModelIndex parent = model->index(folder);
+    if (!parent.isValid())
+        return false;
+    if (model->canFetchMore(parent))
+        model->fetchMore(parent);
+    for (const QString& name : names) {
+        const QModelIndex file = model->index(QDir(folder).filePath(name), 2);
+        if (!file.isValid() || model->data(file).toString().isEmpty())
+            return false;
+        model->data(file.siblingAtColumn(0), Qt::DecorationRole);
+    }
+    return true;
+}
+
+// An open embedded database with one row in table t.
+std::unique_ptr<Connection> openDatabaseWithOneRow(const QString& path)
+{
+    DataSource source;
+    source.engine = Engine::SQLite;
+    source.path = path;
+    auto cn = std::make_unique<Connection>(QStringLiteral("databasefiles"), source);
+    DbError e;
+    if (!cn->open(&e) || !cn->exec(QStringLiteral("CREATE TABLE t (x INTEGER)"), {}, &e) ||
+        !cn->exec(QStringLiteral("INSERT INTO t VALUES (1)"), {}, &e))
+        qWarning("cannot set up the database: %s", qPrintable(e.message()));
+    return cn;
+}
+
+// The folder a refusal to save names.
+QString folderNamedIn(const QString& refusal)
+{
+    const qsizetype start = filetext::kDatabaseFolderRefused.indexOf(QLatin1String("%1"));
+    const QString after = filetext::kDatabaseFolderRefused.mid(start + 2);
+    if (!refusal.startsWith(filetext::kDatabaseFolderRefused.left(start)) || !refusal.endsWith(after))
+        return QString();
+    return refusal.mid(start, refusal.size() - start - after.size());
+}
+
+report::ReportDocument onePageDocument()
+{
+    auto data = std::make_shared<report::ReportDocument::Data>();
+    data->title = QStringLiteral("Contractor Class");
+    data->pages.append(report::ReportPage());
+    return report::ReportDocument(data);
+}
+
+} // namespace
+
+// The embedded database beside the files of a user who saves reports: its folder may be listed by
+// a file dialog, and nothing of the program may open and close the database's files meanwhile.
+class TestDatabaseFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+    }
+
+    void listingTheDatabaseFolderKeepsTheProgramsWritesVisible()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("VEK.db"));
+        const std::unique_ptr<Connection> held = openDatabaseWithOneRow(path);
+        Connection& cn = *held;
+        DbError e;
+        const QStringList files = {QStringLiteral("VEK.db"), QStringLiteral("VEK.db-wal"),
+                                   QStringLiteral("VEK.db-shm")};
+        for (const QString& name : files)
+            QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+
+        // The user browses to the database's folder in the Save as PDF dialog, and cancels.
+        bool listed = false;
+        Dialogs dialogs;
+        dialogs.then([&](QDialog* shown) {
+            auto* dialog = qobject_cast<QFileDialog*>(shown);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->setDirectory(folder.path());
+            listed = QTest::qWaitFor([&] { return listedWithTypes(dialog, folder.path(), files); });
+            return int(QDialog::Rejected);
+        });
+        QString error;
+        QVERIFY(report::saveReportAs(onePageDocument(), nullptr, true, &error));
+        QCOMPARE(dialogs.shown(), 1);
+        QVERIFY(listed);
+
+        // Another program opens the database and ends while this one keeps it open.
+        QCOMPARE(rowsSeenByAnotherProcess(path), 1);
+        QVERIFY2(QFileInfo::exists(folder.filePath(QStringLiteral("VEK.db-wal"))),
+                 "the log was removed under the running program");
+        QVERIFY(cn.exec(QStringLiteral("INSERT INTO t VALUES (2)"), {}, &e));
+        QCOMPARE(rowsSeenByAnotherProcess(path), 2);
+        QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("VEK.db-wal"))));
+    }
+
+    // A report is never written into the database's folder, under any name of it; elsewhere it is.
+    void aReportIsRefusedInTheDatabasesFolder_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("beside the database") << "db/report.pdf" << true;
+        QTest::newRow("over the database") << "db/VEK.db" << true;
+        QTest::newRow("over the log") << "db/VEK.db-wal" << true;
+        QTest::newRow("through a link to the folder") << "link/report.pdf" << true;
+        QTest::newRow("over a hard link to the database") << "other/hardlink.pdf" << true;
+        QTest::newRow("another folder") << "other/report.pdf" << false;
+    }
+
+    void aReportIsRefusedInTheDatabasesFolder()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("db")));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("other")));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("db")), root.filePath(QStringLiteral("link"))));
+        const QString path = root.filePath(QStringLiteral("db/VEK.db"));
+        const std::unique_ptr<Connection> held = openDatabaseWithOneRow(path);
+        QVERIFY(held->isOpen());
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(root.filePath(QStringLiteral("other/hardlink.pdf"))).constData()),
+                 0);
+        const QString chosen = root.filePath(target);
+        const QByteArray before = QFileInfo::exists(chosen) ? QByteArray("exists") : QByteArray();
+        const QDateTime modified = QFileInfo(chosen).lastModified();
+
+        Messages messages;
+        Dialogs dialogs;
+        dialogs.then([&](QDialog* shown) {
+            auto* dialog = qobject_cast<QFileDialog*>(shown);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->selectFile(chosen);
+            return int(QDialog::Accepted);
+        });
+        QString error;
+        QVERIFY(report::saveReportAs(onePageDocument(), nullptr, true, &error));
+        QCOMPARE(dialogs.shown(), 1);
+        if (refused) {
+            // The dialog may name the folder through the link or by its own name.
+            QCOMPARE(messages.count(), 1);
+            const QStringList names = {QFileInfo(chosen).absolutePath(),
+                                       QFileInfo(QFileInfo(chosen).absolutePath()).canonicalFilePath()};
+            QVERIFY2(names.contains(folderNamedIn(messages.last().text)), qPrintable(messages.last().text));
+            QCOMPARE(QFileInfo::exists(chosen), !before.isEmpty());
+            QCOMPARE(QFileInfo(chosen).lastModified(), modified);
+            QCOMPARE(QDir(root.filePath(QStringLiteral("db")))
+                         .entryList(QDir::Files)
+                         .filter(QStringLiteral(".pdf")),
+                     QStringList());
+        } else {
+            QCOMPARE(messages.count(), 0);
+            QVERIFY(QFileInfo(chosen).size() > 0);
+        }
+        DbError e;
+        QCOMPARE(held->scalar(QStringLiteral("SELECT count(*) FROM t"), {}, &e).toInt(), 1);
+        QCOMPARE(rowsSeenByAnotherProcess(path), 1);
+    }
+
+    // The print dialog offers no printing to a file, whose browser would list folders with Qt's
+    // own file dialog.
+    void thePrintDialogOffersNoFileBrowser()
+    {
+        bool toFile = true;
+        Dialogs dialogs;
+        dialogs.then([&](QDialog* shown) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(shown))
+                toFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+            return int(QDialog::Rejected);
+        });
+        QString error;
+        QVERIFY(report::printReport(onePageDocument(), nullptr, &error));
+        QCOMPARE(dialogs.shown(), 1);
+        QVERIFY(!toFile);
+    }
+
+    // The program holds its embedded database while it runs; the tools that write to it refuse
+    // to start meanwhile, and start again once it has ended.
+    void theToolsRefuseADatabaseTheProgramHolds_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("vekreg-admin") << "vekreg-admin" << QStringList{QStringLiteral("list-users")};
+        QTest::newRow("vekgen") << "vekgen"
+                                << QStringList{QStringLiteral("--contractors"), QStringLiteral("1"),
+                                               QStringLiteral("--applications"), QStringLiteral("0")};
+    }
+
+    void theToolsRefuseADatabaseTheProgramHolds()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("VEK.db"));
+        const QStringList args =
+            QStringList{QStringLiteral("--data-source"), QStringLiteral("sqlite:") + path} + arguments;
+        const QString held = filetext::kHeldByProgram.arg(path);
+
+        EmbeddedDatabaseClaim program;
+        QString why;
+        QVERIFY2(program.take(path, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
+        const ToolRun refused = runTool(tool, args, {});
+        QVERIFY(refused.exitCode != 0);
+        QVERIFY2(refused.err.contains(held), qPrintable(refused.err));
+        QVERIFY(!QFileInfo::exists(path));
+
+        program.release();
+        const ToolRun started = runTool(tool, args, {});
+        QVERIFY2(!started.err.contains(held), qPrintable(started.err));
+        QVERIFY(QFileInfo::exists(path));
+
+        // While a tool holds it, the program is refused in turn.
+        EmbeddedDatabaseClaim toolClaim;
+        QVERIFY(toolClaim.take(path, EmbeddedDatabaseClaim::Holder::Tool, &why));
+        EmbeddedDatabaseClaim secondTool;
+        QVERIFY(!secondTool.take(path, EmbeddedDatabaseClaim::Holder::Tool, &why));
+        QVERIFY(!program.take(path, EmbeddedDatabaseClaim::Holder::Program, &why));
+        QCOMPARE(why, filetext::kHeldByTool.arg(path));
+    }
+};
+
+VEK_TEST_MAIN(TestDatabaseFiles)
+#include "tst_databasefiles.moc"
