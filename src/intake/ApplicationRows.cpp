@@ -83,6 +83,8 @@ QList<NotApplicationTable> declareNot()
         {QStringLiteral("regAppStatuses"),
          QStringLiteral("the status history: the received status goes with the application, any later "
                         "status refuses its delete")},
+        {QStringLiteral("tRegSamp"),
+         QStringLiteral("a report's work table of the connection, filled from the applications for one run")},
         {QStringLiteral("vApplicationSub"), view},
         {QStringLiteral("vApplSub"), view},
         {QStringLiteral("vTempRegCtr"), view},

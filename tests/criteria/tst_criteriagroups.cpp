@@ -309,6 +309,14 @@ private slots:
             QCOMPARE(e.shown(0), QStringLiteral("1"));
         }
         m.clear();
+        if (!refusal.isEmpty()) {
+            // The first Save goes back to the refused cell and writes nothing.
+            e.d.click("cmdSave");
+            QCOMPARE(m.count(), 0);
+            QCOMPARE(e.w->dgdCritDist->currentIndex().row(), 0);
+            QVERIFY(e.d.button("cmdSave")->isEnabled());
+            QCOMPARE(pointsOf(50), (QStringList{"1", "1", "1"}));
+        }
         e.d.click("cmdSave");
         QCOMPARE(m.texts(), QStringList{gridmaster::kSaved});
         const double first = refusal.isEmpty() ? typed.trimmed().toDouble() : 1.0;

@@ -579,7 +579,8 @@ void TestReceiptStore::deleteApplication_data()
     // A row of the saved application (LOC1, contractor 1, serial 1, its reference and type 11),
     // written with the columns `columns` of `table` and values from the application row.
     const auto ofApplication = [](const char* table, const char* columns, const char* values) {
-        return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM regProcessing WHERE npCtrId = 1")
+        return QStringLiteral(
+                   "INSERT INTO %1 (%2) SELECT %3 FROM regProcessing WHERE npCtrId = 1 AND npRegProcId = 1")
             .arg(QLatin1String(table), QLatin1String(columns), QLatin1String(values));
     };
     const QString details = ofApplication("regfUDtls", "cpLocCode, npCtrId, vpRefNo, nfkApplID",
