@@ -607,14 +607,13 @@ void TestReceiptStore::deleteApplication_data()
                                      "npSno, cpLocCode, npCtrId, vfkRefNo, nApplTypeID",
                                      "7, cpLocCode, npCtrId, vCtrRefNo, npApplTypeId")}
         << false;
+    // A row of a table that ties rows to the application by location, contractor and reference.
+    const auto byReference = [&](const char* table) {
+        return ofApplication(table, "cpLocCode, npCtrId, vfkRefNo", "cpLocCode, npCtrId, vCtrRefNo");
+    };
     QTest::newRow("biodata, a director's work experience: refused")
-        << QStringList{ofApplication("regPBWorkexp", "cpLocCode, npCtrId, vfkRefNo",
-                                     "cpLocCode, npCtrId, vCtrRefNo")}
-        << false;
-    QTest::newRow("inspection: refused")
-        << QStringList{ofApplication("regAppInspection", "cpLocCode, npCtrId, vfkRefNo",
-                                     "cpLocCode, npCtrId, vCtrRefNo")}
-        << false;
+        << QStringList{byReference("regPBWorkexp")} << false;
+    QTest::newRow("inspection: refused") << QStringList{byReference("regAppInspection")} << false;
     QTest::newRow("an after-inspection answer of the reference: refused")
         << QStringList{"INSERT INTO regAfterInspCritGrpDtl (npCritGrpDtlID, nfkCritGrpID, vCritGrpDtlDesc, "
                        "cpLocCode) VALUES (9, 34, 'Site photographs', 'LOC1')",
@@ -645,9 +644,7 @@ void TestReceiptStore::deleteApplication_data()
         "nClassApplied, vCtrRefNo",
         "cpLocCode, npCtrId, 2, vAppName, 'R-2', 15, nCategoryId, nTypeId, nClassApplied, vCtrRefNo");
     QTest::newRow("biodata shared with another application of the reference: deleted")
-        << QStringList{review, ofApplication("regPBWorkexp", "cpLocCode, npCtrId, vfkRefNo",
-                                             "cpLocCode, npCtrId, vCtrRefNo")}
-        << true;
+        << QStringList{review, byReference("regPBWorkexp")} << true;
     QTest::newRow("the other application's own details: deleted")
         << QStringList{review, ofApplication("regfUDtls", "cpLocCode, npCtrId, vpRefNo, nfkApplID",
                                              "cpLocCode, npCtrId, vCtrRefNo, 15")}
