@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace vek {
 
@@ -24,8 +25,30 @@ std::optional<QList<DistributionRow>> CriteriaGroupStore::distribution(qint64 gr
     return rows;
 }
 
+PointsCheck checkPoints(const QVariant& value, double* points)
+{
+    const QString text = value.isNull() ? QString() : value.toString().trimmed();
+    if (text.isEmpty())
+        return PointsCheck::Blank;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return PointsCheck::NotNumber;
+    if (number < 0)
+        return PointsCheck::Negative;
+    if (points)
+        *points = number;
+    return PointsCheck::Ok;
+}
+
 bool CriteriaGroupStore::writeDistribution(qint64 groupId, const QList<DistributionRow>& rows, DbError* error)
 {
+    for (const DistributionRow& row : rows)
+        if (checkPoints(row.points) != PointsCheck::Ok)
+            return setError(error, DbError::make(DbErrorKind::Invalid,
+                                                 QStringLiteral("The points of distribution row %1 are not a "
+                                                                "number of at least 0.")
+                                                     .arg(row.sno)));
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());

@@ -25,6 +25,18 @@ struct DistributionRow
     QVariant points; // Null when the row holds no points
 };
 
+// What a distribution row's points may hold: a number of at least 0. A row never stores empty
+// points: the group's marks are their sum, and the evaluation scores the row with them.
+enum class PointsCheck
+{
+    Ok,
+    Blank,     // empty, blanks only, or Null
+    NotNumber, // not a finite number
+    Negative,  // below 0
+};
+// Checks a typed text or a stored value; `points` receives the number when it is Ok.
+PointsCheck checkPoints(const QVariant& value, double* points = nullptr);
+
 // An id with the text a list shows for it.
 struct IdText
 {
@@ -44,7 +56,8 @@ public:
     // Writes the points of `rows` (rows of `groupId`) and sets the group's marks to the sum the
     // table then holds, under a lock on the group's row, so that two users saving one group's
     // points at once leave marks equal to the stored sum. A group without distribution rows keeps
-    // its marks. Runs in the caller's transaction (or one of its own); on failure nothing is
+    // its marks. Refused (an Invalid error, nothing written) when a row's points do not pass
+    // checkPoints. Runs in the caller's transaction (or one of its own); on failure nothing is
     // written.
     bool writeDistribution(qint64 groupId, const QList<DistributionRow>& rows, DbError* error = nullptr);
 

@@ -29,6 +29,25 @@ bool isYesNo(const QVariant& value)
     return flag == QLatin1String("Y") || flag == QLatin1String("N");
 }
 
+// Tells why a row's points were refused; true when they pass.
+bool pointsAccepted(PointsCheck check)
+{
+    switch (check) {
+    case PointsCheck::Ok:
+        return true;
+    case PointsCheck::Blank:
+        MsgBox(gridmaster::blankMessage(critmaster::kPointsLabel), vb::Critical);
+        return false;
+    case PointsCheck::NotNumber:
+        MsgBox(critmaster::kOnlyNumbers, vb::Critical, gridmaster::kSystemTitle);
+        return false;
+    case PointsCheck::Negative:
+        MsgBox(critmaster::kNegativePoints, vb::Critical, gridmaster::kSystemTitle);
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 const GridMasterConfig& frmCriteriaMaster::settings()
@@ -102,14 +121,10 @@ void frmCriteriaMaster::buildDistribution()
     m_distModel->setCellCheck([](int, const QString& field, QVariant& value) {
         if (field.compare(kPoints, Qt::CaseInsensitive) != 0)
             return true;
-        const QString text = value.toString().trimmed();
-        bool ok = false;
-        const double points = text.toDouble(&ok);
-        if (!text.isEmpty() && !ok) {
-            MsgBox(critmaster::kOnlyNumbers, vb::Critical, gridmaster::kSystemTitle);
+        double points = 0;
+        if (!pointsAccepted(checkPoints(value, &points)))
             return false;
-        }
-        value = text.isEmpty() ? QVariant() : QVariant(points);
+        value = points;
         return true;
     });
     m_distModel->setRecordset(m_dist.get());
@@ -209,6 +224,22 @@ bool frmCriteriaMaster::checkRow(int row)
         MsgBox(gridmaster::kOnlyYN, vb::Critical, gridmaster::kSystemTitle);
         return false;
     }
+    return true;
+}
+
+bool frmCriteriaMaster::checkBeforeSave()
+{
+    if (m_shownGroup == 0 || !frCritDist->isVisible())
+        return true;
+    // A typed cell the check refuses has shown its message already.
+    if (!dgdCritDist->commitEdit())
+        return false;
+    for (int r = 0; r < m_dist->recordCount(); ++r)
+        if (!pointsAccepted(checkPoints(m_dist->valueAt(r, kPoints)))) {
+            dgdCritDist->setCurrentIndex(m_distModel->index(r, m_distModel->columnOfField(kPoints)));
+            dgdCritDist->setFocus();
+            return false;
+        }
     return true;
 }
 

@@ -16,13 +16,18 @@ inline const QString kCannotBeBlank = QStringLiteral("Criteria Group Description
 inline const QString kDistCaption = QStringLiteral("Criteria Distribution");
 inline const QString kDistCaptionFor = QStringLiteral("Criteria Distribution for ");
 inline const QString kOnlyNumbers = QStringLiteral("Please enter only numbers");
+inline const QString kPointsLabel = QStringLiteral("Points");
+inline const QString kNegativePoints = QStringLiteral("Points cannot be less than 0");
 } // namespace critmaster
 
 // The criteria groups: name, checklist flag, distribution flag and marks, edited as the code
 // tables are. A double click on a stored group shows its points distribution below the grid;
 // after Edit the points can be typed, and Save writes the groups, the shown points and the
-// group's marks (their sum) in one transaction. The audit stamp is written when a distribution
-// flag is entered. The groups with a fixed meaning are never deleted.
+// group's marks (their sum) in one transaction. Every row's points are a number of at least 0:
+// an empty, negative or non-numeric cell is refused as it is typed, and Save refuses a shown
+// distribution with a row without points, writing nothing and keeping the edits. The audit stamp
+// is written when a distribution flag is entered. The groups with a fixed meaning are never
+// deleted.
 class frmCriteriaMaster : public frmGridMaster
 {
     Q_OBJECT
@@ -49,6 +54,7 @@ public slots:
 protected:
     bool checkCell(int row, const QString& field, QVariant& value) override;
     bool checkRow(int row) override;
+    bool checkBeforeSave() override;
     void prepareRow(int) override {}
     bool writeChanges(DbError* error) override;
     void reportSaved() override;

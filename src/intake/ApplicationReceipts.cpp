@@ -1,5 +1,6 @@
 #include "ApplicationReceipts.h"
 
+#include "ApplicationRows.h"
 #include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
@@ -364,19 +365,23 @@ bool ReceiptStore::deleteApplication(qint64 ctrId, qint64 serial, DbError* error
         return setError(
             error, DbError::make(DbErrorKind::Conflict,
                                  QStringLiteral("The application was deleted by another user meanwhile.")));
-    const std::optional<bool> related = exists(
-        m_connection,
-        QStringLiteral("SELECT 1 FROM regAppStatuses WHERE ") + key +
-            QStringLiteral(
-                " AND COALESCE(npStatusCode, 0) <> ? UNION ALL SELECT 1 FROM regAppChkLstDtls WHERE ") +
-            key,
-        keyValues + QVariantList{kReceivedStatus} + keyValues, error);
+    const std::optional<bool> laterStatus =
+        exists(m_connection,
+               QStringLiteral("SELECT 1 FROM regAppStatuses WHERE ") + key +
+                   QStringLiteral(" AND COALESCE(npStatusCode, 0) <> ?"),
+               keyValues + QVariantList{kReceivedStatus}, error);
+    if (!laterStatus)
+        return false;
+    const std::optional<bool> related =
+        *laterStatus ? laterStatus
+                     : exists(m_connection, ApplicationRows::orphanedRowsSql(),
+                              ApplicationRows::valuesOf(m_locCode, ctrId, serial), error);
     if (!related)
         return false;
     if (*related)
         return setError(
             error, DbError::make(DbErrorKind::ForeignKey,
-                                 QStringLiteral("The application has later statuses or checklist lines.")));
+                                 QStringLiteral("The application has later statuses or rows of its own.")));
     if (!m_connection.exec(QStringLiteral("DELETE FROM regAppStatuses WHERE ") + key +
                                QStringLiteral(" AND npStatusCode = ?"),
                            keyValues + QVariantList{kReceivedStatus}, error) ||

@@ -147,7 +147,8 @@ public:
 
     // Deletes the application with the key and its status-11 row, in one transaction. Refused
     // with a ForeignKey error, deleting nothing, while the application has a status other than
-    // 11 or a checklist line; a Conflict when it was deleted meanwhile.
+    // 11 or any row of its own in a table of ApplicationRows (details, biodata, inspection,
+    // checklists...) that no other application shares; a Conflict when it was deleted meanwhile.
     bool deleteApplication(qint64 ctrId, qint64 serial, DbError* error = nullptr);
 
     // Whether any application is recorded at any location (the applicant pick list's rows).

@@ -14,10 +14,11 @@ namespace {
 
 const QColor kGroupColour(255, 0, 0);
 
+// An empty cell is stored as "NA"; any other trimmed, so a cell of blanks only is stored as the
+// empty text.
 QString storedText(const QString& cell)
 {
-    const QString t = cell.trimmed();
-    return t.isEmpty() ? answertext::kNotAnswered : t;
+    return cell.isEmpty() ? answertext::kNotAnswered : cell.trimmed();
 }
 
 QString shownText(const QString& stored)

@@ -63,8 +63,8 @@ struct ChecklistLine
     qint64 groupId = 0;
     bool submitted = false; // bSubmitted 1 when the Submitted cell is "Y"
     QDate subDate;          // written only when submitted; an unsubmitted line keeps its stored date
-    QString details;        // trimmed; "NA" when empty
-    QString remarks;        // trimmed; "NA" when empty
+    QString details;        // trimmed; "NA" when the cell is empty (blanks only: the empty text)
+    QString remarks;        // trimmed; "NA" when the cell is empty (blanks only: the empty text)
     friend bool operator==(const ChecklistLine&, const ChecklistLine&) = default;
 };
 
@@ -72,7 +72,7 @@ struct ChecklistLine
 // for none; the date only for a submitted answer; "NA" (and nothing) shows empty.
 AnswerCells answerCells(const ChecklistAnswer& answer);
 // The other way: submitted when the trimmed Submitted cell is "Y" (any case); the date only then;
-// Details and Remarks trimmed, "NA" when nothing remains.
+// Details and Remarks trimmed, "NA" for an empty cell (a cell of blanks only gives the empty text).
 ChecklistLine checklistLine(qint64 itemId, qint64 groupId, const AnswerCells& cells);
 
 // The answer grid of the checklist entry windows on a flex grid with its two hidden editors, the

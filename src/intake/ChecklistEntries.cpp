@@ -44,6 +44,15 @@ QList<ChecklistItem> readItems(QSqlQuery& q)
     return out;
 }
 
+// The condition that a row of a code table (a criteria group, an item, a sub-type) serves the
+// location bound first: a row that names the location, or one that names none. The seeded rows
+// (the fixed criteria groups and their items) have no location and serve every location. Both
+// checklist stores read the groups and items through it.
+QString servesLocation(const QString& column)
+{
+    return QStringLiteral("(%1 = ? OR %1 IS NULL)").arg(column);
+}
+
 QString datePrint(const QDate& today)
 {
     return QStringLiteral("DatePrint='%1'").arg(today.toString(QStringLiteral("dd/MM/yyyy")));
@@ -214,8 +223,8 @@ QList<std::pair<qint64, QString>> ChecklistEntryStore::subTypes(qint64 mainTypeI
     QSqlQuery q;
     if (!m_connection.exec(
             q,
-            QStringLiteral("SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE nMainTypeId = ? "
-                           "AND (cpLocCode = ? OR cpLocCode IS NULL) ORDER BY npTypeId"),
+            QStringLiteral("SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE nMainTypeId = ? AND ") +
+                servesLocation(QStringLiteral("cpLocCode")) + QStringLiteral(" ORDER BY npTypeId"),
             {mainTypeId, locCode}, error))
         return out;
     while (q.next())
@@ -226,18 +235,20 @@ QList<std::pair<qint64, QString>> ChecklistEntryStore::subTypes(qint64 mainTypeI
 QString ChecklistEntryStore::itemsQuery()
 {
     return QStringLiteral(
-        "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritDtlID, d.vCritDetlDesc FROM regCheckList h "
-        "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
-        "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
-        "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
-        "JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
-        "AND m.cpLocCode = ? "
-        "JOIN regCritGrpMstr g ON g.npCritGrpId = h.nfkCritgrpId "
-        "AND (g.cpLocCode = ? OR g.cpLocCode IS NULL) "
-        "JOIN regCritGrpDtl d ON d.npCritDtlID = m.nfkCritDtlId AND d.nfkCritGrpId = h.nfkCritgrpId "
-        "AND (d.cpLocCode = ? OR d.cpLocCode IS NULL) AND (d.nfkTypeID = ? OR d.nfkTypeID IS NULL) "
-        "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
-        "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritDetlDesc, d.npCritDtlID");
+               "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritDtlID, d.vCritDetlDesc FROM regCheckList h "
+               "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
+               "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
+               "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
+               "JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
+               "AND m.cpLocCode = ? "
+               "JOIN regCritGrpMstr g ON g.npCritGrpId = h.nfkCritgrpId AND ") +
+           servesLocation(QStringLiteral("g.cpLocCode")) +
+           QStringLiteral(" JOIN regCritGrpDtl d ON d.npCritDtlID = m.nfkCritDtlId "
+                          "AND d.nfkCritGrpId = h.nfkCritgrpId AND ") +
+           servesLocation(QStringLiteral("d.cpLocCode")) +
+           QStringLiteral(" AND (d.nfkTypeID = ? OR d.nfkTypeID IS NULL) "
+                          "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
+                          "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritDetlDesc, d.npCritDtlID");
 }
 
 QVariantList ChecklistEntryStore::itemsValues(const ChecklistApplication& app)
@@ -340,10 +351,11 @@ std::optional<QList<ChecklistItem>> AfterInspChecklistStore::items(const QString
             q,
             QStringLiteral("SELECT g.npCritGrpId, g.vCritGrpName, d.npCritGrpDtlID, d.vCritGrpDtlDesc "
                            "FROM regAfterInspCritGrpDtl d JOIN regCritGrpMstr g "
-                           "ON g.npCritGrpId = d.nfkCritGrpID AND g.cpLocCode = ? "
-                           "WHERE d.cpLocCode = ? "
-                           "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritGrpDtlDesc, "
-                           "d.npCritGrpDtlID"),
+                           "ON g.npCritGrpId = d.nfkCritGrpID AND ") +
+                servesLocation(QStringLiteral("g.cpLocCode")) + QStringLiteral(" WHERE ") +
+                servesLocation(QStringLiteral("d.cpLocCode")) +
+                QStringLiteral(
+                    " ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritGrpDtlDesc, d.npCritGrpDtlID"),
             {locCode, locCode}, error))
         return std::nullopt;
     return readItems(q);

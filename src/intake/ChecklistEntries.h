@@ -116,8 +116,9 @@ class AfterInspChecklistStore
 public:
     explicit AfterInspChecklistStore(Connection& connection) : m_connection(connection) {}
 
-    // Every after-inspection item of the location whose group exists at the location, in one
-    // query: groups by name, items by text.
+    // Every after-inspection item of the location under its group, in one query: groups by name,
+    // items by text. An item or group that names no location serves every location (the fixed
+    // criteria groups), as in the checklist entry's items.
     std::optional<QList<ChecklistItem>> items(const QString& locCode, DbError* error = nullptr);
     QList<ChecklistAnswer> answers(const QString& locCode, const QString& refNo, DbError* error = nullptr);
     // Writes the lines of the reference in one transaction, under the reference's lock. On failure

@@ -115,13 +115,14 @@ void frmChecklistGroupDetail::buildCommands()
     m_guard->setButtonStates(EditMode::Editing, QStringLiteral("000111"));
     m_guard->setSaveButton(cmdSave);
     m_guard->setCloseRefusal(chkgrptext::kCloseRefused);
+    m_guard->setCallbacks({[this] { return isEditing() && m_marksClicked; }, {}, {}, {}});
     m_guard->setMode(EditMode::Viewing);
     connect(cmdEdit, &QPushButton::clicked, this, &frmChecklistGroupDetail::cmdEdit_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmChecklistGroupDetail::cmdCancel_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmChecklistGroupDetail::SaveChecklistDefinition);
     connect(cmdPrint, &QPushButton::clicked, this, &frmChecklistGroupDetail::PrintChecklistDefinition);
     connect(cbGrpName, &QComboBox::activated, this, &frmChecklistGroupDetail::cbGrpName_Click);
-    connect(dtpEffDate, &EffDatePicker::userChanged, this, &frmChecklistGroupDetail::LoadChecklistCells);
+    connect(dtpEffDate, &EffDatePicker::userChanged, this, &frmChecklistGroupDetail::dtpEffDate_Change);
     connect(msfGrid, &FlexGrid::click, this, &frmChecklistGroupDetail::ToggleChecklistCell);
 }
 
@@ -130,6 +131,7 @@ void frmChecklistGroupDetail::open()
     DbError e;
     dtpEffDate->setPickedDate(openingEffDate(cnVEK(), effdate::checklistGroupDetail().where, gstrLocCode,
                                              QDate::currentDate(), &e));
+    m_shownDate = dtpEffDate->date();
     fill(dcbApplType, m_store.applTypes(&e));
     fill(dcbContCat, m_store.categories(&e));
     fill(cbGrpName, m_store.checklistGroups(&e));
@@ -174,8 +176,18 @@ bool frmChecklistGroupDetail::isEditing() const
     return m_guard->isEntering();
 }
 
+bool frmChecklistGroupDetail::confirmDropMarks()
+{
+    return m_guard->confirmDiscard(editguardtext::kDiscardChanges);
+}
+
 void frmChecklistGroupDetail::cbGrpName_Click()
 {
+    if (!confirmDropMarks()) {
+        select(cbGrpName, m_shownGroup);
+        return;
+    }
+    m_shownGroup = cbGrpName->currentData().toLongLong();
     msfGrid->setRows(1);
     DbError e;
     const QList<CodeItem> items = m_store.groupItems(cbGrpName->currentData().toLongLong(), &e);
@@ -203,8 +215,19 @@ void frmChecklistGroupDetail::ClearChecklistCells()
             msfGrid->setTextMatrix(r, c, QString());
 }
 
+void frmChecklistGroupDetail::dtpEffDate_Change()
+{
+    if (!confirmDropMarks()) {
+        dtpEffDate->setPickedDate(m_shownDate);
+        return;
+    }
+    LoadChecklistCells();
+}
+
 void frmChecklistGroupDetail::LoadChecklistCells()
 {
+    m_shownDate = dtpEffDate->date();
+    m_marksClicked = false;
     DbError e;
     const std::optional<qint64> header = m_store.headerId(choice(), &e);
     ClearChecklistCells();
@@ -232,6 +255,7 @@ void frmChecklistGroupDetail::ToggleChecklistCell()
     if (!isEditing() || r < 1 || c < 1 || c > classColumns())
         return;
     msfGrid->setTextMatrix(r, c, toggledMark(msfGrid->textMatrix(r, c)));
+    m_marksClicked = true;
 }
 
 void frmChecklistGroupDetail::cmdEdit_Click()
@@ -272,6 +296,7 @@ void frmChecklistGroupDetail::SaveChecklistDefinition()
         ShowDbError(e);
         return;
     }
+    m_marksClicked = false;
     m_guard->setMode(EditMode::Viewing);
     MsgBox(chkgrptext::kSaved, vb::Information);
 }

@@ -33,7 +33,9 @@ inline const QString kCloseRefused = QStringLiteral("Please cancel or save chang
 // and an effective date, a mark "Y" or "N" (or none) per item of the group and active class. The
 // window opens on the location's latest checklist date with its first version there; Edit is
 // refused while the location holds a checklist of a later date; Save writes the version in one
-// transaction. Rows and columns keep the ids of their item and class.
+// transaction. Rows and columns keep the ids of their item and class. A choice of another group
+// or date reloads the marks; while editing with clicked marks not saved it asks first, and No
+// puts the group or date back with the marks as they stand.
 class frmChecklistGroupDetail : public QDialog
 {
     Q_OBJECT
@@ -68,6 +70,7 @@ public slots:
     void cmdEdit_Click();
     void cmdCancel_Click();
     void cbGrpName_Click();
+    void dtpEffDate_Change();
 
 private:
     QGridLayout* buildChoices();
@@ -76,10 +79,16 @@ private:
     void open();
     int classColumns() const { return int(m_classIds.size()); }
     int idColumn() const { return classColumns() + 1; }
+    // While editing with marks clicked since they were loaded: asks whether to drop them; true
+    // when nothing would be lost or the user answers Yes.
+    bool confirmDropMarks();
 
     ChecklistDefinitionStore m_store;
     EditGuard* m_guard = nullptr;
     QList<qint64> m_classIds; // by class column, from column 1
+    qint64 m_shownGroup = 0;  // the group whose items the grid lists
+    QDate m_shownDate;        // the date whose marks the grid shows
+    bool m_marksClicked = false;
 };
 
 } // namespace vek

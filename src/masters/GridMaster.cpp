@@ -338,7 +338,7 @@ bool frmGridMaster::checkChangedRows()
             return false;
         }
     }
-    return true;
+    return checkBeforeSave();
 }
 
 bool frmGridMaster::saveRows()

@@ -51,8 +51,7 @@ inline const QString kDataError = QStringLiteral("Data Error");
 inline const QString kDataAccessError = QStringLiteral("Data Access Error");
 inline const QString kSystemTitle = QStringLiteral("VEK Registration System");
 // Asked before a window drops unsaved rows to show another group's or country's rows.
-inline const QString kDiscardChanges =
-    QStringLiteral("The changes have not been saved. Do you want to discard them and show the other list?");
+inline const QString kDiscardChanges = editguardtext::kDiscardChanges;
 
 // The blank-field message for a field label.
 inline QString blankMessage(const QString& label)
@@ -192,6 +191,10 @@ protected:
     // The checks of a whole row (when the grid loses the focus, and for every changed row at
     // Save); each failing check shows its message. False keeps the focus in the grid.
     virtual bool checkRow(int row);
+    // The checks Save runs after the row checks, on what the window edits besides the grid (a
+    // detail grid below it); each failing check shows its message. False writes nothing and keeps
+    // the window editing.
+    virtual bool checkBeforeSave() { return true; }
     // Starting values of a row added in the grid.
     virtual void primeRow(int row);
     // Values written into every new or changed row just before Save writes them.
@@ -267,7 +270,8 @@ private:
     void buildCommandBar(FormFrame& frame);
     void buildGuard();
     void prepareTable();
-    // Save's steps, run by the guard: the row checks of every changed row, then the write.
+    // Save's steps, run by the guard: the row checks of every changed row and checkBeforeSave,
+    // then the write.
     bool checkChangedRows();
     bool saveRows();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DbError.h"
+#include "platform/ui/EditGuard.h"
 #include "shell/EffDatePicker.h"
 
 #include <QWidget>
@@ -29,8 +30,7 @@ inline const QString kConfirmDelete = QStringLiteral("Do you want to delete this
 inline const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot Delete");
 inline const QString kCloseRefused = QStringLiteral("Please cancel or save changes before closing the form");
 // Asked before a change of the type or the date drops the values being entered.
-inline const QString kDiscardChanges =
-    QStringLiteral("The changes have not been saved. Do you want to discard them and show the other list?");
+inline const QString kDiscardChanges = editguardtext::kDiscardChanges;
 } // namespace reqtext
 
 // The frame of a window over a dated rule set, built on FormFrame, top to bottom: the heading band

@@ -52,6 +52,28 @@ void chooseData(QComboBox* combo, const QVariant& id)
     combo->setCurrentIndex(combo->findData(id));
 }
 
+// The criteria group window editing the distribution of ADEQUACY (group 50).
+struct EditingDistribution
+{
+    std::unique_ptr<frmCriteriaMaster> w =
+        openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+    MasterDriver d{w.get()};
+    int row = d.rowOf(QStringLiteral("ADEQUACY"));
+    QAbstractItemModel* points = nullptr;
+    int col = -1;
+
+    EditingDistribution()
+    {
+        d.makeCurrent(row);
+        w->dgdCriteriaMaster_DblClick();
+        d.click("cmdEdit");
+        points = w->dgdCritDist->model();
+        col = w->dgdCritDist->gridModel()->columnOfField(QStringLiteral("fMarks"));
+    }
+    bool type(int r, const QString& text) { return points->setData(points->index(r, col), text); }
+    QString shown(int r) const { return num(points->index(r, col).data()); }
+};
+
 } // namespace
 
 class TestCriteriaGroups : public QObject
@@ -236,18 +258,12 @@ private slots:
     void aFailingStepChangesNothingAndKeepsTheEdits()
     {
         refuseRows(QStringLiteral("regCritDist"), QStringLiteral("npSno"), 3);
-        auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
-        MasterDriver d(w.get());
+        EditingDistribution e;
+        MasterDriver& d = e.d;
         Messages m;
-        const int row = d.rowOf(QStringLiteral("ADEQUACY"));
-        d.makeCurrent(row);
-        w->dgdCriteriaMaster_DblClick();
-        d.click("cmdEdit");
-        QVERIFY(d.typeDesc(row, QStringLiteral("ADEQUACY RENAMED")));
-        QAbstractItemModel* points = w->dgdCritDist->model();
-        const int col = w->dgdCritDist->gridModel()->columnOfField(QStringLiteral("fMarks"));
-        QVERIFY(points->setData(points->index(0, col), QStringLiteral("10")));
-        QVERIFY(points->setData(points->index(2, col), QStringLiteral("5")));
+        QVERIFY(d.typeDesc(e.row, QStringLiteral("ADEQUACY RENAMED")));
+        QVERIFY(e.type(0, QStringLiteral("10")));
+        QVERIFY(e.type(2, QStringLiteral("5")));
         d.click("cmdSave");
         QVERIFY(m.last().text != gridmaster::kSaved);
         // Nothing stored: neither the name, nor the first row's points, nor the marks.
@@ -259,8 +275,96 @@ private slots:
         // The edits stay on the screen and the window goes on editing.
         QCOMPARE(d.text(d.rowOf(QStringLiteral("ADEQUACY RENAMED")), QStringLiteral("vCritGrpName")),
                  QStringLiteral("ADEQUACY RENAMED"));
-        QCOMPARE(num(points->index(0, col).data()), QStringLiteral("10"));
+        QCOMPARE(e.shown(0), QStringLiteral("10"));
         QVERIFY(d.button("cmdSave")->isEnabled());
+    }
+
+    void pointsAreANumberOfAtLeastZero_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        QTest::newRow("an emptied cell") << QString() << gridmaster::blankMessage(critmaster::kPointsLabel);
+        QTest::newRow("blanks only") << QStringLiteral("   ")
+                                     << gridmaster::blankMessage(critmaster::kPointsLabel);
+        QTest::newRow("a negative number") << QStringLiteral("-1") << critmaster::kNegativePoints;
+        QTest::newRow("a text") << QStringLiteral("abc") << critmaster::kOnlyNumbers;
+        QTest::newRow("infinity") << QStringLiteral("inf") << critmaster::kOnlyNumbers;
+        QTest::newRow("zero") << QStringLiteral("0") << QString();
+        QTest::newRow("a fraction with blanks") << QStringLiteral(" 2.5 ") << QString();
+    }
+
+    // A refused cell keeps its points; Save writes the accepted ones and their sum.
+    void pointsAreANumberOfAtLeastZero()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        EditingDistribution e;
+        Messages m;
+        QCOMPARE(e.type(0, typed), refusal.isEmpty());
+        if (refusal.isEmpty()) {
+            QCOMPARE(m.count(), 0);
+        } else {
+            QCOMPARE(m.texts(), QStringList{refusal});
+            QCOMPARE(m.last().icon, int(vb::Critical));
+            QCOMPARE(e.shown(0), QStringLiteral("1"));
+        }
+        m.clear();
+        if (!refusal.isEmpty()) {
+            // The first Save goes back to the refused cell and writes nothing.
+            e.d.click("cmdSave");
+            QCOMPARE(m.count(), 0);
+            QCOMPARE(e.w->dgdCritDist->currentIndex().row(), 0);
+            QVERIFY(e.d.button("cmdSave")->isEnabled());
+            QCOMPARE(pointsOf(50), (QStringList{"1", "1", "1"}));
+        }
+        e.d.click("cmdSave");
+        QCOMPARE(m.texts(), QStringList{gridmaster::kSaved});
+        const double first = refusal.isEmpty() ? typed.trimmed().toDouble() : 1.0;
+        QCOMPARE(pointsOf(50), (QStringList{num(first), "1", "1"}));
+        QCOMPARE(marksOf(50), first + 2.0);
+    }
+
+    // A row stored without points (written before the check existed) is refused at Save: nothing
+    // is written, the edits stay, and the cell waits for its points.
+    void aDistributionRowWithoutPointsRefusesTheSave()
+    {
+        exec(QStringLiteral("UPDATE regCritDist SET fMarks = NULL WHERE npSno = 2"));
+        EditingDistribution e;
+        MasterDriver& d = e.d;
+        Messages m;
+        QVERIFY(d.typeDesc(e.row, QStringLiteral("ADEQUACY RENAMED")));
+        QVERIFY(e.type(0, QStringLiteral("10")));
+        m.clear();
+        d.click("cmdSave");
+        QCOMPARE(m.texts(), QStringList{gridmaster::blankMessage(critmaster::kPointsLabel)});
+        QCOMPARE(scalar(QStringLiteral("SELECT vCritGrpName FROM regCritGrpMstr WHERE npCritGrpId = 50"))
+                     .toString(),
+                 QStringLiteral("ADEQUACY"));
+        QVERIFY(scalar(QStringLiteral("SELECT fMarks FROM regCritDist WHERE npSno = 2")).isNull());
+        QCOMPARE(pointsOf(50), (QStringList{"1", "0", "1"}));
+        QCOMPARE(marksOf(50), 3.0);
+        QCOMPARE(d.text(d.rowOf(QStringLiteral("ADEQUACY RENAMED")), QStringLiteral("vCritGrpName")),
+                 QStringLiteral("ADEQUACY RENAMED"));
+        QCOMPARE(e.shown(0), QStringLiteral("10"));
+        QCOMPARE(e.w->dgdCritDist->currentIndex().row(), 1);
+        QVERIFY(d.button("cmdSave")->isEnabled());
+
+        // With the points typed the same Save goes through.
+        QVERIFY(e.type(1, QStringLiteral("4")));
+        m.clear();
+        d.click("cmdSave");
+        QCOMPARE(m.texts(), QStringList{gridmaster::kSaved});
+        QCOMPARE(pointsOf(50), (QStringList{"10", "4", "1"}));
+        QCOMPARE(marksOf(50), 15.0);
+
+        // The store refuses empty and negative points on its own, writing nothing.
+        for (const QVariant& bad : {QVariant(), QVariant(-2.0)}) {
+            DbError error;
+            QVERIFY(!CriteriaGroupStore(cnVEK()).writeDistribution(
+                50, {{1, QString(), 3.0}, {2, QString(), bad}}, &error));
+            QCOMPARE(error.kind, DbErrorKind::Invalid);
+            QCOMPARE(pointsOf(50), (QStringList{"10", "4", "1"}));
+        }
     }
 
     void cancelRereadsTheDistribution()

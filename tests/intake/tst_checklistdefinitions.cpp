@@ -9,7 +9,9 @@
 #include "intake/ChecklistDefinitions.h"
 #include "intake/frmChecklistGroupDetail.h"
 #include "platform/report/crptVekReg.h"
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
 #include "shell/EffDatePicker.h"
 #include "shell/ReportControl.h"
 
@@ -66,6 +68,8 @@ private slots:
     void editIsRefusedByAnyLaterChecklistOfTheLocation_data();
     void editIsRefusedByAnyLaterChecklistOfTheLocation();
     void theWindowOpensOnTheLatestVersionAndTogglesOnlyInEditing();
+    void aGroupOrDateChangeAsksBeforeDroppingClickedMarks_data();
+    void aGroupOrDateChangeAsksBeforeDroppingClickedMarks();
     void printNeedsAVersionAndPrintsItsMarks();
     void everyCaptionFitsItsButton();
 };
@@ -282,6 +286,90 @@ void TestChecklistDefinitions::theWindowOpensOnTheLatestVersionAndTogglesOnlyInE
     d.click("cmdCancel");
     QCOMPARE(g->textMatrix(1, 1), QString());
     QCOMPARE(count(QStringLiteral("regCheckListDtl")), 2);
+}
+
+void TestChecklistDefinitions::aGroupOrDateChangeAsksBeforeDroppingClickedMarks_data()
+{
+    QTest::addColumn<bool>("byDate"); // else by the group
+    QTest::addColumn<bool>("clicked");
+    QTest::addColumn<int>("answer"); // to the question, when it comes
+    for (bool byDate : {false, true}) {
+        const char* what = byDate ? "date" : "group";
+        QTest::newRow(qPrintable(QStringLiteral("%1, clicked, No: choice and marks kept").arg(what)))
+            << byDate << true << int(vb::No);
+        QTest::newRow(qPrintable(QStringLiteral("%1, clicked, Yes: the other set").arg(what)))
+            << byDate << true << int(vb::Yes);
+        QTest::newRow(qPrintable(QStringLiteral("%1, nothing clicked: no question").arg(what)))
+            << byDate << false << int(vb::No);
+    }
+}
+
+void TestChecklistDefinitions::aGroupOrDateChangeAsksBeforeDroppingClickedMarks()
+{
+    QFETCH(bool, byDate);
+    QFETCH(bool, clicked);
+    QFETCH(int, answer);
+    const QDate march(2026, 3, 1);
+    const QDate later(2026, 3, 5);
+    insertHeader(3, QStringLiteral("LOC1"), 11, 1, 101, march);
+    insertMark(3, 1, 1001, 2, QStringLiteral("Y"));
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+    test::WindowDriver d(&w);
+    FlexGrid* g = w.msfGrid;
+    // Rows by text: Bank reference, Branch lease, Company registration (1001)...; class 2 is column 2.
+    QCOMPARE(g->textMatrix(3, 2), QStringLiteral("Y"));
+    d.click("cmdEdit");
+    if (clicked) {
+        g->setCurrentCell(3, 2);
+        w.ToggleChecklistCell();
+        g->setCurrentCell(1, 1);
+        w.ToggleChecklistCell();
+    }
+    messages.clear();
+    messages.answer(answer);
+    if (byDate) {
+        w.dtpEffDate->setDate(later);
+    } else {
+        const int accounts = w.cbGrpName->findData(102);
+        w.cbGrpName->setCurrentIndex(accounts);
+        emit w.cbGrpName->activated(accounts);
+    }
+    const bool kept = clicked && answer == int(vb::No);
+    if (clicked) {
+        QCOMPARE(messages.texts(), QStringList{editguardtext::kDiscardChanges});
+        QCOMPARE(messages.last().icon, int(vb::Question));
+    } else {
+        QCOMPARE(messages.count(), 0);
+    }
+    QVERIFY(w.isEditing());
+    if (kept) {
+        QCOMPARE(w.dtpEffDate->date(), march);
+        QCOMPARE(w.cbGrpName->currentData().toLongLong(), 101);
+        QCOMPARE(g->textMatrix(3, 2), QStringLiteral("N"));
+        QCOMPARE(g->textMatrix(1, 1), QStringLiteral("Y"));
+        // The kept marks are the ones Save writes, at the date shown.
+        d.click("cmdSave");
+        QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+        QCOMPARE(storedMarks(3), (QStringList{"1:1001/2=N", "2:1007/1=Y"}));
+        return;
+    }
+    if (byDate) {
+        QCOMPARE(w.dtpEffDate->date(), later);
+        QCOMPARE(g->textMatrix(3, 2), QString()); // no version at the later date
+    } else {
+        QCOMPARE(w.cbGrpName->currentData().toLongLong(), 102);
+        QCOMPARE(g->textMatrix(1, 0), QStringLiteral("Audited accounts"));
+    }
+    QCOMPARE(g->textMatrix(1, 1), QString());
+    // Once reloaded, a further change asks only after new clicks.
+    messages.clear();
+    if (byDate)
+        w.dtpEffDate->setDate(march);
+    else
+        emit w.cbGrpName->activated(w.cbGrpName->currentIndex());
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(storedMarks(3), QStringList{"1:1001/2=Y"});
 }
 
 void TestChecklistDefinitions::printNeedsAVersionAndPrintsItsMarks()

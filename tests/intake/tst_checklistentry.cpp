@@ -119,6 +119,8 @@ private slots:
     void editorsWriteBackOnFocusLossCellChangeAndScroll();
     void mapping_data();
     void mapping();
+    void detailsAndRemarksAsStored_data();
+    void detailsAndRemarksAsStored();
     void itemsOfAnApplication_data();
     void itemsOfAnApplication();
     void completion_data();
@@ -128,6 +130,7 @@ private slots:
     void letterPreconditions_data();
     void letterPreconditions();
     void afterInspectionItemsAnswersAndLetter();
+    void afterInspectionListsItemsOfTheFixedGroups();
     void openForWhileEditingWritesNothingUnderTheNewReference();
     void concurrentSavesOfOneChecklist();
 
@@ -279,14 +282,51 @@ void TestChecklistEntry::mapping()
         shown);
     QCOMPARE(c.remarks, QString());
 
-    // And back: the date only for "Y", empty texts as NA, blanks trimmed, quotes kept.
+    // And back: the date only for "Y", empty texts as NA, blanks trimmed (blanks only give the
+    // empty text), quotes kept.
     const ChecklistLine yes = checklistLine(
         5, 7, {QStringLiteral(" y "), QDate(2026, 1, 2), QStringLiteral(" it's "), QStringLiteral("   ")});
-    QCOMPARE(yes,
-             (ChecklistLine{5, 7, true, QDate(2026, 1, 2), QStringLiteral("it's"), QStringLiteral("NA")}));
+    QCOMPARE(yes, (ChecklistLine{5, 7, true, QDate(2026, 1, 2), QStringLiteral("it's"), QString()}));
     const ChecklistLine no =
         checklistLine(5, 7, {QStringLiteral("N"), QDate(2026, 1, 2), QString(), QString()});
     QCOMPARE(no, (ChecklistLine{5, 7, false, QDate(), QStringLiteral("NA"), QStringLiteral("NA")}));
+}
+
+void TestChecklistEntry::detailsAndRemarksAsStored_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("an empty cell stores NA") << QString() << QStringLiteral("NA");
+    QTest::newRow("blanks only store the empty text") << QStringLiteral("   ") << QString();
+    QTest::newRow("a text is stored trimmed") << QStringLiteral(" it's done ") << QStringLiteral("it's done");
+    QTest::newRow("a typed NA stays NA") << QStringLiteral("NA") << QStringLiteral("NA");
+}
+
+void TestChecklistEntry::detailsAndRemarksAsStored()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, stored);
+    DbError e;
+    const QList<ChecklistLine> lines{
+        checklistLine(1001, 101, {QStringLiteral("Y"), QDate(2026, 3, 10), cell, QString()}),
+        checklistLine(1002, 101, {QStringLiteral("N"), QDate(), QString(), cell})};
+    QVERIFY2(ChecklistEntryStore(cnVEK()).save(app(100, 1, QStringLiteral("REF/1")), lines, 0,
+                                               QStringLiteral("clerk"), QDate(2026, 3, 12), nullptr, &e),
+             qPrintable(e.message()));
+    const auto column = [](const char* name, qint64 item) {
+        return sql(
+            QStringLiteral("SELECT %1 FROM regAppChkLstDtls WHERE nfkCritDtlId = ?").arg(QLatin1String(name)),
+            {item});
+    };
+    for (const QVariant& v : {column("vDetails", 1001), column("vRemarks", 1002)}) {
+        QVERIFY(!v.isNull());
+        QCOMPARE(v.toString(), stored);
+    }
+    // Shown again, NA and the empty text are both an empty cell.
+    const QList<ChecklistAnswer> answers =
+        ChecklistEntryStore(cnVEK()).answers(app(100, 1, QStringLiteral("REF/1")), &e);
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(answerCells(answers.at(0)).details, stored == QLatin1String("NA") ? QString() : stored);
 }
 
 void TestChecklistEntry::itemsOfAnApplication_data()
@@ -639,6 +679,47 @@ void TestChecklistEntry::afterInspectionItemsAnswersAndLetter()
     QCOMPARE(w.answers()->cells(5),
              (AnswerCells{QStringLiteral("N"), QDate(), QStringLiteral("back"), QString()}));
     QCOMPARE(statuses(100, 1), 0);
+}
+
+void TestChecklistEntry::afterInspectionListsItemsOfTheFixedGroups()
+{
+    // An item under the fixed group "key staff" (which names no location) beside the items of
+    // the location's own groups.
+    sql(QStringLiteral("INSERT INTO regAfterInspCritGrpDtl (npCritGrpDtlID, nfkCritGrpID, vCritGrpDtlDesc, "
+                       "cpLocCode) VALUES (2005, 34, 'Staff certificates', 'LOC1')"));
+    test::catchPreviews(m_previews);
+    test::Messages messages;
+    frmCheckListAfterInsp w;
+    test::WindowDriver d(&w);
+    w.showFor(QStringLiteral("REF/1"));
+    QCOMPARE(gridRows(*w.answers()),
+             (QStringList{"G:Accounts", "1 Plant register#2003", "G:Documents", "1 Site photographs#2001",
+                          "2 Site photographs#2002", "G:key staff", "1 Staff certificates#2005"}));
+    d.click("cmdEdit");
+    // Plant register (the location's group) and Staff certificates (the fixed group) stay open.
+    w.answers()->setCells(4, {QStringLiteral("Y"), QDate(2026, 4, 1), QString(), QString()});
+    w.answers()->setCells(5, {QStringLiteral("Y"), QDate(2026, 4, 1), QString(), QString()});
+    w.answers()->setCells(7, {QStringLiteral("N"), QDate(), QStringLiteral("two missing"), QString()});
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+    QCOMPARE(sql(QStringLiteral("SELECT nfkCritGrpID || '/' || bSubmitted || '/' || vDetails || '/' || "
+                                "npChkLstNo FROM regAppChkLstDtlsAfterInsp WHERE vfkRefNo = 'REF/1' AND "
+                                "nfkCritDtlId = 2005"))
+                 .toString(),
+             QStringLiteral("34/0/two missing/4"));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("bSubmitted = 0")), 2);
+
+    messages.clear();
+    d.click("cmdGenerate");
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(m_previews.size(), 1);
+    const QString pdf = m_dir.path() + QStringLiteral("/after-inspection-fixed-group.pdf");
+    QString error;
+    QVERIFY2(mainReportControl().lastDocument().writePdf(pdf, &error), qPrintable(error));
+    const QString text = test::squeezed(test::pdfText(pdf));
+    QVERIFY2(text.contains(QStringLiteral("1. Plant register Accounts")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2. Staff certificates key staff")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Site photographs")));
 }
 
 void TestChecklistEntry::openForWhileEditingWritesNothingUnderTheNewReference()

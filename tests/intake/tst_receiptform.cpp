@@ -592,14 +592,20 @@ void TestReceiptForm::deleteFromTheWindow_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("details"); // a detail table given a row of the application
     const QString question = receipttext::kConfirmDelete + QStringLiteral("R-1 ?");
     QTest::newRow("only status 11: deleted")
-        << "R-1" << 0 << int(vb::Yes) << QStringList{question, receipttext::kDeleted} << 0;
-    QTest::newRow("answered No: nothing deleted") << "R-1" << 0 << int(vb::No) << QStringList{question} << 1;
+        << "R-1" << 0 << int(vb::Yes) << QStringList{question, receipttext::kDeleted} << 0 << QString();
+    QTest::newRow("answered No: nothing deleted")
+        << "R-1" << 0 << int(vb::No) << QStringList{question} << 1 << QString();
     QTest::newRow("status 15: refused")
-        << "R-1" << 15 << int(vb::Yes) << QStringList{question, receipttext::kRelatedRecords} << 1;
-    QTest::newRow("no application") << "R-9" << 0 << int(vb::Yes) << QStringList{receipttext::kNoRecords}
-                                    << 1;
+        << "R-1" << 15 << int(vb::Yes) << QStringList{question, receipttext::kRelatedRecords} << 1
+        << QString();
+    QTest::newRow("the applicant's firm details: refused")
+        << "R-1" << 0 << int(vb::Yes) << QStringList{question, receipttext::kRelatedRecords} << 1
+        << "regfUDtls";
+    QTest::newRow("no application") << "R-9" << 0 << int(vb::Yes) << QStringList{receipttext::kNoRecords} << 1
+                                    << QString();
 }
 
 void TestReceiptForm::deleteFromTheWindow()
@@ -609,12 +615,17 @@ void TestReceiptForm::deleteFromTheWindow()
     QFETCH(int, answer);
     QFETCH(QStringList, messages);
     QFETCH(int, left);
+    QFETCH(QString, details);
     ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
     IntakeRefusal refusal;
     QVERIFY(ReceiptStore(cnVEK(), gstrLocCode)
                 .addApplication(a, QStringLiteral("x"), QDate(2026, 1, 6), &refusal));
     if (laterStatus)
         insertStatus(QStringLiteral("LOC1"), a.ctrId, a.serial, laterStatus, QStringLiteral("NA"));
+    if (!details.isEmpty())
+        sql(QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vpRefNo, nfkApplID) VALUES (?, ?, ?, ?)")
+                .arg(details),
+            {a.locCode, a.ctrId, a.refNo, a.applTypeId});
     frmReceiveApplForm* w = open();
     w->txtRecptno->setText(receipt);
     m_messages->answer(answer);

@@ -2,11 +2,14 @@
 #include "TestSupport.h"
 
 #include "intake/ApplicationReceipts.h"
+#include "intake/ApplicationRows.h"
+#include "platform/db/SchemaInfo.h"
 #include "platform/db/Transaction.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
@@ -118,6 +121,7 @@ private slots:
     void aSearchShowsCodesThatAreNoLongerActive();
     void deleteApplication_data();
     void deleteApplication();
+    void everyTableWithAnApplicationKeyIsDeclared();
     void concurrentClerksGetDistinctNumbersAndOneContractorIdPerApplicant();
     void oneEntryPassesTheDuplicateTestOnceAmongConcurrentClerks();
     void aNewApplicantSavedAtOnceUnderSeveralTypesGetsOneContractorId();
@@ -570,41 +574,100 @@ void TestReceiptStore::aSearchShowsCodesThatAreNoLongerActive()
 
 void TestReceiptStore::deleteApplication_data()
 {
-    QTest::addColumn<QString>("related");
+    QTest::addColumn<QStringList>("related"); // statements run after the application is saved
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("only status 11: both rows gone") << "" << true;
-    QTest::newRow("status 15: refused") << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, "
-                                           "npStatusCode) VALUES ('LOC1', 1, 1, 15)"
+    // A row of the saved application (LOC1, contractor 1, serial 1, its reference and type 11),
+    // written with the columns `columns` of `table` and values from the application row.
+    const auto ofApplication = [](const char* table, const char* columns, const char* values) {
+        return QStringLiteral(
+                   "INSERT INTO %1 (%2) SELECT %3 FROM regProcessing WHERE npCtrId = 1 AND npRegProcId = 1")
+            .arg(QLatin1String(table), QLatin1String(columns), QLatin1String(values));
+    };
+    const QString details = ofApplication("regfUDtls", "cpLocCode, npCtrId, vpRefNo, nfkApplID",
+                                          "cpLocCode, npCtrId, vCtrRefNo, npApplTypeId");
+    QTest::newRow("only status 11: both rows gone") << QStringList() << true;
+    QTest::newRow("status 15: refused") << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, "
+                                                       "npRegProcId, npStatusCode) VALUES ('LOC1', 1, 1, 15)"}
                                         << false;
-    QTest::newRow("stale: refused") << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, "
-                                       "npStatusCode) VALUES ('LOC1', 1, 1, 45)"
+    QTest::newRow("stale: refused") << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, "
+                                                   "npRegProcId, npStatusCode) VALUES ('LOC1', 1, 1, 45)"}
                                     << false;
     QTest::newRow("a checklist line: refused")
-        << "INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, nfkCritDtlId, bSubmitted) "
-           "VALUES ('LOC1', 1, 1, 28, 0)"
+        << QStringList{"INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, nfkCritDtlId, "
+                       "bSubmitted) "
+                       "VALUES ('LOC1', 1, 1, 28, 0)"}
         << false;
     QTest::newRow("another application's later status: deleted")
-        << "INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, npStatusCode) VALUES ('LOC1', 1, 2, "
-           "15)"
+        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, npRegProcId, npStatusCode) VALUES "
+                       "('LOC1', 1, 2, 15)"}
+        << true;
+    QTest::newRow("applicant detail, the firm's profile: refused") << QStringList{details} << false;
+    QTest::newRow("applicant detail, a shareholder: refused")
+        << QStringList{ofApplication("regTFURegShareholders",
+                                     "npSno, cpLocCode, npCtrId, vfkRefNo, nApplTypeID",
+                                     "7, cpLocCode, npCtrId, vCtrRefNo, npApplTypeId")}
+        << false;
+    // A row of a table that ties rows to the application by location, contractor and reference.
+    const auto byReference = [&](const char* table) {
+        return ofApplication(table, "cpLocCode, npCtrId, vfkRefNo", "cpLocCode, npCtrId, vCtrRefNo");
+    };
+    QTest::newRow("biodata, a director's work experience: refused")
+        << QStringList{byReference("regPBWorkexp")} << false;
+    QTest::newRow("inspection: refused") << QStringList{byReference("regAppInspection")} << false;
+    QTest::newRow("an after-inspection answer of the reference: refused")
+        << QStringList{"INSERT INTO regAfterInspCritGrpDtl (npCritGrpDtlID, nfkCritGrpID, vCritGrpDtlDesc, "
+                       "cpLocCode) VALUES (9, 34, 'Site photographs', 'LOC1')",
+                       ofApplication("regAppChkLstDtlsAfterInsp", "cpLocCode, vfkRefNo, nfkCritDtlId",
+                                     "cpLocCode, vCtrRefNo, 9")}
+        << false;
+    QTest::newRow("temporary registration, the project of the serial: refused")
+        << QStringList{ofApplication("regTempregCtrprj", "cpLocCode, npCtrId, npRegProcId",
+                                     "cpLocCode, npCtrId, npRegProcId")}
+        << false;
+    QTest::newRow("the contractor's register entry, its last application: refused")
+        << QStringList{ofApplication("regContractors", "cpLocCode, npCtrId, vpRegNoId",
+                                     "cpLocCode, npCtrId, 'REG/1'")}
+        << false;
+    QTest::newRow("details of another application type: deleted")
+        << QStringList{ofApplication("regfUDtls", "cpLocCode, npCtrId, vpRefNo, nfkApplID",
+                                     "cpLocCode, npCtrId, vCtrRefNo, 12")}
+        << true;
+    QTest::newRow("details at another location: deleted")
+        << QStringList{ofApplication("regfUDtls", "cpLocCode, npCtrId, vpRefNo, nfkApplID",
+                                     "'LOC2', npCtrId, vCtrRefNo, npApplTypeId")}
+        << true;
+    // Upgrading and review share the contractor and the registration number: rows that name no
+    // type stay with the other application.
+    const QString review = ofApplication(
+        "regProcessing",
+        "cpLocCode, npCtrId, npRegProcId, vAppName, vReceiptNo, npApplTypeId, nCategoryId, nTypeId, "
+        "nClassApplied, vCtrRefNo",
+        "cpLocCode, npCtrId, 2, vAppName, 'R-2', 15, nCategoryId, nTypeId, nClassApplied, vCtrRefNo");
+    QTest::newRow("biodata shared with another application of the reference: deleted")
+        << QStringList{review, byReference("regPBWorkexp")} << true;
+    QTest::newRow("the other application's own details: deleted")
+        << QStringList{review, ofApplication("regfUDtls", "cpLocCode, npCtrId, vpRefNo, nfkApplID",
+                                             "cpLocCode, npCtrId, vCtrRefNo, 15")}
         << true;
 }
 
 void TestReceiptStore::deleteApplication()
 {
-    QFETCH(QString, related);
+    QFETCH(QStringList, related);
     QFETCH(bool, deleted);
     ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
     QVERIFY(add(a).ok);
     QCOMPARE(a.ctrId, 1);
-    if (!related.isEmpty())
-        sql(related);
+    for (const QString& statement : related)
+        sql(statement);
     const qint64 statuses = number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses"));
+    const int before = applications();
 
     ReceiptStore store(cnVEK(), gstrLocCode);
     DbError e;
     QCOMPARE(store.deleteApplication(a.ctrId, a.serial, &e), deleted);
     if (deleted) {
-        QCOMPARE(applications(), 0);
+        QCOMPARE(applications(), before - 1);
         QCOMPARE(number(QStringLiteral(
                      "SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 1 AND npRegProcId = 1")),
                  0);
@@ -613,8 +676,48 @@ void TestReceiptStore::deleteApplication()
         QCOMPARE(e.kind, DbErrorKind::Conflict);
     } else {
         QCOMPARE(e.kind, DbErrorKind::ForeignKey);
-        QCOMPARE(applications(), 1);
+        QCOMPARE(applications(), before);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), statuses);
+    }
+}
+
+void TestReceiptStore::everyTableWithAnApplicationKeyIsDeclared()
+{
+    static const QRegularExpression applicationKey(QStringLiteral("ctrid|regprocid|refno"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    const auto isWorkTable = [](const QString& table) {
+        return table.startsWith(QLatin1String("tmp")) || table.startsWith(QLatin1String("vek_")) ||
+               table.startsWith(QLatin1String("sqlite_"));
+    };
+    const auto isDeclaredOther = [](const QString& table) {
+        for (const NotApplicationTable& t : ApplicationRows::notApplication())
+            if (t.table.compare(table, Qt::CaseInsensitive) == 0)
+                return !t.reason.isEmpty();
+        return false;
+    };
+    DbError e;
+    const QStringList tables = tableNames(cnVEK(), &e);
+    QVERIFY2(!e, qPrintable(e.message()));
+    QStringList undeclared;
+    for (const QString& table : tables) {
+        if (isWorkTable(table) || ApplicationRows::find(table) || isDeclaredOther(table))
+            continue;
+        const auto info = tableInfo(cnVEK(), table, &e);
+        QVERIFY2(info, qPrintable(table));
+        for (const QString& column : info->columns)
+            if (applicationKey.match(column).hasMatch()) {
+                undeclared << table + QLatin1Char('.') + column;
+                break;
+            }
+    }
+    QVERIFY2(undeclared.isEmpty(), qPrintable(undeclared.join(QLatin1String(", "))));
+
+    for (const ApplicationRowTable& t : ApplicationRows::all()) {
+        const auto info = tableInfo(cnVEK(), t.table, &e);
+        QVERIFY2(info, qPrintable(t.table));
+        for (const QString& tie : {t.locColumn, t.ctrColumn, t.refColumn, t.typeColumn, t.serialColumn})
+            QVERIFY2(tie.isEmpty() || info->hasColumn(tie), qPrintable(t.table + QLatin1Char('.') + tie));
+        QVERIFY2(!t.ctrColumn.isEmpty() || !t.refColumn.isEmpty(), qPrintable(t.table));
     }
 }
 

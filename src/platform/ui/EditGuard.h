@@ -26,6 +26,10 @@ enum class EditMode
 // Texts the guard shows unless the window gives its own.
 namespace editguardtext {
 inline const QString kCloseRefused = QStringLiteral("Click Save/Cancel before proceeding");
+// Asked before a change of a choice (a group, a type, a country, a date) drops the unsaved values
+// of the set being edited to show another one (confirmDiscard).
+inline const QString kDiscardChanges =
+    QStringLiteral("The changes have not been saved. Do you want to discard them and show the other list?");
 } // namespace editguardtext
 
 // The edit states of one window, owned by it (a child QObject of the window).

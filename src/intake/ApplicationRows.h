@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace vek {
+
+// One table whose rows belong to an application (or to its contractor), and the columns that tie
+// a row to the application row of regProcessing, as the table spells them. A column the table
+// lacks is empty; a row ties to every application that agrees on the columns the table has.
+struct ApplicationRowTable
+{
+    QString table;
+    QString locColumn;    // the application's location (cpLocCode)
+    QString ctrColumn;    // its contractor id
+    QString refColumn;    // its reference number
+    QString typeColumn;   // its application type
+    QString serialColumn; // its serial within the contractor
+};
+
+// A table that holds a contractor id, an application serial or a reference number and yet no
+// rows of an application, with what it holds instead.
+struct NotApplicationTable
+{
+    QString table;
+    QString reason;
+};
+
+// The one declared list of the tables that hold an application's rows besides regProcessing and
+// its status history: the applicant details, the temporary registration's file, the biodata,
+// the inspection, the checklists, the file movements, the board decisions and the register of its
+// contractor. A test reads the migrated schema and fails on a table with such a column that is in
+// neither list.
+class ApplicationRows
+{
+public:
+    static const QList<ApplicationRowTable>& all();
+    static const QList<NotApplicationTable>& notApplication();
+    // The declared entry of `table` (letter case free), or null.
+    static const ApplicationRowTable* find(const QString& table);
+
+    // A statement that returns a row while any declared table holds a row of the application
+    // with the key location, contractor id, serial (bound in that order) that no other
+    // application shares: a row keyed by fewer columns than the application has (its reference,
+    // its contractor) stays with another application that agrees on those columns. One query
+    // over every table; the values are bound by valuesOf.
+    static QString orphanedRowsSql();
+    static QVariantList valuesOf(const QString& locCode, qint64 ctrId, qint64 serial);
+};
+
+} // namespace vek
