@@ -31,7 +31,7 @@ std::optional<qint64> idOf(const QVariant& v)
 // A stored number as the boxes show it (empty when null).
 QString storedNumber(const QVariant& v)
 {
-    return v.isNull() ? QString() : numberText(v.toDouble());
+    return v.isNull() ? QString() : fullNumberText(v.toDouble());
 }
 
 QString text(const QVariant& v)

@@ -136,9 +136,9 @@ bool frmPerBioDataStaff::LoadStaffBiodata(const BiodataKey& key, bool* found)
     if (s.issuePlace)
         dcbIssPlace->setBoundValue(*s.issuePlace);
     txtWorkPermitNo->setText(s.permitNo);
-    txtYrExp->setText(numberText(s.yrsExp));
-    txtAvgSize->setText(numberText(s.avgSize));
-    txtMaxSize->setText(numberText(s.maxSize));
+    txtYrExp->setText(fullNumberText(s.yrsExp));
+    txtAvgSize->setText(fullNumberText(s.avgSize));
+    txtMaxSize->setText(fullNumberText(s.maxSize));
     return true;
 }
 

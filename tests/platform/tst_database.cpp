@@ -341,8 +341,8 @@ void TestDatabase::numbersShowInFullAndReadBack()
 {
     QFETCH(double, value);
     QFETCH(QString, shown);
-    QCOMPARE(numberText(value), shown);
-    QCOMPARE(leadingNumber(numberText(value)), value);
+    QCOMPARE(fullNumberText(value), shown);
+    QCOMPARE(leadingNumber(fullNumberText(value)), value);
 }
 
 void TestDatabase::migrationsAreRecordedOnce()

@@ -170,7 +170,7 @@ double leadingNumber(const QString& text, bool* found)
     return ok ? v : 0.0;
 }
 
-QString numberText(double value)
+QString fullNumberText(double value)
 {
     // Shortest digits that read back as the same double: no exponent, no rounding to six digits.
     return QLocale(QLocale::English, QLocale::UnitedStates)

@@ -27,6 +27,6 @@ double leadingNumber(const QString& text, bool* found = nullptr);
 
 // A number as the text boxes show it: in full, with thousands separators and the decimals it has
 // (1234567 is "1,234,567", 2.5 is "2.5", 0 is "0"). leadingNumber reads it back unchanged.
-QString numberText(double value);
+QString fullNumberText(double value);
 
 } // namespace vek
