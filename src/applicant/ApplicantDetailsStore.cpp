@@ -145,15 +145,15 @@ std::optional<FirmProfile> ApplicantDetailsStore::loadProfile(const AppDetailKey
     p.certIncNo = textOf(r.value(QStringLiteral("vCertIncNo")));
     p.dateOfIncorp = toDate(r.value(QStringLiteral("dDateOfIncorp")));
     p.regStatus = textOf(r.value(QStringLiteral("vCompRegStatus")));
-    p.regCapital = qint64(r.value(QStringLiteral("nRegCap")).toDouble());
-    p.paidUpCapital = qint64(r.value(QStringLiteral("nPaidUpCap")).toDouble());
+    p.regCapital = r.value(QStringLiteral("nRegCap")).toDouble();
+    p.paidUpCapital = r.value(QStringLiteral("nPaidUpCap")).toDouble();
     p.upgradeClass = idOf(r.value(QStringLiteral("nUpgrdClass")));
     p.yearOfReg = r.value(QStringLiteral("nYearofReg")).toInt();
     p.busLicNo = textOf(r.value(QStringLiteral("vBusLicNo")));
     p.placeIssued = textOf(r.value(QStringLiteral("vPlaceissued")));
     p.issueDate = toDate(r.value(QStringLiteral("dIssue_date")));
-    p.cashInBank = qint64(r.value(QStringLiteral("nCashinBank")).toDouble());
-    p.stockSecurity = qint64(r.value(QStringLiteral("nStock_security")).toDouble());
+    p.cashInBank = r.value(QStringLiteral("nCashinBank")).toDouble();
+    p.stockSecurity = r.value(QStringLiteral("nStock_security")).toDouble();
     return p;
 }
 

@@ -28,7 +28,8 @@ struct ApplicationHeader
 };
 
 // The firm profile: the one regfUDtls row of an application. Ids are kept as ids (null: none),
-// amounts in whole units, dates invalid when there is none.
+// amounts as stored (a save writes whole units; a row written elsewhere may hold decimals), dates
+// invalid when there is none.
 struct FirmProfile
 {
     QString postalAdd, town;
@@ -36,12 +37,12 @@ struct FirmProfile
     QString telephone, telex, email, fax, webSite, certIncNo;
     QDate dateOfIncorp;
     QString regStatus;
-    qint64 regCapital = 0, paidUpCapital = 0;
+    double regCapital = 0, paidUpCapital = 0;
     QVariant upgradeClass;
     int yearOfReg = 0;
     QString busLicNo, placeIssued;
     QDate issueDate;
-    qint64 cashInBank = 0, stockSecurity = 0;
+    double cashInBank = 0, stockSecurity = 0;
     QVariant categoryId;
     bool operator==(const FirmProfile&) const = default;
 };

@@ -101,10 +101,22 @@ bool ApplicationFinder::searchBound()
     return m_search && m_search();
 }
 
-bool ApplicationFinder::keepsChanges()
+ApplicationFinder::Discard ApplicationFinder::askDiscard()
 {
-    return m_pending && m_pending() &&
-           MsgBox(m_texts.discard, vb::YesNo | vb::Question, m_texts.title) != vb::Yes;
+    if (!m_pending || !m_pending())
+        return Discard::NothingPending;
+    return MsgBox(m_texts.discard, vb::YesNo | vb::Question, m_texts.title) == vb::Yes ? Discard::Discarded
+                                                                                       : Discard::Kept;
+}
+
+void ApplicationFinder::searchDiscarding(Discard discard)
+{
+    if (!m_search || m_search())
+        return;
+    // The refused search dropped nothing, yet the user let the changes go: the window shows the
+    // bound application as stored rather than the changes under an application no longer found.
+    if (discard == Discard::Discarded)
+        searchBound();
 }
 
 void ApplicationFinder::pickAndSearch()
@@ -127,25 +139,25 @@ void ApplicationFinder::pickAndSearch()
                  m_list.refWidth, 3000, 2, 1, values);
     }
     const QString before = txtRefNo->text();
-    const std::optional<QString> picked = ShowLOV(m_window, txtRefNo);
-    if (txtRefNo->text().trimmed().isEmpty())
+    // A cancelled list leaves the box as it was and changes nothing.
+    if (!ShowLOV(m_window, txtRefNo) || txtRefNo->text().trimmed().isEmpty())
         return;
-    if (picked && keepsChanges()) {
+    const Discard discard = askDiscard();
+    if (discard == Discard::Kept) {
         txtRefNo->setText(before);
         return;
     }
-    if (m_search)
-        m_search();
+    searchDiscarding(discard);
 }
 
 void ApplicationFinder::searchClicked()
 {
-    if (keepsChanges()) {
+    const Discard discard = askDiscard();
+    if (discard == Discard::Kept) {
         showBound();
         return;
     }
-    if (m_search)
-        m_search();
+    searchDiscarding(discard);
 }
 
 bool ApplicationFinder::edit(EditGuard* guard,

@@ -113,12 +113,15 @@ public:
     // The bound application searched again (Cancel): false, nothing done, when none is bound.
     bool searchBound();
 
-    // cmdList: the pick list into txtRefNo, then the search when the box is not empty. No row:
-    // texts.noData. When a row was picked while changes are pending and the user keeps them, the
-    // box gets back its earlier text and nothing is searched.
+    // cmdList: the pick list into txtRefNo, then the search of the row picked. No row:
+    // texts.noData. A list closed without a pick changes nothing (nothing is searched). When a row
+    // was picked while changes are pending, texts.discard is asked first: No gives the box back its
+    // earlier text and searches nothing; after Yes a refused search acts as searchClicked's.
     void pickAndSearch();
-    // cmdSearch: the search; while changes are pending and the user keeps them, the box names the
-    // bound application again and nothing is searched.
+    // cmdSearch: the search; while changes are pending texts.discard is asked first, and No makes
+    // the box name the bound application again and searches nothing.
+    // After Yes, a search that is refused shows the bound application again as stored (searched
+    // anew): the changes the user let go are never left on screen under an application not found.
     void searchClicked();
 
     // Edit: refused with `notFound` (the window's message) unless `atLocation` finds the box's
@@ -146,7 +149,17 @@ public:
                       GridMenu* menu) const;
 
 private:
-    bool keepsChanges();
+    enum class Discard
+    {
+        NothingPending,
+        Kept,     // the user answered No: the changes stay, nothing is searched
+        Discarded // the user answered Yes
+    };
+    // Asks texts.discard while changes are pending.
+    Discard askDiscard();
+    // The window's search; after a refusal that follows `Discarded`, the bound application searched
+    // anew.
+    void searchDiscarding(Discard discard);
 
     QWidget* m_window;
     FinderTexts m_texts;

@@ -42,14 +42,18 @@ CodeList activeClasses()
             {}};
 }
 
-CodeList items(int group, std::function<QVariant()> mainType)
+CodeList items(int group, std::function<QVariant()> mainType, bool byLocation)
 {
-    return {QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl "
-                           "WHERE nfkCritGrpId = ? AND (nfkTypeID = ? OR nfkTypeID IS NULL) "
-                           "AND (cpLocCode = ? OR cpLocCode IS NULL) "
-                           "ORDER BY vCritDetlDesc, npCritDtlID"),
-            [group, mainType] {
-                return QVariantList{group, mainType ? mainType() : QVariant(), gstrLocCode};
+    QString sql = QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl "
+                                 "WHERE nfkCritGrpId = ? AND (nfkTypeID = ? OR nfkTypeID IS NULL) ");
+    if (byLocation)
+        sql += QStringLiteral("AND (cpLocCode = ? OR cpLocCode IS NULL) ");
+    sql += QStringLiteral("ORDER BY vCritDetlDesc, npCritDtlID");
+    return {sql, [group, mainType, byLocation] {
+                QVariantList values{group, mainType ? mainType() : QVariant()};
+                if (byLocation)
+                    values << gstrLocCode;
+                return values;
             }};
 }
 
@@ -142,6 +146,10 @@ bool DetailGridSection::load(const AppDetailKey& key, DbError* error)
 
 void DetailGridSection::applyPolicy(const SectionPolicy& policy)
 {
+    // Every caption reads whole: long ones break at blanks, and a column narrower than a word of
+    // its caption grows to it.
+    m_view->setWrappedHeader();
+    m_view->setWidenToCaptions(true);
     EditableDetailGrid::Policy grid = policy.grid;
     grid.checks = policy.checks;
     m_model->setPolicy(grid);

@@ -140,9 +140,10 @@ CodeList countries();
 // The qualifications of the user's location.
 CodeList qualifications();
 CodeList activeClasses();
-// The criteria items of `group` for the contractor main type `mainType` gives, at the user's
-// location (an item without a type or location belongs to every one).
-CodeList items(int group, std::function<QVariant()> mainType);
+// The criteria items of `group` for the contractor main type `mainType` gives (an item without a
+// type belongs to every one); `byLocation`: only those of the user's location (an item without a
+// location belongs to every one).
+CodeList items(int group, std::function<QVariant()> mainType, bool byLocation = true);
 } // namespace codelists
 
 namespace sections {
@@ -231,7 +232,8 @@ public:
     void setInsertValues(const QVariantMap& values) { m_insertValues = values; }
 
     // Applies a window's policy: the grid's policy and checks, the delete kind, tool tip and
-    // columns it gives, and typed codes.
+    // columns it gives, and typed codes. The grid's captions then read whole (a wrapped header,
+    // columns widened to their captions' longest words).
     void applyPolicy(const SectionPolicy& policy);
     // A coded cell: `field` shows the description of the id in the column's id field, from `list`.
     // With pick lists on, the cell's button opens `list`; with typed codes on, Save resolves the

@@ -1,6 +1,7 @@
 #include "FirmProfileForm.h"
 
 #include "ApplicantRules.h"
+#include "platform/ui/OptionalDateEdit.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QComboBox>
@@ -15,8 +16,6 @@ namespace vek {
 
 namespace {
 
-const QDate kNoDate(1900, 1, 1);
-
 QLineEdit* box(const QString& name, const QString& tip, QWidget* parent, bool right = false)
 {
     auto* e = new QLineEdit(parent);
@@ -27,23 +26,18 @@ QLineEdit* box(const QString& name, const QString& tip, QWidget* parent, bool ri
     return e;
 }
 
-// A date picker that may hold no date: its lowest date shows as an empty box.
+// A date picker that may hold no date.
 QDateEdit* datePicker(const QString& name, const QString& format, const QString& tip, QWidget* parent)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new OptionalDateEdit(format, parent);
     d->setObjectName(name);
-    d->setDisplayFormat(format);
     d->setToolTip(tip);
-    d->setCalendarPopup(true);
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(kNoDate);
     return d;
 }
 
 void setDateOf(QDateEdit* d, const QDate& date)
 {
-    d->setDate(date.isValid() ? date : kNoDate);
+    d->setDate(date.isValid() ? date : OptionalDateEdit::noDate());
 }
 
 bool upgrading(qint64 applType)
@@ -55,7 +49,7 @@ bool upgrading(qint64 applType)
 
 QDate pickedDate(const QDateEdit* picker)
 {
-    return picker->date() == kNoDate ? QDate() : picker->date();
+    return picker->date() == OptionalDateEdit::noDate() ? QDate() : picker->date();
 }
 
 FirmProfileForm::FirmProfileForm(QWidget* tab, const ProfileFormLook& look)
@@ -214,10 +208,10 @@ void FirmProfileForm::show(const std::optional<FirmProfile>& loaded, qint64 appl
     txtCertInc->setText(p.certIncNo);
     if (dtpDateOfIncorp)
         setDateOf(dtpDateOfIncorp, p.dateOfIncorp);
-    txtRegCapital->setText(loaded ? applicantrules::showAmount(double(p.regCapital)) : QString());
-    txtPaidCapital->setText(loaded ? applicantrules::showAmount(double(p.paidUpCapital)) : QString());
-    txtBankCash->setText(loaded ? applicantrules::showAmount(double(p.cashInBank)) : QString());
-    txtStockPrice->setText(loaded ? applicantrules::showAmount(double(p.stockSecurity)) : QString());
+    txtRegCapital->setText(loaded ? applicantrules::showAmount(p.regCapital) : QString());
+    txtPaidCapital->setText(loaded ? applicantrules::showAmount(p.paidUpCapital) : QString());
+    txtBankCash->setText(loaded ? applicantrules::showAmount(p.cashInBank) : QString());
+    txtStockPrice->setText(loaded ? applicantrules::showAmount(p.stockSecurity) : QString());
     if (!loaded && txtTotShare)
         txtTotShare->clear();
     const bool up = upgrading(applType);

@@ -498,7 +498,8 @@ DetailGridSection* makeStaffSection(Connection& connection, QWidget* parent, con
                    st::kNameTitle);
     s->setCodeCell(QStringLiteral("vProf_Qualify_Name"), codelists::qualifications(), policy,
                    st::kQualificationList, st::kNameTitle);
-    s->setCodeCell(QStringLiteral("vCritDetlDesc"), codelists::items(34, policy.mainType), policy,
+    // The positions of the applicant's type, whichever location defined them.
+    s->setCodeCell(QStringLiteral("vCritDetlDesc"), codelists::items(34, policy.mainType, false), policy,
                    st::kStaffList, st::kNameTitle);
     s->applyPolicy(policy);
     return s;
@@ -742,7 +743,6 @@ DetailGridSection* makeTempPartySection(Connection& connection, QWidget* parent,
                     {}, row->at(0).trimmed(), {{QStringLiteral("vSourceName"), row->at(1).trimmed()}}};
             });
     }
-    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }
@@ -797,7 +797,6 @@ DetailGridSection* makeTempStaffSection(Connection& connection, QWidget* parent,
                    st::kNameTitle);
     s->setCodeCell(QStringLiteral("vProf_Qualify_Name"), codelists::qualifications(), policy,
                    st::kQualificationList, st::kNameTitle);
-    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }
@@ -865,7 +864,6 @@ DetailGridSection* makeTempEquipmentSection(Connection& connection, QWidget* par
                    policy, st::kDetailList, st::kNameTitle);
     if (policy.pickLists)
         s->model()->setPicker(QStringLiteral("dEqpm_date"), calendarPicker());
-    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }
@@ -954,7 +952,6 @@ DetailGridSection* makeTempFirmExpSection(Connection& connection, QWidget* paren
         for (const QString& f : {QStringLiteral("dProjStDate"), QStringLiteral("dProjEnDate")})
             s->model()->setPicker(f, calendarPicker());
     }
-    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }

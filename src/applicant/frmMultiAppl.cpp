@@ -20,6 +20,7 @@ frmMultiAppl::frmMultiAppl(QWidget* parent) : QDialog(parent), m_rows(std::make_
     dgdMultiAppl = new DataGrid(this);
     dgdMultiAppl->setObjectName(QStringLiteral("dgdMultiAppl"));
     dgdMultiAppl->setGridModel(m_model);
+    dgdMultiAppl->setWidenToCaptions(true);
     body->addWidget(dgdMultiAppl, 1);
     frame.setSizeTwips(12000, 4000);
     frame.centre();

@@ -28,9 +28,10 @@ std::optional<qint64> idOf(const QVariant& v)
     return v.toLongLong();
 }
 
-QString numberText(const QVariant& v)
+// A stored number as the boxes show it (empty when null).
+QString storedNumber(const QVariant& v)
 {
-    return v.isNull() ? QString() : QString::number(v.toDouble());
+    return v.isNull() ? QString() : fullNumberText(v.toDouble());
 }
 
 QString text(const QVariant& v)
@@ -173,8 +174,8 @@ bool BiodataStore::listPersons(const BoundApplication& application, QList<Person
         PersonRow p;
         p.sno = q.value(0).toLongLong();
         p.name = text(q.value(1));
-        p.perShares = numberText(q.value(2));
-        p.noOfShares = numberText(q.value(3));
+        p.perShares = storedNumber(q.value(2));
+        p.noOfShares = storedNumber(q.value(3));
         p.countryId = idOf(q.value(4));
         p.techDir = text(q.value(5)).toUpper() == QLatin1String("Y");
         persons->append(p);

@@ -65,8 +65,8 @@ struct PersonRow
 {
     qint64 sno = 0;
     QString name;
-    QString perShares;  // the number as text; empty when null
-    QString noOfShares; // the number as text; empty when null
+    QString perShares;  // the number as the boxes show it (fullNumberText); empty when null
+    QString noOfShares; // the number as the boxes show it (fullNumberText); empty when null
     std::optional<qint64> countryId;
     bool techDir = false; // the trimmed mark, upper-cased, is "Y"
 };

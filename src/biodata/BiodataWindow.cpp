@@ -372,12 +372,31 @@ void BiodataWindow::cmdList_Click()
         cmbCntrctId->setCurrentIndex(i);
 }
 
+bool BiodataWindow::boxNamesBound() const
+{
+    return m_app && txtRefNo->text().trimmed().compare(m_app->refNo.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+void BiodataWindow::showBound()
+{
+    if (m_app)
+        txtRefNo->setText(m_app->refNo);
+}
+
 void BiodataWindow::cmdEdit_Click()
 {
     if (txtRefNo->text().trimmed().isEmpty()) {
         MsgBox(t::kRefEmpty, vb::Critical, t::kTitle);
         txtRefNo->setFocus();
         return;
+    }
+    // A reference typed without a search is searched first: Edit opens the person of the
+    // application the box names, never one of the application shown before. A refused search has
+    // told the user.
+    if (!boxNamesBound()) {
+        cmdSearch_Click();
+        if (!boxNamesBound())
+            return;
     }
     if (!m_person || txtFName->text().trimmed().isEmpty()) {
         MsgBox(m_config.nameEmpty, vb::Critical, t::kTitle);
@@ -397,11 +416,14 @@ void BiodataWindow::cmdCancel_Click()
 
 void BiodataWindow::cancelAll()
 {
+    showBound();
     loadPerson(false);
 }
 
 void BiodataWindow::cmdSave_Click()
 {
+    // The bound person is the one saved; the box names its application.
+    showBound();
     m_guard->save();
 }
 
@@ -442,6 +464,8 @@ bool BiodataWindow::saveAll()
 
 void BiodataWindow::cmdDelete_Click()
 {
+    // The bound person is the one deleted; the box names its application while the user is asked.
+    showBound();
     const std::optional<BiodataKey> key = boundKey();
     bool found = false;
     if (key) {

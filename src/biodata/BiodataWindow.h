@@ -45,8 +45,10 @@ struct BiodataConfig
 // removes the person's biodata with the training and work rows of the reference.
 //
 // The search binds the application and the choice binds the person: Save and Delete use them,
-// never the text then standing in the reference box. A search that finds nothing, or finds no
-// persons, leaves no person bound, so Edit and Delete refuse.
+// never the text then standing in the reference box, and put the bound reference back in the box.
+// Edit searches a reference typed without a search first and opens what that search binds. A
+// search that finds nothing, or finds no persons, leaves no person bound, so Edit and Delete
+// refuse.
 //
 // Modes: viewing (Edit and Delete) and editing (Save and Cancel); New is never enabled. While
 // Save is enabled the window refuses to close.
@@ -142,6 +144,10 @@ private:
     // person (the nationality recorded with the person then shows).
     void loadPerson(bool chosen);
     std::optional<BiodataKey> boundKey() const;
+    // Whether the reference box names the bound application (trimmed, any case).
+    bool boxNamesBound() const;
+    // The reference box names the bound application again (nothing bound: unchanged).
+    void showBound();
     bool validateAll();
     bool saveAll();
     void cancelAll();

@@ -97,6 +97,10 @@ void frmPerBioDataStaff::buildPersonalTab(QWidget* tab)
         e->setAlignment(Qt::AlignRight);
         e->setFixedWidth(120);
     }
+    // The three captions are longer than the frame leaves beside a box: each stands above its box.
+    auto* experience = static_cast<QFormLayout*>(frFirmExp->layout());
+    experience->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    experience->setVerticalSpacing(4);
 
     auto* row = new QHBoxLayout(tab);
     row->addWidget(framNC, 1);
@@ -132,9 +136,9 @@ bool frmPerBioDataStaff::LoadStaffBiodata(const BiodataKey& key, bool* found)
     if (s.issuePlace)
         dcbIssPlace->setBoundValue(*s.issuePlace);
     txtWorkPermitNo->setText(s.permitNo);
-    txtYrExp->setText(QString::number(s.yrsExp));
-    txtAvgSize->setText(QString::number(s.avgSize));
-    txtMaxSize->setText(QString::number(s.maxSize));
+    txtYrExp->setText(fullNumberText(s.yrsExp));
+    txtAvgSize->setText(fullNumberText(s.avgSize));
+    txtMaxSize->setText(fullNumberText(s.maxSize));
     return true;
 }
 

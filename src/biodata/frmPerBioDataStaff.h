@@ -12,7 +12,8 @@ class DataCombo;
 
 // The biodata of an application's key staff: passport and permit, and the three experience
 // figures that the experience scoring reads. The figures are read as numbers the way a number
-// typed as text is read ("12 yrs" is 12, "1,500" is 1500, "abc" is 0).
+// typed as text is read ("12 yrs" is 12, "1,500" is 1500, "abc" is 0) and shown in full with
+// thousands separators (fullNumberText), so that a save of what is shown stores the same figures.
 class frmPerBioDataStaff : public BiodataWindow
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TextBoxes.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
@@ -35,21 +36,7 @@ namespace {
 using Column = EditableDetailGrid::Column;
 using Button = EditableDetailGrid::ButtonKind;
 
-// Widens each column of a grid that is narrower than its caption, now and after each reload (the
-// grid first sizes its columns from the model's widths), so that every caption reads whole.
-void fitCaptions(DataGrid* grid)
-{
-    const auto fit = [grid] {
-        QHeaderView* header = grid->horizontalHeader();
-        for (int c = 0; c < header->count(); ++c)
-            if (!grid->isColumnHidden(c))
-                header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
-    };
-    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, fit);
-    fit();
-}
-
-const QDate kNoDate(1900, 1, 1);
+const QDate kNoDate = OptionalDateEdit::noDate();
 
 QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent)
 {
@@ -188,12 +175,8 @@ QWidget* frmInspectionDetails::buildMainTab()
                           QStringLiteral("Enter the Inspection Team Member(1) Name"), tab);
     txtTeamMem2 = textBox(QStringLiteral("txtTeamMem2"),
                           QStringLiteral("Enter the Inspection Team Member(2) Name"), tab);
-    dtpInspDt = new QDateEdit(tab);
+    dtpInspDt = new OptionalDateEdit(QStringLiteral("dd/MM/yyyy"), tab);
     dtpInspDt->setObjectName(QStringLiteral("dtpInspDt"));
-    dtpInspDt->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpInspDt->setCalendarPopup(true);
-    dtpInspDt->setMinimumDate(kNoDate);
-    dtpInspDt->setSpecialValueText(QStringLiteral(" "));
     itd->addRow(QStringLiteral("Team Member (i) :"), txtTeamMem1);
     itd->addRow(QStringLiteral("Team Member (ii) :"), txtTeamMem2);
     itd->addRow(QStringLiteral("Date and Time :"), dtpInspDt);
@@ -456,7 +439,7 @@ void frmInspectionDetails::configureGrids()
         s->model()->setCellRule(cellRule(grid));
         s->view()->setCheckOnRowChange(false);
         s->view()->setCheckOnLeaving(false);
-        fitCaptions(s->view());
+        s->view()->setWidenToCaptions(true);
         EditableDetailGrid::Policy policy;
         if (grid == InspectionGrid::Staff)
             policy.buttonOutsideEntry = Refusal{};
@@ -478,7 +461,7 @@ void frmInspectionDetails::configureGrids()
          col("vIntPos", "Position of Interviewee", 1500),
          col("vIntOpinion", "Opinion of Interviewee", 1600)});
     projectModel->setKeyField(QStringLiteral("npSno"));
-    fitCaptions(dgdFirmExp);
+    dgdFirmExp->setWidenToCaptions(true);
     lockDeclaredCells(projectModel);
     projectModel->setDeleteKind(GridModel::DeleteKind::AtOnce);
     projectModel->setDeleter([this](int, const QVariant& serial, DbError* e) {

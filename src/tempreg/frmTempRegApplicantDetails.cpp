@@ -4,6 +4,7 @@
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TextBoxes.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
@@ -33,7 +34,7 @@ namespace {
 
 using Column = EditableDetailGrid::Column;
 
-const QDate kNoDate(1900, 1, 1);
+const QDate kNoDate = OptionalDateEdit::noDate();
 
 DataCombo* combo(const QString& name, const QString& tip, QWidget* parent)
 {
@@ -223,14 +224,9 @@ QWidget* frmTempRegApplicantDetails::buildProfileTab()
         combo(QStringLiteral("dcbCntryInc"), QStringLiteral("Choose the Country of Incorporation"), tab);
     txtCertComplNo = textBox(QStringLiteral("txtCertComplNo"),
                              QStringLiteral("Enter the Certificate of Compliance No."), tab);
-    dtpDateOfIncorp = new QDateEdit(tab);
+    dtpDateOfIncorp = new OptionalDateEdit(QStringLiteral("dd/MM/yyyy"), tab);
     dtpDateOfIncorp->setObjectName(QStringLiteral("dtpDateOfIncorp"));
-    dtpDateOfIncorp->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpDateOfIncorp->setToolTip(QStringLiteral("Select the Date of Issue in DD/MM/YYYY"));
-    dtpDateOfIncorp->setCalendarPopup(true);
-    dtpDateOfIncorp->setMinimumDate(kNoDate);
-    dtpDateOfIncorp->setSpecialValueText(QStringLiteral(" "));
-    dtpDateOfIncorp->setDate(kNoDate);
     right->addRow(QStringLiteral("Class Applied :"), txtClassApplied);
     right->addRow(QStringLiteral("Contractor Type :"), txtCntrctType);
     right->addRow(QStringLiteral("Sub Group :"), txtSubGrp);

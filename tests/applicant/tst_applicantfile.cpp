@@ -35,13 +35,20 @@ struct Window : test::AppWindowDriver<frmFstRegUpgrdApplicantDetails>
     Window() : AppWindowDriver(kWindow, nullptr) {}
 };
 
-// Biodata of the first shareholder (or staff member) of `key`: a row that points at it.
+// A row of another table that points at the first row of `on` of `key`: the biodata of a
+// shareholder or staff member, or the inspection of a project.
 void addBiodata(const AppDetailKey& key, DetailTable on)
 {
     const DetailTableSpec& s = AppDetailTables::spec(on);
     const qint64 serial = test::number(
         QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = ?").arg(s.serialColumn, s.table, s.ctrColumn),
         {key.ctrId});
+    if (on == DetailTable::FirmExp) {
+        test::sql(QStringLiteral("INSERT INTO regFUProjInsp (npSno, cpLocCode, npCtrId, vfkRefNo, nfkProjID) "
+                                 "VALUES (1, ?, ?, ?, ?)"),
+                  {key.locCode, key.ctrId, key.refNo, serial});
+        return;
+    }
     const QString table =
         on == DetailTable::Shareholders ? QStringLiteral("regPBDtls") : QStringLiteral("regStaffPbDtls");
     test::sql(
@@ -100,6 +107,7 @@ private slots:
     void deleteWithoutAProfileRowHasNothingToDelete();
     void refusedDeletesShowTheirReasonAndKeepTheFile_data();
     void refusedDeletesShowTheirReasonAndKeepTheFile();
+    void theRowMenuKeepsAProjectThatIsInspected();
     void theListShowsTheContractorsApplicationsOfEveryLocation();
     void theListNeedsAKnownReference();
     void selectionFormula_data();
@@ -150,6 +158,7 @@ void TestApplicantFile::aRowStillReferredToRefusesTheWholeDelete_data()
     QTest::addColumn<DetailTable>("referred");
     QTest::newRow("a shareholder's biodata") << DetailTable::Shareholders;
     QTest::newRow("a staff member's biodata") << DetailTable::Staff;
+    QTest::newRow("a project's inspection") << DetailTable::FirmExp;
 }
 
 void TestApplicantFile::aRowStillReferredToRefusesTheWholeDelete()
@@ -243,17 +252,20 @@ void TestApplicantFile::deleteWithoutAProfileRowHasNothingToDelete()
 void TestApplicantFile::refusedDeletesShowTheirReasonAndKeepTheFile_data()
 {
     QTest::addColumn<bool>("biodata");
-    QTest::newRow("biodata on a shareholder") << true;
-    QTest::newRow("a table refusing deletes") << false;
+    QTest::addColumn<DetailTable>("referred"); // the table whose row another one points at
+    QTest::newRow("biodata on a shareholder") << true << DetailTable::Shareholders;
+    QTest::newRow("an inspection of a project") << true << DetailTable::FirmExp;
+    QTest::newRow("a table refusing deletes") << false << DetailTable::Profile;
 }
 
 void TestApplicantFile::refusedDeletesShowTheirReasonAndKeepTheFile()
 {
     QFETCH(bool, biodata);
+    QFETCH(DetailTable, referred);
     const AppDetailKey a = addApplication(1, 1, QStringLiteral("UP/1"), 12);
     fillFile(a);
     if (biodata)
-        addBiodata(a, DetailTable::Shareholders);
+        addBiodata(a, referred);
     else
         test::refuseInserts(QStringLiteral("regFUSemDtls"), QStringLiteral("DELETE"));
     const QList<qint64> before = fileCounts(a);
@@ -274,6 +286,48 @@ void TestApplicantFile::refusedDeletesShowTheirReasonAndKeepTheFile()
     QCOMPARE(w.f()->txthoAddrL1->text(), QStringLiteral("row 1"));
     QVERIFY(!w.f()->cmdSave->isEnabled());
     QVERIFY(w.f()->cmdDelete->isEnabled());
+    if (referred == DetailTable::FirmExp)
+        QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM regFUProjInsp f JOIN regFUFirmexp p "
+                                             "ON p.npProjSno = f.nfkProjID")),
+                 1);
+}
+
+void TestApplicantFile::theRowMenuKeepsAProjectThatIsInspected()
+{
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("UP/1"), 12);
+    fillFile(a);
+    addBiodata(a, DetailTable::FirmExp);
+    const QList<qint64> before = fileCounts(a);
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("UP/1"));
+    DetailGridSection* projects = w.f()->firmExp;
+    QCOMPARE(projects->recordset()->recordCount(), 2);
+    const qint64 inspected =
+        test::number(QStringLiteral("SELECT nfkProjID FROM regFUProjInsp WHERE npSno = 1"));
+    const int row =
+        projects->recordset()->valueAt(0, QStringLiteral("npProjSno")).toLongLong() == inspected ? 0 : 1;
+    w.f()->gridMenu->activate(projects->view());
+    projects->view()->setCurrentIndex(projects->model()->index(row, 1));
+    boxes.answer(vb::Yes);
+    w.f()->gridMenu->mnuDel->trigger();
+    // The database's refusal shows; the project stays, in the grid and in the table.
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.records().first().text, detailgridtext::kConfirmDelete);
+    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QCOMPARE(projects->recordset()->recordCount(), 2);
+    QCOMPARE(fileCounts(a), before);
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM regFUProjInsp f JOIN regFUFirmexp p "
+                                         "ON p.npProjSno = f.nfkProjID")),
+             1);
+    // The project no inspection names goes.
+    boxes.clear();
+    projects->view()->setCurrentIndex(projects->model()->index(1 - row, 1));
+    boxes.answer(vb::Yes);
+    w.f()->gridMenu->mnuDel->trigger();
+    QCOMPARE(boxes.texts(), QStringList{detailgridtext::kConfirmDelete});
+    QCOMPARE(fileCounts(a).at(int(DetailTable::FirmExp)), 1);
+    w.click("cmdCancel");
 }
 
 void TestApplicantFile::theListShowsTheContractorsApplicationsOfEveryLocation()

@@ -11,15 +11,18 @@
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "applicant/frmMultiAppl.h"
 #include "platform/db/SqlValues.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
 #include "shell/frmLOV.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -144,6 +147,11 @@ private slots:
     void statesOfEachEvent_data();
     void statesOfEachEvent();
     void aRefusedSearchKeepsTheBoundApplication();
+    void thePickListButtonSearchesOnlyAPickedReference();
+    void aRefusedSearchAfterDiscardingShowsTheStoredApplication();
+    void storedDecimalsShowAndRoundAtTheNextSave();
+    void anEmptyDatePickerTakesATypedDateAndOpensAtToday();
+    void everyGridCaptionReadsWhole();
     void newAndALoadWithoutAProfileClearTheChoicesAndDates();
     void profileChecks_data();
     void profileChecks();
@@ -260,6 +268,217 @@ void TestApplicantWindow::aRefusedSearchKeepsTheBoundApplication()
     boxes.clear();
     QVERIFY(!w.f()->close());
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Click Save/Cancel before proceeding")});
+}
+
+void TestApplicantWindow::thePickListButtonSearchesOnlyAPickedReference()
+{
+    // The open applications need a status row.
+    for (qint64 ctr : {100, 101, 102})
+        addStatus(ctr, 1, 11);
+    Window w;
+    test::Messages boxes;
+    test::Dialogs dialogs;
+    QStringList offered;
+    const auto escape = [&dialogs] {
+        dialogs.then([](QDialog* d) -> int {
+            QTest::keyClick(d, Qt::Key_Escape);
+            return d->result();
+        });
+    };
+    // Viewing: the row picked is searched at once; the list runs by firm name.
+    pickByText(dialogs, QStringLiteral("R-12"), &offered);
+    w.click("cmdList");
+    QCOMPARE(offered, (QStringList{QStringLiteral("R-11"), QStringLiteral("R-15"), QStringLiteral("R-12")}));
+    QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("Upgrade Firm"));
+    QCOMPARE(boxes.count(), 0);
+
+    // Editing with a change: the list closed with Esc asks nothing and changes nothing.
+    w.edit(QStringLiteral("R-12"));
+    w.f()->txthoAddrL1->setText(QStringLiteral("typed"));
+    escape();
+    w.click("cmdList");
+    QCOMPARE(dialogs.shown(), 2);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(w.f()->txthoAddrL1->text(), QStringLiteral("typed"));
+    QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("R-12"));
+    QVERIFY(w.f()->blnEditing());
+
+    // A row picked asks first: No keeps the changes and the box.
+    boxes.answer(vb::No);
+    pickByText(dialogs, QStringLiteral("R-15"), &offered);
+    w.click("cmdList");
+    QCOMPARE(boxes.texts(), QStringList{t::kDiscard});
+    QCOMPARE(w.f()->txthoAddrL1->text(), QStringLiteral("typed"));
+    QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("R-12"));
+    QCOMPARE(w.f()->boundKey().ctrId, 101);
+
+    // Yes loads the row picked, still editing.
+    boxes.clear();
+    boxes.answer(vb::Yes);
+    pickByText(dialogs, QStringLiteral("R-15"), &offered);
+    w.click("cmdList");
+    QCOMPARE(boxes.texts(), QStringList{t::kDiscard});
+    QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("Review Firm"));
+    QCOMPARE(w.f()->boundKey().ctrId, 102);
+    QVERIFY(w.f()->txthoAddrL1->text().isEmpty());
+    QVERIFY(w.f()->blnEditing());
+
+    // Without changes Esc still searches nothing: what the box holds stays unsearched.
+    w.f()->txtRefNo->setText(QStringLiteral("R-11"));
+    escape();
+    boxes.clear();
+    w.click("cmdList");
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("Review Firm"));
+    QCOMPARE(dialogs.shown(), 5);
+    w.click("cmdCancel");
+}
+
+void TestApplicantWindow::aRefusedSearchAfterDiscardingShowsTheStoredApplication()
+{
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-12"));
+    w.fillProfile();
+    // The changes are let go for a reference that is then not found.
+    boxes.answer(vb::Yes);
+    w.search(QStringLiteral("R-OTHER"));
+    QCOMPARE(boxes.texts(), (QStringList{t::kDiscard, t::kNotFound}));
+    // The window shows the bound application as stored, still editing, and saves it.
+    QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("R-12"));
+    QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("Upgrade Firm"));
+    QVERIFY(w.f()->txthoAddrL1->text().isEmpty());
+    QVERIFY(w.f()->dcbRegion->boundValue().isNull());
+    QVERIFY(w.f()->blnFound());
+    QVERIFY(w.f()->blnEditing());
+    boxes.clear();
+    w.fillProfile();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls WHERE vpRefNo = 'R-12'")), 1);
+
+    // Answered No, the changes stay with the application they belong to.
+    w.edit(QStringLiteral("R-12"));
+    w.f()->txthoAddrL1->setText(QStringLiteral("kept"));
+    boxes.clear();
+    boxes.answer(vb::No);
+    w.search(QStringLiteral("R-OTHER"));
+    QCOMPARE(boxes.texts(), QStringList{t::kDiscard});
+    QCOMPARE(w.f()->txthoAddrL1->text(), QStringLiteral("kept"));
+    QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("R-12"));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(sql(QStringLiteral("SELECT vPostalAdd FROM regfUDtls")).toString(), QStringLiteral("kept"));
+}
+
+void TestApplicantWindow::storedDecimalsShowAndRoundAtTheNextSave()
+{
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-11"));
+    w.fillProfile();
+    w.click("cmdSave");
+    // Amounts with decimals, as a row written elsewhere holds them.
+    sql(QStringLiteral("UPDATE regfUDtls SET nRegCap = 1234.56, nPaidUpCap = 1234.44, nCashinBank = 99.4, "
+                       "nStock_security = 1500000"));
+    w.search(QStringLiteral("R-11"));
+    QCOMPARE(w.f()->txtRegCapital->text(), QStringLiteral("1,234.56"));
+    QCOMPARE(w.f()->txtPaidCapital->text(), QStringLiteral("1,234.44"));
+    QCOMPARE(w.f()->txtBankCash->text(), QStringLiteral("99.40"));
+    QCOMPARE(w.f()->txtStockPrice->text(), QStringLiteral("1,500,000.00"));
+    // The next save stores whole units, rounded.
+    w.edit(QStringLiteral("R-11"));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    const auto stored = [](const char* column) {
+        return sql(QStringLiteral("SELECT %1 FROM regfUDtls").arg(QLatin1String(column))).toDouble();
+    };
+    QCOMPARE(stored("nRegCap"), 1235.0);
+    QCOMPARE(stored("nPaidUpCap"), 1234.0);
+    QCOMPARE(stored("nCashinBank"), 99.0);
+    QCOMPARE(stored("nStock_security"), 1500000.0);
+}
+
+void TestApplicantWindow::anEmptyDatePickerTakesATypedDateAndOpensAtToday()
+{
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-12")); // no profile: the dates are empty
+    auto* issued = w.f()->DTPIssDt;
+    auto* year = w.f()->DTPRegYr;
+    QCOMPARE(pickedDate(issued), QDate());
+    // Typed, key by key, into the empty pickers.
+    QTest::keyClicks(issued, QStringLiteral("05/03/2021"));
+    QTest::keyClicks(year, QStringLiteral("2019"));
+    w.fillProfile();
+    year->setFocus(); // the issue date's box loses the focus, as a user leaves it
+    QCOMPARE(pickedDate(issued), QDate(2021, 3, 5));
+    QCOMPARE(pickedDate(year).year(), 2019);
+    // Their calendars open at today's month when they are empty.
+    const QDate today = QDate::currentDate();
+    for (QDateEdit* d : {w.f()->dtpDateOfIncorp, issued}) {
+        if (d == issued)
+            d->setDate(d->minimumDate());
+        QVERIFY(pickedDate(d).isNull());
+        test::openCalendar(d);
+        QCalendarWidget* calendar = d->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(calendar->yearShown(), today.year());
+        QCOMPARE(calendar->monthShown(), today.month());
+        QTest::keyClick(calendar, Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+        QVERIFY(pickedDate(d).isNull());
+    }
+    // A typed date is what the save stores.
+    QTest::keyClicks(issued, QStringLiteral("05/03/2021"));
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(toDate(sql(QStringLiteral("SELECT dIssue_date FROM regfUDtls"))), QDate(2021, 3, 5));
+    QCOMPARE(number(QStringLiteral("SELECT nYearofReg FROM regfUDtls")), 2019);
+}
+
+void TestApplicantWindow::everyGridCaptionReadsWhole()
+{
+    addApplication(101, 2, QStringLiteral("R-15B"), 15, QStringLiteral("LOC2"),
+                   QStringLiteral("Upgrade Firm"));
+    Window w;
+    test::Messages boxes;
+    w.search(QStringLiteral("R-12"));
+    const auto cutOf = [](DataGrid* grid) {
+        QStringList cut;
+        QHeaderView* header = grid->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c)
+            if (!grid->isColumnHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
+                cut << grid->objectName() + QLatin1Char(':') +
+                           grid->model()->headerData(c, Qt::Horizontal).toString();
+        return cut;
+    };
+    QStringList cut;
+    for (DetailGridSection* s : {w.f()->bankers, w.f()->places, w.f()->shareholders, w.f()->turnover,
+                                 w.f()->fixedAssets, w.f()->office, w.f()->staff, w.f()->plant,
+                                 w.f()->safetyGear, w.f()->referees, w.f()->seminars, w.f()->firmExp})
+        cut << cutOf(s->view());
+    // The contractor's applications.
+    test::Dialogs dialogs;
+    int listed = 0;
+    dialogs.then([&](QDialog* d) -> int {
+        if (auto* list = qobject_cast<frmMultiAppl*>(d)) {
+            listed = list->dgdMultiAppl->model()->rowCount();
+            cut << cutOf(list->dgdMultiAppl);
+            test::shootWindow(d, QStringLiteral("frmMultiAppl"));
+        }
+        return int(QDialog::Accepted);
+    });
+    w.click("cmdMultiReg");
+    QCOMPARE(dialogs.shown(), 1);
+    QCOMPARE(listed, 2);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
+    for (int tab = 0; tab < w.f()->SSTabEvalInspAppDetails->count(); ++tab) {
+        w.f()->SSTabEvalInspAppDetails->setCurrentIndex(tab);
+        test::shootWindow(w.f(), QStringLiteral("frmFstRegUpgrdApplicantDetails-captions-tab%1").arg(tab));
+    }
 }
 
 void TestApplicantWindow::newAndALoadWithoutAProfileClearTheChoicesAndDates()
@@ -599,7 +818,6 @@ void TestApplicantWindow::rowMenuDeletesAtOnce()
     boxes.clear();
     boxes.answer(vb::Yes);
     f->gridMenu->mnuDel->trigger();
-    qWarning() << boxes.texts();
     QCOMPARE(boxes.texts(), QStringList{detailgridtext::kConfirmDelete});
     QCOMPARE(f->bankers->recordset()->recordCount(), 1);
     // Stored rows go at once, before any Save.

@@ -125,6 +125,8 @@ private slots:
     void cellAndRowChecksAndWhatIsStored();
     void withChecksOffEveryRowIsStoredAsRead();
     void theItemPickedFromItsGroupAndTypeIsStoredAndShowsInItsOwnGrid();
+    void onlyThePositionListOffersItemsOfEveryLocation_data();
+    void onlyThePositionListOffersItemsOfEveryLocation();
     void inspectionColumnsSurviveResaves();
     void anEstablishmentTwiceIsRefusedAndAChangedOneUpdatesItsRow();
     void unknownCodesStayVisible();
@@ -368,6 +370,40 @@ void TestDetailSections::theItemPickedFromItsGroupAndTypeIsStoredAndShowsInItsOw
         QCOMPARE(own.s->recordset()->valueAt(0, QStringLiteral("vCritDetlDesc")).toString(),
                  QStringLiteral("Generator"));
     }
+}
+
+void TestDetailSections::onlyThePositionListOffersItemsOfEveryLocation_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QStringList>("offered"); // the items of the user's location are seeded
+    QTest::newRow("staff positions: every location")
+        << "dgdStaffQlf" << 34 << QStringList{QStringLiteral("Far Item"), QStringLiteral("Site Agent")};
+    QTest::newRow("offices: the user's location")
+        << "dgdOffcSerFacility" << 39 << QStringList{QStringLiteral("Office"), QStringLiteral("Workshop")};
+    QTest::newRow("plant: the user's location") << "dgdPlant" << 35 << QStringList{QStringLiteral("Crane")};
+    QTest::newRow("safety gear: the user's location")
+        << "dgdSafetyGear" << 37 << QStringList{QStringLiteral("Helmet")};
+}
+
+void TestDetailSections::onlyThePositionListOffersItemsOfEveryLocation()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, group);
+    QFETCH(QStringList, offered);
+    // An item of the applicant's type that another location defined.
+    sql(QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc, nfkTypeID, "
+                       "cpLocCode) VALUES (901, ?, 'Far Item', 1, 'LOC2')"),
+        {group});
+    const AppDetailKey key = addApplication(101, 1, QStringLiteral("R-1"), 12);
+    Section s(grid, key);
+    QVERIFY(s.model()->menuAdd());
+    test::Dialogs dialogs;
+    QStringList listed;
+    pickByText(dialogs, QStringLiteral("Far Item"), &listed);
+    s.model()->pressButton(0, QStringLiteral("vCritDetlDesc"));
+    QCOMPARE(dialogs.shown(), 1);
+    QCOMPARE(listed, offered);
 }
 
 void TestDetailSections::inspectionColumnsSurviveResaves()

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -60,12 +61,16 @@ private slots:
     void emptyOptionalTextsAreStoredAndShownAsNA();
     void staffFiguresAreReadAsNumbers_data();
     void staffFiguresAreReadAsNumbers();
+    void figuresShowInFullAndSurviveASecondSave();
+    void everyCaptionOfTheFirstTabShows();
     void aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious();
     void theTownChosenUnderTheAddressCountryIsStored();
     void theNationalityShownFollowsHowThePersonWasChosen();
     void meetQualificationsIsOpenForTheTechnicalDirectorOnly();
     void aSearchThatBindsNoPersonLeavesEditAndDeleteRefusing();
     void saveAndDeleteUseTheBoundApplicationNotTheBoxText();
+    void editOpensTheApplicationTheBoxNames_data();
+    void editOpensTheApplicationTheBoxNames();
     void theReferencePickListOffersLocalApplicationsAndSearches();
     void thePersonPickListChoosesAPerson();
     void deleteAsksThenRemovesAndKeepsThePerson();
@@ -229,6 +234,75 @@ void TestBiodataWindows::staffFiguresAreReadAsNumbers()
     QCOMPARE(sql(QStringLiteral("SELECT vPPortNo FROM regStaffPbDtls")).toString(), t::kNA);
 }
 
+void TestBiodataWindows::figuresShowInFullAndSurviveASecondSave()
+{
+    test::Messages messages;
+    {
+        Window w(kStaff);
+        w.search(QStringLiteral("REF/1"));
+        w.click("cmdEdit");
+        w.type(QStringLiteral("txtYrExp"), QStringLiteral("12.25"));
+        w.type(QStringLiteral("txtAvgSize"), QStringLiteral("1234567"));
+        w.type(QStringLiteral("txtMaxSize"), QStringLiteral("98,765,432.01"));
+        w.click("cmdSave");
+    }
+    const auto stored = [] {
+        return QStringList{
+            sql(QStringLiteral("SELECT nYrsExp FROM regStaffPbDtls WHERE npSno = 201")).toString(),
+            sql(QStringLiteral("SELECT nAvgSize FROM regStaffPbDtls WHERE npSno = 201")).toString(),
+            sql(QStringLiteral("SELECT nMaxSize FROM regStaffPbDtls WHERE npSno = 201")).toString()};
+    };
+    const QStringList first = stored();
+    QCOMPARE(sql(QStringLiteral("SELECT nAvgSize FROM regStaffPbDtls")).toDouble(), 1234567.0);
+    QCOMPARE(sql(QStringLiteral("SELECT nMaxSize FROM regStaffPbDtls")).toDouble(), 98765432.01);
+    // Searched again, the boxes show every digit with thousands separators; a save that changes
+    // only the passport stores the figures unchanged.
+    Window w(kStaff);
+    w.search(QStringLiteral("REF/1"));
+    QCOMPARE(w.text(QStringLiteral("txtYrExp")), QStringLiteral("12.25"));
+    QCOMPARE(w.text(QStringLiteral("txtAvgSize")), QStringLiteral("1,234,567"));
+    QCOMPARE(w.text(QStringLiteral("txtMaxSize")), QStringLiteral("98,765,432.01"));
+    w.click("cmdEdit");
+    w.type(QStringLiteral("txtPassportNo"), QStringLiteral("P-9"));
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), (QStringList{t::kSaved, t::kSaved}));
+    QCOMPARE(sql(QStringLiteral("SELECT vPPortNo FROM regStaffPbDtls")).toString(), QStringLiteral("P-9"));
+    QCOMPARE(stored(), first);
+
+    // The director window's share boxes show their numbers in full as well.
+    sql(QStringLiteral(
+        "UPDATE regTFURegShareholders SET nNoOfShares = 1234567, nPerShares = 12.3456 WHERE npSno = 101"));
+    Window d(kDirector);
+    d.search(QStringLiteral("REF/1"));
+    QCOMPARE(d.text(QStringLiteral("txtNoOfShares")), QStringLiteral("1,234,567"));
+    QCOMPARE(d.text(QStringLiteral("txtPerShares")), QStringLiteral("12.3456"));
+}
+
+void TestBiodataWindows::everyCaptionOfTheFirstTabShows()
+{
+    for (const QString& window : {kStaff, kDirector}) {
+        test::Messages messages;
+        Window w(window);
+        w.search(QStringLiteral("REF/1"));
+        QVERIFY(QTest::qWaitForWindowExposed(w.w.get()));
+        // The window keeps its fixed size; every caption of the first tab and the header reads whole.
+        const QStringList cut = test::cutLabels(w.w.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(window + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));
+        // Each box of the first tab has its caption on screen.
+        for (QLineEdit* box : w.control<QWidget>("tabPersonal")->findChildren<QLineEdit*>()) {
+            if (!box->isVisibleTo(w.w.get()) || !box->objectName().startsWith(QLatin1String("txt")))
+                continue; // the boxes inside combos and date pickers
+            bool labelled = false;
+            for (QLabel* l : w.w->findChildren<QLabel*>())
+                labelled = labelled || (l->buddy() == box && l->isVisibleTo(w.w.get()) && l->width() > 0);
+            QVERIFY2(labelled, qPrintable(box->objectName()));
+        }
+        w.click("cmdEdit");
+        test::shootWindow(w.w.get(), window + QStringLiteral("-editing"));
+        w.click("cmdCancel");
+    }
+}
+
 void TestBiodataWindows::aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious()
 {
     test::Messages messages;
@@ -374,8 +448,10 @@ void TestBiodataWindows::aSearchThatBindsNoPersonLeavesEditAndDeleteRefusing()
             QVERIFY(!w.button("cmdList")->isEnabled());
             messages.clear();
             w.click("cmdEdit");
+            // Edit searches the box's reference again: not found, or found without persons.
+            const QString nameEmpty = window == kDirector ? t::kDirectorNameEmpty : t::kStaffNameEmpty;
             QCOMPARE(messages.texts(),
-                     QStringList{window == kDirector ? t::kDirectorNameEmpty : t::kStaffNameEmpty});
+                     QStringList{ref == QLatin1String("REF/3") ? t::kRefNotFound : nameEmpty});
             QCOMPARE(w.commandButtons(), QStringLiteral("01100"));
             w.click("cmdDelete");
             QCOMPARE(messages.texts().last(), t::kNoRecords);
@@ -400,9 +476,68 @@ void TestBiodataWindows::saveAndDeleteUseTheBoundApplicationNotTheBoxText()
     w.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{t::kSaved});
     QCOMPARE(rows(QStringLiteral("regPBDtls"), QStringLiteral("vfkRefNo = 'REF/1' AND npCtrId = 7")), 1);
+    QCOMPARE(w.text(QStringLiteral("txtRefNo")), QStringLiteral("REF/1"));
     messages.answer(vb::Yes);
     w.click("cmdDelete");
     QCOMPARE(rows(QStringLiteral("regPBDtls")), 0);
+}
+
+void TestBiodataWindows::editOpensTheApplicationTheBoxNames_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("director") << kDirector;
+    QTest::newRow("staff") << kStaff;
+}
+
+void TestBiodataWindows::editOpensTheApplicationTheBoxNames()
+{
+    QFETCH(QString, window);
+    const bool director = window == kDirector;
+    const QString biodata = director ? QStringLiteral("regPBDtls") : QStringLiteral("regStaffPbDtls");
+    // REF/4 (contractor 9) has a person of its own: serial 103 (director) or 203 (staff).
+    if (director)
+        sql(QStringLiteral("INSERT INTO regTFURegShareholders (npSno, vFname, vSurName, cTechDir, cpLocCode,"
+                           " npCtrId, vfkRefNo) VALUES (103, 'Ivy', 'Jones', 'N', 'LOC1', 9, 'REF/4')"));
+    else
+        sql(QStringLiteral(
+            "INSERT INTO regFUStaff (npSno, vStaffName, cpLocCode, npCtrId, vfkRefNo, nfkApplID)"
+            " VALUES (203, 'Ivy Jones', 'LOC1', 9, 'REF/4', 11)"));
+    const qint64 other = director ? 103 : 203;
+    test::Messages messages;
+    Window w(window);
+    w.search(QStringLiteral("REF/1"));
+    QCOMPARE(w.text(QStringLiteral("txtFirmName")), QStringLiteral("Acme Builders"));
+
+    // A reference typed without a search: Edit searches it first and opens its person.
+    w.type(QStringLiteral("txtRefNo"), QStringLiteral("ref/4"));
+    w.click("cmdEdit");
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(w.commandButtons(), QStringLiteral("00011"));
+    QCOMPARE(w.text(QStringLiteral("txtFirmName")), QStringLiteral("Abroad Ltd"));
+    QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Ivy Jones"));
+    QCOMPARE(w.comboText(QStringLiteral("cmbCntrctId")), QString::number(other));
+    if (director)
+        fillRequired(w);
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(rows(biodata), 1);
+    QCOMPARE(rows(biodata, QStringLiteral("vfkRefNo = 'REF/4' AND npCtrId = 9 AND npSno = ?"), {other}), 1);
+
+    // Delete acts on the person shown: the box names that person's application again.
+    w.type(QStringLiteral("txtRefNo"), QStringLiteral("REF/1"));
+    messages.clear();
+    messages.answer(vb::Yes);
+    w.click("cmdDelete");
+    QCOMPARE(messages.texts(), (QStringList{t::kConfirmDelete, t::kDeleted}));
+    QCOMPARE(w.text(QStringLiteral("txtRefNo")), QStringLiteral("REF/4"));
+    QCOMPARE(rows(biodata), 0);
+
+    // A typed reference that is not found: its refusal, and no editing.
+    w.type(QStringLiteral("txtRefNo"), QStringLiteral("REF/3"));
+    messages.clear();
+    w.click("cmdEdit");
+    QCOMPARE(messages.texts(), QStringList{t::kRefNotFound});
+    QCOMPARE(w.commandButtons(), QStringLiteral("01100"));
 }
 
 void TestBiodataWindows::theReferencePickListOffersLocalApplicationsAndSearches()

@@ -352,6 +352,7 @@ private slots:
     void migratingAgainChangesNothing();
     void codeForeignKeysTakeStoredZerosAndLostCodes();
     void temporaryApplicationRowsGoToTheLatestTemporaryApplication();
+    void projectInspectionsKeepTheirProjects();
     void dataEnvironmentCommandsOpen();
     void fixedCodes();
     void fixedCodesLeaveRoomForNewRows();
@@ -534,6 +535,54 @@ void TestSchema::temporaryApplicationRowsGoToTheLatestTemporaryApplication()
                                 " VALUES ('L1', 1, 3, 'again')"),
                  {}, &e));
     QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+}
+
+void TestSchema::projectInspectionsKeepTheirProjects()
+{
+    // A database from before project inspections named their projects with a foreign key: one
+    // inspection of a stored project, two of a project deleted meanwhile, one of a project of an
+    // application that is gone too, and one holding 0 for "no project".
+    OldDatabase old(265);
+    QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
+    Connection& cn = *old.cn;
+    DbError e;
+    for (const char* sql :
+         {"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, npApplTypeId, vCtrRefNo) "
+          "VALUES ('L1', 5, 2, 15, 'U/5')",
+          "INSERT INTO regFUFirmexp (npProjSno, vpRefNo, npCtrId, cpLocCode, vProjName, nfkApplId) "
+          "VALUES (1, 'U/5', 5, 'L1', 'Bridge', 15)",
+          "INSERT INTO regFUProjInsp (npSno, cpLocCode, npCtrId, vfkRefNo, nfkProjID) VALUES "
+          "(1, 'L1', 5, 'U/5', 1), (2, 'L1', 5, 'U/5', 9), (3, 'L1', 5, 'U/5', 9), (4, 'L1', 6, 'X/6', 7), "
+          "(5, 'L1', 5, 'U/5', 0)"})
+        QVERIFY2(cn.exec(QString::fromLatin1(sql), {}, &e), qPrintable(e.message()));
+
+    QVERIFY2(old.all.migrate(cn, &e), qPrintable(e.message()));
+    auto value = [&](const char* sql) { return cn.scalar(QString::fromLatin1(sql), {}, &e); };
+    // 0 for "no project" is NULL now; the projects that were gone are back, once each, under the
+    // inspection's application, named by their serial.
+    QVERIFY(value("SELECT nfkProjID FROM regFUProjInsp WHERE npSno = 5").isNull());
+    QCOMPARE(value("SELECT COUNT(*) FROM regFUFirmexp").toInt(), 3);
+    QCOMPARE(value("SELECT vProjName FROM regFUFirmexp WHERE npProjSno = 9").toString(),
+             QStringLiteral("missing project 9"));
+    QCOMPARE(value("SELECT vpRefNo FROM regFUFirmexp WHERE npProjSno = 9").toString(), QStringLiteral("U/5"));
+    QCOMPARE(value("SELECT nfkApplId FROM regFUFirmexp WHERE npProjSno = 9").toInt(), 15);
+    QCOMPARE(value("SELECT npCtrId FROM regFUFirmexp WHERE npProjSno = 7").toInt(), 6);
+    QCOMPARE(value("SELECT nfkApplId FROM regFUFirmexp WHERE npProjSno = 7").toInt(), 12);
+    QCOMPARE(value("SELECT vProjName FROM regFUFirmexp WHERE npProjSno = 1").toString(),
+             QStringLiteral("Bridge"));
+    // Every inspection that names a project finds it, as the inspection window joins them.
+    QCOMPARE(value("SELECT COUNT(*) FROM regFUProjInsp i JOIN regFUFirmexp f ON f.npProjSno = i.nfkProjID")
+                 .toInt(),
+             4);
+    // And the key holds: an inspected project cannot be deleted, nor an unknown one named.
+    QVERIFY(!cn.exec(QStringLiteral("DELETE FROM regFUFirmexp WHERE npProjSno = 1"), {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::ForeignKey);
+    QVERIFY(!cn.exec(QStringLiteral("UPDATE regFUProjInsp SET nfkProjID = 99 WHERE npSno = 1"), {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::ForeignKey);
+    QVERIFY2(cn.exec(QStringLiteral("DELETE FROM regFUProjInsp WHERE nfkProjID = 1"), {}, &e),
+             qPrintable(e.message()));
+    QVERIFY2(cn.exec(QStringLiteral("DELETE FROM regFUFirmexp WHERE npProjSno = 1"), {}, &e),
+             qPrintable(e.message()));
 }
 
 void TestSchema::dataEnvironmentCommandsOpen()

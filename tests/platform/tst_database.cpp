@@ -40,6 +40,8 @@ private slots:
     void statementSplitting();
     void leadingNumbers_data();
     void leadingNumbers();
+    void numbersShowInFullAndReadBack_data();
+    void numbersShowInFullAndReadBack();
     void migrationsAreRecordedOnce();
     void anUpToDateDatabaseIsCheckedInAFewStatements();
     void aPendingMigrationIsAppliedOnceByProgramsStartingAtOnce();
@@ -341,6 +343,27 @@ void TestDatabase::leadingNumbers()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(leadingNumber(text), value);
+}
+
+void TestDatabase::numbersShowInFullAndReadBack_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("seven digits, no exponent") << 1234567.0 << "1,234,567";
+    QTest::newRow("seven digits and a half") << 1234567.5 << "1,234,567.5";
+    QTest::newRow("cents of millions") << 98765432.01 << "98,765,432.01";
+    QTest::newRow("a fraction") << 2.25 << "2.25";
+    QTest::newRow("under a thousand") << 999.0 << "999";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative") << -1500.0 << "-1,500";
+}
+
+void TestDatabase::numbersShowInFullAndReadBack()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QCOMPARE(fullNumberText(value), shown);
+    QCOMPARE(leadingNumber(fullNumberText(value)), value);
 }
 
 void TestDatabase::migrationsAreRecordedOnce()

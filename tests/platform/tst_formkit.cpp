@@ -2,19 +2,26 @@
 // grid check and key preview on a small window of its own.
 
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/OptionalDateEdit.h"
 
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace vek;
@@ -133,6 +140,12 @@ private slots:
     void confirmDiscardAsksOnlyWhenSomethingWouldBeLost_data();
     void confirmDiscardAsksOnlyWhenSomethingWouldBeLost();
     void keyPreviewMovesOnEnterAndTypesCapitals();
+
+    void anEmptyDatePickerTakesATypedDate_data();
+    void anEmptyDatePickerTakesATypedDate();
+    void anEmptyDatePickersCalendarOpensAtToday();
+    void aMessageBoxLeavesItsTitleRoom_data();
+    void aMessageBoxLeavesItsTitleRoom();
 };
 
 void TestFormKit::twipsRoundToPixels_data()
@@ -496,6 +509,119 @@ void TestFormKit::keyPreviewMovesOnEnterAndTypesCapitals()
     other.show();
     QTest::keyClicks(&other, QStringLiteral("ab"));
     QCOMPARE(other.text(), QStringLiteral("ab"));
+}
+
+void TestFormKit::anEmptyDatePickerTakesATypedDate_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("taken");
+    QTest::newRow("day, month and year") << "dd/MM/yyyy"
+                                         << "05/03/2021" << QDate(2021, 3, 5);
+    QTest::newRow("digits only") << "dd/MM/yyyy"
+                                 << "31122020" << QDate(2020, 12, 31);
+    QTest::newRow("a year") << "yyyy"
+                            << "2019" << QDate(2019, 1, 1);
+}
+
+void TestFormKit::anEmptyDatePickerTakesATypedDate()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, typed);
+    QFETCH(QDate, taken);
+    QDialog host;
+    auto* picker = new OptionalDateEdit(format, &host);
+    auto* other = new QLineEdit(&host);
+    auto* layout = new QVBoxLayout(&host);
+    layout->addWidget(picker);
+    layout->addWidget(other);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QVERIFY(picker->isEmpty());
+    QCOMPARE(picker->value(), QDate());
+    picker->setFocus();
+    QTest::keyClicks(picker, typed);
+    other->setFocus(); // the user leaves the box
+    QVERIFY(!picker->isEmpty());
+    if (format == QLatin1String("yyyy"))
+        QCOMPARE(picker->value().year(), taken.year());
+    else
+        QCOMPARE(picker->value(), taken);
+    // A letter typed into an empty picker leaves it empty.
+    picker->setValue(QDate());
+    picker->setFocus();
+    QTest::keyClicks(picker, QStringLiteral("x"));
+    other->setFocus();
+    QVERIFY(picker->isEmpty());
+}
+
+void TestFormKit::anEmptyDatePickersCalendarOpensAtToday()
+{
+    QDialog host;
+    auto* picker = new OptionalDateEdit(QStringLiteral("dd/MM/yyyy"), &host);
+    (new QVBoxLayout(&host))->addWidget(picker);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    const QDate today = QDate::currentDate();
+    QCalendarWidget* calendar = picker->calendarWidget();
+    const auto open = [&] {
+        test::openCalendar(picker);
+        QTRY_VERIFY(calendar->isVisible());
+    };
+    const auto close = [&] {
+        QTest::keyClick(calendar, Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+    };
+    open();
+    QCOMPARE(calendar->yearShown(), today.year());
+    QCOMPARE(calendar->monthShown(), today.month());
+    close();
+    QVERIFY(picker->isEmpty());
+    // A picker that holds a date opens at that date's month.
+    picker->setValue(QDate(2015, 7, 9));
+    open();
+    QCOMPARE(calendar->yearShown(), 2015);
+    QCOMPARE(calendar->monthShown(), 7);
+    close();
+    QCOMPARE(picker->value(), QDate(2015, 7, 9));
+}
+
+void TestFormKit::aMessageBoxLeavesItsTitleRoom_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a long title over a short text")
+        << "Personal Biodata Entry Form(Director/ShareHolder/Partner)"
+        << "Saved.";
+    QTest::newRow("the program's title") << QString() << "Record deleted successfuly";
+}
+
+void TestFormKit::aMessageBoxLeavesItsTitleRoom()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    // A box as the program shows it (no test answers it here): it is measured, then closed.
+    QPointer<QMessageBox> shown;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        width = shown->width();
+        test::shootWindow(shown, QStringLiteral("MsgBox-") + QString::fromLatin1(QTest::currentDataTag()));
+        shown->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(MsgBox(text, vb::OKOnly | vb::Information, title), int(vb::OK));
+    QVERIFY(shown.isNull() || !shown->isVisible());
+    // The title bar needs the title's text and room for its icon, its three buttons and their
+    // margins, each about as wide as a line of the title's font is high.
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const QString shownTitle = title.isEmpty() ? kApplicationTitle : title;
+    QVERIFY2(width >= metrics.horizontalAdvance(shownTitle) + 5 * metrics.height(),
+             qPrintable(QStringLiteral("%1 px for a title of %2 px")
+                            .arg(width)
+                            .arg(metrics.horizontalAdvance(shownTitle))));
 }
 
 VEK_TEST_MAIN(TestFormKit)

@@ -6,12 +6,17 @@
 #include "shell/WindowRegistry.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -121,6 +126,68 @@ inline QStringList cutCaptions(QWidget* window)
                        .arg(has);
     }
     return cut;
+}
+
+// Opens the calendar of a date picker as a click on its arrow does.
+inline void openCalendar(QDateEdit* picker)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow =
+        picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, picker);
+    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow.center());
+}
+
+// The labels shown with `window` whose caption does not fit the room the layout gave them (in
+// width, or in height for a label that wraps), as "name: caption (needs w x h px, has w x h px)";
+// a label squeezed to nothing counts as cut.
+inline QStringList cutLabels(QWidget* window)
+{
+    QStringList cut;
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->text().trimmed().isEmpty() || !l->pixmap().isNull())
+            continue;
+        QString shown = l->text();
+        shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        const QRect room = l->contentsRect();
+        const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect needs = l->fontMetrics().boundingRect(
+            QRect(0, 0, l->wordWrap() ? room.width() : 100000, 100000), flags, shown);
+        if (needs.width() > room.width() || needs.height() > room.height())
+            cut << QStringLiteral("%1: %2 (needs %3 x %4 px, has %5 x %6 px)")
+                       .arg(l->objectName(), shown)
+                       .arg(needs.width())
+                       .arg(needs.height())
+                       .arg(room.width())
+                       .arg(room.height());
+    }
+    return cut;
+}
+
+// Keeps a picture of `window` for a person to look at, when VEK_SCREENSHOT_DIR names a folder:
+// <name>.png as the window draws itself and, on a display with a window manager, <name>-screen.png
+// as the screen shows it, frame and title bar included.
+inline void shootWindow(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    const QString path = dir + QLatin1Char('/') + name;
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+    window->grab().save(path + QStringLiteral(".png"));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // The window manager frames the window (and draws its title bar) by itself.
+        static_cast<void>(
+            QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000));
+        QCoreApplication::processEvents();
+        const QRect frame = window->frameGeometry();
+        window->screen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(path + QStringLiteral("-screen.png"));
+    }
 }
 
 } // namespace vek::test

@@ -1,5 +1,7 @@
 #include "SqlValues.h"
 
+#include <QLocale>
+
 namespace vek {
 
 namespace {
@@ -166,6 +168,13 @@ double leadingNumber(const QString& text, bool* found)
     bool ok = false;
     const double v = digits.toDouble(&ok);
     return ok ? v : 0.0;
+}
+
+QString fullNumberText(double value)
+{
+    // Shortest digits that read back as the same double: no exponent, no rounding to six digits.
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace vek

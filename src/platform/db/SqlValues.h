@@ -25,4 +25,8 @@ QVariant bindable(const QVariant& value);
 // taken ("7 yrs" is 7, "7 5" is 75, "1,500,000" is 1500000, "abc" is 0).
 double leadingNumber(const QString& text, bool* found = nullptr);
 
+// A number as the text boxes show it: in full, with thousands separators and the decimals it has
+// (1234567 is "1,234,567", 2.5 is "2.5", 0 is "0"). leadingNumber reads it back unchanged.
+QString fullNumberText(double value);
+
 } // namespace vek

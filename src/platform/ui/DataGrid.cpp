@@ -132,11 +132,20 @@ void DataGrid::applyColumns()
 {
     if (!m_model)
         return;
+    QHeaderView* header = horizontalHeader();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         setColumnHidden(c, m_model->isColumnHidden(c));
         if (const int width = twips(m_model->columnWidthTwips(c)); width > 0)
-            horizontalHeader()->resizeSection(c, width);
+            header->resizeSection(c, width);
+        if (m_widenToCaptions && !isColumnHidden(c))
+            header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
     }
+}
+
+void DataGrid::setWidenToCaptions(bool widen)
+{
+    m_widenToCaptions = widen;
+    applyColumns();
 }
 
 void DataGrid::setWrappedHeader()

@@ -35,6 +35,9 @@ public:
     // Captions wider than their column break at blanks onto further lines, and the header grows
     // to the lines of its longest caption, so every caption shows whole at the given widths.
     void setWrappedHeader();
+    // A column narrower than its caption (with a wrapped header: than the caption's longest word)
+    // is widened to it, now and whenever the model is reset, so every caption reads whole.
+    void setWidenToCaptions(bool widen);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -47,6 +50,7 @@ private:
     class WrappingHeader;
     Delegate* m_delegate = nullptr;
     GridModel* m_model = nullptr;
+    bool m_widenToCaptions = false;
 };
 
 } // namespace vek

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,6 +47,17 @@ QList<ButtonSpec> buttonsOf(int set)
     default:
         return {{QMessageBox::Ok, vb::OK}};
     }
+}
+
+// A box is at least as wide as its title needs in the window manager's title bar (the text,
+// and room for the bar's icon and buttons): a short message never cuts its title.
+void fitTitle(QMessageBox& box)
+{
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int wanted = metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
 }
 
 } // namespace
@@ -102,6 +114,7 @@ int MsgBox(const QString& prompt, int style, const QString& title)
         set |= b.button;
     box.setStandardButtons(set);
     box.setDefaultButton(buttons.value(std::min<int>(rec.defaultButton, int(buttons.size()) - 1)).button);
+    fitTitle(box);
     // A box shown while work runs under the wait cursor gets the ordinary pointer.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
     if (waiting)
