@@ -542,7 +542,7 @@ void TestSchema::projectInspectionsKeepTheirProjects()
     // A database from before project inspections named their projects with a foreign key: one
     // inspection of a stored project, two of a project deleted meanwhile, one of a project of an
     // application that is gone too, and one holding 0 for "no project".
-    OldDatabase old(265);
+    OldDatabase old(266);
     QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
     Connection& cn = *old.cn;
     DbError e;
