@@ -28,11 +28,11 @@ void registerApplicant();
 
 namespace {
 
-const QString kWindow = QStringLiteral("frmFstRegUpgrdApplicantDetails");
+const QString kFileWindow = QStringLiteral("frmFstRegUpgrdApplicantDetails");
 
-struct Window : test::AppWindowDriver<frmFstRegUpgrdApplicantDetails>
+struct FileWindow : test::AppWindowDriver<frmFstRegUpgrdApplicantDetails>
 {
-    Window() : AppWindowDriver(kWindow, nullptr) {}
+    FileWindow() : AppWindowDriver(kFileWindow, nullptr) {}
 };
 
 // A row of another table that points at the first row of `on` of `key`: the biodata of a
@@ -189,7 +189,7 @@ void TestApplicantFile::deleteAsksThenEmptiesTheTabs()
     fillFile(a);
     fillFile(b);
     const QList<qint64> before = fileCounts(a);
-    Window w;
+    FileWindow w;
     w.search(QStringLiteral("UP/1"));
     for (DetailGridSection* s : {w.f()->bankers, w.f()->turnover, w.f()->referees, w.f()->seminars})
         QCOMPARE(s->model()->recordset()->recordCount(), 2);
@@ -239,7 +239,7 @@ void TestApplicantFile::deleteWithoutAProfileRowHasNothingToDelete()
     fillFile(a);
     test::sql(QStringLiteral("DELETE FROM regfUDtls"));
     const QList<qint64> before = fileCounts(a);
-    Window w;
+    FileWindow w;
     if (!search.isEmpty())
         w.search(search);
     test::Messages boxes;
@@ -269,7 +269,7 @@ void TestApplicantFile::refusedDeletesShowTheirReasonAndKeepTheFile()
     else
         test::refuseInserts(QStringLiteral("regFUSemDtls"), QStringLiteral("DELETE"));
     const QList<qint64> before = fileCounts(a);
-    Window w;
+    FileWindow w;
     w.search(QStringLiteral("UP/1"));
     test::Messages boxes;
     boxes.answer(vb::Yes);
@@ -298,7 +298,7 @@ void TestApplicantFile::theRowMenuKeepsAProjectThatIsInspected()
     fillFile(a);
     addBiodata(a, DetailTable::FirmExp);
     const QList<qint64> before = fileCounts(a);
-    Window w;
+    FileWindow w;
     test::Messages boxes;
     w.edit(QStringLiteral("UP/1"));
     DetailGridSection* projects = w.f()->firmExp;
@@ -337,7 +337,7 @@ void TestApplicantFile::theListShowsTheContractorsApplicationsOfEveryLocation()
     addApplication(1, 3, QStringLiteral("RV/1"), 15, QStringLiteral("LOC3"));
     addApplication(2, 1, QStringLiteral("FR/2"), 11, QStringLiteral("LOC1"), QStringLiteral("Other Firm"));
     test::sql(QStringLiteral("UPDATE regProcessing SET vAppAddress = 'PO Box 9' WHERE npCtrId = 1"));
-    Window w;
+    FileWindow w;
     w.search(QStringLiteral("FR/1"));
     QVERIFY(w.f()->cmdMultiReg->isEnabled());
     // A reference of another location, typed into the box, names the same contractor.
@@ -379,7 +379,7 @@ void TestApplicantFile::theListShowsTheContractorsApplicationsOfEveryLocation()
 void TestApplicantFile::theListNeedsAKnownReference()
 {
     addApplication(1, 1, QStringLiteral("FR/1"), 11);
-    Window w;
+    FileWindow w;
     QVERIFY(w.f()->cmdMultiReg->isEnabled());
     test::Messages boxes;
     test::Dialogs dialogs;
@@ -423,7 +423,7 @@ void TestApplicantFile::printsWaitForSave()
 {
     QFETCH(QString, entry);
     addApplication(1, 1, QStringLiteral("UP/1"), 12);
-    Window w;
+    FileWindow w;
     w.search(QStringLiteral("UP/1"));
     w.click(entry.toLatin1().constData());
     QVERIFY(w.f()->cmdSave->isEnabled());
@@ -471,7 +471,7 @@ void TestApplicantFile::theFourFormsPrintOnePagePerRefereeAndProject()
     Q_UNUSED(a);
     Q_UNUSED(other);
 
-    Window w;
+    FileWindow w;
     w.search(QStringLiteral("up/7'a"));
     QCOMPARE(w.f()->boundKey().ctrId, 1);
     test::Messages boxes;
@@ -514,7 +514,7 @@ void TestApplicantFile::theFourFormsPrintOnePagePerRefereeAndProject()
 void TestApplicantFile::aFirstRegistrationPrintsNoRecommendationForms()
 {
     addApplication(1, 1, QStringLiteral("FR/1"), 11);
-    Window w;
+    FileWindow w;
     w.search(QStringLiteral("FR/1"));
     test::Messages boxes;
     w.click("cmdRefFrm");

@@ -39,7 +39,7 @@ void registerBiodata();
 namespace {
 
 // A window with its grids: rows are typed through the grid's model as the cell editors write them.
-struct Window : BiodataDriver
+struct GridsWindow : BiodataDriver
 {
     using BiodataDriver::BiodataDriver;
     BiodataGridPane* pane(BiodataGrid g) const
@@ -157,7 +157,7 @@ void TestBiodataGrids::theDateToCellIsCheckedAgainstDateFrom()
     QFETCH(bool, taken);
     for (BiodataGrid g : {BiodataGrid::Training, BiodataGrid::Work}) {
         test::Messages messages;
-        Window w(kDirector);
+        GridsWindow w(kDirector);
         w.search(QStringLiteral("REF/1"));
         w.click("cmdEdit");
         w.add(g);
@@ -177,7 +177,7 @@ void TestBiodataGrids::theDateToCellIsCheckedAgainstDateFrom()
 void TestBiodataGrids::aTypedDateIsReadAsDayMonthYear()
 {
     test::Messages messages;
-    Window w(kDirector);
+    GridsWindow w(kDirector);
     w.search(QStringLiteral("REF/1"));
     w.click("cmdEdit");
     w.add(BiodataGrid::Work);
@@ -211,7 +211,7 @@ void TestBiodataGrids::requiredTextCellsRefuseBlanks()
     QFETCH(QString, message);
     const auto g = BiodataGrid(grid);
     test::Messages messages;
-    Window w(kStaff);
+    GridsWindow w(kStaff);
     w.search(QStringLiteral("REF/1"));
     w.click("cmdEdit");
     w.add(g);
@@ -223,7 +223,7 @@ void TestBiodataGrids::requiredTextCellsRefuseBlanks()
 
 void TestBiodataGrids::theGridsHaveTheirColumnsWithKeysHidden()
 {
-    Window w(kDirector);
+    GridsWindow w(kDirector);
     for (BiodataGrid g : {BiodataGrid::Training, BiodataGrid::Work}) {
         EditableDetailGrid* m = w.model(g);
         QStringList shown;
@@ -250,7 +250,7 @@ void TestBiodataGrids::addAndTheCalendarAnswerOutsideEditing()
     storeTwoTrainingRows();
     test::Messages messages;
     test::Dialogs dialogs;
-    Window w(kDirector);
+    GridsWindow w(kDirector);
     w.search(QStringLiteral("REF/1"));
     w.add(BiodataGrid::Training);
     QCOMPARE(messages.texts(), QStringList{t::kAddRefused});
@@ -278,7 +278,7 @@ void TestBiodataGrids::theCalendarWritesTheClickedDate()
         calendar->dtpMonView_DateClick(QDate(2012, 3, 4));
         return d->result();
     });
-    Window w(kDirector);
+    GridsWindow w(kDirector);
     w.search(QStringLiteral("REF/1"));
     w.click("cmdEdit");
     w.add(BiodataGrid::Training);
@@ -291,7 +291,7 @@ void TestBiodataGrids::theCalendarWritesTheClickedDate()
 void TestBiodataGrids::aPendingRowThatIsNotCurrentIsCheckedAtSave()
 {
     test::Messages messages;
-    Window w(kDirector);
+    GridsWindow w(kDirector);
     w.search(QStringLiteral("REF/1"));
     w.click("cmdEdit");
     fillRequired(w);
@@ -317,7 +317,7 @@ void TestBiodataGrids::aPendingRowThatIsNotCurrentIsCheckedAtSave()
 void TestBiodataGrids::newRowsAreSavedWithTheKeyAndTheAudit()
 {
     test::Messages messages;
-    Window w(kStaff);
+    GridsWindow w(kStaff);
     w.search(QStringLiteral("REF/1"), QStringLiteral("202"));
     w.click("cmdEdit");
     w.add(BiodataGrid::Work);
@@ -347,7 +347,7 @@ void TestBiodataGrids::cancelDropsAddsAndEdits()
 {
     storeTwoTrainingRows();
     test::Messages messages;
-    Window w(kDirector);
+    GridsWindow w(kDirector);
     w.search(QStringLiteral("REF/1"));
     QCOMPARE(w.rows(BiodataGrid::Training), 2);
     w.click("cmdEdit");
@@ -368,7 +368,7 @@ void TestBiodataGrids::aRowDeleteLeavesTheOtherPendingRowsUnsaved()
 {
     storeTwoTrainingRows();
     test::Messages messages;
-    Window w(kDirector);
+    GridsWindow w(kDirector);
     w.search(QStringLiteral("REF/1"));
     w.click("cmdEdit");
     QVERIFY(w.set(BiodataGrid::Training, 1, QStringLiteral("vInstName"), QStringLiteral("Edited Two")));
@@ -395,7 +395,7 @@ void TestBiodataGrids::aRefusedWorkInsertLeavesNothingStoredAndEveryEdit()
 {
     refuseInserts(QStringLiteral("regPBWorkexp"));
     test::Messages messages;
-    Window w(kDirector);
+    GridsWindow w(kDirector);
     w.search(QStringLiteral("REF/1"));
     w.click("cmdEdit");
     fillRequired(w);
@@ -432,7 +432,7 @@ void TestBiodataGrids::deleteTakesTheGridRowsOfThePerson()
         "INSERT INTO regPBTrgDtls (cpLocCode, npCtrId, vfkRefNo, nfkShareID, vInstName, vCertAward)"
         " VALUES ('LOC1', 7, 'REF/1', 102, 'Other Person', 'Cert')"));
     test::Messages messages;
-    Window w(kDirector);
+    GridsWindow w(kDirector);
     w.search(QStringLiteral("REF/1"));
     w.click("cmdEdit");
     fillRequired(w);

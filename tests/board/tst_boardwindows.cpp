@@ -41,7 +41,7 @@ void tick(frmMBSub& w, int row, const QString& remark = QString())
 }
 
 // Chooses a class and a decision in a row of the decision grid through its editors.
-void decide(frmMgmtBoardApproval& w, int row, const QString& cls, const QString& decision)
+void decideRow(frmMgmtBoardApproval& w, int row, const QString& cls, const QString& decision)
 {
     w.msfGrid->setCurrentCell(row, 3);
     w.dcb1->setCurrentIndex(w.dcb1->findText(cls));
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(mb.msfGrid->textMatrix(1, 1), QStringLiteral("Building"));
         QCOMPARE(mb.msfGrid->textMatrix(1, 7), QStringLiteral("1"));
         mb.cmdNew->click();
-        decide(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
+        decideRow(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
         mb.txtMeetDtls->setText(QStringLiteral("Management meeting 12"));
         mb.cmdSave->click();
         QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
@@ -118,7 +118,7 @@ private slots:
         mb.cmdSearch->click();
         QCOMPARE(rowOf(mb.msfGrid, QStringLiteral("Alpha Builders")), 1);
         mb.cmdEdit->click();
-        decide(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
+        decideRow(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
         mb.txtMeetDtls->setText(QStringLiteral("Board meeting 4"));
         mb.optGeneral->click();
         mb.cmdSave->click();
@@ -168,9 +168,9 @@ private slots:
         mb.cmdSearch->click();
         QCOMPARE(mb.msfGrid->rows(), 4);
         mb.cmdNew->click();
-        decide(mb, rowOf(mb.msfGrid, QStringLiteral("Applicant 1")), QStringLiteral("Class 2"),
+        decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Applicant 1")), QStringLiteral("Class 2"),
                QStringLiteral("Approved"));
-        decide(mb, rowOf(mb.msfGrid, QStringLiteral("Applicant 2")), QStringLiteral("Class 2"),
+        decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Applicant 2")), QStringLiteral("Class 2"),
                QStringLiteral("Rejected"));
         mb.txtMeetDtls->setText(QStringLiteral("Board 9"));
         mb.cmdSave->click();
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(messages.last().title, kCheckTitle);
 
         // Blank details: nothing written, still editing with the choices kept.
-        decide(mb, 1, QStringLiteral("Class 1"), QStringLiteral("Approved"));
+        decideRow(mb, 1, QStringLiteral("Class 1"), QStringLiteral("Approved"));
         mb.txtMeetDtls->setText(QStringLiteral("   "));
         mb.cmdSave->click();
         QCOMPARE(messages.last().text, QStringLiteral("Meeting Details cannot be blank"));

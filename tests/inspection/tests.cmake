@@ -1,8 +1,8 @@
-vek_add_test(tst_evaluation LABEL inspection SOURCES inspection/tst_evaluation.cpp inspection/EvaluationFixture.h
+vek_add_test(tst_evaluation LABEL inspection UNITY_GROUP evaluation SOURCES inspection/tst_evaluation.cpp inspection/EvaluationFixture.h
     DEPENDS vek_inspection)
-vek_add_test(tst_boardpaper LABEL inspection SOURCES inspection/tst_boardpaper.cpp inspection/EvaluationFixture.h
+vek_add_test(tst_boardpaper LABEL inspection UNITY_GROUP evaluation SOURCES inspection/tst_boardpaper.cpp inspection/EvaluationFixture.h
     DEPENDS vek_inspection)
-vek_add_test(tst_inspectionrules LABEL inspection SOURCES inspection/tst_inspectionrules.cpp
+vek_add_test(tst_inspectionrules LABEL inspection UNITY_GROUP evaluation SOURCES inspection/tst_inspectionrules.cpp
     DEPENDS vek_inspection)
 vek_add_test(tst_inspectionstore LABEL inspection SOURCES inspection/tst_inspectionstore.cpp
     inspection/InspectionFixture.h DEPENDS vek_inspection)

@@ -24,7 +24,7 @@
 using namespace vek;
 using namespace vek::test;
 using namespace vek::test::mastersql;
-namespace text = vek::controltext;
+namespace controlText = vek::controltext;
 
 namespace {
 
@@ -33,7 +33,7 @@ int definitions(const QString& where = QStringLiteral("1 = 1"), const QVariantLi
     return countWhere(QStringLiteral("tblControlId"), where, values);
 }
 
-void seedType(qint64 id, const QString& desc)
+void seedControlType(qint64 id, const QString& desc)
 {
     exec(QStringLiteral(
              "INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
@@ -74,10 +74,10 @@ QStringList storedKeys()
     return out;
 }
 
-class Driver : public WindowDriver
+class ControlDriver : public WindowDriver
 {
 public:
-    Driver() : w(openWindow<frmControl>(QStringLiteral("frmControl"))) { setWindow(w.get()); }
+    ControlDriver() : w(openWindow<frmControl>(QStringLiteral("frmControl"))) { setWindow(w.get()); }
 
     std::unique_ptr<frmControl> w;
 
@@ -140,8 +140,8 @@ private slots:
     {
         useFreshDatabase();
         signIn(QStringLiteral("LOC1"), QStringLiteral(" clerk1 "));
-        seedType(1, QStringLiteral("CIVIL"));
-        seedType(2, QStringLiteral("ELECTRICAL"));
+        seedControlType(1, QStringLiteral("CIVIL"));
+        seedControlType(2, QStringLiteral("ELECTRICAL"));
     }
 
     void opensListingTheLocationsDefinitions();
@@ -165,10 +165,10 @@ void TestControl::opensListingTheLocationsDefinitions()
     seedDefinition(QStringLiteral("LOC1"), 1, QStringLiteral("REG"));
     seedDefinition(QStringLiteral("LOC2"), 1, QStringLiteral("REG"));
     Messages boxes;
-    Driver d;
+    ControlDriver d;
     QVERIFY(d.w);
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(d.w->windowTitle(), text::kCaption);
+    QCOMPARE(d.w->windowTitle(), controlText::kCaption);
     QCOMPARE(d.buttons(), QStringLiteral("10100"));
     QCOMPARE(d.enabledEntries(), QStringList());
 
@@ -176,7 +176,7 @@ void TestControl::opensListingTheLocationsDefinitions()
     QCOMPARE(g->cols(), 9);
     QCOMPARE(g->rows(), 4);
     for (int c = 0; c < 9; ++c)
-        QCOMPARE(g->textMatrix(0, c), text::kGridHeaders.at(c));
+        QCOMPARE(g->textMatrix(0, c), controlText::kGridHeaders.at(c));
     QCOMPARE(g->colWidth(2), 0);
     QVERIFY(g->colWidth(1) > 0); // the module tells a type's two definitions apart
     const QStringList expected[] = {
@@ -228,7 +228,7 @@ void TestControl::optionsSetTheEntryMode()
     QFETCH(QStringList, enabled);
     QFETCH(QString, focus);
     QFETCH(QString, postfixAfter);
-    Driver d;
+    ControlDriver d;
     d.click("cmdNew");
     QCOMPARE(d.buttons(), QStringLiteral("00011"));
     QCOMPARE(d.enabledEntries(), (QStringList{"cmbModule", "optPS(0)", "optPS(1)", "optPS(2)", "optPS(3)"}));
@@ -247,10 +247,10 @@ void TestControl::optionsSetTheEntryMode()
 void TestControl::savingStoresTheDefinitionAsEntered()
 {
     Messages boxes;
-    Driver d;
+    ControlDriver d;
     d.enter(0, QString(), QString(), true, 2, QStringLiteral("001"), QStringLiteral("5"));
     d.click("cmdSave");
-    QCOMPARE(boxes.texts(), QStringList{text::kSaved});
+    QCOMPARE(boxes.texts(), QStringList{controlText::kSaved});
     QCOMPARE(boxes.last().icon, int(vb::Information));
     QCOMPARE(boxes.last().title, kApplicationTitle);
 
@@ -321,10 +321,10 @@ void TestControl::theGeneratorReadsASavedDefinition()
     QFETCH(bool, year);
     QFETCH(QString, expectedCore);
     Messages boxes;
-    Driver d;
+    ControlDriver d;
     d.enter(mode, prefix, postfix, year, 1, QStringLiteral("0001"), QStringLiteral("41"), module);
     d.click("cmdSave");
-    QCOMPARE(boxes.texts(), QStringList{text::kSaved});
+    QCOMPARE(boxes.texts(), QStringList{controlText::kSaved});
     QCOMPARE(definitions(QStringLiteral("vPreFixVal = ? AND vPostFixVal = ?"), {prefix, postfix}), 1);
 
     const QDate server = GetServerDate().date();
@@ -359,52 +359,52 @@ void TestControl::incompleteEntriesAreRefused_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("focus");
 
-    const QString insufficient = text::kInsufficientData;
+    const QString insufficient = controlText::kInsufficientData;
     QTest::newRow("prefix blank") << 1 << ""
                                   << ""
-                                  << "1" << true << "0" << text::kPrefixBlank << insufficient << "txtPrefix";
+                                  << "1" << true << "0" << controlText::kPrefixBlank << insufficient << "txtPrefix";
     QTest::newRow("postfix blank") << 2 << ""
                                    << ""
-                                   << "1" << true << "0" << text::kPostfixBlank << insufficient
+                                   << "1" << true << "0" << controlText::kPostfixBlank << insufficient
                                    << "txtPostfix";
     QTest::newRow("prefix of blanks")
         << 1 << "   "
         << ""
-        << "1" << true << "0" << text::kPrefixBlank << insufficient << "txtPrefix";
+        << "1" << true << "0" << controlText::kPrefixBlank << insufficient << "txtPrefix";
     QTest::newRow("postfix of blanks")
         << 2 << ""
         << "  "
-        << "1" << true << "0" << text::kPostfixBlank << insufficient << "txtPostfix";
+        << "1" << true << "0" << controlText::kPostfixBlank << insufficient << "txtPostfix";
     QTest::newRow("pre/postfix, prefix of blanks")
         << 3 << " "
         << "CD"
-        << "1" << true << "0" << text::kPrePostfixBlank << insufficient << "txtPrefix";
+        << "1" << true << "0" << controlText::kPrePostfixBlank << insufficient << "txtPrefix";
     QTest::newRow("pre/postfix, postfix blank")
         << 3 << "AB"
         << ""
-        << "1" << true << "0" << text::kPrePostfixBlank << insufficient << "txtPrefix";
+        << "1" << true << "0" << controlText::kPrePostfixBlank << insufficient << "txtPrefix";
     QTest::newRow("start blank") << 0 << ""
                                  << ""
-                                 << "" << true << "0" << text::kStartBlank << insufficient << "txtStNum";
+                                 << "" << true << "0" << controlText::kStartBlank << insufficient << "txtStNum";
     QTest::newRow("start of letters")
         << 0 << ""
         << ""
-        << "0A1" << true << "0" << text::kOnlyNumbers << text::kDataError << "txtStNum";
+        << "0A1" << true << "0" << controlText::kOnlyNumbers << controlText::kDataError << "txtStNum";
     QTest::newRow("start of blanks") << 0 << ""
                                      << ""
-                                     << "   " << true << "0" << text::kOnlyNumbers << text::kDataError
+                                     << "   " << true << "0" << controlText::kOnlyNumbers << controlText::kDataError
                                      << "txtStNum";
     QTest::newRow("no type chosen") << 0 << ""
                                     << ""
-                                    << "1" << false << "0" << text::kTypeBlank << insufficient
+                                    << "1" << false << "0" << controlText::kTypeBlank << insufficient
                                     << "dcbCntrctType";
     QTest::newRow("increment blank") << 0 << ""
                                      << ""
-                                     << "1" << true << "" << text::kIncrementBlank << insufficient
+                                     << "1" << true << "" << controlText::kIncrementBlank << insufficient
                                      << "txtLstIncNo";
     QTest::newRow("increment 12abc") << 0 << ""
                                      << ""
-                                     << "1" << true << "12abc" << text::kOnlyNumbers << text::kDataError
+                                     << "1" << true << "12abc" << controlText::kOnlyNumbers << controlText::kDataError
                                      << "txtLstIncNo";
 }
 
@@ -420,7 +420,7 @@ void TestControl::incompleteEntriesAreRefused()
     QFETCH(QString, title);
     QFETCH(QString, focus);
     Messages boxes;
-    Driver d;
+    ControlDriver d;
     d.click("cmdNew");
     d.option(mode)->click();
     // Set as pasted text would be, past the boxes' own key checks.
@@ -442,7 +442,7 @@ void TestControl::incompleteEntriesAreRefused()
 
 void TestControl::startAndIncrementTakeDigitsOnly()
 {
-    Driver d;
+    ControlDriver d;
     d.click("cmdNew");
     d.option(0)->click();
     QTest::keyClicks(d.edit("txtStNum"), QStringLiteral("0a0 1"));
@@ -455,14 +455,14 @@ void TestControl::aSecondDefinitionForTheSameKeyIsRefused()
 {
     seedDefinition(QStringLiteral("LOC2"), 1, QStringLiteral("REG"));
     Messages boxes;
-    Driver d;
+    ControlDriver d;
     d.enter(0, QString(), QString(), false, 1, QStringLiteral("1"), QStringLiteral("0"));
     d.click("cmdSave");
     boxes.clear();
     d.enter(1, QStringLiteral("NEW"), QString(), false, 1, QStringLiteral("0001"), QStringLiteral("9"));
     d.click("cmdSave");
-    QCOMPARE(boxes.texts(), QStringList{text::kDuplicate});
-    QCOMPARE(boxes.last().title, text::kDataError);
+    QCOMPARE(boxes.texts(), QStringList{controlText::kDuplicate});
+    QCOMPARE(boxes.last().title, controlText::kDataError);
     QCOMPARE(boxes.last().icon, int(vb::Critical));
     QCOMPARE(definitions(QStringLiteral("cpLocCode = 'LOC1'")), 1);
     QCOMPARE(
@@ -474,7 +474,7 @@ void TestControl::aSecondDefinitionForTheSameKeyIsRefused()
     boxes.clear();
     d.control<QComboBox>(QStringLiteral("cmbModule"))->setCurrentIndex(1);
     d.click("cmdSave");
-    QCOMPARE(boxes.texts(), QStringList{text::kSaved});
+    QCOMPARE(boxes.texts(), QStringList{controlText::kSaved});
     QCOMPARE(storedKeys(), (QStringList{QStringLiteral("LOC1/1/REG/regProcessing"),
                                         QStringLiteral("LOC1/1/TMP/regTemporary"),
                                         QStringLiteral("LOC2/1/REG/regProcessing")}));
@@ -498,14 +498,14 @@ void TestControl::deleteRemovesOnlyTheChosenDefinition()
     seedDefinition(QStringLiteral("LOC1"), 2, QStringLiteral("REG"));
     seedDefinition(QStringLiteral("LOC2"), 1, QStringLiteral("TMP"));
     Messages boxes;
-    Driver d;
+    ControlDriver d;
 
     QVERIFY(d.choose(QStringLiteral("CIVIL"), QStringLiteral("TMP")));
     boxes.answer(vb::No);
     d.click("cmdDelete");
     QCOMPARE(boxes.last().text,
              QStringLiteral("Do you want to delete the record with  Control ID - CIVIL, module TMP"));
-    QCOMPARE(boxes.last().title, text::kConfirmDeleteTitle);
+    QCOMPARE(boxes.last().title, controlText::kConfirmDeleteTitle);
     QCOMPARE(boxes.last().buttons, int(vb::YesNo));
     QCOMPARE(boxes.last().icon, int(vb::Question));
     QCOMPARE(definitions(), 4);
@@ -513,7 +513,7 @@ void TestControl::deleteRemovesOnlyTheChosenDefinition()
     QVERIFY(d.choose(QStringLiteral("CIVIL"), QStringLiteral("TMP")));
     boxes.answer(vb::Yes);
     d.click("cmdDelete");
-    QCOMPARE(boxes.last().text, text::kDeleted);
+    QCOMPARE(boxes.last().text, controlText::kDeleted);
     QCOMPARE(storedKeys(), (QStringList{QStringLiteral("LOC1/1/REG/regProcessing"),
                                         QStringLiteral("LOC1/2/REG/regProcessing"),
                                         QStringLiteral("LOC2/1/TMP/regTemporary")}));
@@ -528,22 +528,22 @@ void TestControl::deleteRemovesOnlyTheChosenDefinition()
 
     // Without data rows.
     exec(QStringLiteral("DELETE FROM tblControlId"));
-    Driver empty;
+    ControlDriver empty;
     boxes.clear();
     empty.click("cmdDelete");
-    QCOMPARE(boxes.texts(), QStringList{text::kNoRecords});
+    QCOMPARE(boxes.texts(), QStringList{controlText::kNoRecords});
     QCOMPARE(boxes.last().icon, int(vb::Critical));
 }
 
 void TestControl::cancelAndClosing()
 {
     Messages boxes;
-    Driver d;
+    ControlDriver d;
     d.enter(3, QStringLiteral("AB"), QStringLiteral("XY"), true, 1, QStringLiteral("1"), QStringLiteral("0"),
             1);
     QVERIFY(!d.w->close());
     QVERIFY(d.w->isVisible());
-    QCOMPARE(boxes.texts(), QStringList{text::kCloseRefused});
+    QCOMPARE(boxes.texts(), QStringList{controlText::kCloseRefused});
     d.click("cmdCancel");
     QCOMPARE(d.buttons(), QStringLiteral("10100"));
     QCOMPARE(d.edit("txtPrefix")->text(), QString());

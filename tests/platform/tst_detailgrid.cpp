@@ -20,7 +20,7 @@ using namespace vek;
 namespace {
 
 // Person 2 has a row in regTestBio, so the database refuses to delete it.
-const char* kFixture =
+const char* kDetailgridFixture =
     "CREATE TABLE regTestQual (npQualId BIGINT PRIMARY KEY, vQualName {{CITEXT}} NOT NULL);"
     "CREATE TABLE regTestPerson (npSno BIGINT PRIMARY KEY, vName {{CITEXT}}, nfkQualId BIGINT, "
     "vQualName {{CITEXT}}, dBirth DATE);"
@@ -46,9 +46,9 @@ QString storedPeople()
 // A grid as a detail window configures it: serial hidden, name typed, qualification from a list
 // (its id hidden), birth date from the calendar; names must not be blank or "X"; a row needs a
 // qualification.
-struct Grid
+struct DetailGridFixture
 {
-    explicit Grid(EditableDetailGrid::DeleteKind kind = EditableDetailGrid::DeleteKind::AtOnce) : rs(cnVEK())
+    explicit DetailGridFixture(EditableDetailGrid::DeleteKind kind = EditableDetailGrid::DeleteKind::AtOnce) : rs(cnVEK())
     {
         DbError e;
         if (!rs.open(QStringLiteral("SELECT npSno, vName, nfkQualId, vQualName, dBirth FROM regTestPerson "
@@ -131,7 +131,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::createTable(QString::fromLatin1(kFixture));
+        test::createTable(QString::fromLatin1(kDetailgridFixture));
     }
 
     void rowMenuUnderEachModeAndAction_data();
@@ -192,7 +192,7 @@ void TestDetailGrid::rowMenuUnderEachModeAndAction()
     QFETCH(QString, stored);
     QFETCH(int, current);
 
-    Grid g;
+    DetailGridFixture g;
     g.mode = modeNamed(mode);
     QList<int> asked;
     connect(&g.model, &EditableDetailGrid::currentRowRequested, this, [&](int row) { asked << row; });
@@ -223,7 +223,7 @@ void TestDetailGrid::rowMenuUnderEachModeAndAction()
 
 void TestDetailGrid::aRowNeverStoredLeavesWithoutAStatement()
 {
-    Grid g;
+    DetailGridFixture g;
     g.mode = EditMode::Editing;
     int statements = 0;
     g.model.setDeleter([&](int, const QVariant&, DbError*) {
@@ -257,7 +257,7 @@ void TestDetailGrid::aRowNeverStoredLeavesWithoutAStatement()
 
 void TestDetailGrid::aDeleteKeptUntilSaveLeavesItsStoredKey()
 {
-    Grid g(EditableDetailGrid::DeleteKind::AtSave);
+    DetailGridFixture g(EditableDetailGrid::DeleteKind::AtSave);
     g.mode = EditMode::Adding;
     test::Messages boxes;
     boxes.answer(vb::Yes);
@@ -273,7 +273,7 @@ void TestDetailGrid::aDeleteKeptUntilSaveLeavesItsStoredKey()
 
 void TestDetailGrid::aRefusedDeleteShowsTheReasonAndKeepsTheRow()
 {
-    Grid g;
+    DetailGridFixture g;
     g.mode = EditMode::Editing;
     test::Messages boxes;
     boxes.answer(vb::Yes);
@@ -295,7 +295,7 @@ void TestDetailGrid::aRefusedDeleteShowsTheReasonAndKeepsTheRow()
 
 void TestDetailGrid::aPolicyRefusalStopsAddAndDelete()
 {
-    Grid g;
+    DetailGridFixture g;
     g.mode = EditMode::Editing;
     EditableDetailGrid::Policy policy;
     bool refuse = true;
@@ -327,7 +327,7 @@ void TestDetailGrid::aPolicyRefusalStopsAddAndDelete()
 
 void TestDetailGrid::refusalsOfCellAndRowRules()
 {
-    Grid g;
+    DetailGridFixture g;
     g.mode = EditMode::Editing;
     g.model.enterEditing();
     QVERIFY(!g.model.allowAddNew());
@@ -406,7 +406,7 @@ void TestDetailGrid::buttonCellsWriteIdAndDescriptionOrADate()
     QFETCH(QString, message);
     QFETCH(int, pickerCalls);
 
-    Grid g;
+    DetailGridFixture g;
     g.mode = modeNamed(mode);
     EditableDetailGrid::Policy policy;
     policy.buttonsOutsideEntry = openOutsideEntry;
@@ -451,7 +451,7 @@ void TestDetailGrid::buttonCellsWriteIdAndDescriptionOrADate()
 
 void TestDetailGrid::theViewOpensTheMenuAsTheRightButtonGoesDown()
 {
-    Grid g;
+    DetailGridFixture g;
     g.mode = EditMode::Editing;
     QWidget window;
     DetailGridView view(&window);
@@ -476,7 +476,7 @@ void TestDetailGrid::theViewOpensTheMenuAsTheRightButtonGoesDown()
     QTest::mousePress(view.viewport(), Qt::RightButton, {}, cell);
     QVERIFY(menu.mnuGrid->isVisible());
     QCOMPARE(menu.activeGrid(), QStringLiteral("dgdtest"));
-    QCOMPARE(menu.mnuGrid->title(), QStringLiteral("Grid"));
+    QCOMPARE(menu.mnuGrid->title(), QStringLiteral("DetailGrid"));
     menu.mnuAdd->trigger();
     menu.mnuGrid->hide();
     QVERIFY(g.model.allowAddNew());

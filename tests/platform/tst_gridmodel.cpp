@@ -14,7 +14,7 @@ using namespace vek;
 namespace {
 
 // Class 2 is used by another table, so the database refuses to delete it.
-const char* kFixture =
+const char* kGridmodelFixture =
     "CREATE TABLE regTestClass (npClassID BIGINT PRIMARY KEY, vClassDesc {{CITEXT}} NOT NULL UNIQUE, "
     "dLast_Update_date TIMESTAMP(0));"
     "CREATE TABLE regTestUse (npUseId BIGINT PRIMARY KEY, nfkClassId BIGINT REFERENCES "
@@ -106,7 +106,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::createTable(QString::fromLatin1(kFixture));
+        test::createTable(QString::fromLatin1(kGridmodelFixture));
     }
 
     void rowStatesUnderEachAction_data();

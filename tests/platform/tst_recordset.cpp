@@ -11,7 +11,7 @@
 using namespace vek;
 
 // A code table spelt in mixed case, as the registration database spells its names.
-static const char* kFixture = "CREATE TABLE regTestClass (npClassID {{IDENTITY}}, vClassDesc {{CITEXT}} NOT "
+static const char* kRecordsetFixture = "CREATE TABLE regTestClass (npClassID {{IDENTITY}}, vClassDesc {{CITEXT}} NOT "
                               "NULL UNIQUE, bActive {{CITEXT}}, "
                               "fAmount NUMERIC(18,2), dLast_Update_date TIMESTAMP(0), cpLocCode {{CITEXT}});"
                               "CREATE TABLE regTestUse (npUseId BIGINT PRIMARY KEY, nfkClassId BIGINT "
@@ -40,7 +40,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::createTable(QString::fromLatin1(kFixture));
+        test::createTable(QString::fromLatin1(kRecordsetFixture));
     }
 
     void readsFieldsByNameAndMoves();

@@ -26,7 +26,7 @@ void registerRegister();
 
 namespace {
 
-const QString kOldRef = QStringLiteral("PFour/0042/2004");
+const QString kChangeInfoOldRef = QStringLiteral("PFour/0042/2004");
 const QString kPlainRef = QStringLiteral("PFour/0050/2005");
 
 // Picks the row holding `ref` in the next pick list, recording the references listed.
@@ -70,7 +70,7 @@ private slots:
         seedCodes();
         m_messages = std::make_unique<Messages>();
         // A registered first registration (contractor 7) and one that is not (contractor 8).
-        addApplication(QStringLiteral("LOC1"), 7, 1, kOldRef);
+        addApplication(QStringLiteral("LOC1"), 7, 1, kChangeInfoOldRef);
         sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = ? WHERE npCtrId = 7"), {kClassFour});
         addRegister(QStringLiteral("R-100"), 7);
         sql(QStringLiteral("UPDATE regContractors SET vCtrName = 'Acme Registered', dYearOfReg = ?"),
@@ -93,7 +93,7 @@ private slots:
         QTest::newRow("not registered") << kPlainRef << QString() << true << QStringLiteral("Plain Works")
                                         << QStringLiteral("-") << false;
         QTest::newRow("inactive register row")
-            << kOldRef << QStringLiteral("UPDATE regContractors SET bActive = 0") << true
+            << kChangeInfoOldRef << QStringLiteral("UPDATE regContractors SET bActive = 0") << true
             << QStringLiteral("Acme Registered") << QStringLiteral("R-100") << true;
         QTest::newRow("a status-30 reference typed")
             << kPlainRef
@@ -118,7 +118,7 @@ private slots:
         frmChangeInfo w;
         w.show();
         if (!found) {
-            w.txtRefNo->setText(kOldRef);
+            w.txtRefNo->setText(kChangeInfoOldRef);
             w.cmdSearch->click();
         }
         w.txtRefNo->setText(typed);
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(w.txtChgRegNo->text(), regNo);
         QCOMPARE(w.txtHid->text(), regNo);
         // The box shows the bound application's reference as stored.
-        QCOMPARE(w.txtRefNo->text(), registered ? kOldRef : kPlainRef);
+        QCOMPARE(w.txtRefNo->text(), registered ? kChangeInfoOldRef : kPlainRef);
         for (QWidget* c :
              std::initializer_list<QWidget*>{w.dtpAppDate, w.dcbClassApprove, w.Label11, w.Label13})
             QCOMPARE(c->isVisible(), registered);
@@ -148,7 +148,7 @@ private slots:
     {
         frmChangeInfo w;
         w.show();
-        w.txtRefNo->setText(kOldRef);
+        w.txtRefNo->setText(kChangeInfoOldRef);
         w.cmdSearch->click();
         QCOMPARE(w.dcbClassApprove->boundValue().toLongLong(), kClassFour);
         w.txtRefNo->setText(kPlainRef);
@@ -176,13 +176,13 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message"); // empty: the checks pass and the question is asked
         QTest::addColumn<QString>("focus");
-        QTest::newRow("empty name") << kOldRef << "txtChgName"
+        QTest::newRow("empty name") << kChangeInfoOldRef << "txtChgName"
                                     << "" << changeinfo::kNameBlank << "txtChgName";
-        QTest::newRow("name of blanks") << kOldRef << "txtChgName"
+        QTest::newRow("name of blanks") << kChangeInfoOldRef << "txtChgName"
                                         << "   " << changeinfo::kNameBlank << "txtChgName";
-        QTest::newRow("empty number") << kOldRef << "txtChgRegNo"
+        QTest::newRow("empty number") << kChangeInfoOldRef << "txtChgRegNo"
                                       << "" << changeinfo::kRegNoBlank << "txtChgRegNo";
-        QTest::newRow("future date shown") << kOldRef << "dtpAppDate"
+        QTest::newRow("future date shown") << kChangeInfoOldRef << "dtpAppDate"
                                            << "future" << changeinfo::kFutureDate << "dtpAppDate";
         QTest::newRow("future date hidden") << kPlainRef << "dtpAppDate"
                                             << "future" << QString() << QString();
@@ -190,9 +190,9 @@ private slots:
                                        << "-" << QString() << QString();
         QTest::newRow("no applied class") << kPlainRef << "dcbCntrctClassApp"
                                           << "" << changeinfo::kNoClassApplied << "dcbCntrctClassApp";
-        QTest::newRow("no approved class") << kOldRef << "dcbClassApprove"
+        QTest::newRow("no approved class") << kChangeInfoOldRef << "dcbClassApprove"
                                            << "" << changeinfo::kNoClassApproved << "dcbClassApprove";
-        QTest::newRow("no category") << kOldRef << "dcbCntrctCat"
+        QTest::newRow("no category") << kChangeInfoOldRef << "dcbCntrctCat"
                                      << "" << changeinfo::kNoCategory << "dcbCntrctCat";
     }
     // A failed check leaves the window editing with the focus on the field; passing checks lead
@@ -270,7 +270,7 @@ private slots:
     // new reference is shown and the application's rows are found under it.
     void aClerksRoadThroughTheMainWindow()
     {
-        addReferenceRows(QStringLiteral("LOC1"), 7, 1, kOldRef);
+        addReferenceRows(QStringLiteral("LOC1"), 7, 1, kChangeInfoOldRef);
         MDIVekReg main;
         main.show();
         Dialogs dialogs;
@@ -292,7 +292,7 @@ private slots:
             dialog->reject();
             return dialog->result();
         });
-        dialogs.then(pick(kOldRef, &listCaption, &listed));
+        dialogs.then(pick(kChangeInfoOldRef, &listCaption, &listed));
         main.menuItem(QStringLiteral("mnuTrans"), 33)->trigger();
         QCOMPARE(dialogs.shown(), 2);
         QCOMPARE(caption, changeinfo::kCaption);

@@ -13,7 +13,7 @@ using namespace vek::test::reg;
 
 namespace {
 
-const QString kOldRef = QStringLiteral("PFour/0042/2004");
+const QString kGuardOldRef = QStringLiteral("PFour/0042/2004");
 const QString kNewRef = QStringLiteral("PFive/0042/2004");
 
 // The not-registered first registration of `app` renamed to class Five.
@@ -74,7 +74,7 @@ private slots:
     {
         seedCodes();
         sql(QStringLiteral("INSERT INTO region (Region_Code, Region_Name) VALUES (901, 'Coast')"));
-        const AppDetailKey old = addApplication(QStringLiteral("LOC1"), 7, 1, kOldRef);
+        const AppDetailKey old = addApplication(QStringLiteral("LOC1"), 7, 1, kGuardOldRef);
         const RenameResult r = RenameReferenceNo(cnVEK()).save(renaming(old));
         QVERIFY2(r.ok, qPrintable(r.message + r.error.message()));
         QCOMPARE(r.newRefNo, kNewRef);
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(
             !store.save(old, profile(QStringLiteral("Tanga")), onePlace(QStringLiteral("Old St")), {}, &e));
         QVERIFY2(e.message().contains(applicantsave::kReferenceChanged), qPrintable(e.message()));
-        QCOMPARE(rowsUnder(kOldRef), 0);
+        QCOMPARE(rowsUnder(kGuardOldRef), 0);
         QCOMPARE(rowsUnder(kNewRef), 0);
         AppDetailKey current = old;
         current.refNo = kNewRef;
@@ -107,13 +107,13 @@ private slots:
             QSKIP("several users at once: the shared server");
         seedCodes();
         sql(QStringLiteral("INSERT INTO region (Region_Code, Region_Name) VALUES (901, 'Coast')"));
-        const AppDetailKey old = addApplication(QStringLiteral("LOC1"), 7, 1, kOldRef);
+        const AppDetailKey old = addApplication(QStringLiteral("LOC1"), 7, 1, kGuardOldRef);
         int refused = 0, landed = 0;
         for (int round = 0; round < 8; ++round) {
             sql(QStringLiteral("DELETE FROM regFUBusLocDtls"));
             sql(QStringLiteral("DELETE FROM regfUDtls"));
             sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ?, nClassApplied = ?"),
-                {kOldRef, kClassFour});
+                {kGuardOldRef, kClassFour});
             bool saveRefused = false;
             const QStringList failures = atOnce(2, [&](Connection& cn, int clerk) {
                 if (clerk == 0) {
@@ -131,7 +131,7 @@ private slots:
                 return e.message();
             });
             QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-            QCOMPARE(rowsUnder(kOldRef), 0);
+            QCOMPARE(rowsUnder(kGuardOldRef), 0);
             QCOMPARE(rowsUnder(kNewRef), saveRefused ? 0 : 2);
             if (saveRefused)
                 ++refused;

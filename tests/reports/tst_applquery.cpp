@@ -26,7 +26,7 @@ Q_DECLARE_METATYPE(vek::appquery::Stage)
 
 // One application per case, contractor = case number, all first registrations of Building Works.
 // Status rows are dated one day apart in the order given unless a case says otherwise.
-static const char* kFixture =
+static const char* kApplqueryFixture =
     "INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) VALUES (1, 'Building Works', 'Y', "
     "0);"
     "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'One', 'Y'), (2, 'Two', 'Y'),"
@@ -106,7 +106,7 @@ void TestApplQuery::init()
 {
     test::useFreshDatabase();
     test::signIn();
-    test::createTable(QString::fromLatin1(kFixture));
+    test::createTable(QString::fromLatin1(kApplqueryFixture));
 }
 
 QStringList TestApplQuery::listed()

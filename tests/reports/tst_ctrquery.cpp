@@ -24,7 +24,7 @@ Q_DECLARE_METATYPE(vek::ctrquery::Criteria)
 
 namespace {
 
-const QDateTime kServer(QDate(2024, 5, 6), QTime(7, 8, 9));
+const QDateTime kCtrQueryServer(QDate(2024, 5, 6), QTime(7, 8, 9));
 const QString kServerFormula = QStringLiteral("datetime='06/05/2024 07:08:09 ' ");
 
 } // namespace
@@ -105,7 +105,7 @@ void TestCtrQuery::listRunsByGroupingAndYear()
     QFETCH(int, year);
     QFETCH(QString, file);
     QFETCH(QString, heading);
-    const misreports::Request r = ctrquery::listRequest(grouping, year, QDate(2024, 1, 2), kServer);
+    const misreports::Request r = ctrquery::listRequest(grouping, year, QDate(2024, 1, 2), kCtrQueryServer);
     QCOMPARE(r.templateFile, file);
     QCOMPARE(r.formulas, (QStringList{"Title='TALVENOR'", kServerFormula, "PageHead='" + heading + "'"}));
     QCOMPARE(
@@ -117,7 +117,7 @@ void TestCtrQuery::listRunsByGroupingAndYear()
 
 void TestCtrQuery::asOfDateListHeadsWithTheWorkstationDate()
 {
-    const misreports::Request r = ctrquery::listRequest(Grouping::AsOfDate, 1999, QDate(2024, 1, 2), kServer);
+    const misreports::Request r = ctrquery::listRequest(Grouping::AsOfDate, 1999, QDate(2024, 1, 2), kCtrQueryServer);
     QCOMPARE(r.templateFile, QStringLiteral("\\reports\\ContMultReg.rpt"));
     QCOMPARE(r.formulas,
              (QStringList{"Title='TALVENOR'", "PageHead='CONTRACTORS REGISTERED As Of 02/01/2024'",
@@ -163,7 +163,7 @@ void TestCtrQuery::criteriaRuns()
 {
     QFETCH(Criteria, criteria);
     QFETCH(QString, selection);
-    const misreports::Request r = ctrquery::criteriaRequest(criteria, kServer);
+    const misreports::Request r = ctrquery::criteriaRequest(criteria, kCtrQueryServer);
     QCOMPARE(r.templateFile, QStringLiteral("\\reports\\RegConSelCrit.rpt"));
     QCOMPARE(r.formulas,
              (QStringList{"Title='TALVENOR'", kServerFormula, "PageHead='REGISTERED CONTRACTORS'"}));

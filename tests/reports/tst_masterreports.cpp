@@ -24,7 +24,7 @@ using namespace vek;
 
 // Code tables and rule tables with rows the selections must leave out: older effective dates,
 // sub-types, inactive types, and the other requirement kind on the same date.
-static const char* kFixture =
+static const char* kMasterreportsFixture =
     "INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) VALUES"
     " (1, 'Building Works', 'Y', 0), (2, 'Civil Works', 'Y', 0), (3, 'Electrical Works', 'N', 0),"
     " (4, 'Roads', 'Y', 2), (5, 'Bridges', 'Y', 2), (6, 'Drainage', 'N', 2), (7, 'Substations', 'Y', 3);"
@@ -95,7 +95,7 @@ void TestMasterReports::initTestCase()
 void TestMasterReports::init()
 {
     test::useFreshDatabase();
-    test::createTable(QString::fromLatin1(kFixture));
+    test::createTable(QString::fromLatin1(kMasterreportsFixture));
 }
 
 void TestMasterReports::cleanup()

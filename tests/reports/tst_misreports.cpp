@@ -33,7 +33,7 @@ Q_DECLARE_METATYPE(vek::misreports::Menu)
 // Contractors with several registrations and firm rows in two regions, applications of every type
 // on both sides of the period bounds, status rows, checklist answers, file movements and contractor
 // status events: each report must take its own rows and leave the others.
-static const char* kFixture =
+static const char* kMisreportsFixture =
     "INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) VALUES"
     " (1, 'Building Works', 'Y', 0), (2, 'Civil Works', 'Y', 0);"
     "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'One', 'Y'), (2, 'Two', 'Y'),"
@@ -162,7 +162,7 @@ void TestMisReports::init()
 {
     test::useFreshDatabase();
     test::signIn();
-    test::createTable(QString::fromLatin1(kFixture));
+    test::createTable(QString::fromLatin1(kMisreportsFixture));
 }
 
 void TestMisReports::cleanup()

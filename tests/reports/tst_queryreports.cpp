@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(vek::misreports::Request)
 
 namespace {
 
-const QDateTime kServer(QDate(2024, 5, 6), QTime(7, 8, 9));
+const QDateTime kQueryRepServer(QDate(2024, 5, 6), QTime(7, 8, 9));
 
 // The rows of a query as "a|b|c" texts.
 QStringList rowsOf(Connection& connection, const QString& sql)
@@ -201,7 +201,7 @@ void TestQueryReports::groupedRuns()
     QFETCH(Grouping, grouping);
     QFETCH(QStringList, formulas);
     QFETCH(QString, variant);
-    const misreports::Request r = queryrep::groupedRequest(grouping, 2005, kServer);
+    const misreports::Request r = queryrep::groupedRequest(grouping, 2005, kQueryRepServer);
     QCOMPARE(r.templateFile, QStringLiteral("\\Reports\\RQRegCon.rpt"));
     QCOMPARE(r.formulas, formulas);
     QCOMPARE(r.variant, variant);
@@ -213,7 +213,7 @@ void TestQueryReports::workOpportunityRun()
     queryrep::WorkOpportunity w;
     w.fromYear = 2002;
     w.inYear = 2004;
-    const misreports::Request r = queryrep::workOpportunityRequest(w, kServer);
+    const misreports::Request r = queryrep::workOpportunityRequest(w, kQueryRepServer);
     QCOMPARE(r.templateFile, QStringLiteral("\\Reports\\QRWkOpp.rpt"));
     QCOMPARE(r.formulas, (QStringList{"Title='TALVENOR'", "datetime='06/05/2024 07:08:09 ' ", "fromYr='2002'",
                                       "InYr='2004'"}));
@@ -442,22 +442,22 @@ void TestQueryReports::everyTemplatePrintsToAPdf()
     statuses.statusList = true;
     const QList<Case> cases = {
         {"RegConCat",
-         ctrquery::listRequest(ctrquery::Grouping::Category, 2003, QDate(2024, 1, 1), kServer),
+         ctrquery::listRequest(ctrquery::Grouping::Category, 2003, QDate(2024, 1, 1), kQueryRepServer),
          {"TALVENOR", "BY CATEGORY AS OF 2003", "Category: local", "R/100/A", "Category: foreign", "R/300"}},
         {"RegConClass",
-         ctrquery::listRequest(ctrquery::Grouping::Class, 2003, QDate(2024, 1, 1), kServer),
+         ctrquery::listRequest(ctrquery::Grouping::Class, 2003, QDate(2024, 1, 1), kQueryRepServer),
          {"BY CLASS AS OF 2003", "Class: One", "Class: Three"}},
         {"RegConRegion",
-         ctrquery::listRequest(ctrquery::Grouping::Region, 2003, QDate(2024, 1, 1), kServer),
+         ctrquery::listRequest(ctrquery::Grouping::Region, 2003, QDate(2024, 1, 1), kQueryRepServer),
          {"BY REGION AS OF 2003", "Region: Coastal", "R/300"}},
         {"RegConType",
-         ctrquery::listRequest(ctrquery::Grouping::Type, 2003, QDate(2024, 1, 1), kServer),
+         ctrquery::listRequest(ctrquery::Grouping::Type, 2003, QDate(2024, 1, 1), kQueryRepServer),
          {"BY TYPE AS OF 2003", "Type: Building Works", "Type: Civil Works"}},
         {"RegConAppl",
-         ctrquery::listRequest(ctrquery::Grouping::Application, 2003, QDate(2024, 1, 1), kServer),
+         ctrquery::listRequest(ctrquery::Grouping::Application, 2003, QDate(2024, 1, 1), kQueryRepServer),
          {"BY Application AS OF 2003", "Application type: upgrading"}},
         {"RegConSelCrit",
-         ctrquery::criteriaRequest(criteria, kServer),
+         ctrquery::criteriaRequest(criteria, kQueryRepServer),
          {"REGISTERED CONTRACTORS", "R/300", "Number of registered contractors: 1"}},
         {"rptAppDet",
          appquery::stageRequest(appquery::Stage::ChecklistComplete),
@@ -471,10 +471,10 @@ void TestQueryReports::everyTemplatePrintsToAPdf()
          {"APPLICATIONS SUBMITTED", "A/100/2", "checklist complete"}},
         {"QueryRepStatus", queryrep::applicationsRequest(statuses), {"A/100/1", "board decision recorded"}},
         {"RQRegCon",
-         queryrep::groupedRequest(Grouping::Class, 2003, kServer),
+         queryrep::groupedRequest(Grouping::Class, 2003, kQueryRepServer),
          {"BY CLASS AS OF 2003", "Class: Three", "A/100/3", "P.O. Box 1"}},
         {"QRWkOpp",
-         queryrep::workOpportunityRequest(wk, kServer),
+         queryrep::workOpportunityRequest(wk, kQueryRepServer),
          {"WORK OPPORTUNITIES", "One", "Classes: 3"}},
     };
     QCOMPARE(cases.size(), 13);

@@ -12,7 +12,7 @@ using namespace vek::report;
 
 // Five rows that put every kind of comparison on its edge: a time of day on the last day of a
 // range, Null in every column, a quote in a name, letter case in texts and 'y'/'Y' flags.
-static const char* kFixture =
+static const char* kSelectionformulaFixture =
     "CREATE TABLE rptItems (npItemId BIGINT PRIMARY KEY, vName {{CITEXT}}, vGroup {{CITEXT}}, nType INTEGER,"
     " nAmount NUMERIC(18,2), dWhen TIMESTAMP, dDay DATE, bActive SMALLINT, cFlag {{CITEXT}})";
 
@@ -54,7 +54,7 @@ private:
 void TestSelectionFormula::init()
 {
     test::useFreshDatabase();
-    test::createTable(QString::fromLatin1(kFixture));
+    test::createTable(QString::fromLatin1(kSelectionformulaFixture));
     struct Row
     {
         QVariant id, name, group, type, amount, when, day, active, flag;

@@ -24,8 +24,8 @@ using namespace vek::test::requirements;
 
 namespace {
 
-const QDate kD1(2024, 1, 1);
-const QDate kD2(2024, 6, 1);
+const QDate kWindowsD1(2024, 1, 1);
+const QDate kWindowsD2(2024, 6, 1);
 const QDate kD3(2024, 9, 1);
 
 template <typename T> std::unique_ptr<T> openWindow(const QString& name)
@@ -136,8 +136,8 @@ private slots:
 
 void TestRequirementWindows::theReloadShowsTheTypesLatestSetOverAllLocations()
 {
-    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kD1, 5, 100, 200);
-    seedRequirement(QStringLiteral("LOC2"), 1, 1, 2, kD2, 2.5, 1000, 2000);
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kWindowsD1, 5, 100, 200);
+    seedRequirement(QStringLiteral("LOC2"), 1, 1, 2, kWindowsD2, 2.5, 1000, 2000);
     Messages boxes;
     auto w = openWindow<frmExpReq>(QStringLiteral("frmExpReq"));
     QVERIFY(w);
@@ -149,28 +149,28 @@ void TestRequirementWindows::theReloadShowsTheTypesLatestSetOverAllLocations()
     QVERIFY(w->msfGrid->textMatrix(1, 2).endsWith(QStringLiteral("(in LKR)")));
     QCOMPARE(column(w->msfGrid, 0, 2), (QStringList{"C1", "C2", "C9"}));
     // The type's latest set is another location's; a class without a row there shows 0.00.
-    QCOMPARE(w->dtpEffDate->date(), kD2);
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD2);
     QCOMPARE(column(w->msfGrid, 1, 2), (QStringList{"2.5", "0.00", "0.00"}));
     QCOMPARE(column(w->msfGrid, 2, 2), (QStringList{"1,000.00", "0.00", "0.00"}));
     QCOMPARE(column(w->msfGrid, 3, 2), (QStringList{"2,000.00", "0.00", "0.00"}));
     QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
     // A type without rows: zeros, the picker kept.
     chooseType(w->cmbContType, 1);
-    QCOMPARE(w->dtpEffDate->date(), kD2);
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD2);
     QCOMPARE(column(w->msfGrid, 1, 2), (QStringList{"0.00", "0.00", "0.00"}));
     // A date the user picks is undone by the reload when the type has a set.
     chooseType(w->cmbContType, 0);
-    pickDate(w->dtpEffDate, kD1);
-    QCOMPARE(w->dtpEffDate->date(), kD2);
+    pickDate(w->dtpEffDate, kWindowsD1);
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD2);
 }
 
 void TestRequirementWindows::newAndEditAreRefusedByALaterSetOfTheLocation()
 {
-    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kD1, 5, 100, 200);
-    seedRequirement(QStringLiteral("LOC1"), 2, 1, 2, kD2, 6, 100, 200);
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kWindowsD1, 5, 100, 200);
+    seedRequirement(QStringLiteral("LOC1"), 2, 1, 2, kWindowsD2, 6, 100, 200);
     Messages boxes;
     auto w = openWindow<frmExpReq>(QStringLiteral("frmExpReq"));
-    QCOMPARE(w->dtpEffDate->date(), kD1);
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD1);
     for (QPushButton* b : {w->cmdNew, w->cmdEdit}) {
         boxes.clear();
         b->click();
@@ -178,7 +178,7 @@ void TestRequirementWindows::newAndEditAreRefusedByALaterSetOfTheLocation()
                  QStringList{QStringLiteral("Experience requirements already defined for later date")});
         QCOMPARE(boxes.last().title, QStringLiteral("VEK Registration System"));
         // The picker went to the later date, and the reload brought it back to the type's set.
-        QCOMPARE(w->dtpEffDate->date(), kD1);
+        QCOMPARE(w->dtpEffDate->date(), kWindowsD1);
         QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
     }
 }
@@ -222,13 +222,13 @@ void TestRequirementWindows::theFinancialWindowWantsACurrency()
 
 void TestRequirementWindows::aFinancialSaveWritesTheSetAtThePickedDate()
 {
-    seedRequirement(QStringLiteral("LOC2"), 1, 1, 1, kD1, 10, 20, 30, QStringLiteral("USD"));
-    seedRequirement(QStringLiteral("LOC2"), 1, 1, 2, kD1, 5, 100, 200, QStringLiteral("NA"));
+    seedRequirement(QStringLiteral("LOC2"), 1, 1, 1, kWindowsD1, 10, 20, 30, QStringLiteral("USD"));
+    seedRequirement(QStringLiteral("LOC2"), 1, 1, 2, kWindowsD1, 5, 100, 200, QStringLiteral("NA"));
     Messages boxes;
     auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
     QCOMPARE(w->dcbCurrency->currentText(), QStringLiteral("USD"));
     w->cmdEdit->click();
-    QCOMPARE(w->dtpEffDate->date(), kD1); // the financial window keeps its date
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD1); // the financial window keeps its date
     typeInto(w->msfGrid, w->txtHidden, 3, 1, QStringLiteral("1500"));
     typeInto(w->msfGrid, w->txtHidden, 4, 2, QString());
     w->msfGrid->setCurrentCell(4, 3);
@@ -245,7 +245,7 @@ void TestRequirementWindows::aFinancialSaveWritesTheSetAtThePickedDate()
 
 void TestRequirementWindows::aRefusedSaveKeepsEditingWithTheValues()
 {
-    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kD1, 10, 20, 30, QStringLiteral("USD"));
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kWindowsD1, 10, 20, 30, QStringLiteral("USD"));
     const QStringList before = requirementRows();
     refuseRows(QStringLiteral("regFinExpReq"), QStringLiteral("nfkCntrClassId"), 9);
     Messages boxes;
@@ -263,7 +263,7 @@ void TestRequirementWindows::aRefusedSaveKeepsEditingWithTheValues()
 
 void TestRequirementWindows::anExperienceSaveIsDatedTodayAndReadsAnEmptiedCellAs0()
 {
-    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kD1, 2.5, 100, 200, QStringLiteral("NA"));
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kWindowsD1, 2.5, 100, 200, QStringLiteral("NA"));
     Messages boxes;
     auto w = openWindow<frmExpReq>(QStringLiteral("frmExpReq"));
     w->cmdEdit->click();
@@ -279,14 +279,14 @@ void TestRequirementWindows::anExperienceSaveIsDatedTodayAndReadsAnEmptiedCellAs
              (QStringList{QStringLiteral("LOC1 1/1/2/%1 NA 2.5 0 200").arg(today),
                           QStringLiteral("LOC1 1/2/2/%1 NA 0 0 0").arg(today),
                           QStringLiteral("LOC1 1/9/2/%1 NA 0 0 0").arg(today)}));
-    QCOMPARE(requirementRows(QStringLiteral("dWef_date = ?"), {sqlDate(kD1)}).size(), 1);
+    QCOMPARE(requirementRows(QStringLiteral("dWef_date = ?"), {sqlDate(kWindowsD1)}).size(), 1);
 }
 
 void TestRequirementWindows::deleteRemovesTheChosenTypesSetOnly()
 {
-    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kD1, 1, 1, 1);
-    seedRequirement(QStringLiteral("LOC2"), 1, 2, 2, kD1, 1, 1, 1);
-    seedRequirement(QStringLiteral("LOC1"), 2, 1, 2, kD1, 1, 1, 1);
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 2, kWindowsD1, 1, 1, 1);
+    seedRequirement(QStringLiteral("LOC2"), 1, 2, 2, kWindowsD1, 1, 1, 1);
+    seedRequirement(QStringLiteral("LOC1"), 2, 1, 2, kWindowsD1, 1, 1, 1);
     Messages boxes;
     auto w = openWindow<frmExpReq>(QStringLiteral("frmExpReq"));
     boxes.answer(vb::No);
@@ -301,7 +301,7 @@ void TestRequirementWindows::deleteRemovesTheChosenTypesSetOnly()
     QCOMPARE(requirementRows(), QStringList{QStringLiteral("LOC1 2/1/2/2024-01-01 LKR 1 1 1")});
     // Type 1 has nothing left at the date, though type 2 has: nothing to delete, nothing asked.
     QCOMPARE(w->cmbContType->currentIndex(), 0);
-    QCOMPARE(w->dtpEffDate->date(), kD1);
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD1);
     boxes.clear();
     w->cmdDelete->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("There are no records to delete")});
@@ -310,7 +310,7 @@ void TestRequirementWindows::deleteRemovesTheChosenTypesSetOnly()
 
 void TestRequirementWindows::aTypeChangeWhileEditingAsksFirst()
 {
-    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kD1, 10, 20, 30, QStringLiteral("USD"));
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kWindowsD1, 10, 20, 30, QStringLiteral("USD"));
     Messages boxes;
     auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
     w->cmdEdit->click();
@@ -414,10 +414,10 @@ void TestRequirementWindows::theKeyFilterRefusesAllButDigits()
 void TestRequirementWindows::classLimitsShowTheSetOfThePickedDateByIds()
 {
     seedType(4, QStringLiteral("DREDGING"), 0, QStringLiteral("N"));
-    seedLimit(QStringLiteral("LOC1"), 1, 1, kD1, 500, QStringLiteral("EUR"));
-    seedLimit(QStringLiteral("LOC1"), 2, 2, kD1, 12.5, QStringLiteral("EUR"));
-    seedLimit(QStringLiteral("LOC2"), 1, 2, kD1, 700);
-    seedLimit(QStringLiteral("LOC1"), 1, 1, kD2, 900);
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kWindowsD1, 500, QStringLiteral("EUR"));
+    seedLimit(QStringLiteral("LOC1"), 2, 2, kWindowsD1, 12.5, QStringLiteral("EUR"));
+    seedLimit(QStringLiteral("LOC2"), 1, 2, kWindowsD1, 700);
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kWindowsD2, 900);
     Messages boxes;
     auto w =
         openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
@@ -429,11 +429,11 @@ void TestRequirementWindows::classLimitsShowTheSetOfThePickedDateByIds()
     QCOMPARE(g->cellData(0, 3).toLongLong(), qint64(4));
     QCOMPARE(column(g, 0, 1), (QStringList{"C1", "C2", "C9"}));
     // The location's latest set.
-    QCOMPARE(w->dtpEffDate->date(), kD2);
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD2);
     QCOMPARE(column(g, 1, 1), (QStringList{"900.00", "", ""}));
     QCOMPARE(w->dcbCurrency->currentText(), QStringLiteral("USD"));
     // An older set shows as it was stored; another location's row does not show.
-    pickDate(w->dtpEffDate, kD1);
+    pickDate(w->dtpEffDate, kWindowsD1);
     QCOMPARE(column(g, 1, 1), (QStringList{"500.00", "", ""}));
     QCOMPARE(column(g, 2, 1), (QStringList{"", "12.50", ""}));
     QCOMPARE(w->dcbCurrency->currentText(), QStringLiteral("EUR"));
@@ -447,7 +447,7 @@ void TestRequirementWindows::classLimitSaveWritesTheEnteredCells()
 {
     seedFactor(1, 1, 10, 20, 30);
     seedLimit(QStringLiteral("LOC2"), 1, 1, kD3, 700);
-    seedLimit(QStringLiteral("LOC1"), 2, 2, kD2, 12.5);
+    seedLimit(QStringLiteral("LOC1"), 2, 2, kWindowsD2, 12.5);
     Messages boxes;
     auto w =
         openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
@@ -498,7 +498,7 @@ void TestRequirementWindows::classLimitSaveWritesTheEnteredCells()
 
 void TestRequirementWindows::classLimitRefusals()
 {
-    seedLimit(QStringLiteral("LOC1"), 1, 1, kD2, 10, QStringLiteral("EUR"));
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kWindowsD2, 10, QStringLiteral("EUR"));
     Messages boxes;
     auto w =
         openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
@@ -507,13 +507,13 @@ void TestRequirementWindows::classLimitRefusals()
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Data Already exist.New record creation fails")});
     QCOMPARE(boxes.last().title, QStringLiteral("VEK Registration System"));
     // A later set at the location: the picker and the grid stay.
-    pickDate(w->dtpEffDate, kD1);
+    pickDate(w->dtpEffDate, kWindowsD1);
     w->msfGrid->setTextMatrix(1, 1, QStringLiteral("shown"));
     for (QPushButton* b : {w->cmdNew, w->cmdEdit}) {
         boxes.clear();
         b->click();
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("ClassLimit already defined for later date")});
-        QCOMPARE(w->dtpEffDate->date(), kD1);
+        QCOMPARE(w->dtpEffDate->date(), kWindowsD1);
         QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("shown"));
         QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
     }
@@ -551,10 +551,10 @@ void TestRequirementWindows::aFailingDerivationKeepsTheEdits()
 void TestRequirementWindows::classLimitDeleteShowsTheLatestRemainingSet()
 {
     seedFactor(1, 1, 10, 20, 30);
-    seedLimit(QStringLiteral("LOC1"), 1, 1, kD1, 10);
-    seedLimit(QStringLiteral("LOC1"), 1, 1, kD2, 20);
-    seedLimit(QStringLiteral("LOC2"), 1, 1, kD2, 30);
-    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kD2, 1, 2, 3);
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kWindowsD1, 10);
+    seedLimit(QStringLiteral("LOC1"), 1, 1, kWindowsD2, 20);
+    seedLimit(QStringLiteral("LOC2"), 1, 1, kWindowsD2, 30);
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kWindowsD2, 1, 2, 3);
     Messages boxes;
     auto w =
         openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
@@ -565,7 +565,7 @@ void TestRequirementWindows::classLimitDeleteShowsTheLatestRemainingSet()
     QCOMPARE(limitRows(), (QStringList{QStringLiteral("LOC1 1/1/2024-01-01 USD 10"),
                                        QStringLiteral("LOC2 1/1/2024-06-01 USD 30")}));
     QCOMPARE(requirementRows().size(), 1); // derived requirements stay
-    QCOMPARE(w->dtpEffDate->date(), kD1);
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD1);
     QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("10.00"));
     pickDate(w->dtpEffDate, kD3);
     boxes.clear();
@@ -580,10 +580,10 @@ void TestRequirementWindows::directorsGridNumbersSubTypesAndPlacesStoredRowsByTy
     seedQualification(3, QStringLiteral("Diploma"));
     seedQualification(4, QStringLiteral("PhD"), QStringLiteral("LOC2"));
     // Stored in another order than the grid's.
-    seedDirQualification(QStringLiteral("LOC1"), 3, kD1, 3);
-    seedDirQualification(QStringLiteral("LOC1"), 5, kD1, 2);
-    seedDirQualification(QStringLiteral("LOC1"), 1, kD1, 1);
-    seedDirQualification(QStringLiteral("LOC2"), 4, kD1, 1);
+    seedDirQualification(QStringLiteral("LOC1"), 3, kWindowsD1, 3);
+    seedDirQualification(QStringLiteral("LOC1"), 5, kWindowsD1, 2);
+    seedDirQualification(QStringLiteral("LOC1"), 1, kWindowsD1, 1);
+    seedDirQualification(QStringLiteral("LOC2"), 4, kWindowsD1, 1);
     Messages boxes;
     auto w = openWindow<frmMinTechQlfDirector>(QStringLiteral("frmMinTechQlfDirector"));
     QCOMPARE(boxes.count(), 0);
@@ -599,23 +599,23 @@ void TestRequirementWindows::directorsGridNumbersSubTypesAndPlacesStoredRowsByTy
 
 void TestRequirementWindows::directorsEditIsRefusedBeforeTheLatestDate()
 {
-    seedDirQualification(QStringLiteral("LOC1"), 1, kD2, 2);
+    seedDirQualification(QStringLiteral("LOC1"), 1, kWindowsD2, 2);
     Messages boxes;
     auto w = openWindow<frmMinTechQlfDirector>(QStringLiteral("frmMinTechQlfDirector"));
-    pickDate(w->dtpEffDate, kD1);
+    pickDate(w->dtpEffDate, kWindowsD1);
     QCOMPARE(w->msfGrid->textMatrix(1, 1), QString());
     w->cmdEdit->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Qualification already defined for later date")});
-    QCOMPARE(w->dtpEffDate->date(), kD2);
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD2);
     QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("MSc"));
     QCOMPARE(buttons(w.get()), QStringLiteral("100"));
 }
 
 void TestRequirementWindows::directorsSaveInsertsUpdatesAndDeletes()
 {
-    seedDirQualification(QStringLiteral("LOC1"), 1, kD2, 1);
-    seedDirQualification(QStringLiteral("LOC1"), 2, kD2, 1);
-    seedDirQualification(QStringLiteral("LOC1"), 2, kD1, 1);
+    seedDirQualification(QStringLiteral("LOC1"), 1, kWindowsD2, 1);
+    seedDirQualification(QStringLiteral("LOC1"), 2, kWindowsD2, 1);
+    seedDirQualification(QStringLiteral("LOC1"), 2, kWindowsD1, 1);
     Messages boxes;
     auto w = openWindow<frmMinTechQlfDirector>(QStringLiteral("frmMinTechQlfDirector"));
     w->cmdEdit->click();
@@ -639,20 +639,20 @@ void TestRequirementWindows::directorsSaveInsertsUpdatesAndDeletes()
 
 void TestRequirementWindows::directorsDateChangeWhileEditingAsksFirst()
 {
-    seedDirQualification(QStringLiteral("LOC1"), 1, kD1, 1);
+    seedDirQualification(QStringLiteral("LOC1"), 1, kWindowsD1, 1);
     Messages boxes;
     auto w = openWindow<frmMinTechQlfDirector>(QStringLiteral("frmMinTechQlfDirector"));
     w->cmdEdit->click();
     w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("MSc")));
     w->msfGrid->setCurrentCell(2, 1);
     boxes.answer(vb::No);
-    pickDate(w->dtpEffDate, kD2);
+    pickDate(w->dtpEffDate, kWindowsD2);
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(w->dtpEffDate->date(), kD1);
+    QCOMPARE(w->dtpEffDate->date(), kWindowsD1);
     QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("MSc"));
     // Yes shows the other date's set, still editing; Save writes there.
     boxes.answer(vb::Yes);
-    pickDate(w->dtpEffDate, kD2);
+    pickDate(w->dtpEffDate, kWindowsD2);
     QCOMPARE(w->msfGrid->textMatrix(1, 1), QString());
     QCOMPARE(buttons(w.get()), QStringLiteral("011"));
     w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("MSc")));

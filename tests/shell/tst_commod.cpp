@@ -14,7 +14,7 @@
 
 using namespace vek;
 
-static const char* kFixture =
+static const char* kCommodFixture =
     "CREATE TABLE regTestNames (npId BIGINT PRIMARY KEY, vName {{CITEXT}}, nBig BIGINT);"
     "INSERT INTO regTestNames VALUES (1, 'O''Brien', 10);"
     "INSERT INTO regTestNames VALUES (2, 'Robert''); DROP TABLE regTestNames;--', 20);"
@@ -32,7 +32,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::createTable(QString::fromLatin1(kFixture));
+        test::createTable(QString::fromLatin1(kCommodFixture));
     }
 
     void escapeSqlText_data();

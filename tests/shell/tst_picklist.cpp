@@ -17,7 +17,7 @@ using namespace vek;
 namespace {
 
 // Mixed case, a Null in a shown column, a quote.
-const char* kFixture =
+const char* kPicklistFixture =
     "CREATE TABLE lovNames (npId BIGINT PRIMARY KEY, vRefNo {{CITEXT}}, vName {{CITEXT}}, vExtra {{CITEXT}});"
     "INSERT INTO lovNames VALUES (1, 'R-001', 'alpha Builders', 'x1');"
     "INSERT INTO lovNames VALUES (2, 'abc-17', 'Beta Works', 'x2');"
@@ -85,7 +85,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::createTable(QString::fromLatin1(kFixture));
+        test::createTable(QString::fromLatin1(kPicklistFixture));
         gintLOVRow = 0;
     }
 

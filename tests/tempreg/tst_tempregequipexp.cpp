@@ -36,7 +36,7 @@ void seedGroups()
 }
 
 // Rows of every table a save of the file writes.
-qint64 fileRows()
+qint64 equipFileRows()
 {
     qint64 n = 0;
     for (const char* table :
@@ -397,7 +397,7 @@ void TestTempRegEquipExp::experienceCells()
     if (!atSave.isEmpty()) {
         QCOMPARE(boxes.texts(), QStringList{atSave});
         QCOMPARE(w.f()->SSTabEvalInspAppDetails->currentIndex(), 4);
-        QCOMPARE(fileRows(), 0);
+        QCOMPARE(equipFileRows(), 0);
         QVERIFY(w.f()->cmdSave->isEnabled());
         return;
     }
@@ -445,7 +445,7 @@ void TestTempRegEquipExp::everyNewExperienceRowIsCheckedAtSaveAndAStoredOneNever
         w.click("cmdSave");
         QCOMPARE(boxes.texts(), QStringList{tt::kExpClientName});
         QCOMPARE(w.f()->SSTabEvalInspAppDetails->currentIndex(), 4);
-        QCOMPARE(fileRows(), 0);
+        QCOMPARE(equipFileRows(), 0);
         QVERIFY(w.f()->cmdSave->isEnabled());
         QCOMPARE(w.f()->firmExp->recordset()->recordCount(), 2);
         QCOMPARE(w.f()->equipment->recordset()->recordCount(), 1);

@@ -87,7 +87,7 @@ void addBiodata(const AppDetailKey& key)
         {key.locCode, key.ctrId, key.refNo, sno});
 }
 
-DetailRow newRow(const QVariantMap& values)
+DetailRow tempFileNewRow(const QVariantMap& values)
 {
     DetailRow r;
     r.state = DetailRowState::New;
@@ -96,7 +96,7 @@ DetailRow newRow(const QVariantMap& values)
 }
 
 // A profile that a save accepts, named `rep`.
-TempProfile someProfile(const QString& rep)
+TempProfile tempFileProfile(const QString& rep)
 {
     TempProfile p;
     p.postalAddHO = QStringLiteral("PO Box 7");
@@ -349,20 +349,20 @@ void TestTempRegFile::concurrentSavesOfEveryTabLoseNothing()
             project.expectedEnd = QDate(2026, 12, 31);
             QList<DetailRow> parties;
             for (int kind = 1; kind <= 3; ++kind)
-                parties << newRow({{QStringLiteral("nSourceTag"), kind},
+                parties << tempFileNewRow({{QStringLiteral("nSourceTag"), kind},
                                    {QStringLiteral("vCtrRegNo"), QStringLiteral("NA")},
                                    {QStringLiteral("vSourceName"), name}});
             const QList<DetailChanges> grids{
-                {DetailTable::TempBankers, {newRow({{QStringLiteral("vBankName"), name}})}},
+                {DetailTable::TempBankers, {tempFileNewRow({{QStringLiteral("vBankName"), name}})}},
                 {DetailTable::TempShareholders,
-                 {newRow({{QStringLiteral("vFname"), name}, {QStringLiteral("nPerShares"), 10}})}},
+                 {tempFileNewRow({{QStringLiteral("vFname"), name}, {QStringLiteral("nPerShares"), 10}})}},
                 TempRegStore::projectChanges(project),
                 {DetailTable::TempParties, parties},
-                {DetailTable::TempStaff, {newRow({{QStringLiteral("vStaffName"), name}})}},
-                {DetailTable::TempEquipment, {newRow({{QStringLiteral("vEqpType"), name}})}},
-                {DetailTable::TempFirmExp, {newRow({{QStringLiteral("vProjName"), name}})}}};
+                {DetailTable::TempStaff, {tempFileNewRow({{QStringLiteral("vStaffName"), name}})}},
+                {DetailTable::TempEquipment, {tempFileNewRow({{QStringLiteral("vEqpType"), name}})}},
+                {DetailTable::TempFirmExp, {tempFileNewRow({{QStringLiteral("vProjName"), name}})}}};
             DbError e;
-            if (!store.save(keys.at(w), someProfile(name), grids, {QStringLiteral("c"), {}}, nullptr, &e))
+            if (!store.save(keys.at(w), tempFileProfile(name), grids, {QStringLiteral("c"), {}}, nullptr, &e))
                 out << e.message();
         }
         return out.join(u'\n');
