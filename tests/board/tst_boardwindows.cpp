@@ -169,9 +169,9 @@ private slots:
         QCOMPARE(mb.msfGrid->rows(), 4);
         mb.cmdNew->click();
         decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Applicant 1")), QStringLiteral("Class 2"),
-               QStringLiteral("Approved"));
+                  QStringLiteral("Approved"));
         decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Applicant 2")), QStringLiteral("Class 2"),
-               QStringLiteral("Rejected"));
+                  QStringLiteral("Rejected"));
         mb.txtMeetDtls->setText(QStringLiteral("Board 9"));
         mb.cmdSave->click();
         mb.cmdGenerate->click();

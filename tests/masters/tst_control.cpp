@@ -362,7 +362,8 @@ void TestControl::incompleteEntriesAreRefused_data()
     const QString insufficient = controlText::kInsufficientData;
     QTest::newRow("prefix blank") << 1 << ""
                                   << ""
-                                  << "1" << true << "0" << controlText::kPrefixBlank << insufficient << "txtPrefix";
+                                  << "1" << true << "0" << controlText::kPrefixBlank << insufficient
+                                  << "txtPrefix";
     QTest::newRow("postfix blank") << 2 << ""
                                    << ""
                                    << "1" << true << "0" << controlText::kPostfixBlank << insufficient
@@ -385,15 +386,16 @@ void TestControl::incompleteEntriesAreRefused_data()
         << "1" << true << "0" << controlText::kPrePostfixBlank << insufficient << "txtPrefix";
     QTest::newRow("start blank") << 0 << ""
                                  << ""
-                                 << "" << true << "0" << controlText::kStartBlank << insufficient << "txtStNum";
+                                 << "" << true << "0" << controlText::kStartBlank << insufficient
+                                 << "txtStNum";
     QTest::newRow("start of letters")
         << 0 << ""
         << ""
         << "0A1" << true << "0" << controlText::kOnlyNumbers << controlText::kDataError << "txtStNum";
     QTest::newRow("start of blanks") << 0 << ""
                                      << ""
-                                     << "   " << true << "0" << controlText::kOnlyNumbers << controlText::kDataError
-                                     << "txtStNum";
+                                     << "   " << true << "0" << controlText::kOnlyNumbers
+                                     << controlText::kDataError << "txtStNum";
     QTest::newRow("no type chosen") << 0 << ""
                                     << ""
                                     << "1" << false << "0" << controlText::kTypeBlank << insufficient
@@ -404,8 +406,8 @@ void TestControl::incompleteEntriesAreRefused_data()
                                      << "txtLstIncNo";
     QTest::newRow("increment 12abc") << 0 << ""
                                      << ""
-                                     << "1" << true << "12abc" << controlText::kOnlyNumbers << controlText::kDataError
-                                     << "txtLstIncNo";
+                                     << "1" << true << "12abc" << controlText::kOnlyNumbers
+                                     << controlText::kDataError << "txtLstIncNo";
 }
 
 void TestControl::incompleteEntriesAreRefused()

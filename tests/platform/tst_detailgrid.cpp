@@ -48,7 +48,8 @@ QString storedPeople()
 // qualification.
 struct DetailGridFixture
 {
-    explicit DetailGridFixture(EditableDetailGrid::DeleteKind kind = EditableDetailGrid::DeleteKind::AtOnce) : rs(cnVEK())
+    explicit DetailGridFixture(EditableDetailGrid::DeleteKind kind = EditableDetailGrid::DeleteKind::AtOnce)
+        : rs(cnVEK())
     {
         DbError e;
         if (!rs.open(QStringLiteral("SELECT npSno, vName, nfkQualId, vQualName, dBirth FROM regTestPerson "

@@ -11,18 +11,19 @@
 using namespace vek;
 
 // A code table spelt in mixed case, as the registration database spells its names.
-static const char* kRecordsetFixture = "CREATE TABLE regTestClass (npClassID {{IDENTITY}}, vClassDesc {{CITEXT}} NOT "
-                              "NULL UNIQUE, bActive {{CITEXT}}, "
-                              "fAmount NUMERIC(18,2), dLast_Update_date TIMESTAMP(0), cpLocCode {{CITEXT}});"
-                              "CREATE TABLE regTestUse (npUseId BIGINT PRIMARY KEY, nfkClassId BIGINT "
-                              "REFERENCES regTestClass(npClassID));"
-                              "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) "
-                              "VALUES (1, 'Class One', 'Y', 1500.50, 'LOC1');"
-                              "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) "
-                              "VALUES (2, 'Class Two', 'N', 0.10, 'LOC1');"
-                              "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) "
-                              "VALUES (3, 'Class Three', 'Y', NULL, 'LOC2');"
-                              "INSERT INTO regTestUse VALUES (1, 2)";
+static const char* kRecordsetFixture =
+    "CREATE TABLE regTestClass (npClassID {{IDENTITY}}, vClassDesc {{CITEXT}} NOT "
+    "NULL UNIQUE, bActive {{CITEXT}}, "
+    "fAmount NUMERIC(18,2), dLast_Update_date TIMESTAMP(0), cpLocCode {{CITEXT}});"
+    "CREATE TABLE regTestUse (npUseId BIGINT PRIMARY KEY, nfkClassId BIGINT "
+    "REFERENCES regTestClass(npClassID));"
+    "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) "
+    "VALUES (1, 'Class One', 'Y', 1500.50, 'LOC1');"
+    "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) "
+    "VALUES (2, 'Class Two', 'N', 0.10, 'LOC1');"
+    "INSERT INTO regTestClass (npClassID, vClassDesc, bActive, fAmount, cpLocCode) "
+    "VALUES (3, 'Class Three', 'Y', NULL, 'LOC2');"
+    "INSERT INTO regTestUse VALUES (1, 2)";
 
 class TestRecordset : public QObject
 {

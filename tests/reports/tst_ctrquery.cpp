@@ -117,7 +117,8 @@ void TestCtrQuery::listRunsByGroupingAndYear()
 
 void TestCtrQuery::asOfDateListHeadsWithTheWorkstationDate()
 {
-    const misreports::Request r = ctrquery::listRequest(Grouping::AsOfDate, 1999, QDate(2024, 1, 2), kCtrQueryServer);
+    const misreports::Request r =
+        ctrquery::listRequest(Grouping::AsOfDate, 1999, QDate(2024, 1, 2), kCtrQueryServer);
     QCOMPARE(r.templateFile, QStringLiteral("\\reports\\ContMultReg.rpt"));
     QCOMPARE(r.formulas,
              (QStringList{"Title='TALVENOR'", "PageHead='CONTRACTORS REGISTERED As Of 02/01/2024'",

@@ -186,7 +186,6 @@ const QList<Suite>& suites();
 // 96 dpi: `vek_tests tst_x [Qt Test options]`.
 #define VEK_TEST_MAIN(TestObject)                                                                            \
     namespace {                                                                                              \
-    const ::vek::test::SuiteRegistration vekSuiteRegistration_##TestObject(__FILE__, false, [](::vek::test::XSession*) {  \
-        return std::make_unique<TestObject>();                                                               \
-    });                                                                                                      \
+    const ::vek::test::SuiteRegistration vekSuiteRegistration_##TestObject(                                  \
+        __FILE__, false, [](::vek::test::XSession*) { return std::make_unique<TestObject>(); });             \
     }

@@ -81,7 +81,6 @@ template <typename T> T* waitForModal()
 // then skips) when there is none.
 #define VEK_X_TEST_MAIN(TestObject)                                                                          \
     namespace {                                                                                              \
-    const ::vek::test::SuiteRegistration vekSuiteRegistration_##TestObject(__FILE__, true, [](::vek::test::XSession* x) { \
-        return std::make_unique<TestObject>(x);                                                              \
-    });                                                                                                      \
+    const ::vek::test::SuiteRegistration vekSuiteRegistration_##TestObject(                                  \
+        __FILE__, true, [](::vek::test::XSession* x) { return std::make_unique<TestObject>(x); });           \
     }

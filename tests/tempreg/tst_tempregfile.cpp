@@ -350,8 +350,8 @@ void TestTempRegFile::concurrentSavesOfEveryTabLoseNothing()
             QList<DetailRow> parties;
             for (int kind = 1; kind <= 3; ++kind)
                 parties << tempFileNewRow({{QStringLiteral("nSourceTag"), kind},
-                                   {QStringLiteral("vCtrRegNo"), QStringLiteral("NA")},
-                                   {QStringLiteral("vSourceName"), name}});
+                                           {QStringLiteral("vCtrRegNo"), QStringLiteral("NA")},
+                                           {QStringLiteral("vSourceName"), name}});
             const QList<DetailChanges> grids{
                 {DetailTable::TempBankers, {tempFileNewRow({{QStringLiteral("vBankName"), name}})}},
                 {DetailTable::TempShareholders,
