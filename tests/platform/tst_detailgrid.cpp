@@ -477,7 +477,7 @@ void TestDetailGrid::theViewOpensTheMenuAsTheRightButtonGoesDown()
     QTest::mousePress(view.viewport(), Qt::RightButton, {}, cell);
     QVERIFY(menu.mnuGrid->isVisible());
     QCOMPARE(menu.activeGrid(), QStringLiteral("dgdtest"));
-    QCOMPARE(menu.mnuGrid->title(), QStringLiteral("DetailGrid"));
+    QCOMPARE(menu.mnuGrid->title(), QStringLiteral("Grid"));
     menu.mnuAdd->trigger();
     menu.mnuGrid->hide();
     QVERIFY(g.model.allowAddNew());
