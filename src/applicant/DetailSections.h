@@ -46,6 +46,9 @@ inline const QString kAssetName = QStringLiteral("Name of the Asset cannot be bl
 inline const QString kAssetValue = QStringLiteral("Fixed Asset value cannot be blank");
 inline const QString kAssetDocs = QStringLiteral("Documents Attached cannot be blank");
 inline const QString kAmountCaption = QStringLiteral("Amount"); // without a local currency
+// The contract sums, as the amount limit names them.
+inline const QString kOrigSumCaption = QStringLiteral("Original Contract Sum");
+inline const QString kFinSumCaption = QStringLiteral("Final Contract Sum");
 inline const QString kEstablishment = QStringLiteral("Establishment cannot be blank");
 inline const QString kEstablishmentTwice = QStringLiteral("This establishment is already entered");
 inline const QString kSizeBlank = QStringLiteral("Size of Office and Services cannot be blank");

@@ -1,6 +1,7 @@
 #include "ApplicantRules.h"
 #include "DetailSections.h"
 #include "TempSections.h"
+#include "platform/db/Amounts.h"
 #include "platform/db/SqlValues.h"
 #include "shell/GridEditors.h"
 #include "shell/GridPickers.h"
@@ -121,6 +122,15 @@ std::optional<Refusal> positive(QVariant& v, const QString& blankText, const QSt
         return refuse(zeroText);
     v = reading(v);
     return std::nullopt;
+}
+
+// An amount above 0 and within the amount limit (named by `caption`), as positive() reads it.
+std::optional<Refusal> positiveAmount(QVariant& v, const QString& caption, const QString& blankText,
+                                      const QString& zeroText)
+{
+    if (!blank(v) && amountTooLarge(v.toString()))
+        return refuse(amountTooLargeText(caption));
+    return positive(v, blankText, zeroText);
 }
 
 // A year of four characters reading at most 3000; the row also needs at least 1000 (so "0999"
@@ -622,9 +632,9 @@ DetailGridSection* makeFirmExpSection(Connection& connection, QWidget* parent, c
                       if (is(f, "sConsClass") || is(f, "nfkConsClassRec"))
                           return notBlank(v, st::kConsRec);
                       if (is(f, "nOrigSum"))
-                          return positive(v, st::kOrigBlank, st::kOrigZero);
+                          return positiveAmount(v, st::kOrigSumCaption, st::kOrigBlank, st::kOrigZero);
                       if (is(f, "nFinSum"))
-                          return positive(v, st::kFinBlank, st::kFinZero);
+                          return positiveAmount(v, st::kFinSumCaption, st::kFinBlank, st::kFinZero);
                       if (is(f, "dProjStdate") || is(f, "dProjendate")) {
                           if (const auto refusal = dateCell(v))
                               return refusal;
@@ -895,8 +905,8 @@ DetailGridSection* makeTempFirmExpSection(Connection& connection, QWidget* paren
                                   text("vClntName", QStringLiteral("Client Name"), 1920),
                                   text("vClntAdd", QStringLiteral("Client Address"), 2250),
                                   text("vConDtls", QStringLiteral("Consultant Name & Address"), 2430),
-                                  sum("nOrigSum", QStringLiteral("Original Contract Sum"), 1425),
-                                  sum("nFinSum", QStringLiteral("Final Contract Sum"), 1170),
+                                  sum("nOrigSum", st::kOrigSumCaption, 1425),
+                                  sum("nFinSum", st::kFinSumCaption, 1170),
                                   calendar("dProjStDate", QStringLiteral("Started On"), 1740),
                                   calendar("dProjEnDate", QStringLiteral("Completed On"), 1740),
                                   plainNumber("nExtDays", QStringLiteral("Days Extended"), 915),
@@ -917,9 +927,9 @@ DetailGridSection* makeTempFirmExpSection(Connection& connection, QWidget* paren
                       if (is(f, "vClntAdd"))
                           return notBlank(v, tt::kExpClientAdd);
                       if (is(f, "nOrigSum"))
-                          return positive(v, tt::kExpOrigSum, tt::kExpOrigSum);
+                          return positiveAmount(v, st::kOrigSumCaption, tt::kExpOrigSum, tt::kExpOrigSum);
                       if (is(f, "nFinSum"))
-                          return positive(v, tt::kExpFinSum, tt::kExpFinSum);
+                          return positiveAmount(v, st::kFinSumCaption, tt::kExpFinSum, tt::kExpFinSum);
                       if (is(f, "dProjStDate") || is(f, "dProjEnDate")) {
                           if (const auto refusal = dateCell(v))
                               return refusal;

@@ -3,9 +3,11 @@
 #include "ApplicantRules.h"
 #include "ApplicationFinder.h"
 #include "frmMultiAppl.h"
+#include "platform/db/Amounts.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/ComMod.h"
 #include "shell/ReportControl.h"
 #include "shell/Session.h"
@@ -361,6 +363,8 @@ bool frmFstRegUpgrdApplicantDetails::ValidateAppProfile()
     const QList<std::pair<QLineEdit*, int>> amounts = {
         {txtRegCapital, 0}, {txtPaidCapital, 0}, {txtBankCash, 1}, {txtStockPrice, 1}};
     for (const auto& [amount, tab] : amounts) {
+        if (amountTooLarge(amount->text()))
+            return fail(amountTooLargeText(captionOf(amount)), tab, amount);
         if (!amount->text().trimmed().isEmpty() &&
             applicantrules::checkAmount(amount->text()) != applicantrules::AmountVerdict::Accepted) {
             SSTabEvalInspAppDetails->setCurrentIndex(tab);

@@ -120,6 +120,7 @@ void frmGridMaster::buildGuard()
                            [this] { return checkChangedRows(); },
                            [this] { return saveRows(); },
                            {}});
+    m_guard->setReload([this] { showStoredRows(); });
     m_guard->setGrid(
         m_grid, [this] { return m_config.validateOnLeave ? gridValidate() : m_grid->commitEdit(); },
         [this] { m_grid->moveDown(); });
@@ -361,6 +362,12 @@ bool frmGridMaster::saveRows()
 void frmGridMaster::cmdCancel_Click()
 {
     // Cancel drops the rows, so it does not check them first.
+    showStoredRows();
+    m_guard->setMode(State::Viewing);
+}
+
+void frmGridMaster::showStoredRows()
+{
     m_grid->discardEdit();
     m_rs->cancelBatch();
     m_model->setAllowAddNew(false);
@@ -368,7 +375,6 @@ void frmGridMaster::cmdCancel_Click()
         reload();
     m_grid->scrollToBottom();
     m_model->setLocked(true);
-    m_guard->setMode(State::Viewing);
 }
 
 // ---- checks ----------------------------------------------------------------------------------

@@ -241,6 +241,8 @@ protected:
     void setButtons(bool addRow, bool edit, bool del, bool save, bool cancel);
     // Re-reads the rows; reports a failure.
     bool reload();
+    // Drops the pending rows and the open edit and shows the stored rows, locked.
+    void showStoredRows();
     // Shows the rows of a new choice (a group, a type): the pending rows are dropped, `choose` sets
     // the choice, the rows are read. A failed read shows `failed` (critical, the system's title), a
     // read without rows `none` titled `noneTitle`; after a read the window is viewing.

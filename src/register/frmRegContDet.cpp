@@ -1,6 +1,7 @@
 #include "frmRegContDet.h"
 
 #include "applicant/ApplicantRules.h"
+#include "platform/db/Amounts.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
@@ -333,6 +334,12 @@ bool frmRegContDet::checkBeforeSave()
         if (box->text().trimmed().isEmpty() ||
             applicantrules::checkAmount(box->text()) == applicantrules::AmountVerdict::NotNumber) {
             MsgBox(regcontdettext::amountRefused(name), vb::OKOnly | vb::Critical, regcontdettext::kTitle);
+            SSTabEvalInspAppDetails->setCurrentIndex(tab);
+            box->setFocus();
+            return false;
+        }
+        if (amountTooLarge(box->text())) {
+            MsgBox(amountTooLargeText(name), vb::OKOnly | vb::Critical, regcontdettext::kTitle);
             SSTabEvalInspAppDetails->setCurrentIndex(tab);
             box->setFocus();
             return false;

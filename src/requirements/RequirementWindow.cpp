@@ -1,5 +1,6 @@
 #include "RequirementWindow.h"
 
+#include "platform/db/Amounts.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/CellEditing.h"
@@ -122,7 +123,10 @@ void RequirementWindow::buildGrid()
     m_editing = addGrid(QStringLiteral("Click Edit to Change"), txtHidden);
     m_editing->setDigitsOnly(m_kind.keyFilterTitle);
     if (m_kind.formatsOnWriteBack)
-        m_editing->setFormat([](const QString& typed) { return amountText(double(wholeAmount(typed))); });
+        m_editing->setFormat([](const QString& typed) {
+            // An amount above the limit stays as typed, for Save to refuse.
+            return amountTooLarge(typed) ? typed : amountText(double(wholeAmount(typed)));
+        });
 }
 
 void RequirementWindow::opening()
@@ -316,6 +320,14 @@ void RequirementWindow::cmdSave_Click()
         MsgBox(reqtext::kSelectType, vb::Critical, effdate::kSystemTitle);
         return;
     }
+    const QList<int> amountCols = isExperience(m_kind) ? QList<int>{2, 3} : QList<int>{1, 2, 3};
+    const auto caption = [this](int row, int col) {
+        return QStringLiteral("%1 of class %2")
+            .arg((msfGrid->textMatrix(0, col) + QLatin1Char(' ') + msfGrid->textMatrix(1, col)).simplified(),
+                 msfGrid->textMatrix(row, 0));
+    };
+    if (!amountCellsWithinLimit(msfGrid, kFirstClassRow, amountCols, caption, effdate::kSystemTitle))
+        return;
     const QString currency = dcbCurrency ? dcbCurrency->currentText() : QString();
     DbError e;
     if (!m_store.save(m_kind.tag, chosenTypeId(), dtpEffDate->date(), currency, stampRows(), gstrLocCode,

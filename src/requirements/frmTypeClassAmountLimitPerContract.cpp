@@ -1,5 +1,6 @@
 #include "frmTypeClassAmountLimitPerContract.h"
 
+#include "platform/db/Amounts.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -53,7 +54,10 @@ void frmTypeClassAmountLimitPerContract::buildGrid()
     m_editing = addGrid(QStringLiteral("Click Edit to Change"), txtHidden);
     m_editing->setDigitsOnly(effdate::kSystemTitle);
     // An entered cell holds a number: one left empty is 0.
-    m_editing->setFormat([](const QString& typed) { return amountText(leadingNumber(typed)); });
+    m_editing->setFormat([](const QString& typed) {
+        // An amount above the limit stays as typed, for Save to refuse.
+        return amountTooLarge(typed) ? typed : amountText(leadingNumber(typed));
+    });
 }
 
 void frmTypeClassAmountLimitPerContract::opening()
@@ -200,6 +204,15 @@ void frmTypeClassAmountLimitPerContract::cmdSave_Click()
     if (!isEditing())
         return;
     m_editing->commit(true);
+    QList<int> amountCols;
+    for (int c = 1; c < msfGrid->cols(); ++c)
+        amountCols << c;
+    const auto caption = [this](int row, int col) {
+        return QStringLiteral("The limit of %1 for class %2")
+            .arg(msfGrid->textMatrix(0, col), msfGrid->textMatrix(row, 0));
+    };
+    if (!amountCellsWithinLimit(msfGrid, 1, amountCols, caption, effdate::kSystemTitle))
+        return;
     DbError e;
     if (!m_store.save(dtpEffDate->date(), gstrLocCode, dcbCurrency->currentText(), stampCells(), gstrUserId,
                       QDate::currentDate(), &e)) {

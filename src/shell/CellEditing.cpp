@@ -1,4 +1,5 @@
 #include "CellEditing.h"
+#include "platform/db/Amounts.h"
 
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -70,6 +71,20 @@ bool CellEditing::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool amountCellsWithinLimit(FlexGrid* grid, int firstRow, const QList<int>& cols,
+                            const std::function<QString(int row, int col)>& caption, const QString& title)
+{
+    for (int r = firstRow; r < grid->rows(); ++r)
+        for (int c : cols) {
+            if (!amountTooLarge(grid->textMatrix(r, c)))
+                continue;
+            grid->setCurrentCell(r, c);
+            MsgBox(amountTooLargeText(caption(r, c)), vb::OKOnly | vb::Critical, title);
+            return false;
+        }
+    return true;
 }
 
 } // namespace vek

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -53,5 +54,11 @@ private:
     bool m_digitsOnly = false;
     bool m_placed = false;
 };
+
+// Save's check of the amount cells of `grid`: the first cell of the rows from `firstRow` down and
+// of `cols` whose text is above the amount limit is refused by the name `caption` gives it (a
+// critical box titled `title`) and made current; true when every amount fits.
+bool amountCellsWithinLimit(FlexGrid* grid, int firstRow, const QList<int>& cols,
+                            const std::function<QString(int row, int col)>& caption, const QString& title);
 
 } // namespace vek

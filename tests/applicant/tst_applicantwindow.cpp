@@ -10,6 +10,7 @@
 
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "applicant/frmMultiAppl.h"
+#include "platform/db/Amounts.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
@@ -569,6 +570,19 @@ void TestApplicantWindow::profileChecks_data()
                                << "txtRegCapital"
                                << "1,500,000"
                                << "" << 0 << qint64(1500000);
+    QTest::newRow("capital of 20 digits")
+        << "R-11"
+        << "txtRegCapital"
+        << "12345678901234567890" << amountTooLargeText(QStringLiteral("Registered Capital")) << 0
+        << qint64(0);
+    QTest::newRow("cash of 16 nines, financial tab")
+        << "R-11"
+        << "txtBankCash"
+        << "9999999999999999" << amountTooLargeText(QStringLiteral("Cash in Bank")) << 1 << qint64(0);
+    QTest::newRow("the largest capital is kept exactly") << "R-11"
+                                                         << "txtRegCapital"
+                                                         << "999,999,999,999,999"
+                                                         << "" << 0 << qint64(999999999999999);
     QTest::newRow("address 1") << "R-11"
                                << "txthoAddrL1"
                                << "" << t::kAddress1 << 0 << qint64(0);

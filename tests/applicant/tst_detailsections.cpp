@@ -8,6 +8,7 @@
 
 #include "applicant/ApplicantDetailsStore.h"
 #include "applicant/DetailSections.h"
+#include "platform/db/Amounts.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/LocalCurrency.h"
@@ -221,6 +222,21 @@ void TestDetailSections::cellAndRowChecksAndWhatIsStored_data()
     add("sum 12.5", project, "nOrigSum", "12.5", none, none, 12.5);
     add("sum in thousands", project, "nOrigSum", "1,500,000", none, none, 1500000.0);
     add("final sum 0", project, "nFinSum", "0", st::kFinZero, none, 120.0);
+    // Amounts above the largest one every engine keeps exactly are refused in the cell, by name;
+    // the row keeps its last accepted sum.
+    const QString origTooLarge = amountTooLargeText(st::kOrigSumCaption);
+    const QString finTooLarge = amountTooLargeText(st::kFinSumCaption);
+    add("sum of 20 digits", project, "nOrigSum", "12345678901234567890", origTooLarge, none, 100.0);
+    add("sum of 300 digits", project, "nOrigSum", QString(300, u'9'), origTooLarge, none, 100.0);
+    add("sum of 400 digits", project, "nOrigSum", QString(400, u'9'), origTooLarge, none, 100.0);
+    add("sum of 16 nines", project, "nFinSum", "9999999999999999", finTooLarge, none, 120.0);
+    add("sum of 17 digits", project, "nFinSum", "12345678901234567", finTooLarge, none, 120.0);
+    add("sum of 19 digits with separators", project, "nFinSum", "1,234,567,890,123,456,789", finTooLarge,
+        none, 120.0);
+    add("sum written with an exponent", project, "nOrigSum", "1e20", origTooLarge, none, 100.0);
+    add("sum rounding above the limit", project, "nOrigSum", "999999999999999.7", origTooLarge, none, 100.0);
+    add("the largest sum is kept exactly", project, "nOrigSum", "999,999,999,999,999", none, none,
+        999999999999999.0);
     add("no Started On", project, "dProjStdate", QVariant(), none, st::kStartedBlank, {});
     add("no Completed On", project, "dProjendate", "", none, st::kCompletedBlank, {});
     add("no consultant details", project, "vConDtls", "", st::kConsDtls, none, "Engineers Ltd");

@@ -1,8 +1,10 @@
 // The code-table editing pattern, run over every plain and own-rule code-table window.
 
+#include "LostReply.h"
 #include "MasterDriver.h"
 
 #include "masters/CodeTables.h"
+#include "platform/db/CommitOutcome.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "shell/Session.h"
@@ -117,6 +119,7 @@ private slots:
     void typedTextBecomesCapitalsAndEnterMovesDown();
     void leavingTheGridChecksBeforeTheButtonActs();
     void cancelReadsTheTableAgain();
+    void aSaveWhoseCommitReplyWasLostShowsTheStoredRows();
     void aModalHostDialogCannotCloseTheWindowEither();
 };
 
@@ -813,6 +816,38 @@ void TestGridMaster::cancelReadsTheTableAgain()
     QCOMPARE(d.records(), 3);
     QCOMPARE(storedCount(c, QStringLiteral("MINE")), 0);
     QCOMPARE(messages.count(), 0);
+}
+
+void TestGridMaster::aSaveWhoseCommitReplyWasLostShowsTheStoredRows()
+{
+    // The server stores the batch and the connection is lost before its reply arrives: the user
+    // is told the save may have been stored, and the window shows the stored rows, so that
+    // another Save cannot add the new row a second time.
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Only a server can drop a connection.");
+    const GridMasterConfig& c = frmDocumentMaster::settings();
+    seed(c);
+    Messages messages;
+    auto w = openMaster(QStringLiteral("frmDocumentMaster"));
+    MasterDriver d(w.get());
+    d.click("cmdNew");
+    QVERIFY(d.typeNew(c.descField, QStringLiteral("MINE")));
+    loseTheReplyOf(cnVEK(), QStringLiteral("COMMIT"));
+    d.click("cmdSave");
+    cnVEK().setStatementHook({});
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.texts().at(0).endsWith(dbtext::kCommitUnknown), qPrintable(messages.texts().at(0)));
+    QCOMPARE(storedCount(c, QStringLiteral("MINE")), 1);
+    QVERIFY(d.rowOf(QStringLiteral("MINE")) >= 0);
+    QCOMPARE(d.records(), 3);
+    QVERIFY(!d.newRowLine());
+    QCOMPARE(d.buttons(), QStringLiteral("11100"));
+
+    messages.clear();
+    d.click("cmdEdit");
+    d.click("cmdSave");
+    QCOMPARE(storedCount(c, QStringLiteral("MINE")), 1);
+    QCOMPARE(d.records(), 3);
 }
 
 void TestGridMaster::aModalHostDialogCannotCloseTheWindowEither()

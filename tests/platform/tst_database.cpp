@@ -1,5 +1,7 @@
+#include "LostReply.h"
 #include "TestSupport.h"
 
+#include "platform/db/CommitOutcome.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/Migrator.h"
@@ -64,6 +66,9 @@ private slots:
     void aSessionFoundGoneBetweenStatementsEndsAsALostOne();
     void aFailedClashCheckIsReportedAsItself();
     void refusedStatementsLeaveNoPreparedStatementsBehind();
+    void readsHeldPastARefusalLeaveNoPreparedStatementsBehind();
+    void aCommitWhoseReplyIsLostIsReportedAsPerhapsStored_data();
+    void aCommitWhoseReplyIsLostIsReportedAsPerhapsStored();
     void textsThatCannotBeStoredAreRefused_data();
     void textsThatCannotBeStoredAreRefused();
     void aTextTooLongForItsIndexGetsAClearMessage();
@@ -1008,6 +1013,91 @@ void TestDatabase::refusedStatementsLeaveNoPreparedStatementsBehind()
     }
     QCOMPARE(cn.transactionDepth(), 0);
     QCOMPARE(cn.scalar(count).toInt(), before);
+}
+
+void TestDatabase::readsHeldPastARefusalLeaveNoPreparedStatementsBehind()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Prepared statements live on the server.");
+    test::createTable(QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (1, 'taken')")));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements");
+    const int before = cn.scalar(count).toInt();
+    for (int i = 0; i < 5; ++i) {
+        // A save that reads, then is refused at its last step: the read goes out of scope while
+        // the transaction is aborted, before the guard rolls it back.
+        Transaction tx(cn);
+        QVERIFY(tx);
+        QSqlQuery read;
+        QVERIFY(cn.exec(read, QStringLiteral("SELECT vName FROM tKeys WHERE npId = ?"), {1}));
+        QVERIFY(read.next());
+        {
+            QSqlQuery inner;
+            QVERIFY(cn.exec(inner, QStringLiteral("SELECT npId FROM tKeys WHERE vName = ?"),
+                            {QStringLiteral("taken")}));
+        }
+        QVERIFY(!cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (?, ?)"), {1, QStringLiteral("again")}));
+    }
+    {
+        // A savepoint refused after its read: the transaction goes on and commits.
+        Transaction tx(cn);
+        DbError e;
+        QVERIFY(!withSavepoint(
+            cn,
+            [&cn](DbError* err) {
+                QSqlQuery read;
+                return cn.exec(read, QStringLiteral("SELECT vName FROM tKeys WHERE npId = ?"), {1}, err) &&
+                       cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (?, ?)"), {1, QStringLiteral("x")},
+                               err);
+            },
+            &e));
+        QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(cn.transactionDepth(), 0);
+    QCOMPARE(cn.scalar(count).toInt(), before);
+}
+
+void TestDatabase::aCommitWhoseReplyIsLostIsReportedAsPerhapsStored_data()
+{
+    QTest::addColumn<QString>("lost");
+    QTest::addColumn<bool>("ranFirst"); // the server ran the statement before the session ended
+    QTest::addColumn<bool>("perhapsStored");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("the reply of COMMIT") << "COMMIT" << true << true << 1;
+    QTest::newRow("the session gone before COMMIT ran") << "COMMIT" << false << true << 0;
+    QTest::newRow("the session gone before the insert ran") << "INSERT" << false << false << 0;
+}
+
+void TestDatabase::aCommitWhoseReplyIsLostIsReportedAsPerhapsStored()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Only a server can drop a connection.");
+    QFETCH(QString, lost);
+    QFETCH(bool, ranFirst);
+    QFETCH(bool, perhapsStored);
+    QFETCH(int, stored);
+    test::createTable(QStringLiteral("CREATE TABLE tKeys (npId BIGINT PRIMARY KEY, vName {{CITEXT}})"));
+    Connection& cn = cnVEK();
+    const int unknownBefore = commitsOfUnknownOutcome();
+    if (ranFirst)
+        test::loseTheReplyOf(cn, lost);
+    else
+        terminateBefore(cn, lost);
+    DbError e;
+    {
+        Transaction tx(cn);
+        QVERIFY(tx);
+        if (cn.exec(QStringLiteral("INSERT INTO tKeys VALUES (?, ?)"), {1, QStringLiteral("one")}, &e))
+            QVERIFY(!tx.commit(&e));
+    }
+    cn.setStatementHook({});
+    QCOMPARE(e.kind, DbErrorKind::LostConnection);
+    QCOMPARE(e.text == dbtext::kCommitUnknown, perhapsStored);
+    QCOMPARE(commitsOfUnknownOutcome() - unknownBefore, perhapsStored ? 1 : 0);
+    QCOMPARE(cn.transactionDepth(), 0);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tKeys")).toInt(), stored);
 }
 
 void TestDatabase::textsThatCannotBeStoredAreRefused_data()

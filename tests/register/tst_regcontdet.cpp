@@ -6,7 +6,9 @@
 #include "TestSupport.h"
 #include "applicant/ApplicantDetailsStore.h"
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
+#include "platform/db/Amounts.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/StorableText.h"
 #include "register/frmRegContDet.h"
 #include "shell/MDIVekReg.h"
 #include "tests/applicant/ApplicantFixture.h"
@@ -126,6 +128,8 @@ private slots:
     void aRefusedSaveChangesNothingAndKeepsTheEdits();
     void anAmountBoxWithoutAnAmountIsRefusedByName_data();
     void anAmountBoxWithoutAnAmountIsRefusedByName();
+    void aTextThatCannotBeStoredIsRefusedByItsBox_data();
+    void aTextThatCannotBeStoredIsRefusedByItsBox();
     void deleteRemovesTheWholeFileOrNothing_data();
     void deleteRemovesTheWholeFileOrNothing();
     void twoClerksSavingAtOnceLoseAndDoubleNothing();
@@ -375,19 +379,37 @@ void TestRegContDet::anAmountBoxWithoutAnAmountIsRefusedByName_data()
     QTest::addColumn<QString>("refusedAs"); // empty: saved
     QTest::addColumn<int>("tab");
     QTest::addColumn<qint64>("stored");
+    QTest::addColumn<bool>("overLimit"); // refused as above the amount limit
     QTest::newRow("empty") << "txtRegCapital"
-                           << "" << true << "Registered Capital" << 0 << qint64(1);
+                           << "" << true << "Registered Capital" << 0 << qint64(1) << false;
     QTest::newRow("letters") << "txtPaidCapital"
-                             << "abc" << true << "Paid up Capital" << 0 << qint64(1);
-    QTest::newRow("a number run into letters") << "txtBankCash"
-                                               << "12abc" << true << "Cash in Bank" << 1 << qint64(1);
+                             << "abc" << true << "Paid up Capital" << 0 << qint64(1) << false;
+    QTest::newRow("a number run into letters")
+        << "txtBankCash"
+        << "12abc" << true << "Cash in Bank" << 1 << qint64(1) << false;
     QTest::newRow("letters after the stored amount, nothing else changed")
         << "txtStockPrice"
-        << "1abc" << false << "Stock & Other Securities at Market Price" << 1 << qint64(1);
+        << "1abc" << false << "Stock & Other Securities at Market Price" << 1 << qint64(1) << false;
     QTest::newRow("thousands separators") << "txtRegCapital"
-                                          << "1,500" << false << "" << 0 << qint64(1500);
+                                          << "1,500" << false << "" << 0 << qint64(1500) << false;
     QTest::newRow("padded, with a fraction") << "txtBankCash"
-                                             << " 2,500.60 " << true << "" << 1 << qint64(2501);
+                                             << " 2,500.60 " << true << "" << 1 << qint64(2501) << false;
+    QTest::newRow("20 digits") << "txtRegCapital"
+                               << "12345678901234567890" << true << "Registered Capital" << 0 << qint64(1)
+                               << true;
+    QTest::newRow("300 digits") << "txtPaidCapital" << QString(300, u'9') << true << "Paid up Capital" << 0
+                                << qint64(1) << true;
+    QTest::newRow("16 nines") << "txtBankCash"
+                              << "9999999999999999" << false << "Cash in Bank" << 1 << qint64(1) << true;
+    QTest::newRow("17 digits") << "txtStockPrice"
+                               << "12345678901234567" << true << "Stock & Other Securities at Market Price"
+                               << 1 << qint64(1) << true;
+    QTest::newRow("19 digits with separators")
+        << "txtRegCapital"
+        << "1,234,567,890,123,456,789" << true << "Registered Capital" << 0 << qint64(1) << true;
+    QTest::newRow("the largest amount is kept exactly")
+        << "txtPaidCapital"
+        << "999,999,999,999,999" << true << "" << 0 << qint64(999999999999999) << false;
 }
 
 void TestRegContDet::anAmountBoxWithoutAnAmountIsRefusedByName()
@@ -398,6 +420,7 @@ void TestRegContDet::anAmountBoxWithoutAnAmountIsRefusedByName()
     QFETCH(QString, refusedAs);
     QFETCH(int, tab);
     QFETCH(qint64, stored);
+    QFETCH(bool, overLimit);
     const QHash<QString, QString> column{
         {QStringLiteral("txtRegCapital"), QStringLiteral("nRegCap")},
         {QStringLiteral("txtPaidCapital"), QStringLiteral("nPaidUpCap")},
@@ -428,7 +451,8 @@ void TestRegContDet::anAmountBoxWithoutAnAmountIsRefusedByName()
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUStaff WHERE nNoYrs = 7")), 1);
         return;
     }
-    QCOMPARE(boxes.texts(), QStringList{t::amountRefused(refusedAs)});
+    QCOMPARE(boxes.texts(),
+             QStringList{overLimit ? amountTooLargeText(refusedAs) : t::amountRefused(refusedAs)});
     // Nothing written, everything typed still there, the box shown and Save still open.
     QCOMPARE(storedAmount(), stored);
     QVERIFY(sql(QStringLiteral("SELECT vTelePhone FROM regfUDtls")).isNull());
@@ -437,6 +461,39 @@ void TestRegContDet::anAmountBoxWithoutAnAmountIsRefusedByName()
     QCOMPARE(f->txtHOTel->text(), telephone ? QStringLiteral("0700") : QString());
     QCOMPARE(f->staff->recordset()->valueAt(0, QStringLiteral("nNoYrs")).toString(), QStringLiteral("7"));
     QCOMPARE(f->SSTabEvalInspAppDetails->currentIndex(), tab);
+    QCOMPARE(w.commandButtons(), QStringLiteral("00011"));
+}
+
+void TestRegContDet::aTextThatCannotBeStoredIsRefusedByItsBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("a NUL pasted into the telephone")
+        << "txtHOTel" << QStringLiteral("07") + QChar(0) + QStringLiteral("00") << "Telephone No";
+    QTest::newRow("a NUL after an amount")
+        << "txtRegCapital" << QStringLiteral("15") + QChar(0) << "Registered Capital";
+    QTest::newRow("half of a character pair")
+        << "txtCertInc" << QStringLiteral("C-") + QChar(0xD800) << "Cert. of Incorporation/ Registration No.";
+}
+
+void TestRegContDet::aTextThatCannotBeStoredIsRefusedByItsBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    Messages boxes;
+    Window w;
+    frmRegContDet* f = w.f();
+    w.edit(kA.refNo);
+    auto* edit = f->findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    edit->setText(text);
+    QVERIFY(w.type(f->staff, 0, "nNoYrs", QStringLiteral("7")));
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{dbtext::unstorableIn(caption)});
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUStaff WHERE nNoYrs = 7")), 0);
+    QCOMPARE(edit->text(), text);
     QCOMPARE(w.commandButtons(), QStringLiteral("00011"));
 }
 

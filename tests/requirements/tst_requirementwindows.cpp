@@ -3,6 +3,7 @@
 
 #include "RequirementsFixture.h"
 
+#include "platform/db/Amounts.h"
 #include "platform/ui/FlexGrid.h"
 #include "requirements/RequirementWindow.h"
 #include "requirements/frmMinTechQlfDirector.h"
@@ -112,6 +113,8 @@ private slots:
     void theFinancialWindowWantsACurrency();
     void aFinancialSaveWritesTheSetAtThePickedDate();
     void aRefusedSaveKeepsEditingWithTheValues();
+    void anAmountCellAboveTheLimitIsRefusedByName_data();
+    void anAmountCellAboveTheLimitIsRefusedByName();
     void anExperienceSaveIsDatedTodayAndReadsAnEmptiedCellAs0();
     void deleteRemovesTheChosenTypesSetOnly();
     void aTypeChangeWhileEditingAsksFirst();
@@ -258,6 +261,37 @@ void TestRequirementWindows::aRefusedSaveKeepsEditingWithTheValues()
              qPrintable(boxes.last().text));
     QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
     QCOMPARE(w->msfGrid->textMatrix(2, 1), QStringLiteral("777.00"));
+    QCOMPARE(requirementRows(), before);
+}
+
+void TestRequirementWindows::anAmountCellAboveTheLimitIsRefusedByName_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("20 digits") << 1 << "12345678901234567890";
+    QTest::newRow("300 digits") << 2 << QString(300, u'9');
+    QTest::newRow("16 nines") << 3 << "9999999999999999";
+    QTest::newRow("17 digits") << 1 << "12345678901234567";
+    QTest::newRow("19 digits with separators") << 2 << "1,234,567,890,123,456,789";
+}
+
+void TestRequirementWindows::anAmountCellAboveTheLimitIsRefusedByName()
+{
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kD1, 10, 20, 30, QStringLiteral("USD"));
+    const QStringList before = requirementRows();
+    Messages boxes;
+    auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
+    w->cmdEdit->click();
+    typeInto(w->msfGrid, w->txtHidden, 3, col, typed);
+    w->cmdSave->click();
+    const QString caption =
+        (w->msfGrid->textMatrix(0, col) + u' ' + w->msfGrid->textMatrix(1, col)).simplified();
+    QCOMPARE(boxes.texts(), QStringList{amountTooLargeText(caption + QStringLiteral(" of class C2"))});
+    QCOMPARE(boxes.last().title, QStringLiteral("VEK Registration System"));
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+    QCOMPARE(w->msfGrid->textMatrix(3, col), typed);
     QCOMPARE(requirementRows(), before);
 }
 

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "SqlValues.h"
+#include "StorableText.h"
 #include "platform/sys/DatabaseFiles.h"
 #include "platform/sys/PrivateFiles.h"
 
@@ -13,23 +14,6 @@
 namespace vek {
 
 namespace {
-
-// A text that no engine stores as it is: a NUL character (PostgreSQL refuses it, SQLite keeps it
-// where other programs cut the text) or half of a surrogate pair (no character at all).
-bool storableText(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isNull() || c.isLowSurrogate())
-            return false;
-        if (c.isHighSurrogate()) {
-            if (i + 1 == text.size() || !text.at(i + 1).isLowSurrogate())
-                return false;
-            ++i;
-        }
-    }
-    return true;
-}
 
 struct Login
 {
@@ -295,6 +279,11 @@ bool Connection::execPrepared(QSqlQuery& query, const QVariantList& values, DbEr
         query.bindValue(i, bindable(values.at(i)));
     if (!query.exec())
         return fail(query, error);
+    // A read the caller still holds when a later statement fails would free its prepared
+    // statement while the transaction is aborted, which the server refuses: the statement would
+    // stay for the session's life. Held with the failed ones, it is freed after the rollback.
+    if (m_txDepth > 0 && m_source.engine == Engine::PostgreSQL)
+        m_failedQueries.append(query);
     return true;
 }
 

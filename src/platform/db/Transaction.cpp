@@ -1,5 +1,6 @@
 #include "Transaction.h"
 
+#include "CommitOutcome.h"
 #include "Dialect.h"
 
 namespace vek {
@@ -9,7 +10,14 @@ QString savepointName(int level)
 {
     return QStringLiteral("vek_sp_%1").arg(level);
 }
+
+thread_local int tUnknownCommits = 0;
 } // namespace
+
+int commitsOfUnknownOutcome()
+{
+    return tUnknownCommits;
+}
 
 Transaction::Transaction(Connection& connection) : m_connection(connection)
 {
@@ -49,9 +57,15 @@ bool Transaction::commit(DbError* error)
     const QString sql = m_level == 1 ? QStringLiteral("COMMIT")
                                      : QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_level);
     if (!m_connection.exec(sql, {}, &m_error)) {
-        // A failed COMMIT leaves nothing written; a failed RELEASE leaves the savepoint to the outer guard.
+        // A COMMIT the server refused leaves nothing written; one whose connection was lost may
+        // have been stored before the reply was lost. A failed RELEASE leaves the savepoint to the
+        // outer guard.
         if (m_level == 1 && m_connection.isOpen())
             m_connection.exec(QStringLiteral("ROLLBACK"));
+        if (m_level == 1 && m_error.kind == DbErrorKind::LostConnection) {
+            m_error.text = dbtext::kCommitUnknown;
+            ++tUnknownCommits;
+        }
         end();
         return setError(error, m_error);
     }

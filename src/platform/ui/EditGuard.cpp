@@ -1,11 +1,17 @@
 #include "EditGuard.h"
 
 #include "MsgBox.h"
+#include "TextBoxes.h"
+#include "platform/db/CommitOutcome.h"
+#include "platform/db/StorableText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -140,12 +146,42 @@ bool EditGuard::save()
 {
     if (!leaveGrid())
         return false;
+    if (!refuseUnstorableBox())
+        return false;
     if (m_callbacks.validate && !m_callbacks.validate())
         return false;
-    if (m_callbacks.save && !m_callbacks.save())
+    const int unknownBefore = commitsOfUnknownOutcome();
+    if (m_callbacks.save && !m_callbacks.save()) {
+        if (commitsOfUnknownOutcome() != unknownBefore) {
+            if (m_reload)
+                m_reload();
+            else if (m_callbacks.cancel)
+                m_callbacks.cancel();
+            setMode(EditMode::Viewing);
+        }
         return false;
+    }
     setMode(EditMode::Viewing);
     return true;
+}
+
+bool EditGuard::refuseUnstorableBox()
+{
+    QList<QWidget*> boxes;
+    for (QLineEdit* box : m_window->findChildren<QLineEdit*>())
+        if (!storableText(box->text()))
+            boxes << box;
+    for (QPlainTextEdit* box : m_window->findChildren<QPlainTextEdit*>())
+        if (!storableText(box->toPlainText()))
+            boxes << box;
+    if (boxes.isEmpty())
+        return true;
+    QWidget* box = boxes.constFirst();
+    // The edit box of a combo is named by the combo's label.
+    QWidget* named = qobject_cast<QComboBox*>(box->parentWidget()) ? box->parentWidget() : box;
+    MsgBox(dbtext::unstorableIn(captionOf(named)), vb::Critical, m_closeTitle);
+    box->setFocus();
+    return false;
 }
 
 void EditGuard::cancel()

@@ -45,7 +45,9 @@ inline const QString kDiscardChanges =
 //   - previews the keys typed into the window: Enter moves to the next row in the grid and to the
 //     next control (as Down or Tab) elsewhere; small letters become capitals.
 //   - runs Save and Cancel through the window's callbacks, in the order validate, save, and ends
-//     in the viewing mode only when the save succeeded.
+//     in the viewing mode only when the save succeeded, or when its connection was lost during
+//     COMMIT: such a save may have been stored, so the window reads its data again (the reload
+//     callback) and a second Save cannot write the same new rows twice.
 // The guard never touches the window's data: everything that reads or writes goes through the
 // callbacks.
 class EditGuard : public QObject
@@ -80,6 +82,9 @@ public:
     // A button that acts without the grid check (Cancel drops the rows unchecked).
     void exempt(QPushButton* button) { m_exempt.insert(button); }
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // Reads the window's data again from the database, dropping what was typed, after a save whose
+    // outcome is unknown; without it the cancel callback does.
+    void setReload(std::function<void()> reload) { m_reload = std::move(reload); }
     void setCloseRefusal(const QString& text, const QString& title = QString());
 
     // The window's editable grid and its check (end the cell's edit, check the current row;
@@ -108,7 +113,8 @@ public:
     bool leaveGrid();
     // New, Edit or Delete: the grid check, then `mode`. False changes nothing.
     bool begin(EditMode mode);
-    // Save: the grid check, validate and save; true and the viewing mode after a save, false
+    // Save: the grid check, a box of the window whose text cannot be stored (refused by name),
+    // validate and save; true and the viewing mode after a save, false
     // (nothing changed on the screen) when a check or the save refused.
     bool save();
     // Cancel: the cancel callback, then the viewing mode.
@@ -128,6 +134,9 @@ protected:
 private:
     class KeyFilter;
     bool previewKey(QWidget* target, QKeyEvent* key);
+    // False, after naming the box and giving it the focus, when a text box of the window holds a
+    // text no statement may receive (a pasted NUL character).
+    bool refuseUnstorableBox();
     void watchHost();
 
     QWidget* m_window;
@@ -136,6 +145,7 @@ private:
     QPointer<QPushButton> m_save;
     QSet<QPushButton*> m_exempt;
     Callbacks m_callbacks;
+    std::function<void()> m_reload;
     QString m_closeText = editguardtext::kCloseRefused;
     QString m_closeTitle;
     QPointer<QWidget> m_grid;

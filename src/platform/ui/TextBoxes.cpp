@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -54,6 +55,22 @@ QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent)
 void greyWhenReadOnly(QLineEdit* box)
 {
     new ReadOnlyLook(box);
+}
+
+QString captionOf(const QWidget* box)
+{
+    for (const QLabel* label : box->window()->findChildren<QLabel*>()) {
+        if (label->buddy() != box)
+            continue;
+        QString text = label->text();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text.trimmed();
+    }
+    return box->toolTip().isEmpty() ? box->objectName() : box->toolTip();
 }
 
 } // namespace vek

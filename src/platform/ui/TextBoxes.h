@@ -15,4 +15,8 @@ QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent);
 // box is white again.
 void greyWhenReadOnly(QLineEdit* box);
 
+// The name a message gives `box`: the text of the label whose buddy it is (its '&' marks and a
+// trailing colon dropped), else its tool tip, else its object name.
+QString captionOf(const QWidget* box);
+
 } // namespace vek

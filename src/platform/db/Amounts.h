@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace vek {
+
+// The one limit of every amount a user types into a box or a grid cell. The amount columns are
+// NUMERIC(18,2): PostgreSQL holds 16 digits before the point there, SQLite keeps the value as a
+// 64-bit integer or a double, and the program reads amounts back as doubles, which hold whole
+// numbers exactly only up to 2^53. So the largest amount kept exactly everywhere, and shown again
+// as typed, has 15 digits.
+inline constexpr qint64 kMaxAmount = 999'999'999'999'999;
+
+// True when the number at the start of `text`, read as leadingNumber reads it and rounded to whole
+// units, is above kMaxAmount or below -kMaxAmount, however many digits it has (300 digits, or more
+// than a double holds, are too large, not 0).
+bool amountTooLarge(const QString& text);
+
+// The refusal of an amount above the limit in the box or column captioned `field`.
+QString amountTooLargeText(const QString& field);
+
+} // namespace vek
