@@ -226,6 +226,29 @@ private slots:
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
     }
 
+    // A report without rows prints its headings once: the no-data band says why the page is
+    // empty and repeats nothing of the headers above it.
+    void anEmptyReportShowsEachTextOnce()
+    {
+        QStringList repeated;
+        for (const QString& path : shippedTemplates()) {
+            QString error;
+            const std::optional<ReportTemplate> t = ReportTemplate::load(path, &error);
+            QVERIFY2(t, qPrintable(error));
+            ReportDocument doc;
+            QVERIFY2(layoutRows(*t, {}, {}, QDateTime(QDate(2028, 9, 28), QTime(23, 58, 58)), &doc, &error),
+                     qPrintable(error));
+            QCOMPARE(doc.pageCount(), 1);
+            QStringList seen;
+            for (const QString& text : doc.pageTexts(0)) {
+                if (seen.contains(text))
+                    repeated << QStringLiteral("%1: \"%2\"").arg(QFileInfo(path).baseName(), text);
+                seen << text;
+            }
+        }
+        QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(u'\n')));
+    }
+
     // A page header carries one print stamp: the date and time of printing once, not a print date
     // beside a server time.
     void everyPageHeaderCarriesOnePrintStamp()

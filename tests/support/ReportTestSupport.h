@@ -85,19 +85,17 @@ inline QStringList pdfFontNames(const QString& path)
     return names;
 }
 
-// The tags of a PDF's subset fonts ("ABCDEF" of "/FontName /ABCDEF+LiberationSans"), one per
-// font descriptor, in the order they stand in the file.
+// The tags of a PDF's subset fonts ("ABCDEF" of "ABCDEF+LiberationSans"), one per font that
+// pdffonts lists, compressed object streams included.
 inline QStringList pdfSubsetTags(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<unreadable>")};
     QStringList tags;
-    const QString bytes = QString::fromLatin1(file.readAll());
-    QRegularExpressionMatchIterator it =
-        QRegularExpression(QStringLiteral("/FontName\\s*/([A-Z]{6})\\+")).globalMatch(bytes);
-    while (it.hasNext())
-        tags << it.next().captured(1);
+    static const QRegularExpression subset(QStringLiteral("^([A-Z]{6})\\+"));
+    for (const QString& name : pdfFontNames(path)) {
+        const QRegularExpressionMatch m = subset.match(name);
+        if (m.hasMatch())
+            tags << m.captured(1);
+    }
     return tags;
 }
 

@@ -9,7 +9,9 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <exception>
+#include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -32,6 +34,68 @@ public:
 
 private:
     QIODevice* m_out;
+};
+
+// Gives the subset fonts of one part tags of their own: parts written apart may use one tag for
+// different subsets, which one file must not. `next` numbers the tags across the parts.
+class SubsetRetagger
+{
+public:
+    explicit SubsetRetagger(int* next) : m_next(next) {}
+
+    void page(QPDFPageObjectHelper& page)
+    {
+        QPDFObjectHandle fonts = page.getObjectHandle().getKey("/Resources").getKey("/Font");
+        if (!fonts.isDictionary())
+            return;
+        for (const std::string& key : fonts.getKeys())
+            retagFont(fonts.getKey(key));
+    }
+
+private:
+    void retagFont(QPDFObjectHandle font)
+    {
+        if (!font.isDictionary() || (font.isIndirect() && !m_seen.insert(font.getObjGen()).second))
+            return;
+        rename(font, "/BaseFont");
+        rename(font.getKey("/FontDescriptor"), "/FontName");
+        QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+        if (descendants.isArray())
+            for (int i = 0; i < descendants.getArrayNItems(); ++i)
+                retagFont(descendants.getArrayItem(i));
+    }
+
+    void rename(QPDFObjectHandle dict, const char* key)
+    {
+        if (!dict.isDictionary())
+            return;
+        const QPDFObjectHandle name = dict.getKey(key);
+        if (!name.isName())
+            return;
+        const std::string text = name.getName(); // "/ABCDEF+LiberationSans"
+        if (text.size() < 9 || text[7] != '+')
+            return;
+        for (size_t i = 1; i < 7; ++i)
+            if (text[i] < 'A' || text[i] > 'Z')
+                return;
+        const std::string old = text.substr(1, 6);
+        auto found = m_tags.find(old);
+        if (found == m_tags.end())
+            found = m_tags.emplace(old, tag((*m_next)++)).first;
+        dict.replaceKey(key, QPDFObjectHandle::newName("/" + found->second + text.substr(7)));
+    }
+
+    static std::string tag(int n)
+    {
+        std::string t(6, 'A');
+        for (int i = 5; i >= 0 && n > 0; --i, n /= 26)
+            t[size_t(i)] = char('A' + n % 26);
+        return t;
+    }
+
+    int* m_next;
+    std::map<std::string, std::string> m_tags;
+    std::set<QPDFObjGen> m_seen;
 };
 
 // Every page of every part in the order, once.
@@ -61,6 +125,7 @@ bool joinPdfParts(const QList<QByteArrayView>& parts, const QList<QPair<int, int
 {
     std::vector<std::unique_ptr<QPDF>> inputs;
     std::vector<std::vector<QPDFPageObjectHelper>> pages;
+    int nextTag = 0;
     for (int k = 0; k < parts.size(); ++k) {
         try {
             auto pdf = std::make_unique<QPDF>();
@@ -71,7 +136,11 @@ bool joinPdfParts(const QList<QByteArrayView>& parts, const QList<QPair<int, int
             pdf->processMemoryFile(name.constData(), parts.at(k).data(), size_t(parts.at(k).size()));
             // What a page inherits from its part's page tree goes with it into the joined file.
             pdf->pushInheritedAttributesToPage();
-            pages.push_back(QPDFPageDocumentHelper(*pdf).getAllPages());
+            std::vector<QPDFPageObjectHelper> partPages = QPDFPageDocumentHelper(*pdf).getAllPages();
+            SubsetRetagger retagger(&nextTag);
+            for (QPDFPageObjectHelper& page : partPages)
+                retagger.page(page);
+            pages.push_back(std::move(partPages));
             inputs.push_back(std::move(pdf));
         } catch (const std::exception& e) {
             *error = QStringLiteral("part %1 of the PDF: %2").arg(k + 1).arg(QString::fromUtf8(e.what()));

@@ -778,6 +778,8 @@ private:
                 t.lines = {line};
                 t.widths = {0};
                 t.shaped = {-1};
+                if (e.wrap && !t.deferred)
+                    p.height = std::max(p.height, e.rect.y() + m.lineHeight);
             }
             p.texts.append(t);
         }
