@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QSet>
 
+// The library's smart pointers as its current interface has them, without its transition warning.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -69,7 +71,7 @@ private:
     {
         if (!dict.isDictionary())
             return;
-        const QPDFObjectHandle name = dict.getKey(key);
+        QPDFObjectHandle name = dict.getKey(key);
         if (!name.isName())
             return;
         const std::string text = name.getName(); // "/ABCDEF+LiberationSans"
