@@ -80,10 +80,10 @@ int matchComboText(QComboBox* box, int emptyIndex)
     // the same text: two regions of one name are two rows with two ids.
     const int picked = box->currentIndex();
     const QString typed = box->currentText().trimmed();
-    const int index = picked >= 0 && !typed.isEmpty() &&
-                              matchListText({items.at(picked)}, typed, emptyIndex) == 0
-                          ? picked
-                          : matchListText(items, typed, emptyIndex);
+    const int index =
+        picked >= 0 && !typed.isEmpty() && matchListText({items.at(picked)}, typed, emptyIndex) == 0
+            ? picked
+            : matchListText(items, typed, emptyIndex);
     if (index == kNoListMatch)
         return index;
     box->setCurrentIndex(index);

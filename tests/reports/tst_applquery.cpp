@@ -134,7 +134,8 @@ void TestApplQuery::eachStageListsItsApplications_data()
     // 20: not yet approved. 25: registered in its approved class only, and one with an approved
     // date is out. 35: every location, a quote in the reference.
     // 40: the second meeting by date is a board one (one meeting, or M, M, B: out).
-    QTest::newRow("checklist complete") << Stage::ChecklistComplete << QStringList{"Q/15", "Q/15ZERO", "Q/BACK"};
+    QTest::newRow("checklist complete")
+        << Stage::ChecklistComplete << QStringList{"Q/15", "Q/15ZERO", "Q/BACK"};
     QTest::newRow("board paper generated") << Stage::BoardPaperGenerated << QStringList{"Q/PAST", "Q/TIE"};
     QTest::newRow("submitted to the management")
         << Stage::SubmittedToManagement << QStringList{"Q/MGMT", "Q/REGDIFF"};

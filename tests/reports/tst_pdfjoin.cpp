@@ -4,9 +4,9 @@
 #include "platform/report/PdfJoin.h"
 
 #include <QBuffer>
-#include <QProcess>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -79,12 +79,13 @@ static QByteArray rewrittenWithInheritedRotation(const QByteArray& pdf)
 static QString pageRotation(const QString& path, int page)
 {
     QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                        QString::number(page), path});
+    p.start(QStringLiteral("pdfinfo"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), path});
     if (!p.waitForFinished(60000))
         return QStringLiteral("<pdfinfo failed>");
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Page\\s+%1 rot:\\s+(\\d+)").arg(page), QRegularExpression::MultilineOption)
+        QRegularExpression(QStringLiteral("^Page\\s+%1 rot:\\s+(\\d+)").arg(page),
+                           QRegularExpression::MultilineOption)
             .match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1) : QStringLiteral("<none>");
 }
@@ -169,8 +170,9 @@ void TestPdfJoin::refusesWhatItCannotJoinSafely_data()
     shifted.replace(entry, 10,
                     QByteArray::number(shifted.mid(entry, 10).toLongLong() + 1).rightJustified(10, '0'));
     QTest::newRow("an object not where the table says") << shifted << both << "part 2 of the PDF: ";
-    QTest::newRow("a page left out") << whole << PageOrder{{0, 0}}
-                                     << "the pages of the PDF's parts are not all there, or one is there twice";
+    QTest::newRow("a page left out")
+        << whole << PageOrder{{0, 0}}
+        << "the pages of the PDF's parts are not all there, or one is there twice";
     QTest::newRow("a page twice") << whole << PageOrder{{0, 0}, {1, 0}, {1, 0}}
                                   << "the pages of the PDF's parts are not all there, or one is there twice";
     QTest::newRow("a page that is not there")

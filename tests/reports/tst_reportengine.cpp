@@ -1892,7 +1892,8 @@ void TestReportEngine::rowRulesFollowTheDrawnHeightOfTheRow()
     QCOMPARE(boxes.size(), 2);
     const QRectF under = rules.at(0).top() == rules.at(0).bottom() ? rules.at(0) : rules.at(1);
     const QRectF column = rules.at(0).top() == rules.at(0).bottom() ? rules.at(1) : rules.at(0);
-    QVERIFY2(under.top() >= nameBottom - 0.01, qPrintable(QStringLiteral("%1 < %2").arg(under.top()).arg(nameBottom)));
+    QVERIFY2(under.top() >= nameBottom - 0.01,
+             qPrintable(QStringLiteral("%1 < %2").arg(under.top()).arg(nameBottom)));
     QCOMPARE(column.top(), nameTop);
     QCOMPARE(column.bottom(), under.top());
     QCOMPARE(boxes.at(0).bottom(), under.top());
@@ -1907,10 +1908,10 @@ void TestReportEngine::keysPrintWholeOnOneLine_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("printed");
     const QString ref = QStringLiteral("HQ/REG/2021/000585");
-    QTest::newRow("reference in a wrapping box too narrow") << R"({"text": "{rptItems.vName}", "at": [0, 0, 14, 5], "wrap": true})"
-                                                            << ref << ref;
-    QTest::newRow("reference in a box that cuts off") << R"({"text": "{rptItems.vName}", "at": [0, 0, 14, 5]})"
-                                                      << ref << ref;
+    QTest::newRow("reference in a wrapping box too narrow")
+        << R"({"text": "{rptItems.vName}", "at": [0, 0, 14, 5], "wrap": true})" << ref << ref;
+    QTest::newRow("reference in a box that cuts off")
+        << R"({"text": "{rptItems.vName}", "at": [0, 0, 14, 5]})" << ref << ref;
     QTest::newRow("long date in a wrapping box")
         << R"({"text": "{rptItems.dWhen|dd MMMM yyyy}", "at": [0, 0, 14, 5], "wrap": true})"
         << QStringLiteral("2028-09-28") << QStringLiteral("28 September 2028");

@@ -199,8 +199,9 @@ private slots:
             QVERIFY2(t, qPrintable(error));
             const QVector<QVariant> row = longestKeyRow(*t);
             ReportDocument doc;
-            QVERIFY2(layoutRows(*t, {}, {row}, QDateTime(QDate(2028, 9, 28), QTime(23, 58, 58)), &doc, &error),
-                     qPrintable(error));
+            QVERIFY2(
+                layoutRows(*t, {}, {row}, QDateTime(QDate(2028, 9, 28), QTime(23, 58, 58)), &doc, &error),
+                qPrintable(error));
             QStringList printed;
             for (int p = 0; p < doc.pageCount(); ++p)
                 printed += doc.pageTexts(p);
@@ -214,8 +215,9 @@ private slots:
                         ++checked;
                         const FieldDef& f = t->fields.at(s.index);
                         const QString value = formatValue(row.at(s.index), f.type, s.format);
-                        const bool whole = std::any_of(printed.cbegin(), printed.cend(),
-                                                       [&](const QString& text) { return text.contains(value); });
+                        const bool whole =
+                            std::any_of(printed.cbegin(), printed.cend(),
+                                        [&](const QString& text) { return text.contains(value); });
                         if (!whole)
                             broken << QStringLiteral("%1 %2 {%3}: \"%4\" not on one line")
                                           .arg(QFileInfo(path).baseName(), where, f.name, value);
@@ -261,16 +263,19 @@ private slots:
             for (const Band* band : {&t->pageHeader, &t->reportHeader}) {
                 QStringList stamps;
                 for (const Element& e : band->elements) {
-                    const bool stamp = std::any_of(e.segments.cbegin(), e.segments.cend(), [&](const Segment& s) {
-                        return s.kind == Segment::PrintDate || s.kind == Segment::PrintTime ||
-                               (s.kind == Segment::Formula &&
-                                t->formulas.at(s.index).compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0);
-                    });
+                    const bool stamp =
+                        std::any_of(e.segments.cbegin(), e.segments.cend(), [&](const Segment& s) {
+                            return s.kind == Segment::PrintDate || s.kind == Segment::PrintTime ||
+                                   (s.kind == Segment::Formula &&
+                                    t->formulas.at(s.index).compare(QLatin1String("datetime"),
+                                                                    Qt::CaseInsensitive) == 0);
+                        });
                     if (stamp)
                         stamps << e.segments.constFirst().text;
                 }
                 if (stamps.size() > 1)
-                    doubled << QStringLiteral("%1: %2").arg(QFileInfo(path).baseName(), stamps.join(QLatin1String(", ")));
+                    doubled << QStringLiteral("%1: %2").arg(QFileInfo(path).baseName(),
+                                                            stamps.join(QLatin1String(", ")));
             }
         }
         QVERIFY2(doubled.isEmpty(), qPrintable(doubled.join(u'\n')));

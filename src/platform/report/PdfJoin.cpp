@@ -111,7 +111,8 @@ bool coversEveryPageOnce(const std::vector<std::vector<QPDFPageObjectHelper>>& p
         return false;
     QSet<QPair<int, int>> seen;
     for (const auto& [part, page] : order) {
-        if (part < 0 || size_t(part) >= pages.size() || page < 0 || size_t(page) >= pages[size_t(part)].size())
+        if (part < 0 || size_t(part) >= pages.size() || page < 0 ||
+            size_t(page) >= pages[size_t(part)].size())
             return false;
         if (seen.contains({part, page}))
             return false;

@@ -746,8 +746,9 @@ private:
             if (m_counting) {
                 // The height alone, from the lines the text wraps to (as below).
                 int lines = 1;
-                if (!t.deferred && !t.whole && (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
-                                    m.width(value) > e.rect.width()))
+                if (!t.deferred && !t.whole &&
+                    (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
+                     m.width(value) > e.rect.width()))
                     lines = int(wrapLines(m, value, e.rect.width()).size());
                 if (!t.deferred)
                     p.height = std::max(p.height, e.rect.y() + lines * m.lineHeight);
