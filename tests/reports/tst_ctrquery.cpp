@@ -64,6 +64,23 @@ private:
     {
         return test::squeezed(mainReportControl().lastDocument().pageTexts(0).join(QLatin1Char(' ')));
     }
+    // Prints the window's selection criteria and checks that exactly `listed` of the fixture's
+    // registrations are printed, with no message; returns the first page's text.
+    QString printCriteria(frmReport& w, const QStringList& listed)
+    {
+        test::Messages messages;
+        w.cmdSelCritPrint->click();
+        [&] {
+            QCOMPARE(messages.count(), 0);
+            QCOMPARE(m_previews.size(), 1);
+            const QString text = lastText();
+            for (const char* ref : {"R/100/A", "R/300", "R/100/B", "R/200", "R/400", "R/700/L"})
+                QVERIFY2(text.contains(QLatin1String(ref) + QLatin1Char(' ')) ==
+                             listed.contains(QLatin1String(ref)),
+                         qPrintable(QLatin1String(ref) + QStringLiteral(": ") + text));
+        }();
+        return lastText();
+    }
     QList<QPointer<QWidget>> m_previews;
 };
 
@@ -330,13 +347,9 @@ void TestCtrQuery::criteriaPrintNarrowsTheList()
     w.ssTabRegCont->setCurrentIndex(1);
     w.findChild<QComboBox*>(box)->setEditText(typed);
     w.findChild<QComboBox*>(box2)->setEditText(typed2);
-    test::Messages messages;
-    w.cmdSelCritPrint->click();
-    QCOMPARE(messages.count(), 0);
-    QCOMPARE(m_previews.size(), 1);
-    const QString text = lastText();
-    for (const char* ref : {"R/100/A", "R/300", "R/100/B", "R/200", "R/400", "R/700/L"})
-        QCOMPARE(text.contains(QLatin1String(ref) + QLatin1Char(' ')), listed.contains(QLatin1String(ref)));
+    const QString text = printCriteria(w, listed);
+    if (QTest::currentTestFailed())
+        return;
     if (listed.isEmpty())
         QVERIFY2(text.contains(QStringLiteral("There is nothing to print.")), qPrintable(text));
     // An emptied box, or "all" in any case, shows "All" afterwards.
@@ -366,14 +379,9 @@ void TestCtrQuery::aPickedRegionKeepsItsIdBesideANamesake()
     QVERIFY(picked > 0);
     QCOMPARE(w.cmbRegion->itemText(picked), QStringLiteral("Coastal"));
     w.cmbRegion->setCurrentIndex(picked);
-    test::Messages messages;
-    w.cmdSelCritPrint->click();
-    QCOMPARE(messages.count(), 0);
-    QCOMPARE(m_previews.size(), 1);
-    const QString text = lastText();
-    for (const char* ref : {"R/100/A", "R/300", "R/100/B", "R/200", "R/400", "R/700/L"})
-        QVERIFY2(text.contains(QLatin1String(ref) + QLatin1Char(' ')) == listed.contains(QLatin1String(ref)),
-                 qPrintable(ref + QStringLiteral(": ") + text));
+    printCriteria(w, listed);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(w.cmbRegion->currentIndex(), picked);
     QCOMPARE(w.cmbRegion->currentData().toLongLong(), regionCode);
 }

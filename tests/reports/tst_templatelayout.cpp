@@ -71,6 +71,22 @@ QStringList shippedTemplates()
     return paths;
 }
 
+// Every shipped template, read; empty with the reason when one cannot be read.
+QList<ReportTemplate> loadShipped(QString* error)
+{
+    QList<ReportTemplate> templates;
+    for (const QString& path : shippedTemplates()) {
+        std::optional<ReportTemplate> t = ReportTemplate::load(path, error);
+        if (!t)
+            return {};
+        templates.append(std::move(*t));
+    }
+    return templates;
+}
+
+// The print time of the checks that lay templates out: a long date at the last second of a day.
+const QDateTime kLongPrintTime(QDate(2028, 9, 28), QTime(23, 58, 58));
+
 // Every band of a template, named for messages.
 QList<std::pair<QString, const Band*>> bandsOf(const ReportTemplate& t)
 {
@@ -189,38 +205,34 @@ private slots:
     // lines or cut off is not found by a search.
     void everyKeyPrintsWholeWithItsLongestValue()
     {
-        const QStringList paths = shippedTemplates();
-        QVERIFY2(paths.size() >= 50, qPrintable(QString::number(paths.size())));
+        QString error;
+        const QList<ReportTemplate> templates = loadShipped(&error);
+        QVERIFY2(templates.size() >= 50, qPrintable(error));
         QStringList broken;
         int checked = 0;
-        for (const QString& path : paths) {
-            QString error;
-            const std::optional<ReportTemplate> t = ReportTemplate::load(path, &error);
-            QVERIFY2(t, qPrintable(error));
-            const QVector<QVariant> row = longestKeyRow(*t);
+        for (const ReportTemplate& t : templates) {
+            const QVector<QVariant> row = longestKeyRow(t);
             ReportDocument doc;
-            QVERIFY2(
-                layoutRows(*t, {}, {row}, QDateTime(QDate(2028, 9, 28), QTime(23, 58, 58)), &doc, &error),
-                qPrintable(error));
+            QVERIFY2(layoutRows(t, {}, {row}, kLongPrintTime, &doc, &error), qPrintable(error));
             QStringList printed;
             for (int p = 0; p < doc.pageCount(); ++p)
                 printed += doc.pageTexts(p);
-            for (const auto& [where, band] : bandsOf(*t)) {
-                if (!band->present || !band->visible || band == &t->noData)
+            for (const auto& [where, band] : bandsOf(t)) {
+                if (!band->present || !band->visible || band == &t.noData)
                     continue;
                 for (const Element& e : band->elements)
                     for (const Segment& s : e.segments) {
-                        if (s.kind != Segment::Field || !isKeyField(t->fields.at(s.index)))
+                        if (s.kind != Segment::Field || !isKeyField(t.fields.at(s.index)))
                             continue;
                         ++checked;
-                        const FieldDef& f = t->fields.at(s.index);
+                        const FieldDef& f = t.fields.at(s.index);
                         const QString value = formatValue(row.at(s.index), f.type, s.format);
                         const bool whole =
                             std::any_of(printed.cbegin(), printed.cend(),
                                         [&](const QString& text) { return text.contains(value); });
                         if (!whole)
                             broken << QStringLiteral("%1 %2 {%3}: \"%4\" not on one line")
-                                          .arg(QFileInfo(path).baseName(), where, f.name, value);
+                                          .arg(t.name, where, f.name, value);
                     }
             }
         }
@@ -232,19 +244,18 @@ private slots:
     // empty and repeats nothing of the headers above it.
     void anEmptyReportShowsEachTextOnce()
     {
+        QString error;
+        const QList<ReportTemplate> templates = loadShipped(&error);
+        QVERIFY2(templates.size() >= 50, qPrintable(error));
         QStringList repeated;
-        for (const QString& path : shippedTemplates()) {
-            QString error;
-            const std::optional<ReportTemplate> t = ReportTemplate::load(path, &error);
-            QVERIFY2(t, qPrintable(error));
+        for (const ReportTemplate& t : templates) {
             ReportDocument doc;
-            QVERIFY2(layoutRows(*t, {}, {}, QDateTime(QDate(2028, 9, 28), QTime(23, 58, 58)), &doc, &error),
-                     qPrintable(error));
+            QVERIFY2(layoutRows(t, {}, {}, kLongPrintTime, &doc, &error), qPrintable(error));
             QCOMPARE(doc.pageCount(), 1);
             QStringList seen;
             for (const QString& text : doc.pageTexts(0)) {
                 if (seen.contains(text))
-                    repeated << QStringLiteral("%1: \"%2\"").arg(QFileInfo(path).baseName(), text);
+                    repeated << QStringLiteral("%1: \"%2\"").arg(t.name, text);
                 seen << text;
             }
         }
@@ -255,27 +266,26 @@ private slots:
     // beside a server time.
     void everyPageHeaderCarriesOnePrintStamp()
     {
+        QString error;
+        const QList<ReportTemplate> templates = loadShipped(&error);
+        QVERIFY2(templates.size() >= 50, qPrintable(error));
         QStringList doubled;
-        for (const QString& path : shippedTemplates()) {
-            QString error;
-            const std::optional<ReportTemplate> t = ReportTemplate::load(path, &error);
-            QVERIFY2(t, qPrintable(error));
-            for (const Band* band : {&t->pageHeader, &t->reportHeader}) {
+        for (const ReportTemplate& t : templates) {
+            for (const Band* band : {&t.pageHeader, &t.reportHeader}) {
                 QStringList stamps;
                 for (const Element& e : band->elements) {
                     const bool stamp =
                         std::any_of(e.segments.cbegin(), e.segments.cend(), [&](const Segment& s) {
                             return s.kind == Segment::PrintDate || s.kind == Segment::PrintTime ||
                                    (s.kind == Segment::Formula &&
-                                    t->formulas.at(s.index).compare(QLatin1String("datetime"),
-                                                                    Qt::CaseInsensitive) == 0);
+                                    t.formulas.at(s.index).compare(QLatin1String("datetime"),
+                                                                   Qt::CaseInsensitive) == 0);
                         });
                     if (stamp)
                         stamps << e.segments.constFirst().text;
                 }
                 if (stamps.size() > 1)
-                    doubled << QStringLiteral("%1: %2").arg(QFileInfo(path).baseName(),
-                                                            stamps.join(QLatin1String(", ")));
+                    doubled << QStringLiteral("%1: %2").arg(t.name, stamps.join(QLatin1String(", ")));
             }
         }
         QVERIFY2(doubled.isEmpty(), qPrintable(doubled.join(u'\n')));
