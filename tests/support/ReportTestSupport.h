@@ -85,19 +85,9 @@ inline QStringList pdfFontNames(const QString& path)
     return names;
 }
 
-// The tags of a PDF's subset fonts ("ABCDEF" of "ABCDEF+LiberationSans"), one per font that
-// pdffonts lists, compressed object streams included.
-inline QStringList pdfSubsetTags(const QString& path)
-{
-    QStringList tags;
-    static const QRegularExpression subset(QStringLiteral("^([A-Z]{6})\\+"));
-    for (const QString& name : pdfFontNames(path)) {
-        const QRegularExpressionMatch m = subset.match(name);
-        if (m.hasMatch())
-            tags << m.captured(1);
-    }
-    return tags;
-}
+// The tags of a PDF's subset fonts ("ABCDEF" of "/FontName /ABCDEF+LiberationSans"), one per
+// font descriptor, read with a PDF library so that compressed object streams count too.
+QStringList pdfSubsetTags(const QString& path);
 
 // The pages of a PDF as pdftoppm draws them at `dpi` in grey, one image per page; empty when the
 // PDF cannot be drawn.
