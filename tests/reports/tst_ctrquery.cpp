@@ -365,14 +365,17 @@ void TestCtrQuery::aPickedRegionKeepsItsIdBesideANamesake_data()
     QTest::newRow("the second of two Coastal regions, no contractor there") << qint64(3) << QStringList{};
 }
 
-// Two regions bear one name: the one picked from the list is the one printed, and the box stays
-// on it afterwards.
+// Two regions of two countries bear one name: the one picked from the list is the one printed, and the box
+// stays on it afterwards.
 void TestCtrQuery::aPickedRegionKeepsItsIdBesideANamesake()
 {
     QFETCH(qint64, regionCode);
     QFETCH(QStringList, listed);
+    // A region name is unique within its country: the namesake lies in another one.
+    QVERIFY(
+        cnVEK().exec(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (2, 'Kenya')")));
     QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO region (Region_Code, Region_Name, Country_Code)"
-                                        " VALUES (3, 'Coastal', 1)")));
+                                        " VALUES (3, 'Coastal', 2)")));
     frmReport w;
     w.ssTabRegCont->setCurrentIndex(1);
     const int picked = w.cmbRegion->findData(regionCode);
