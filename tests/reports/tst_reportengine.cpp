@@ -191,7 +191,7 @@ static const char* kOnlyWith = R"({
 // Two groups whose rows are followed by tall closing bands, with row rules: a footer or the report
 // footer that goes over to a page of its own, and rows whose names wrap.
 static const char* kRules = R"({
-  "page": {"size": "A5", "margins": [10, 10, 10, 10]},
+  "page": {"size": "A4", "margins": [10, 10, 10, 10]},
   "fields": {
     "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
     "rptItems.vName": "vName",
@@ -1832,7 +1832,7 @@ void TestReportEngine::repeatedGroupHeadersStandOnlyAboveTheirRows()
     const std::optional<ReportTemplate> t = rulesTemplate();
     QVERIFY(t);
     int pagesWithoutRows = 0;
-    for (int first = 20; first <= 40; ++first) {
+    for (int first = 40; first <= 60; ++first) {
         ReportDocument doc;
         QString error;
         QVERIFY2(layoutRows(*t, {}, rulesRows(*t, first, 3), QDateTime(), &doc, &error), qPrintable(error));
