@@ -61,7 +61,7 @@ static QByteArray pdfOf(const QStringList& pages)
 
 // The same PDF as another writer keeps it: its objects and cross-reference in compressed streams,
 // and a rotation its pages inherit from their page tree.
-static QByteArray rewrittenWithInheritedRotation(const QByteArray& pdf)
+static QByteArray pdfJoinRewrittenWithInheritedRotation(const QByteArray& pdf)
 {
     QPDF q;
     q.setSuppressWarnings(true);
@@ -76,7 +76,7 @@ static QByteArray rewrittenWithInheritedRotation(const QByteArray& pdf)
 }
 
 // The rotation pdfinfo gives page `page` (1-based).
-static QString pageRotation(const QString& path, int page)
+static QString pdfJoinPageRotation(const QString& path, int page)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"),
@@ -129,7 +129,7 @@ void TestPdfJoin::joinsThePagesInTheOrderGiven()
 void TestPdfJoin::joinsPartsKeptByOtherWriters()
 {
     const QByteArray first = pdfOf({QStringLiteral("First page")});
-    const QByteArray second = rewrittenWithInheritedRotation(pdfOf({QStringLiteral("Turned page")}));
+    const QByteArray second = pdfJoinRewrittenWithInheritedRotation(pdfOf({QStringLiteral("Turned page")}));
     QVERIFY(!second.contains("\nxref\n"));
     QFile file(m_dir.filePath(QStringLiteral("kept.pdf")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -140,8 +140,8 @@ void TestPdfJoin::joinsPartsKeptByOtherWriters()
     const QString info = test::pdfInfo(file.fileName(), &complaints);
     QCOMPARE(complaints, QString());
     QCOMPARE(test::pdfInfoValue(info, QStringLiteral("Pages")), QStringLiteral("2"));
-    QCOMPARE(pageRotation(file.fileName(), 1), QStringLiteral("0"));
-    QCOMPARE(pageRotation(file.fileName(), 2), QStringLiteral("90"));
+    QCOMPARE(pdfJoinPageRotation(file.fileName(), 1), QStringLiteral("0"));
+    QCOMPARE(pdfJoinPageRotation(file.fileName(), 2), QStringLiteral("90"));
     QCOMPARE(test::squeezed(test::pdfText(file.fileName(), 1, 1)), QStringLiteral("First page first page"));
     QCOMPARE(test::squeezed(test::pdfText(file.fileName(), 2, 2)), QStringLiteral("Turned page turned page"));
 }

@@ -190,7 +190,7 @@ static const char* kOnlyWith = R"({
 
 // Two groups whose rows are followed by tall closing bands, with row rules: a footer or the report
 // footer that goes over to a page of its own, and rows whose names wrap.
-static const char* kRules = R"({
+static const char* kReportEngineRules = R"({
   "page": {"size": "A4", "margins": [10, 10, 10, 10]},
   "fields": {
     "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
@@ -297,7 +297,7 @@ void TestReportEngine::initTestCase()
     QVERIFY(test::writeFile(templatePath("fixturekeep"), kKeep));
     QVERIFY(test::writeFile(templatePath("fixturetypes"), kTypes));
     QVERIFY(test::writeFile(templatePath("fixtureonlywith"), kOnlyWith));
-    QVERIFY(test::writeFile(templatePath("fixturerules"), kRules));
+    QVERIFY(test::writeFile(templatePath("fixturerules"), kReportEngineRules));
     ReportTemplate::setSearchPath({m_dir.path()});
     test::catchPreviews(m_previews);
 }
@@ -1807,8 +1807,8 @@ std::optional<ReportTemplate> TestReportEngine::rulesTemplate() const
 }
 
 // Rows of the rules fixture: `first` rows of group A and `second` of group B, names as given.
-static QList<QVector<QVariant>> rulesRows(const ReportTemplate& t, int first, int second,
-                                          const QString& longName = QString())
+static QList<QVector<QVariant>> reportEngineRulesRows(const ReportTemplate& t, int first, int second,
+                                                      const QString& longName = QString())
 {
     const int id = t.fields.indexOf(QStringLiteral("rptItems.npItemId"));
     const int name = t.fields.indexOf(QStringLiteral("rptItems.vName"));
@@ -1835,7 +1835,8 @@ void TestReportEngine::repeatedGroupHeadersStandOnlyAboveTheirRows()
     for (int first = 40; first <= 60; ++first) {
         ReportDocument doc;
         QString error;
-        QVERIFY2(layoutRows(*t, {}, rulesRows(*t, first, 3), QDateTime(), &doc, &error), qPrintable(error));
+        QVERIFY2(layoutRows(*t, {}, reportEngineRulesRows(*t, first, 3), QDateTime(), &doc, &error),
+                 qPrintable(error));
         for (int p = 0; p < doc.pageCount(); ++p) {
             const QStringList texts = doc.pageTexts(p);
             bool anyRow = false;
@@ -1868,7 +1869,8 @@ void TestReportEngine::rowRulesFollowTheDrawnHeightOfTheRow()
     const QString longName = QStringLiteral("Talvenor Building and Civil Engineering Contractors Limited");
     ReportDocument doc;
     QString error;
-    QVERIFY2(layoutRows(*t, {}, rulesRows(*t, 2, 0, longName), QDateTime(), &doc, &error), qPrintable(error));
+    QVERIFY2(layoutRows(*t, {}, reportEngineRulesRows(*t, 2, 0, longName), QDateTime(), &doc, &error),
+             qPrintable(error));
     const ReportPage page = doc.data().pages.at(0);
     double nameTop = 1e9;
     double nameBottom = 0;

@@ -72,7 +72,7 @@ QStringList shippedTemplates()
 }
 
 // Every shipped template, read; empty with the reason when one cannot be read.
-QList<ReportTemplate> loadShipped(QString* error)
+QList<ReportTemplate> templateLayoutLoadShipped(QString* error)
 {
     QList<ReportTemplate> templates;
     for (const QString& path : shippedTemplates()) {
@@ -85,10 +85,10 @@ QList<ReportTemplate> loadShipped(QString* error)
 }
 
 // The print time of the checks that lay templates out: a long date at the last second of a day.
-const QDateTime kLongPrintTime(QDate(2028, 9, 28), QTime(23, 58, 58));
+const QDateTime kTemplateLayoutPrintTime(QDate(2028, 9, 28), QTime(23, 58, 58));
 
 // Every band of a template, named for messages.
-QList<std::pair<QString, const Band*>> bandsOf(const ReportTemplate& t)
+QList<std::pair<QString, const Band*>> templateLayoutBands(const ReportTemplate& t)
 {
     QList<std::pair<QString, const Band*>> bands = {{QStringLiteral("report header"), &t.reportHeader},
                                                     {QStringLiteral("page header"), &t.pageHeader},
@@ -104,7 +104,7 @@ QList<std::pair<QString, const Band*>> bandsOf(const ReportTemplate& t)
 }
 
 // A field that holds a key: a reference or registration number, or a date.
-bool isKeyField(const FieldDef& f)
+bool templateLayoutIsKeyField(const FieldDef& f)
 {
     static const QRegularExpression reference(QStringLiteral("(RefNo|RegNo|RegNoId)$"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -115,7 +115,7 @@ bool isKeyField(const FieldDef& f)
 // The longest value each field's format allows for keys (a temporary registration's number with
 // wide letters, a date in September of a four-digit year, at the last second of a day), a short
 // value for every other field.
-QVector<QVariant> longestKeyRow(const ReportTemplate& t)
+QVector<QVariant> templateLayoutLongestKeyRow(const ReportTemplate& t)
 {
     QVector<QVariant> row(t.fields.size());
     for (int i = 0; i < t.fields.size(); ++i) {
@@ -140,7 +140,8 @@ QVector<QVariant> longestKeyRow(const ReportTemplate& t)
             row[i] = QStringLiteral("Y");
             break;
         case FieldType::Text:
-            row[i] = isKeyField(f) ? QStringLiteral("WHQ/REG/2028/888888/12/28") : QStringLiteral("x");
+            row[i] = templateLayoutIsKeyField(f) ? QStringLiteral("WHQ/REG/2028/888888/12/28")
+                                                 : QStringLiteral("x");
             break;
         }
     }
@@ -168,7 +169,7 @@ private slots:
             QString error;
             const std::optional<ReportTemplate> t = ReportTemplate::load(path, &error);
             QVERIFY2(t, qPrintable(error));
-            const QList<std::pair<QString, const Band*>> bands = bandsOf(*t);
+            const QList<std::pair<QString, const Band*>> bands = templateLayoutBands(*t);
             for (const auto& [where, band] : bands)
                 for (const Element& e : band->elements) {
                     const std::optional<QString> text =
@@ -206,23 +207,23 @@ private slots:
     void everyKeyPrintsWholeWithItsLongestValue()
     {
         QString error;
-        const QList<ReportTemplate> templates = loadShipped(&error);
+        const QList<ReportTemplate> templates = templateLayoutLoadShipped(&error);
         QVERIFY2(templates.size() >= 50, qPrintable(error));
         QStringList broken;
         int checked = 0;
         for (const ReportTemplate& t : templates) {
-            const QVector<QVariant> row = longestKeyRow(t);
+            const QVector<QVariant> row = templateLayoutLongestKeyRow(t);
             ReportDocument doc;
-            QVERIFY2(layoutRows(t, {}, {row}, kLongPrintTime, &doc, &error), qPrintable(error));
+            QVERIFY2(layoutRows(t, {}, {row}, kTemplateLayoutPrintTime, &doc, &error), qPrintable(error));
             QStringList printed;
             for (int p = 0; p < doc.pageCount(); ++p)
                 printed += doc.pageTexts(p);
-            for (const auto& [where, band] : bandsOf(t)) {
+            for (const auto& [where, band] : templateLayoutBands(t)) {
                 if (!band->present || !band->visible || band == &t.noData)
                     continue;
                 for (const Element& e : band->elements)
                     for (const Segment& s : e.segments) {
-                        if (s.kind != Segment::Field || !isKeyField(t.fields.at(s.index)))
+                        if (s.kind != Segment::Field || !templateLayoutIsKeyField(t.fields.at(s.index)))
                             continue;
                         ++checked;
                         const FieldDef& f = t.fields.at(s.index);
@@ -245,12 +246,12 @@ private slots:
     void anEmptyReportShowsEachTextOnce()
     {
         QString error;
-        const QList<ReportTemplate> templates = loadShipped(&error);
+        const QList<ReportTemplate> templates = templateLayoutLoadShipped(&error);
         QVERIFY2(templates.size() >= 50, qPrintable(error));
         QStringList repeated;
         for (const ReportTemplate& t : templates) {
             ReportDocument doc;
-            QVERIFY2(layoutRows(t, {}, {}, kLongPrintTime, &doc, &error), qPrintable(error));
+            QVERIFY2(layoutRows(t, {}, {}, kTemplateLayoutPrintTime, &doc, &error), qPrintable(error));
             QCOMPARE(doc.pageCount(), 1);
             QStringList seen;
             static const QRegularExpression words(QStringLiteral("[A-Za-z]"));
@@ -269,7 +270,7 @@ private slots:
     void everyPageHeaderCarriesOnePrintStamp()
     {
         QString error;
-        const QList<ReportTemplate> templates = loadShipped(&error);
+        const QList<ReportTemplate> templates = templateLayoutLoadShipped(&error);
         QVERIFY2(templates.size() >= 50, qPrintable(error));
         QStringList doubled;
         for (const ReportTemplate& t : templates) {
