@@ -76,7 +76,14 @@ int matchComboText(QComboBox* box, int emptyIndex)
     items.reserve(box->count());
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
-    const int index = matchListText(items, box->currentText(), emptyIndex);
+    // The row picked from the list stands while the box shows its text, whatever other row bears
+    // the same text: two regions of one name are two rows with two ids.
+    const int picked = box->currentIndex();
+    const QString typed = box->currentText().trimmed();
+    const int index =
+        picked >= 0 && !typed.isEmpty() && matchListText({items.at(picked)}, typed, emptyIndex) == 0
+            ? picked
+            : matchListText(items, typed, emptyIndex);
     if (index == kNoListMatch)
         return index;
     box->setCurrentIndex(index);

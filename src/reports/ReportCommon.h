@@ -51,8 +51,9 @@ inline constexpr int kNoListMatch = -2;
 int matchListText(const QStringList& items, const QString& typed, int emptyIndex);
 
 // The same on an editable combo box: chooses the matched item, so that the box shows the list's
-// own spelling, and returns its index (an empty box chooses `emptyIndex`). Returns kNoListMatch
-// and leaves the box as it was when no item matches.
+// own spelling, and returns its index (an empty box chooses `emptyIndex`). The item picked from
+// the list keeps its place while the box shows its text, even where an earlier item bears the
+// same text. Returns kNoListMatch and leaves the box as it was when no item matches.
 int matchComboText(QComboBox* box, int emptyIndex);
 
 // "<caption> holds no item of its list." with the focus put on the box: the refusal of a typed

@@ -30,7 +30,7 @@ static const char* kApplqueryFixture =
     "INSERT INTO regContrTypes (npTypeId, vTypeDesc, cActive, nMainTypeId) VALUES (1, 'Building Works', 'Y', "
     "0);"
     "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'One', 'Y'), (2, 'Two', 'Y'),"
-    " (3, 'Three', 'Y');"
+    " (3, 'Three', 'Y'), (0, 'Nought', 'Y');"
     "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, dAppRecptDate, nTypeId,"
     " npApplTypeId, nClassApplied, nClassApproved, dApprovedDate) VALUES"
     " ('LOC1', 1, 1, 'Q/NOSTATUS', 'No Status', '2024-01-01', 1, 11, 1, NULL, NULL),"
@@ -47,7 +47,10 @@ static const char* kApplqueryFixture =
     " ('LOC1', 13, 1, 'Q/BD2', 'Board Refused Ltd', '2024-01-01', 1, 11, 1, 1, '2024-03-01'),"
     " ('LOC2', 14, 1, 'Q/LOC2', 'Elsewhere Ltd', '2024-01-01', 1, 11, 1, NULL, NULL),"
     " ('LOC1', 15, 1, 'Q''QUOTE', 'Quote Ltd', '2024-01-01', 1, 11, 1, NULL, NULL),"
-    " ('LOC1', 16, 1, 'Q/MGMT', 'Waiting Ltd', '2024-01-01', 1, 11, 1, NULL, NULL);"
+    " ('LOC1', 16, 1, 'Q/MGMT', 'Waiting Ltd', '2024-01-01', 1, 11, 1, NULL, NULL),"
+    " ('LOC1', 17, 1, 'Q/15ZERO', 'Class Nought Ltd', '2024-01-01', 1, 11, 1, 0, NULL),"
+    " ('LOC1', 18, 1, 'Q/15ONE', 'Class One Ltd', '2024-01-01', 1, 11, 1, 1, NULL),"
+    " ('LOC1', 19, 1, 'Q/25APPR', 'Approved Early Ltd', '2024-01-01', 1, 11, 1, NULL, '2024-03-01');"
     "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, dStatus_date) "
     "VALUES"
     " ('LOC1', 2, 11, 1, 11, '2024-01-01'), ('LOC1', 2, 11, 1, 15, '2024-01-02'),"
@@ -59,7 +62,9 @@ static const char* kApplqueryFixture =
     " ('LOC1', 10, 11, 1, 40, '2024-02-01'), ('LOC1', 11, 11, 1, 40, '2024-02-01'),"
     " ('LOC1', 12, 11, 1, 40, '2024-02-01'), ('LOC1', 13, 11, 1, 40, '2024-02-01'),"
     " ('LOC2', 14, 11, 1, 35, '2024-01-20'), ('LOC1', 15, 11, 1, 35, '2024-01-20'),"
-    " ('LOC1', 16, 11, 1, 20, '2024-01-10'), ('LOC1', 16, 11, 1, 25, '2024-01-12');"
+    " ('LOC1', 16, 11, 1, 20, '2024-01-10'), ('LOC1', 16, 11, 1, 25, '2024-01-12'),"
+    " ('LOC1', 17, 11, 1, 15, '2024-01-02'), ('LOC1', 18, 11, 1, 15, '2024-01-02'),"
+    " ('LOC1', 19, 11, 1, 25, '2024-01-12');"
     "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, nfkTypeId, nfkClassId, nfkApplID, bActive) "
     "VALUES"
     " ('LOC1', 'R/6', 6, 1, 2, 11, 1), ('LOC1', 'R/7', 7, 1, 2, 11, 1);"
@@ -125,10 +130,12 @@ void TestApplQuery::eachStageListsItsApplications_data()
     QTest::addColumn<Stage>("stage");
     QTest::addColumn<QStringList>("refs");
     // Never: no status rows. 15: the highest code of the latest date decides (a higher code dated
-    // earlier does not), and a Null approved class is not registered. 20: not yet approved.
-    // 25: registered in its approved class only. 35: every location, a quote in the reference.
+    // earlier does not); an approved class of Null or 0 counts as none, any other keeps it out.
+    // 20: not yet approved. 25: registered in its approved class only, and one with an approved
+    // date is out. 35: every location, a quote in the reference.
     // 40: the second meeting by date is a board one (one meeting, or M, M, B: out).
-    QTest::newRow("checklist complete") << Stage::ChecklistComplete << QStringList{"Q/15", "Q/BACK"};
+    QTest::newRow("checklist complete")
+        << Stage::ChecklistComplete << QStringList{"Q/15", "Q/15ZERO", "Q/BACK"};
     QTest::newRow("board paper generated") << Stage::BoardPaperGenerated << QStringList{"Q/PAST", "Q/TIE"};
     QTest::newRow("submitted to the management")
         << Stage::SubmittedToManagement << QStringList{"Q/MGMT", "Q/REGDIFF"};
@@ -201,7 +208,7 @@ void TestApplQuery::aRefusedGenerationKeepsTheEarlierList()
     QVERIFY2(messages.last().text.contains(QStringLiteral("refused by the test")),
              qPrintable(messages.last().text));
     QVERIFY(m_previews.isEmpty());
-    QCOMPARE(listed(), (QStringList{"Q/15", "Q/BACK"}));
+    QCOMPARE(listed(), (QStringList{"Q/15", "Q/15ZERO", "Q/BACK"}));
 }
 
 void TestApplQuery::applicantStatusPrintsTheLastGeneration()

@@ -55,12 +55,31 @@ private slots:
     void criteriaPrintNarrowsTheList_data();
     void criteriaPrintNarrowsTheList();
     void anUnknownTextIsRefusedAndNothingPrints();
+    void aPickedRegionKeepsItsIdBesideANamesake_data();
+    void aPickedRegionKeepsItsIdBesideANamesake();
     void everyCaptionFitsItsButton();
 
 private:
     QString lastText() const
     {
         return test::squeezed(mainReportControl().lastDocument().pageTexts(0).join(QLatin1Char(' ')));
+    }
+    // Prints the window's selection criteria and checks that exactly `listed` of the fixture's
+    // registrations are printed, with no message; returns the first page's text.
+    QString printCriteria(frmReport& w, const QStringList& listed)
+    {
+        test::Messages messages;
+        w.cmdSelCritPrint->click();
+        [&] {
+            QCOMPARE(messages.count(), 0);
+            QCOMPARE(m_previews.size(), 1);
+            const QString text = lastText();
+            for (const char* ref : {"R/100/A", "R/300", "R/100/B", "R/200", "R/400", "R/700/L"})
+                QVERIFY2(text.contains(QLatin1String(ref) + QLatin1Char(' ')) ==
+                             listed.contains(QLatin1String(ref)),
+                         qPrintable(QLatin1String(ref) + QStringLiteral(": ") + text));
+        }();
+        return lastText();
     }
     QList<QPointer<QWidget>> m_previews;
 };
@@ -329,18 +348,46 @@ void TestCtrQuery::criteriaPrintNarrowsTheList()
     w.ssTabRegCont->setCurrentIndex(1);
     w.findChild<QComboBox*>(box)->setEditText(typed);
     w.findChild<QComboBox*>(box2)->setEditText(typed2);
-    test::Messages messages;
-    w.cmdSelCritPrint->click();
-    QCOMPARE(messages.count(), 0);
-    QCOMPARE(m_previews.size(), 1);
-    const QString text = lastText();
-    for (const char* ref : {"R/100/A", "R/300", "R/100/B", "R/200", "R/400", "R/700/L"})
-        QCOMPARE(text.contains(QLatin1String(ref) + QLatin1Char(' ')), listed.contains(QLatin1String(ref)));
+    const QString text = printCriteria(w, listed);
+    if (QTest::currentTestFailed())
+        return;
     if (listed.isEmpty())
         QVERIFY2(text.contains(QStringLiteral("There is nothing to print.")), qPrintable(text));
     // An emptied box, or "all" in any case, shows "All" afterwards.
     if (typed2.isEmpty() || typed2 == QLatin1String("all"))
         QCOMPARE(w.findChild<QComboBox*>(box2)->currentText(), QStringLiteral("All"));
+}
+
+void TestCtrQuery::aPickedRegionKeepsItsIdBesideANamesake_data()
+{
+    QTest::addColumn<qint64>("regionCode");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("the first of two Coastal regions") << qint64(2) << QStringList{"R/100/A", "R/300"};
+    QTest::newRow("the second of two Coastal regions, no contractor there") << qint64(3) << QStringList{};
+}
+
+// Two regions of two countries bear one name: the one picked from the list is the one printed, and the box
+// stays on it afterwards.
+void TestCtrQuery::aPickedRegionKeepsItsIdBesideANamesake()
+{
+    QFETCH(qint64, regionCode);
+    QFETCH(QStringList, listed);
+    // A region name is unique within its country: the namesake lies in another one.
+    QVERIFY(
+        cnVEK().exec(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (2, 'Kenya')")));
+    QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO region (Region_Code, Region_Name, Country_Code)"
+                                        " VALUES (3, 'Coastal', 2)")));
+    frmReport w;
+    w.ssTabRegCont->setCurrentIndex(1);
+    const int picked = w.cmbRegion->findData(regionCode);
+    QVERIFY(picked > 0);
+    QCOMPARE(w.cmbRegion->itemText(picked), QStringLiteral("Coastal"));
+    w.cmbRegion->setCurrentIndex(picked);
+    printCriteria(w, listed);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(w.cmbRegion->currentIndex(), picked);
+    QCOMPARE(w.cmbRegion->currentData().toLongLong(), regionCode);
 }
 
 void TestCtrQuery::anUnknownTextIsRefusedAndNothingPrints()

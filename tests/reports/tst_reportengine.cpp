@@ -188,6 +188,28 @@ static const char* kOnlyWith = R"({
   "reportFooter": {"height": 6, "elements": [{"text": "End", "at": [0, 0, 100, 6]}]}
 })";
 
+// Two groups whose rows are followed by tall closing bands, with row rules: a footer or the report
+// footer that goes over to a page of its own, and rows whose names wrap.
+static const char* kReportEngineRules = R"({
+  "page": {"size": "A4", "margins": [10, 10, 10, 10]},
+  "fields": {
+    "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
+    "rptItems.vName": "vName",
+    "rptItems.vGroup": "vGroup"
+  },
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "groups": [{"field": "rptItems.vGroup", "repeatHeader": true,
+    "header": {"height": 6, "elements": [{"text": "Group {rptItems.vGroup}", "at": [0, 0, 100, 6]}]},
+    "footer": {"height": 23, "elements": [{"text": "End of {rptItems.vGroup}", "at": [0, 0, 100, 6]}]}}],
+  "detail": {"height": 5, "elements": [
+    {"text": "{rptItems.npItemId}", "at": [0, 0, 12, 5]},
+    {"text": "{rptItems.vName}", "at": [14, 0, 30, 5], "wrap": true},
+    {"line": [0, 5, 128, 5], "width": 0.1},
+    {"line": [13, 0, 13, 5], "width": 0.1},
+    {"box": [46, 0, 10, 5], "width": 0.1}]},
+  "reportFooter": {"height": 31, "elements": [{"text": "Total", "at": [0, 0, 100, 6]}]}
+})";
+
 class TestReportEngine : public QObject
 {
     Q_OBJECT
@@ -244,8 +266,13 @@ private slots:
     void onlyLongReportsAreDrawnInParts_data();
     void onlyLongReportsAreDrawnInParts();
     void benchmark();
+    void repeatedGroupHeadersStandOnlyAboveTheirRows();
+    void rowRulesFollowTheDrawnHeightOfTheRow();
+    void keysPrintWholeOnOneLine_data();
+    void keysPrintWholeOnOneLine();
 
 private:
+    std::optional<ReportTemplate> rulesTemplate() const;
     void insertItems(int count, const QString& group = QString());
     void insertMixedItems();
     static ReportRequest mixedItemsRequest(const QString& templateName);
@@ -270,6 +297,7 @@ void TestReportEngine::initTestCase()
     QVERIFY(test::writeFile(templatePath("fixturekeep"), kKeep));
     QVERIFY(test::writeFile(templatePath("fixturetypes"), kTypes));
     QVERIFY(test::writeFile(templatePath("fixtureonlywith"), kOnlyWith));
+    QVERIFY(test::writeFile(templatePath("fixturerules"), kReportEngineRules));
     ReportTemplate::setSearchPath({m_dir.path()});
     test::catchPreviews(m_previews);
 }
@@ -591,7 +619,7 @@ void TestReportEngine::longTextWrapsAndPushesTheNextRow()
             row2Y = op.rect.y();
     }
     QVERIFY2(nameLines.size() >= 4, qPrintable(nameLines.join(QLatin1Char('|'))));
-    // Nothing lost, a word too long for the column broken rather than cut off.
+    // Nothing lost, a word too long for the column kept whole on a line of its own.
     QCOMPARE(nameLines.join(QString()).remove(QLatin1Char(' ')), QString(longName).remove(QLatin1Char(' ')));
     QVERIFY(row2Y >= lastNameY - 0.01);
 }
@@ -1767,6 +1795,156 @@ void TestReportEngine::benchmark()
           test::currentEngine() == Engine::SQLite ? "sqlite" : "postgresql", doc.pageCount(), layout,
           total - layout, total, doc.pageCount() / total, QFileInfo(pdf).size());
     QCOMPARE(test::pdfPageCount(pdf), 2000);
+}
+
+std::optional<ReportTemplate> TestReportEngine::rulesTemplate() const
+{
+    QString error;
+    std::optional<ReportTemplate> t = ReportTemplate::load(templatePath("fixturerules"), &error);
+    if (!t)
+        qWarning() << error;
+    return t;
+}
+
+// Rows of the rules fixture: `first` rows of group A and `second` of group B, names as given.
+static QList<QVector<QVariant>> reportEngineRulesRows(const ReportTemplate& t, int first, int second,
+                                                      const QString& longName = QString())
+{
+    const int id = t.fields.indexOf(QStringLiteral("rptItems.npItemId"));
+    const int name = t.fields.indexOf(QStringLiteral("rptItems.vName"));
+    const int group = t.fields.indexOf(QStringLiteral("rptItems.vGroup"));
+    QList<QVector<QVariant>> rows;
+    for (int n = 1; n <= first + second; ++n) {
+        QVector<QVariant> row(t.fields.size());
+        const QString g = n <= first ? QStringLiteral("A") : QStringLiteral("B");
+        row[id] = qlonglong(n);
+        row[name] = n == 1 && !longName.isEmpty() ? longName : QStringLiteral("%1 row").arg(g);
+        row[group] = g;
+        rows << row;
+    }
+    return rows;
+}
+
+// Wherever the page ends (before a group footer, before the report footer, between groups), a
+// group heading printed again on a new page stands above at least one row of its group there.
+void TestReportEngine::repeatedGroupHeadersStandOnlyAboveTheirRows()
+{
+    const std::optional<ReportTemplate> t = rulesTemplate();
+    QVERIFY(t);
+    int pagesWithoutRows = 0;
+    for (int first = 40; first <= 60; ++first) {
+        ReportDocument doc;
+        QString error;
+        QVERIFY2(layoutRows(*t, {}, reportEngineRulesRows(*t, first, 3), QDateTime(), &doc, &error),
+                 qPrintable(error));
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const QStringList texts = doc.pageTexts(p);
+            bool anyRow = false;
+            for (int i = 0; i < texts.size(); ++i) {
+                if (texts.at(i).endsWith(QLatin1String(" row")))
+                    anyRow = true;
+                if (!texts.at(i).startsWith(QLatin1String("Group ")))
+                    continue;
+                const QString rowText = texts.at(i).mid(6) + QStringLiteral(" row");
+                QVERIFY2(texts.mid(i + 1).contains(rowText),
+                         qPrintable(QStringLiteral("%1 rows of A, page %2: %3")
+                                        .arg(first)
+                                        .arg(p + 1)
+                                        .arg(texts.join(QLatin1Char('|')))));
+            }
+            if (!anyRow)
+                ++pagesWithoutRows;
+        }
+    }
+    // The sweep did put closing bands on pages of their own.
+    QVERIFY(pagesWithoutRows >= 2);
+}
+
+// A row whose name wraps grows; its rules (the rule under it, the column rule, the box) run along
+// the grown row, under its last line, and the next row starts below them.
+void TestReportEngine::rowRulesFollowTheDrawnHeightOfTheRow()
+{
+    const std::optional<ReportTemplate> t = rulesTemplate();
+    QVERIFY(t);
+    const QString longName = QStringLiteral("Talvenor Building and Civil Engineering Contractors Limited");
+    ReportDocument doc;
+    QString error;
+    QVERIFY2(layoutRows(*t, {}, reportEngineRulesRows(*t, 2, 0, longName), QDateTime(), &doc, &error),
+             qPrintable(error));
+    const ReportPage page = doc.data().pages.at(0);
+    double nameTop = 1e9;
+    double nameBottom = 0;
+    double secondRow = 0;
+    QVector<QRectF> rules;
+    QVector<QRectF> boxes;
+    for (const ReportOp& op : page.ops) {
+        if (op.kind == ReportOp::Text && longName.contains(op.text) && op.text.size() > 3) {
+            nameTop = std::min(nameTop, op.rect.top());
+            nameBottom = std::max(nameBottom, op.rect.bottom());
+        } else if (op.kind == ReportOp::Text && op.text == QLatin1String("2")) {
+            secondRow = op.rect.top();
+        } else if (op.kind == ReportOp::Line) {
+            rules << op.rect;
+        } else if (op.kind == ReportOp::Box) {
+            boxes << op.rect;
+        }
+    }
+    QVERIFY2(nameBottom - nameTop > 9, "the name wraps to three lines at least");
+    QCOMPARE(rules.size(), 4);
+    QCOMPARE(boxes.size(), 2);
+    const QRectF under = rules.at(0).top() == rules.at(0).bottom() ? rules.at(0) : rules.at(1);
+    const QRectF column = rules.at(0).top() == rules.at(0).bottom() ? rules.at(1) : rules.at(0);
+    QVERIFY2(under.top() >= nameBottom - 0.01,
+             qPrintable(QStringLiteral("%1 < %2").arg(under.top()).arg(nameBottom)));
+    QCOMPARE(column.top(), nameTop);
+    QCOMPARE(column.bottom(), under.top());
+    QCOMPARE(boxes.at(0).bottom(), under.top());
+    QVERIFY(secondRow >= under.top() - 0.01);
+    // The next row keeps its designed height.
+    QCOMPARE(boxes.at(1).height(), 5.0);
+}
+
+void TestReportEngine::keysPrintWholeOnOneLine_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("printed");
+    const QString ref = QStringLiteral("HQ/REG/2021/000585");
+    QTest::newRow("reference in a wrapping box too narrow")
+        << R"({"text": "{rptItems.vName}", "at": [0, 0, 14, 5], "wrap": true})" << ref << ref;
+    QTest::newRow("reference in a box that cuts off")
+        << R"({"text": "{rptItems.vName}", "at": [0, 0, 14, 5]})" << ref << ref;
+    QTest::newRow("long date in a wrapping box")
+        << R"({"text": "{rptItems.dWhen|dd MMMM yyyy}", "at": [0, 0, 14, 5], "wrap": true})"
+        << QStringLiteral("2028-09-28") << QStringLiteral("28 September 2028");
+}
+
+// A reference, a registration number or a date never breaks over two lines nor loses its end: it
+// is printed on one line, narrowed to its box when it is wider, and read whole from the PDF.
+void TestReportEngine::keysPrintWholeOnOneLine()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, value);
+    QFETCH(QString, printed);
+    const QString json = QStringLiteral(R"({
+      "fields": {"rptItems.vName": "vName", "rptItems.dWhen": {"sql": "dWhen", "type": "date"}},
+      "data": {"from": "rptItems"},
+      "detail": {"height": 5, "elements": [%1, {"text": "next", "at": [20, 0, 20, 5]}]}})")
+                             .arg(element);
+    const QString path = m_dir.filePath(QStringLiteral("fixturekey.json"));
+    QVERIFY(test::writeFile(path, json.toUtf8().constData()));
+    QString error;
+    const std::optional<ReportTemplate> t = ReportTemplate::load(path, &error);
+    QVERIFY2(t, qPrintable(error));
+    QVector<QVariant> row(t->fields.size());
+    row[t->fields.indexOf(QStringLiteral("rptItems.vName"))] = value;
+    row[t->fields.indexOf(QStringLiteral("rptItems.dWhen"))] = QDate::fromString(value, Qt::ISODate);
+    ReportDocument doc;
+    QVERIFY2(layoutRows(*t, {}, {row}, QDateTime(), &doc, &error), qPrintable(error));
+    QCOMPARE(doc.pageTexts(0), (QStringList{printed, QStringLiteral("next")}));
+    const QString pdf = m_dir.filePath(QStringLiteral("key.pdf"));
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error));
+    QVERIFY2(test::pdfText(pdf).contains(printed), qPrintable(test::pdfText(pdf)));
 }
 
 VEK_TEST_MAIN(TestReportEngine)

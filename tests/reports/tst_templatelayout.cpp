@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportFormat.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 
 using namespace vek;
 using namespace vek::report;
@@ -68,6 +71,83 @@ QStringList shippedTemplates()
     return paths;
 }
 
+// Every shipped template, read; empty with the reason when one cannot be read.
+QList<ReportTemplate> templateLayoutLoadShipped(QString* error)
+{
+    QList<ReportTemplate> templates;
+    for (const QString& path : shippedTemplates()) {
+        std::optional<ReportTemplate> t = ReportTemplate::load(path, error);
+        if (!t)
+            return {};
+        templates.append(std::move(*t));
+    }
+    return templates;
+}
+
+// The print time of the checks that lay templates out: a long date at the last second of a day.
+const QDateTime kTemplateLayoutPrintTime(QDate(2028, 9, 28), QTime(23, 58, 58));
+
+// Every band of a template, named for messages.
+QList<std::pair<QString, const Band*>> templateLayoutBands(const ReportTemplate& t)
+{
+    QList<std::pair<QString, const Band*>> bands = {{QStringLiteral("report header"), &t.reportHeader},
+                                                    {QStringLiteral("page header"), &t.pageHeader},
+                                                    {QStringLiteral("detail"), &t.detail},
+                                                    {QStringLiteral("page footer"), &t.pageFooter},
+                                                    {QStringLiteral("report footer"), &t.reportFooter},
+                                                    {QStringLiteral("no data"), &t.noData}};
+    for (int g = 0; g < t.groups.size(); ++g) {
+        bands.append({QStringLiteral("group %1 header").arg(g + 1), &t.groups[g].header});
+        bands.append({QStringLiteral("group %1 footer").arg(g + 1), &t.groups[g].footer});
+    }
+    return bands;
+}
+
+// A field that holds a key: a reference or registration number, or a date.
+bool templateLayoutIsKeyField(const FieldDef& f)
+{
+    static const QRegularExpression reference(QStringLiteral("(RefNo|RegNo|RegNoId)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return f.type == FieldType::Date || f.type == FieldType::DateTime ||
+           (f.type == FieldType::Text && reference.match(f.name).hasMatch());
+}
+
+// The longest value each field's format allows for keys (a temporary registration's number with
+// wide letters, a date in September of a four-digit year, at the last second of a day), a short
+// value for every other field.
+QVector<QVariant> templateLayoutLongestKeyRow(const ReportTemplate& t)
+{
+    QVector<QVariant> row(t.fields.size());
+    for (int i = 0; i < t.fields.size(); ++i) {
+        const FieldDef& f = t.fields.at(i);
+        switch (f.type) {
+        case FieldType::Date:
+            row[i] = QDate(2028, 9, 28);
+            break;
+        case FieldType::DateTime:
+            row[i] = QDateTime(QDate(2028, 9, 28), QTime(23, 58, 58));
+            break;
+        case FieldType::Int:
+            row[i] = qlonglong(1);
+            break;
+        case FieldType::Number:
+            row[i] = 1.5;
+            break;
+        case FieldType::Bool:
+            row[i] = true;
+            break;
+        case FieldType::YesNo:
+            row[i] = QStringLiteral("Y");
+            break;
+        case FieldType::Text:
+            row[i] = templateLayoutIsKeyField(f) ? QStringLiteral("WHQ/REG/2028/888888/12/28")
+                                                 : QStringLiteral("x");
+            break;
+        }
+    }
+    return row;
+}
+
 } // namespace
 
 class TestTemplateLayout : public QObject
@@ -89,18 +169,8 @@ private slots:
             QString error;
             const std::optional<ReportTemplate> t = ReportTemplate::load(path, &error);
             QVERIFY2(t, qPrintable(error));
-            QList<std::pair<QString, const Band*>> bands = {
-                {QStringLiteral("report header"), &t->reportHeader},
-                {QStringLiteral("page header"), &t->pageHeader},
-                {QStringLiteral("detail"), &t->detail},
-                {QStringLiteral("page footer"), &t->pageFooter},
-                {QStringLiteral("report footer"), &t->reportFooter},
-                {QStringLiteral("no data"), &t->noData}};
-            for (int g = 0; g < t->groups.size(); ++g) {
-                bands.append({QStringLiteral("group %1 header").arg(g + 1), &t->groups[g].header});
-                bands.append({QStringLiteral("group %1 footer").arg(g + 1), &t->groups[g].footer});
-            }
-            for (const auto& [where, band] : std::as_const(bands))
+            const QList<std::pair<QString, const Band*>> bands = templateLayoutBands(*t);
+            for (const auto& [where, band] : bands)
                 for (const Element& e : band->elements) {
                     const std::optional<QString> text =
                         e.kind == Element::Text ? literalText(e) : std::nullopt;
@@ -129,6 +199,99 @@ private slots:
         }
         QVERIFY(measured > 200);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    // Every reference, registration number and date that a template prints is read whole from
+    // one line of the page, even with the longest value its format allows: a key broken over two
+    // lines or cut off is not found by a search.
+    void everyKeyPrintsWholeWithItsLongestValue()
+    {
+        QString error;
+        const QList<ReportTemplate> templates = templateLayoutLoadShipped(&error);
+        QVERIFY2(templates.size() >= 50, qPrintable(error));
+        QStringList broken;
+        int checked = 0;
+        for (const ReportTemplate& t : templates) {
+            const QVector<QVariant> row = templateLayoutLongestKeyRow(t);
+            ReportDocument doc;
+            QVERIFY2(layoutRows(t, {}, {row}, kTemplateLayoutPrintTime, &doc, &error), qPrintable(error));
+            QStringList printed;
+            for (int p = 0; p < doc.pageCount(); ++p)
+                printed += doc.pageTexts(p);
+            for (const auto& [where, band] : templateLayoutBands(t)) {
+                if (!band->present || !band->visible || band == &t.noData)
+                    continue;
+                for (const Element& e : band->elements)
+                    for (const Segment& s : e.segments) {
+                        if (s.kind != Segment::Field || !templateLayoutIsKeyField(t.fields.at(s.index)))
+                            continue;
+                        ++checked;
+                        const FieldDef& f = t.fields.at(s.index);
+                        const QString value = formatValue(row.at(s.index), f.type, s.format);
+                        const bool whole =
+                            std::any_of(printed.cbegin(), printed.cend(),
+                                        [&](const QString& text) { return text.contains(value); });
+                        if (!whole)
+                            broken << QStringLiteral("%1 %2 {%3}: \"%4\" not on one line")
+                                          .arg(t.name, where, f.name, value);
+                    }
+            }
+        }
+        QVERIFY2(checked >= 90, qPrintable(QString::number(checked)));
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
+    }
+
+    // A report without rows prints its headings once: the no-data band says why the page is
+    // empty and repeats nothing of the headers above it.
+    void anEmptyReportShowsEachTextOnce()
+    {
+        QString error;
+        const QList<ReportTemplate> templates = templateLayoutLoadShipped(&error);
+        QVERIFY2(templates.size() >= 50, qPrintable(error));
+        QStringList repeated;
+        for (const ReportTemplate& t : templates) {
+            ReportDocument doc;
+            QVERIFY2(layoutRows(t, {}, {}, kTemplateLayoutPrintTime, &doc, &error), qPrintable(error));
+            QCOMPARE(doc.pageCount(), 1);
+            QStringList seen;
+            static const QRegularExpression words(QStringLiteral("[A-Za-z]"));
+            for (const QString& text : doc.pageTexts(0)) {
+                // Totals of nothing ("0.00") may stand side by side.
+                if (seen.contains(text) && text.contains(words))
+                    repeated << QStringLiteral("%1: \"%2\"").arg(t.name, text);
+                seen << text;
+            }
+        }
+        QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(u'\n')));
+    }
+
+    // A page header carries one print stamp: the date and time of printing once, not a print date
+    // beside a server time.
+    void everyPageHeaderCarriesOnePrintStamp()
+    {
+        QString error;
+        const QList<ReportTemplate> templates = templateLayoutLoadShipped(&error);
+        QVERIFY2(templates.size() >= 50, qPrintable(error));
+        QStringList doubled;
+        for (const ReportTemplate& t : templates) {
+            for (const Band* band : {&t.pageHeader, &t.reportHeader}) {
+                QStringList stamps;
+                for (const Element& e : band->elements) {
+                    const bool stamp =
+                        std::any_of(e.segments.cbegin(), e.segments.cend(), [&](const Segment& s) {
+                            return s.kind == Segment::PrintDate || s.kind == Segment::PrintTime ||
+                                   (s.kind == Segment::Formula &&
+                                    t.formulas.at(s.index).compare(QLatin1String("datetime"),
+                                                                   Qt::CaseInsensitive) == 0);
+                        });
+                    if (stamp)
+                        stamps << e.segments.constFirst().text;
+                }
+                if (stamps.size() > 1)
+                    doubled << QStringLiteral("%1: %2").arg(t.name, stamps.join(QLatin1String(", ")));
+            }
+        }
+        QVERIFY2(doubled.isEmpty(), qPrintable(doubled.join(u'\n')));
     }
 };
 

@@ -86,20 +86,8 @@ inline QStringList pdfFontNames(const QString& path)
 }
 
 // The tags of a PDF's subset fonts ("ABCDEF" of "/FontName /ABCDEF+LiberationSans"), one per
-// font descriptor, in the order they stand in the file.
-inline QStringList pdfSubsetTags(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<unreadable>")};
-    QStringList tags;
-    const QString bytes = QString::fromLatin1(file.readAll());
-    QRegularExpressionMatchIterator it =
-        QRegularExpression(QStringLiteral("/FontName\\s*/([A-Z]{6})\\+")).globalMatch(bytes);
-    while (it.hasNext())
-        tags << it.next().captured(1);
-    return tags;
-}
+// font descriptor, read with a PDF library so that compressed object streams count too.
+QStringList pdfSubsetTags(const QString& path);
 
 // The pages of a PDF as pdftoppm draws them at `dpi` in grey, one image per page; empty when the
 // PDF cannot be drawn.

@@ -324,9 +324,12 @@ QString templatePath()
     die(QStringLiteral("applications.json not found"));
 }
 
-// Child: the report of every application to a PDF. Prints "seconds peakMiB pages".
+// Child: the report of every application to a PDF. Prints "seconds peakMiB pages". The variable
+// VEKBENCH_PDF_THREADS sets how many threads draw the PDF (1: drawn whole, unjoined).
 int childReport(const DataSource& source, const QString& pdf)
 {
+    if (qEnvironmentVariableIsSet("VEKBENCH_PDF_THREADS"))
+        report::setPdfThreads(qEnvironmentVariableIntValue("VEKBENCH_PDF_THREADS"));
     Connection& cn = openAs(QStringLiteral("vekbench"), source);
     QElapsedTimer t;
     t.start();

@@ -461,12 +461,20 @@ void drawPage(QPainter* painter, const ReportDocument::Data& doc, const ReportPa
                 painter->setFont(text.font(op.style));
             }
             painter->setPen(QColor::fromRgba(op.color));
-            // Placed on its baseline from the laid-out width: no text layout per draw.
+            // Placed on its baseline from the laid-out width: no text layout per draw. A text
+            // wider than its box (a key, which is never cut) is narrowed to the box.
             double x = op.rect.x();
-            if (op.align == 1)
+            const bool narrowed = op.textWidth > op.rect.width() + 1e-3 && op.rect.width() > 0;
+            if (narrowed) {
+                painter->save();
+                painter->translate(x * pxPerMm, 0);
+                painter->scale(op.rect.width() / op.textWidth, 1.0);
+                painter->translate(-x * pxPerMm, 0);
+            } else if (op.align == 1) {
                 x += (op.rect.width() - op.textWidth) / 2;
-            else if (op.align == 2)
+            } else if (op.align == 2) {
                 x = op.rect.right() - op.textWidth;
+            }
             const double baseline = op.rect.y() + doc.ascents.value(op.style);
             if (op.shaped >= 0 && doc.shapedPxPerMm > 0) {
                 const QList<QGlyphRun> glyphs = text.glyphs(op);
@@ -488,6 +496,8 @@ void drawPage(QPainter* painter, const ReportDocument::Data& doc, const ReportPa
             } else {
                 painter->drawText(QPointF(x * pxPerMm, baseline * pxPerMm), op.text);
             }
+            if (narrowed)
+                painter->restore();
             break;
         }
         case ReportOp::Line: {

@@ -51,8 +51,9 @@ QImage& measureDevice()
     return image;
 }
 
-// A text of one line in a box `boxWidth` mm wide: its width (mm) and, when it is wider than the box,
-// the text cut off with an ellipsis where the box ends.
+// A text of one line in a box `boxWidth` mm wide: its width (mm) and, when it is wider than the box
+// and may be cut, the text cut off with an ellipsis where the box ends. A text that may not be cut
+// keeps its width and is drawn narrowed to the box.
 double fitLine(const QFontMetricsF& fm, QString& line, double boxWidth, bool mayCut)
 {
     double width = fm.horizontalAdvance(line) * kMmPerMeasurePx;
@@ -241,6 +242,7 @@ int lessThan(const QVariant& a, const QVariant& b)
 struct PreparedText
 {
     const Element* element = nullptr;
+    bool whole = false; // a key: one line, never cut off, narrowed to its box where it is wider
     QStringList lines;
     QVector<double> widths; // mm, per line
     QVector<qint32> shaped; // per line: the glyphs to draw, -1 for none
@@ -505,6 +507,7 @@ private:
             newPage();
     }
 
+    // Places a band that holds no row of its own (a group or report footer, the no-data band).
     void placeBand(const Band& band, const QVector<QVariant>* row)
     {
         if (!band.present || !band.visible)
@@ -612,8 +615,22 @@ private:
         return out;
     }
 
+    // A text that holds a key (a reference, a registration number, a code: one word; or a date
+    // field alone) is printed on one line and whole, narrowed to its box where it is wider.
+    bool isKey(const Element& e, const QString& value) const
+    {
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+            return false;
+        if (!value.contains(QLatin1Char(' ')))
+            return true;
+        if (e.segments.size() != 1 || e.segments.constFirst().kind != Segment::Field)
+            return false;
+        const FieldType type = m_t.fields.at(e.segments.constFirst().index).type;
+        return type == FieldType::Date || type == FieldType::DateTime;
+    }
+
     // The lines a text wraps to in `width`: a line feed ends a paragraph (carriage returns are
-    // dropped), a paragraph breaks at blanks, and a word wider than the box where it must. The
+    // dropped), a paragraph breaks at blanks, and a word is never broken. The
     // blanks within a line stay as the text holds them (two print as two), and so do those that
     // begin a paragraph; the blanks where a line breaks are dropped.
     QStringList wrapLines(const StyleMetrics& m, const QString& text, double width) const
@@ -649,14 +666,8 @@ private:
                 }
                 if (started)
                     lines << line;
-                // A word wider than the box is broken where it must be.
-                while (m.width(word) > width && word.size() > 1) {
-                    int fit = 1;
-                    while (fit < word.size() && m.width(word.left(fit + 1)) <= width)
-                        ++fit;
-                    lines << word.left(fit);
-                    word = word.mid(fit);
-                }
+                // A word is never broken: one wider than the box stands on a line of its own and
+                // is drawn narrowed to the box, so that a reference or a number reads whole.
                 line = word;
                 started = true;
             }
@@ -691,12 +702,12 @@ private:
 
     // A text of one line as it is placed: a text met before is measured and cut off to its box
     // here; one met for the first time, from the second page on, by a measuring thread.
-    void fitPlaced(ReportOp& op, int index)
+    void fitPlaced(ReportOp& op, int index, bool key)
     {
         const bool now = m_measuringThreads == 0 || m_page == 0;
         KnownText k = measure(op.style, op.text, now);
-        bool mayCut = true;
-        if (k.width >= 0 && k.width > op.rect.width()) {
+        bool mayCut = !key;
+        if (mayCut && k.width >= 0 && k.width > op.rect.width()) {
             op.text = m_styles.at(op.style).fm->elidedText(op.text, Qt::ElideRight,
                                                            op.rect.width() / kMmPerMeasurePx);
             k = measure(op.style, op.text, now);
@@ -731,17 +742,19 @@ private:
             if (value.isEmpty())
                 continue;
             const StyleMetrics& m = m_styles.at(e.style);
+            t.whole = isKey(e, value);
             if (m_counting) {
                 // The height alone, from the lines the text wraps to (as below).
                 int lines = 1;
-                if (!t.deferred && (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
-                                    m.width(value) > e.rect.width()))
+                if (!t.deferred && !t.whole &&
+                    (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
+                     m.width(value) > e.rect.width()))
                     lines = int(wrapLines(m, value, e.rect.width()).size());
                 if (!t.deferred)
                     p.height = std::max(p.height, e.rect.y() + lines * m.lineHeight);
                 continue;
             }
-            if (e.wrap && !t.deferred) {
+            if (e.wrap && !t.deferred && !t.whole) {
                 if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))) {
                     const KnownText k = measure(e.style, value);
                     if (k.width <= e.rect.width()) {
@@ -766,6 +779,8 @@ private:
                 t.lines = {line};
                 t.widths = {0};
                 t.shaped = {-1};
+                if (e.wrap && !t.deferred)
+                    p.height = std::max(p.height, e.rect.y() + m.lineHeight);
             }
             p.texts.append(t);
         }
@@ -789,7 +804,7 @@ private:
             op.penWidth = float(e.penWidth);
             op.color = e.color.rgba();
             op.fill = e.fill.isValid() ? e.fill.rgba() : 0;
-            op.rect = e.rect.translated(m_t.margins.left(), m_y);
+            op.rect = grown(e, *p.band, p.height).translated(m_t.margins.left(), m_y);
             ops.append(op);
         }
         for (const PreparedText& t : p.texts) {
@@ -812,13 +827,28 @@ private:
                     op.text.replace(kPageNumberMark, QString::number(m_page + 1 + m_pageOffset));
                     op.pageCount = op.text.contains(QChar(kPageCountMark));
                     op.textWidth = op.pageCount ? 0.0f : float(m.width(op.text));
-                } else if (!e.wrap) {
-                    fitPlaced(op, int(ops.size()));
+                } else if (!e.wrap || t.whole) {
+                    fitPlaced(op, int(ops.size()), t.whole);
                 }
                 ops.append(op);
             }
         }
         advance(p);
+    }
+
+    // A rule or box of a band that grew (a text wrapped): what lies at or below the band's designed
+    // foot moves down with it, so a row's rules run along its drawn height, never across its text.
+    static QRectF grown(const Element& e, const Band& band, double height)
+    {
+        const double growth = height - band.height;
+        if (growth <= 1e-6)
+            return e.rect;
+        auto moved = [&](double y) { return y >= band.height - 1e-3 ? y + growth : y; };
+        if (e.kind == Element::Line)
+            return QRectF(QPointF(e.rect.left(), moved(e.rect.top())),
+                          QPointF(e.rect.right(), moved(e.rect.bottom())));
+        const double top = e.rect.top();
+        return QRectF(QPointF(e.rect.left(), top), QPointF(e.rect.right(), moved(top + e.rect.height())));
     }
 
     void advance(const PreparedBand& p)
@@ -1249,6 +1279,36 @@ bool buildReportQuery(const ReportTemplate& t, const ReportRequest& request, Eng
     out->sql = sql;
     out->values = values;
     out->columns = QVector<int>(columns.begin(), columns.end());
+    return true;
+}
+
+bool layoutRows(const ReportTemplate& t, const QList<QPair<QString, QString>>& formulas,
+                const QList<QVector<QVariant>>& rows, const QDateTime& printTime, ReportDocument* document,
+                QString* error)
+{
+    QVector<QString> values(t.formulas.size());
+    for (const auto& [name, value] : formulas) {
+        const int index = t.formulaIndex(name);
+        if (index < 0) {
+            *error = QStringLiteral("The report template %1 has no formula named %2.").arg(t.name, name);
+            return false;
+        }
+        values[index] = value;
+    }
+    auto data = std::make_shared<ReportDocument::Data>();
+    Layout layout(t, values, printTime, 0, data.get(), Layout::Drawing);
+    layout.start();
+    for (QVector<QVariant> row : rows) {
+        row.resize(t.fields.size());
+        layout.row(std::move(row));
+    }
+    layout.finish();
+    layout.putInPageCount(layout.pages());
+    if (!layout.failure().isEmpty()) {
+        *error = layout.failure();
+        return false;
+    }
+    *document = ReportDocument(data);
     return true;
 }
 

@@ -34,6 +34,13 @@ bool parseFormulaText(const QString& text, QString* name, QString* value, QStrin
 bool runReport(Connection& connection, const ReportRequest& request, ReportDocument* document,
                DbError* error);
 
+// Lays rows out on a template already read, as a run lays out what the database returns: each row
+// holds a value per field of the template (by index, normalised to the field's type), in the order
+// of printing. For checks of a layout that need no database.
+bool layoutRows(const ReportTemplate& t, const QList<QPair<QString, QString>>& formulas,
+                const QList<QVector<QVariant>>& rows, const QDateTime& printTime, ReportDocument* document,
+                QString* error);
+
 // How many threads measure the texts of finished pages while the layout goes on (0: the layout
 // measures them itself; -1, the default: chosen from the processor's cores).
 void setMeasuringThreads(int threads);
