@@ -19,8 +19,8 @@ DbError refused(const QString& text)
     return DbError::make(DbErrorKind::Invalid, text);
 }
 
-// Runs `body` as the administrators' group role (whose CREATEROLE lets it manage login roles)
-// in one transaction.
+// Runs `body` as the administrators' group role in one transaction. The group may not create or
+// alter roles itself: login roles change only through the role keeper's functions (userFunctions).
 bool asAdministrators(Connection& cn, const std::function<bool(DbError*)>& body, DbError* error)
 {
     const auto g = roles::groups(cn, error);
@@ -33,6 +33,141 @@ bool asAdministrators(Connection& cn, const std::function<bool(DbError*)>& body,
         !roles::execFormatted(cn, QStringLiteral("SET LOCAL ROLE %I"), {g->admins}, error) || !body(error))
         return false;
     return tx.commit(error);
+}
+
+// A function that the role keeper owns and runs with its right to create roles.
+struct UserFunction
+{
+    const char* signature; // name and argument types
+    const char* declaration;
+    const char* body;
+    bool forAdministrators; // EXECUTE granted to the administrators' group
+};
+
+// What administrators may do to login roles, and nothing more. Each function acts only on a user
+// of this database (vek_user_role: a role the keeper created or adopted, without any attribute
+// beyond LOGIN, member of no role but the program's groups, with no member but the keeper), grants
+// and revokes only the program's groups, and refuses every other name; identifiers reach the DDL
+// through format('%I') and verifiers through format('%L').
+const QList<UserFunction>& userFunctions()
+{
+    static const QList<UserFunction> functions{
+        {"vek_user_role(p_role text)", "RETURNS oid LANGUAGE plpgsql STABLE",
+         R"(DECLARE
+    base text := lower(current_database());
+    r record;
+BEGIN
+    SELECT oid, rolsuper OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls AS powers
+        INTO r FROM pg_roles WHERE rolname = p_role;
+    IF NOT FOUND OR r.powers
+       OR NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles k ON k.oid = m.member
+                      WHERE m.roleid = r.oid AND k.rolname = base || '_rolekeeper')
+       OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles k ON k.oid = m.member
+                  WHERE m.roleid = r.oid AND k.rolname <> base || '_rolekeeper')
+       OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
+                  WHERE m.member = r.oid
+                  AND g.rolname NOT IN (base || '_reg', base || '_admin', base || '_fmsupervisor')) THEN
+        RAISE EXCEPTION 'The role % is not a user of this database.', p_role USING ERRCODE = '42501';
+    END IF;
+    RETURN r.oid;
+END)",
+         false},
+        {"vek_user_create(p_role text, p_verifier text)", "RETURNS void LANGUAGE plpgsql",
+         R"(DECLARE
+    base text := lower(current_database());
+BEGIN
+    IF p_role IS NULL OR length(p_role) NOT BETWEEN 1 AND 63 OR p_role <> lower(btrim(p_role))
+       OR p_role ~ '[[:cntrl:][:space:]]' OR left(p_role, 3) = 'pg_'
+       OR p_role IN (base || '_owner', base || '_reg', base || '_admin', base || '_fmsupervisor',
+                     base || '_rolekeeper') THEN
+        RAISE EXCEPTION 'The user id % cannot be a login role.', p_role USING ERRCODE = '42501';
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_role) THEN
+        RAISE EXCEPTION 'The role % exists already.', p_role USING ERRCODE = '42710';
+    END IF;
+    IF p_verifier IS NULL OR left(p_verifier, 14) <> 'SCRAM-SHA-256$' THEN
+        RAISE EXCEPTION 'A password reaches the server only as a SCRAM verifier.' USING ERRCODE = '22023';
+    END IF;
+    EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', p_role, p_verifier);
+    EXECUTE format('GRANT %I TO %I', p_role, base || '_rolekeeper');
+END)",
+         true},
+        {"vek_user_password(p_role text, p_verifier text)", "RETURNS void LANGUAGE plpgsql",
+         R"(BEGIN
+    PERFORM vek_user_role(p_role);
+    IF p_verifier IS NULL OR left(p_verifier, 14) <> 'SCRAM-SHA-256$' THEN
+        RAISE EXCEPTION 'A password reaches the server only as a SCRAM verifier.' USING ERRCODE = '22023';
+    END IF;
+    EXECUTE format('ALTER ROLE %I PASSWORD %L', p_role, p_verifier);
+END)",
+         true},
+        {"vek_user_login(p_role text, p_may boolean)", "RETURNS void LANGUAGE plpgsql",
+         R"(BEGIN
+    PERFORM vek_user_role(p_role);
+    EXECUTE format(CASE WHEN p_may THEN 'ALTER ROLE %I LOGIN' ELSE 'ALTER ROLE %I NOLOGIN' END, p_role);
+END)",
+         true},
+        {"vek_user_sessions_end(p_role text)", "RETURNS integer LANGUAGE plpgsql",
+         R"(DECLARE
+    ended integer := 0;
+    session integer;
+BEGIN
+    PERFORM vek_user_role(p_role);
+    IF (SELECT rolcanlogin FROM pg_roles WHERE rolname = p_role) THEN
+        RAISE EXCEPTION 'The user % may still log in.', p_role USING ERRCODE = '42501';
+    END IF;
+    FOR session IN SELECT a.pid FROM pg_stat_activity a WHERE a.usename = p_role AND a.pid <> pg_backend_pid() LOOP
+        IF pg_terminate_backend(session) THEN
+            ended := ended + 1;
+        END IF;
+    END LOOP;
+    RETURN ended;
+END)",
+         true},
+        {"vek_user_right(p_role text, p_group text, p_granted boolean)", "RETURNS void LANGUAGE plpgsql",
+         R"(DECLARE
+    base text := lower(current_database());
+BEGIN
+    PERFORM vek_user_role(p_role);
+    IF p_group IS NULL OR p_group NOT IN (base || '_reg', base || '_admin', base || '_fmsupervisor')
+       OR EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_group AND (rolcanlogin OR rolsuper
+                  OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls)) THEN
+        RAISE EXCEPTION 'The role % is not a right of this database.', p_group USING ERRCODE = '42501';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_group) THEN
+        EXECUTE format('CREATE ROLE %I NOLOGIN', p_group);
+    END IF;
+    EXECUTE format(CASE WHEN p_granted THEN 'GRANT %I TO %I' ELSE 'REVOKE %I FROM %I' END, p_group, p_role);
+END)",
+         true}};
+    return functions;
+}
+
+// Creates (or replaces) the user functions in the schema, hands them to the role keeper and lets
+// only the administrators' group run them. Run by the one who sets the server up.
+bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString& schemaName, DbError* error)
+{
+    for (const UserFunction& f : userFunctions()) {
+        const QString signature = QString::fromLatin1(f.signature);
+        const QString name = signature.left(signature.indexOf(QLatin1Char('(')));
+        if (!roles::execFormatted(
+                cn,
+                QStringLiteral("CREATE OR REPLACE FUNCTION %1$I.%2$s %3$s SECURITY DEFINER "
+                               "SET search_path = pg_catalog, %1$I, pg_temp AS %4$L"),
+                {schemaName, signature, QString::fromLatin1(f.declaration), QString::fromUtf8(f.body)},
+                error) ||
+            !roles::execGenerated(
+                cn,
+                QStringLiteral("WITH f AS (SELECT p.oid::regprocedure::text AS sig FROM pg_proc p "
+                               "WHERE p.pronamespace = ?::regnamespace AND p.proname = ?) "
+                               "SELECT format('ALTER FUNCTION %s OWNER TO %I', sig, ?::text) FROM f "
+                               "UNION ALL SELECT format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', sig) FROM f "
+                               "UNION ALL SELECT format('GRANT EXECUTE ON FUNCTION %s TO %I', sig, ?::text) "
+                               "FROM f WHERE ?::integer = 1"),
+                {schemaName, name, g.roleKeeper, g.admins, f.forAdministrators ? 1 : 0}, error))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -118,8 +253,7 @@ bool RoleStore::createLoginRole(const QString& role, const QString& verifier, Db
         return setError(error, e);
     if (exists)
         return setError(error, refused(texts::kRoleExists));
-    return roles::execFormatted(m_cn, QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"), {role, verifier},
-                                error);
+    return m_cn.exec(QStringLiteral("SELECT vek_user_create(?, ?)"), {role, verifier}, error);
 }
 
 bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList* carriedOver, DbError* error)
@@ -138,7 +272,8 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     const QList<QPair<QString, QString>> groups{
         {g->owner, QStringLiteral("CREATE ROLE %I NOLOGIN")},
         {g->users, QStringLiteral("CREATE ROLE %I NOLOGIN")},
-        {g->admins, QStringLiteral("CREATE ROLE %I NOLOGIN CREATEROLE")}};
+        {g->admins, QStringLiteral("CREATE ROLE %I NOLOGIN")},
+        {g->roleKeeper, QStringLiteral("CREATE ROLE %I NOLOGIN CREATEROLE")}};
     for (const auto& [name, create] : groups) {
         bool exists = false;
         DbError e;
@@ -148,6 +283,12 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
         if (!exists && !roles::execFormatted(m_cn, create, {name}, error))
             return false;
     }
+    // Administrators manage login roles only through the keeper's functions (a database set up
+    // before gave their group the right to create roles).
+    if (!roles::execFormatted(m_cn, QStringLiteral("ALTER ROLE %I NOCREATEROLE"), {g->admins}, error) ||
+        !roles::execFormatted(m_cn, QStringLiteral("ALTER ROLE %I NOLOGIN CREATEROLE"), {g->roleKeeper},
+                              error))
+        return false;
     // The schema's objects belong to the owner group, whose members alone create more; the one
     // who sets up is one of them.
     const QString schemaName = m_cn.scalar(QStringLiteral("SELECT current_schema()")).toString();
@@ -185,8 +326,9 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
                 "UNION ALL SELECT format('ALTER FUNCTION %I.%I(%s) OWNER TO %I', n.nspname, p.proname, "
                 "pg_get_function_identity_arguments(p.oid), ?::text) FROM pg_proc p "
                 "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
-                "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = p.oid AND d.deptype = 'e')"),
-            {g->owner, g->owner}, error))
+                "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = p.oid AND d.deptype = 'e') "
+                "AND p.proowner NOT IN (SELECT oid FROM pg_roles WHERE rolname = ?)"),
+            {g->owner, g->owner, g->roleKeeper}, error))
         return false;
     QStringList alterations;
     while (owned.next())
@@ -195,7 +337,7 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     for (const QString& sql : std::as_const(alterations))
         if (!m_cn.exec(sql, {}, error))
             return false;
-    if (!roles::applyGrants(m_cn, error))
+    if (!roles::applyGrants(m_cn, error) || !installUserFunctions(m_cn, *g, schemaName, error))
         return false;
 
     // The users already recorded: a login role each, without a password until an administrator
@@ -263,6 +405,20 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
         !roles::execFormatted(m_cn, QStringLiteral("GRANT %I, %I TO %I"), {g->users, g->admins, adminRole},
                               error))
         return false;
+    // The keeper's mark on the users' login roles: those of the rows recorded, without any power
+    // beyond logging in and a member of nothing but the program's groups.
+    if (!roles::execGenerated(
+            m_cn,
+            QStringLiteral(
+                "SELECT format('GRANT %I TO %I', r.rolname, ?::text) FROM security_users u "
+                "JOIN pg_roles r ON r.rolname = lower(u.name::text) "
+                "WHERE NOT (r.rolsuper OR r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR "
+                "r.rolbypassrls) "
+                "AND NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles o ON o.oid = m.roleid "
+                "WHERE m.member = r.oid AND o.rolname NOT IN (?, ?, ?)) "
+                "AND NOT EXISTS (SELECT 1 FROM pg_auth_members m WHERE m.roleid = r.oid) ORDER BY 1"),
+            {g->roleKeeper, g->users, g->admins, g->fileSupervisors}, error))
+        return false;
     return tx.commit(error);
 }
 
@@ -285,7 +441,7 @@ bool RoleStore::addUser(const NewUser& user, const QString& password, const QStr
             if (!UserStore(m_cn).addUserRow(user, byUser, e) || !createLoginRole(role, *secret, e))
                 return false;
             for (const QString& group : std::as_const(groups))
-                if (!roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {group, role}, e))
+                if (!m_cn.exec(QStringLiteral("SELECT vek_user_right(?, ?, true)"), {role, group}, e))
                     return false;
             return true;
         },
@@ -303,8 +459,7 @@ bool RoleStore::setPassword(const QString& userId, const QString& password, DbEr
     return asAdministrators(
         m_cn,
         [&](DbError* e) {
-            return roles::execFormatted(m_cn, QStringLiteral("ALTER ROLE %I PASSWORD %L"), {role, *secret},
-                                        e);
+            return m_cn.exec(QStringLiteral("SELECT vek_user_password(?, ?)"), {role, *secret}, e);
         },
         error);
 }
@@ -314,17 +469,23 @@ bool RoleStore::setActive(const QString& userId, bool active, const QString& byU
     if (!requireUser(userId, error))
         return false;
     const QString role = roles::roleName(userId);
-    return asAdministrators(
-        m_cn,
-        [&](DbError* e) {
-            return (active || keepsAnAdministrator(userId, e)) &&
-                   UserStore(m_cn).setActive(userId, active, byUser, e) &&
-                   roles::execFormatted(m_cn,
-                                        active ? QStringLiteral("ALTER ROLE %I LOGIN")
-                                               : QStringLiteral("ALTER ROLE %I NOLOGIN"),
-                                        {role}, e);
-        },
-        error);
+    if (!asAdministrators(
+            m_cn,
+            [&](DbError* e) {
+                return (active || keepsAnAdministrator(userId, e)) &&
+                       UserStore(m_cn).setActive(userId, active, byUser, e) &&
+                       m_cn.exec(QStringLiteral("SELECT vek_user_login(?, ?::integer = 1)"),
+                                 {role, active ? 1 : 0}, e);
+            },
+            error))
+        return false;
+    // The sessions end once the role may no longer log in, so that none of them logs in again.
+    return active || asAdministrators(
+                         m_cn,
+                         [&](DbError* e) {
+                             return m_cn.exec(QStringLiteral("SELECT vek_user_sessions_end(?)"), {role}, e);
+                         },
+                         error);
 }
 
 bool RoleStore::grant(const QString& userId, const QString& module, DbError* error)
@@ -335,10 +496,10 @@ bool RoleStore::grant(const QString& userId, const QString& module, DbError* err
     return asAdministrators(
         m_cn,
         [&](DbError* e) {
-            // A right's group that a database set up before the right existed does not have yet.
-            return roles::ensureGroup(m_cn, *group, e) &&
-                   roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"),
-                                        {*group, roles::roleName(userId)}, e);
+            // The keeper makes a right's group that a database set up before the right existed
+            // does not have yet.
+            return m_cn.exec(QStringLiteral("SELECT vek_user_right(?, ?, true)"),
+                             {roles::roleName(userId), *group}, e);
         },
         error);
 }
@@ -353,9 +514,8 @@ bool RoleStore::revoke(const QString& userId, const QString& module, DbError* er
         m_cn,
         [&](DbError* e) {
             return (!administration || keepsAnAdministrator(userId, e)) &&
-                   roles::ensureGroup(m_cn, *group, e) &&
-                   roles::execFormatted(m_cn, QStringLiteral("REVOKE %I FROM %I"),
-                                        {*group, roles::roleName(userId)}, e);
+                   m_cn.exec(QStringLiteral("SELECT vek_user_right(?, ?, false)"),
+                             {roles::roleName(userId), *group}, e);
         },
         error);
 }

@@ -9,14 +9,17 @@ namespace vek::access {
 // The users of a PostgreSQL database as the server keeps them: each user a login role (his user
 // id in lower case) with the server's own password check, his rights memberships of the group
 // roles (roles::Groups), his office, employee code and active flag a row of security_users.
-// Role changes run as the administrators' group role, in one transaction with the row they go
+// Role changes run as the administrators' group role through the role keeper's functions (which
+// act only on the program's login roles and groups), in one transaction with the row they go
 // with; a failure leaves both as they were. Errors come back through `error`.
 class RoleStore
 {
 public:
     explicit RoleStore(Connection& connection) : m_cn(connection) {}
 
-    // Run once by the schema's owner: creates the group roles, hands the schema's tables to the
+    // Run once by the schema's owner (a superuser): creates the group roles and the role keeper
+    // with its functions (a database set up before also takes its administrators' right to create
+    // roles), hands the schema's tables to the
     // owner group and grants them, carries the users already in security_users over (each gets a
     // login role without a password and the memberships of his rights; `carriedOver` names them),
     // and makes `adminId` an administrator with this password (adding him when he is new).
@@ -26,8 +29,8 @@ public:
     bool addUser(const NewUser& user, const QString& password, const QString& byUser,
                  DbError* error = nullptr);
     bool setPassword(const QString& userId, const QString& password, DbError* error = nullptr);
-    // Disabling also takes the role's right to log in; refused when it would leave no active
-    // administrator.
+    // Disabling also takes the role's right to log in and then ends the role's open sessions;
+    // refused when it would leave no active administrator.
     bool setActive(const QString& userId, bool active, const QString& byUser, DbError* error = nullptr);
     bool grant(const QString& userId, const QString& module, DbError* error = nullptr);
     // Refused for ADMIN when it would leave no active administrator.

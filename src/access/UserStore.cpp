@@ -352,6 +352,9 @@ bool UserStore::revoke(const QString& userId, const QString& module, DbError* er
 std::optional<UserRecord> UserStore::authenticate(const QString& userId, const QString& password,
                                                   DbError* error)
 {
+    // The hash of no user is made before the user is looked up, so that its making (one hash, the
+    // first time in a process) is paid by every sign-in alike, not only by an unknown user's.
+    prepareDummyHash();
     QSqlQuery q(m_cn.database());
     DbError e;
     if (!m_cn.exec(

@@ -85,6 +85,8 @@ private slots:
     void refusedSignInsLookAlike();
     void threeRefusalsEndTheSignIn();
     void dummyHashIsMadeBeforeTheFirstAttempt();
+    void everyRefusalPaysForTheHashOfNoUser_data();
+    void everyRefusalPaysForTheHashOfNoUser();
     void moduleRights();
     void passwordsAreNeitherStoredNorLogged();
     void outdatedHashIsRenewedAtSignIn();
@@ -409,6 +411,25 @@ void TestAccessControl::passwordsAreNeitherStoredNorLogged()
     QVERIFY(hashes.value(QStringLiteral("clerk")) != hashes.value(QStringLiteral("twin"))); // own salt each
     QVERIFY(verifyPassword(hashes.value(QStringLiteral("twin")), clerkPassword));
     QVERIFY(!verifyPassword(hashes.value(QStringLiteral("twin")), clerkPassword + QLatin1Char(' ')));
+}
+
+// The admin tool signs in through the store alone: a known user's refusal must cost what an
+// unknown user's does, the making of the hash of no user (the first time in a process) included.
+void TestAccessControl::everyRefusalPaysForTheHashOfNoUser_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("a known user, wrong password") << "clerk";
+    QTest::newRow("an unknown user") << "nobody-at-all";
+}
+
+void TestAccessControl::everyRefusalPaysForTheHashOfNoUser()
+{
+    QFETCH(QString, user);
+    addUser(QStringLiteral("clerk"), QStringLiteral("BR1"), QStringLiteral("clerk-password"));
+    UserStore store(cnVEK());
+    forgetDummyHashes();
+    QVERIFY(!store.authenticate(user, QStringLiteral("wrong-password")));
+    QVERIFY(dummyHashReady());
 }
 
 void TestAccessControl::outdatedHashIsRenewedAtSignIn()

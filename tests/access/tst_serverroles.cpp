@@ -38,6 +38,54 @@ std::unique_ptr<Connection> logInAs(const QString& userId, const QString& passwo
     return c;
 }
 
+// The roles of this test process, the server's own and the superusers, with their powers, password
+// verifiers and memberships: what an escalation would change.
+QString serverRolesPowers()
+{
+    return cnVEK()
+        .scalar(
+            QStringLiteral(
+                "WITH r AS (SELECT oid, rolname, rolsuper, rolcreaterole, rolcreatedb, rolcanlogin, "
+                "rolbypassrls, md5(COALESCE(rolpassword, '')) AS pw FROM pg_authid "
+                "WHERE starts_with(rolname, ?) OR starts_with(rolname, 'pg_') OR rolsuper) "
+                "SELECT (SELECT string_agg(format('%s %s %s %s %s %s %s', rolname, rolsuper, rolcreaterole, "
+                "rolcreatedb, rolcanlogin, rolbypassrls, pw), ';' ORDER BY rolname) FROM r) || ' | ' || "
+                "(SELECT string_agg(format('%s>%s', g.rolname, m.rolname), ';' ORDER BY g.rolname, "
+                "m.rolname) FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
+                "JOIN pg_roles m ON m.oid = a.member WHERE a.roleid IN (SELECT oid FROM r) "
+                "OR a.member IN (SELECT oid FROM r))"),
+            {test::serverUserId(QString())})
+        .toString();
+}
+
+// The movements of the file register a clerk (employee 42) meets: one he sent, one he received,
+// one between others.
+struct ServerRolesMovements
+{
+    qint64 mine = 0, toMe = 0, others = 0;
+};
+
+ServerRolesMovements serverRolesMovements()
+{
+    ServerRolesMovements m;
+    const QString insert = QStringLiteral(
+        "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, vSenderRemarks, nfkSentto, "
+        "vRemarks) VALUES ('BR1', 'REF-1', '2024-03-01', ?, 'sent', ?, 'NA') RETURNING npFileMvmtId");
+    m.mine = cnVEK().scalar(insert, {42, 7}).toLongLong();
+    m.toMe = cnVEK().scalar(insert, {7, 42}).toLongLong();
+    m.others = cnVEK().scalar(insert, {7, 8}).toLongLong();
+    return m;
+}
+
+QString serverRolesMovementRows()
+{
+    return cnVEK()
+        .scalar(QStringLiteral("SELECT string_agg(format('%s %s %s %s %s %s %s', npFileMvmtId, dSent_Date, "
+                               "nfkSenderId, vSenderRemarks, nfkSentto, dRecd_Date, vRemarks), ';' "
+                               "ORDER BY npFileMvmtId) FROM regFileMvmtDtls"))
+        .toString();
+}
+
 } // namespace
 
 class TestServerRoles : public QObject
@@ -58,6 +106,12 @@ private slots:
     void adminTool();
     void onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables();
     void usersAlreadyRecordedAreCarriedOver();
+    void anAdministratorReachesNoPowerOfTheServer_data();
+    void anAdministratorReachesNoPowerOfTheServer();
+    void anAdministratorStillManagesEveryRight();
+    void disablingAUserEndsHisSessions();
+    void fileMovementRightsHoldOnTheServer_data();
+    void fileMovementRightsHoldOnTheServer();
 
 private:
     Run admin(const QStringList& args, const QStringList& stdinLines, bool asSuperuser = false);
@@ -282,8 +336,11 @@ void TestServerRoles::signInAsTheUsersOwnRole()
     QCOMPARE(rightOf(m_users.chief.id, kAdministrationModule), qint16(1));
     QCOMPARE(rightOf(m_users.viewer.id, kRegistrationModule), qint16(0));
     QCOMPARE(rightOf(QStringLiteral("nobody-at-all"), kRegistrationModule), qint16(0));
+    // Disabling ends the clerk's own sessions (this one's too): another user asks.
     QVERIFY(RoleStore(cnVEK()).setActive(m_users.clerk.id, false, QStringLiteral("test")));
-    QCOMPARE(rightOf(m_users.clerk.id, kRegistrationModule), qint16(0));
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password);
+    QVERIFY(chief);
+    QVERIFY(!holdsRight(*chief, m_users.clerk.id, kRegistrationModule));
 }
 
 void TestServerRoles::adminTool()
@@ -485,6 +542,248 @@ void TestServerRoles::usersAlreadyRecordedAreCarriedOver()
                  .exitCode,
              0);
     QVERIFY(logInAs(old, QStringLiteral("veteran-password")));
+}
+
+// An administrator signed in with his own role, as psql would: whatever he types, the server
+// refuses every power beyond the admin tool's.
+void TestServerRoles::anAdministratorReachesNoPowerOfTheServer_data()
+{
+    QTest::addColumn<bool>("asGroup"); // SET ROLE to the administrators' group first
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("state"); // the SQLSTATE of the refusal
+    const QString denied = QStringLiteral("42501");
+    QTest::newRow("run programs on the server")
+        << true << "GRANT pg_execute_server_program TO %CHIEF%" << denied;
+    QTest::newRow("read the server's files") << true << "GRANT pg_read_server_files TO %CHIEF%" << denied;
+    QTest::newRow("join the schema's owners") << true << "GRANT %OWNER% TO %CHIEF%" << denied;
+    QTest::newRow("become the role keeper") << true << "GRANT %KEEPER% TO %CHIEF%" << denied;
+    QTest::newRow("create a role") << true << "CREATE ROLE %PREFIX%intruder LOGIN PASSWORD 'x'" << denied;
+    QTest::newRow("give a user a server power") << true << "ALTER ROLE %CLERK% CREATEDB" << denied;
+    QTest::newRow("set a password directly") << true << "ALTER ROLE %CLERK% PASSWORD 'taken-over'" << denied;
+    QTest::newRow("a server group through the functions")
+        << false << "SELECT vek_user_right('%CHIEF%', 'pg_execute_server_program', true)" << denied;
+    QTest::newRow("the owners' group through the functions")
+        << false << "SELECT vek_user_right('%CHIEF%', '%OWNER%', true)" << denied;
+    QTest::newRow("the superuser's password through the functions")
+        << false << "SELECT vek_user_password('%SUPER%', '%VERIFIER%')" << denied;
+    QTest::newRow("another program's role through the functions")
+        << false << "SELECT vek_user_password('%OUTSIDER%', '%VERIFIER%')" << denied;
+    QTest::newRow("the keeper through the functions")
+        << false << "SELECT vek_user_login('%KEEPER%', true)" << denied;
+    QTest::newRow("a group through the functions")
+        << false << "SELECT vek_user_right('%ADMINS%', '%ADMINS%', true)" << denied;
+    QTest::newRow("a role named like a group")
+        << false << "SELECT vek_user_create('%OWNER%', '%VERIFIER%')" << denied;
+    QTest::newRow("a role named like the server's")
+        << false << "SELECT vek_user_create('pg_intruder', '%VERIFIER%')" << denied;
+    QTest::newRow("a password in clear through the functions")
+        << false << "SELECT vek_user_create('%PREFIX%plain', 'plain-password')"
+        << "22023";
+    QTest::newRow("end a superuser's sessions")
+        << false << "SELECT vek_user_sessions_end('%SUPER%')" << denied;
+    QTest::newRow("the keeper's own check") << false << "SELECT vek_user_role('%CLERK%')" << denied;
+    QTest::newRow("replace a function")
+        << true
+        << "CREATE OR REPLACE FUNCTION vek_user_role(p_role text) RETURNS oid LANGUAGE sql AS 'SELECT 0::oid'"
+        << denied;
+}
+
+void TestServerRoles::anAdministratorReachesNoPowerOfTheServer()
+{
+    QFETCH(bool, asGroup);
+    QFETCH(QString, sql);
+    QFETCH(QString, state);
+    const auto g = roles::groups(cnVEK());
+    QVERIFY(g.has_value());
+    // A login role of another program on the same server, with a row an administrator wrote.
+    const QString outsider = test::serverUserId(QStringLiteral("outsider"));
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'outsider-password'"),
+                                 {outsider}));
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("INSERT INTO security_users (name, cpLocCode, bActive) VALUES (?, 'HQ1', 1)"),
+        {outsider}));
+    const QString verifier =
+        cnVEK()
+            .scalar(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = ?"),
+                    {roles::roleName(m_users.clerk.id)})
+            .toString();
+    sql.replace(QLatin1String("%CHIEF%"), roles::roleName(m_users.chief.id))
+        .replace(QLatin1String("%CLERK%"), roles::roleName(m_users.clerk.id))
+        .replace(QLatin1String("%OWNER%"), g->owner)
+        .replace(QLatin1String("%ADMINS%"), g->admins)
+        .replace(QLatin1String("%KEEPER%"), g->roleKeeper)
+        .replace(QLatin1String("%SUPER%"), cnVEK().scalar(QStringLiteral("SELECT current_user")).toString())
+        .replace(QLatin1String("%OUTSIDER%"), outsider)
+        .replace(QLatin1String("%PREFIX%"), test::serverUserId(QString()))
+        .replace(QLatin1String("%VERIFIER%"), verifier);
+    const QString before = serverRolesPowers();
+
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    if (asGroup)
+        QVERIFY(roles::execFormatted(*chief, QStringLiteral("SET ROLE %I"), {g->admins}));
+    QVERIFY2(!chief->exec(sql, {}, &e), "the server let the administrator do it");
+    QCOMPARE(e.number, state);
+    chief.reset();
+    QCOMPARE(serverRolesPowers(), before);
+}
+
+// What the admin tool offers still works for an administrator's own session, through the keeper.
+void TestServerRoles::anAdministratorStillManagesEveryRight()
+{
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    RoleStore store(*chief);
+    const QString clerk2 = test::serverUserId(QStringLiteral("clerk2"));
+    QVERIFY2(store.addUser(NewUser{clerk2, QStringLiteral("BR1"), QString(), {kRegistrationModule}},
+                           QStringLiteral("clerk2-password"), m_users.chief.id, &e),
+             qPrintable(e.message()));
+    for (const QString& module : {kFileMovementSupervisorModule, kAdministrationModule}) {
+        QVERIFY2(store.grant(clerk2, module, &e), qPrintable(e.message()));
+        QVERIFY(store.hasRight(clerk2, module));
+        QVERIFY2(store.revoke(clerk2, module, &e), qPrintable(e.message()));
+        QVERIFY(!store.hasRight(clerk2, module));
+    }
+    QVERIFY2(store.setPassword(clerk2, QStringLiteral("renewed-pw"), &e), qPrintable(e.message()));
+    QVERIFY(logInAs(clerk2, QStringLiteral("renewed-pw")));
+    QVERIFY2(store.setActive(clerk2, false, m_users.chief.id, &e), qPrintable(e.message()));
+    QVERIFY(!logInAs(clerk2, QStringLiteral("renewed-pw")));
+    QVERIFY2(store.setActive(clerk2, true, m_users.chief.id, &e), qPrintable(e.message()));
+    QVERIFY(logInAs(clerk2, QStringLiteral("renewed-pw")));
+    // The administrators' group itself may no longer create roles.
+    QVERIFY(!cnVEK()
+                 .scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = ?"),
+                         {roles::groups(cnVEK())->admins})
+                 .toBool());
+}
+
+void TestServerRoles::disablingAUserEndsHisSessions()
+{
+    // The clerk works in the program: its connection logs in as him.
+    Connection::setSessionLogin(roles::roleName(m_users.clerk.id), m_users.clerk.password);
+    Connection program(QStringLiteral("clerk_program"), test::userlessDataSource());
+    DbError e;
+    QVERIFY2(program.exec(QStringLiteral("SELECT COUNT(*) FROM regStatus"), {}, &e), qPrintable(e.message()));
+
+    const Run r =
+        admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.clerk.id},
+              {m_users.chief.password});
+    QCOMPARE(r.exitCode, 0);
+    QTRY_COMPARE(cnVEK()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ?"),
+                             {roles::roleName(m_users.clerk.id)})
+                     .toInt(),
+                 0);
+    // His next write is refused, and he is told he was signed out.
+    QVERIFY(!program.exec(
+        QStringLiteral(
+            "INSERT INTO regStatus (vStatusDesc, vfkUserId) VALUES ('After his disabling', 'clerk')"),
+        {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::LostConnection);
+    QCOMPARE(e.text, roles::kSignedOut);
+    QVERIFY(!program.open(&e));
+    QCOMPARE(cnVEK()
+                 .scalar(QStringLiteral(
+                     "SELECT COUNT(*) FROM regStatus WHERE vStatusDesc = 'After his disabling'"))
+                 .toInt(),
+             0);
+    // A session ended for another reason (the server restarting) is not taken for a disabling.
+    QCOMPARE(
+        admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("enable-user"), m_users.clerk.id},
+              {m_users.chief.password})
+            .exitCode,
+        0);
+    QVERIFY2(program.open(&e), qPrintable(e.message()));
+    const int pid = program.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    QVERIFY(cnVEK().scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+    QTRY_VERIFY(
+        !cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid());
+    QVERIFY(!program.exec(QStringLiteral("SELECT 1"), {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::LostConnection);
+    QVERIFY(e.text != roles::kSignedOut);
+    Connection::clearSessionLogin();
+}
+
+// The clerk (employee 42) writes the register with SQL of his own: the server holds him to the
+// register's rights, as the window does; the file movement supervisor may do all of it.
+void TestServerRoles::fileMovementRightsHoldOnTheServer_data()
+{
+    QTest::addColumn<bool>("supervisor");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("allowed");
+    const QString send = QStringLiteral(
+        "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, vSenderRemarks, "
+        "nfkSentto, vRemarks) VALUES ('BR1', 'REF-1', '2024-03-02', %1, 'by SQL', 8, 'NA')");
+    QTest::newRow("send in his own name") << false << send.arg(42) << true;
+    QTest::newRow("send in another's name") << false << send.arg(7) << false;
+    QTest::newRow("send in nobody's name") << false << send.arg(QStringLiteral("NULL")) << false;
+    QTest::newRow("change the sending of his own")
+        << false
+        << "UPDATE regFileMvmtDtls SET vSenderRemarks = 'urgent', nfkSentto = 8 WHERE npFileMvmtId = %MINE%"
+        << true;
+    QTest::newRow("record the receipt of what he received")
+        << false
+        << "UPDATE regFileMvmtDtls SET dRecd_Date = '2024-03-05', vRemarks = 'got it' WHERE npFileMvmtId = "
+           "%TOME%"
+        << true;
+    QTest::newRow("record a receipt of what he sent")
+        << false << "UPDATE regFileMvmtDtls SET dRecd_Date = '2024-03-05' WHERE npFileMvmtId = %MINE%"
+        << false;
+    QTest::newRow("change the sending of what he received")
+        << false << "UPDATE regFileMvmtDtls SET vSenderRemarks = 'changed' WHERE npFileMvmtId = %TOME%"
+        << false;
+    QTest::newRow("hand his movement to another sender")
+        << false << "UPDATE regFileMvmtDtls SET nfkSenderId = 7 WHERE npFileMvmtId = %MINE%" << false;
+    QTest::newRow("move his movement to another file")
+        << false << "UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %MINE%" << false;
+    QTest::newRow("change another's movement")
+        << false << "UPDATE regFileMvmtDtls SET vRemarks = 'mine now' WHERE npFileMvmtId = %OTHERS%" << false;
+    QTest::newRow("stamp another's movement")
+        << false << "UPDATE regFileMvmtDtls SET vfkUserId = 'clerk' WHERE npFileMvmtId = %OTHERS%" << false;
+    QTest::newRow("remove what he sent")
+        << false << "DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = %MINE%" << true;
+    QTest::newRow("remove what he received")
+        << false << "DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = %TOME%" << false;
+    QTest::newRow("remove another's")
+        << false << "DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = %OTHERS%" << false;
+    QTest::newRow("the supervisor sends in another's name") << true << send.arg(7) << true;
+    QTest::newRow("the supervisor changes another's movement")
+        << true
+        << "UPDATE regFileMvmtDtls SET nfkSenderId = 9, dRecd_Date = '2024-03-06' WHERE npFileMvmtId = "
+           "%OTHERS%"
+        << true;
+    QTest::newRow("the supervisor removes another's")
+        << true << "DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = %OTHERS%" << true;
+}
+
+void TestServerRoles::fileMovementRightsHoldOnTheServer()
+{
+    QFETCH(bool, supervisor);
+    QFETCH(QString, sql);
+    QFETCH(bool, allowed);
+    const ServerRolesMovements m = serverRolesMovements();
+    if (supervisor)
+        QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kFileMovementSupervisorModule));
+    sql.replace(QLatin1String("%MINE%"), QString::number(m.mine))
+        .replace(QLatin1String("%TOME%"), QString::number(m.toMe))
+        .replace(QLatin1String("%OTHERS%"), QString::number(m.others));
+    const QString before = serverRolesMovementRows();
+
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    int rows = 0;
+    const bool ran = clerk->execKept(sql, {}, &e, &rows);
+    if (allowed) {
+        QVERIFY2(ran, qPrintable(e.message()));
+        QCOMPARE(rows, 1);
+        return;
+    }
+    QVERIFY2(!ran, "the server let the clerk do it");
+    QCOMPARE(e.number, QStringLiteral("42501"));
+    QCOMPARE(serverRolesMovementRows(), before);
 }
 
 VEK_TEST_MAIN(TestServerRoles)

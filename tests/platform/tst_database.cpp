@@ -271,6 +271,7 @@ void TestDatabase::aRefusedDataSourceNeverShowsItsPassword_data()
     QTest::newRow("mistyped scheme") << "postgressql://clerk:Sup3rS3cret@db.office/VEK";
     QTest::newRow("scheme with one slash") << "postgresql:/clerk:Sup3rS3cret@db.office/VEK";
     QTest::newRow("no scheme") << "clerk:Sup3rS3cret@db.office/VEK";
+    QTest::newRow("a server's address under the SQLite scheme") << "sqlite://clerk:Sup3rS3cret@db.office/VEK";
     QTest::newRow("invalid port") << "postgresql://clerk:Sup3rS3cret@db.office:54x/VEK";
     QTest::newRow("invalid host") << "postgresql://clerk:Sup3rS3cret@db office/VEK";
 }

@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "ServerRoles.h"
 #include "SqlValues.h"
 #include "StorableText.h"
 #include "platform/sys/DatabaseFiles.h"
@@ -9,7 +10,9 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <algorithm>
 #include <libpq-fe.h>
+#include <vector>
 
 namespace vek {
 
@@ -25,6 +28,17 @@ Login& sessionLogin()
 {
     static Login login;
     return login;
+}
+
+// Who logs in on PostgreSQL: the signed-in user of the session where the data source names no
+// other and the connection has no password of its own, else the data source's user.
+Login loginOf(const DataSource& source, const QString& ownPassword)
+{
+    const Login& session = sessionLogin();
+    if (!session.user.isEmpty() && (source.user.isEmpty() || source.user == session.user) &&
+        ownPassword.isEmpty())
+        return session;
+    return Login{source.user, ownPassword};
 }
 
 const QString kConnectionGone =
@@ -45,19 +59,82 @@ bool failedWhoeverLogsIn(const QString& text)
     return false;
 }
 
+// The client library's options of a session: the program's own, then the data source's (which may
+// replace the time-out). A client library that can (libpq 16 on) is told to send a password only
+// in a SCRAM exchange, never to a server that asks for it in clear or as an MD5 hash.
+using ServerKeyword = QPair<QByteArray, QByteArray>;
+
+QList<ServerKeyword> sessionOptions(const DataSource& source)
+{
+    QList<ServerKeyword> options{{"connect_timeout", "15"}, {"application_name", "vekreg"}};
+    if (PQlibVersion() >= 160000)
+        options.append(ServerKeyword{"require_auth", "scram-sha-256,none"});
+    Q_UNUSED(source);
+    return options;
+}
+
+// The session options as the Qt driver takes them: key='value' pairs separated by ';' (a data
+// source's values hold no ';').
+QString driverOptions(const DataSource& source)
+{
+    QStringList pairs;
+    for (const auto& [name, value] : sessionOptions(source)) {
+        QString quoted = QString::fromUtf8(value);
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        pairs << QStringLiteral("%1='%2'").arg(QString::fromUtf8(name), quoted);
+    }
+    return pairs.join(QLatin1Char(';'));
+}
+
+// Runs `call` with the client library's keywords and values for the data source as `user`
+// (with `password` when one is given).
+template <typename Call>
+auto withServerKeywords(const DataSource& source, const QString& user, const QString& password, Call call)
+{
+    QList<ServerKeyword> pairs{{"host", source.host.toUtf8()},
+                               {"port", QByteArray::number(source.port)},
+                               {"dbname", source.dbName.toUtf8()}};
+    if (!user.isEmpty())
+        pairs.append(ServerKeyword{"user", user.toUtf8()});
+    if (!password.isEmpty())
+        pairs.append(ServerKeyword{"password", password.toUtf8()});
+    pairs += sessionOptions(source);
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [k, v] : std::as_const(pairs)) {
+        keys.push_back(k.constData());
+        values.push_back(v.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    auto result = call(keys.data(), values.data());
+    for (auto& [k, v] : pairs)
+        v.fill('\0');
+    return result;
+}
+
 // True when a PostgreSQL server answers at the address, so that a failed open was the server's
 // refusal of the login rather than an unreachable server.
 bool serverAnswers(const DataSource& source, const QString& user)
 {
-    const QByteArray host = source.host.toUtf8();
-    const QByteArray port = QByteArray::number(source.port);
-    const QByteArray db = source.dbName.toUtf8();
-    const QByteArray role = user.toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
-    const char* values[] = {
-        host.constData(), port.constData(), db.constData(), role.isEmpty() ? nullptr : role.constData(), "15",
-        nullptr};
-    return PQpingParams(keys, values, 0) == PQPING_OK;
+    return withServerKeywords(source, user, QString(),
+                              [](const char* const* keys, const char* const* values) {
+                                  return PQpingParams(keys, values, 0) == PQPING_OK;
+                              });
+}
+
+// True when the server answers but no longer takes the login: the user's role was disabled.
+bool loginWithdrawn(const DataSource& source, const QString& user, const QString& password)
+{
+    const bool accepted =
+        withServerKeywords(source, user, password, [](const char* const* keys, const char* const* values) {
+            PGconn* probe = PQconnectdbParams(keys, values, 0);
+            const bool ok = PQstatus(probe) == CONNECTION_OK;
+            PQfinish(probe);
+            return ok;
+        });
+    return !accepted && serverAnswers(source, user);
 }
 
 } // namespace
@@ -172,19 +249,13 @@ bool Connection::open(DbError* error)
         db.setDatabaseName(m_source.path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     } else {
-        QString user = m_source.user;
-        QString password = m_password;
-        const Login& login = sessionLogin();
-        if (!login.user.isEmpty() && (user.isEmpty() || user == login.user) && password.isEmpty()) {
-            user = login.user;
-            password = login.password;
-        }
+        const auto [user, password] = loginOf(m_source, m_password);
         db.setDatabaseName(m_source.dbName);
         db.setHostName(m_source.host);
         db.setPort(m_source.port);
         db.setUserName(user);
         db.setPassword(password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=vekreg"));
+        db.setConnectOptions(driverOptions(m_source));
     }
     if (!db.open()) {
         DbError e = DbError::fromSql(db.lastError(), m_source.engine);
@@ -241,6 +312,15 @@ bool Connection::configure(DbError* error)
 DbError Connection::takeError(const QSqlError& sqlError)
 {
     DbError e = DbError::fromSql(sqlError, m_source.engine);
+    // A session that an administrator ended: when the server no longer takes the login, the user
+    // was disabled, and is told so rather than asked to try again.
+    if (m_source.engine == Engine::PostgreSQL &&
+        (e.number == QLatin1String("57P01") ||
+         e.text.contains(QLatin1String("terminating connection due to administrator command")))) {
+        const auto [user, password] = loginOf(m_source, m_password);
+        if (loginWithdrawn(m_source, user, password))
+            e = DbError::make(DbErrorKind::LostConnection, roles::kSignedOut);
+    }
     // The driver runs nothing, and reports nothing, on a session it has found gone.
     if (e.kind == DbErrorKind::None)
         e = isOpen() ? DbError::make(DbErrorKind::Other, QStringLiteral("The statement failed."))

@@ -24,8 +24,18 @@ std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
         DataSource ds;
         ds.engine = Engine::SQLite;
         ds.path = text.mid(7);
-        if (ds.path.startsWith(QLatin1String("//")))
+        if (ds.path.startsWith(QLatin1String("//"))) {
             ds.path = ds.path.mid(2);
+            // sqlite://USER:PASSWORD@HOST/... is a server's address under the wrong scheme, not a
+            // file: named nowhere, since it holds a password.
+            const QString authority = ds.path.left(ds.path.indexOf(QLatin1Char('/')));
+            const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+            if (at > 0 && authority.left(at).contains(QLatin1Char(':')))
+                return fail(
+                    QStringLiteral("The SQLite data source names a server with a password, not a file; "
+                                   "write sqlite:PATH, or postgresql://USER@HOST:PORT/DBNAME without "
+                                   "the password."));
+        }
         if (ds.path.isEmpty())
             return fail(QStringLiteral("The SQLite data source names no file."));
         return ds;

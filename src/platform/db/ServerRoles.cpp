@@ -17,23 +17,6 @@ std::optional<bool> ask(Connection& cn, const QString& sql, const QVariantList& 
     return v.toBool();
 }
 
-// Runs every statement the query yields, in order.
-bool execGenerated(Connection& cn, const QString& sql, const QVariantList& values, DbError* error)
-{
-    QSqlQuery q(cn.database());
-    if (!cn.exec(q, sql, values, error))
-        return false;
-    QStringList statements;
-    while (q.next())
-        if (!q.value(0).isNull())
-            statements << q.value(0).toString();
-    q.finish();
-    for (const QString& statement : std::as_const(statements))
-        if (!cn.exec(statement, {}, error))
-            return false;
-    return true;
-}
-
 // The group roles when they are set up; nothing when they are not, or (with `error` set) when
 // the server cannot be asked.
 std::optional<Groups> setUpGroups(Connection& cn, DbError* error);
@@ -44,7 +27,8 @@ Groups groupsOf(const QString& databaseName)
 {
     const QString base = databaseName.toLower();
     return Groups{base + QStringLiteral("_owner"), base + QStringLiteral("_reg"),
-                  base + QStringLiteral("_admin"), base + QStringLiteral("_fmsupervisor")};
+                  base + QStringLiteral("_admin"), base + QStringLiteral("_fmsupervisor"),
+                  base + QStringLiteral("_rolekeeper")};
 }
 
 bool ensureGroup(Connection& cn, const QString& name, DbError* error)
@@ -90,6 +74,22 @@ std::optional<bool> ownsSchema(Connection& cn, DbError* error)
                               "ELSE pg_has_role((SELECT relowner FROM pg_class "
                               "WHERE oid = to_regclass('vek_schema_version')), 'USAGE') END"),
                {}, error);
+}
+
+bool execGenerated(Connection& cn, const QString& sql, const QVariantList& values, DbError* error)
+{
+    QSqlQuery q(cn.database());
+    if (!cn.exec(q, sql, values, error))
+        return false;
+    QStringList statements;
+    while (q.next())
+        if (!q.value(0).isNull())
+            statements << q.value(0).toString();
+    q.finish();
+    for (const QString& statement : std::as_const(statements))
+        if (!cn.exec(statement, {}, error))
+            return false;
+    return true;
 }
 
 bool execFormatted(Connection& cn, const QString& format, const QStringList& arguments, DbError* error)

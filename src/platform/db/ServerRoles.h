@@ -9,10 +9,19 @@
 // the database, and the grants every table gets.
 //   <database>_owner   owns the schema: only its members apply migrations
 //   <database>_reg     may use the program: data rights on the registration tables
-//   <database>_admin   administers: may create and alter login roles, writes the user tables
+//   <database>_admin   administers: writes the user tables and manages the users' login roles,
+//                      only through the role keeper's functions
 //   <database>_fmsupervisor  supervises the file movement register (made when first granted)
+//   <database>_rolekeeper  may create roles; nobody logs in as it or is a member of it: it owns the
+//                      functions through which administrators create, alter and grant the users'
+//                      login roles, and is itself a member of each such role (the mark of a user)
 // Each user is a login role of his own whose name is his user id in lower case.
 namespace vek::roles {
+
+// What a user whose session an administrator ended by disabling him is told.
+inline const QString kSignedOut =
+    QStringLiteral("You have been signed out: an administrator has disabled your user, and what was not "
+                   "saved is lost. Close the program.");
 
 struct Groups
 {
@@ -20,6 +29,7 @@ struct Groups
     QString users;
     QString admins;
     QString fileSupervisors;
+    QString roleKeeper;
 };
 
 // The group roles of the database the connection is on.
@@ -43,6 +53,10 @@ std::optional<bool> ownsSchema(Connection& connection, DbError* error = nullptr)
 // the statement it yields: the way role names and password verifiers reach DDL, which takes no
 // parameters.
 bool execFormatted(Connection& connection, const QString& format, const QStringList& arguments,
+                   DbError* error = nullptr);
+
+// Runs every statement that the query yields in its first column, in order (nulls skipped).
+bool execGenerated(Connection& connection, const QString& sql, const QVariantList& values,
                    DbError* error = nullptr);
 
 // Grants each table of the schema to the group roles: SELECT, INSERT, UPDATE and DELETE to users on
