@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
+#include <QTableView>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -188,6 +191,33 @@ inline void shootWindow(QWidget* window, const QString& name)
             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
             .save(path + QStringLiteral("-screen.png"));
     }
+}
+
+// The shown columns of `grid` whose caption, broken at its blanks into lines of the column's
+// width, does not fit inside the header's margins, as "grid caption: needs w x h px, has w x h px".
+inline QStringList cutHeaderCaptions(const QTableView* grid)
+{
+    QStringList cut;
+    const QHeaderView* header = grid->horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        const int width = header->sectionSize(c);
+        const QRect needs = header->fontMetrics().boundingRect(QRect(0, 0, width - 2 * margin, 1000),
+                                                               Qt::TextWordWrap, caption);
+        if (needs.width() + 2 * margin > width || needs.height() + 2 * margin > header->height())
+            cut << QStringLiteral("%1 %2: needs %3x%4 px, has %5x%6 px")
+                       .arg(grid->objectName(), caption)
+                       .arg(needs.width() + 2 * margin)
+                       .arg(needs.height() + 2 * margin)
+                       .arg(width)
+                       .arg(header->height());
+    }
+    return cut;
 }
 
 } // namespace vek::test

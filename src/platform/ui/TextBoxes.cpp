@@ -56,4 +56,12 @@ void greyWhenReadOnly(QLineEdit* box)
     new ReadOnlyLook(box);
 }
 
+void greyReadOnlyBoxes(QWidget* window)
+{
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        if (e->objectName().startsWith(u"txt"))
+            greyWhenReadOnly(e);
+    }
+}
+
 } // namespace vek

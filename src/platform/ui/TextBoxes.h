@@ -14,5 +14,8 @@ QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent);
 // of its read-only state, so that a locked box reads as locked beside disabled ones; an editable
 // box is white again.
 void greyWhenReadOnly(QLineEdit* box);
+// greyWhenReadOnly for every text box of `window` whose name begins with "txt" (the grids'
+// in-cell editors left out).
+void greyReadOnlyBoxes(QWidget* window);
 
 } // namespace vek
