@@ -193,8 +193,10 @@ inline void shootWindow(QWidget* window, const QString& name)
     }
 }
 
-// The shown columns of `grid` whose caption, broken at its blanks into lines of the column's
-// width, does not fit inside the header's margins, as "grid caption: needs w x h px, has w x h px".
+// The shown columns of `grid` whose caption does not show whole inside the header's margins, as
+// "grid caption: needs w x h px, has w x h px". A caption is measured as the header lays it out:
+// on one line, or broken at blanks into lines of the column's width where the header asks for
+// less than one line's width (DataGrid::setWrappedHeader).
 inline QStringList cutHeaderCaptions(const QTableView* grid)
 {
     QStringList cut;
@@ -202,18 +204,24 @@ inline QStringList cutHeaderCaptions(const QTableView* grid)
     QStyleOptionHeader option;
     option.initFrom(header);
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    const QFontMetrics metrics = header->fontMetrics();
     for (int c = 0; c < header->count(); ++c) {
         if (header->isSectionHidden(c))
             continue;
         const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
         const int width = header->sectionSize(c);
-        const QRect needs = header->fontMetrics().boundingRect(QRect(0, 0, width - 2 * margin, 1000),
-                                                               Qt::TextWordWrap, caption);
-        if (needs.width() + 2 * margin > width || needs.height() + 2 * margin > header->height())
+        const QSize oneLine = metrics.size(Qt::TextSingleLine, caption);
+        const bool wraps = header->sectionSizeHint(c) < oneLine.width() + 2 * margin;
+        const QSize text =
+            wraps ? metrics.boundingRect(QRect(0, 0, width - 2 * margin, 1000), Qt::TextWordWrap, caption)
+                        .size()
+                  : oneLine;
+        const QSize needs = text + QSize(2 * margin, 2 * margin);
+        if (needs.width() > width || needs.height() > header->height())
             cut << QStringLiteral("%1 %2: needs %3x%4 px, has %5x%6 px")
                        .arg(grid->objectName(), caption)
-                       .arg(needs.width() + 2 * margin)
-                       .arg(needs.height() + 2 * margin)
+                       .arg(needs.width())
+                       .arg(needs.height())
                        .arg(width)
                        .arg(header->height());
     }
