@@ -230,16 +230,12 @@ bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* er
     const std::optional<bool> shared = othersShareTheFile(key, error);
     if (!shared)
         return false;
+    QList<DetailTable> tables = fileTables();
+    if (*shared)
+        tables.removeIf([](DetailTable t) { return !isOwnTable(t); });
+    // In a savepoint of this transaction, which keeps the lock until the commit.
     int total = 0;
-    for (const DetailTable table : fileTables()) {
-        if (*shared && !isOwnTable(table))
-            continue;
-        int n = 0;
-        if (!m_tables.deleteAll(tx, table, key, &n, error))
-            return false;
-        total += n;
-    }
-    if (!tx.commit(error))
+    if (!m_tables.deleteFile(tables, key, &total, error) || !tx.commit(error))
         return false;
     if (deleted)
         *deleted = total;

@@ -244,25 +244,21 @@ void TestRegContDet::lockedBoxesAreGreyAndEveryGridCaptionReadsWhole()
     const QColor grey = f->txtRegNo->palette().color(QPalette::Disabled, QPalette::Base);
     const QColor white = QApplication::palette(f->txtRegNo).color(QPalette::Active, QPalette::Base);
     QVERIFY(grey != white);
-    const auto baseOf = [](const QLineEdit* e) {
-        return std::pair{e->palette().color(QPalette::Active, QPalette::Base),
-                         e->palette().color(QPalette::Inactive, QPalette::Base)};
-    };
     QStringList locked;
     for (QLineEdit* e : f->findChildren<QLineEdit*>()) {
         if (!e->objectName().startsWith(u"txt") || !e->isEnabled() || !e->isReadOnly())
             continue;
         locked << e->objectName();
-        QVERIFY2(baseOf(e) == std::pair(grey, grey), qPrintable(e->objectName()));
+        QVERIFY2(boxBackground(e) == std::pair(grey, grey), qPrintable(e->objectName()));
     }
     for (const char* name : {"txtRegNo", "txtDateOfReg", "txtFirmName", "txtCntrctType", "txtRegCapital"})
         QVERIFY2(locked.contains(QLatin1String(name)), name);
     w.edit(kA.refNo);
     auto* opened = f->findChild<QLineEdit*>(QStringLiteral("txtRegCapital"));
     QVERIFY(!opened->isReadOnly());
-    QCOMPARE(baseOf(opened), std::pair(white, white));
-    QCOMPARE(baseOf(f->txtRegNo), std::pair(grey, grey));
-    QCOMPARE(baseOf(f->findChild<QLineEdit*>(QStringLiteral("txtCntrctType"))), std::pair(grey, grey));
+    QCOMPARE(boxBackground(opened), std::pair(white, white));
+    QCOMPARE(boxBackground(f->txtRegNo), std::pair(grey, grey));
+    QCOMPARE(boxBackground(f->findChild<QLineEdit*>(QStringLiteral("txtCntrctType"))), std::pair(grey, grey));
 
     // Each grid on its tab at the window's size: every caption reads whole.
     QStringList cut;

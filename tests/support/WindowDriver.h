@@ -193,6 +193,13 @@ inline void shootWindow(QWidget* window, const QString& name)
     }
 }
 
+// The background a text box shows in the active and in an inactive window.
+inline std::pair<QColor, QColor> boxBackground(const QLineEdit* box)
+{
+    return {box->palette().color(QPalette::Active, QPalette::Base),
+            box->palette().color(QPalette::Inactive, QPalette::Base)};
+}
+
 // The shown columns of `grid` whose caption does not show whole inside the header's margins, as
 // "grid caption: needs w x h px, has w x h px". A caption is measured as the header lays it out:
 // on one line, or broken at blanks into lines of the column's width where the header asks for
