@@ -192,15 +192,23 @@ bool TempRegStore::isOwnTable(DetailTable table)
 
 std::optional<bool> TempRegStore::othersShareTheFile(const AppDetailKey& key, DbError* error) const
 {
+    // Another application's own rows: those of its serial, and the bankers and shareholders
+    // stamped with its reference.
     QStringList owned;
     QVariantList values{key.locCode.trimmed(), key.ctrId, appltype::kTemporary, key.regProcId};
     for (const DetailTable table : fileTables()) {
-        if (!isOwnTable(table))
-            continue;
         const DetailTableSpec& s = AppDetailTables::spec(table);
+        QString mine;
+        if (isOwnTable(table))
+            mine = QStringLiteral("t.%1 = p.npRegProcId").arg(s.procColumn);
+        else if (!s.refColumn.isEmpty() && !s.typeColumn.isEmpty())
+            mine =
+                QStringLiteral("t.%1 = p.vCtrRefNo AND t.%2 = p.npApplTypeId").arg(s.refColumn, s.typeColumn);
+        else
+            continue;
         owned << QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.%2 = p.cpLocCode AND t.%3 = p.npCtrId "
-                                "AND t.%4 = p.npRegProcId)")
-                     .arg(s.table, s.locColumn, s.ctrColumn, s.procColumn);
+                                "AND %4)")
+                     .arg(s.table, s.locColumn, s.ctrColumn, mine);
     }
     DbError e;
     bool found = false;

@@ -104,10 +104,11 @@ public:
     // from the eight tables of fileTables() (the bankers and shareholders of type 13), whatever
     // codes they name. The rows the contractor's temporary applications at the location share (the
     // profile, bankers, shareholders and firm experience) stay while another of them still has a
-    // file of its own (a project, party, staff or equipment row); only the application's own rows
-    // go then. `deleted`, when given, receives the number of rows removed. A row another table
-    // still points at (a shareholder's biodata) refuses it with the database's ForeignKey error;
-    // any refusal leaves every row stored. Nothing is deleted for an invalid key.
+    // file of its own (a project, party, staff or equipment row, or a banker or shareholder stamped
+    // with its reference); only the application's own rows go then. `deleted`, when given,
+    // receives the number of rows removed. A row another table still points at (a shareholder's
+    // biodata) refuses it with the database's ForeignKey error; any refusal leaves every row
+    // stored. Nothing is deleted for an invalid key.
     bool deleteFile(const AppDetailKey& key, int* deleted = nullptr, DbError* error = nullptr) const;
     // The profile, bankers, shareholders, project, project parties, staff, equipment and firm
     // experience, in the order the delete removes them.
@@ -122,7 +123,8 @@ public:
 
 private:
     // Whether another temporary application of the key's contractor at its location has rows of
-    // its own. Nullopt on an error.
+    // its own: a project, party, staff or equipment row of its serial, or a banker or shareholder
+    // stamped with its reference. Nullopt on an error.
     std::optional<bool> othersShareTheFile(const AppDetailKey& key, DbError* error) const;
 
     Connection& m_cn;

@@ -206,6 +206,8 @@ private slots:
     void theDeleteRemovesEveryRowOfTheKeyAndNothingElse();
     void aShareholdersBiodataRefusesTheWholeDelete();
     void deletingOneApplicationLeavesTheContractorsOtherOneWhole();
+    void theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn_data();
+    void theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn();
     void deleteFromTheWindow_data();
     void deleteFromTheWindow();
     void theProjectTabOpensOnTheProjectName();
@@ -292,6 +294,51 @@ void TestTempRegFile::deletingOneApplicationLeavesTheContractorsOtherOneWhole()
     QCOMPARE(boxes.texts(), (QStringList{detailgridtext::kConfirmDelete, t::kDeleted}));
     QCOMPARE(fileCounts(1), kEmpty);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = 1")), 2);
+}
+
+void TestTempRegFile::theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn_data()
+{
+    QTest::addColumn<QString>("held"); // what the contractor's other application holds
+    QTest::addColumn<bool>("stay");    // the contractor's shared rows stay
+    QTest::newRow("a staff member of its own") << "staff" << true;
+    QTest::newRow("a banker stamped with its reference") << "banker" << true;
+    QTest::newRow("a shareholder stamped with its reference") << "shareholder" << true;
+    QTest::newRow("a banker of another application type under its reference") << "upgrade banker" << false;
+    QTest::newRow("nothing of its own") << "nothing" << false;
+}
+
+void TestTempRegFile::theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn()
+{
+    QFETCH(QString, held);
+    QFETCH(bool, stay);
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    const AppDetailKey b = addApplication(1, 2, QStringLiteral("TMP-2"));
+    fillFile(a, 10);
+    if (held == QLatin1String("staff"))
+        sql(QStringLiteral("INSERT INTO regTempregStaffreq (cpLocCode, npCtrId, npRegProcId, npSno, "
+                           "vStaffName) VALUES ('LOC1', 1, 2, 50, 'Own')"));
+    else if (held == QLatin1String("banker") || held == QLatin1String("upgrade banker"))
+        sql(QStringLiteral(
+                "INSERT INTO regTFUregBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName) "
+                "VALUES ('LOC1', 1, ?, 'TMP-2', 'Own bank')"),
+            {held == QLatin1String("banker") ? 13 : 12});
+    else if (held == QLatin1String("shareholder"))
+        addShareholder(50, b, QStringLiteral("Own"));
+    const QList<qint64> before = fileCounts(1);
+
+    DbError e;
+    QVERIFY2(TempRegStore(cnVEK()).deleteFile(a, nullptr, &e), qPrintable(e.message()));
+    // The first application's own rows go whatever the other holds.
+    QList<qint64> after = fileCounts(1);
+    QList<qint64> expected = before;
+    for (int i = 0; i < expected.size(); ++i) {
+        const DetailTable table = TempRegStore::fileTables().at(i);
+        if (TempRegStore::isOwnTable(table))
+            expected[i] = table == DetailTable::TempStaff && held == QLatin1String("staff") ? 1 : 0;
+        else if (!stay)
+            expected[i] = 0;
+    }
+    QCOMPARE(after, expected);
 }
 
 void TestTempRegFile::deleteFromTheWindow_data()
