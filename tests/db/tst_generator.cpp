@@ -43,7 +43,7 @@ qint64 indexCount()
 
 // The temporary registrations' profiles whose codes their first Save accepts: a head-office
 // country with a region of that country, a local-office region and a country of incorporation.
-qint64 profilesASaveAccepts()
+qint64 generatorProfilesASaveAccepts()
 {
     return count(QStringLiteral(
         "SELECT COUNT(*) FROM regTempregprofile t JOIN Country h ON h.CountryCode = t.nCountryId_HO "
@@ -166,7 +166,7 @@ void TestGenerator::fillsConsistentData()
     // no other contractor has one.
     QVERIFY(counts.tempProfiles > 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile")), counts.tempProfiles);
-    QCOMPARE(profilesASaveAccepts(), counts.tempProfiles);
+    QCOMPARE(generatorProfilesASaveAccepts(), counts.tempProfiles);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT npCtrId) FROM regProcessing WHERE npApplTypeId = "
                                   "13 AND nCategoryId = 2")),
              counts.tempProfiles);
@@ -253,7 +253,7 @@ void TestGenerator::givesTheNewestTemporaryRegistrationsTheirMissingProfiles()
              qPrintable(e.message()));
     QCOMPARE(written, 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile")), qint64(contractors.size()));
-    QCOMPARE(profilesASaveAccepts(), qint64(contractors.size()));
+    QCOMPARE(generatorProfilesASaveAccepts(), qint64(contractors.size()));
 }
 
 // The findings of every application are under the items of their own sections (staff under

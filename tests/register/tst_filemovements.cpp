@@ -31,7 +31,7 @@ qint64 movements(const QString& where = QStringLiteral("1 = 1"), const QVariantL
 
 // REF/A as the change of basic information finds it (type, class and category of the seeded
 // codes), and the change that renames it.
-BasicInfo renamingReferenceA()
+BasicInfo fileMovementRenamingRefA()
 {
     seedCodes();
     sql(QStringLiteral("UPDATE regProcessing SET nTypeId = ?, nClassApplied = ?, nCategoryId = ? WHERE "
@@ -425,7 +425,7 @@ void TestFileMovements::twoClerksSavingOneMovement()
 void TestFileMovements::aMovementOfAReferenceRenamedMeanwhileIsRefused()
 {
     signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false));
-    const BasicInfo rename = renamingReferenceA();
+    const BasicInfo rename = fileMovementRenamingRefA();
     addMovement(QStringLiteral("REF/A"), 7, 6, QDate(2025, 1, 2));
     Messages messages;
     frmFileMovementReg window;
@@ -468,7 +468,7 @@ void TestFileMovements::aRenameRacingAMovementLeavesNoneUnderTheOldReference()
 {
     if (currentEngine() != Engine::PostgreSQL)
         QSKIP("Several users at once are a server's matter.");
-    const BasicInfo rename = renamingReferenceA();
+    const BasicInfo rename = fileMovementRenamingRefA();
     DbError e;
     const auto app = FileMovementStore(cnVEK()).search(QStringLiteral("REF/A"), QStringLiteral("LOC1"), &e);
     QVERIFY2(app, qPrintable(e.message()));

@@ -113,7 +113,7 @@ TempProfile someProfile(const QString& rep)
 // A file as the window saves it for `key`: the contractor's profile, and a banker, a shareholder,
 // the project, a financier, a staff member, an item of equipment and a project of the firm's
 // experience, each named after the reference.
-QList<DetailChanges> savedFile(const AppDetailKey& key)
+QList<DetailChanges> tempRegSavedFile(const AppDetailKey& key)
 {
     const QString tag = key.refNo;
     return {{DetailTable::TempBankers, {newRow({{QStringLiteral("vBankName"), tag}})}},
@@ -134,7 +134,7 @@ QList<DetailChanges> savedFile(const AppDetailKey& key)
 }
 
 // What the window shows of `key`'s file: each table's rows as loaded, their values as text.
-QStringList shownFile(const AppDetailKey& key)
+QStringList tempRegShownFile(const AppDetailKey& key)
 {
     QStringList out;
     for (const DetailTable table : TempRegStore::fileTables()) {
@@ -262,22 +262,22 @@ void TestTempRegFile::deletingOneApplicationLeavesTheContractorsOtherOneWhole()
     const TempRegStore store(cnVEK());
     for (const AppDetailKey& k : {a, b}) {
         DbError e;
-        QVERIFY2(store.save(k, someProfile(QStringLiteral("Rep")), savedFile(k),
+        QVERIFY2(store.save(k, someProfile(QStringLiteral("Rep")), tempRegSavedFile(k),
                             {QStringLiteral("tester"), {}}, nullptr, &e),
                  qPrintable(e.message()));
     }
-    const QStringList before = shownFile(b);
+    const QStringList before = tempRegShownFile(b);
     // Both bankers and both shareholders are the contractor's: each application shows them.
     QVERIFY2(before.at(1).contains(QLatin1String("=TMP-1")) && before.at(1).contains(QLatin1String("=TMP-2")),
              qPrintable(before.at(1)));
-    QCOMPARE(shownFile(a).at(1), before.at(1));
+    QCOMPARE(tempRegShownFile(a).at(1), before.at(1));
 
     // The first application's delete takes its own rows only.
     int deleted = 0;
     DbError e;
     QVERIFY2(store.deleteFile(a, &deleted, &e), qPrintable(e.message()));
     QCOMPARE(deleted, 4);
-    QCOMPARE(shownFile(b), before);
+    QCOMPARE(tempRegShownFile(b), before);
     for (const DetailTable table : TempRegStore::fileTables()) {
         QList<DetailRow> rows;
         QVERIFY(AppDetailTables(cnVEK()).load(table, a, &rows, &e));

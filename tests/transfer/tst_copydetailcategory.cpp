@@ -66,7 +66,7 @@ QList<TransferStepResult> runTransfer(const AppDetailKey& source, const AppDetai
 // Another clerk's rename of `key`'s reference to `newRef`, written as the rename writes it: the
 // application's row locked first, then its reference and the references of its plant and
 // equipment rows and of its firm details, in one transaction.
-QString renameOnTheSide(Connection& cn, const AppDetailKey& key, const QString& newRef)
+QString copyDetailRenameOnTheSide(Connection& cn, const AppDetailKey& key, const QString& newRef)
 {
     DbError e;
     Transaction tx(cn);
@@ -608,7 +608,7 @@ void TestCopyDetailCategory::aReferenceRenamedWhileTheQuestionIsOpenIsRefusedNam
     const QList<TransferStepResult> results =
         ContractorTransfer(cnVEK()).run(source, destination, ticked, QStringLiteral("clerk"), kStampDate,
                                         [&](const CategorySpec&) {
-                                            renameFailure = renameOnTheSide(*other, gone, newRef);
+                                            renameFailure = copyDetailRenameOnTheSide(*other, gone, newRef);
                                             return true;
                                         },
                                         {});
@@ -651,7 +651,7 @@ void TestCopyDetailCategory::aRenameRacingACopyNeverEmptiesTheDestination()
         // source run at once.
         const QStringList failures = atOnce(2, [&](Connection& cn, int clerk) {
             if (clerk == 0)
-                return renameOnTheSide(cn, source, QStringLiteral("REF/S-R"));
+                return copyDetailRenameOnTheSide(cn, source, QStringLiteral("REF/S-R"));
             outcome = CopyDetailCategory(cn).copy(plant.id, source, destination, true, QStringLiteral("c"),
                                                   kStampDate);
             return QString();
