@@ -243,7 +243,23 @@ bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* er
         tables.removeIf([](DetailTable t) { return !isOwnTable(t); });
     // In a savepoint of this transaction, which keeps the lock until the commit.
     int total = 0;
-    if (!m_tables.deleteFile(tables, key, &total, error) || !tx.commit(error))
+    if (!m_tables.deleteFile(tables, key, &total, error))
+        return false;
+    // The contractor's rows stay then, but for the bankers and shareholders stamped with this
+    // application's reference: those are its own.
+    for (const DetailTable table : fileTables()) {
+        const DetailTableSpec& s = AppDetailTables::spec(table);
+        if (!*shared || isOwnTable(table) || s.refColumn.isEmpty() || s.typeColumn.isEmpty())
+            continue;
+        QSqlQuery q(m_cn.database());
+        if (!m_cn.exec(q,
+                       QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ?")
+                           .arg(s.table, s.locColumn, s.ctrColumn, s.refColumn, s.typeColumn),
+                       {key.locCode.trimmed(), key.ctrId, key.refNo.trimmed(), appltype::kTemporary}, error))
+            return false;
+        total += q.numRowsAffected();
+    }
+    if (!tx.commit(error))
         return false;
     if (deleted)
         *deleted = total;

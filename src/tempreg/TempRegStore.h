@@ -105,7 +105,8 @@ public:
     // codes they name. The rows the contractor's temporary applications at the location share (the
     // profile, bankers, shareholders and firm experience) stay while another of them still has a
     // file of its own (a project, party, staff or equipment row, or a banker or shareholder stamped
-    // with its reference); only the application's own rows go then. `deleted`, when given,
+    // with its reference); only the application's own rows go then, with the bankers and
+    // shareholders stamped with its reference. `deleted`, when given,
     // receives the number of rows removed. A row another table still points at (a shareholder's
     // biodata) refuses it with the database's ForeignKey error; any refusal leaves every row
     // stored. Nothing is deleted for an invalid key.
