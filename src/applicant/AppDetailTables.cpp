@@ -6,6 +6,7 @@
 #include "platform/db/Upsert.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace vek {
 
@@ -518,6 +519,36 @@ std::optional<AppDetailKey> findApplication(Connection& connection, const QStrin
     key.applTypeId = q.value(3).toLongLong();
     key.regProcId = q.value(4).toLongLong();
     return key;
+}
+
+bool lockLoadedReferences(Connection& connection, const QList<AppDetailKey>& keys, DbError* error)
+{
+    if (connection.transactionDepth() < 1)
+        return setError(
+            error, DbError::make(DbErrorKind::Invalid,
+                                 QStringLiteral("The references are checked only inside a transaction.")));
+    QList<AppDetailKey> ordered = keys;
+    std::sort(ordered.begin(), ordered.end(), [](const AppDetailKey& a, const AppDetailKey& b) {
+        return std::pair(a.ctrId, a.regProcId) < std::pair(b.ctrId, b.regProcId);
+    });
+    for (const AppDetailKey& key : std::as_const(ordered)) {
+        const QString where = QStringLiteral("npCtrId = ? AND npRegProcId = ?");
+        if (!lockRow(connection, QStringLiteral("regProcessing"), where, {key.ctrId, key.regProcId}, error))
+            return false;
+        DbError e;
+        bool found = false;
+        const QVariant stored =
+            connection.scalar(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE ") + where +
+                                  QStringLiteral(" AND cpLocCode = ?"),
+                              {key.ctrId, key.regProcId, key.locCode.trimmed()}, &e, &found);
+        if (e)
+            return setError(error, e);
+        const QString ref = key.refNo.trimmed();
+        if (!found || ref.isEmpty() || detailvalue::textOf(stored).compare(ref, Qt::CaseInsensitive) != 0)
+            return setError(error,
+                            DbError::make(DbErrorKind::Conflict, referencetext::kNoLongerNamed.arg(ref)));
+    }
+    return true;
 }
 
 bool AppDetailTables::selectQuery(DetailTable table, const AppDetailKey& key, const DetailQuery& query,

@@ -199,20 +199,8 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const std::optional<Fi
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
-    // A rename of the reference locks this row first too: it has landed, or waits until this ends.
-    if (!lockRow(m_cn, QStringLiteral("regProcessing"), QStringLiteral("npCtrId = ? AND npRegProcId = ?"),
-                 {key.ctrId, key.regProcId}, error))
+    if (!lockLoadedReferences(m_cn, {key}, error))
         return false;
-    DbError e;
-    bool found = false;
-    const QVariant stored = m_cn.scalar(
-        QStringLiteral(
-            "SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),
-        {key.ctrId, key.regProcId, key.locCode}, &e, &found);
-    if (e)
-        return setError(error, e);
-    if (!found || textOf(stored).compare(key.refNo.trimmed(), Qt::CaseInsensitive) != 0)
-        return setError(error, DbError::make(DbErrorKind::Conflict, applicantsave::kReferenceChanged));
     if (profile) {
         DetailRow row = profileRow(*profile);
         row.values.removeIf(

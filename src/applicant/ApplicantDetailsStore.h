@@ -62,13 +62,6 @@ struct TechDirNotice
     QString firmName;
 };
 
-namespace applicantsave {
-// The refusal of a save whose application's reference was renamed after the search.
-inline const QString kReferenceChanged =
-    QStringLiteral("The reference number of this application was changed meanwhile by another user. Search "
-                   "for it again: nothing was saved.");
-} // namespace applicantsave
-
 // The reads and the save of the first-registration and upgrading applicant details. No widgets;
 // errors come back through DbError.
 class ApplicantDetailsStore
@@ -105,9 +98,9 @@ public:
     void setUntouchedProfileColumns(const QStringList& columns) { m_untouchedProfile = columns; }
 
     // Writes the profile and then each grid's changes, in the order given, in one transaction; a
-    // failure rolls back all of it. The application's row is locked first and its reference read
-    // again: a save whose reference was renamed meanwhile is refused (applicantsave::kReferenceChanged), so
-    // no row lands under the old reference.
+    // failure rolls back all of it. First the reference is checked under the application's lock
+    // (lockLoadedReferences): a save whose reference was renamed meanwhile is refused, so no row
+    // lands under the old reference.
     // Without a profile (nullopt) the profile row is left as stored.
     bool save(const AppDetailKey& key, const std::optional<FirmProfile>& profile,
               const QList<DetailChanges>& grids, const DetailStamp& stamp, DbError* error = nullptr) const;

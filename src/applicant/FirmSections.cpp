@@ -323,6 +323,8 @@ DetailGridSection* makeEquipmentSection(Connection& connection, QWidget* parent,
                    gear ? st::kGearList : st::kDetailList, st::kNameTitle);
     if (policy.pickLists && !gear)
         s->model()->setPicker(QStringLiteral("dEqpm_date"), calendarPicker());
+    // The long captions break at blanks to show whole at the given widths.
+    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }
@@ -511,6 +513,8 @@ DetailGridSection* makeStaffSection(Connection& connection, QWidget* parent, con
     // The positions of the applicant's type, whichever location defined them.
     s->setCodeCell(QStringLiteral("vCritDetlDesc"), codelists::items(34, policy.mainType, false), policy,
                    st::kStaffList, st::kNameTitle);
+    // The long captions break at blanks to show whole at the given widths.
+    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }
@@ -554,6 +558,8 @@ DetailGridSection* makeRefereesSection(Connection& connection, QWidget* parent, 
                   });
     s->setCodeCell(QStringLiteral("vClassDesc"), codelists::activeClasses(), policy, st::kClassList,
                    st::kNameTitle);
+    // The long captions break at blanks to show whole at the given widths.
+    s->view()->setWrappedHeader();
     s->applyPolicy(policy);
     return s;
 }
@@ -673,6 +679,8 @@ DetailGridSection* makeFirmExpSection(Connection& connection, QWidget* parent, c
         for (const QString& f : {QStringLiteral("dProjStdate"), QStringLiteral("dProjendate")})
             s->model()->setPicker(f, calendarPicker());
     }
+    // The long captions break at blanks to show whole at the given widths.
+    s->view()->setWrappedHeader();
     s->applyPolicy(own);
     return s;
 }

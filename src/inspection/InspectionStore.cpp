@@ -340,8 +340,9 @@ bool InspectionStore::save(const AppDetailKey& key, const InspectionChanges& c, 
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
-    if (!lockRow(m_cn, QStringLiteral("regProcessing"), QStringLiteral("npCtrId = ? AND npRegProcId = ?"),
-                 {key.ctrId, key.regProcId}, error))
+    // The inspection's rows carry the reference: a rename that came first has landed. The check
+    // also locks the application's row, under which its latest status is read.
+    if (!lockLoadedReferences(m_cn, {key}, error))
         return false;
     DbError e;
     const std::optional<LatestStatus> before =

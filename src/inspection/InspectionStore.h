@@ -133,8 +133,9 @@ public:
     // Save: in one transaction, the header (insert or update on its key), the office rows, the
     // workshop (insert or update on its key), the staff rows, the equipment rows, the safety-gear
     // rows and, for upgrading and review applications, the project rows. New staff, equipment and
-    // project rows take the table-wide maximum plus one inside the transaction. A failure rolls
-    // back all of it.
+    // project rows take the table-wide maximum plus one inside the transaction. First the key's
+    // reference is checked under the application's lock (lockLoadedReferences): when another user
+    // renamed it since the search, nothing is written. A failure rolls back all of it.
     // The inspection date may not be earlier than the latest status the application reached
     // before its evaluation (received, checklist complete): the status the evaluation writes
     // carries that date and would not follow them. Such a save is refused under the lock of the

@@ -266,12 +266,7 @@ void frmGridMaster::cmdNew_Click()
 {
     if (!leaveGrid() || !hasRows())
         return;
-    m_model->setAllowAddNew(true);
-    m_model->setLocked(false);
-    const int last = m_rs->recordCount() > 0 ? m_rs->recordCount() - 1 : 0;
-    const QModelIndex target = m_model->index(last, std::max(0, m_model->columnOfField(m_config.descField)));
-    m_grid->setCurrentIndex(target);
-    m_grid->scrollTo(target);
+    m_model->openNewRow(m_config.descField);
     m_grid->setFocus();
     m_guard->setMode(State::Adding);
 }

@@ -67,10 +67,10 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbE
 
 std::optional<BasicInfoCheck> checkBasicInfo(const BasicInfoInput& input)
 {
-    // A name of blanks is no name: it would be stored empty.
+    // A name or number of blanks is none: it would be stored empty.
     if (input.name.trimmed().isEmpty())
         return BasicInfoCheck{changeinfo::kNameBlank, QStringLiteral("txtChgName")};
-    if (input.regNo.isEmpty())
+    if (input.regNo.trimmed().isEmpty())
         return BasicInfoCheck{changeinfo::kRegNoBlank, QStringLiteral("txtChgRegNo")};
     if (input.registered && input.approvalDate > input.today)
         return BasicInfoCheck{changeinfo::kFutureDate, QStringLiteral("dtpAppDate")};

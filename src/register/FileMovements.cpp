@@ -112,12 +112,16 @@ std::optional<FileApplication> FileMovementStore::search(const QString& refNo, c
 {
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
-                   QStringLiteral("SELECT vCtrRefNo, vAppName FROM regProcessing WHERE vCtrRefNo = ? "
-                                  "AND cpLocCode = ? ORDER BY npCtrId, npRegProcId"),
+                   QStringLiteral("SELECT vCtrRefNo, vAppName, cpLocCode, npCtrId, npRegProcId, npApplTypeId "
+                                  "FROM regProcessing WHERE vCtrRefNo = ? AND cpLocCode = ? "
+                                  "ORDER BY npCtrId, npRegProcId"),
                    {refNo.trimmed(), loc}, error) ||
         !q.next())
         return std::nullopt;
-    return FileApplication{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
+    const QString ref = q.value(0).toString().trimmed();
+    const AppDetailKey key{q.value(2).toString().trimmed(), q.value(3).toLongLong(), ref,
+                           q.value(5).toLongLong(), q.value(4).toLongLong()};
+    return FileApplication{key, ref, q.value(1).toString().trimmed()};
 }
 
 QString FileMovementStore::listSql()
@@ -163,7 +167,7 @@ std::optional<bool> FileMovementStore::unchanged(const QVariant& id, const QStri
            sameValue(q.value(4), stored.receivedDate) && sameValue(q.value(5), stored.remarks);
 }
 
-bool FileMovementStore::save(const QString& refNo, const QString& loc, const QVariant& documentId,
+bool FileMovementStore::save(const AppDetailKey& app, const QVariant& documentId,
                              const QList<MovementChange>& changes, const QList<MovementRemoval>& removals,
                              const QString& user, DbError* error, int* failedRow)
 {
@@ -174,6 +178,10 @@ bool FileMovementStore::save(const QString& refNo, const QString& loc, const QVa
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
+    if (!lockLoadedReferences(m_cn, {app}, error))
+        return false;
+    const QString refNo = app.refNo.trimmed();
+    const QString loc = app.locCode.trimmed();
     const QDate today = QDate::currentDate();
     for (const MovementRemoval& r : removals) {
         const auto same = unchanged(r.id, refNo, loc, r.stored, error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applicant/AppDetailTables.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>
@@ -105,9 +106,10 @@ struct MovementRemoval
     MovementValues stored;
 };
 
-// The application a reference number names at a location.
+// The application a reference number names at a location, as the search bound it.
 struct FileApplication
 {
+    AppDetailKey key; // location, contractor, serial, reference (as stored) and type
     QString refNo;
     QString firmName;
 };
@@ -129,13 +131,16 @@ public:
     static QString employeesSql();
     QString surnameOf(const QVariant& employee, DbError* error = nullptr);
 
-    // Writes in one transaction: new rows (the received date only where one was typed; "NA" for
-    // empty remarks), changed rows and removals, each stamped with `user` and today; a stored row
-    // that another user changed or removed since it was read refuses the save (Conflict, naming
-    // the row; `failedRow` set), and is never inserted again. A failure writes nothing.
-    bool save(const QString& refNo, const QString& loc, const QVariant& documentId,
-              const QList<MovementChange>& changes, const QList<MovementRemoval>& removals,
-              const QString& user, DbError* error = nullptr, int* failedRow = nullptr);
+    // Writes in one transaction the movements of `app`'s reference at its location: new rows (the
+    // received date only where one was typed; "NA" for empty remarks), changed rows and removals,
+    // each stamped with `user` and today. First the reference is checked under the application's
+    // lock (lockLoadedReferences): when another user renamed it or removed the application since
+    // the search, nothing is written (Conflict naming the reference). A stored row that another
+    // user changed or removed since it was read refuses the save (Conflict, naming the row;
+    // `failedRow` set), and is never inserted again. A failure writes nothing.
+    bool save(const AppDetailKey& app, const QVariant& documentId, const QList<MovementChange>& changes,
+              const QList<MovementRemoval>& removals, const QString& user, DbError* error = nullptr,
+              int* failedRow = nullptr);
 
 private:
     // Locks the stored row and compares it with the values it was read with.

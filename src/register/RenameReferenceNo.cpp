@@ -125,18 +125,11 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
     DbError& e = result.error;
     // The application's row first: a save of its details waits, or has landed, before anything
     // here is read.
-    if (!lockRow(m_connection, QStringLiteral("regProcessing"),
-                 QStringLiteral("npCtrId = ? AND npRegProcId = ?"), {info.app.ctrId, info.app.regProcId}, &e))
-        return result;
-    bool found = false;
-    const QVariant stored = m_connection.scalar(
-        QStringLiteral(
-            "SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),
-        {info.app.ctrId, info.app.regProcId, info.app.locCode}, &e, &found);
-    if (e)
-        return result;
-    if (!found || stored.toString().trimmed().compare(info.app.refNo.trimmed(), Qt::CaseInsensitive) != 0) {
-        refuse(&result, renametext::kChangedMeanwhile);
+    if (!lockLoadedReferences(m_connection, {info.app}, &e)) {
+        if (e.kind == DbErrorKind::Conflict) {
+            e = {};
+            refuse(&result, renametext::kChangedMeanwhile);
+        }
         return result;
     }
     // Another application may be given this reference only under the reference's name lock.
@@ -187,6 +180,8 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
     }
     const QString regNo = info.regNo.trimmed();
     const QString oldRegNo = info.oldRegNo.trimmed();
+    if (info.registered && regNo.isEmpty())
+        return refuse(result, renametext::kNumberBlank);
     const bool numberChanges = info.registered && regNo.compare(oldRegNo, Qt::CaseInsensitive) != 0;
     if (info.registered) {
         if (!lockName(m_connection, QStringLiteral("regno:") + oldRegNo.toLower(), &e))

@@ -22,6 +22,8 @@ inline const QString kReferenceUsed =
     QStringLiteral("The reference number %1 is already used by another application. Nothing was saved.");
 inline const QString kNumberUsed =
     QStringLiteral("The registration number %1 is already used by another contractor. Nothing was saved.");
+inline const QString kNumberBlank =
+    QStringLiteral("The registration number cannot be blank. Nothing was saved.");
 inline const QString kNoRegister =
     QStringLiteral("The registration number %1 is no longer in the register. Nothing was saved; search the "
                    "application again.");
@@ -98,7 +100,8 @@ public:
                                              DbError* error = nullptr) const;
 
     // Saves: locks the application's row and the new reference's name, checks that reference
-    // and path are still those the search found and that the new reference and number are free,
+    // and path are still those the search found, that a registered contractor keeps a number
+    // (not blanks) and that the new reference and number are free,
     // then writes every declared column and the application (and the register when registered).
     RenameResult save(const BasicInfo& info) const;
 

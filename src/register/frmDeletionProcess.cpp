@@ -1,5 +1,6 @@
 #include "frmDeletionProcess.h"
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FormFrame.h"
 
 #include <QDate>
@@ -49,12 +50,13 @@ frmDeletionProcess::frmDeletionProcess(QWidget* parent) : QWidget(parent)
                                                    {"Date of Second Reminder", 1275},
                                                    {"Date of Int. to Delete", 1515}};
     m_columns = new QStandardItemModel(0, 8, this);
-    dgdDeleteContractor = new QTableView(this);
-    dgdDeleteContractor->setObjectName(QStringLiteral("dgdDeleteContractor"));
-    dgdDeleteContractor->setModel(m_columns);
+    auto* grid = new DataGrid(this);
+    grid->setObjectName(QStringLiteral("dgdDeleteContractor"));
+    grid->setModel(m_columns);
+    // The captions break at blanks to show whole at the columns' widths.
+    grid->setWrappedHeader();
+    dgdDeleteContractor = grid;
     dgdDeleteContractor->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    dgdDeleteContractor->horizontalHeader()->setTextElideMode(Qt::ElideNone);
-    dgdDeleteContractor->horizontalHeader()->setMinimumHeight(36);
     for (int c = 0; c < 8; ++c) {
         m_columns->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(columns[c].first));
         dgdDeleteContractor->setColumnWidth(c, columns[c].second / 15);

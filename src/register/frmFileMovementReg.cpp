@@ -201,6 +201,7 @@ void frmFileMovementReg::cmdSearch_Click()
         return;
     }
     m_refNo = app->refNo;
+    m_app = app->key;
     m_found = true;
     txtRefNo->setText(m_refNo);
     txtFirmName->setText(app->firmName);
@@ -386,7 +387,7 @@ bool frmFileMovementReg::writeChanges(DbError* error)
                                     {dates.value(i), senders.value(i), remarks.value(i), receivers.value(i),
                                      received.value(i), notes.value(i)}};
     m_failedRow = -1;
-    return m_store.save(m_refNo, gstrLocCode, m_docId, changes, removals, gstrUserId, error, &m_failedRow);
+    return m_store.save(m_app, m_docId, changes, removals, gstrUserId, error, &m_failedRow);
 }
 
 void frmFileMovementReg::reportSaveError(const DbError& error)

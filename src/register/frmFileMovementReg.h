@@ -68,6 +68,7 @@ private:
     MovementUser m_user;
     std::unique_ptr<Recordset> m_docTypes;
     QString m_refNo;
+    AppDetailKey m_app; // the application the search bound
     bool m_found = false;
     QVariant m_docId;
     int m_failedRow = -1;

@@ -4,6 +4,7 @@
 #include "platform/db/Amounts.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
@@ -61,6 +62,8 @@ frmRegContDet::frmRegContDet(QWidget* parent) : QDialog(parent), m_details(cnVEK
     QVBoxLayout* body = frame.addBody({6, 4, 6, 4}, 4);
     buildHeader(body);
     buildTabs(body);
+    // Boxes locked outside editing (or always) read as locked, as in the other detail windows.
+    greyReadOnlyBoxes(this);
     buildCommandBar(frame);
     m_guard = makeRecordGuard(this, {cmdNew, cmdEdit, cmdDelete, cmdSave, cmdCancel}, regcontdettext::kTitle,
                               {[this] { return isDirty(); },

@@ -110,6 +110,9 @@ ListOfValues::ListOfValues(QWidget* parent)
         b->setFixedSize(57, 27);
     }
     cmdFind->setDefault(true); // Enter in the find box finds
+    cmdOK->setAutoDefault(true);
+    cmdCancel->setAutoDefault(true);
+    msfLOV->installEventFilter(this);
 
     auto* findRow = new QHBoxLayout;
     findRow->addWidget(Label1);
@@ -304,6 +307,21 @@ void ListOfValues::cmdFind_Click()
     msfLOV->setHighLight(FlexGrid::HighLight::WithFocus);
     msfLOV->setCellBackColor(kBlue);
     msfLOV->viewport()->update();
+}
+
+bool ListOfValues::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the grid chooses the highlighted row: it never reaches the window's default
+    // button, Find, which would select the first match again.
+    if (watched == msfLOV && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            cmdOK_Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ListOfValues::cmdOK_Click()

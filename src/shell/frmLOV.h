@@ -50,7 +50,8 @@ void UnhighlightLOVRow(FlexGrid* grid);
 
 // The list control: a find box, the grid of the query's rows and the OK and Cancel buttons. It
 // fills itself from gobjLOV when initialised and, when its window closes, writes the chosen
-// value into gctlLOVTarget.
+// value into gctlLOVTarget. Enter finds in the find box, chooses the highlighted row in the grid
+// (as OK does) and presses OK or Cancel when that button has the focus.
 class ListOfValues : public QWidget
 {
     Q_OBJECT
@@ -90,6 +91,9 @@ public slots:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void DblClick();
     // The host window should close.
@@ -115,8 +119,8 @@ private:
 
 // The pick-list window. Create it after SetupLOV and after pointing gctlLOVTarget at the text box
 // that receives the pick, and show it modally (execDialog): when it closes the target holds the
-// picked text. OK, a double-click and the close box return the chosen row's value; Cancel and Esc
-// leave the target as it was.
+// picked text. OK, Enter in the list, a double-click and the close box return the chosen row's
+// value; Cancel and Esc leave the target as it was.
 class frmLOV : public QDialog
 {
     Q_OBJECT

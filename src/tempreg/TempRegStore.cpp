@@ -185,9 +185,85 @@ const QList<DetailTable>& TempRegStore::fileTables()
     return tables;
 }
 
+bool TempRegStore::isOwnTable(DetailTable table)
+{
+    return !AppDetailTables::spec(table).procColumn.isEmpty();
+}
+
+std::optional<bool> TempRegStore::othersShareTheFile(const AppDetailKey& key, DbError* error) const
+{
+    // Another application's own rows: those of its serial, and the bankers and shareholders
+    // stamped with its reference.
+    QStringList owned;
+    QVariantList values{key.locCode.trimmed(), key.ctrId, appltype::kTemporary, key.regProcId};
+    for (const DetailTable table : fileTables()) {
+        const DetailTableSpec& s = AppDetailTables::spec(table);
+        QString mine;
+        if (isOwnTable(table))
+            mine = QStringLiteral("t.%1 = p.npRegProcId").arg(s.procColumn);
+        else if (!s.refColumn.isEmpty() && !s.typeColumn.isEmpty())
+            mine =
+                QStringLiteral("t.%1 = p.vCtrRefNo AND t.%2 = p.npApplTypeId").arg(s.refColumn, s.typeColumn);
+        else
+            continue;
+        owned << QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.%2 = p.cpLocCode AND t.%3 = p.npCtrId "
+                                "AND %4)")
+                     .arg(s.table, s.locColumn, s.ctrColumn, mine);
+    }
+    DbError e;
+    bool found = false;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM regProcessing p WHERE p.cpLocCode = ? AND p.npCtrId = ? "
+                               "AND p.npApplTypeId = ? AND p.npRegProcId <> ? AND (%1)")
+                    .arg(owned.join(QStringLiteral(" OR "))),
+                values, &e, &found);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return found;
+}
+
 bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* error) const
 {
-    return m_tables.deleteFile(fileTables(), key, deleted, error);
+    if (deleted)
+        *deleted = 0;
+    if (!key.isValid())
+        return true;
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    // The save's lock: a save of the contractor's other application has landed, or waits.
+    if (!lockName(m_cn, lockNameOf(key), error))
+        return false;
+    const std::optional<bool> shared = othersShareTheFile(key, error);
+    if (!shared)
+        return false;
+    QList<DetailTable> tables = fileTables();
+    if (*shared)
+        tables.removeIf([](DetailTable t) { return !isOwnTable(t); });
+    // In a savepoint of this transaction, which keeps the lock until the commit.
+    int total = 0;
+    if (!m_tables.deleteFile(tables, key, &total, error))
+        return false;
+    // The contractor's rows stay then, but for the bankers and shareholders stamped with this
+    // application's reference: those are its own.
+    for (const DetailTable table : fileTables()) {
+        const DetailTableSpec& s = AppDetailTables::spec(table);
+        if (!*shared || isOwnTable(table) || s.refColumn.isEmpty() || s.typeColumn.isEmpty())
+            continue;
+        QSqlQuery q(m_cn.database());
+        if (!m_cn.exec(q,
+                       QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ?")
+                           .arg(s.table, s.locColumn, s.ctrColumn, s.refColumn, s.typeColumn),
+                       {key.locCode.trimmed(), key.ctrId, key.refNo.trimmed(), appltype::kTemporary}, error))
+            return false;
+        total += q.numRowsAffected();
+    }
+    if (!tx.commit(error))
+        return false;
+    if (deleted)
+        *deleted = total;
+    return true;
 }
 
 QString TempRegStore::lockNameOf(const AppDetailKey& key)
@@ -207,6 +283,13 @@ bool TempRegStore::save(const AppDetailKey& key, const TempProfile& profile,
         return setError(error, tx.error());
     if (!lockName(m_cn, lockNameOf(key), error))
         return false;
+    // The bankers and shareholders carry the reference: a rename that came first has landed.
+    DbError gone;
+    if (key.isValid() && !lockLoadedReferences(m_cn, {key}, &gone)) {
+        if (gone.kind == DbErrorKind::Conflict)
+            why = TempSaveRefusal::ApplicationGone;
+        return setError(error, gone);
+    }
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
                    QStringLiteral("SELECT 1 FROM regProcessing WHERE cpLocCode = ? AND npCtrId = ? "

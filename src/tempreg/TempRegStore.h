@@ -100,11 +100,16 @@ public:
     bool save(const AppDetailKey& key, const TempProfile& profile, const QList<DetailChanges>& grids,
               const DetailStamp& stamp, TempSaveRefusal* refusal = nullptr, DbError* error = nullptr) const;
 
-    // Deletes the whole file of `key` in one transaction: every row of the key from the eight
-    // tables of fileTables() (the bankers and shareholders of type 13), whatever codes they name.
-    // `deleted`, when given, receives the number of rows removed. A row another table still points
-    // at (a shareholder's biodata) refuses it with the database's ForeignKey error; any refusal
-    // leaves every row stored. Nothing is deleted for an invalid key.
+    // Deletes the file of `key` in one transaction, under the save's lock: every row of the key
+    // from the eight tables of fileTables() (the bankers and shareholders of type 13), whatever
+    // codes they name. The rows the contractor's temporary applications at the location share (the
+    // profile, bankers, shareholders and firm experience) stay while another of them still has a
+    // file of its own (a project, party, staff or equipment row, or a banker or shareholder stamped
+    // with its reference); only the application's own rows go then, with the bankers and
+    // shareholders stamped with its reference. `deleted`, when given,
+    // receives the number of rows removed. A row another table still points at (a shareholder's
+    // biodata) refuses it with the database's ForeignKey error; any refusal leaves every row
+    // stored. Nothing is deleted for an invalid key.
     bool deleteFile(const AppDetailKey& key, int* deleted = nullptr, DbError* error = nullptr) const;
     // The profile, bankers, shareholders, project, project parties, staff, equipment and firm
     // experience, in the order the delete removes them.
@@ -113,7 +118,16 @@ public:
     // The name the save locks for a file.
     static QString lockNameOf(const AppDetailKey& key);
 
+    // Whether the rows of `table` belong to one application (else to the contractor at the
+    // location, shared by its temporary applications).
+    static bool isOwnTable(DetailTable table);
+
 private:
+    // Whether another temporary application of the key's contractor at its location has rows of
+    // its own: a project, party, staff or equipment row of its serial, or a banker or shareholder
+    // stamped with its reference. Nullopt on an error.
+    std::optional<bool> othersShareTheFile(const AppDetailKey& key, DbError* error) const;
+
     Connection& m_cn;
     AppDetailTables m_tables;
 };

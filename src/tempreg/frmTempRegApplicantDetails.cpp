@@ -103,10 +103,7 @@ frmTempRegApplicantDetails::frmTempRegApplicantDetails(QWidget* parent)
     buildHeader(body);
     buildTabs(body);
     // The tabs' boxes locked outside editing (or always) read as locked, as the disabled ones do.
-    for (QLineEdit* e : SSTabEvalInspAppDetails->findChildren<QLineEdit*>()) {
-        if (e->objectName().startsWith(u"txt"))
-            greyWhenReadOnly(e);
-    }
+    greyReadOnlyBoxes(SSTabEvalInspAppDetails);
     buildCommandBar(frame);
     frame.setSizeTwips(14000, 9800);
     frame.centre();

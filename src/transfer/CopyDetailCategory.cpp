@@ -201,10 +201,16 @@ StepOutcome refused(const QString& reason)
     return out;
 }
 
-bool lockDestination(Connection& cn, const AppDetailKey& destination, DbError* error)
+// Locks both applications and checks that their references are still the ones the user chose
+// (another user may have renamed one while the question was open). Nullopt when they are; else the
+// step's outcome: refused naming the reference, or failed.
+std::optional<StepOutcome> lockApplications(Connection& cn, const AppDetailKey& source,
+                                            const AppDetailKey& destination)
 {
-    return lockRow(cn, QStringLiteral("regProcessing"), QStringLiteral("npCtrId = ? AND npRegProcId = ?"),
-                   {destination.ctrId, destination.regProcId}, error);
+    DbError e;
+    if (lockLoadedReferences(cn, {source, destination}, &e))
+        return std::nullopt;
+    return e.kind == DbErrorKind::Conflict ? refused(e.text) : failed(e);
 }
 
 } // namespace
@@ -268,8 +274,8 @@ StepOutcome CopyDetailCategory::copy(TransferCategory category, const AppDetailK
     Transaction tx(m_connection);
     if (!tx)
         return failed(tx.error());
-    if (!lockDestination(m_connection, destination, &e))
-        return failed(e);
+    if (const auto refusal = lockApplications(m_connection, source, destination))
+        return *refusal;
     const auto now = hasRows(category, destination, &e);
     if (!now)
         return failed(e);
@@ -388,6 +394,11 @@ bool CopyDetailCategory::copyChildren(const ChildCopySpec& child, const QList<qi
 
 StepOutcome CopyDetailCategory::copyCash(const AppDetailKey& source, const AppDetailKey& destination) const
 {
+    Transaction tx(m_connection);
+    if (!tx)
+        return failed(tx.error());
+    if (const auto refusal = lockApplications(m_connection, source, destination))
+        return *refusal;
     AppDetailTables tables(m_connection);
     DbError e;
     QList<DetailRow> rows;
@@ -398,11 +409,6 @@ StepOutcome CopyDetailCategory::copyCash(const AppDetailKey& source, const AppDe
         return out; // the source has no cash to give
     const DetailRow& from = rows.constLast();
     const DetailTableSpec& t = AppDetailTables::spec(DetailTable::Profile);
-    Transaction tx(m_connection);
-    if (!tx)
-        return failed(tx.error());
-    if (!lockDestination(m_connection, destination, &e))
-        return failed(e);
     QSqlQuery q(m_connection.database());
     QVariantList values{from.value(QStringLiteral("nCashinBank")),
                         from.value(QStringLiteral("nStock_security"))};

@@ -108,14 +108,16 @@ public:
     std::optional<bool> hasRows(TransferCategory category, const AppDetailKey& destination,
                                 DbError* error = nullptr) const;
 
-    // Copies the category from `source` to `destination` in one transaction: locks the
-    // destination's application row, tests again whether it holds rows (when that differs from
-    // `destinationHadRows`, what the user was asked about, nothing is written:
-    // "changed by another user meanwhile"), deletes the destination's rows (child rows first),
-    // inserts the copies and commits. `stampDate` is the date every copy carries. Any failure
-    // rolls the whole step back: the destination keeps its former rows.
-    // The cash step asks nothing: it writes the source's cash and stock into the destination's
-    // firm row, and is refused when the destination has none.
+    // Copies the category from `source` to `destination` in one transaction: locks both
+    // applications and checks that each still carries the reference it was chosen by
+    // (lockLoadedReferences; when another user renamed or removed one meanwhile nothing is
+    // written, and the reason names the reference), tests again whether the destination holds rows
+    // (when that differs from `destinationHadRows`, what the user was asked about, nothing is
+    // written: "changed by another user meanwhile"), deletes the destination's rows (child rows
+    // first), inserts the copies and commits. `stampDate` is the date every copy carries. Any
+    // failure rolls the whole step back: the destination keeps its former rows.
+    // The cash step asks nothing: under the same locks and check it writes the source's cash and
+    // stock into the destination's firm row, and is refused when the destination has none.
     StepOutcome copy(TransferCategory category, const AppDetailKey& source, const AppDetailKey& destination,
                      bool destinationHadRows, const QString& userId, const QDate& stampDate) const;
 

@@ -41,6 +41,16 @@ qint64 indexCount()
                      : QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema()"));
 }
 
+// The temporary registrations' profiles whose codes their first Save accepts: a head-office
+// country with a region of that country, a local-office region and a country of incorporation.
+qint64 generatorProfilesASaveAccepts()
+{
+    return count(QStringLiteral(
+        "SELECT COUNT(*) FROM regTempregprofile t JOIN Country h ON h.CountryCode = t.nCountryId_HO "
+        "JOIN region hr ON hr.Region_Code = t.nRegionId_HO AND hr.Country_Code = t.nCountryId_HO "
+        "JOIN region lr ON lr.Region_Code = t.nRegionID_LO JOIN Country i ON i.CountryCode = t.nCountryId"));
+}
+
 // Generates `applications` applications of `contractors` contractors into the test database.
 bool generate(int contractors, int applications, DbError* e)
 {
@@ -156,6 +166,7 @@ void TestGenerator::fillsConsistentData()
     // no other contractor has one.
     QVERIFY(counts.tempProfiles > 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile")), counts.tempProfiles);
+    QCOMPARE(generatorProfilesASaveAccepts(), counts.tempProfiles);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT npCtrId) FROM regProcessing WHERE npApplTypeId = "
                                   "13 AND nCategoryId = 2")),
              counts.tempProfiles);
@@ -242,6 +253,7 @@ void TestGenerator::givesTheNewestTemporaryRegistrationsTheirMissingProfiles()
              qPrintable(e.message()));
     QCOMPARE(written, 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile")), qint64(contractors.size()));
+    QCOMPARE(generatorProfilesASaveAccepts(), qint64(contractors.size()));
 }
 
 // The findings of every application are under the items of their own sections (staff under

@@ -353,6 +353,7 @@ private slots:
     void codeForeignKeysTakeStoredZerosAndLostCodes();
     void temporaryApplicationRowsGoToTheLatestTemporaryApplication();
     void projectInspectionsKeepTheirProjects();
+    void temporaryCountriesAndRegionsGetTheirKeysAndKeepStoredValues();
     void dataEnvironmentCommandsOpen();
     void fixedCodes();
     void fixedCodesLeaveRoomForNewRows();
@@ -582,6 +583,59 @@ void TestSchema::projectInspectionsKeepTheirProjects()
     QVERIFY2(cn.exec(QStringLiteral("DELETE FROM regFUProjInsp WHERE nfkProjID = 1"), {}, &e),
              qPrintable(e.message()));
     QVERIFY2(cn.exec(QStringLiteral("DELETE FROM regFUFirmexp WHERE npProjSno = 1"), {}, &e),
+             qPrintable(e.message()));
+}
+
+void TestSchema::temporaryCountriesAndRegionsGetTheirKeysAndKeepStoredValues()
+{
+    // Temporary registrations stored before their countries and regions had foreign keys: 0 for
+    // "none", a country that exists (1) and codes that were deleted meanwhile (77, 88).
+    OldDatabase old(270);
+    QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
+    Connection& cn = *old.cn;
+    DbError e;
+    for (const char* sql :
+         {"INSERT INTO Country (CountryCode, CountryName) VALUES (1, 'Homeland')",
+          "INSERT INTO regTempregprofile (cpLocCode, npCtrId, nCountryId_HO, nCountryId) VALUES ('L', 1, 77, "
+          "0)",
+          "INSERT INTO regTempregprofile (cpLocCode, npCtrId, nCountryId_HO, nCountryId) VALUES ('L', 2, 1, "
+          "1)",
+          "INSERT INTO regTempregStaffreq (cpLocCode, npCtrId, npSno, nfkCountryId) VALUES ('L', 1, 1, 88)",
+          "INSERT INTO regTempregFirmexp (cpLocCode, npCtrId, npProjSno, nfkLocCode) VALUES ('L', 1, 1, 0)",
+          "INSERT INTO regTempregFirmexp (cpLocCode, npCtrId, npProjSno, nfkLocCode) VALUES ('L', 1, 2, 77)",
+          "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, nfkLocCode) VALUES ('L', 1, 1, 55)",
+          "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, nfkLocCode) VALUES ('L', 1, 2, 0)"})
+        QVERIFY2(cn.exec(QString::fromLatin1(sql), {}, &e), qPrintable(e.message()));
+
+    QVERIFY2(old.all.migrate(cn, &e), qPrintable(e.message()));
+    auto value = [&](const char* sql) { return cn.scalar(QString::fromLatin1(sql), {}, &e); };
+    // 0 for "none" is NULL now; other values are kept, and the codes that were gone are back.
+    QVERIFY(value("SELECT nCountryId FROM regTempregprofile WHERE npCtrId = 1").isNull());
+    QVERIFY(value("SELECT nfkLocCode FROM regTempregFirmexp WHERE npProjSno = 1").isNull());
+    QVERIFY(value("SELECT nfkLocCode FROM regTempregCtrprj WHERE npRegProcId = 2").isNull());
+    QCOMPARE(value("SELECT nCountryId_HO FROM regTempregprofile WHERE npCtrId = 1").toInt(), 77);
+    QCOMPARE(value("SELECT nfkCountryId FROM regTempregStaffreq").toInt(), 88);
+    QCOMPARE(value("SELECT nfkLocCode FROM regTempregCtrprj WHERE npRegProcId = 1").toInt(), 55);
+    QCOMPARE(value("SELECT CountryName FROM Country WHERE CountryCode = 77").toString(),
+             QStringLiteral("missing country 77"));
+    QCOMPARE(value("SELECT CountryName FROM Country WHERE CountryCode = 88").toString(),
+             QStringLiteral("missing country 88"));
+    QCOMPARE(value("SELECT Region_Name FROM region WHERE Region_Code = 55").toString(),
+             QStringLiteral("missing region 55"));
+    QCOMPARE(value("SELECT COUNT(*) FROM Country").toInt(), 3);
+    // The keys hold: a code in use cannot go, an unknown code cannot come; a new country still gets
+    // a key of its own.
+    for (const char* refused :
+         {"DELETE FROM Country WHERE CountryCode = 1", "DELETE FROM Country WHERE CountryCode = 88",
+          "DELETE FROM region WHERE Region_Code = 55",
+          "UPDATE regTempregprofile SET nCountryId = 999 WHERE npCtrId = 2",
+          "UPDATE regTempregStaffreq SET nfkCountryId = 999",
+          "UPDATE regTempregFirmexp SET nfkLocCode = 999 WHERE npProjSno = 1",
+          "UPDATE regTempregCtrprj SET nfkLocCode = 999 WHERE npRegProcId = 2"}) {
+        QVERIFY2(!cn.exec(QString::fromLatin1(refused), {}, &e), refused);
+        QCOMPARE(e.kind, DbErrorKind::ForeignKey);
+    }
+    QVERIFY2(cn.exec(QStringLiteral("INSERT INTO Country (CountryName) VALUES ('Newland')"), {}, &e),
              qPrintable(e.message()));
 }
 

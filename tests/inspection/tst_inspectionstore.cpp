@@ -130,6 +130,7 @@ private slots:
     void aFirstSaveInsertsASecondUpdatesAndDeclaredColumnsStay();
     void rowsAddedInTheGridsTakeTheirDefaults();
     void aFailureInTheEquipmentStepLeavesNothingWritten();
+    void aSaveAfterItsReferenceWasRenamedWritesNothing();
     void projectsAreSavedForUpgradingAndReviewOnly_data();
     void projectsAreSavedForUpgradingAndReviewOnly();
     void deleteKeepsTheDeclaredRowsAndClearsTheirInspection();
@@ -351,6 +352,22 @@ void TestInspectionStore::aFailureInTheEquipmentStepLeavesNothingWritten()
     QCOMPARE(rows("regAppInspection"), 0);
     QCOMPARE(rows("regAEIWrkLoc"), 0);
     QCOMPARE(rows("regFUStaff", "vEmpProof IS NOT NULL"), 0);
+    QCOMPARE(rows("regFUOffNService", "vEqpcond IS NOT NULL"), 0);
+}
+
+void TestInspectionStore::aSaveAfterItsReferenceWasRenamedWritesNothing()
+{
+    declareRows();
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    // Another clerk renamed the application after the search.
+    test::sql(QStringLiteral(
+        "UPDATE regProcessing SET vCtrRefNo = 'REF/11-R' WHERE npCtrId = 7 AND npRegProcId = 1"));
+    DbError e;
+    QVERIFY(!InspectionStore(cnVEK()).save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e));
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QCOMPARE(e.text, referencetext::kNoLongerNamed.arg(QStringLiteral("REF/11")));
+    QCOMPARE(rows("regAppInspection"), 0);
+    QCOMPARE(rows("regAEIWrkLoc"), 0);
     QCOMPARE(rows("regFUOffNService", "vEqpcond IS NOT NULL"), 0);
 }
 

@@ -42,6 +42,7 @@ Code codeOf(const QString& where)
         {QStringLiteral("frmQualificationMaster"),
          {"regProfessional_Qualif", "npProf_Qualify_Code", "vProf_Qualify_Name", {}, {}}},
         {QStringLiteral("frmRegion"), {"region", "Region_Code", "Region_Name", {}, {}}},
+        {QStringLiteral("frmCountryMaster"), {"Country", "CountryCode", "CountryName", {}, {}}},
         {QStringLiteral("frmAfterInspMaster"),
          {"regAfterInspCritGrpDtl", "npCritGrpDtlID", "vCritGrpDtlDesc", {}, {}}},
         {QStringLiteral("types"), {"regContrTypes", "npTypeId", "vTypeDesc", {}, {}}},
@@ -225,6 +226,17 @@ void TestCodesInUse::aCodeInUseIsNotDeleted_data()
         "INSERT INTO regTempregprofile (cpLocCode, npCtrId, nRegionId_HO) VALUES ('L', 1, ?)");
     use("regTempregprofile.nRegionID_LO", "frmRegion",
         "INSERT INTO regTempregprofile (cpLocCode, npCtrId, nRegionID_LO) VALUES ('L', 1, ?)");
+    use("regTempregCtrprj.nfkLocCode", "frmRegion",
+        "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, nfkLocCode) VALUES ('L', 1, 1, ?)");
+    // Countries.
+    use("regTempregprofile.nCountryId_HO", "frmCountryMaster",
+        "INSERT INTO regTempregprofile (cpLocCode, npCtrId, nCountryId_HO) VALUES ('L', 1, ?)");
+    use("regTempregprofile.nCountryId", "frmCountryMaster",
+        "INSERT INTO regTempregprofile (cpLocCode, npCtrId, nCountryId) VALUES ('L', 1, ?)");
+    use("regTempregStaffreq.nfkCountryId", "frmCountryMaster",
+        "INSERT INTO regTempregStaffreq (cpLocCode, npCtrId, npSno, nfkCountryId) VALUES ('L', 1, 1, ?)");
+    use("regTempregFirmexp.nfkLocCode", "frmCountryMaster",
+        "INSERT INTO regTempregFirmexp (cpLocCode, npCtrId, npProjSno, nfkLocCode) VALUES ('L', 1, 1, ?)");
     // After-inspection checklist items.
     use("regAppChkLstDtlsAfterInsp.nfkCritDtlId", "frmAfterInspMaster",
         "INSERT INTO regAppChkLstDtlsAfterInsp (cpLocCode, vfkRefNo, nfkCritDtlId) VALUES ('L', 'R1', ?)");

@@ -145,6 +145,7 @@ private slots:
     void buttonCellsWriteIdAndDescriptionOrADate_data();
     void buttonCellsWriteIdAndDescriptionOrADate();
     void theViewOpensTheMenuAsTheRightButtonGoesDown();
+    void addMakesTheNewRowLineCurrentSoNoStoredRowIsChanged();
     void theShellPickersAnswerWithIdAndDescriptionOrDate();
 };
 
@@ -166,12 +167,12 @@ void TestDetailGrid::rowMenuUnderEachModeAndAction_data()
     QTest::newRow("viewing: Delete does nothing, silently") << "viewing"
                                                             << "delete"
                                                             << "" << false << true << both << -1;
-    QTest::newRow("adding: Add shows the new-row line, last row current") << "adding"
-                                                                          << "add"
-                                                                          << "" << true << false << both << 1;
-    QTest::newRow("editing: Add shows the new-row line") << "editing"
-                                                         << "add"
-                                                         << "" << true << false << both << 1;
+    QTest::newRow("adding: Add makes the new-row line current") << "adding"
+                                                                << "add"
+                                                                << "" << true << false << both << 2;
+    QTest::newRow("editing: Add makes the new-row line current") << "editing"
+                                                                 << "add"
+                                                                 << "" << true << false << both << 2;
     QTest::newRow("adding: Delete asks, deletes at once, unlocks")
         << "adding"
         << "delete" << ask << false << false << "2:Ben" << -1;
@@ -450,6 +451,40 @@ void TestDetailGrid::buttonCellsWriteIdAndDescriptionOrADate()
     QVERIFY2(g.rs.updateBatch(&e), qPrintable(e.message()));
 }
 
+void TestDetailGrid::addMakesTheNewRowLineCurrentSoNoStoredRowIsChanged()
+{
+    Grid g;
+    g.mode = EditMode::Adding;
+    QWidget window;
+    DetailGridView view(&window);
+    view.resize(600, 200);
+    view.setDetailModel(&g.model);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view.setCurrentIndex(g.model.index(1, g.col("vName")));
+
+    // What is typed into the current cell after Add makes a new row.
+    QVERIFY(g.model.menuAdd());
+    QCOMPARE(view.currentIndex(), g.model.index(2, g.col("vName")));
+    QVERIFY(g.model.setData(view.currentIndex(), QStringLiteral("Cid")));
+    QCOMPARE(g.names(), QStringLiteral("Abe Ben Cid"));
+
+    // A window's Add Row names the column it starts in; what is picked there makes a new row.
+    g.model.openNewRow(QStringLiteral("vQualName"));
+    QCOMPARE(view.currentIndex(), g.model.index(3, g.col("vQualName")));
+    g.pick = EditableDetailGrid::Pick{QVariant(qlonglong(7)), QStringLiteral("Engineer")};
+    QVERIFY(view.pressCurrentButton());
+    QCOMPARE(g.requests, QList<int>{3});
+    QCOMPARE(g.rs.recordCount(), 4);
+    QCOMPARE(g.rs.valueAt(3, QStringLiteral("nfkQualId")).toLongLong(), 7);
+    for (int r = 0; r < 3; ++r)
+        QVERIFY(g.rs.valueAt(r, QStringLiteral("nfkQualId")).isNull());
+    // A hidden column: the first shown one.
+    g.model.openNewRow(QStringLiteral("npSno"));
+    QCOMPARE(view.currentIndex(), g.model.index(4, g.col("vName")));
+    QCOMPARE(storedPeople(), QStringLiteral("1:Abe 2:Ben"));
+}
+
 void TestDetailGrid::theViewOpensTheMenuAsTheRightButtonGoesDown()
 {
     DetailGridFixture g;
@@ -481,7 +516,7 @@ void TestDetailGrid::theViewOpensTheMenuAsTheRightButtonGoesDown()
     menu.mnuAdd->trigger();
     menu.mnuGrid->hide();
     QVERIFY(g.model.allowAddNew());
-    QCOMPARE(view.currentIndex().row(), 1);
+    QCOMPARE(view.currentIndex().row(), 2);
 
     // A click on the button of a button cell runs its picker for that row.
     g.pick = EditableDetailGrid::Pick{QVariant(qlonglong(7)), QStringLiteral("Engineer")};

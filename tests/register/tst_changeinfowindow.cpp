@@ -182,6 +182,8 @@ private slots:
                                         << "   " << changeinfo::kNameBlank << "txtChgName";
         QTest::newRow("empty number") << kChangeInfoOldRef << "txtChgRegNo"
                                       << "" << changeinfo::kRegNoBlank << "txtChgRegNo";
+        QTest::newRow("number of blanks") << kChangeInfoOldRef << "txtChgRegNo"
+                                          << "   " << changeinfo::kRegNoBlank << "txtChgRegNo";
         QTest::newRow("future date shown") << kChangeInfoOldRef << "dtpAppDate"
                                            << "future" << changeinfo::kFutureDate << "dtpAppDate";
         QTest::newRow("future date hidden") << kPlainRef << "dtpAppDate"
@@ -327,6 +329,11 @@ private slots:
                                         "Date of First Reminder", "Date of Second Reminder",
                                         "Date of Int. to Delete"}));
         QCOMPARE(w->dgdDeleteContractor->columnWidth(1), 2445 / 15);
+        QApplication::processEvents();
+        if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+            w->window()->grab().save(shots + QStringLiteral("/frmDeletionProcess.png"));
+        QVERIFY2(cutHeaderCaptions(w->dgdDeleteContractor).isEmpty(),
+                 qPrintable(cutHeaderCaptions(w->dgdDeleteContractor).join(u'\n')));
         w->DTPicker1->setDate(QDate(2024, 1, 1));
         w->cmdSearch->click();
         QCOMPARE(w->dgdDeleteContractor->model()->rowCount(), 0);

@@ -29,6 +29,22 @@ qint64 movements(const QString& where = QStringLiteral("1 = 1"), const QVariantL
     return number(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE ") + where, values);
 }
 
+// REF/A as the change of basic information finds it (type, class and category of the seeded
+// codes), and the change that renames it.
+BasicInfo fileMovementRenamingRefA()
+{
+    seedCodes();
+    sql(QStringLiteral("UPDATE regProcessing SET nTypeId = ?, nClassApplied = ?, nCategoryId = ? WHERE "
+                       "vCtrRefNo = 'REF/A'"),
+        {kType, kClassFour, kCategory});
+    BasicInfo info;
+    info.app = AppDetailKey{QStringLiteral("LOC1"), 1, QStringLiteral("REF/A"), 11, 1};
+    info.name = QStringLiteral("Alpha Firm");
+    info.categoryId = kCategory;
+    info.classAppliedId = kClassFive;
+    return info;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MovementValues)
@@ -63,6 +79,8 @@ private slots:
     void aMovementChangedOrRemovedMeanwhileIsRefused();
     void aNewSearchReadsTheOtherReference();
     void twoClerksSavingOneMovement();
+    void aMovementOfAReferenceRenamedMeanwhileIsRefused();
+    void aRenameRacingAMovementLeavesNoneUnderTheOldReference();
 
 private:
     MovementUsers m_users;
@@ -387,8 +405,11 @@ void TestFileMovements::twoClerksSavingOneMovement()
         MovementValues v = stored;
         v.remarks = QStringLiteral("clerk %1").arg(i);
         DbError e;
-        if (FileMovementStore(cn).save(QStringLiteral("REF/A"), QStringLiteral("LOC1"), 1,
-                                       {MovementChange{0, id, v, stored}}, {}, QStringLiteral("clerk"), &e))
+        FileMovementStore store(cn);
+        const auto app = store.search(QStringLiteral("REF/A"), QStringLiteral("LOC1"), &e);
+        if (!app)
+            return QStringLiteral("REF/A not found: ") + e.message();
+        if (store.save(app->key, 1, {MovementChange{0, id, v, stored}}, {}, QStringLiteral("clerk"), &e))
             return QString();
         if (e.kind == DbErrorKind::Conflict && e.text == filetext::kChangedMeanwhile.arg(1)) {
             told.fetchAndAddRelaxed(1);
@@ -399,6 +420,90 @@ void TestFileMovements::twoClerksSavingOneMovement()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     QCOMPARE(told.loadRelaxed(), 1);
     QCOMPARE(movements(QStringLiteral("vRemarks LIKE 'clerk %'")), qint64(1));
+}
+
+void TestFileMovements::aMovementOfAReferenceRenamedMeanwhileIsRefused()
+{
+    signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false));
+    const BasicInfo rename = fileMovementRenamingRefA();
+    addMovement(QStringLiteral("REF/A"), 7, 6, QDate(2025, 1, 2));
+    Messages messages;
+    frmFileMovementReg window;
+    window.show();
+    MovementDriver d(&window);
+    d.search(QStringLiteral("REF/A"));
+    d.chooseKind(QStringLiteral("Deed"));
+    const auto enterOne = [&] {
+        d.click("cmdNew");
+        const int fresh = d.records();
+        QVERIFY(d.type(fresh, "dSent_Date", QStringLiteral("05/03/2025")));
+        QVERIFY(d.type(fresh, "vSenderRemarks", QStringLiteral("for approval")));
+        QVERIFY(d.pick(fresh, "Receiver", 7));
+    };
+    enterOne();
+
+    // Another clerk renames the reference, on a connection of his own, before this Save.
+    const auto other = extraConnection(QStringLiteral("renaming_clerk"));
+    const RenameResult renamed = RenameReferenceNo(*other).save(rename);
+    QVERIFY2(renamed.ok, qPrintable(renamed.message + renamed.error.message()));
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, referencetext::kNoLongerNamed.arg(QStringLiteral("REF/A")));
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(window.state(), EditMode::Adding);
+    QCOMPARE(movements(QStringLiteral("vRefNo = 'REF/A'")), qint64(0));
+    QCOMPARE(movements(QStringLiteral("vRefNo = ?"), {renamed.newRefNo}), qint64(1));
+
+    // Searched again under its new reference, the movement is saved there.
+    d.click("cmdCancel");
+    d.search(renamed.newRefNo);
+    d.chooseKind(QStringLiteral("Deed"));
+    enterOne();
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, gridmaster::kSaved);
+    QCOMPARE(movements(QStringLiteral("vRefNo = ?"), {renamed.newRefNo}), qint64(2));
+    QCOMPARE(movements(), qint64(2));
+}
+
+void TestFileMovements::aRenameRacingAMovementLeavesNoneUnderTheOldReference()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("Several users at once are a server's matter.");
+    const BasicInfo rename = fileMovementRenamingRefA();
+    DbError e;
+    const auto app = FileMovementStore(cnVEK()).search(QStringLiteral("REF/A"), QStringLiteral("LOC1"), &e);
+    QVERIFY2(app, qPrintable(e.message()));
+    const MovementValues sent{QDate(2025, 3, 5), 6, QStringLiteral("sent"), 7, QVariant(), QVariant()};
+    int landed = 0, refused = 0;
+    for (int round = 0; round < 8; ++round) {
+        sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF/A' WHERE npCtrId = 1"));
+        sql(QStringLiteral("DELETE FROM regFileMvmtDtls"));
+        QString newRef;
+        bool saveRefused = false;
+        const QStringList failures = atOnce(2, [&](Connection& cn, int clerk) -> QString {
+            if (clerk == 0) {
+                const RenameResult r = RenameReferenceNo(cn).save(rename);
+                newRef = r.newRefNo;
+                return r.ok ? QString() : r.message + r.error.message();
+            }
+            DbError error;
+            if (FileMovementStore(cn).save(app->key, 1, {MovementChange{0, QVariant(), sent, {}}}, {},
+                                           QStringLiteral("clerk"), &error))
+                return QString();
+            if (error.kind == DbErrorKind::Conflict &&
+                error.text == referencetext::kNoLongerNamed.arg(QStringLiteral("REF/A"))) {
+                saveRefused = true;
+                return QString();
+            }
+            return error.message();
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        // The movement landed first and was renamed with the reference, or it was refused: never
+        // a movement under a reference no application carries.
+        QCOMPARE(movements(QStringLiteral("vRefNo = 'REF/A'")), qint64(0));
+        QCOMPARE(movements(QStringLiteral("vRefNo = ?"), {newRef}), qint64(saveRefused ? 0 : 1));
+        ++(saveRefused ? refused : landed);
+    }
+    qInfo("movements that landed before the rename: %d, refused after it: %d", landed, refused);
 }
 
 VEK_TEST_MAIN(TestFileMovements)

@@ -4,6 +4,7 @@
 
 #include "AppWindowDriver.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 #include "applicant/ApplicantDetailsStore.h"
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "platform/db/Amounts.h"
@@ -123,6 +124,7 @@ private slots:
     void modes_data();
     void modes();
     void theHeaderLeavesTheFirmNameRoom();
+    void lockedBoxesAreGreyAndEveryGridCaptionReadsWhole();
     void everyStepActsOnTheBoundApplication();
     void oneChangedCellOfEveryGridIsSavedAndShown();
     void aRefusedSaveChangesNothingAndKeepsTheEdits();
@@ -232,6 +234,50 @@ void TestRegContDet::theHeaderLeavesTheFirmNameRoom()
         QStringLiteral("frmFstRegUpgrdApplicantDetails"), nullptr);
     frmFstRegUpgrdApplicantDetails* a = applicant.f();
     check(a, a->txtFirmName, a->cmdList, {a->txtRefNo});
+}
+
+void TestRegContDet::lockedBoxesAreGreyAndEveryGridCaptionReadsWhole()
+{
+    Window w;
+    frmRegContDet* f = w.f();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    w.search(kA.refNo);
+    // Viewing: every locked box has the background of a disabled one; editing, the boxes that open
+    // are white again and the registration's own stay grey.
+    const QColor grey = f->txtRegNo->palette().color(QPalette::Disabled, QPalette::Base);
+    const QColor white = QApplication::palette(f->txtRegNo).color(QPalette::Active, QPalette::Base);
+    QVERIFY(grey != white);
+    QStringList locked;
+    for (QLineEdit* e : f->findChildren<QLineEdit*>()) {
+        if (!e->objectName().startsWith(u"txt") || !e->isEnabled() || !e->isReadOnly())
+            continue;
+        locked << e->objectName();
+        QVERIFY2(boxBackground(e) == std::pair(grey, grey), qPrintable(e->objectName()));
+    }
+    for (const char* name : {"txtRegNo", "txtDateOfReg", "txtFirmName", "txtCntrctType", "txtRegCapital"})
+        QVERIFY2(locked.contains(QLatin1String(name)), name);
+    w.edit(kA.refNo);
+    auto* opened = f->findChild<QLineEdit*>(QStringLiteral("txtRegCapital"));
+    QVERIFY(!opened->isReadOnly());
+    QCOMPARE(boxBackground(opened), std::pair(white, white));
+    QCOMPARE(boxBackground(f->txtRegNo), std::pair(grey, grey));
+    QCOMPARE(boxBackground(f->findChild<QLineEdit*>(QStringLiteral("txtCntrctType"))), std::pair(grey, grey));
+
+    // Each grid on its tab at the window's size: every caption reads whole.
+    QStringList cut;
+    for (int tab = 0; tab < f->SSTabEvalInspAppDetails->count(); ++tab) {
+        f->SSTabEvalInspAppDetails->setCurrentIndex(tab);
+        QApplication::processEvents();
+        for (DetailGridSection* s :
+             {f->bankers, f->shareholders, f->places, f->turnover, f->fixedAssets, f->office, f->staff,
+              f->plant, f->safetyGear, f->referees, f->seminars, f->firmExp})
+            if (s->view()->isVisible())
+                cut << cutHeaderCaptions(s->view());
+        if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
+            f->grab().save(shots + QStringLiteral("/frmRegContDet-tab%1.png").arg(tab));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 }
 
 void TestRegContDet::everyStepActsOnTheBoundApplication()

@@ -82,7 +82,7 @@ private slots:
         DbError e;
         QVERIFY(
             !store.save(old, profile(QStringLiteral("Tanga")), onePlace(QStringLiteral("Old St")), {}, &e));
-        QVERIFY2(e.message().contains(applicantsave::kReferenceChanged), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(referencetext::kNoLongerNamed.arg(kGuardOldRef)), qPrintable(e.message()));
         QCOMPARE(rowsUnder(kGuardOldRef), 0);
         QCOMPARE(rowsUnder(kNewRef), 0);
         AppDetailKey current = old;
@@ -124,7 +124,7 @@ private slots:
                 if (ApplicantDetailsStore(cn).save(old, profile(QStringLiteral("Tanga")),
                                                    onePlace(QStringLiteral("Race St")), {}, &e))
                     return QString();
-                if (e.message().contains(applicantsave::kReferenceChanged)) {
+                if (e.message().contains(referencetext::kNoLongerNamed.arg(kOldRef))) {
                     saveRefused = true;
                     return QString();
                 }

@@ -355,6 +355,8 @@ private slots:
             << QStringLiteral("renamedMeanwhile") << renametext::kChangedMeanwhile;
         QTest::newRow("an upgrading took the reference meanwhile")
             << QStringLiteral("pathChanged") << renametext::kPathChanged;
+        QTest::newRow("a registration number of blanks")
+            << QStringLiteral("blankNumber") << renametext::kNumberBlank;
         QTest::newRow("the twentieth update refused") << QStringLiteral("trigger") << QString();
     }
     // A refused save changes nothing.
@@ -379,8 +381,11 @@ private slots:
         if (fault == QLatin1String("trigger"))
             refuseRows(QStringLiteral("regAppInspection"), QStringLiteral("npCtrId"), 7);
 
+        BasicInfo info = registeredInfo(app);
+        if (fault == QLatin1String("blankNumber"))
+            info.regNo = QStringLiteral("   ");
         const QString before = snapshot();
-        const RenameResult r = rename(registeredInfo(app));
+        const RenameResult r = rename(info);
         QVERIFY(!r.ok);
         QCOMPARE(r.message, message);
         QCOMPARE(r.error.isError(), message.isEmpty());

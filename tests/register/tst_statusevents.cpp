@@ -53,6 +53,8 @@ private slots:
     void windowSaves_data();
     void windowSaves();
     void aRefusedSecondInsertWritesNothingAndKeepsTheGrid();
+    void addRowPicksIntoANewRowNeverIntoTheStoredEvent();
+    void enterInThePickListChoosesTheHighlightedContractor();
     void aPickThatNoLongerMatchesIsRefused_data();
     void aPickThatNoLongerMatchesIsRefused();
     void reinstatementListsOnlyContractorsAnEventMadeInactive();
@@ -406,6 +408,77 @@ void TestStatusEvents::aPickThatNoLongerMatchesIsRefused()
     // The sound first row is not written either, nor is any active flag changed.
     QCOMPARE(eventCount(), qint64(0));
     QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(1));
+}
+
+void TestStatusEvents::addRowPicksIntoANewRowNeverIntoTheStoredEvent()
+{
+    addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
+    addContractor(QStringLiteral("R2"), 2, QStringLiteral("Beta Works"));
+    addEvent(QStringLiteral("R1"), 1, 15, kDay1, kLoc, QStringLiteral("stored"));
+    Messages messages;
+    frmCntrctDRS window;
+    window.show();
+    StatusDriver d(&window);
+    d.chooseDate(kDay1);
+    d.chooseKind(QStringLiteral("SUSPENDED"));
+    QCOMPARE(d.records(), 1);
+    d.makeCurrent(0);
+
+    // Add Row, then the list of the current cell, as F4 or its button opens it.
+    d.click("cmdNew");
+    {
+        Dialogs dialogs;
+        answerPick(dialogs, QStringLiteral("R2"));
+        QVERIFY(window.grid()->pressCurrentButton());
+    }
+    QCOMPARE(d.records(), 2);
+    QCOMPARE(d.text(0, "vpRegNoId"), QStringLiteral("R1"));
+    QCOMPARE(d.text(1, "vpRegNoId"), QStringLiteral("R2"));
+    QVERIFY(d.type(1, "VRemarks", QStringLiteral("late")));
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, gridmaster::kSaved);
+    QCOMPARE(eventCount(QStringLiteral("vpRegNoId = 'R1' AND VRemarks = 'stored'")), qint64(1));
+    QCOMPARE(eventCount(QStringLiteral("vpRegNoId = 'R2' AND VRemarks = 'late' AND npCtrStatusID = 15")),
+             qint64(1));
+    QCOMPARE(eventCount(), qint64(2));
+}
+
+void TestStatusEvents::enterInThePickListChoosesTheHighlightedContractor()
+{
+    addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
+    addContractor(QStringLiteral("R2"), 2, QStringLiteral("Beta Works"));
+    Messages messages;
+    frmCntrctDRS window;
+    window.show();
+    StatusDriver d(&window);
+    d.chooseDate(kDay1);
+    d.chooseKind(QStringLiteral("SUSPENDED"));
+    d.click("cmdNew");
+
+    int highlighted = -1;
+    Dialogs dialogs;
+    dialogs.then([&](QDialog* dialog) -> int {
+        auto* lov = qobject_cast<frmLOV*>(dialog);
+        if (!lov)
+            return QDialog::Rejected;
+        FlexGrid* g = lov->ListOfValues1->msfLOV;
+        lov->ListOfValues1->loadAll();
+        for (int r = 1; r < g->rows(); ++r)
+            if (g->textMatrix(r, 0) == QLatin1String("R2"))
+                highlighted = r;
+        g->setCurrentCell(highlighted, 0);
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->close();
+        return dialog->result();
+    });
+    QVERIFY(d.model()->pressButton(d.records(), QStringLiteral("vCtrName"), &window));
+    QCOMPARE(dialogs.shown(), 1);
+    QVERIFY(highlighted > 1); // not the list's first row
+    QCOMPARE(d.records(), 1);
+    QCOMPARE(d.text(0, "vpRegNoId"), QStringLiteral("R2"));
+    QCOMPARE(d.text(0, "vCtrName"), QStringLiteral("Beta Works"));
 }
 
 void TestStatusEvents::reinstatementListsOnlyContractorsAnEventMadeInactive()

@@ -97,6 +97,8 @@ private slots:
     void returnsTheChosenRowsField_data();
     void returnsTheChosenRowsField();
     void returnsNothingWithoutAChosenDataRow();
+    void enterChoosesTheHighlightedRowAndFindsOnlyInTheFindBox_data();
+    void enterChoosesTheHighlightedRowAndFindsOnlyInTheFindBox();
     void hiddenIdColumnIsReturnedWithReturnField2();
     void thirdFieldIsShownButNeverSearchedOrReturned();
     void emptyQueryShowsAnEmptyListAndWritesNothing();
@@ -357,6 +359,47 @@ void TestPickList::returnsNothingWithoutAChosenDataRow()
                   }),
              std::optional<QString>(QString()));
     QCOMPARE(target.text(), QString());
+}
+
+void TestPickList::enterChoosesTheHighlightedRowAndFindsOnlyInTheFindBox_data()
+{
+    QTest::addColumn<QString>("where"); // where Enter is pressed
+    QTest::addColumn<bool>("closes");   // Enter closes the list
+    QTest::addColumn<QString>("after"); // the target afterwards
+    // "abd%" found ABD-9 (row 4), then the user highlights Beta Works (row 2).
+    QTest::newRow("in the list: the highlighted row") << "list" << true << "abc-17";
+    QTest::newRow("on OK: the highlighted row") << "ok" << true << "abc-17";
+    QTest::newRow("on Cancel: nothing") << "cancel" << true << "old";
+    QTest::newRow("in the find box: Find again") << "find box" << false << "ABD-9";
+}
+
+void TestPickList::enterChoosesTheHighlightedRowAndFindsOnlyInTheFindBox()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, closes);
+    QFETCH(QString, after);
+    setupTwoColumns();
+    QLineEdit target(QStringLiteral("old"));
+    bool closedByEnter = false;
+    pick(&target, [&](frmLOV* lov) {
+        QApplication::setActiveWindow(lov);
+        ListOfValues* list = lov->ListOfValues1;
+        find(lov, QStringLiteral("abd%"));
+        list->msfLOV->setCurrentCell(2, 0);
+        QCOMPARE(gintLOVRow, 2);
+        QWidget* receiver = list->txtFind;
+        if (where == QLatin1String("list"))
+            receiver = list->msfLOV;
+        else if (where == QLatin1String("ok"))
+            receiver = list->cmdOK;
+        else if (where == QLatin1String("cancel"))
+            receiver = list->cmdCancel;
+        receiver->setFocus();
+        QTest::keyClick(receiver, Qt::Key_Return);
+        closedByEnter = !lov->isVisible();
+    });
+    QCOMPARE(closedByEnter, closes);
+    QCOMPARE(target.text(), after);
 }
 
 void TestPickList::hiddenIdColumnIsReturnedWithReturnField2()

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
+#include <QTableView>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -188,6 +191,48 @@ inline void shootWindow(QWidget* window, const QString& name)
             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
             .save(path + QStringLiteral("-screen.png"));
     }
+}
+
+// The background a text box shows in the active and in an inactive window.
+inline std::pair<QColor, QColor> boxBackground(const QLineEdit* box)
+{
+    return {box->palette().color(QPalette::Active, QPalette::Base),
+            box->palette().color(QPalette::Inactive, QPalette::Base)};
+}
+
+// The shown columns of `grid` whose caption does not show whole inside the header's margins, as
+// "grid caption: needs w x h px, has w x h px". A caption is measured as the header lays it out:
+// on one line, or broken at blanks into lines of the column's width where the header asks for
+// less than one line's width (DataGrid::setWrappedHeader).
+inline QStringList cutHeaderCaptions(const QTableView* grid)
+{
+    QStringList cut;
+    const QHeaderView* header = grid->horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    const QFontMetrics metrics = header->fontMetrics();
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        const int width = header->sectionSize(c);
+        const QSize oneLine = metrics.size(Qt::TextSingleLine, caption);
+        const bool wraps = header->sectionSizeHint(c) < oneLine.width() + 2 * margin;
+        const QSize text =
+            wraps ? metrics.boundingRect(QRect(0, 0, width - 2 * margin, 1000), Qt::TextWordWrap, caption)
+                        .size()
+                  : oneLine;
+        const QSize needs = text + QSize(2 * margin, 2 * margin);
+        if (needs.width() > width || needs.height() > header->height())
+            cut << QStringLiteral("%1 %2: needs %3x%4 px, has %5x%6 px")
+                       .arg(grid->objectName(), caption)
+                       .arg(needs.width())
+                       .arg(needs.height())
+                       .arg(width)
+                       .arg(header->height());
+    }
+    return cut;
 }
 
 } // namespace vek::test

@@ -495,7 +495,7 @@ void TestTempRegEquipExp::rowsOfAnotherLocationAreNeitherListedNorCopiedAndUnkno
                 "INSERT INTO regTempregFirmexp (cpLocCode, npCtrId, npProjSno, vProjName, nfkLocCode, "
                 "cMainctr, vClntName, vClntAdd, nOrigSum, nFinSum, dProjStDate, dProjEnDate, vRemarks) "
                 "VALUES (?, 1, ?, 'Bridge', ?, 'Y', 'C', 'A', 10, 20, '2019-01-01', '2019-06-01', ?)"),
-            {QLatin1String(loc), here ? 91 : 92, here ? 999 : 901,
+            {QLatin1String(loc), here ? 91 : 92, here ? 902 : 901,
              QStringLiteral("Exp ") + QLatin1String(loc)});
     }
     // An equipment row of this location without an item.
@@ -511,8 +511,8 @@ void TestTempRegEquipExp::rowsOfAnotherLocationAreNeitherListedNorCopiedAndUnkno
         auto* exp = w.f()->firmExp;
         QCOMPARE(eqp->recordset()->recordCount(), 2);
         QCOMPARE(exp->recordset()->recordCount(), 1);
-        // The country code 999 names no country: the row shows without a location.
-        QCOMPARE(w.cell(exp, 0, "CountryName"), QString());
+        // The country is shown by its name (a country code always names a country).
+        QCOMPARE(w.cell(exp, 0, "CountryName"), QStringLiteral("Otherland"));
         QCOMPARE(w.cell(exp, 0, "vRemarks"),
                  save == 0 ? QStringLiteral("Exp LOC1") : QStringLiteral("seen 0"));
         w.f()->dcbCriteriaGrp->setBoundValue(951);
@@ -533,7 +533,7 @@ void TestTempRegEquipExp::rowsOfAnotherLocationAreNeitherListedNorCopiedAndUnkno
         QStringLiteral("Exp LOC2"));
     QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regTempregEqpdet WHERE npSno = 81")).toString(),
              QStringLiteral("seen 1"));
-    QCOMPARE(number(QStringLiteral("SELECT nfkLocCode FROM regTempregFirmexp WHERE npProjSno = 91")), 999);
+    QCOMPARE(number(QStringLiteral("SELECT nfkLocCode FROM regTempregFirmexp WHERE npProjSno = 91")), 902);
     QVERIFY(sql(QStringLiteral("SELECT nfkEqpId FROM regTempregEqpdet WHERE npSno = 83")).isNull());
 }
 

@@ -18,9 +18,9 @@
 namespace {
 
 // One stored row in each of the eight tables of the file of `key` at `loc`, serials from `base`;
-// the staff row has no qualification and an unknown country, the equipment row no item and the
-// experience row an unknown country (rows an inner join to the codes would hide). A banker of another
-// application type of the same contractor rides along.
+// the staff row has no qualification and no country, the equipment row no item and the experience
+// row no country (rows an inner join to the codes would hide). A banker of another application
+// type of the same contractor rides along.
 void fillFile(const AppDetailKey& key, qint64 base, const QString& loc = QStringLiteral("LOC1"))
 {
     const QVariantList k{loc, key.ctrId};
@@ -47,13 +47,13 @@ void fillFile(const AppDetailKey& key, qint64 base, const QString& loc = QString
                        "nfkQualifId, nfkCountryId) VALUES (?, ?, ?, ?, 'Cy', 901, 901)"),
         k + QVariantList{key.regProcId, base});
     sql(QStringLiteral("INSERT INTO regTempregStaffreq (cpLocCode, npCtrId, npRegProcId, npSno, vStaffName, "
-                       "nfkQualifId, nfkCountryId) VALUES (?, ?, ?, ?, 'Unknown codes', NULL, 999)"),
+                       "nfkQualifId, nfkCountryId) VALUES (?, ?, ?, ?, 'No codes', NULL, NULL)"),
         k + QVariantList{key.regProcId, base + 1});
     sql(QStringLiteral("INSERT INTO regTempregEqpdet (cpLocCode, npctrid, npRegProcId, npSno, nfkEqpId, "
                        "vEqpType) VALUES (?, ?, ?, ?, NULL, 'Crane')"),
         k + QVariantList{key.regProcId, base});
     sql(QStringLiteral("INSERT INTO regTempregFirmexp (cpLocCode, npCtrId, npProjSno, vProjName, nfkLocCode) "
-                       "VALUES (?, ?, ?, 'Old Bridge', 999)"),
+                       "VALUES (?, ?, ?, 'Old Bridge', NULL)"),
         k + QVariantList{base});
 }
 
@@ -110,6 +110,50 @@ TempProfile tempFileProfile(const QString& rep)
     return p;
 }
 
+// A file as the window saves it for `key`: the contractor's profile, and a banker, a shareholder,
+// the project, a financier, a staff member, an item of equipment and a project of the firm's
+// experience, each named after the reference.
+QList<DetailChanges> tempRegSavedFile(const AppDetailKey& key)
+{
+    const QString tag = key.refNo;
+    return {{DetailTable::TempBankers, {newRow({{QStringLiteral("vBankName"), tag}})}},
+            {DetailTable::TempShareholders,
+             {newRow({{QStringLiteral("vFname"), tag},
+                      {QStringLiteral("nfkQualifId"), 901},
+                      {QStringLiteral("nfkCountryId"), 901},
+                      {QStringLiteral("nPerShares"), 10},
+                      {QStringLiteral("cTechDir"), QStringLiteral("N")}})}},
+            {DetailTable::TempProject,
+             {newRow({{QStringLiteral("vProjName"), tag}, {QStringLiteral("nfkLocCode"), 901}})}},
+            {DetailTable::TempParties,
+             {newRow({{QStringLiteral("nSourceTag"), 1}, {QStringLiteral("vSourceName"), tag}})}},
+            {DetailTable::TempStaff, {newRow({{QStringLiteral("vStaffName"), tag}})}},
+            {DetailTable::TempEquipment, {newRow({{QStringLiteral("vEqpType"), tag}})}},
+            {DetailTable::TempFirmExp,
+             {newRow({{QStringLiteral("vProjName"), tag}, {QStringLiteral("nfkLocCode"), 902}})}}};
+}
+
+// What the window shows of `key`'s file: each table's rows as loaded, their values as text.
+QStringList tempRegShownFile(const AppDetailKey& key)
+{
+    QStringList out;
+    for (const DetailTable table : TempRegStore::fileTables()) {
+        QList<DetailRow> rows;
+        DbError e;
+        if (!AppDetailTables(cnVEK()).load(table, key, &rows, &e))
+            qFatal("%s", qPrintable(e.message()));
+        QStringList texts;
+        for (const DetailRow& r : rows) {
+            QStringList cells;
+            for (auto it = r.values.cbegin(); it != r.values.cend(); ++it)
+                cells << it.key() + QLatin1Char('=') + it.value().toString();
+            texts << cells.join(u',');
+        }
+        out << AppDetailTables::spec(table).table + QStringLiteral(": ") + texts.join(u';');
+    }
+    return out;
+}
+
 const QList<qint64> kFull = {1, 1, 2, 1, 3, 2, 1, 1};
 const QList<qint64> kEmpty(8, 0);
 
@@ -161,6 +205,9 @@ class TestTempRegFile : public TempRegTest
 private slots:
     void theDeleteRemovesEveryRowOfTheKeyAndNothingElse();
     void aShareholdersBiodataRefusesTheWholeDelete();
+    void deletingOneApplicationLeavesTheContractorsOtherOneWhole();
+    void theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn_data();
+    void theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn();
     void deleteFromTheWindow_data();
     void deleteFromTheWindow();
     void theProjectTabOpensOnTheProjectName();
@@ -208,6 +255,111 @@ void TestTempRegFile::aShareholdersBiodataRefusesTheWholeDelete()
     QCOMPARE(fileCounts(1), kFull);
 }
 
+void TestTempRegFile::deletingOneApplicationLeavesTheContractorsOtherOneWhole()
+{
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    const AppDetailKey b = addApplication(1, 2, QStringLiteral("TMP-2"));
+    const TempRegStore store(cnVEK());
+    for (const AppDetailKey& k : {a, b}) {
+        DbError e;
+        QVERIFY2(store.save(k, someProfile(QStringLiteral("Rep")), tempRegSavedFile(k),
+                            {QStringLiteral("tester"), {}}, nullptr, &e),
+                 qPrintable(e.message()));
+    }
+    const QStringList before = tempRegShownFile(b);
+    // Both bankers and both shareholders are the contractor's: each application shows them.
+    QVERIFY2(before.at(1).contains(QLatin1String("=TMP-1")) && before.at(1).contains(QLatin1String("=TMP-2")),
+             qPrintable(before.at(1)));
+    QCOMPARE(tempRegShownFile(a).at(1), before.at(1));
+
+    // The first application's delete takes its own rows only: its project, party, staff and
+    // equipment, and the banker and shareholder stamped with its reference.
+    int deleted = 0;
+    DbError e;
+    QVERIFY2(store.deleteFile(a, &deleted, &e), qPrintable(e.message()));
+    QCOMPARE(deleted, 6);
+    QStringList kept = before;
+    for (const int stamped : {1, 2}) {
+        const qsizetype start = kept.at(stamped).indexOf(QLatin1String(": ")) + 2;
+        QStringList rows = kept.at(stamped).mid(start).split(u';');
+        rows.removeIf([](const QString& row) { return row.contains(QLatin1String("=TMP-1")); });
+        kept[stamped] = kept.at(stamped).left(start) + rows.join(u';');
+    }
+    QVERIFY(kept.at(1) != before.at(1) && kept.at(2) != before.at(2));
+    QCOMPARE(tempRegShownFile(b), kept);
+    for (const DetailTable table : TempRegStore::fileTables()) {
+        QList<DetailRow> rows;
+        QVERIFY(AppDetailTables(cnVEK()).load(table, a, &rows, &e));
+        QCOMPARE(rows.isEmpty(), TempRegStore::isOwnTable(table));
+    }
+
+    // The second, the last with a file of its own, takes the contractor's rows with its own: its
+    // Delete finds the profile and asks.
+    Window w;
+    w.search(QStringLiteral("TMP-2"));
+    test::Messages boxes;
+    boxes.answer(vb::Yes);
+    w.click("cmdDelete");
+    QCOMPARE(boxes.texts(), (QStringList{detailgridtext::kConfirmDelete, t::kDeleted}));
+    QCOMPARE(fileCounts(1), kEmpty);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = 1")), 2);
+}
+
+void TestTempRegFile::theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn_data()
+{
+    QTest::addColumn<QString>("held"); // what the contractor's other application holds
+    QTest::addColumn<bool>("stay");    // the contractor's shared rows stay
+    QTest::newRow("a staff member of its own") << "staff" << true;
+    QTest::newRow("a banker stamped with its reference") << "banker" << true;
+    QTest::newRow("a shareholder stamped with its reference") << "shareholder" << true;
+    QTest::newRow("a banker of another application type under its reference") << "upgrade banker" << false;
+    QTest::newRow("nothing of its own") << "nothing" << false;
+}
+
+void TestTempRegFile::theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn()
+{
+    QFETCH(QString, held);
+    QFETCH(bool, stay);
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    const AppDetailKey b = addApplication(1, 2, QStringLiteral("TMP-2"));
+    fillFile(a, 10);
+    if (held == QLatin1String("staff"))
+        sql(QStringLiteral("INSERT INTO regTempregStaffreq (cpLocCode, npCtrId, npRegProcId, npSno, "
+                           "vStaffName) VALUES ('LOC1', 1, 2, 50, 'Own')"));
+    else if (held == QLatin1String("banker") || held == QLatin1String("upgrade banker"))
+        sql(QStringLiteral(
+                "INSERT INTO regTFUregBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName) "
+                "VALUES ('LOC1', 1, ?, 'TMP-2', 'Own bank')"),
+            {held == QLatin1String("banker") ? 13 : 12});
+    else if (held == QLatin1String("shareholder"))
+        addShareholder(50, b, QStringLiteral("Own"));
+    const QList<qint64> before = fileCounts(1);
+    // The first application's bankers and shareholders, stamped with its reference.
+    const qint64 ownBankers = number(
+        QStringLiteral("SELECT COUNT(*) FROM regTFUregBank WHERE vfkRefNo = 'TMP-1' AND npApplTypeID = 13"));
+    const qint64 ownShareholders = number(QStringLiteral(
+        "SELECT COUNT(*) FROM regTFURegShareholders WHERE vfkRefno = 'TMP-1' AND nApplTypeID = 13"));
+    QVERIFY(ownBankers > 0 && ownShareholders > 0);
+
+    DbError e;
+    QVERIFY2(TempRegStore(cnVEK()).deleteFile(a, nullptr, &e), qPrintable(e.message()));
+    // The first application's own rows go whatever the other holds.
+    QList<qint64> after = fileCounts(1);
+    QList<qint64> expected = before;
+    for (int i = 0; i < expected.size(); ++i) {
+        const DetailTable table = TempRegStore::fileTables().at(i);
+        if (TempRegStore::isOwnTable(table))
+            expected[i] = table == DetailTable::TempStaff && held == QLatin1String("staff") ? 1 : 0;
+        else if (!stay)
+            expected[i] = 0;
+        else if (table == DetailTable::TempBankers)
+            expected[i] -= ownBankers;
+        else if (table == DetailTable::TempShareholders)
+            expected[i] -= ownShareholders;
+    }
+    QCOMPARE(after, expected);
+}
+
 void TestTempRegFile::deleteFromTheWindow_data()
 {
     QTest::addColumn<QString>("setUp");
@@ -253,7 +405,7 @@ void TestTempRegFile::deleteFromTheWindow()
     if (setUp != QLatin1String("unbound")) {
         w.search(QStringLiteral("TMP-1"));
         QCOMPARE(f->shareholders->recordset()->recordCount(), 2);
-        // The staff row with unknown codes is listed too.
+        // The staff row without codes is listed too.
         QCOMPARE(f->staff->recordset()->recordCount(), 2);
         QCOMPARE(f->txtProjectName->text(), QStringLiteral("Harbour Road"));
     }

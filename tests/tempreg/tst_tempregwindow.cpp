@@ -6,6 +6,7 @@
 #include "TempRegFixture.h"
 #include "TempRegWindowDriver.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "platform/ui/FormFrame.h"
 #include "shell/MDIVekReg.h"
@@ -876,10 +877,6 @@ void TestTempRegWindow::lockedBoxesAreGreyLikeTheLockedFrames()
     const QColor grey = f->txthoAddrL1->palette().color(QPalette::Disabled, QPalette::Base);
     const QColor white = QApplication::palette(f->txtReprnName).color(QPalette::Active, QPalette::Base);
     QVERIFY(grey != white);
-    const auto baseOf = [](const QLineEdit* e) {
-        return std::pair{e->palette().color(QPalette::Active, QPalette::Base),
-                         e->palette().color(QPalette::Inactive, QPalette::Base)};
-    };
     const QList<QLineEdit*> opened = {f->txtReprnName, f->txtCertNo_BusnsReg, f->txtCertComplNo,
                                       f->txtProjectName, f->txtCntrctValue};
     QStringList locked;
@@ -887,16 +884,16 @@ void TestTempRegWindow::lockedBoxesAreGreyLikeTheLockedFrames()
         if (e->objectName().isEmpty() || !e->isEnabled() || !e->isReadOnly())
             continue;
         locked << e->objectName();
-        QCOMPARE(baseOf(e), std::pair(grey, grey));
+        QCOMPARE(test::boxBackground(e), std::pair(grey, grey));
     }
     for (QLineEdit* e : opened)
         QVERIFY2(locked.contains(e->objectName()), qPrintable(e->objectName()));
     w.edit(QStringLiteral("TMP-1"));
     for (QLineEdit* e : opened) {
         QVERIFY(!e->isReadOnly());
-        QCOMPARE(baseOf(e), std::pair(white, white));
+        QCOMPARE(test::boxBackground(e), std::pair(white, white));
     }
-    QCOMPARE(baseOf(f->txtClassApplied), std::pair(grey, grey));
+    QCOMPARE(test::boxBackground(f->txtClassApplied), std::pair(grey, grey));
 }
 
 void TestTempRegWindow::everyAccessKeyCaptionHasItsControl()

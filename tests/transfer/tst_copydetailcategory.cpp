@@ -1,5 +1,7 @@
 #include "TestSupport.h"
+#include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
 #include "tests/transfer/TransferFixture.h"
 #include "transfer/ContractorTransfer.h"
 
@@ -61,6 +63,28 @@ QList<TransferStepResult> runTransfer(const AppDetailKey& source, const AppDetai
     return results;
 }
 
+// Another clerk's rename of `key`'s reference to `newRef`, written as the rename writes it: the
+// application's row locked first, then its reference and the references of its plant and
+// equipment rows and of its firm details, in one transaction.
+QString copyDetailRenameOnTheSide(Connection& cn, const AppDetailKey& key, const QString& newRef)
+{
+    DbError e;
+    Transaction tx(cn);
+    if (!tx ||
+        !lockRow(cn, QStringLiteral("regProcessing"), QStringLiteral("npCtrId = ? AND npRegProcId = ?"),
+                 {key.ctrId, key.regProcId}, &e) ||
+        !cn.exec(
+            QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ? WHERE npCtrId = ? AND npRegProcId = ?"),
+            {newRef, key.ctrId, key.regProcId}, &e) ||
+        !cn.exec(QStringLiteral("UPDATE regFUEquip SET vfkRefNo = ? WHERE vfkRefNo = ? AND npctrid = ?"),
+                 {newRef, key.refNo, key.ctrId}, &e) ||
+        !cn.exec(QStringLiteral("UPDATE regfUDtls SET vpRefNo = ? WHERE vpRefNo = ? AND npCtrId = ?"),
+                 {newRef, key.refNo, key.ctrId}, &e) ||
+        !tx.commit(&e))
+        return QStringLiteral("rename: ") + (e ? e.message() : tx.error().message());
+    return QString();
+}
+
 } // namespace
 
 class TestCopyDetailCategory : public QObject
@@ -88,6 +112,9 @@ private slots:
     void aRefusedStepKeepsTheDestinationAndTheLaterStepsRun();
     void aStepAfterARefusedOneStillRuns();
     void aDestinationFilledMeanwhileIsNotOverwritten();
+    void aReferenceRenamedWhileTheQuestionIsOpenIsRefusedNamingIt_data();
+    void aReferenceRenamedWhileTheQuestionIsOpenIsRefusedNamingIt();
+    void aRenameRacingACopyNeverEmptiesTheDestination();
     void concurrentTransfersTakeDistinctSerials();
     void twoClerksOverwritingOneDestinationLeaveOneSetOfCopies();
 };
@@ -542,6 +569,107 @@ void TestCopyDetailCategory::aDestinationFilledMeanwhileIsNotOverwritten()
     QCOMPARE(out.kind, StepOutcome::NotTransferred);
     QCOMPARE(out.reason, xtext::transfer::kChangedMeanwhile);
     QCOMPARE(rowsOf(DetailTable::Equipment, destination).size(), 1);
+}
+
+void TestCopyDetailCategory::aReferenceRenamedWhileTheQuestionIsOpenIsRefusedNamingIt_data()
+{
+    QTest::addColumn<QString>("renamed");
+    QTest::addColumn<QList<TransferCategory>>("ticked");
+    const QList<TransferCategory> plant{TransferCategory::PlantAndEquipment};
+    // The cash step asks nothing: it runs after the firm details' question.
+    const QList<TransferCategory> firmAndCash{TransferCategory::FirmMainDetails,
+                                              TransferCategory::CashInBank};
+    QTest::newRow("the source") << QStringLiteral("source") << plant;
+    QTest::newRow("the destination") << QStringLiteral("destination") << plant;
+    QTest::newRow("the source, with the cash step that asks nothing")
+        << QStringLiteral("source") << firmAndCash;
+}
+
+void TestCopyDetailCategory::aReferenceRenamedWhileTheQuestionIsOpenIsRefusedNamingIt()
+{
+    QFETCH(QString, renamed);
+    QFETCH(QList<TransferCategory>, ticked);
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
+    seedRows(plant, source, 2);
+    seedRows(plant, destination, 1);
+    seedRows(CopyDetailCategory::spec(TransferCategory::FirmMainDetails), source, 1);
+    seedRows(CopyDetailCategory::spec(TransferCategory::FirmMainDetails), destination, 1);
+    sql(QStringLiteral("UPDATE regfUDtls SET nCashinBank = 500 WHERE vpRefNo = ?"), {source.refNo});
+    const AppDetailKey& gone = renamed == QLatin1String("source") ? source : destination;
+    const QString newRef = gone.refNo + QStringLiteral("-R");
+    const auto other = extraConnection(QStringLiteral("renaming_clerk"));
+    DbError e;
+    QVERIFY2(other->open(&e), qPrintable(e.message()));
+
+    // The overwrite question is open, no transaction with it: another clerk renames meanwhile.
+    QString renameFailure;
+    const QList<TransferStepResult> results =
+        ContractorTransfer(cnVEK()).run(source, destination, ticked, QStringLiteral("clerk"), kStampDate,
+                                        [&](const CategorySpec&) {
+                                            renameFailure = copyDetailRenameOnTheSide(*other, gone, newRef);
+                                            return true;
+                                        },
+                                        {});
+    QVERIFY2(renameFailure.isEmpty(), qPrintable(renameFailure));
+    QCOMPARE(results.size(), ticked.size());
+    for (const TransferStepResult& r : results) {
+        QCOMPARE(r.outcome.kind, StepOutcome::NotTransferred);
+        QCOMPARE(r.outcome.reason, referencetext::kNoLongerNamed.arg(gone.refNo));
+    }
+    bool all = true;
+    const QString closing = ContractorTransfer::closingMessage(results, &all);
+    QVERIFY(!all);
+    QVERIFY2(closing.contains(gone.refNo), qPrintable(closing));
+    // Nothing deleted, nothing copied: the destination keeps its row and its cash.
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUEquip")), 3);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUEquip WHERE npctrid = 1 AND vfkRefNo = ?"),
+                    {renamed == QLatin1String("destination") ? newRef : destination.refNo}),
+             1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls WHERE nCashinBank = 500")), 1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 2);
+}
+
+void TestCopyDetailCategory::aRenameRacingACopyNeverEmptiesTheDestination()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("several users at once: the shared server");
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
+    seedRows(plant, source, 2);
+    int copied = 0, refused = 0;
+    for (int round = 0; round < 8; ++round) {
+        sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ? WHERE npCtrId = 1 AND npRegProcId = 1"),
+            {source.refNo});
+        sql(QStringLiteral("UPDATE regFUEquip SET vfkRefNo = ? WHERE vfkRefNo = 'REF/S-R'"), {source.refNo});
+        sql(QStringLiteral("DELETE FROM regFUEquip WHERE vfkRefNo = ?"), {destination.refNo});
+        seedRows(plant, destination, 1);
+        StepOutcome outcome;
+        // The user said Yes to overwriting the destination's row; the copy and a rename of the
+        // source run at once.
+        const QStringList failures = atOnce(2, [&](Connection& cn, int clerk) {
+            if (clerk == 0)
+                return copyDetailRenameOnTheSide(cn, source, QStringLiteral("REF/S-R"));
+            outcome = CopyDetailCategory(cn).copy(plant.id, source, destination, true, QStringLiteral("c"),
+                                                  kStampDate);
+            return QString();
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        const qint64 atDestination =
+            number(QStringLiteral("SELECT COUNT(*) FROM regFUEquip WHERE vfkRefNo = ?"), {destination.refNo});
+        if (outcome.kind == StepOutcome::Copied) {
+            QCOMPARE(atDestination, 2);
+            ++copied;
+        } else {
+            QCOMPARE(outcome.reason, referencetext::kNoLongerNamed.arg(source.refNo));
+            QCOMPARE(atDestination, 1);
+            ++refused;
+        }
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUEquip WHERE vfkRefNo = 'REF/S-R'")), 2);
+    }
+    qInfo("copies that landed first: %d, refused after the rename: %d", copied, refused);
 }
 
 void TestCopyDetailCategory::concurrentTransfersTakeDistinctSerials()

@@ -2,6 +2,7 @@
 
 #include "EvaluationRules.h"
 
+#include "platform/db/Migrator.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 
@@ -16,6 +17,11 @@ namespace {
 
 constexpr int kRegions = 6;
 constexpr int kEmployees = 20;
+// The countries of a foreign contractor's temporary registration: the board's own (code 1, as the
+// currencies have it) and the one of every head office, with a region of its own.
+constexpr qint64 kHomeCountry = 1;
+constexpr qint64 kForeignCountry = 2;
+constexpr qint64 kForeignRegion = kRegions + 1;
 
 struct MainType
 {
@@ -108,6 +114,37 @@ private:
     int m_rows = 0;
 };
 
+// The codes a temporary registration's profile names, each written where its code is missing:
+// the two countries and the head office's region. Keys given here are followed by the server's
+// own key counters.
+bool writeTempProfileCodes(Connection& cn, DbError* error)
+{
+    const auto missing = [&](const QString& table, const QString& key, qint64 code, bool* none) {
+        bool found = false;
+        DbError e;
+        cn.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, key), {code}, &e, &found);
+        *none = !found;
+        return !e || setError(error, e);
+    };
+    bool none = false;
+    for (const auto& [code, name] :
+         {std::pair{kHomeCountry, "Tanzania"}, std::pair{kForeignCountry, "United Kingdom"}}) {
+        if (!missing(QStringLiteral("Country"), QStringLiteral("CountryCode"), code, &none))
+            return false;
+        if (none && !cn.exec(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (?, ?)"),
+                             {code, QString::fromLatin1(name)}, error))
+            return false;
+    }
+    if (!missing(QStringLiteral("region"), QStringLiteral("Region_Code"), kForeignRegion, &none))
+        return false;
+    if (none &&
+        !cn.exec(QStringLiteral("INSERT INTO region (Region_Code, Region_Name, Country_Code) VALUES (?, "
+                                "'London', ?)"),
+                 {kForeignRegion, kForeignCountry}, error))
+        return false;
+    return Migrator::syncIdentities(cn, error);
+}
+
 } // namespace
 
 Generator::Generator(Connection& connection, GeneratorOptions options)
@@ -124,23 +161,27 @@ bool Generator::addTempProfiles(Connection& cn, const QString& location, const Q
     const QString stamp = pg ? QStringLiteral("CAST(? AS TIMESTAMP)") : QStringLiteral("?");
     const QString user = pg ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
     Transaction tx(cn);
+    if (!writeTempProfileCodes(cn, error))
+        return false;
     QSqlQuery q(cn.database());
     if (!cn.exec(
             q,
             QStringLiteral(
                 "INSERT INTO regTempregprofile (cpLocCode, npCtrId, vPostaladd_HO, vTownVill_HO, "
-                "nCountryId_HO, vTelePhone_HO, vEmail, vPhysicalAdd_LO, vTownVill_LO, nRegionID_LO, "
-                "vRepName, vCertIncNo, nCountryId, vCertCompNo, dCertCompDate, vfkUserId, "
+                "nCountryId_HO, nRegionId_HO, vTelePhone_HO, vEmail, vPhysicalAdd_LO, vTownVill_LO, "
+                "nRegionID_LO, vRepName, vCertIncNo, nCountryId, vCertCompNo, dCertCompDate, vfkUserId, "
                 "dLast_Update_date) "
-                "SELECT c.cpLocCode, c.npCtrId, 'P.O. Box ' || c.npCtrId, 'Abroad ' || c.npCtrId, 2, "
+                "SELECT c.cpLocCode, c.npCtrId, 'P.O. Box ' || c.npCtrId, 'Abroad ' || c.npCtrId, %4, %5, "
                 "'+44 20 ' || c.npCtrId, 'office' || c.npCtrId || '@example.com', "
                 "c.npCtrId || ' Harbour Road', 'Arusha', 1, 'Representative ' || c.npCtrId, "
-                "'INC-' || c.npCtrId, 2, 'CC-' || c.npCtrId, %1, %2, %3 "
+                "'INC-' || c.npCtrId, %4, 'CC-' || c.npCtrId, %1, %2, %3 "
                 "FROM (SELECT DISTINCT a.cpLocCode, a.npCtrId FROM regProcessing a WHERE a.cpLocCode = ? "
                 "AND a.npApplTypeId = 13 AND a.nCategoryId = 2 AND NOT EXISTS (SELECT 1 FROM "
                 "regTempregprofile p WHERE p.cpLocCode = a.cpLocCode AND p.npCtrId = a.npCtrId) "
                 "ORDER BY a.npCtrId DESC LIMIT ?) c")
-                .arg(date, user, stamp),
+                .arg(date, user, stamp)
+                .arg(kForeignCountry)
+                .arg(kForeignRegion),
             {sqlDate(QDate(2010, 1, 1)), userId, sqlDateTime(QDateTime::currentDateTime()), location, count},
             error))
         return false;
@@ -399,6 +440,8 @@ bool Generator::writeReportCodes(DbError* error)
         if (!insert.flush(error))
             return false;
     }
+    if (!writeTempProfileCodes(m_cn, error))
+        return false;
     return tx.commit(error);
 }
 
@@ -521,11 +564,14 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         Batch tempProfile(
             m_cn,
-            QStringLiteral("INSERT INTO regTempregprofile (cpLocCode, npCtrId, vPostaladd_HO, vTownVill_HO, "
-                           "nCountryId_HO, vTelePhone_HO, vEmail, vPhysicalAdd_LO, vTownVill_LO, "
-                           "nRegionID_LO, vRepName, vCertIncNo, nCountryId, vCertCompNo, dCertCompDate, "
-                           "vfkUserId, dLast_Update_date)"),
-            QStringLiteral("(?, ?, ?, ?, 2, ?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?)"));
+            QStringLiteral(
+                "INSERT INTO regTempregprofile (cpLocCode, npCtrId, vPostaladd_HO, vTownVill_HO, "
+                "nCountryId_HO, nRegionId_HO, vTelePhone_HO, vEmail, vPhysicalAdd_LO, vTownVill_LO, "
+                "nRegionID_LO, vRepName, vCertIncNo, nCountryId, vCertCompNo, dCertCompDate, "
+                "vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, %1, %2, ?, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, ?)")
+                .arg(kForeignCountry)
+                .arg(kForeignRegion));
         Batch checklist(
             m_cn,
             QStringLiteral("INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, "

@@ -55,8 +55,9 @@ public:
     bool run(GeneratorCounts* counts, DbError* error);
 
     // Gives the newest `count` contractors at `location` whose foreign temporary registration has
-    // no company profile one, shaped as run() writes them: for a database generated before the
-    // generator wrote those profiles. The profiles written go to `written`.
+    // no company profile one, shaped as run() writes them (with the codes they name): for a
+    // database generated before the generator wrote those profiles. The profiles written go to
+    // `written`.
     static bool addTempProfiles(Connection& connection, const QString& location, const QString& userId,
                                 int count, int* written, DbError* error);
 
@@ -64,7 +65,8 @@ private:
     bool writeCodes(DbError* error);
     // The tables other systems keep (currencies, requirement factors), where they are empty.
     bool writeOutsideTables(DbError* error);
-    // Regions, document kinds and employees, where they are empty.
+    // Regions, document kinds and employees, where they are empty; the countries and the head
+    // office's region that the temporary registrations' profiles name, where they are missing.
     bool writeReportCodes(DbError* error);
     bool writeContractors(GeneratorCounts* counts, DbError* error);
     // Per contractor: a second registration for some (inactive for some of those), status events

@@ -209,11 +209,16 @@ bool EditableDetailGrid::menuAdd()
             return false;
         }
     }
+    openNewRow();
+    return true;
+}
+
+void EditableDetailGrid::openNewRow(const QString& field)
+{
     setAllowAddNew(true);
     setLocked(false);
-    if (recordset() && recordset()->recordCount() > 0)
-        emit currentRowRequested(recordset()->recordCount() - 1);
-    return true;
+    if (recordset())
+        emit currentRowRequested(recordset()->recordCount(), field);
 }
 
 bool EditableDetailGrid::menuDelete(int row)

@@ -56,7 +56,7 @@ inline const QString kMenuDelete = QStringLiteral("Delete");
 //              in a transaction of its own (the deleter), or kept until the window's Save. A row
 //              never stored only leaves the grid. A failed delete shows the database's reason and
 //              leaves the row;
-//   entry      Edit unlocks (enterEditing); Add unlocks and shows the new-row line; a delete
+//   entry      Edit unlocks (enterEditing); Add unlocks and makes the new-row line current; a delete
 //              unlocks; Cancel and the end of a save lock again and drop the line (endEntry).
 class EditableDetailGrid : public GridModel
 {
@@ -166,7 +166,12 @@ public:
     // was written (refused, cancelled, locked: a locked cell opens no list). A pick writes the id,
     // then the text, then the further cells it carries.
     bool pressButton(int row, const QString& field, QWidget* owner = nullptr, const QPoint& globalPos = {});
-    // mnuAdd: the new-row line and the unlock. False (after any message) when refused.
+    // Add, for a window's Add Row and the row menu alike: shows the new-row line, unlocks, and
+    // asks the view to make the new-row line current (in the column of `field`, else the first
+    // shown column), so what is typed or picked next adds a row and never changes a stored one.
+    void openNewRow(const QString& field = QString());
+    // mnuAdd: openNewRow() when the mode and policy allow it. False (after any message) when
+    // refused.
     bool menuAdd();
     // mnuDel on `row` (-1: no current row). True when a row left the grid.
     bool menuDelete(int row);
@@ -179,8 +184,9 @@ protected:
     }
 
 signals:
-    // The row the view should make current (Add moves to the last row).
-    void currentRowRequested(int row);
+    // The row the view should make current, in the column of `field` when it is shown (Add: the
+    // new-row line).
+    void currentRowRequested(int row, const QString& field);
 
 private:
     void installCellCheck();

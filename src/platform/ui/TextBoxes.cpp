@@ -73,4 +73,12 @@ QString captionOf(const QWidget* box)
     return box->toolTip().isEmpty() ? box->objectName() : box->toolTip();
 }
 
+void greyReadOnlyBoxes(QWidget* window)
+{
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        if (e->objectName().startsWith(u"txt"))
+            greyWhenReadOnly(e);
+    }
+}
+
 } // namespace vek

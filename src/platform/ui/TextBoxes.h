@@ -14,6 +14,9 @@ QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent);
 // of its read-only state, so that a locked box reads as locked beside disabled ones; an editable
 // box is white again.
 void greyWhenReadOnly(QLineEdit* box);
+// greyWhenReadOnly for every text box of `window` whose name begins with "txt" (the grids'
+// in-cell editors left out).
+void greyReadOnlyBoxes(QWidget* window);
 
 // The name a message gives `box`: the text of the label whose buddy it is (its '&' marks and a
 // trailing colon dropped), else its tool tip, else its object name.
