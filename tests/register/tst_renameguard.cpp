@@ -124,7 +124,7 @@ private slots:
                 if (ApplicantDetailsStore(cn).save(old, profile(QStringLiteral("Tanga")),
                                                    onePlace(QStringLiteral("Race St")), {}, &e))
                     return QString();
-                if (e.message().contains(referencetext::kNoLongerNamed.arg(kOldRef))) {
+                if (e.message().contains(referencetext::kNoLongerNamed.arg(kGuardOldRef))) {
                     saveRefused = true;
                     return QString();
                 }
