@@ -453,7 +453,7 @@ void TestDetailGrid::buttonCellsWriteIdAndDescriptionOrADate()
 
 void TestDetailGrid::addMakesTheNewRowLineCurrentSoNoStoredRowIsChanged()
 {
-    Grid g;
+    DetailGridFixture g;
     g.mode = EditMode::Adding;
     QWidget window;
     DetailGridView view(&window);
