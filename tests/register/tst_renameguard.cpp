@@ -82,7 +82,8 @@ private slots:
         DbError e;
         QVERIFY(
             !store.save(old, profile(QStringLiteral("Tanga")), onePlace(QStringLiteral("Old St")), {}, &e));
-        QVERIFY2(e.message().contains(referencetext::kNoLongerNamed.arg(kGuardOldRef)), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(referencetext::kNoLongerNamed.arg(kGuardOldRef)),
+                 qPrintable(e.message()));
         QCOMPARE(rowsUnder(kGuardOldRef), 0);
         QCOMPARE(rowsUnder(kNewRef), 0);
         AppDetailKey current = old;
