@@ -33,6 +33,7 @@ inline const QString kPasswordsDiffer = QStringLiteral("The two passwords differ
 inline const QString kPasswordBlank = QStringLiteral("The password cannot consist of blanks only.");
 inline const QString kUserIdBlanks =
     QStringLiteral("A user ID cannot hold blanks or control characters (such as a tab or a NUL).");
+inline const QString kUserIdTaken = QStringLiteral("The user ID %1 is taken already; choose another.");
 inline const QString kUserIdCharacters =
     QStringLiteral("A user ID cannot hold invisible characters (zero-width or writing-direction marks).");
 inline const QString kReceiptNoRequired =

@@ -184,13 +184,19 @@ bool UserStore::ensureLocation(const QString& code, const QString& name, const Q
 bool UserStore::insertUser(const NewUser& user, const QString& hash, const QString& byUser, DbError* error)
 {
     const QString id = userKey(user.userId);
+    DbError e;
     if (!m_cn.exec(
             QStringLiteral("INSERT INTO security_users (name, cEmp_Code, cpLocCode, vPasswordHash, bActive, "
                            "vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, 1, ?, ?)"),
             {id, employeeValue(user.employeeCode), storedLocationCode(user.locationCode),
              hash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(hash), byUser, nowValue()},
-            error))
-        return false;
+            &e)) {
+        // The id is the table's key: taken already, whether typed the same way or in another
+        // normal form of the same text.
+        if (e.kind == DbErrorKind::DuplicateKey)
+            e = DbError::make(DbErrorKind::Invalid, texts::kUserIdTaken.arg(id));
+        return setError(error, e);
+    }
     for (const QString& module : user.modules)
         if (!m_cn.exec(
                 QStringLiteral("INSERT INTO acModuleRights (name, vModuleId, vfkUserId, dLast_Update_date) "

@@ -369,6 +369,25 @@ void TestServerRoles::adminTool()
                                     QStringLiteral("BR2")},
               {chiefPassword, QStringLiteral("other-password")});
     QCOMPARE(r.exitCode, 3); // a user id is taken once
+    QCOMPARE(r.err.trimmed(), texts::kUserIdTaken.arg(clerk2));
+    // In whichever normal form it is typed: one row, one login role.
+    const QString decomposed = test::serverUserId(QStringLiteral("jose\u0301"));
+    const QString composed = test::serverUserId(QStringLiteral("jos\u00E9"));
+    r = admin(asChief + QStringList{QStringLiteral("add-user"), decomposed, QStringLiteral("--location"),
+                                    QStringLiteral("BR2")},
+              {chiefPassword, QStringLiteral("jose-password")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(logInAs(composed, QStringLiteral("jose-password")));
+    r = admin(asChief + QStringList{QStringLiteral("add-user"), composed, QStringLiteral("--location"),
+                                    QStringLiteral("BR2")},
+              {chiefPassword, QStringLiteral("other-password")});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), texts::kUserIdTaken.arg(composed));
+    QCOMPARE(cnVEK()
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname IN (?, ?)"),
+                         {roles::roleName(composed), decomposed.toLower()})
+                 .toInt(),
+             1);
 
     // Who may administer.
     const QList<QPair<QStringList, QString>> outsiders{

@@ -296,6 +296,15 @@ void TestVekregAdmin::userIdsCompareInOneNormalForm()
              QStringLiteral("--location"), QStringLiteral("HQ")},
             {QStringLiteral("chief-password"), QStringLiteral("other-password")});
     QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), texts::kUserIdTaken.arg(composed));
+    // And typed the same way again.
+    r = run({QStringLiteral("--admin"), QStringLiteral("chief"), QStringLiteral("add-user"), decomposed,
+             QStringLiteral("--location"), QStringLiteral("HQ")},
+            {QStringLiteral("chief-password"), QStringLiteral("other-password")});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), texts::kUserIdTaken.arg(composed));
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM security_users")).toInt(), 2);
+    QVERIFY(store.authenticate(composed, QStringLiteral("jose-password")).has_value());
 }
 
 // Settings of the data source -> the source chosen, or the error that stops the program and the

@@ -2,12 +2,14 @@
 // later-date refusal of Edit, the window's opening and the print of a version.
 
 #include "ChecklistFixture.h"
+#include "LostReply.h"
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
 #include "intake/ChecklistDefinitions.h"
 #include "intake/frmChecklistGroupDetail.h"
+#include "platform/db/CommitOutcome.h"
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
@@ -68,6 +70,7 @@ private slots:
     void editIsRefusedByAnyLaterChecklistOfTheLocation_data();
     void editIsRefusedByAnyLaterChecklistOfTheLocation();
     void theWindowOpensOnTheLatestVersionAndTogglesOnlyInEditing();
+    void aSaveWhoseCommitReplyWasLostShowsTheStoredMarks();
     void aGroupOrDateChangeAsksBeforeDroppingClickedMarks_data();
     void aGroupOrDateChangeAsksBeforeDroppingClickedMarks();
     void printNeedsAVersionAndPrintsItsMarks();
@@ -286,6 +289,45 @@ void TestChecklistDefinitions::theWindowOpensOnTheLatestVersionAndTogglesOnlyInE
     d.click("cmdCancel");
     QCOMPARE(g->textMatrix(1, 1), QString());
     QCOMPARE(count(QStringLiteral("regCheckListDtl")), 2);
+}
+
+// The window saves by itself (not through the edit guard's save): after a save whose COMMIT
+// reply was lost, the guard still has it read its marks again and leave the editing mode, so that
+// the user sees what was stored before saving again.
+void TestChecklistDefinitions::aSaveWhoseCommitReplyWasLostShowsTheStoredMarks()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Only a server can drop a connection.");
+    insertHeader(3, QStringLiteral("LOC1"), 11, 1, 101, QDate(2026, 3, 1));
+    insertMark(3, 1, 1008, 2, QStringLiteral("y"));
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+    w.show();
+    test::WindowDriver d(&w);
+    FlexGrid* g = w.msfGrid;
+    QCOMPARE(g->textMatrix(4, 0), QStringLiteral("Tax certificate"));
+    d.click("cmdEdit");
+    g->setCurrentCell(4, 2);
+    w.ToggleChecklistCell();
+    g->setCurrentCell(1, 1);
+    w.ToggleChecklistCell();
+    QCOMPARE(g->textMatrix(1, 1), QStringLiteral("Y"));
+    test::loseTheReplyOf(cnVEK(), QStringLiteral("COMMIT"));
+    d.click("cmdSave");
+    cnVEK().setStatementHook({});
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.texts().at(0).endsWith(dbtext::kCommitUnknown), qPrintable(messages.texts().at(0)));
+    // Stored, and shown as stored, in the viewing mode.
+    QCOMPARE(count(QStringLiteral("regCheckListDtl")), 3);
+    QCOMPARE(d.commandButtons(), QStringLiteral("01000"));
+    QCOMPARE(g->textMatrix(4, 2), QStringLiteral("Y"));
+    QCOMPARE(g->textMatrix(1, 1), QStringLiteral("Y"));
+    // Saving again writes nothing twice.
+    messages.clear();
+    d.click("cmdEdit");
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+    QCOMPARE(count(QStringLiteral("regCheckListDtl")), 3);
 }
 
 void TestChecklistDefinitions::aGroupOrDateChangeAsksBeforeDroppingClickedMarks_data()

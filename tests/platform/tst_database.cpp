@@ -38,6 +38,8 @@ private slots:
     void aRefusedDataSourceNeverShowsItsPassword_data();
     void aRefusedDataSourceNeverShowsItsPassword();
     void dataSourceParsing();
+    void serverOptionsReachTheClientLibrary_data();
+    void serverOptionsReachTheClientLibrary();
     void dataSourceResolution();
     void statementSplitting();
     void leadingNumbers_data();
@@ -249,6 +251,34 @@ void TestDatabase::dataSourceParsing_data()
     QTest::newRow("password refused") << "postgresql://clerk:secret@db/VEK" << false << "";
     QTest::newRow("no database") << "postgresql://clerk@db" << false << "";
     QTest::newRow("unknown scheme") << "odbc:VEK" << false << "";
+    // Invalid rows: the last column is what the reason names.
+    QTest::newRow("postgres TLS options kept in order")
+        << "postgresql://clerk@db/VEK?sslmode=verify-full&sslrootcert=/etc/vek/"
+           "root.crt&channel_binding=require"
+        << true
+        << "postgresql://clerk@db:5432/VEK?sslmode=verify-full&sslrootcert=/etc/vek/"
+           "root.crt&channel_binding=require";
+    QTest::newRow("postgres socket and a time-out")
+        << "postgresql://clerk@localhost:5432/VEK?host=/run/postgresql&connect_timeout=5" << true
+        << "postgresql://clerk@localhost:5432/VEK?host=/run/postgresql&connect_timeout=5";
+    QTest::newRow("option names in any case") << "postgresql://clerk@db/VEK?SSLMode=require" << true
+                                              << "postgresql://clerk@db:5432/VEK?sslmode=require";
+    QTest::newRow("unknown option named")
+        << "postgresql://clerk@db/VEK?sslmod=require" << false << "\"sslmod\"";
+    QTest::newRow("option value not in its list")
+        << "postgresql://clerk@db/VEK?sslmode=maybe" << false << "verify-full";
+    QTest::newRow("time-out not a number")
+        << "postgresql://clerk@db/VEK?connect_timeout=soon" << false << "connect_timeout";
+    QTest::newRow("a path with a semicolon")
+        << "postgresql://clerk@db/VEK?sslrootcert=/a%3Bb.crt" << false << "sslrootcert";
+    QTest::newRow("password as an option")
+        << "postgresql://clerk@db/VEK?password=Sup3rS3cret" << false << "password";
+    QTest::newRow("key password as an option")
+        << "postgresql://clerk@db/VEK?sslpassword=Sup3rS3cret" << false << "password";
+    QTest::newRow("a service file, which may hold a password")
+        << "postgresql://clerk@db/VEK?service=office" << false << "\"service\"";
+    QTest::newRow("what the program sets itself")
+        << "postgresql://clerk@db/VEK?application_name=other" << false << "\"application_name\"";
 }
 
 void TestDatabase::dataSourceParsing()
@@ -259,10 +289,58 @@ void TestDatabase::dataSourceParsing()
     QString why;
     const auto ds = DataSource::parse(text, &why);
     QCOMPARE(ds.has_value(), valid);
-    if (valid)
+    if (valid) {
         QCOMPARE(ds->toString(), normalised);
-    else
+        QCOMPARE(DataSource::parse(ds->toString()), ds);
+    } else {
         QVERIFY(!why.isEmpty());
+        QVERIFY2(why.contains(normalised), qPrintable(why));
+        QVERIFY2(!why.contains(QLatin1String("Sup3rS3cret")), qPrintable(why));
+    }
+}
+
+// Options of the data source reach the client library: the test server has no TLS, so a source
+// that requires it (or channel binding, which needs it) is refused, where dropping the option would
+// connect.
+void TestDatabase::serverOptionsReachTheClientLibrary_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("refusal"); // what the refusal names; empty: the connection opens
+    QTest::newRow("TLS required") << "sslmode=require"
+                                  << "SSL";
+    QTest::newRow("channel binding required") << "channel_binding=require"
+                                              << "channel binding";
+    QTest::newRow("options the server satisfies")
+        << "sslmode=prefer&target_session_attrs=read-write&connect_timeout=5"
+        << "";
+}
+
+void TestDatabase::serverOptionsReachTheClientLibrary()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, refusal);
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("Connection options are PostgreSQL's.");
+    QString why;
+    const auto source = DataSource::parse(test::currentDataSource().toString() +
+                                              (test::currentDataSource().toString().contains(QLatin1Char('?'))
+                                                   ? QLatin1Char('&')
+                                                   : QLatin1Char('?')) +
+                                              options,
+                                          &why);
+    QVERIFY2(source, qPrintable(why));
+    Connection cn(QStringLiteral("with_options"), *source);
+    DbError e;
+    const bool opened = cn.open(&e);
+    if (refusal.isEmpty()) {
+        QVERIFY2(opened, qPrintable(e.message()));
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT current_setting('application_name')")).toString(),
+                 QStringLiteral("vekreg"));
+        return;
+    }
+    QVERIFY2(!opened, "the option was dropped");
+    QVERIFY2(e.text.contains(refusal, Qt::CaseInsensitive), qPrintable(e.message()));
+    QVERIFY(e.kind != DbErrorKind::LoginRefused);
 }
 
 void TestDatabase::aRefusedDataSourceNeverShowsItsPassword_data()

@@ -115,16 +115,22 @@ bool TestReportFiles::mountFullDisk(QString* why)
 void TestReportFiles::aFullDiskReportsTheFailureAndLeavesNoFile_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("pdf") << "report.pdf";
-    QTest::newRow("text") << "report.txt";
+    QTest::addColumn<int>("threads"); // the parts a PDF is drawn in; 0: as many as it takes
+    QTest::newRow("pdf") << "report.pdf" << 0;
+    QTest::newRow("pdf drawn in parts, joined onto the full disk") << "report.pdf" << 3;
+    QTest::newRow("text") << "report.txt" << 0;
 }
 
 void TestReportFiles::aFullDiskReportsTheFailureAndLeavesNoFile()
 {
     QFETCH(QString, name);
+    QFETCH(int, threads);
     QString why;
     if (!mountFullDisk(&why))
         QSKIP(qPrintable(why));
+    if (threads > 0)
+        setPdfThreads(threads);
+    const auto restore = qScopeGuard([] { setPdfThreads(-1); });
     const QString path = m_mount + QLatin1Char('/') + name;
     const ReportDocument doc = document(30);
     QString error;

@@ -50,10 +50,12 @@ const QString kConnectionGone =
 // no refusal of the login.
 bool failedWhoeverLogsIn(const QString& text)
 {
-    for (const char* needle :
-         {"the database system is", "too many clients already", "server closed the connection",
-          "terminating connection", "could not receive data", "could not send data",
-          "no connection to the server"})
+    for (const char* needle : {"the database system is", "too many clients already",
+                               "server closed the connection", "terminating connection",
+                               "could not receive data", "could not send data", "no connection to the server",
+                               // the client library's own refusals under the data source's options: TLS,
+                               // channel binding, the authentication methods it may answer
+                               "SSL", "channel binding", "authentication method requirement"})
         if (text.contains(QLatin1String(needle), Qt::CaseInsensitive))
             return true;
     return false;
@@ -69,7 +71,15 @@ QList<ServerKeyword> sessionOptions(const DataSource& source)
     QList<ServerKeyword> options{{"connect_timeout", "15"}, {"application_name", "vekreg"}};
     if (PQlibVersion() >= 160000)
         options.append(ServerKeyword{"require_auth", "scram-sha-256,none"});
-    Q_UNUSED(source);
+    for (const auto& [name, value] : source.options) {
+        const QByteArray key = name.toUtf8();
+        const auto same = std::find_if(options.begin(), options.end(),
+                                       [&](const ServerKeyword& o) { return o.first == key; });
+        if (same != options.end())
+            same->second = value.toUtf8();
+        else
+            options.append(ServerKeyword{key, value.toUtf8()});
+    }
     return options;
 }
 
@@ -195,7 +205,7 @@ void Connection::close()
     if (m_txDepth > 0)
         m_txLost = true;
     m_txDepth = 0;
-    m_failedQueries.clear();
+    m_transactionQueries.clear();
     m_kept.clear();
     // Closed even when it no longer counts as open (a session the client library found gone), so
     // that the session's handle is freed.
@@ -361,9 +371,9 @@ bool Connection::execPrepared(QSqlQuery& query, const QVariantList& values, DbEr
         return fail(query, error);
     // A read the caller still holds when a later statement fails would free its prepared
     // statement while the transaction is aborted, which the server refuses: the statement would
-    // stay for the session's life. Held with the failed ones, it is freed after the rollback.
+    // stay for the session's life. Held until the transaction ends, it is freed after it.
     if (m_txDepth > 0 && m_source.engine == Engine::PostgreSQL)
-        m_failedQueries.append(query);
+        m_transactionQueries.append(query);
     return true;
 }
 
@@ -371,7 +381,7 @@ bool Connection::fail(QSqlQuery& query, DbError* error)
 {
     const DbError e = takeError(query.lastError());
     if (m_txDepth > 0 && m_source.engine == Engine::PostgreSQL)
-        m_failedQueries.append(query);
+        m_transactionQueries.append(query);
     return setError(error, e);
 }
 

@@ -105,10 +105,12 @@ public:
     // True while the guards of a transaction whose session was lost are still open.
     bool transactionLost() const { return m_txLost; }
 
-    // Frees, on PostgreSQL, the prepared statements of the queries that failed inside the
-    // transaction: the server refuses to free them while the transaction is aborted, so they are
-    // kept until the transaction or its savepoint has been rolled back. Called by Transaction.
-    void releaseFailedStatements() { m_failedQueries.clear(); }
+    // Frees, on PostgreSQL, the prepared statements of the queries run inside the transaction: the
+    // server refuses to free a statement while the transaction is aborted, and a failed statement,
+    // or a read whose caller still holds it when a later one fails, would then stay for the
+    // session's life. They are kept until the transaction or its savepoint has ended. Called by
+    // Transaction.
+    void releaseTransactionStatements() { m_transactionQueries.clear(); }
 
     // Called with the text of every statement before it runs: lets tests fail the server at a
     // chosen point. Empty by default.
@@ -132,7 +134,7 @@ private:
     int m_txDepth = 0;
     bool m_txLost = false;
     int m_openCount = 0;
-    QList<QSqlQuery> m_failedQueries;
+    QList<QSqlQuery> m_transactionQueries; // run inside the transaction (PostgreSQL), see above
     StatementHook m_statementHook;
     std::map<QString, std::shared_ptr<QSqlQuery>> m_kept; // by statement text; emptied by close()
     int m_keptOpenCount = 0;                              // the open they were prepared in

@@ -9,8 +9,81 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace vek {
+
+namespace {
+
+// The client library's connection options a data source may carry, with the values each takes: a
+// list of words, "number" (digits) or "text" (a file name or word without ';' or control
+// characters). Passwords (password, sslpassword) and service files, which may hold one, are not
+// among them, nor what the program sets itself (user, database, application name).
+struct ServerOption
+{
+    const char* name;
+    const char* values; // words separated by '|', or "number" or "text"
+};
+const ServerOption kServerOptions[] = {
+    {"sslmode", "disable|allow|prefer|require|verify-ca|verify-full"},
+    {"channel_binding", "disable|prefer|require"},
+    {"sslrootcert", "text"},
+    {"sslcert", "text"},
+    {"sslkey", "text"},
+    {"sslcrl", "text"},
+    {"sslcrldir", "text"},
+    {"sslsni", "0|1"},
+    {"sslcompression", "0|1"},
+    {"ssl_min_protocol_version", "TLSv1|TLSv1.1|TLSv1.2|TLSv1.3"},
+    {"ssl_max_protocol_version", "TLSv1|TLSv1.1|TLSv1.2|TLSv1.3"},
+    {"gssencmode", "disable|prefer|require"},
+    {"krbsrvname", "text"},
+    {"requirepeer", "text"},
+    {"passfile", "text"},
+    {"hostaddr", "text"},
+    {"target_session_attrs", "any|read-write|read-only|primary|standby|prefer-standby"},
+    {"connect_timeout", "number"},
+    {"keepalives", "0|1"},
+    {"keepalives_idle", "number"},
+    {"keepalives_interval", "number"},
+    {"keepalives_count", "number"},
+    {"tcp_user_timeout", "number"},
+};
+
+// Why the option cannot be used; empty when it can.
+QString checkServerOption(const QString& name, const QString& value)
+{
+    const ServerOption* known = nullptr;
+    for (const ServerOption& o : kServerOptions)
+        if (name == QLatin1String(o.name))
+            known = &o;
+    if (!known) {
+        QStringList names;
+        for (const ServerOption& o : kServerOptions)
+            names << QLatin1String(o.name);
+        return QStringLiteral("The PostgreSQL data source has an unknown option \"%1\"; it may set %2.")
+            .arg(name, names.join(QStringLiteral(", ")));
+    }
+    const QString kind = QLatin1String(known->values);
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    bool fits = false;
+    if (kind == QLatin1String("number"))
+        fits = digits.match(value).hasMatch();
+    else if (kind == QLatin1String("text"))
+        fits = !value.isEmpty() && !value.contains(QLatin1Char(';')) &&
+               std::none_of(value.cbegin(), value.cend(),
+                            [](QChar c) { return c.category() == QChar::Other_Control; });
+    else
+        fits = kind.split(QLatin1Char('|')).contains(value);
+    if (fits)
+        return QString();
+    return kind == QLatin1String("number") || kind == QLatin1String("text")
+               ? QStringLiteral("The PostgreSQL data source option %1 has a value it cannot take.").arg(name)
+               : QStringLiteral("The PostgreSQL data source option %1 must be one of %2.")
+                     .arg(name, kind.split(QLatin1Char('|')).join(QStringLiteral(", ")));
+}
+
+} // namespace
 
 std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
 {
@@ -56,8 +129,19 @@ std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
         ds.port = url.port(5432);
         ds.dbName = url.path().mid(1);
         const QUrlQuery query(url);
-        if (query.hasQueryItem(QStringLiteral("host")))
-            ds.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+        for (const auto& [rawName, rawValue] : query.queryItems(QUrl::FullyDecoded)) {
+            const QString name = rawName.trimmed().toLower();
+            if (name == QLatin1String("host")) {
+                ds.host = rawValue;
+                continue;
+            }
+            if (name.contains(QLatin1String("password")))
+                return fail(QStringLiteral(
+                    "The data source must not hold a password; use the PostgreSQL password file."));
+            if (const QString why = checkServerOption(name, rawValue); !why.isEmpty())
+                return fail(why);
+            ds.options.append({name, rawValue});
+        }
         if (ds.dbName.isEmpty() || ds.dbName.contains(QLatin1Char('/')))
             return fail(QStringLiteral("The PostgreSQL data source names no database."));
         if (ds.host.isEmpty())
@@ -131,9 +215,16 @@ QString DataSource::toString() const
     QString text = QStringLiteral("postgresql://");
     if (!user.isEmpty())
         text += user + QLatin1Char('@');
-    if (host.startsWith(QLatin1Char('/')))
-        return text + QStringLiteral("localhost:%1/%2?host=%3").arg(port).arg(dbName, host);
-    return text + QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(dbName);
+    QUrlQuery query;
+    if (host.startsWith(QLatin1Char('/'))) {
+        text += QStringLiteral("localhost:%1/%2").arg(port).arg(dbName);
+        query.addQueryItem(QStringLiteral("host"), host);
+    } else {
+        text += QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(dbName);
+    }
+    for (const auto& [name, value] : options)
+        query.addQueryItem(name, value);
+    return query.isEmpty() ? text : text + QLatin1Char('?') + query.query(QUrl::FullyEncoded);
 }
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -13,9 +15,11 @@ enum class Engine
 
 // Where the registration database lives. Written as text in two forms:
 //   sqlite:PATH
-//   postgresql://USER@HOST:PORT/DBNAME[?host=/socket/dir]
+//   postgresql://USER@HOST:PORT/DBNAME[?host=/socket/dir][&OPTION=VALUE...]
 // A PostgreSQL password never appears in the text: the client library takes it from the
-// user's password file.
+// user's password file. The options are the client library's connection settings that a
+// workstation may choose (TLS, channel binding, time-outs; see kServerOptions in the source);
+// any other name, and a value the library would not take, makes the text invalid.
 struct DataSource
 {
     Engine engine = Engine::SQLite;
@@ -24,6 +28,8 @@ struct DataSource
     QString host;    // PostgreSQL host name, or a socket folder
     int port = 5432; // PostgreSQL port
     QString dbName;  // PostgreSQL database
+    // PostgreSQL connection options as written (names in lower case), passed to the client library.
+    QList<QPair<QString, QString>> options;
     // Why the configured data source cannot be used; a connection to it refuses to open.
     QString problem;
 

@@ -54,7 +54,8 @@ std::optional<Groups> groups(Connection& cn, DbError* error)
 
 QString roleName(const QString& userId)
 {
-    return userId.trimmed().toLower();
+    // One role whichever normal form the id was typed in, as the users' table keys it.
+    return userId.trimmed().normalized(QString::NormalizationForm_C).toLower();
 }
 
 std::optional<bool> groupsExist(Connection& cn, DbError* error)

@@ -99,7 +99,7 @@ void Transaction::end()
     // the connection refusing statements until then.
     if (m_level == 1 || !sessionLost()) {
         m_connection.setTransactionDepth(m_level - 1);
-        m_connection.releaseFailedStatements();
+        m_connection.releaseTransactionStatements();
     }
 }
 

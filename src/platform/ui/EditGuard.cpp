@@ -69,6 +69,13 @@ void EditGuard::setButtons(const QList<QPushButton*>& buttons)
         b->installEventFilter(this);
 }
 
+void EditGuard::setSaveButton(QPushButton* save)
+{
+    m_save = save;
+    if (m_window->isVisible())
+        watchSaveClicks();
+}
+
 void EditGuard::setButtonStates(EditMode mode, const QString& states)
 {
     m_states.insert(mode, states);
@@ -151,18 +158,52 @@ bool EditGuard::save()
     if (m_callbacks.validate && !m_callbacks.validate())
         return false;
     const int unknownBefore = commitsOfUnknownOutcome();
-    if (m_callbacks.save && !m_callbacks.save()) {
-        if (commitsOfUnknownOutcome() != unknownBefore) {
-            if (m_reload)
-                m_reload();
-            else if (m_callbacks.cancel)
-                m_callbacks.cancel();
-            setMode(EditMode::Viewing);
-        }
+    const bool saved = !m_callbacks.save || m_callbacks.save();
+    const bool unknown = commitsOfUnknownOutcome() != unknownBefore;
+    // Handled here: the check after the Save button's click finds nothing more to do.
+    m_unknownBeforeSave = commitsOfUnknownOutcome();
+    if (!saved) {
+        if (unknown)
+            readAgainAfterUnknownOutcome();
         return false;
     }
     setMode(EditMode::Viewing);
     return true;
+}
+
+void EditGuard::readAgainAfterUnknownOutcome()
+{
+    if (m_reload) {
+        m_reload();
+    } else if (m_callbacks.cancel) {
+        m_callbacks.cancel();
+    } else {
+        // The window's own Cancel drops what was typed and shows the stored data again.
+        QPushButton* cancel = nullptr;
+        for (QPushButton* b : std::as_const(m_buttons))
+            if (m_exempt.contains(b) || (!cancel && b->objectName() == QLatin1String("cmdCancel")))
+                cancel = b;
+        if (cancel && cancel != m_save)
+            cancel->click();
+    }
+    setMode(EditMode::Viewing);
+}
+
+void EditGuard::watchSaveClicks()
+{
+    if (!m_save || m_watchedSave == m_save)
+        return;
+    if (m_watchedSave)
+        disconnect(m_watchedSave, nullptr, this, nullptr);
+    m_watchedSave = m_save;
+    connect(m_save, &QAbstractButton::pressed, this,
+            [this] { m_unknownBeforeSave = commitsOfUnknownOutcome(); });
+    connect(m_save, &QAbstractButton::clicked, this, [this] {
+        if (commitsOfUnknownOutcome() == m_unknownBeforeSave)
+            return;
+        m_unknownBeforeSave = commitsOfUnknownOutcome();
+        readAgainAfterUnknownOutcome();
+    });
 }
 
 bool EditGuard::refuseUnstorableBox()
@@ -224,6 +265,8 @@ bool EditGuard::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == m_window && (type == QEvent::ParentChange || type == QEvent::Show))
         watchHost();
+    if (watched == m_window && type == QEvent::Show)
+        watchSaveClicks();
     if (watched == m_window || (m_host && watched == m_host)) {
         if (type == QEvent::Close && !canClose()) {
             event->ignore();

@@ -78,12 +78,15 @@ public:
     void setButtonStates(EditMode mode, const QString& states);
     // The button whose enabled state means "unsaved changes": close and Esc are refused while it
     // is enabled.
-    void setSaveButton(QPushButton* save) { m_save = save; }
+    void setSaveButton(QPushButton* save);
     // A button that acts without the grid check (Cancel drops the rows unchecked).
     void exempt(QPushButton* button) { m_exempt.insert(button); }
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
     // Reads the window's data again from the database, dropping what was typed, after a save whose
-    // outcome is unknown; without it the cancel callback does.
+    // outcome is unknown; without it the cancel callback does, or else the window's Cancel button
+    // (the exempt one, or the guarded button named cmdCancel). Called after save() and after a
+    // click of the Save button (setSaveButton) whose handler saves by itself: a click during which
+    // a connection was lost at COMMIT ends with the data read again, in the viewing mode.
     void setReload(std::function<void()> reload) { m_reload = std::move(reload); }
     void setCloseRefusal(const QString& text, const QString& title = QString());
 
@@ -138,6 +141,12 @@ private:
     // text no statement may receive (a pasted NUL character).
     bool refuseUnstorableBox();
     void watchHost();
+    // Connects, once the window's own handlers are connected (it is shown), to the Save button's
+    // click, so that the check below runs after the window's handler.
+    void watchSaveClicks();
+    // After a save whose connection was lost during COMMIT: the reload (or cancel) callback and
+    // the viewing mode.
+    void readAgainAfterUnknownOutcome();
 
     QWidget* m_window;
     QList<QPushButton*> m_buttons;
@@ -157,6 +166,8 @@ private:
     bool m_checkOnLeaving = false;
     QPointer<QPushButton> m_leftGridFor; // the focus went from the grid to this button
     QPointer<QWidget> m_host;            // a dialog that shows the window
+    QPointer<QPushButton> m_watchedSave; // the Save button whose clicks are watched
+    int m_unknownBeforeSave = 0;         // commitsOfUnknownOutcome() when Save was pressed
     EditMode m_mode = EditMode::Viewing;
 };
 
