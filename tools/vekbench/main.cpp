@@ -340,11 +340,12 @@ int childReport(const DataSource& source, const QString& pdf)
     report::ReportDocument document;
     DbError e;
     check(report::runReport(cn, request, &document, &e), QStringLiteral("report"), e);
+    const double read = seconds(t);
     QString why;
     if (!document.writePdf(pdf, &why))
         die(why);
-    std::printf("%.4f %.1f %d pages, %.1f s of processor time,\n", seconds(t), peakMemoryMiB(),
-                document.pageCount(), processorSeconds());
+    std::printf("%.4f %.1f %d pages, rows read in %.2f s, %.1f s of processor time,\n", seconds(t),
+                peakMemoryMiB(), document.pageCount(), read, processorSeconds());
     return 0;
 }
 

@@ -287,6 +287,9 @@ public:
         }
         m_totals.resize(t.totals.size());
         m_groupKeys.resize(t.groups.size());
+        for (const Element& e : t.detail.elements)
+            for (const Segment& s : e.segments)
+                m_detailShowsTotals = m_detailShowsTotals || s.kind == Segment::Total;
         const QSizeF size = t.pageSizeMm();
         m_pageHeight = size.height();
         m_bottom = m_pageHeight - t.margins.bottom() - (t.pageFooter.present ? t.pageFooter.height : 0);
@@ -362,8 +365,9 @@ public:
         placeRepeatedHeaders(int(m_t.groups.size()));
         for (int i = 0; i < m_totals.size(); ++i)
             accumulate(i, row);
-        // The detail's running totals include this row.
-        place(m_t.totals.isEmpty() ? detail : prepare(m_t.detail, &row));
+        // The detail's running totals include this row: a detail that prints one is made ready
+        // again (its texts are otherwise the same).
+        place(m_detailShowsTotals ? prepare(m_t.detail, &row) : detail);
     }
 
     // Places the closing bands; every page is then laid out (or counted).
@@ -902,6 +906,7 @@ private:
     std::optional<QVector<QVariant>> m_current;
     ReportDocument::Data* m_doc;
     bool m_counting;
+    bool m_detailShowsTotals = false;    // a detail text prints a running total
     mutable qint32 m_shapedTexts = 0;    // indexes handed out for texts to be shaped
     ReportPage m_open;                   // the page being laid out
     QVector<QPair<int, bool>> m_pending; // its texts left to a measuring thread
