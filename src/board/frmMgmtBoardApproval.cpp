@@ -352,6 +352,9 @@ void frmMgmtBoardApproval::cmdGenerate_Click()
     }
     if (!noFees.isEmpty())
         MsgBox(kNoFees.arg(noFees.join(QStringLiteral(", "))), vb::Exclamation, xtext::board::kCheckTitle);
+    // Approved applications without a letter: a letter run would only say that none was approved.
+    if (letters == 0 && !noFees.isEmpty())
+        return;
 
     const QString printed = GetServerDate().date().toString(QStringLiteral("dd/MM/yyyy"));
     const QString meetingDate = DtpFmDate->date().toString(QStringLiteral("dd/MM/yyyy"));

@@ -68,7 +68,8 @@ inline const QStringList kTabs = {QStringLiteral("&Company Profile"), QStringLit
 // profile with its bankers and shareholders on the first) and the command strip. The application
 // found is bound; every load, save and row delete uses its key, never the text then in the
 // reference box. Save writes the profile and the grids in one transaction; a refused save keeps
-// everything typed and the entry state. The window closes without asking; unsaved edits are lost.
+// everything typed and the entry state. While Save is enabled the window refuses to close (its
+// close box and Esc), so nothing typed is lost without Cancel.
 class frmTempRegApplicantDetails : public QDialog
 {
     Q_OBJECT

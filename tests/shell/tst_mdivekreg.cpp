@@ -321,6 +321,11 @@ void registerStubs()
     }
     registerWindow(QStringLiteral("frmProbe"),
                    [] { return new StubWindow(QStringLiteral("frmProbe"), false); });
+    registerWindow(QStringLiteral("frmFixedProbe"), [] {
+        auto* w = new StubWindow(QStringLiteral("frmFixedProbe"), false);
+        w->setFixedSize(400, 300);
+        return w;
+    });
 }
 
 QString describe(const QAction* a)
@@ -389,6 +394,7 @@ private slots:
     void anErrorWhileOpeningAWindowIsShown_data();
     void anErrorWhileOpeningAWindowIsShown();
     void childAtTheActiveWindow();
+    void aWindowOfFixedSizeKeepsItWhenTheWorkAreaIsMaximised();
     void exitClosesLikeTheCloseBox();
     void closingIsAllOrNothing_data();
     void closingIsAllOrNothing();
@@ -420,6 +426,36 @@ void TestMDIVekReg::init()
 void TestMDIVekReg::cleanup()
 {
     delete m_main.data();
+}
+
+// A maximised window (a preview) puts the work area in maximised mode: each window activated
+// after it is maximised too. A window of fixed size stays at its own size.
+void TestMDIVekReg::aWindowOfFixedSizeKeepsItWhenTheWorkAreaIsMaximised()
+{
+    QWidget* big = m_main->openWindow(QStringLiteral("frmProbe"), Mode::Child);
+    auto* bigSub = qobject_cast<QMdiSubWindow*>(big->parentWidget());
+    bigSub->showMaximized();
+    QVERIFY(bigSub->isMaximized());
+
+    QWidget* fixed = m_main->openWindow(QStringLiteral("frmFixedProbe"), Mode::Child);
+    auto* fixedSub = qobject_cast<QMdiSubWindow*>(fixed->parentWidget());
+    QCOMPARE(m_main->mdiArea->activeSubWindow(), fixedSub);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!fixedSub->isMaximized());
+    QCOMPARE(fixed->size(), QSize(400, 300));
+
+    // Back to the maximised one and again to the fixed one; then the maximised one closes.
+    m_main->mdiArea->setActiveSubWindow(bigSub);
+    QTRY_VERIFY(bigSub->isMaximized());
+    m_main->mdiArea->setActiveSubWindow(fixedSub);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!fixedSub->isMaximized());
+    m_main->mdiArea->setActiveSubWindow(bigSub);
+    bigSub->close();
+    QTRY_COMPARE(m_main->mdiArea->activeSubWindow(), fixedSub);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!fixedSub->isMaximized());
+    QCOMPARE(fixed->size(), QSize(400, 300));
 }
 
 void TestMDIVekReg::openProbe()

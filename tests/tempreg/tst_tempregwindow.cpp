@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "shell/MDIVekReg.h"
 #include "shell/frmLOV.h"
@@ -236,9 +237,17 @@ void TestTempRegWindow::theBoundApplicationStaysAfterARefusedSearch()
     QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("TMP-1"));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile WHERE npCtrId = 1")), 1);
 
-    // The window closes without asking, even with changes.
+    // While Save is enabled neither the close box nor Esc drops what was typed; after Cancel
+    // the window closes.
     w.edit(QStringLiteral("TMP-1"));
-    w.f()->txtReprnName->setText(QStringLiteral("dropped"));
+    w.f()->txtReprnName->setText(QStringLiteral("kept"));
+    boxes.clear();
+    QVERIFY(!w.f()->close());
+    QTest::keyClick(w.f()->txtReprnName, Qt::Key_Escape);
+    QCOMPARE(boxes.texts(), QStringList(2, editguardtext::kCloseRefused));
+    QVERIFY(w.f()->isVisible());
+    QCOMPARE(w.f()->txtReprnName->text(), QStringLiteral("kept"));
+    w.click("cmdCancel");
     boxes.clear();
     QVERIFY(w.f()->close());
     QCOMPARE(boxes.count(), 0);

@@ -1,4 +1,6 @@
 #include "FormFrame.h"
+#include "AccessKeys.h"
+#include "WindowStates.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -98,6 +101,32 @@ Qt::WindowFlags flagsOf(FormFrame::Style style)
 
 } // namespace
 
+namespace {
+
+// Save and New also answer the desktop's own keys (Ctrl+S, Ctrl+N) unless the window uses them
+// already; the key acts as a click, so an unavailable button ignores it.
+void addStandardShortcut(QWidget* window, QPushButton* button)
+{
+    QKeySequence key;
+    if (button->objectName() == QLatin1String("cmdSave"))
+        key = QKeySequence(QKeySequence::Save);
+    else if (button->objectName() == QLatin1String("cmdNew"))
+        key = QKeySequence(QKeySequence::New);
+    if (key.isEmpty())
+        return;
+    for (const QShortcut* s : window->findChildren<QShortcut*>())
+        if (s->key() == key)
+            return;
+    auto* shortcut = new QShortcut(key, window);
+    shortcut->setObjectName(button->objectName() + QLatin1String("Key"));
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+    });
+}
+
+} // namespace
+
 FormFrame::FormFrame(QWidget* window, const QString& name, const QString& caption, Style style)
     : m_window(window), m_outer(new QVBoxLayout(window))
 {
@@ -107,6 +136,8 @@ FormFrame::FormFrame(QWidget* window, const QString& name, const QString& captio
     m_window->setFont(formFont());
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
+    // Each access key reaches one control of the window; the command buttons keep theirs.
+    keepAccessKeysUnique(m_window);
 }
 
 void FormFrame::setOuterMargins(const QMargins& margins, int spacing)
@@ -181,6 +212,7 @@ QPushButton* FormFrame::addCommand(const Command& command)
     b->setObjectName(command.name);
     b->setToolTip(command.toolTip);
     b->setAutoDefault(false);
+    addStandardShortcut(m_window, b);
     // A button of its own width is as wide as its caption needs, at least the bar's smallest.
     if (!m_look.fillWidth)
         b->setMinimumWidth(std::max(m_look.minButton.width(), captionWidth(b)));
@@ -213,6 +245,51 @@ void setOuterSizeTwips(QWidget* window, int width, int height)
 void FormFrame::setFixedSizeTwips(int width, int height)
 {
     m_window->setFixedSize(twips(width, height));
+}
+
+namespace {
+
+// Keeps a window of fixed size at its own size: a work area that shows its windows maximised
+// (after a maximised preview, say) maximises each window it activates, and this one goes back to
+// normal at once.
+class NormalStateKeeper : public QObject
+{
+public:
+    explicit NormalStateKeeper(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+        restoreLater();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window &&
+            (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show))
+            restoreLater();
+        return false;
+    }
+
+private:
+    void restoreLater()
+    {
+        if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+                m_window->setWindowState(m_window->windowState() &
+                                         ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        });
+    }
+
+    QWidget* m_window;
+};
+
+} // namespace
+
+void keepNormalState(QWidget* window)
+{
+    if (!window->findChild<NormalStateKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        new NormalStateKeeper(window);
 }
 
 // Applies a window's placement when it is first shown, to the window that hosts it.
@@ -253,6 +330,8 @@ private:
         if (fixSize)
             m_window->setFixedSize(m_window->size());
         const bool fixed = m_window->minimumSize() == m_window->maximumSize();
+        if (fixed)
+            keepNormalState(host);
         if (fixed && host != m_window)
             host->setFixedSize(host->size().expandedTo(host->minimumSizeHint()));
         if (centred) {

@@ -1,0 +1,1 @@
+vek_add_test(tst_everywindow LABEL app SOURCES app/tst_everywindow.cpp support/EveryWindow.h)

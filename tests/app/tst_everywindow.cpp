@@ -1,0 +1,192 @@
+// Rules that hold in every window the program opens, checked over each registered window.
+
+#include "EveryWindow.h"
+#include "TestSupport.h"
+#include "WindowDriver.h"
+
+#include "masters/GridMaster.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/AccessKeys.h"
+#include "platform/ui/DetailGridView.h"
+#include "shell/MDIVekReg.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+QStringList storedTexts(const frmGridMaster* w)
+{
+    QStringList texts;
+    const Recordset* rs = w->recordset();
+    const QString field = w->config().descField;
+    for (int r = 0; r < rs->recordCount(); ++r)
+        texts << (field.isEmpty() ? rs->valueAt(r, 0).toString() : rs->valueAt(r, field).toString());
+    return texts;
+}
+
+// Types `text` into the grid's current cell as ending its edit does.
+bool typeIntoCurrentCell(frmGridMaster* w, const QString& text)
+{
+    const QModelIndex cur = w->grid()->currentIndex();
+    return cur.isValid() && w->grid()->model()->setData(cur, text);
+}
+
+} // namespace
+
+class TestEveryWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+    }
+
+    void addRowTypesIntoANewRowAndNeverIntoAStoredOne();
+    void eachAccessKeyReachesOneControlInEveryWindow();
+    void eachAccessKeyReachesOneItemInEveryMenu();
+};
+
+// Every grid window with Add Row: after Add Row the new-row line is current, so what the user
+// types next adds a row and leaves every stored row as it was. A window without stored rows gets
+// one through its own Add Row and Save first.
+void TestEveryWindow::addRowTypesIntoANewRowAndNeverIntoAStoredOne()
+{
+    Messages boxes;
+    QStringList checked;
+    QStringList failures;
+    for (const QString& name : everyWindowName()) {
+        std::unique_ptr<QWidget> widget(windowFactory(name)());
+        auto* w = qobject_cast<frmGridMaster*>(widget.get());
+        if (!w)
+            continue;
+        w->show();
+        if (w->recordset()->recordCount() == 0) {
+            w->cmdNew->click();
+            typeIntoCurrentCell(w, QStringLiteral("ZZ FIRST"));
+            w->cmdSave->click();
+        }
+        const QStringList before = storedTexts(w);
+        if (before.isEmpty())
+            continue;
+        w->cmdNew->click();
+        // A window that needs a choice before Add Row (a kind, a group) refuses it here.
+        if (w->state() != EditMode::Adding)
+            continue;
+        checked << name;
+        const int current = w->grid()->currentIndex().row();
+        if (current != before.size())
+            failures << QStringLiteral("%1: row %2 current, not the new-row line %3")
+                            .arg(name)
+                            .arg(current)
+                            .arg(before.size());
+        typeIntoCurrentCell(w, QStringLiteral("ZZ TYPED"));
+        if (storedTexts(w).mid(0, before.size()) != before)
+            failures << QStringLiteral("%1: typing after Add Row changed a stored row").arg(name);
+        w->cmdCancel->click();
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    // The code tables at least: the check ran over real windows.
+    QVERIFY2(checked.size() >= 9, qPrintable(checked.join(u' ')));
+}
+
+// Every window as the user sees it, each page of its tabs in turn: no two captions that answer an
+// access key share one, and the command buttons keep their own keys.
+void TestEveryWindow::eachAccessKeyReachesOneControlInEveryWindow()
+{
+    Messages boxes;
+    Dialogs dialogs;
+    QStringList clashes;
+    int windows = 0;
+    for (const QString& name : everyWindowName()) {
+        const std::unique_ptr<QWidget> w(windowFactory(name)());
+        if (!w)
+            continue;
+        const QHash<QString, QString> buttonTexts = [&] {
+            QHash<QString, QString> texts;
+            for (const QPushButton* b : w->findChildren<QPushButton*>())
+                texts.insert(b->objectName(), b->text());
+            return texts;
+        }();
+        w->show();
+        ++windows;
+        // Each page of each tab widget once; the controls of the pages not shown do not answer.
+        QList<std::pair<QTabWidget*, int>> pages{{nullptr, -1}};
+        for (QTabWidget* t : w->findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i)
+                pages.append({t, i});
+        for (const auto& [tabs, page] : pages) {
+            if (tabs)
+                tabs->setCurrentIndex(page);
+            QHash<QChar, QString> owner;
+            for (const AccessKeyHolder& h : accessKeyHolders(w.get())) {
+                const QChar key = accessKeyOf(h.text);
+                if (key.isNull())
+                    continue;
+                const QString who = QStringLiteral("%1 \"%2\"").arg(h.widget->objectName(), h.text);
+                if (owner.contains(key) &&
+                    !clashes.contains(QStringLiteral("%1: %2 / %3").arg(name, owner.value(key), who)))
+                    clashes << QStringLiteral("%1: %2 / %3").arg(name, owner.value(key), who);
+                else
+                    owner.insert(key, who);
+            }
+        }
+        // Command buttons win: none of them lost its key to a tab or a label.
+        for (const QPushButton* b : w->findChildren<QPushButton*>())
+            if (buttonTexts.contains(b->objectName()) &&
+                !accessKeyOf(buttonTexts.value(b->objectName())).isNull() &&
+                accessKeyOf(b->text()) != accessKeyOf(buttonTexts.value(b->objectName())) &&
+                b->objectName().startsWith(QLatin1String("cmd")))
+                clashes << QStringLiteral("%1: %2 lost its key (%3)").arg(name, b->objectName(), b->text());
+        w->close();
+    }
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+    QVERIFY(windows > 30);
+}
+
+// The main window's menus: within one menu each access key opens one item.
+void TestEveryWindow::eachAccessKeyReachesOneItemInEveryMenu()
+{
+    everyWindowName();
+    MDIVekReg main;
+    QStringList clashes;
+    std::function<void(QMenu*)> check = [&](QMenu* menu) {
+        QHash<QChar, QString> owner;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            if (a->menu())
+                check(a->menu());
+            const QChar key = accessKeyOf(a->text());
+            if (key.isNull())
+                continue;
+            if (owner.contains(key))
+                clashes
+                    << QStringLiteral("%1: \"%2\" / \"%3\"").arg(menu->title(), owner.value(key), a->text());
+            else
+                owner.insert(key, a->text());
+        }
+    };
+    for (QAction* top : main.menuBar()->actions())
+        if (top->menu())
+            check(top->menu());
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+    // The texts stay: only the mark moved.
+    const QAction* limit = main.findChild<QAction*>(QStringLiteral("mnuAmountLimit"));
+    QVERIFY(limit);
+    QCOMPARE(QString(limit->text()).remove(u'&'), QStringLiteral("Class Limit Per Contract"));
+}
+
+VEK_TEST_MAIN(TestEveryWindow)
+#include "tst_everywindow.moc"
