@@ -661,6 +661,8 @@ void frmTempRegApplicantDetails::fillRegionsHO()
     }
     dcbRegionHO->setItems(items);
     dcbRegionHO->setBoundValue(chosen);
+    dcbRegionHO->setPlaceholderText(!country.isNull() && items.isEmpty() ? tempregtext::kNoRegions
+                                                                         : QString());
 }
 
 TempProfile frmTempRegApplicantDetails::stampProfile() const

@@ -57,6 +57,9 @@ inline const QString kAwardAuth = QStringLiteral("Awarding Authority cannot be b
 inline const QString kClient = QStringLiteral("Client cannot be blank");
 inline const QString kProjectDates = QStringLiteral(" Expected Completion Date cannot be same as Start Date");
 inline const QString kEndBeforeStart = QStringLiteral("Start Date cannot be greater than End Date");
+// The empty region list of a country says where regions are added.
+inline const QString kNoRegions =
+    QStringLiteral("No region of this country yet: add one in Masters, Region (Cancel this entry first)");
 inline const QString kStartAfterEnd = QStringLiteral("Starting Date should be Lessthan than End Date");
 inline const QStringList kTabs = {QStringLiteral("&Company Profile"), QStringLiteral("Contracted &Project"),
                                   QStringLiteral("&Staff Requirements"), QStringLiteral("&Equipment Details"),

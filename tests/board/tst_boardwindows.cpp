@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 
+#include "board/BoardWindow.h"
 #include "board/frmMBSub.h"
 #include "board/frmMgmtBoardApproval.h"
 #include "platform/report/crptVekReg.h"

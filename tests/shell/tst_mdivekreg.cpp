@@ -27,7 +27,8 @@ using Mode = MDIVekReg::OpenMode;
 namespace {
 
 // The menus as the design lists them: control name and (index), "-" for a separator, else
-// [hidden]/[disabled] and "= caption"; a submenu's items follow it, indented.
+// [hidden]/[disabled] and "= caption"; a submenu's items follow it, indented. Where two shown
+// items of one menu had the same access key, the later one's mark stands on its first free letter.
 const char* const kMenuTree = R"(mnuRegMaster = &Masters
   mnuContracCat = &ContractorCategory
   mnuContrcTypes = Contractor &Types
@@ -39,17 +40,17 @@ const char* const kMenuTree = R"(mnuRegMaster = &Masters
   mnuCritGrpDtlAfterInsp = Criteria Group Detail-After Inspection
   mnuMCompRegStatus [hidden] = Company Registration Status
   mnuse -
-  mnuClassCriteria = &Criteria
+  mnuClassCriteria = C&riteria
     mnuClassCritMstr = Criteria  &Group Master
     mnuClassCritDetail = Criteria Group &Details
   mnuIndExp = Experience C&ondition Master
-  mnuAmountLimit = Class &Limit Per Contract
+  mnuAmountLimit = Cl&ass Limit Per Contract
   mnuFinRequirements = &Financial Requirements
   mnuExpRequirements = &Experience Requirements
   mnuMinCritWt = Minimum Criteria &Weights
   mnuSep2 -
-  mnuMinTechQlfDirector = Directors' Min. &Tech. Qualification
-  mnuChkLstGrpDtl = Checklist Group &Details
+  mnuMinTechQlfDirector = &Directors' Min. Tech. Qualification
+  mnuChkLstGrpDtl = C&hecklist Group Details
   mnuBar2 -
   mnuMasDoc = Document Master
   mnuRegApplType [hidden] = Application Type Master
@@ -71,9 +72,9 @@ mnuTransMain = &Transaction
   mnuTrans(15) -
   mnuTrans(16) = &Inspection && Evaluation
   mnuTrans(17) [hidden disabled] = &Popup Criteria Form
-  mnuTrans(18) = &Board Paper Submission
+  mnuTrans(18) = B&oard Paper Submission
   mnuTrans(19) = &Management/Board Entry
-  mnuTrans(20) = &Registered Contractors Details
+  mnuTrans(20) = R&egistered Contractors Details
   mnuTrans(21) = Contractor &Voluntary Deletion
   mnuTrans(22) = &Deletion of Contractor
   mnuTrans(23) = Deletion of Temporary Contractors

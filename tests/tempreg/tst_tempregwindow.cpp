@@ -370,6 +370,7 @@ void TestTempRegWindow::aFileWithoutProfileShowsNothingOfTheLastOne()
 
 void TestTempRegWindow::theHeadOfficeRegionComesFromItsCountry()
 {
+    sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (904, 'Emptyland')"));
     Window w;
     test::Messages boxes;
     w.edit(QStringLiteral("TMP-1"));
@@ -389,6 +390,12 @@ void TestTempRegWindow::theHeadOfficeRegionComesFromItsCountry()
     QCOMPARE(number(QStringLiteral("SELECT nRegionId_HO FROM regTempregprofile")), 903);
     QCOMPARE(number(QStringLiteral("SELECT nRegionID_LO FROM regTempregprofile")), 903);
     QCOMPARE(number(QStringLiteral("SELECT nCountryId_HO FROM regTempregprofile")), 902);
+
+    // A country without regions: the empty list says where one is added.
+    QVERIFY(f->dcbRegionHO->placeholderText().isEmpty());
+    QVERIFY(f->dcbCountryHO->setBoundValue(904));
+    QCOMPARE(f->dcbRegionHO->count(), 0);
+    QCOMPARE(f->dcbRegionHO->placeholderText(), tempregtext::kNoRegions);
 }
 
 void TestTempRegWindow::bankerRules()
