@@ -1221,7 +1221,7 @@ void TestReportEngine::aPreviewAskedForByAModalWindowOpensInFrontOfIt()
     QVERIFY(preview->isVisible());
     QCOMPARE(preview->windowModality(), Qt::WindowModal);
     QCOMPARE(QGuiApplication::modalWindow(), preview->windowHandle());
-    QTRY_COMPARE(QApplication::activeWindow(), preview);
+    QVERIFY(QTest::qWaitForWindowActive(preview));
     const QSize room = preview->screen()->availableGeometry().size();
     QVERIFY2(preview->width() >= room.width() * 3 / 4 && preview->height() >= room.height() * 3 / 4,
              qPrintable(QStringLiteral("%1x%2").arg(preview->width()).arg(preview->height())));

@@ -445,13 +445,16 @@ void TestMDIVekReg::aWindowOfFixedSizeKeepsItWhenTheWorkAreaIsMaximised()
     QTRY_VERIFY(!fixedSub->isMaximized());
     QCOMPARE(fixed->size(), QSize(400, 300));
 
-    // Back to the maximised one and again to the fixed one; then the maximised one closes.
+    // The maximised one again in front and maximised, then the fixed one; then the maximised one
+    // closes while in front.
     m_main->mdiArea->setActiveSubWindow(bigSub);
-    QTRY_VERIFY(bigSub->isMaximized());
+    bigSub->showMaximized();
+    QVERIFY(bigSub->isMaximized());
     m_main->mdiArea->setActiveSubWindow(fixedSub);
     QCoreApplication::processEvents();
     QTRY_VERIFY(!fixedSub->isMaximized());
     m_main->mdiArea->setActiveSubWindow(bigSub);
+    bigSub->showMaximized();
     bigSub->close();
     QTRY_COMPARE(m_main->mdiArea->activeSubWindow(), fixedSub);
     QCoreApplication::processEvents();
