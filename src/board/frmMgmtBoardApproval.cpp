@@ -43,6 +43,7 @@ frmMgmtBoardApproval::frmMgmtBoardApproval(QWidget* parent) : QWidget(parent)
     buildGrid(body);
     buildEditors();
     buildCommandBar(frame);
+    frame.setMinMaxBoxes(true);
     frame.setSizeTwips(14400, 7800);
 }
 

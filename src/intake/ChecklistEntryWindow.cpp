@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -129,16 +128,6 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
 
 ChecklistEntryWindow::~ChecklistEntryWindow() = default;
 
-bool ChecklistEntryWindow::event(QEvent* event)
-{
-    // A fixed border: the sub-window that takes the window offers no minimise or maximise button.
-    if (event->type() == QEvent::ParentChange)
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->setWindowFlags((sub->windowFlags() & ~Qt::WindowMinMaxButtonsHint) |
-                                Qt::CustomizeWindowHint);
-    return QWidget::event(event);
-}
-
 bool ChecklistEntryWindow::isEditing() const
 {
     return m_editing;
@@ -216,6 +205,7 @@ void ChecklistEntryWindow::cmdSave_Click()
         return;
     if (!m_answers->ValidateChecklistEntry())
         return;
+    const bool noItems = m_answers->lines().isEmpty();
     DbError e;
     if (!saveLines(&e)) {
         ShowDbError(e);
@@ -223,7 +213,10 @@ void ChecklistEntryWindow::cmdSave_Click()
     }
     setViewing();
     txtRefNo->setText(m_app->refNo);
-    MsgBox(entrytext::kSaved, vb::Information);
+    if (noItems && completesByItems())
+        MsgBox(entrytext::kSavedWithoutItems, vb::Exclamation);
+    else
+        MsgBox(entrytext::kSaved, vb::Information);
 }
 
 void ChecklistEntryWindow::cmdCancel_Click()

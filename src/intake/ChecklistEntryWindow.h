@@ -28,6 +28,11 @@ inline const QString kNoLines = QStringLiteral("No Checklist Entry Details are f
 inline const QString kNoShortfalls = QStringLiteral("No Checklist Entry Shortfalls found for the RefNo.");
 inline const QString kSaveFirst = QStringLiteral("Click Save before GENERATING THE LETTER");
 inline const QString kLetterFailed = QStringLiteral("Error Generating Check List");
+// Saved, but with nothing to answer the application can never be complete.
+inline const QString kSavedWithoutItems = QStringLiteral(
+    "Transaction completed successfuly, but this application's checklist has no items, so it cannot "
+    "be completed (status 15).\n\nDefine the items in Masters, Checklist Group Details, for the "
+    "application's type, contractor category and class, then enter the checklist again.");
 } // namespace entrytext
 
 // What the checklist entry windows share: the reference box with its search, the firm's name, the
@@ -92,8 +97,10 @@ protected:
     virtual LetterRequest letter() const = 0;
     // Whether the grid opens for editing after Edit.
     virtual bool gridEditable() const { return true; }
+    // Whether a save with no items to answer is a dead end the user is told of (a checklist that
+    // can never be completed).
+    virtual bool completesByItems() const { return false; }
 
-    bool event(QEvent* event) override;
     void setViewing();
     void setEditing();
     // Binds `app` and shows it.

@@ -168,8 +168,7 @@ frmMISReport::frmMISReport(QWidget* owner)
         return c;
     };
     auto picker = [this](const char* name) {
-        // Today, not a fixed day years back: a report of "this period" needs the fewest changes.
-        auto* d = new QDateEdit(QDate::currentDate(), fraRows);
+        auto* d = new QDateEdit(reportdlg::kPickerDate, fraRows);
         d->setObjectName(QLatin1String(name));
         d->setDisplayFormat(reportdlg::kDateFormat);
         d->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));

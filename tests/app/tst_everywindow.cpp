@@ -10,6 +10,9 @@
 #include "platform/ui/DetailGridView.h"
 #include "shell/MDIVekReg.h"
 
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,12 +20,11 @@
 #include <QtTest>
 #include <memory>
 
-using namespace vek;
-using namespace vek::test;
+namespace vek::test {
 
 namespace {
 
-QStringList storedTexts(const frmGridMaster* w)
+QStringList everyWindowStoredTexts(const frmGridMaster* w)
 {
     QStringList texts;
     const Recordset* rs = w->recordset();
@@ -33,10 +35,18 @@ QStringList storedTexts(const frmGridMaster* w)
 }
 
 // Types `text` into the grid's current cell as ending its edit does.
-bool typeIntoCurrentCell(frmGridMaster* w, const QString& text)
+bool everyWindowTypeIntoCell(frmGridMaster* w, const QString& text)
 {
     const QModelIndex cur = w->grid()->currentIndex();
     return cur.isValid() && w->grid()->model()->setData(cur, text);
+}
+
+// Whether a work-area window offers minimise and maximise boxes: one that leaves its title bar to
+// the work area gets them all.
+bool everyWindowOffersMinMax(const QMdiSubWindow* sub)
+{
+    const Qt::WindowFlags f = sub->windowFlags();
+    return !f.testFlag(Qt::CustomizeWindowHint) || bool(f & Qt::WindowMinMaxButtonsHint);
 }
 
 } // namespace
@@ -56,6 +66,9 @@ private slots:
     void addRowTypesIntoANewRowAndNeverIntoAStoredOne();
     void eachAccessKeyReachesOneControlInEveryWindow();
     void eachAccessKeyReachesOneItemInEveryMenu();
+    void aWindowWithSaveEnabledDoesNotCloseUnasked();
+    void theWorkAreaShowsTheTitleBoxesAWindowDescribes_data();
+    void theWorkAreaShowsTheTitleBoxesAWindowDescribes();
 };
 
 // Every grid window with Add Row: after Add Row the new-row line is current, so what the user
@@ -74,10 +87,10 @@ void TestEveryWindow::addRowTypesIntoANewRowAndNeverIntoAStoredOne()
         w->show();
         if (w->recordset()->recordCount() == 0) {
             w->cmdNew->click();
-            typeIntoCurrentCell(w, QStringLiteral("ZZ FIRST"));
+            everyWindowTypeIntoCell(w, QStringLiteral("ZZ FIRST"));
             w->cmdSave->click();
         }
-        const QStringList before = storedTexts(w);
+        const QStringList before = everyWindowStoredTexts(w);
         if (before.isEmpty())
             continue;
         w->cmdNew->click();
@@ -91,8 +104,8 @@ void TestEveryWindow::addRowTypesIntoANewRowAndNeverIntoAStoredOne()
                             .arg(name)
                             .arg(current)
                             .arg(before.size());
-        typeIntoCurrentCell(w, QStringLiteral("ZZ TYPED"));
-        if (storedTexts(w).mid(0, before.size()) != before)
+        everyWindowTypeIntoCell(w, QStringLiteral("ZZ TYPED"));
+        if (everyWindowStoredTexts(w).mid(0, before.size()) != before)
             failures << QStringLiteral("%1: typing after Add Row changed a stored row").arg(name);
         w->cmdCancel->click();
     }
@@ -174,5 +187,82 @@ void TestEveryWindow::eachAccessKeyReachesOneItemInEveryMenu()
     QCOMPARE(QString(limit->text()).remove(u'&'), QStringLiteral("Class Limit Per Contract"));
 }
 
+// Every window with a Save button: while Save is enabled, neither its close box nor Esc drops what
+// was typed; the window refuses or asks, and answered No it stays open.
+void TestEveryWindow::aWindowWithSaveEnabledDoesNotCloseUnasked()
+{
+    Messages boxes; // a question gets its default answer, No
+    Dialogs dialogs;
+    QStringList closed;
+    int windows = 0;
+    for (const QString& name : everyWindowName()) {
+        const std::unique_ptr<QWidget> w(windowFactory(name)());
+        if (!w)
+            continue;
+        auto* save = w->findChild<QPushButton*>(QStringLiteral("cmdSave"));
+        if (!save)
+            continue;
+        w->show();
+        save->setEnabled(true);
+        ++windows;
+        if (w->close()) {
+            closed << name;
+            continue;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(w.get())) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            if (!dialog->isVisible())
+                closed << name + QStringLiteral(" (Esc)");
+        }
+    }
+    QVERIFY2(closed.isEmpty(), qPrintable(closed.join(u'\n')));
+    QVERIFY(windows > 20);
+}
+
+void TestEveryWindow::theWorkAreaShowsTheTitleBoxesAWindowDescribes_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("minMax");
+    const bool fixedBorder = false;
+    QTest::newRow("class limits") << "mnuAmountLimit" << -1 << fixedBorder;
+    QTest::newRow("financial requirements") << "mnuFinRequirements" << -1 << fixedBorder;
+    QTest::newRow("experience requirements") << "mnuExpRequirements" << -1 << fixedBorder;
+    QTest::newRow("directors' qualifications") << "mnuMinTechQlfDirector" << -1 << fixedBorder;
+    QTest::newRow("criteria weights") << "mnuMinCritWt" << -1 << fixedBorder;
+    QTest::newRow("experience conditions") << "mnuIndExp" << -1 << fixedBorder;
+    QTest::newRow("deletion process") << "mnuTrans" << 22 << fixedBorder;
+    QTest::newRow("receipt") << "mnuTrans" << 1 << fixedBorder;
+    QTest::newRow("checklist entry") << "mnuTrans" << 5 << fixedBorder;
+    QTest::newRow("board paper submission: sizable") << "mnuTrans" << 18 << true;
+    QTest::newRow("board decisions: sizable") << "mnuTrans" << 19 << true;
+}
+
+// The work-area window that shows a window has the boxes the window's own description gives: a
+// fixed border has a close box only.
+void TestEveryWindow::theWorkAreaShowsTheTitleBoxesAWindowDescribes()
+{
+    QFETCH(QString, item);
+    QFETCH(int, index);
+    QFETCH(bool, minMax);
+    everyWindowName();
+    Messages boxes;
+    MDIVekReg main;
+    main.resize(1280, 900);
+    main.show();
+    QAction* action = main.menuItem(item, index);
+    QVERIFY(action);
+    action->trigger();
+    QMdiSubWindow* sub = main.mdiArea->activeSubWindow();
+    QVERIFY(sub);
+    QVERIFY(sub->widget());
+    QCOMPARE(everyWindowOffersMinMax(sub), minMax);
+    QVERIFY(sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
+            !sub->windowFlags().testFlag(Qt::CustomizeWindowHint));
+}
+
+} // namespace vek::test
+
+using vek::test::TestEveryWindow;
 VEK_TEST_MAIN(TestEveryWindow)
 #include "tst_everywindow.moc"

@@ -198,7 +198,7 @@ private slots:
         mb.optBoard->click();
         mb.cmdSearch->click();
         mb.cmdNew->click();
-        decide(mb, 1, QStringLiteral("Class 1"), QStringLiteral("Approved"));
+        decideRow(mb, 1, QStringLiteral("Class 1"), QStringLiteral("Approved"));
         mb.txtMeetDtls->setText(QStringLiteral("Board 11"));
         mb.cmdSave->click();
         QCOMPARE(statusRows(key, 40), 1);
@@ -220,7 +220,7 @@ private slots:
         mb.optBoard->click();
         mb.cmdSearch->click();
         mb.cmdNew->click();
-        decide(mb, 1, QStringLiteral("Class 2"), QString());
+        decideRow(mb, 1, QStringLiteral("Class 2"), QString());
         QCOMPARE(mb.msfGrid->textMatrix(1, 4).trimmed(), QString());
         mb.txtMeetDtls->setText(QStringLiteral("Board 12"));
         mb.cmdSave->click();

@@ -148,7 +148,7 @@ private slots:
     void anEmptyDatePickersCalendarOpensAtToday();
     void aMessageBoxLeavesItsTitleRoom_data();
     void aMessageBoxLeavesItsTitleRoom();
-    void saveAndNewAnswerTheDesktopKeysAsAClickDoes();
+    void saveNewAndDeleteAnswerTheDesktopKeysAsAClickDoes();
     void aTabOrLabelGivesItsKeyUpToACommandButton();
 };
 
@@ -628,9 +628,9 @@ void TestFormKit::aMessageBoxLeavesItsTitleRoom()
                             .arg(metrics.horizontalAdvance(shownTitle))));
 }
 
-// Ctrl+N and Ctrl+S act as clicks on New and Save: New starts an entry, Save saves it; while a
-// button is disabled its key does nothing.
-void TestFormKit::saveAndNewAnswerTheDesktopKeysAsAClickDoes()
+// Ctrl+N, Ctrl+S and Delete act as clicks on New, Save and Delete: New starts an entry, Save saves
+// it; while a button is disabled its key does nothing, and a text box keeps Delete for its text.
+void TestFormKit::saveNewAndDeleteAnswerTheDesktopKeysAsAClickDoes()
 {
     GuardWindow w;
     w.show();
@@ -644,6 +644,15 @@ void TestFormKit::saveAndNewAnswerTheDesktopKeysAsAClickDoes()
     QTest::keyClick(w.txtName, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w.saves, 1);
     QCOMPARE(w.guard->mode(), EditMode::Viewing);
+    // Delete in a text box deletes text; elsewhere it is the Delete button.
+    w.txtName->setText(QStringLiteral("ab"));
+    w.txtName->setCursorPosition(0);
+    QTest::keyClick(w.txtName, Qt::Key_Delete);
+    QCOMPARE(w.txtName->text(), QStringLiteral("b"));
+    QCOMPARE(w.guard->mode(), EditMode::Viewing);
+    w.button("cmdEdit")->setFocus();
+    QTest::keyClick(w.button("cmdEdit"), Qt::Key_Delete);
+    QCOMPARE(w.guard->mode(), EditMode::Deleting);
 }
 
 // "&Save" and a tab "&Staff(s)" in one window: the button keeps Alt+S, the tab's mark moves to a

@@ -222,6 +222,14 @@ bool DataGrid::goToNewRow(const QString& field)
     if (!m_model || !m_model->recordset())
         return true;
     m_model->setAllowAddNew(true);
+    makeCurrentInField(m_model->recordset()->recordCount(), field);
+    return true;
+}
+
+void DataGrid::makeCurrentInField(int row, const QString& field)
+{
+    if (!m_model)
+        return;
     int column = field.isEmpty() ? -1 : m_model->columnOfField(field);
     if (column < 0 || isColumnHidden(column)) {
         column = -1;
@@ -229,10 +237,11 @@ bool DataGrid::goToNewRow(const QString& field)
             if (!isColumnHidden(c))
                 column = c;
     }
-    const QModelIndex target = m_model->index(m_model->recordset()->recordCount(), std::max(0, column));
+    if (column < 0)
+        return;
+    const QModelIndex target = m_model->index(row, column);
     setCurrentIndex(target);
     scrollTo(target);
-    return true;
 }
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

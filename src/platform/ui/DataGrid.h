@@ -37,6 +37,9 @@ public:
     // never changes a stored one. The edit of the current cell ends first; false, with the
     // refused cell current, when its check refused it.
     bool goToNewRow(const QString& field = QString());
+    // Makes `row` current in `field`'s column (the first shown column when `field` is empty or
+    // hidden) and scrolls it into view.
+    void makeCurrentInField(int row, const QString& field);
     // Captions wider than their column break at blanks onto further lines, and the header grows
     // to the lines of its longest caption, so every caption shows whole at the given widths.
     void setWrappedHeader();

@@ -103,8 +103,9 @@ Qt::WindowFlags flagsOf(FormFrame::Style style)
 
 namespace {
 
-// Save and New also answer the desktop's own keys (Ctrl+S, Ctrl+N) unless the window uses them
-// already; the key acts as a click, so an unavailable button ignores it.
+// Save, New and Delete also answer the desktop's own keys (Ctrl+S, Ctrl+N, Delete) unless the
+// window uses them already; the key acts as a click, so an unavailable button ignores it. A text box
+// with the focus keeps Delete for its text (it overrides the shortcut), and so does a box of a list.
 void addStandardShortcut(QWidget* window, QPushButton* button)
 {
     QKeySequence key;
@@ -112,6 +113,8 @@ void addStandardShortcut(QWidget* window, QPushButton* button)
         key = QKeySequence(QKeySequence::Save);
     else if (button->objectName() == QLatin1String("cmdNew"))
         key = QKeySequence(QKeySequence::New);
+    else if (button->objectName() == QLatin1String("cmdDelete"))
+        key = QKeySequence(Qt::Key_Delete);
     if (key.isEmpty())
         return;
     for (const QShortcut* s : window->findChildren<QShortcut*>())
@@ -245,6 +248,23 @@ void setOuterSizeTwips(QWidget* window, int width, int height)
 void FormFrame::setFixedSizeTwips(int width, int height)
 {
     m_window->setFixedSize(twips(width, height));
+}
+
+void FormFrame::setMinMaxBoxes(bool shown)
+{
+    m_window->setWindowFlag(Qt::WindowMinMaxButtonsHint, shown);
+}
+
+void takeTitleBoxes(QWidget* host, const QWidget* window)
+{
+    const Qt::WindowFlags own = window->windowFlags();
+    if (!own.testFlag(Qt::CustomizeWindowHint))
+        return;
+    const Qt::WindowFlags boxes = own & Qt::WindowMinMaxButtonsHint;
+    Qt::WindowFlags flags = (host->windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | boxes;
+    if (flags != host->windowFlags())
+        host->setWindowFlags(flags);
 }
 
 namespace {
