@@ -1,5 +1,6 @@
 #include "ChecklistEntryWindow.h"
 
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
@@ -117,6 +118,8 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
         buttons.at(6)->setEnabled(false);
     connect(cmdEdit, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdEdit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdSave_Click);
+    // While Save is enabled the close box is refused: answers not saved are never dropped unasked.
+    (new EditGuard(this))->setSaveButton(cmdSave);
     connect(cmdCancel, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdCancel_Click);
     connect(cmdGenerate, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdGenerate_Click);
     // A fixed border: the size the design gives, or what the layout needs when that is more.

@@ -42,7 +42,7 @@ inline const QString kSavedWithoutItems = QStringLiteral(
 // A successful search binds the application found (the latest received one where several share
 // the reference); every later load, save and letter uses that key, never the text then in the
 // box, which is read-only while editing. A refused search shows the bound reference again. The
-// window closes at any time; entries not saved are dropped.
+// window refuses to close while Save is enabled; after Cancel nothing is kept.
 class ChecklistEntryWindow : public QWidget
 {
     Q_OBJECT

@@ -60,7 +60,7 @@ QString remarked(const QString& caption, const QSet<QChar>& taken, QChar* key)
     return plain;
 }
 
-void setCaption(const AccessKeyHolder& h, const QString& text)
+void setAccessCaption(const AccessKeyHolder& h, const QString& text)
 {
     if (h.tabIndex >= 0) {
         static_cast<QTabWidget*>(h.widget)->setTabText(h.tabIndex, text);
@@ -143,7 +143,7 @@ void makeAccessKeysUnique(QWidget* window)
             continue;
         }
         QChar moved;
-        setCaption(h, remarked(h.text, taken, &moved));
+        setAccessCaption(h, remarked(h.text, taken, &moved));
         if (!moved.isNull())
             taken.insert(moved);
     }
