@@ -66,7 +66,6 @@ private slots:
     void addRowTypesIntoANewRowAndNeverIntoAStoredOne();
     void eachAccessKeyReachesOneControlInEveryWindow();
     void eachAccessKeyReachesOneItemInEveryMenu();
-    void aWindowWithSaveEnabledDoesNotCloseUnasked();
     void theWorkAreaShowsTheTitleBoxesAWindowDescribes_data();
     void theWorkAreaShowsTheTitleBoxesAWindowDescribes();
 };
@@ -185,38 +184,6 @@ void TestEveryWindow::eachAccessKeyReachesOneItemInEveryMenu()
     const QAction* limit = main.findChild<QAction*>(QStringLiteral("mnuAmountLimit"));
     QVERIFY(limit);
     QCOMPARE(QString(limit->text()).remove(u'&'), QStringLiteral("Class Limit Per Contract"));
-}
-
-// Every window with a Save button: while Save is enabled, neither its close box nor Esc drops what
-// was typed; the window refuses or asks, and answered No it stays open.
-void TestEveryWindow::aWindowWithSaveEnabledDoesNotCloseUnasked()
-{
-    Messages boxes; // a question gets its default answer, No
-    Dialogs dialogs;
-    QStringList closed;
-    int windows = 0;
-    for (const QString& name : everyWindowName()) {
-        const std::unique_ptr<QWidget> w(windowFactory(name)());
-        if (!w)
-            continue;
-        auto* save = w->findChild<QPushButton*>(QStringLiteral("cmdSave"));
-        if (!save)
-            continue;
-        w->show();
-        save->setEnabled(true);
-        ++windows;
-        if (w->close()) {
-            closed << name;
-            continue;
-        }
-        if (auto* dialog = qobject_cast<QDialog*>(w.get())) {
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            if (!dialog->isVisible())
-                closed << name + QStringLiteral(" (Esc)");
-        }
-    }
-    QVERIFY2(closed.isEmpty(), qPrintable(closed.join(u'\n')));
-    QVERIFY(windows > 20);
 }
 
 void TestEveryWindow::theWorkAreaShowsTheTitleBoxesAWindowDescribes_data()

@@ -111,30 +111,39 @@ void TestNewOffice::everyListedTableHasTheColumnsTheReadmeNames()
     for (const NewOfficeReadmeRow& row : rows) {
         for (const QString& table : row.tables) {
             QVERIFY2(isPlainIdentifier(table), qPrintable(table));
-            const QStringList columns = row.columns.isEmpty() ? QStringList{QStringLiteral("*")} : row.columns;
+            const QStringList columns =
+                row.columns.isEmpty() ? QStringList{QStringLiteral("*")} : row.columns;
             for (const QString& column : columns)
                 QVERIFY2(column == QLatin1String("*") || isPlainIdentifier(column), qPrintable(column));
             DbError e;
-            const bool read =
-                cnVEK().exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(columns.join(u','), table), {}, &e);
+            const bool read = cnVEK().exec(
+                QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(columns.join(u','), table), {}, &e);
             QVERIFY2(read, qPrintable(table + QStringLiteral(": ") + e.message()));
         }
     }
 }
 
-// Each example as the README prints it, one after another on a fresh database.
+// Each example as the README prints it, one after another on a fresh database with the codes the
+// README says to enter first.
 void TestNewOffice::theReadmeExamplesFillAFreshDatabase()
 {
     QString problem;
     const QList<NewOfficeReadmeRow> rows = newOfficeReadmeRows(&problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The first type and class, as the README says to enter them first in Masters.
+    sql(QStringLiteral(
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (1, 'Class 1', 'Y')"));
+    if (number(QStringLiteral("SELECT COUNT(*) FROM regContrTypes WHERE npTypeId = 1")) == 0)
+        sql(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
+                           "nMainTypeId) VALUES (1, 'Building', 0, 8, 'Y', 0)"));
     int examples = 0;
     for (const NewOfficeReadmeRow& row : rows) {
         if (row.example.isEmpty())
             continue;
         ++examples;
         DbError e;
-        QVERIFY2(cnVEK().exec(row.example, {}, &e), qPrintable(row.example + QStringLiteral(": ") + e.message()));
+        QVERIFY2(cnVEK().exec(row.example, {}, &e),
+                 qPrintable(row.example + QStringLiteral(": ") + e.message()));
         QVERIFY(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(row.tables.constFirst())) > 0);
     }
     QVERIFY(examples >= 3);

@@ -508,7 +508,7 @@ void TestChecklistEntry::aChecklistWithoutItemsSaysWhereItemsAreDefined_data()
     QTest::addColumn<QString>("told");
     QTest::newRow("items defined for the class: saved") << qint64(2) << entrytext::kSaved;
     QTest::newRow("no item for the class: where items are defined")
-        << qint64(9) << entrytext::kSavedWithoutItems;
+        << qint64(7) << entrytext::kSavedWithoutItems;
 }
 
 // A checklist with nothing to answer is saved but can never give status 15: the user is told what

@@ -14,6 +14,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/FlexGrid.h"
+#include "shell/EffDatePicker.h"
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
 
@@ -85,13 +86,13 @@ void checklistRoadShootScreen(QWidget* on, const QString& name)
 }
 
 // The preview the report control shows now, wherever it stands.
-ReportPreview* checklistRoadPreview()
+report::ReportPreview* checklistRoadPreview()
 {
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<ReportPreview*>(top); p && p->isVisible())
+        if (auto* p = qobject_cast<report::ReportPreview*>(top); p && p->isVisible())
             return p;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* p = top->findChild<ReportPreview*>(); p && p->isVisible())
+        if (auto* p = top->findChild<report::ReportPreview*>(); p && p->isVisible())
             return p;
     return nullptr;
 }
@@ -267,11 +268,12 @@ void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsS
             return int(QDialog::Rejected);
         w->dtpEffDate->setPickedDate(QDate(2026, 3, 1));
         w->PrintChecklistDefinition();
-        ReportPreview* preview = checklistRoadPreview();
-        const QPointer<ReportPreview> alive(preview);
-        inFront = preview && preview->isWindow() && preview->parentWidget() == w &&
-                  preview->windowModality() == Qt::WindowModal && QTest::qWaitForWindowActive(preview) &&
-                  QApplication::activeWindow() == preview;
+        report::ReportPreview* preview = checklistRoadPreview();
+        const QPointer<report::ReportPreview> alive(preview);
+        // Owned by the window that asked, modal to it and the modal window now: its buttons answer.
+        inFront = preview && preview->isWindow() && preview->isVisible() && preview->parentWidget() == w &&
+                  preview->windowModality() == Qt::WindowModal &&
+                  QGuiApplication::modalWindow() == preview->windowHandle();
         checklistRoadShootScreen(w, QStringLiteral("preview-over-checklist-definitions"));
         if (preview)
             preview->actClose->trigger();
@@ -290,7 +292,7 @@ void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsS
     plain.PrintChecklistDefinition();
     QMdiSubWindow* previewSub = main.mdiArea->activeSubWindow();
     QVERIFY(previewSub);
-    QVERIFY(qobject_cast<ReportPreview*>(previewSub->widget()));
+    QVERIFY(qobject_cast<report::ReportPreview*>(previewSub->widget()));
     QVERIFY(previewSub->isMaximized());
 
     main.menuItem(QStringLiteral("mnuTrans"), 1)->trigger();

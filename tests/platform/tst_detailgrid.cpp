@@ -389,7 +389,7 @@ void TestDetailGrid::aRefusedCellKeepsTheFocusAndStaysCurrent_data()
 void TestDetailGrid::aRefusedCellKeepsTheFocusAndStaysCurrent()
 {
     QFETCH(int, key);
-    Grid g;
+    DetailGridFixture g;
     g.mode = EditMode::Editing;
     g.model.enterEditing();
     QWidget window;

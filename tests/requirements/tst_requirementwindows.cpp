@@ -279,7 +279,7 @@ void TestRequirementWindows::anAmountCellAboveTheLimitIsRefusedByName()
 {
     QFETCH(int, col);
     QFETCH(QString, typed);
-    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kD1, 10, 20, 30, QStringLiteral("USD"));
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kWindowsD1, 10, 20, 30, QStringLiteral("USD"));
     const QStringList before = requirementRows();
     Messages boxes;
     auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));

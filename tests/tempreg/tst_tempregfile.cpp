@@ -116,21 +116,21 @@ TempProfile tempFileProfile(const QString& rep)
 QList<DetailChanges> tempRegSavedFile(const AppDetailKey& key)
 {
     const QString tag = key.refNo;
-    return {{DetailTable::TempBankers, {newRow({{QStringLiteral("vBankName"), tag}})}},
+    return {{DetailTable::TempBankers, {tempFileNewRow({{QStringLiteral("vBankName"), tag}})}},
             {DetailTable::TempShareholders,
-             {newRow({{QStringLiteral("vFname"), tag},
+             {tempFileNewRow({{QStringLiteral("vFname"), tag},
                       {QStringLiteral("nfkQualifId"), 901},
                       {QStringLiteral("nfkCountryId"), 901},
                       {QStringLiteral("nPerShares"), 10},
                       {QStringLiteral("cTechDir"), QStringLiteral("N")}})}},
             {DetailTable::TempProject,
-             {newRow({{QStringLiteral("vProjName"), tag}, {QStringLiteral("nfkLocCode"), 901}})}},
+             {tempFileNewRow({{QStringLiteral("vProjName"), tag}, {QStringLiteral("nfkLocCode"), 901}})}},
             {DetailTable::TempParties,
-             {newRow({{QStringLiteral("nSourceTag"), 1}, {QStringLiteral("vSourceName"), tag}})}},
-            {DetailTable::TempStaff, {newRow({{QStringLiteral("vStaffName"), tag}})}},
-            {DetailTable::TempEquipment, {newRow({{QStringLiteral("vEqpType"), tag}})}},
+             {tempFileNewRow({{QStringLiteral("nSourceTag"), 1}, {QStringLiteral("vSourceName"), tag}})}},
+            {DetailTable::TempStaff, {tempFileNewRow({{QStringLiteral("vStaffName"), tag}})}},
+            {DetailTable::TempEquipment, {tempFileNewRow({{QStringLiteral("vEqpType"), tag}})}},
             {DetailTable::TempFirmExp,
-             {newRow({{QStringLiteral("vProjName"), tag}, {QStringLiteral("nfkLocCode"), 902}})}}};
+             {tempFileNewRow({{QStringLiteral("vProjName"), tag}, {QStringLiteral("nfkLocCode"), 902}})}}};
 }
 
 // What the window shows of `key`'s file: each table's rows as loaded, their values as text.
@@ -262,7 +262,7 @@ void TestTempRegFile::deletingOneApplicationLeavesTheContractorsOtherOneWhole()
     const TempRegStore store(cnVEK());
     for (const AppDetailKey& k : {a, b}) {
         DbError e;
-        QVERIFY2(store.save(k, someProfile(QStringLiteral("Rep")), tempRegSavedFile(k),
+        QVERIFY2(store.save(k, tempFileProfile(QStringLiteral("Rep")), tempRegSavedFile(k),
                             {QStringLiteral("tester"), {}}, nullptr, &e),
                  qPrintable(e.message()));
     }

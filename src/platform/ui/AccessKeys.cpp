@@ -78,6 +78,7 @@ class AccessKeyKeeper : public QObject
 public:
     explicit AccessKeyKeeper(QWidget* window) : QObject(window), m_window(window)
     {
+        setObjectName(QStringLiteral("vekAccessKeyKeeper"));
         window->installEventFilter(this);
     }
 
@@ -173,7 +174,8 @@ void makeAccessKeysUnique(QMenu* menu)
 
 void keepAccessKeysUnique(QWidget* window)
 {
-    if (!window->findChild<AccessKeyKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+    // By name: the keeper has no meta-object of its own to be found by type.
+    if (!window->findChild<QObject*>(QStringLiteral("vekAccessKeyKeeper"), Qt::FindDirectChildrenOnly))
         new AccessKeyKeeper(window);
 }
 

@@ -262,7 +262,8 @@ void takeTitleBoxes(QWidget* host, const QWidget* window)
         return;
     const Qt::WindowFlags boxes = own & Qt::WindowMinMaxButtonsHint;
     Qt::WindowFlags flags = (host->windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::CustomizeWindowHint |
-                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | boxes;
+                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                            boxes;
     if (flags != host->windowFlags())
         host->setWindowFlags(flags);
 }
@@ -277,6 +278,7 @@ class NormalStateKeeper : public QObject
 public:
     explicit NormalStateKeeper(QWidget* window) : QObject(window), m_window(window)
     {
+        setObjectName(QStringLiteral("vekNormalStateKeeper"));
         window->installEventFilter(this);
         restoreLater();
     }
@@ -308,7 +310,8 @@ private:
 
 void keepNormalState(QWidget* window)
 {
-    if (!window->findChild<NormalStateKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+    // By name: the keeper has no meta-object of its own to be found by type.
+    if (!window->findChild<QObject*>(QStringLiteral("vekNormalStateKeeper"), Qt::FindDirectChildrenOnly))
         new NormalStateKeeper(window);
 }
 
