@@ -16,6 +16,10 @@ inline const QString kSignInFailed = QStringLiteral("The sign-in failed.");
 // The last refusal, after which the program ends.
 inline const QString kSignInFailedThreeTimes =
     QStringLiteral("The sign-in failed three times. The program will close.");
+// The admin tool: a user whose password was right but who lacks the administration right.
+inline const QString kNoAdminRight =
+    QStringLiteral("You have no ADMIN right: only an administrator may use vekreg-admin.");
+inline const QString kEmployeeNotNumber = QStringLiteral("The employee code must be a number.");
 // A user signed in whose rights do not include this program.
 inline const QString kNoModuleRight = QStringLiteral("You have no right to use this program.");
 

@@ -289,6 +289,16 @@ bool UserStore::setPassword(const QString& userId, const QString& password, cons
         {hash, byUser, nowValue(), userKey(userId)}, error);
 }
 
+bool UserStore::setEmployeeCode(const QString& userId, const QString& code, const QString& byUser,
+                                DbError* error)
+{
+    if (!requireUser(userId, error))
+        return false;
+    return m_cn.exec(QStringLiteral("UPDATE security_users SET cEmp_Code = ?, vfkUserId = ?, "
+                                    "dLast_Update_date = ? WHERE name = ?"),
+                     {employeeValue(code), byUser, nowValue(), userKey(userId)}, error);
+}
+
 std::optional<qint64> UserStore::activeAdministrators(DbError* error)
 {
     DbError e;

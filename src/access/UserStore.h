@@ -97,6 +97,9 @@ public:
     // administration right where there was one; two administrators removing each other at once
     // are taken in turn.
     bool setActive(const QString& userId, bool active, const QString& byUser, DbError* error = nullptr);
+    // Gives an existing user his employee code (an empty code removes it); one statement.
+    bool setEmployeeCode(const QString& userId, const QString& code, const QString& byUser,
+                         DbError* error = nullptr);
     bool grant(const QString& userId, const QString& module, const QString& byUser, DbError* error = nullptr);
     bool revoke(const QString& userId, const QString& module, DbError* error = nullptr);
 

@@ -333,6 +333,8 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
         const bool decided = (classDecided && *classDecided != 0) || row.decision != NoDecision;
         if (!decided)
             continue;
+        if (row.decision == NoDecision)
+            out.undecided << ref;
         const QString statusRemark = row.decision == NoDecision ? kNoRemark : decisionText(row.decision);
         if (!recordStage(m_cn, m_locCode, row.key, state, expected, code, meeting.date, ref, statusRemark,
                          m_userId, now, &out, error))

@@ -47,6 +47,7 @@ struct BoardSaveOutcome
     QStringList alreadyMoved;  // not at the listed stage any more (a second save or another clerk)
     QStringList otherLocation; // applications of another location: no status (and no class) written
     QStringList backdated;     // the date is before the application's latest status date
+    QStringList undecided;     // a class was decided but no decision chosen
 };
 
 // One row of the submission grid.

@@ -157,6 +157,8 @@ bool report(const BoardSaveOutcome& outcome, const DbError& error, const QString
     if (!outcome.alreadyMoved.isEmpty())
         MsgBox(kAlreadyMoved.arg(outcome.alreadyMoved.join(QStringLiteral(", "))), vb::Exclamation,
                kCheckTitle);
+    if (!outcome.undecided.isEmpty())
+        MsgBox(kUndecided.arg(outcome.undecided.join(QStringLiteral(", "))), vb::Exclamation, kCheckTitle);
     MsgBox(kSaved, vb::Information);
     return true;
 }

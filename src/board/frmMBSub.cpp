@@ -32,6 +32,7 @@ frmMBSub::frmMBSub(QWidget* parent) : QWidget(parent)
     buildHeader(body);
     buildGrid(body);
     buildCommandBar(frame);
+    frame.setMinMaxBoxes(true);
     frame.setSizeTwips(13200, 7200);
 }
 

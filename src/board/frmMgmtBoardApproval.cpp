@@ -43,6 +43,7 @@ frmMgmtBoardApproval::frmMgmtBoardApproval(QWidget* parent) : QWidget(parent)
     buildGrid(body);
     buildEditors();
     buildCommandBar(frame);
+    frame.setMinMaxBoxes(true);
     frame.setSizeTwips(14400, 7800);
 }
 
@@ -352,6 +353,9 @@ void frmMgmtBoardApproval::cmdGenerate_Click()
     }
     if (!noFees.isEmpty())
         MsgBox(kNoFees.arg(noFees.join(QStringLiteral(", "))), vb::Exclamation, xtext::board::kCheckTitle);
+    // Approved applications without a letter: a letter run would only say that none was approved.
+    if (letters == 0 && !noFees.isEmpty())
+        return;
 
     const QString printed = GetServerDate().date().toString(QStringLiteral("dd/MM/yyyy"));
     const QString meetingDate = DtpFmDate->date().toString(QStringLiteral("dd/MM/yyyy"));

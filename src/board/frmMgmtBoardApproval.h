@@ -27,7 +27,9 @@ inline const QString kSaveFirst =
     QStringLiteral("Save the Details before Generating the Letter to the Contractor");
 inline const QString kBoardOnly = QStringLiteral("Letter is Generated only for Board Approval");
 inline const QString kNoFees = QStringLiteral(
-    "These approved applications have no letter: their fees are missing or defined more than once:\n%1");
+    "These approved applications have no letter: their fees are missing or defined more than once:\n%1\n\n"
+    "The fees are the rows of the table tblFeeMaster (head 1 the registration fee, head 2 the annual "
+    "fee) for the application's category, approved class and type; the README shows how to add them.");
 } // namespace xtext::mgmtboard
 
 // Records a meeting of the Management or the Board and its decision on each application

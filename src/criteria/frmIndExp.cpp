@@ -5,6 +5,7 @@
 #include "platform/db/SqlValues.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexGridRows.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/CellEditing.h"
@@ -196,9 +197,7 @@ void frmIndExp::stopEditing()
 void frmIndExp::cmdNew_Click()
 {
     m_guard->setMode(EditMode::Adding);
-    msfGrid->setRows(msfGrid->rows() + 1);
-    if (msfGrid->row() < 1)
-        msfGrid->setCurrentCell(msfGrid->rows() - 1, kSymbol1Col);
+    addRowAndEnter(msfGrid, kSymbol1Col);
     m_symbolEditing->place();
     m_valueEditing->place();
 }

@@ -4,6 +4,7 @@
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexGridRows.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/CellEditing.h"
@@ -561,9 +562,8 @@ void frmRegCriteriaWeights::mnuGridAdd_Click()
         MsgBox(weighttext::kClickEdit, vb::Critical, weighttext::kSystemTitle);
         return;
     }
-    grid->setRows(grid->rows() + 1);
-    // The editor goes over the current cell again, as entering it does.
-    emit grid->enterCell();
+    // Entering the new row's cell places the editor over it.
+    addRowAndEnter(grid);
 }
 
 void frmRegCriteriaWeights::mnuGridDel_Click()

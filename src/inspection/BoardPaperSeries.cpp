@@ -59,12 +59,25 @@ Templates chooseTemplates(qint64 recommended, qint64 applied, qint64 applTypeId,
 
 QString recText(qint64 recommended, qint64 applied, const QString& weakness)
 {
+    // Without a weak group the evaluation had nothing to judge by: the sentence says what is missing
+    // instead of "due to weak ." with nothing named.
+    const bool named = !weakness.trimmed().isEmpty();
+    if (recommended == 0 && !named)
+        return QStringLiteral(
+                   "The firm does not qualify for registration in Class  %1: the criteria groups have "
+                   "no points distribution rows (regCritDist) to evaluate it by .No Class could be "
+                   "recommended")
+            .arg(applied);
     if (recommended == 0)
         return QStringLiteral(
                    "The firm does not qualify for registration in Class  %1 due to weak  %2 .No Class "
                    "could be recommended")
             .arg(applied)
             .arg(weakness);
+    if (recommended != applied && !named)
+        return QStringLiteral("The firm does not qualify for registration in Class %1 .Register in Class %2")
+            .arg(applied)
+            .arg(recommended);
     if (recommended != applied)
         return QStringLiteral(
                    "The firm does not qualify for registration in Class %1 due to weak  %2 .Register in "

@@ -43,7 +43,8 @@ struct Templates
 // the applied class's value (the number its description begins with).
 Templates chooseTemplates(qint64 recommended, qint64 applied, qint64 applTypeId, int appliedClassValue);
 
-// The recommendation sentence.
+// The recommendation sentence; without a weakness it names no weak group (and, when no class
+// could be recommended, says that the criteria's points distribution is missing).
 QString recText(qint64 recommended, qint64 applied, const QString& weakness);
 // The weakness text with the absence of a permanent registered professional added.
 QString withKeyStaffText(const QString& weakness);

@@ -1,5 +1,6 @@
 #include "ChecklistEntryWindow.h"
 
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -118,6 +118,8 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
         buttons.at(6)->setEnabled(false);
     connect(cmdEdit, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdEdit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdSave_Click);
+    // While Save is enabled the close box is refused: answers not saved are never dropped unasked.
+    (new EditGuard(this))->setSaveButton(cmdSave);
     connect(cmdCancel, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdCancel_Click);
     connect(cmdGenerate, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdGenerate_Click);
     // A fixed border: the size the design gives, or what the layout needs when that is more.
@@ -128,16 +130,6 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
 }
 
 ChecklistEntryWindow::~ChecklistEntryWindow() = default;
-
-bool ChecklistEntryWindow::event(QEvent* event)
-{
-    // A fixed border: the sub-window that takes the window offers no minimise or maximise button.
-    if (event->type() == QEvent::ParentChange)
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->setWindowFlags((sub->windowFlags() & ~Qt::WindowMinMaxButtonsHint) |
-                                Qt::CustomizeWindowHint);
-    return QWidget::event(event);
-}
 
 bool ChecklistEntryWindow::isEditing() const
 {
@@ -216,6 +208,7 @@ void ChecklistEntryWindow::cmdSave_Click()
         return;
     if (!m_answers->ValidateChecklistEntry())
         return;
+    const bool noItems = m_answers->lines().isEmpty();
     DbError e;
     if (!saveLines(&e)) {
         ShowDbError(e);
@@ -223,7 +216,10 @@ void ChecklistEntryWindow::cmdSave_Click()
     }
     setViewing();
     txtRefNo->setText(m_app->refNo);
-    MsgBox(entrytext::kSaved, vb::Information);
+    if (noItems && completesByItems())
+        MsgBox(entrytext::kSavedWithoutItems, vb::Exclamation);
+    else
+        MsgBox(entrytext::kSaved, vb::Information);
 }
 
 void ChecklistEntryWindow::cmdCancel_Click()

@@ -28,6 +28,11 @@ inline const QString kNoLines = QStringLiteral("No Checklist Entry Details are f
 inline const QString kNoShortfalls = QStringLiteral("No Checklist Entry Shortfalls found for the RefNo.");
 inline const QString kSaveFirst = QStringLiteral("Click Save before GENERATING THE LETTER");
 inline const QString kLetterFailed = QStringLiteral("Error Generating Check List");
+// Saved, but with nothing to answer the application can never be complete.
+inline const QString kSavedWithoutItems = QStringLiteral(
+    "Transaction completed successfuly, but this application's checklist has no items, so it cannot "
+    "be completed (status 15).\n\nDefine the items in Masters, Checklist Group Details, for the "
+    "application's type, contractor category and class, then enter the checklist again.");
 } // namespace entrytext
 
 // What the checklist entry windows share: the reference box with its search, the firm's name, the
@@ -37,7 +42,7 @@ inline const QString kLetterFailed = QStringLiteral("Error Generating Check List
 // A successful search binds the application found (the latest received one where several share
 // the reference); every later load, save and letter uses that key, never the text then in the
 // box, which is read-only while editing. A refused search shows the bound reference again. The
-// window closes at any time; entries not saved are dropped.
+// window refuses to close while Save is enabled; after Cancel nothing is kept.
 class ChecklistEntryWindow : public QWidget
 {
     Q_OBJECT
@@ -92,8 +97,10 @@ protected:
     virtual LetterRequest letter() const = 0;
     // Whether the grid opens for editing after Edit.
     virtual bool gridEditable() const { return true; }
+    // Whether a save with no items to answer is a dead end the user is told of (a checklist that
+    // can never be completed).
+    virtual bool completesByItems() const { return false; }
 
-    bool event(QEvent* event) override;
     void setViewing();
     void setEditing();
     // Binds `app` and shows it.

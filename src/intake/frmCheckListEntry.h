@@ -35,6 +35,7 @@ protected:
     AnswerLineScope scope() const override;
     LetterRequest letter() const override;
     bool gridEditable() const override;
+    bool completesByItems() const override { return true; }
 
 private:
     QLabel* particular(const char* name, const QString& caption, int row, int col);

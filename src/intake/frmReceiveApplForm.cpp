@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,15 +91,6 @@ frmReceiveApplForm::frmReceiveApplForm(QWidget* parent) : QWidget(parent), m_sto
 }
 
 frmReceiveApplForm::~frmReceiveApplForm() = default;
-
-void frmReceiveApplForm::showEvent(QShowEvent* event)
-{
-    // Inside the main window, too, the frame has a close box only: no minimise or maximise.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QWidget::showEvent(event);
-}
 
 void frmReceiveApplForm::buildEntry(FormFrame& frame)
 {

@@ -116,9 +116,6 @@ public slots:
     void chkMultReg_Click();
     void SaveApplicationReceipt();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildEntry(FormFrame& frame);
     void buildCommandBar(FormFrame& frame);

@@ -479,11 +479,8 @@ void frmContractorType::mnudbgEdit_Click()
 {
     if (!isEntering() || !mnudbgEdit->isEnabled())
         return;
-    m_subModel->setAllowAddNew(true);
     m_subModel->setLocked(false);
-    const int desc = m_subModel->columnOfField(kDesc);
-    const int last = m_subs->recordCount() > 0 ? m_subs->recordCount() - 1 : 0;
-    dgdCntrctType->setCurrentIndex(m_subModel->index(last, desc));
+    dgdCntrctType->goToNewRow(kDesc);
     dgdCntrctType->setFocus();
 }
 

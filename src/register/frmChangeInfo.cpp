@@ -1,6 +1,7 @@
 #include "frmChangeInfo.h"
 
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
@@ -106,6 +107,8 @@ frmChangeInfo::frmChangeInfo(QWidget* owner) : QDialog(owner)
     connect(cmdSearch, &QPushButton::clicked, this, &frmChangeInfo::cmdSearch_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &frmChangeInfo::cmdEdit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmChangeInfo::cmdSave_Click);
+    // While Save is enabled the close box and Esc are refused: nothing typed is dropped unasked.
+    (new EditGuard(this))->setSaveButton(cmdSave);
     connect(cmdCancel, &QPushButton::clicked, this, &frmChangeInfo::cmdCancel_Click);
 }
 

@@ -1,6 +1,7 @@
 #include "frmReport.h"
 
 #include "ReportCommon.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WaitCursor.h"
@@ -45,6 +46,8 @@ frmReport::frmReport(QWidget* parent)
     setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("Registered Contractors"));
     setFont(formFont());
+    // Built without the window frame: its access keys are made unique as the frame's are.
+    keepAccessKeysUnique(this);
     lblHeading = makeHeading(QStringLiteral("lblHeading"), QStringLiteral("Registered Contractors"), this);
     ssTabRegCont = new QTabWidget(this);
     ssTabRegCont->setObjectName(QStringLiteral("ssTabRegCont"));

@@ -4,8 +4,11 @@
 #include "Main.h"
 #include "WindowRegistry.h"
 #include "frmAbout.h"
+#include "platform/ui/AccessKeys.h"
+#include "platform/ui/FormFrame.h"
 #include "platform/ui/HelpViewer.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/WindowStates.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,6 +169,10 @@ MDIVekReg::MDIVekReg(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(mdiArea);
 
     buildMenus();
+    // Within each menu an access key reaches one item.
+    for (QAction* top : menuBar()->actions())
+        if (top->menu())
+            makeAccessKeysUnique(top->menu());
     buildToolbars();
     // The report control of the report library, and the common dialog (the program's dialogs
     // go through the message-box and dialog services; it stays unused).
@@ -765,6 +772,7 @@ QWidget* MDIVekReg::showModal(const QString& className, QWidget* window)
         // A window that asks for minimise and maximise buttons gets them on its dialog.
         if (window->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint))
             dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowMinMaxButtonsHint);
+        takeTitleBoxes(dialog, window);
         auto* layout = new QVBoxLayout(dialog);
         layout->setContentsMargins(0, 0, 0, 0);
         // The dialog takes the window's own size (its layout alone would shrink it to its hint).
@@ -802,6 +810,10 @@ QWidget* MDIVekReg::showChild(const QString& className, QWidget* window, bool at
         const QPoint designed = window->pos();
         sub = mdiArea->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        takeTitleBoxes(sub, window);
+        // A window of fixed size keeps it when the work area shows its windows maximised.
+        if (window->minimumSize() == window->maximumSize())
+            keepNormalState(sub);
         sub->setWindowIcon(window->windowIcon().isNull() ? windowIcon() : window->windowIcon());
         const QMargins frame = sub->contentsMargins();
         sub->resize(size.grownBy(frame));

@@ -2,6 +2,7 @@
 
 #include "applicant/ApplicationFinder.h"
 #include "platform/db/SqlValues.h"
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/OptionalDateEdit.h"
@@ -472,6 +473,10 @@ void frmTempRegApplicantDetails::buildCommandBar(FormFrame& frame)
     connect(cmdSave, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdCancel_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdDelete_Click);
+    // While Save is enabled the close box and Esc are refused: what was typed is never dropped
+    // without the user's Cancel.
+    auto* guard = new EditGuard(this);
+    guard->setSaveButton(cmdSave);
 }
 
 // ---- the search ------------------------------------------------------------------------------
@@ -656,6 +661,8 @@ void frmTempRegApplicantDetails::fillRegionsHO()
     }
     dcbRegionHO->setItems(items);
     dcbRegionHO->setBoundValue(chosen);
+    dcbRegionHO->setPlaceholderText(!country.isNull() && items.isEmpty() ? tempregtext::kNoRegions
+                                                                         : QString());
 }
 
 TempProfile frmTempRegApplicantDetails::stampProfile() const

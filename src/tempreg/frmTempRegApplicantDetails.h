@@ -57,6 +57,9 @@ inline const QString kAwardAuth = QStringLiteral("Awarding Authority cannot be b
 inline const QString kClient = QStringLiteral("Client cannot be blank");
 inline const QString kProjectDates = QStringLiteral(" Expected Completion Date cannot be same as Start Date");
 inline const QString kEndBeforeStart = QStringLiteral("Start Date cannot be greater than End Date");
+// The empty region list of a country says where regions are added.
+inline const QString kNoRegions =
+    QStringLiteral("No region of this country yet: add one in Masters, Region (Cancel this entry first)");
 inline const QString kStartAfterEnd = QStringLiteral("Starting Date should be Lessthan than End Date");
 inline const QStringList kTabs = {QStringLiteral("&Company Profile"), QStringLiteral("Contracted &Project"),
                                   QStringLiteral("&Staff Requirements"), QStringLiteral("&Equipment Details"),
@@ -68,7 +71,8 @@ inline const QStringList kTabs = {QStringLiteral("&Company Profile"), QStringLit
 // profile with its bankers and shareholders on the first) and the command strip. The application
 // found is bound; every load, save and row delete uses its key, never the text then in the
 // reference box. Save writes the profile and the grids in one transaction; a refused save keeps
-// everything typed and the entry state. The window closes without asking; unsaved edits are lost.
+// everything typed and the entry state. While Save is enabled the window refuses to close (its
+// close box and Esc), so nothing typed is lost without Cancel.
 class frmTempRegApplicantDetails : public QDialog
 {
     Q_OBJECT

@@ -390,18 +390,38 @@ void TestServerRoles::adminTool()
              1);
 
     // Who may administer.
-    const QList<QPair<QStringList, QString>> outsiders{
-        {{QStringLiteral("--admin"), m_users.chief.id}, QStringLiteral("wrong-password")},
-        {{QStringLiteral("--admin"), m_users.clerk.id}, m_users.clerk.password},
-        {{QStringLiteral("--admin"), QStringLiteral("nobody-at-all")}, QStringLiteral("any-password")}};
-    for (const auto& [who, password] : outsiders) {
-        r = admin(who + QStringList{QStringLiteral("add-user"),
-                                    test::serverUserId(QStringLiteral("intruder")),
-                                    QStringLiteral("--location"), QStringLiteral("HQ1")},
-                  {password, QStringLiteral("intruder-password")});
+    // A wrong password or user is not told apart; a clerk who signed in is told he lacks ADMIN.
+    struct Outsider
+    {
+        QStringList who;
+        QString password;
+        QString told;
+    };
+    const QList<Outsider> outsiders{
+        {{QStringLiteral("--admin"), m_users.chief.id},
+         QStringLiteral("wrong-password"),
+         texts::kSignInFailed},
+        {{QStringLiteral("--admin"), m_users.clerk.id}, m_users.clerk.password, texts::kNoAdminRight},
+        {{QStringLiteral("--admin"), QStringLiteral("nobody-at-all")},
+         QStringLiteral("any-password"),
+         texts::kSignInFailed}};
+    for (const Outsider& o : outsiders) {
+        r = admin(o.who + QStringList{QStringLiteral("add-user"),
+                                      test::serverUserId(QStringLiteral("intruder")),
+                                      QStringLiteral("--location"), QStringLiteral("HQ1")},
+                  {o.password, QStringLiteral("intruder-password")});
         QCOMPARE(r.exitCode, 2);
-        QCOMPARE(r.err.trimmed(), texts::kSignInFailed);
+        QCOMPARE(r.err.trimmed(), o.told);
     }
+    // An existing user gets his employee code.
+    r = admin(asChief + QStringList{QStringLiteral("set-employee"), clerk2, QStringLiteral("77")},
+              {chiefPassword});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(
+        cnVEK()
+            .scalar(QStringLiteral("SELECT cEmp_Code FROM security_users WHERE name = ?"), {userKey(clerk2)})
+            .toLongLong(),
+        77);
     QVERIFY(!store.hasRight(test::serverUserId(QStringLiteral("intruder")), kRegistrationModule));
 
     // disable → the server refuses the login; enable → it accepts it again.

@@ -103,20 +103,22 @@ void TestVekregAdmin::everyOtherCommandNeedsAnAdministrator_data()
 {
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("told");
     QTest::newRow("wrong password") << "chief"
-                                    << "wrong-password";
+                                    << "wrong-password" << texts::kSignInFailed;
     QTest::newRow("unknown user") << "nobody"
-                                  << "chief-password";
-    QTest::newRow("not an administrator") << "clerk"
-                                          << "clerk-password";
+                                  << "chief-password" << texts::kSignInFailed;
+    QTest::newRow("not an administrator: told so") << "clerk"
+                                                   << "clerk-password" << texts::kNoAdminRight;
     QTest::newRow("disabled administrator") << "deputy"
-                                            << "deputy-password";
+                                            << "deputy-password" << texts::kSignInFailed;
 }
 
 void TestVekregAdmin::everyOtherCommandNeedsAnAdministrator()
 {
     QFETCH(QString, who);
     QFETCH(QString, password);
+    QFETCH(QString, told);
     UserStore store(cnVEK());
     bool created = false;
     QVERIFY(store.createFirstAdministrator(QStringLiteral("chief"), QStringLiteral("HQ"),
@@ -132,7 +134,7 @@ void TestVekregAdmin::everyOtherCommandNeedsAnAdministrator()
                        QStringLiteral("--location"), QStringLiteral("HQ")},
                       {password, QStringLiteral("intruder-password")});
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.err.trimmed(), texts::kSignInFailed);
+    QCOMPARE(r.err.trimmed(), told);
     QVERIFY(!store.user(QStringLiteral("intruder")).has_value());
 }
 
@@ -161,6 +163,25 @@ void TestVekregAdmin::administration()
                                   QStringLiteral("--location"), QStringLiteral("BR2")},
             {chiefPassword, QStringLiteral("other-password")});
     QCOMPARE(r.exitCode, 3); // a user id is taken once
+
+    // An existing user's employee code is set (and changed) without adding him again.
+    struct EmployeeCase
+    {
+        QString code;
+        int exitCode;
+        QString stored;
+    };
+    for (const EmployeeCase& c : {EmployeeCase{QStringLiteral("57"), 0, QStringLiteral("57")},
+                                  EmployeeCase{QStringLiteral("abc"), 1, QStringLiteral("57")}}) {
+        r = run(asChief + QStringList{QStringLiteral("set-employee"), QStringLiteral("clerk"), c.code},
+                {chiefPassword});
+        QCOMPARE(r.exitCode, c.exitCode);
+        QCOMPARE(store.user(QStringLiteral("clerk"))->employeeCode, c.stored);
+    }
+    r = run(asChief +
+                QStringList{QStringLiteral("set-employee"), QStringLiteral("nobody"), QStringLiteral("5")},
+            {chiefPassword});
+    QCOMPARE(r.exitCode, 3);
 
     r = run(asChief + QStringList{QStringLiteral("set-password"), QStringLiteral("clerk")},
             {chiefPassword, QStringLiteral("new-clerk-password")});

@@ -124,6 +124,7 @@ private slots:
     void theDateToCellIsCheckedAgainstDateFrom_data();
     void theDateToCellIsCheckedAgainstDateFrom();
     void aTypedDateIsReadAsDayMonthYear();
+    void aRefusedDateKeepsTheFocusOnItsCell();
     void requiredTextCellsRefuseBlanks_data();
     void requiredTextCellsRefuseBlanks();
     void theGridsHaveTheirColumnsWithKeysHidden();
@@ -172,6 +173,50 @@ void TestBiodataGrids::theDateToCellIsCheckedAgainstDateFrom()
             QCOMPARE(messages.last().title, t::kTitle);
         QCOMPARE(toDate(w.cell(g, 0, QStringLiteral("dToDate"))), taken ? to : QDate());
     }
+}
+
+// The refusal's box takes the focus, and as it closes the focus went on to Save; a space there
+// would save, one Tab later on Cancel drop the whole entry. The refused cell keeps the focus instead,
+// so the next key goes to the grid.
+void TestBiodataGrids::aRefusedDateKeepsTheFocusOnItsCell()
+{
+    test::Messages messages; // answers the boxes of the search and Edit
+    GridsWindow w(kDirector);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    w.add(BiodataGrid::Training);
+    QVERIFY(w.set(BiodataGrid::Training, 0, QStringLiteral("vInstName"), QStringLiteral("Poly")));
+    QVERIFY(w.set(BiodataGrid::Training, 0, QStringLiteral("dFromDate"), QDate(2010, 6, 1)));
+    DetailGridView* view = w.pane(BiodataGrid::Training)->view();
+    auto* save = w.control<QPushButton>("cmdSave");
+    QStringList shown;
+    setMessageResponder([&](const MessageRecord& r, QString*) {
+        shown << r.text;
+        save->setFocus(); // where the focus stood as the box closed
+        return int(vb::OK);
+    });
+    const QModelIndex to =
+        view->model()->index(0, w.model(BiodataGrid::Training)->columnOfField(QStringLiteral("dToDate")));
+    view->setCurrentIndex(to);
+    view->setFocus();
+    view->edit(to);
+    QWidget* editor = view->openEditor();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("01/01/2009"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTRY_COMPARE(shown, QStringList{t::kDatesOrder});
+    QTRY_VERIFY(view->hasFocus());
+    QCOMPARE(view->currentIndex(), to);
+    QVERIFY(view->selectionModel()->isSelected(to));
+    QVERIFY(w.cell(BiodataGrid::Training, 0, QStringLiteral("dToDate")).isNull());
+    test::shootWindow(w.w.get(), QStringLiteral("biodata-after-a-refused-cell"));
+    // The next key goes to the grid: the entry stays, Save still offered.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(save->isEnabled());
+    QCOMPARE(w.rows(BiodataGrid::Training), 1);
 }
 
 void TestBiodataGrids::aTypedDateIsReadAsDayMonthYear()

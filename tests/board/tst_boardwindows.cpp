@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 
+#include "board/BoardWindow.h"
 #include "board/frmMBSub.h"
 #include "board/frmMgmtBoardApproval.h"
 #include "platform/report/crptVekReg.h"
@@ -184,6 +185,47 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("REF2")));
         QVERIFY(!text.contains(QStringLiteral("REF3")));
         QVERIFY(text.contains(QStringLiteral("5,000.00")));
+    }
+
+    // An approved application whose class has no fee rows gets no letter: the user is told which
+    // and where the fees are set, and no letter claims that nothing was approved.
+    void anApprovalWithoutFeesNamesTheMissingFeesAndPrintsNoEmptyLetter()
+    {
+        const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        addStatus(key, 35, QDate::currentDate().addDays(-1));
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.optBoard->click();
+        mb.cmdSearch->click();
+        mb.cmdNew->click();
+        decideRow(mb, 1, QStringLiteral("Class 1"), QStringLiteral("Approved"));
+        mb.txtMeetDtls->setText(QStringLiteral("Board 11"));
+        mb.cmdSave->click();
+        QCOMPARE(statusRows(key, 40), 1);
+        messages.clear();
+        mb.cmdGenerate->click();
+        QCOMPARE(messages.texts(), QStringList{xtext::mgmtboard::kNoFees.arg(QStringLiteral("REF1"))});
+        QVERIFY(messages.last().text.contains(QLatin1String("tblFeeMaster")));
+        QCOMPARE(m_previews.size(), 0);
+    }
+
+    // A row given a class and no decision is saved as the stage says, and the user is told that
+    // its decision is still missing instead of only "completed".
+    void aClassWithoutADecisionIsNamedAsUndecided()
+    {
+        const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        addStatus(key, 35, QDate::currentDate().addDays(-1));
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.optBoard->click();
+        mb.cmdSearch->click();
+        mb.cmdNew->click();
+        decideRow(mb, 1, QStringLiteral("Class 2"), QString());
+        QCOMPARE(mb.msfGrid->textMatrix(1, 4).trimmed(), QString());
+        mb.txtMeetDtls->setText(QStringLiteral("Board 12"));
+        mb.cmdSave->click();
+        QCOMPARE(messages.texts(), (QStringList{xtext::board::kUndecided.arg(QStringLiteral("REF1")),
+                                                QStringLiteral("Transaction completed successfuly")}));
     }
 
     void refusalsOfTheDecisionWindow()

@@ -152,6 +152,26 @@ private slots:
         QVERIFY(!w->cmb1->isEditable());
     }
 
+    // Add Row makes the added row current wherever the current cell stood, so what is typed next
+    // fills it and never a stored condition.
+    void addRowMakesTheAddedRowCurrent()
+    {
+        seedCondition(QStringLiteral("LOC1"), kLess, 3);
+        seedCondition(QStringLiteral("LOC1"), kGreater, 7);
+        auto w = openCriteriaWindow<frmIndExp>(QStringLiteral("frmIndExp"));
+        WindowDriver d(w.get());
+        Messages m;
+        QCOMPARE(w->msfGrid->rows(), 3);
+        w->msfGrid->setCurrentCell(1, 2);
+        d.click("cmdNew");
+        QCOMPARE(w->msfGrid->rows(), 4);
+        QCOMPARE(w->msfGrid->row(), 3);
+        enter(w.get(), w->msfGrid->row(), 2, QStringLiteral("9"));
+        QCOMPARE(gridRow(w->msfGrid, 1), (QStringList{"<", "3", "", ""}));
+        QCOMPARE(gridRow(w->msfGrid, 2), (QStringList{">", "7", "", ""}));
+        QCOMPARE(m.count(), 0);
+    }
+
     void aRowIsStoredOnceByTwoSaves()
     {
         seedCondition(QStringLiteral("LOC2"), kLess, 3);

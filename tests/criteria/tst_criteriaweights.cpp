@@ -306,6 +306,24 @@ private slots:
                  7.0);
     }
 
+    // The grid menu's Add makes the added row current, whichever row was current before.
+    void theGridMenusAddMakesTheAddedRowCurrent()
+    {
+        seedWeights();
+        auto w = openCriteriaWindow<frmRegCriteriaWeights>(QStringLiteral("frmRegCriteriaWeights"));
+        Messages m;
+        chooseSet(w.get(), 1, 2, 60);
+        w->cmdEdit->click();
+        for (FlexGrid* grid : {w->msfGridExp, w->msfGridQual}) {
+            gridMenu(w.get(), grid, w->mnuGridAdd);
+            gridMenu(w.get(), grid, w->mnuGridAdd);
+            grid->setCurrentCell(grid->fixedRows(), 1);
+            gridMenu(w.get(), grid, w->mnuGridAdd);
+            QCOMPARE(grid->row(), grid->rows() - 1);
+        }
+        QCOMPARE(m.count(), 0);
+    }
+
     void aFailureInTheQualificationStepStoresNothing()
     {
         seedWeights();

@@ -267,6 +267,13 @@ private slots:
                                   << "The firm does not qualify for registration in Class  6 due to weak  "
                                      "key staff .No Class could be "
                                      "recommended";
+        QTest::newRow("no class, nothing weak: the missing distribution is named")
+            << qint64(0) << qint64(6) << ""
+            << "The firm does not qualify for registration in Class  6: the criteria groups have no points "
+               "distribution rows (regCritDist) to evaluate it by .No Class could be recommended";
+        QTest::newRow("another class, nothing weak: no empty weakness")
+            << qint64(4) << qint64(3) << " "
+            << "The firm does not qualify for registration in Class 3 .Register in Class 4";
     }
     void recText()
     {

@@ -126,6 +126,8 @@ private slots:
     void completion_data();
     void completion();
     void aFailingLastLineLeavesNothingAndKeepsEditing();
+    void aChecklistWithoutItemsSaysWhereItemsAreDefined_data();
+    void aChecklistWithoutItemsSaysWhereItemsAreDefined();
     void aSharedReferenceTouchesOnlyTheBoundApplicationAndKeepsItsSubType();
     void letterPreconditions_data();
     void letterPreconditions();
@@ -498,6 +500,41 @@ void TestChecklistEntry::aFailingLastLineLeavesNothingAndKeepsEditing()
     QCOMPARE(g->cells(last).details, QStringLiteral("copy"));
     QCOMPARE(count(QStringLiteral("regAppChkLstDtls")), 0);
     QCOMPARE(statuses(100, 1), 0);
+}
+
+void TestChecklistEntry::aChecklistWithoutItemsSaysWhereItemsAreDefined_data()
+{
+    QTest::addColumn<qint64>("classId");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("items defined for the class: saved") << qint64(2) << entrytext::kSaved;
+    QTest::newRow("no item for the class: where items are defined")
+        << qint64(7) << entrytext::kSavedWithoutItems;
+}
+
+// A checklist with nothing to answer is saved but can never give status 15: the user is told what
+// is missing and where it is defined, not only that the save succeeded.
+void TestChecklistEntry::aChecklistWithoutItemsSaysWhereItemsAreDefined()
+{
+    QFETCH(qint64, classId);
+    QFETCH(QString, told);
+    insertApp(400, 1, QStringLiteral("REF/400"), QDate(2026, 3, 5), 5, classId);
+    insertStatus(QStringLiteral("LOC1"), 400, 1, 11, QStringLiteral("REF/400"));
+    test::Messages messages;
+    frmCheckListEntry w;
+    test::WindowDriver d(&w);
+    w.txtRefNo->setText(QStringLiteral("REF/400"));
+    d.click("cmdEdit");
+    QVERIFY(w.isEditing());
+    ChecklistAnswerGrid* g = w.answers();
+    for (int r = 1; r < w.msfGrid->rows(); ++r)
+        if (g->isItemRow(r))
+            g->setCells(r, {QStringLiteral("Y"), QDate(2026, 3, 9), QString(), QString()});
+    messages.clear();
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{told});
+    QCOMPARE(statuses(400, 1), classId == 2 ? 1 : 0);
+    if (classId != 2)
+        QVERIFY(told.contains(QLatin1String("Checklist Group Details")));
 }
 
 void TestChecklistEntry::aSharedReferenceTouchesOnlyTheBoundApplicationAndKeepsItsSubType()

@@ -11,8 +11,10 @@
 #include "intake/frmCheckListAfterInsp.h"
 #include "intake/frmCheckListEntry.h"
 #include "intake/frmChecklistGroupDetail.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/FlexGrid.h"
+#include "shell/EffDatePicker.h"
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
 
@@ -22,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace vek {
@@ -72,6 +75,28 @@ int rowOf(FlexGrid* grid, const QString& text)
     return -1;
 }
 
+// Keeps the whole screen, window manager's frames included, when VEK_SCREENSHOT_DIR names a folder.
+void checklistRoadShootScreen(QWidget* on, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("VEK_SCREENSHOT_DIR"))
+        return;
+    QCoreApplication::processEvents();
+    on->screen()->grabWindow(0).save(qEnvironmentVariable("VEK_SCREENSHOT_DIR") + QLatin1Char('/') + name +
+                                     QStringLiteral(".png"));
+}
+
+// The preview the report control shows now, wherever it stands.
+report::ReportPreview* checklistRoadPreview()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<report::ReportPreview*>(top); p && p->isVisible())
+            return p;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = top->findChild<report::ReportPreview*>(); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
 } // namespace
 
 class TestChecklistRoad : public QObject
@@ -92,6 +117,7 @@ private slots:
     }
 
     void defineReceiveCheckAndWriteTheShortfallLetter();
+    void aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsSize();
 
 private:
     QTemporaryDir m_dir;
@@ -213,6 +239,72 @@ void TestChecklistRoad::defineReceiveCheckAndWriteTheShortfallLetter()
     QCOMPARE(after->txtFirmName->text(), QStringLiteral("Acme Builders"));
     snapshot(after, QStringLiteral("frmCheckListAfterInsp"));
     snapshot(&main, QStringLiteral("MDIVekReg-checklists"));
+}
+
+// Print Report of the modal checklist definitions: the preview opens in front of the window that
+// asked, modal to it, and answers at once. A maximised preview in the work area leaves the receipt
+// window, opened after it, at its own size.
+void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsSize()
+{
+    insertHeader(3, QStringLiteral("LOC1"), 11, 1, 101, QDate(2026, 3, 1));
+    insertMark(3, 1, 1001, 2, QStringLiteral("Y"));
+    crptVekReg::setPreviewHost(nullptr);
+    test::Messages messages;
+    MDIVekReg main;
+    main.resize(1280, 900);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    test::Dialogs dialogs;
+    bool inFront = false;
+    dialogs.then([&](QDialog* d) {
+        auto* w = qobject_cast<frmChecklistGroupDetail*>(d);
+        if (!w)
+            return int(QDialog::Rejected);
+        // As exec() shows it.
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        if (!QTest::qWaitForWindowActive(w))
+            return int(QDialog::Rejected);
+        w->dtpEffDate->setPickedDate(QDate(2026, 3, 1));
+        w->PrintChecklistDefinition();
+        report::ReportPreview* preview = checklistRoadPreview();
+        const QPointer<report::ReportPreview> alive(preview);
+        // Owned by the window that asked, modal to it and the modal window now: its buttons answer.
+        inFront = preview && preview->isWindow() && preview->isVisible() && preview->parentWidget() == w &&
+                  preview->windowModality() == Qt::WindowModal &&
+                  QGuiApplication::modalWindow() == preview->windowHandle();
+        checklistRoadShootScreen(w, QStringLiteral("preview-over-checklist-definitions"));
+        if (preview)
+            preview->actClose->trigger();
+        static_cast<void>(QTest::qWaitFor([&alive] { return alive.isNull(); }));
+        w->hide();
+        return int(QDialog::Rejected);
+    });
+    main.findChild<QAction*>(QStringLiteral("mnuChkLstGrpDtl"))->trigger();
+    QCOMPARE(dialogs.shown(), 1);
+    QVERIFY(inFront);
+    QCOMPARE(messages.count(), 0);
+
+    // A maximised preview in the work area (asked for by a window that is not modal).
+    frmChecklistGroupDetail plain;
+    plain.dtpEffDate->setPickedDate(QDate(2026, 3, 1));
+    plain.PrintChecklistDefinition();
+    QMdiSubWindow* previewSub = main.mdiArea->activeSubWindow();
+    QVERIFY(previewSub);
+    QVERIFY(qobject_cast<report::ReportPreview*>(previewSub->widget()));
+    QVERIFY(previewSub->isMaximized());
+
+    main.menuItem(QStringLiteral("mnuTrans"), 1)->trigger();
+    QMdiSubWindow* receiptSub = main.mdiArea->activeSubWindow();
+    QVERIFY(receiptSub && receiptSub != previewSub);
+    QWidget* receipt = receiptSub->widget();
+    QCOMPARE(receipt->objectName(), QStringLiteral("frmReceiveApplForm"));
+    QTRY_VERIFY(!receiptSub->isMaximized());
+    QCOMPARE(receipt->size(), receipt->minimumSize());
+    QCOMPARE(receipt->minimumSize(), receipt->maximumSize());
+    checklistRoadShootScreen(&main, QStringLiteral("receipt-after-a-preview"));
+    previewSub->close();
 }
 
 VEK_TEST_MAIN(TestChecklistRoad)

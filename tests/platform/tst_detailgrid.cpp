@@ -13,7 +13,9 @@
 #include "shell/frmdtpMonthView.h"
 
 #include <QCalendarWidget>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 
 using namespace vek;
 
@@ -142,6 +144,8 @@ private slots:
     void aRefusedDeleteShowsTheReasonAndKeepsTheRow();
     void aPolicyRefusalStopsAddAndDelete();
     void refusalsOfCellAndRowRules();
+    void aRefusedCellKeepsTheFocusAndStaysCurrent_data();
+    void aRefusedCellKeepsTheFocusAndStaysCurrent();
     void buttonCellsWriteIdAndDescriptionOrADate_data();
     void buttonCellsWriteIdAndDescriptionOrADate();
     void theViewOpensTheMenuAsTheRightButtonGoesDown();
@@ -370,6 +374,59 @@ void TestDetailGrid::refusalsOfCellAndRowRules()
     g.model.endEntry();
     QVERIFY(g.model.isLocked());
     QVERIFY(!(g.model.flags(g.model.index(0, g.col("vName"))) & Qt::ItemIsEditable));
+}
+
+void TestDetailGrid::aRefusedCellKeepsTheFocusAndStaysCurrent_data()
+{
+    QTest::addColumn<int>("key"); // the key that ends the edit of the refused text
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+// The message box of a refusal takes the focus; when it closes the focus went on to the next
+// control (Save, then Cancel one Tab later). The refused cell stays current and selected and the
+// grid has the focus again, whatever had it while the box showed.
+void TestDetailGrid::aRefusedCellKeepsTheFocusAndStaysCurrent()
+{
+    QFETCH(int, key);
+    DetailGridFixture g;
+    g.mode = EditMode::Editing;
+    g.model.enterEditing();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new DetailGridView(&window);
+    view->setDetailModel(&g.model);
+    auto* save = new QPushButton(QStringLiteral("Save"), &window);
+    layout->addWidget(view);
+    layout->addWidget(save);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QStringList shown;
+    setMessageResponder([&](const MessageRecord& r, QString*) {
+        shown << r.text;
+        save->setFocus(); // where the focus went as the box closed
+        return int(vb::OK);
+    });
+    const QModelIndex name = g.model.index(0, g.col("vName"));
+    view->setCurrentIndex(name);
+    view->setFocus();
+    view->edit(name);
+    QWidget* editor = view->openEditor();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    QTest::keyClick(editor, Qt::Key(key));
+    // Enter ends the edit once the editor has seen the key.
+    QTRY_COMPARE(shown, QStringList{QStringLiteral("Name cannot be blank")});
+    setMessageResponder({});
+    QCOMPARE(view->currentIndex(), name);
+    QVERIFY(view->selectionModel()->isSelected(name));
+    QVERIFY(view->hasFocus());
+    QCoreApplication::processEvents();
+    QCOMPARE(view->currentIndex(), name);
+    QVERIFY(view->hasFocus());
+    QCOMPARE(g.names(), QStringLiteral("Abe Ben"));
 }
 
 void TestDetailGrid::buttonCellsWriteIdAndDescriptionOrADate_data()

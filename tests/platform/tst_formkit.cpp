@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -146,6 +148,8 @@ private slots:
     void anEmptyDatePickersCalendarOpensAtToday();
     void aMessageBoxLeavesItsTitleRoom_data();
     void aMessageBoxLeavesItsTitleRoom();
+    void saveNewAndDeleteAnswerTheDesktopKeysAsAClickDoes();
+    void aTabOrLabelGivesItsKeyUpToACommandButton();
 };
 
 void TestFormKit::twipsRoundToPixels_data()
@@ -622,6 +626,58 @@ void TestFormKit::aMessageBoxLeavesItsTitleRoom()
              qPrintable(QStringLiteral("%1 px for a title of %2 px")
                             .arg(width)
                             .arg(metrics.horizontalAdvance(shownTitle))));
+}
+
+// Ctrl+N, Ctrl+S and Delete act as clicks on New, Save and Delete: New starts an entry, Save saves
+// it; while a button is disabled its key does nothing, and a text box keeps Delete for its text.
+void TestFormKit::saveNewAndDeleteAnswerTheDesktopKeysAsAClickDoes()
+{
+    GuardWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.txtName->setFocus();
+    QTest::keyClick(w.txtName, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.saves, 0); // Save is disabled while viewing
+    QTest::keyClick(w.txtName, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(w.guard->mode(), EditMode::Adding);
+    QTest::keyClick(w.txtName, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.saves, 1);
+    QCOMPARE(w.guard->mode(), EditMode::Viewing);
+    // Delete in a text box deletes text; elsewhere it is the Delete button.
+    w.txtName->setText(QStringLiteral("ab"));
+    w.txtName->setCursorPosition(0);
+    QTest::keyClick(w.txtName, Qt::Key_Delete);
+    QCOMPARE(w.txtName->text(), QStringLiteral("b"));
+    QCOMPARE(w.guard->mode(), EditMode::Viewing);
+    w.button("cmdEdit")->setFocus();
+    QTest::keyClick(w.button("cmdEdit"), Qt::Key_Delete);
+    QCOMPARE(w.guard->mode(), EditMode::Deleting);
+}
+
+// "&Save" and a tab "&Staff(s)" in one window: the button keeps Alt+S, the tab's mark moves to a
+// free letter of its own caption, and a label whose every letter is taken loses its mark.
+void TestFormKit::aTabOrLabelGivesItsKeyUpToACommandButton()
+{
+    GuardWindow w;
+    auto* tabs = new QTabWidget(&w);
+    tabs->addTab(new QWidget(tabs), QStringLiteral("&Staff(s)"));
+    tabs->addTab(new QWidget(tabs), QStringLiteral("&New Page"));
+    w.layout()->addWidget(tabs);
+    auto* label = new QLabel(QStringLiteral("&Ed"), &w);
+    label->setBuddy(w.txtOther);
+    w.layout()->addWidget(label);
+    w.show();
+    QCOMPARE(w.button("cmdSave")->text(), QStringLiteral("&Save"));
+    QCOMPARE(w.button("cmdNew")->text(), QStringLiteral("&New"));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("S&taff(s)"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Ne&w Page"));
+    QCOMPARE(label->text(), QStringLiteral("Ed")); // E (Edit) and D (Delete) are taken
+    QList<QChar> keys;
+    for (const AccessKeyHolder& h : accessKeyHolders(&w))
+        if (!accessKeyOf(h.text).isNull())
+            keys << accessKeyOf(h.text);
+    QCOMPARE(QSet<QChar>(keys.begin(), keys.end()).size(), keys.size());
 }
 
 VEK_TEST_MAIN(TestFormKit)

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -249,6 +251,8 @@ private slots:
     void destinationEmailHandsOverThePdf();
     void destinationPrinterPrintsOnlyAfterTheDialog();
     void destinationWindowShowsAPreviewInTheMainWindow();
+    void aPreviewAskedForByAModalWindowOpensInFrontOfIt_data();
+    void aPreviewAskedForByAModalWindowOpensInFrontOfIt();
     void laidOutPagesAndPdfTextStayTheSame_data();
     void laidOutPagesAndPdfTextStayTheSame();
     void pagesBeyondTheFirstGoToAPrivateFileRemovedWithTheDocument();
@@ -1177,6 +1181,55 @@ void TestReportEngine::destinationPrinterPrintsOnlyAfterTheDialog()
     QVERIFY(test::pdfText(path, 2, 2).contains(QLatin1String("Item 60")));
 }
 
+void TestReportEngine::aPreviewAskedForByAModalWindowOpensInFrontOfIt_data()
+{
+    QTest::addColumn<int>("windowState");
+    QTest::newRow("maximised") << 2;
+    QTest::newRow("normal: a readable size") << 0;
+}
+
+// A modal window blocks the main window, so a preview in the work area would not answer: it opens
+// as a window of its own, owned by the modal window and modal to it, in front and usable.
+void TestReportEngine::aPreviewAskedForByAModalWindowOpensInFrontOfIt()
+{
+    QFETCH(int, windowState);
+    insertItems(3);
+    crptVekReg::setPreviewHost(nullptr);
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("MDIVekReg"));
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1000, 800);
+    main.show();
+    QDialog asking(&main);
+    asking.setModal(true);
+    asking.resize(300, 200);
+    asking.show();
+    QVERIFY(QTest::qWaitForWindowActive(&asking));
+    QCOMPARE(QApplication::activeModalWidget(), &asking);
+
+    crptVekReg& rpt = mainReportControl();
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    rpt.ReportWindowState = windowState;
+    const bool ok = rpt.RunReport();
+    QVERIFY(ok);
+    QVERIFY(area->subWindowList().isEmpty());
+    ReportPreview* preview = asking.findChild<ReportPreview*>();
+    QVERIFY(preview);
+    QPointer<ReportPreview> alive(preview);
+    QVERIFY(preview->isWindow());
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->windowModality(), Qt::WindowModal);
+    QCOMPARE(QGuiApplication::modalWindow(), preview->windowHandle());
+    QVERIFY(QTest::qWaitForWindowActive(preview));
+    const QSize room = preview->screen()->availableGeometry().size();
+    QVERIFY2(preview->width() >= room.width() * 3 / 4 && preview->height() >= room.height() * 3 / 4,
+             qPrintable(QStringLiteral("%1x%2").arg(preview->width()).arg(preview->height())));
+    preview->actClose->trigger();
+    QTRY_VERIFY(alive.isNull());
+    test::catchPreviews(m_previews);
+}
+
 void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
 {
     insertItems(125);
@@ -1205,6 +1258,8 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     QCOMPARE(area->subWindowList().size(), 1);
     QMdiSubWindow* sub = area->subWindowList().constFirst();
     QVERIFY(sub->isMaximized());
+    // The free-standing window steps aside: the main window with the preview comes in front.
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
     auto* preview = qobject_cast<ReportPreview*>(sub->widget());
     QVERIFY(preview);
     QCOMPARE(preview->document().pageCount(), 3);

@@ -27,7 +27,8 @@ using Mode = MDIVekReg::OpenMode;
 namespace {
 
 // The menus as the design lists them: control name and (index), "-" for a separator, else
-// [hidden]/[disabled] and "= caption"; a submenu's items follow it, indented.
+// [hidden]/[disabled] and "= caption"; a submenu's items follow it, indented. Where two shown
+// items of one menu had the same access key, the later one's mark stands on its first free letter.
 const char* const kMenuTree = R"(mnuRegMaster = &Masters
   mnuContracCat = &ContractorCategory
   mnuContrcTypes = Contractor &Types
@@ -39,17 +40,17 @@ const char* const kMenuTree = R"(mnuRegMaster = &Masters
   mnuCritGrpDtlAfterInsp = Criteria Group Detail-After Inspection
   mnuMCompRegStatus [hidden] = Company Registration Status
   mnuse -
-  mnuClassCriteria = &Criteria
+  mnuClassCriteria = C&riteria
     mnuClassCritMstr = Criteria  &Group Master
     mnuClassCritDetail = Criteria Group &Details
   mnuIndExp = Experience C&ondition Master
-  mnuAmountLimit = Class &Limit Per Contract
+  mnuAmountLimit = Cl&ass Limit Per Contract
   mnuFinRequirements = &Financial Requirements
   mnuExpRequirements = &Experience Requirements
   mnuMinCritWt = Minimum Criteria &Weights
   mnuSep2 -
-  mnuMinTechQlfDirector = Directors' Min. &Tech. Qualification
-  mnuChkLstGrpDtl = Checklist Group &Details
+  mnuMinTechQlfDirector = &Directors' Min. Tech. Qualification
+  mnuChkLstGrpDtl = C&hecklist Group Details
   mnuBar2 -
   mnuMasDoc = Document Master
   mnuRegApplType [hidden] = Application Type Master
@@ -71,9 +72,9 @@ mnuTransMain = &Transaction
   mnuTrans(15) -
   mnuTrans(16) = &Inspection && Evaluation
   mnuTrans(17) [hidden disabled] = &Popup Criteria Form
-  mnuTrans(18) = &Board Paper Submission
+  mnuTrans(18) = B&oard Paper Submission
   mnuTrans(19) = &Management/Board Entry
-  mnuTrans(20) = &Registered Contractors Details
+  mnuTrans(20) = R&egistered Contractors Details
   mnuTrans(21) = Contractor &Voluntary Deletion
   mnuTrans(22) = &Deletion of Contractor
   mnuTrans(23) = Deletion of Temporary Contractors
@@ -321,6 +322,11 @@ void registerStubs()
     }
     registerWindow(QStringLiteral("frmProbe"),
                    [] { return new StubWindow(QStringLiteral("frmProbe"), false); });
+    registerWindow(QStringLiteral("frmFixedProbe"), [] {
+        auto* w = new StubWindow(QStringLiteral("frmFixedProbe"), false);
+        w->setFixedSize(400, 300);
+        return w;
+    });
 }
 
 QString describe(const QAction* a)
@@ -389,6 +395,7 @@ private slots:
     void anErrorWhileOpeningAWindowIsShown_data();
     void anErrorWhileOpeningAWindowIsShown();
     void childAtTheActiveWindow();
+    void aWindowOfFixedSizeKeepsItWhenTheWorkAreaIsMaximised();
     void exitClosesLikeTheCloseBox();
     void closingIsAllOrNothing_data();
     void closingIsAllOrNothing();
@@ -420,6 +427,39 @@ void TestMDIVekReg::init()
 void TestMDIVekReg::cleanup()
 {
     delete m_main.data();
+}
+
+// A maximised window (a preview) puts the work area in maximised mode: each window activated
+// after it is maximised too. A window of fixed size stays at its own size.
+void TestMDIVekReg::aWindowOfFixedSizeKeepsItWhenTheWorkAreaIsMaximised()
+{
+    QWidget* big = m_main->openWindow(QStringLiteral("frmProbe"), Mode::Child);
+    auto* bigSub = qobject_cast<QMdiSubWindow*>(big->parentWidget());
+    bigSub->showMaximized();
+    QVERIFY(bigSub->isMaximized());
+
+    QWidget* fixed = m_main->openWindow(QStringLiteral("frmFixedProbe"), Mode::Child);
+    auto* fixedSub = qobject_cast<QMdiSubWindow*>(fixed->parentWidget());
+    QCOMPARE(m_main->mdiArea->activeSubWindow(), fixedSub);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!fixedSub->isMaximized());
+    QCOMPARE(fixed->size(), QSize(400, 300));
+
+    // The maximised one again in front and maximised, then the fixed one; then the maximised one
+    // closes while in front.
+    m_main->mdiArea->setActiveSubWindow(bigSub);
+    bigSub->showMaximized();
+    QVERIFY(bigSub->isMaximized());
+    m_main->mdiArea->setActiveSubWindow(fixedSub);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!fixedSub->isMaximized());
+    m_main->mdiArea->setActiveSubWindow(bigSub);
+    bigSub->showMaximized();
+    bigSub->close();
+    QTRY_COMPARE(m_main->mdiArea->activeSubWindow(), fixedSub);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!fixedSub->isMaximized());
+    QCOMPARE(fixed->size(), QSize(400, 300));
 }
 
 void TestMDIVekReg::openProbe()

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "shell/MDIVekReg.h"
 #include "shell/frmLOV.h"
@@ -236,9 +237,17 @@ void TestTempRegWindow::theBoundApplicationStaysAfterARefusedSearch()
     QCOMPARE(w.f()->txtRefNo->text(), QStringLiteral("TMP-1"));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTempregprofile WHERE npCtrId = 1")), 1);
 
-    // The window closes without asking, even with changes.
+    // While Save is enabled neither the close box nor Esc drops what was typed; after Cancel
+    // the window closes.
     w.edit(QStringLiteral("TMP-1"));
-    w.f()->txtReprnName->setText(QStringLiteral("dropped"));
+    w.f()->txtReprnName->setText(QStringLiteral("kept"));
+    boxes.clear();
+    QVERIFY(!w.f()->close());
+    QTest::keyClick(w.f()->txtReprnName, Qt::Key_Escape);
+    QCOMPARE(boxes.texts(), QStringList(2, editguardtext::kCloseRefused));
+    QVERIFY(w.f()->isVisible());
+    QCOMPARE(w.f()->txtReprnName->text(), QStringLiteral("kept"));
+    w.click("cmdCancel");
     boxes.clear();
     QVERIFY(w.f()->close());
     QCOMPARE(boxes.count(), 0);
@@ -361,6 +370,7 @@ void TestTempRegWindow::aFileWithoutProfileShowsNothingOfTheLastOne()
 
 void TestTempRegWindow::theHeadOfficeRegionComesFromItsCountry()
 {
+    sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (904, 'Emptyland')"));
     Window w;
     test::Messages boxes;
     w.edit(QStringLiteral("TMP-1"));
@@ -380,6 +390,12 @@ void TestTempRegWindow::theHeadOfficeRegionComesFromItsCountry()
     QCOMPARE(number(QStringLiteral("SELECT nRegionId_HO FROM regTempregprofile")), 903);
     QCOMPARE(number(QStringLiteral("SELECT nRegionID_LO FROM regTempregprofile")), 903);
     QCOMPARE(number(QStringLiteral("SELECT nCountryId_HO FROM regTempregprofile")), 902);
+
+    // A country without regions: the empty list says where one is added.
+    QVERIFY(f->dcbRegionHO->placeholderText().isEmpty());
+    QVERIFY(f->dcbCountryHO->setBoundValue(904));
+    QCOMPARE(f->dcbRegionHO->count(), 0);
+    QCOMPARE(f->dcbRegionHO->placeholderText(), tempregtext::kNoRegions);
 }
 
 void TestTempRegWindow::bankerRules()

@@ -96,7 +96,7 @@ int Runner::run()
     if (!admin)
         return dbFail(e);
     if (!*admin)
-        return fail(texts::kSignInFailed, SignInFailed);
+        return fail(texts::kNoAdminRight, SignInFailed);
     const QString subject = r.args.value(1);
     if (command != QLatin1String("list-users") && subject.trimmed().isEmpty())
         return fail(QStringLiteral("%1 needs a subject; see --help.").arg(command), Usage);
@@ -163,6 +163,17 @@ int Runner::administer(const QString& command, const QString& subject)
         if (!store.setPassword(subject, password, &e))
             return dbFail(e);
         m_out << "Password of " << subject.trimmed() << " set." << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("set-employee")) {
+        const QString code = r.args.value(2).trimmed();
+        bool isNumber = false;
+        code.toLongLong(&isNumber);
+        if (!isNumber)
+            return fail(texts::kEmployeeNotNumber, Usage);
+        if (!rows.setEmployeeCode(subject, code, by, &e))
+            return dbFail(e);
+        m_out << "Employee code of " << subject.trimmed() << " set to " << code << '.' << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("disable-user") || command == QLatin1String("enable-user")) {

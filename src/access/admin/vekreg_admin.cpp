@@ -123,6 +123,7 @@ int main(int argc, char* argv[])
         "  add-user USER --location CODE [--employee CODE]   (may use the program; the first user is an "
         "administrator)\n"
         "  set-password USER\n"
+        "  set-employee USER CODE                           (the employee code the program's letters use)\n"
         "  disable-user USER | enable-user USER\n"
         "  grant USER [MODULE] | revoke USER [MODULE]         (modules: REG the program, ADMIN this tool,\n"
         "                                                     FMSUPERVISOR the file movement supervisor)\n"
@@ -235,8 +236,10 @@ int main(int argc, char* argv[])
     const auto signedIn = store.authenticate(admin, *adminPassword, &e);
     if (e)
         return dbFail(e);
-    if (!signedIn || !store.hasRight(signedIn->userId, kAdministrationModule, &e))
-        return e ? dbFail(e) : fail(texts::kSignInFailed, SignInFailed);
+    if (!signedIn)
+        return fail(texts::kSignInFailed, SignInFailed);
+    if (!store.hasRight(signedIn->userId, kAdministrationModule, &e))
+        return e ? dbFail(e) : fail(texts::kNoAdminRight, SignInFailed);
     const QString by = signedIn->userId;
 
     if (command == QLatin1String("list-users")) {
@@ -254,7 +257,7 @@ int main(int argc, char* argv[])
             bool isNumber = false;
             parser.value(employeeOpt).trimmed().toLongLong(&isNumber);
             if (!isNumber)
-                problem = QStringLiteral("The employee code must be a number.");
+                problem = texts::kEmployeeNotNumber;
         }
         if (!problem.isEmpty())
             return fail(problem, Usage);
@@ -277,6 +280,17 @@ int main(int argc, char* argv[])
         if (!store.setPassword(subject, password, by, &e))
             return dbFail(e);
         out() << "The password of " << subject.trimmed() << " is set." << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("set-employee")) {
+        const QString code = args.value(2).trimmed();
+        bool isNumber = false;
+        code.toLongLong(&isNumber);
+        if (!isNumber)
+            return fail(texts::kEmployeeNotNumber, Usage);
+        if (!store.setEmployeeCode(subject, code, by, &e))
+            return dbFail(e);
+        out() << "The employee code of " << subject.trimmed() << " is " << code << '.' << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("disable-user") || command == QLatin1String("enable-user")) {

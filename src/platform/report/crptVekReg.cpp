@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 
 namespace vek {
 
@@ -42,6 +43,30 @@ QMdiArea* mainWorkspace()
 // The holder of this thread's previews, innermost first.
 thread_local HeldPreviews* t_held = nullptr;
 
+// A preview that is not maximised takes most of the room it is shown in, so that a page reads
+// at once.
+QSize readablePreviewSize(const QSize& room)
+{
+    return QSize(room.width() * 9 / 10, room.height() * 9 / 10);
+}
+
+// Shows a preview as a window of its own, owned by `owner` and modal to it, in front of it.
+void showPreviewOver(QWidget* preview, QWidget* owner, bool maximised)
+{
+    preview->setParent(owner, Qt::Window);
+    preview->setWindowModality(Qt::WindowModal);
+    const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (maximised) {
+        preview->showMaximized();
+    } else {
+        if (screen)
+            preview->resize(readablePreviewSize(screen->availableGeometry().size()));
+        preview->show();
+    }
+    preview->raise();
+    preview->activateWindow();
+}
+
 void showPreview(QWidget* preview, bool maximised)
 {
     if (t_held) {
@@ -53,6 +78,12 @@ void showPreview(QWidget* preview, bool maximised)
         return;
     }
     preview->setAttribute(Qt::WA_DeleteOnClose);
+    // A modal window blocks the main window: the preview becomes a window of its own in front of
+    // it, modal to it, so that its buttons answer at once.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        showPreviewOver(preview, modal, maximised);
+        return;
+    }
     // Closing the preview returns to the window that opened it.
     const QPointer<QWidget> opener = QApplication::activeWindow();
     if (QMdiArea* area = mainWorkspace()) {
@@ -68,17 +99,27 @@ void showPreview(QWidget* preview, bool maximised)
             }
         });
         sub->setWindowTitle(preview->windowTitle());
-        if (maximised)
+        if (maximised) {
             sub->showMaximized();
-        else
+        } else {
+            sub->resize(readablePreviewSize(area->viewport()->size()));
             sub->show();
+        }
         area->setActiveSubWindow(sub);
+        // A free-standing window that asked steps aside: the main window comes in front of it.
+        if (opener && opener != area->window()) {
+            area->window()->raise();
+            area->window()->activateWindow();
+        }
         return;
     }
-    if (maximised)
+    if (maximised) {
         preview->showMaximized();
-    else
+    } else {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            preview->resize(readablePreviewSize(screen->availableGeometry().size()));
         preview->show();
+    }
 }
 
 } // namespace

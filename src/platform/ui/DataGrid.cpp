@@ -182,7 +182,7 @@ bool DataGrid::commitEdit()
         return true;
     const QModelIndex refused = m_model->takeRefusedEdit();
     if (refused.isValid()) {
-        setCurrentIndex(refused);
+        holdRefusedCell(refused);
         return false;
     }
     return true;
@@ -215,11 +215,65 @@ int DataGrid::currentRecord() const
     return cur.row();
 }
 
+bool DataGrid::goToNewRow(const QString& field)
+{
+    if (!commitEdit())
+        return false;
+    if (!m_model || !m_model->recordset())
+        return true;
+    m_model->setAllowAddNew(true);
+    makeCurrentInField(m_model->recordset()->recordCount(), field);
+    return true;
+}
+
+void DataGrid::makeCurrentInField(int row, const QString& field)
+{
+    if (!m_model)
+        return;
+    int column = field.isEmpty() ? -1 : m_model->columnOfField(field);
+    if (column < 0 || isColumnHidden(column)) {
+        column = -1;
+        for (int c = 0; c < m_model->columnCount() && column < 0; ++c)
+            if (!isColumnHidden(c))
+                column = c;
+    }
+    if (column < 0)
+        return;
+    const QModelIndex target = m_model->index(row, column);
+    setCurrentIndex(target);
+    scrollTo(target);
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QModelIndex refused = m_model ? m_model->refusedEdit() : QModelIndex();
+    if (!refused.isValid()) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // Moving the current cell away ends its edit too; currentChanged() brings it back.
+    if (!m_changingCurrent)
+        holdRefusedCell(refused);
+}
+
+void DataGrid::holdRefusedCell(const QModelIndex& refused)
+{
+    if (currentIndex() != refused)
+        setCurrentIndex(refused);
+    else
+        selectionModel()->select(refused, QItemSelectionModel::ClearAndSelect);
+    scrollTo(refused);
+    setFocus(Qt::OtherFocusReason);
+}
+
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // Moving away from a cell ends its edit (the base class commits it); when the cell check
     // refused the text, the cell becomes current again.
+    m_changingCurrent = true;
     QTableView::currentChanged(current, previous);
+    m_changingCurrent = false;
     if (!m_model)
         return;
     const QModelIndex refused = m_model->takeRefusedEdit();
@@ -227,7 +281,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         const QPersistentModelIndex back(refused);
         QTimer::singleShot(0, this, [this, back] {
             if (back.isValid())
-                setCurrentIndex(back);
+                holdRefusedCell(back);
         });
     }
 }

@@ -32,6 +32,14 @@ public:
     void moveDown();
     // The current data row; -1 when there is none (an empty grid or the new-row line).
     int currentRecord() const;
+    // Shows the model's new-row line and makes it current in `field`'s column (the first shown
+    // column when `field` is empty or hidden), so that what is typed next becomes a new row and
+    // never changes a stored one. The edit of the current cell ends first; false, with the
+    // refused cell current, when its check refused it.
+    bool goToNewRow(const QString& field = QString());
+    // Makes `row` current in `field`'s column (the first shown column when `field` is empty or
+    // hidden) and scrolls it into view.
+    void makeCurrentInField(int row, const QString& field);
     // Captions wider than their column break at blanks onto further lines, and the header grows
     // to the lines of its longest caption, so every caption shows whole at the given widths.
     void setWrappedHeader();
@@ -41,8 +49,14 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // An edit the cell check refused ends where it began: the refused cell stays current and
+    // selected, and the grid keeps the focus (Tab and Enter do not move on, and the focus does not
+    // pass to the next control once the refusal's message box closes).
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // Makes the refused cell current and selected and gives the grid the focus.
+    void holdRefusedCell(const QModelIndex& refused);
     // Hides and sizes the columns as the model says.
     void applyColumns();
 
@@ -51,6 +65,7 @@ private:
     Delegate* m_delegate = nullptr;
     GridModel* m_model = nullptr;
     bool m_widenToCaptions = false;
+    bool m_changingCurrent = false;
 };
 
 } // namespace vek

@@ -26,19 +26,7 @@ void DetailGridView::setDetailModel(EditableDetailGrid* model)
         connect(m_detail, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_removing = true; });
         connect(m_detail, &QAbstractItemModel::rowsRemoved, this, [this] { m_removing = false; });
         connect(m_detail, &EditableDetailGrid::currentRowRequested, this,
-                [this](int row, const QString& field) {
-                    int column = field.isEmpty() ? -1 : m_detail->columnOfField(field);
-                    if (column < 0 || isColumnHidden(column)) {
-                        column = -1;
-                        for (int c = 0; c < m_detail->columnCount() && column < 0; ++c)
-                            if (!isColumnHidden(c))
-                                column = c;
-                    }
-                    if (column < 0)
-                        return;
-                    setCurrentIndex(m_detail->index(row, column));
-                    scrollTo(currentIndex());
-                });
+                [this](int row, const QString& field) { makeCurrentInField(row, field); });
     }
     setGridModel(model);
 }

@@ -1,4 +1,5 @@
 #include "FlexGrid.h"
+#include "FlexGridRows.h"
 
 #include <QAbstractTableModel>
 #include <QFocusEvent>
@@ -1052,6 +1053,16 @@ void FlexGrid::focusOutEvent(QFocusEvent* event)
     viewport()->update();
     if (m_frozen)
         m_frozen->viewport()->update();
+}
+
+void addRowAndEnter(FlexGrid* grid, int col)
+{
+    grid->setRows(grid->rows() + 1);
+    const int target = col >= 0 ? col : std::max(grid->col(), grid->fixedCols());
+    const int last = grid->rows() - 1;
+    grid->setCurrentCell(last, std::min(target, grid->cols() - 1));
+    if (!grid->rowIsVisible(last))
+        grid->setTopRow(std::max(grid->fixedRows(), last));
 }
 
 } // namespace vek

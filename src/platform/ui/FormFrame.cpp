@@ -1,4 +1,6 @@
 #include "FormFrame.h"
+#include "AccessKeys.h"
+#include "WindowStates.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -98,6 +101,35 @@ Qt::WindowFlags flagsOf(FormFrame::Style style)
 
 } // namespace
 
+namespace {
+
+// Save, New and Delete also answer the desktop's own keys (Ctrl+S, Ctrl+N, Delete) unless the
+// window uses them already; the key acts as a click, so an unavailable button ignores it. A text box
+// with the focus keeps Delete for its text (it overrides the shortcut), and so does a box of a list.
+void addStandardShortcut(QWidget* window, QPushButton* button)
+{
+    QKeySequence key;
+    if (button->objectName() == QLatin1String("cmdSave"))
+        key = QKeySequence(QKeySequence::Save);
+    else if (button->objectName() == QLatin1String("cmdNew"))
+        key = QKeySequence(QKeySequence::New);
+    else if (button->objectName() == QLatin1String("cmdDelete"))
+        key = QKeySequence(Qt::Key_Delete);
+    if (key.isEmpty())
+        return;
+    for (const QShortcut* s : window->findChildren<QShortcut*>())
+        if (s->key() == key)
+            return;
+    auto* shortcut = new QShortcut(key, window);
+    shortcut->setObjectName(button->objectName() + QLatin1String("Key"));
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+    });
+}
+
+} // namespace
+
 FormFrame::FormFrame(QWidget* window, const QString& name, const QString& caption, Style style)
     : m_window(window), m_outer(new QVBoxLayout(window))
 {
@@ -107,6 +139,8 @@ FormFrame::FormFrame(QWidget* window, const QString& name, const QString& captio
     m_window->setFont(formFont());
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
+    // Each access key reaches one control of the window; the command buttons keep theirs.
+    keepAccessKeysUnique(m_window);
 }
 
 void FormFrame::setOuterMargins(const QMargins& margins, int spacing)
@@ -181,6 +215,7 @@ QPushButton* FormFrame::addCommand(const Command& command)
     b->setObjectName(command.name);
     b->setToolTip(command.toolTip);
     b->setAutoDefault(false);
+    addStandardShortcut(m_window, b);
     // A button of its own width is as wide as its caption needs, at least the bar's smallest.
     if (!m_look.fillWidth)
         b->setMinimumWidth(std::max(m_look.minButton.width(), captionWidth(b)));
@@ -213,6 +248,71 @@ void setOuterSizeTwips(QWidget* window, int width, int height)
 void FormFrame::setFixedSizeTwips(int width, int height)
 {
     m_window->setFixedSize(twips(width, height));
+}
+
+void FormFrame::setMinMaxBoxes(bool shown)
+{
+    m_window->setWindowFlag(Qt::WindowMinMaxButtonsHint, shown);
+}
+
+void takeTitleBoxes(QWidget* host, const QWidget* window)
+{
+    const Qt::WindowFlags own = window->windowFlags();
+    if (!own.testFlag(Qt::CustomizeWindowHint))
+        return;
+    const Qt::WindowFlags boxes = own & Qt::WindowMinMaxButtonsHint;
+    Qt::WindowFlags flags = (host->windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                            boxes;
+    if (flags != host->windowFlags())
+        host->setWindowFlags(flags);
+}
+
+namespace {
+
+// Keeps a window of fixed size at its own size: a work area that shows its windows maximised
+// (after a maximised preview, say) maximises each window it activates, and this one goes back to
+// normal at once.
+class NormalStateKeeper : public QObject
+{
+public:
+    explicit NormalStateKeeper(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("vekNormalStateKeeper"));
+        window->installEventFilter(this);
+        restoreLater();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window &&
+            (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show))
+            restoreLater();
+        return false;
+    }
+
+private:
+    void restoreLater()
+    {
+        if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+                m_window->setWindowState(m_window->windowState() &
+                                         ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        });
+    }
+
+    QWidget* m_window;
+};
+
+} // namespace
+
+void keepNormalState(QWidget* window)
+{
+    // By name: the keeper has no meta-object of its own to be found by type.
+    if (!window->findChild<QObject*>(QStringLiteral("vekNormalStateKeeper"), Qt::FindDirectChildrenOnly))
+        new NormalStateKeeper(window);
 }
 
 // Applies a window's placement when it is first shown, to the window that hosts it.
@@ -253,6 +353,8 @@ private:
         if (fixSize)
             m_window->setFixedSize(m_window->size());
         const bool fixed = m_window->minimumSize() == m_window->maximumSize();
+        if (fixed)
+            keepNormalState(host);
         if (fixed && host != m_window)
             host->setFixedSize(host->size().expandedTo(host->minimumSizeHint()));
         if (centred) {

@@ -110,6 +110,11 @@ public:
     void setSizeTwips(int width, int height);
     void setFixedSizeTwips(int width, int height);
 
+    // Whether the title bar offers minimise and maximise boxes, as the window's description says
+    // (every style starts with a close box only). The window's flags carry the setting; the dialog or
+    // work-area window the shell shows the window in takes it from them (takeTitleBoxes).
+    void setMinMaxBoxes(bool shown);
+
     // Where the window stands. Each takes effect when the window is first shown, on the window
     // the user sees: the window itself, or the dialog or work-area window the shell shows it in
     // (a window of fixed size makes that one fixed too).
@@ -132,6 +137,12 @@ private:
     BarLook m_look;
     WindowPlacer* m_placer = nullptr;
 };
+
+// Gives `host`, the dialog or work-area window that shows `window`, the title-bar boxes the window's
+// description sets (FormFrame::setMinMaxBoxes): a window that customises its title bar gets a close
+// box and the minimise and maximise boxes only when it asks for them. A window that leaves its title
+// bar to the system leaves the host as it is.
+void takeTitleBoxes(QWidget* host, const QWidget* window);
 
 // Centres a window on the screen of its owner (or the primary screen).
 void centreOnScreen(QWidget* window);

@@ -108,6 +108,8 @@ public:
     bool checkRow(int row) const { return !m_rowCheck || m_rowCheck(row); }
     // The index of the last edit that the cell check refused, taken once.
     QModelIndex takeRefusedEdit();
+    // The index of the last refused edit, left for takeRefusedEdit().
+    QModelIndex refusedEdit() const { return m_refused; }
     // Writes `value` into `field` of `row` as typing does (trimmed, through the cell check, the
     // new-row line becoming a row), whether or not the field is shown or may be typed into: a
     // choice from a list writes its id this way. The lock and a read-only grid still refuse.

@@ -1,0 +1,182 @@
+#include "AccessKeys.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace vek {
+
+namespace {
+
+// The index of the letter an access-key mark stands before; -1 when the caption has none.
+qsizetype accessKeyIndex(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != u'&')
+            continue;
+        if (caption.at(i + 1) == u'&') {
+            ++i; // "&&" is an ampersand
+            continue;
+        }
+        return i + 1;
+    }
+    return -1;
+}
+
+QString withoutMark(const QString& caption)
+{
+    const qsizetype at = accessKeyIndex(caption);
+    return at < 0 ? caption : caption.left(at - 1) + caption.mid(at);
+}
+
+// The caption with its mark before the first letter or digit not in `taken`; without a mark when
+// every one is taken.
+QString remarked(const QString& caption, const QSet<QChar>& taken, QChar* key)
+{
+    const QString plain = withoutMark(caption);
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QChar c = plain.at(i);
+        if (c == u'&') {
+            ++i; // an escaped ampersand
+            continue;
+        }
+        if (c.isLetterOrNumber() && !taken.contains(c.toUpper())) {
+            *key = c.toUpper();
+            return plain.left(i) + u'&' + plain.mid(i);
+        }
+    }
+    *key = QChar();
+    return plain;
+}
+
+void setAccessCaption(const AccessKeyHolder& h, const QString& text)
+{
+    if (h.tabIndex >= 0) {
+        static_cast<QTabWidget*>(h.widget)->setTabText(h.tabIndex, text);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(h.widget)) {
+        b->setText(text);
+    } else if (auto* g = qobject_cast<QGroupBox*>(h.widget)) {
+        g->setTitle(text);
+    } else if (auto* l = qobject_cast<QLabel*>(h.widget)) {
+        l->setText(text);
+    }
+}
+
+class AccessKeyKeeper : public QObject
+{
+public:
+    explicit AccessKeyKeeper(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("vekAccessKeyKeeper"));
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show && !m_done) {
+            m_done = true;
+            makeAccessKeysUnique(m_window);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_done = false;
+};
+
+} // namespace
+
+QChar accessKeyOf(const QString& caption)
+{
+    const qsizetype at = accessKeyIndex(caption);
+    return at < 0 ? QChar() : caption.at(at).toUpper();
+}
+
+QList<AccessKeyHolder> accessKeyHolders(QWidget* window, bool hiddenToo)
+{
+    QList<AccessKeyHolder> holders;
+    const auto shown = [&](QWidget* w) { return hiddenToo || w == window || w->isVisibleTo(window); };
+    const auto mine = [&](QWidget* w) { return w->window() == window->window() && shown(w); };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!mine(w))
+            continue;
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            holders.append({w, -1, AccessKeyHolder::CommandButton, b->text()});
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            holders.append({w, -1, AccessKeyHolder::Choice, static_cast<QAbstractButton*>(w)->text()});
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            holders.append({w, -1, AccessKeyHolder::Frame, g->title()});
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->buddy() && l->textFormat() != Qt::RichText)
+                holders.append({w, -1, AccessKeyHolder::Label, l->text()});
+        } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i))
+                    holders.append({w, i, AccessKeyHolder::Tab, t->tabText(i)});
+        }
+    }
+    std::stable_sort(holders.begin(), holders.end(),
+                     [](const AccessKeyHolder& a, const AccessKeyHolder& b) { return a.rank < b.rank; });
+    return holders;
+}
+
+void makeAccessKeysUnique(QWidget* window)
+{
+    QSet<QChar> taken;
+    for (const AccessKeyHolder& h : accessKeyHolders(window, true)) {
+        const QChar key = accessKeyOf(h.text);
+        if (key.isNull())
+            continue;
+        if (!taken.contains(key)) {
+            taken.insert(key);
+            continue;
+        }
+        QChar moved;
+        setAccessCaption(h, remarked(h.text, taken, &moved));
+        if (!moved.isNull())
+            taken.insert(moved);
+    }
+}
+
+void makeAccessKeysUnique(QMenu* menu)
+{
+    QSet<QChar> taken;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (a->menu())
+            makeAccessKeysUnique(a->menu());
+        const QChar key = accessKeyOf(a->text());
+        if (key.isNull())
+            continue;
+        if (!taken.contains(key)) {
+            taken.insert(key);
+            continue;
+        }
+        QChar moved;
+        a->setText(remarked(a->text(), taken, &moved));
+        if (!moved.isNull())
+            taken.insert(moved);
+    }
+}
+
+void keepAccessKeysUnique(QWidget* window)
+{
+    // By name: the keeper has no meta-object of its own to be found by type.
+    if (!window->findChild<QObject*>(QStringLiteral("vekAccessKeyKeeper"), Qt::FindDirectChildrenOnly))
+        new AccessKeyKeeper(window);
+}
+
+} // namespace vek

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+class QMenu;
+class QWidget;
+
+namespace vek {
+
+// One caption of a window that may carry an access key ("&Save"), with its place in the order in
+// which captions claim keys.
+struct AccessKeyHolder
+{
+    enum Rank
+    {
+        CommandButton, // push buttons win
+        Choice,        // check boxes and option buttons
+        Frame,         // group boxes
+        Label,         // labels that pass the key to a buddy
+        Tab            // tab captions
+    };
+    QWidget* widget = nullptr;
+    int tabIndex = -1; // the tab of a tab widget
+    Rank rank = CommandButton;
+    QString text;
+};
+
+// The access key a caption carries (the letter after a single '&', in capitals); a null QChar when
+// none.
+QChar accessKeyOf(const QString& caption);
+
+// The captions of a window that carry access keys now: its push buttons, check boxes, option
+// buttons, group boxes, labels with a buddy and tab captions, in the window's order within each
+// rank; controls of other windows (dialogs it owns) are left out, and so are hidden controls
+// unless `hiddenToo`.
+QList<AccessKeyHolder> accessKeyHolders(QWidget* window, bool hiddenToo = false);
+
+// Gives each access key of a window to one caption: command buttons first, then check boxes and
+// option buttons, group boxes, labels and tabs. A caption whose key is taken keeps its text with
+// the mark moved to the first letter of it that is still free, or without a mark when none is.
+void makeAccessKeysUnique(QWidget* window);
+
+// The same for the items of a menu (separators and hidden items aside), in the menu's order; its
+// submenus each on their own.
+void makeAccessKeysUnique(QMenu* menu);
+
+// Does the same once, when the window is first shown (after the window has built every control).
+void keepAccessKeysUnique(QWidget* window);
+
+} // namespace vek

@@ -1,0 +1,2 @@
+vek_add_test(tst_everywindow LABEL app SOURCES app/tst_everywindow.cpp support/EveryWindow.h)
+vek_add_test(tst_newoffice LABEL app SOURCES app/tst_newoffice.cpp)

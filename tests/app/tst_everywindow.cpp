@@ -1,0 +1,235 @@
+// Rules that hold in every window the program opens, checked over each registered window.
+
+#include "EveryWindow.h"
+#include "TestSupport.h"
+#include "WindowDriver.h"
+
+#include "masters/GridMaster.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/AccessKeys.h"
+#include "platform/ui/DetailGridView.h"
+#include "shell/MDIVekReg.h"
+
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+namespace vek::test {
+
+namespace {
+
+QStringList everyWindowStoredTexts(const frmGridMaster* w)
+{
+    QStringList texts;
+    const Recordset* rs = w->recordset();
+    const QString field = w->config().descField;
+    for (int r = 0; r < rs->recordCount(); ++r)
+        texts << (field.isEmpty() ? rs->valueAt(r, 0).toString() : rs->valueAt(r, field).toString());
+    return texts;
+}
+
+// Types `text` into the grid's current cell as ending its edit does.
+bool everyWindowTypeIntoCell(frmGridMaster* w, const QString& text)
+{
+    const QModelIndex cur = w->grid()->currentIndex();
+    return cur.isValid() && w->grid()->model()->setData(cur, text);
+}
+
+// Whether a work-area window offers minimise and maximise boxes: one that leaves its title bar to
+// the work area gets them all.
+bool everyWindowOffersMinMax(const QMdiSubWindow* sub)
+{
+    const Qt::WindowFlags f = sub->windowFlags();
+    return !f.testFlag(Qt::CustomizeWindowHint) || bool(f & Qt::WindowMinMaxButtonsHint);
+}
+
+} // namespace
+
+class TestEveryWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+    }
+
+    void addRowTypesIntoANewRowAndNeverIntoAStoredOne();
+    void eachAccessKeyReachesOneControlInEveryWindow();
+    void eachAccessKeyReachesOneItemInEveryMenu();
+    void theWorkAreaShowsTheTitleBoxesAWindowDescribes_data();
+    void theWorkAreaShowsTheTitleBoxesAWindowDescribes();
+};
+
+// Every grid window with Add Row: after Add Row the new-row line is current, so what the user
+// types next adds a row and leaves every stored row as it was. A window without stored rows gets
+// one through its own Add Row and Save first.
+void TestEveryWindow::addRowTypesIntoANewRowAndNeverIntoAStoredOne()
+{
+    Messages boxes;
+    QStringList checked;
+    QStringList failures;
+    for (const QString& name : everyWindowName()) {
+        std::unique_ptr<QWidget> widget(windowFactory(name)());
+        auto* w = qobject_cast<frmGridMaster*>(widget.get());
+        if (!w)
+            continue;
+        w->show();
+        if (w->recordset()->recordCount() == 0) {
+            w->cmdNew->click();
+            everyWindowTypeIntoCell(w, QStringLiteral("ZZ FIRST"));
+            w->cmdSave->click();
+        }
+        const QStringList before = everyWindowStoredTexts(w);
+        if (before.isEmpty())
+            continue;
+        w->cmdNew->click();
+        // A window that needs a choice before Add Row (a kind, a group) refuses it here.
+        if (w->state() != EditMode::Adding)
+            continue;
+        checked << name;
+        const int current = w->grid()->currentIndex().row();
+        if (current != before.size())
+            failures << QStringLiteral("%1: row %2 current, not the new-row line %3")
+                            .arg(name)
+                            .arg(current)
+                            .arg(before.size());
+        everyWindowTypeIntoCell(w, QStringLiteral("ZZ TYPED"));
+        if (everyWindowStoredTexts(w).mid(0, before.size()) != before)
+            failures << QStringLiteral("%1: typing after Add Row changed a stored row").arg(name);
+        w->cmdCancel->click();
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    // The code tables at least: the check ran over real windows.
+    QVERIFY2(checked.size() >= 9, qPrintable(checked.join(u' ')));
+}
+
+// Every window as the user sees it, each page of its tabs in turn: no two captions that answer an
+// access key share one.
+void TestEveryWindow::eachAccessKeyReachesOneControlInEveryWindow()
+{
+    Messages boxes;
+    Dialogs dialogs;
+    QStringList clashes;
+    int windows = 0;
+    for (const QString& name : everyWindowName()) {
+        const std::unique_ptr<QWidget> w(windowFactory(name)());
+        if (!w)
+            continue;
+        w->show();
+        ++windows;
+        // Each page of each tab widget once; the controls of the pages not shown do not answer.
+        QList<std::pair<QTabWidget*, int>> pages{{nullptr, -1}};
+        for (QTabWidget* t : w->findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i)
+                pages.append({t, i});
+        for (const auto& [tabs, page] : pages) {
+            if (tabs)
+                tabs->setCurrentIndex(page);
+            QHash<QChar, QString> owner;
+            for (const AccessKeyHolder& h : accessKeyHolders(w.get())) {
+                const QChar key = accessKeyOf(h.text);
+                if (key.isNull())
+                    continue;
+                const QString who = QStringLiteral("%1 \"%2\"").arg(h.widget->objectName(), h.text);
+                if (owner.contains(key) &&
+                    !clashes.contains(QStringLiteral("%1: %2 / %3").arg(name, owner.value(key), who)))
+                    clashes << QStringLiteral("%1: %2 / %3").arg(name, owner.value(key), who);
+                else
+                    owner.insert(key, who);
+            }
+        }
+    }
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+    QVERIFY(windows > 30);
+}
+
+// The main window's menus: within one menu each access key opens one item.
+void TestEveryWindow::eachAccessKeyReachesOneItemInEveryMenu()
+{
+    everyWindowName();
+    MDIVekReg main;
+    QStringList clashes;
+    std::function<void(QMenu*)> check = [&](QMenu* menu) {
+        QHash<QChar, QString> owner;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            if (a->menu())
+                check(a->menu());
+            const QChar key = accessKeyOf(a->text());
+            if (key.isNull())
+                continue;
+            if (owner.contains(key))
+                clashes
+                    << QStringLiteral("%1: \"%2\" / \"%3\"").arg(menu->title(), owner.value(key), a->text());
+            else
+                owner.insert(key, a->text());
+        }
+    };
+    for (QAction* top : main.menuBar()->actions())
+        if (top->menu())
+            check(top->menu());
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+    // The texts stay: only the mark moved.
+    const QAction* limit = main.findChild<QAction*>(QStringLiteral("mnuAmountLimit"));
+    QVERIFY(limit);
+    QCOMPARE(QString(limit->text()).remove(u'&'), QStringLiteral("Class Limit Per Contract"));
+}
+
+void TestEveryWindow::theWorkAreaShowsTheTitleBoxesAWindowDescribes_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("minMax");
+    const bool fixedBorder = false;
+    QTest::newRow("class limits") << "mnuAmountLimit" << -1 << fixedBorder;
+    QTest::newRow("financial requirements") << "mnuFinRequirements" << -1 << fixedBorder;
+    QTest::newRow("experience requirements") << "mnuExpRequirements" << -1 << fixedBorder;
+    QTest::newRow("directors' qualifications") << "mnuMinTechQlfDirector" << -1 << fixedBorder;
+    QTest::newRow("criteria weights") << "mnuMinCritWt" << -1 << fixedBorder;
+    QTest::newRow("experience conditions") << "mnuIndExp" << -1 << fixedBorder;
+    QTest::newRow("deletion process") << "mnuTrans" << 22 << fixedBorder;
+    QTest::newRow("receipt") << "mnuTrans" << 1 << fixedBorder;
+    QTest::newRow("checklist entry") << "mnuTrans" << 5 << fixedBorder;
+    QTest::newRow("board paper submission: sizable") << "mnuTrans" << 18 << true;
+    QTest::newRow("board decisions: sizable") << "mnuTrans" << 19 << true;
+}
+
+// The work-area window that shows a window has the boxes the window's own description gives: a
+// fixed border has a close box only.
+void TestEveryWindow::theWorkAreaShowsTheTitleBoxesAWindowDescribes()
+{
+    QFETCH(QString, item);
+    QFETCH(int, index);
+    QFETCH(bool, minMax);
+    everyWindowName();
+    Messages boxes;
+    MDIVekReg main;
+    main.resize(1280, 900);
+    main.show();
+    QAction* action = main.menuItem(item, index);
+    QVERIFY(action);
+    action->trigger();
+    QMdiSubWindow* sub = main.mdiArea->activeSubWindow();
+    QVERIFY(sub);
+    QVERIFY(sub->widget());
+    QCOMPARE(everyWindowOffersMinMax(sub), minMax);
+    QVERIFY(sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
+            !sub->windowFlags().testFlag(Qt::CustomizeWindowHint));
+}
+
+} // namespace vek::test
+
+using vek::test::TestEveryWindow;
+VEK_TEST_MAIN(TestEveryWindow)
+#include "tst_everywindow.moc"
