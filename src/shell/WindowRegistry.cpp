@@ -1,4 +1,5 @@
 #include "WindowRegistry.h"
+#include "WindowNames.h"
 
 #include <QHash>
 
@@ -22,6 +23,13 @@ void registerWindow(const QString& name, WindowFactory factory)
 WindowFactory windowFactory(const QString& name)
 {
     return registry<WindowFactory>().value(name.toLower());
+}
+
+QStringList registeredWindowNames()
+{
+    QStringList names = registry<WindowFactory>().keys();
+    names.sort();
+    return names;
 }
 
 void registerReportMenu(const QString& menuName, ReportMenuHandler handler)
