@@ -41,7 +41,7 @@ ChecklistEntryWindow::ChecklistEntryWindow(const QString& name, const QString& c
     refLabel->setBuddy(txtRefNo);
     cmdSearch = new QPushButton(this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmdSearch->setIcon(searchIcon());
     cmdSearch->setToolTip(QStringLiteral("Search the Reference No."));
     cmdSearch->setAutoDefault(false);
     auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), this);

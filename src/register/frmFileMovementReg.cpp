@@ -1,4 +1,5 @@
 #include "frmFileMovementReg.h"
+#include "platform/ui/FormFrame.h"
 
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
@@ -132,7 +133,7 @@ void frmFileMovementReg::buildHeader()
     cmdSearch = new QPushButton(box);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     cmdSearch->setToolTip(QStringLiteral("Click to Search"));
-    cmdSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmdSearch->setIcon(searchIcon());
     Label7 = label("Label7", QStringLiteral("&Name of the Firm :"));
     txtFirmName = new QLineEdit(box);
     txtFirmName->setObjectName(QStringLiteral("txtFirmName"));

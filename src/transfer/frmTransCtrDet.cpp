@@ -53,7 +53,7 @@ QPushButton* makeListButton(const char* name, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    button->setIcon(pickListIcon());
     button->setToolTip(QStringLiteral("Click to Select the Reference No."));
     button->setAutoDefault(false);
     button->setFixedSize(26, 22);
