@@ -1,4 +1,5 @@
 #include "ChecklistEntryWindow.h"
+#include "platform/ui/KeyText.h"
 
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FormFrame.h"
@@ -36,6 +37,7 @@ ChecklistEntryWindow::ChecklistEntryWindow(const QString& name, const QString& c
     auto* refLabel = new QLabel(QStringLiteral("Reference No. :"), this);
     txtRefNo = new QLineEdit(this);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
+    fitReferenceBox(txtRefNo);
     txtRefNo->setToolTip(QStringLiteral("Enter the Reference No."));
     txtRefNo->setMinimumWidth(twips(2175));
     refLabel->setBuddy(txtRefNo);

@@ -1,4 +1,5 @@
 #include "frmChangeInfo.h"
+#include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
 
 #include "platform/ui/DataCombo.h"
@@ -66,6 +67,7 @@ frmChangeInfo::frmChangeInfo(QWidget* owner) : QDialog(owner)
     Label4 = named(new QLabel(QStringLiteral("Reference No. :"), this), "Label4");
     txtRefNo = named(new QLineEdit(this), "txtRefNo",
                      QStringLiteral("Enter The Application ID or search for it using the search button"));
+    fitReferenceBox(txtRefNo);
     cmdList = named(new QPushButton(this), "cmdList", QStringLiteral("Click to Select the Reference No."));
     cmdList->setIcon(pickListIcon());
     cmdList->setFixedSize(24, 22);
@@ -122,6 +124,7 @@ void frmChangeInfo::buildFields(QGroupBox* frame)
     txtChgName = named(new QLineEdit(frame), "txtChgName");
     Label6 = label("Label6", QStringLiteral("Reg.No. :"));
     txtChgRegNo = named(new QLineEdit(frame), "txtChgRegNo");
+    fitReferenceBox(txtChgRegNo);
     Label11 = label("Label11", QStringLiteral("Appr. Date :"));
     dtpAppDate = named(new DateBox(QStringLiteral("dd/MM/yyyy"), frame), "dtpAppDate");
     Label12 = label("Label12", QStringLiteral("Appl.Class :"));

@@ -1,5 +1,6 @@
 #include "frmFileMovementReg.h"
 #include "platform/ui/FormFrame.h"
+#include "platform/ui/KeyText.h"
 
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
@@ -128,6 +129,7 @@ void frmFileMovementReg::buildHeader()
     Label4 = label("Label4", QStringLiteral("Reference No. :"));
     txtRefNo = new QLineEdit(box);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
+    fitReferenceBox(txtRefNo);
     txtRefNo->setToolTip(QStringLiteral("Enter the Reference No."));
     Label4->setBuddy(txtRefNo);
     cmdSearch = new QPushButton(box);

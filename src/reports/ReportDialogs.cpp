@@ -1,4 +1,5 @@
 #include "ReportDialogs.h"
+#include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
 
 #include "platform/db/Dialect.h"
@@ -257,6 +258,7 @@ frmContDetrpt::frmContDetrpt(QWidget* owner)
     lbl1 = rowLabel(reportdlg::kDestinationLabel, "lbl1", fraRows);
     txtRefNo = new QLineEdit(fraRows);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
+    fitReferenceBox(txtRefNo);
     txtRefNo->setToolTip(reportdlg::kRefTip);
     cmdList = new QPushButton(fraRows);
     cmdList->setObjectName(QStringLiteral("cmdList"));

@@ -1,4 +1,5 @@
 #include "frmTransCtrDet.h"
+#include "platform/ui/KeyText.h"
 
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
@@ -46,6 +47,7 @@ QLineEdit* makeRefBox(const char* name, const QString& tip, QWidget* parent)
     box->setObjectName(QLatin1String(name));
     box->setToolTip(tip);
     box->setFont(formFont());
+    fitReferenceBox(box);
     return box;
 }
 

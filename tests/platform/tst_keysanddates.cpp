@@ -126,8 +126,7 @@ void TestKeysAndDates::aReferenceBoxShowsTheLongestReferenceWhole()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     box->setText(vek::keytext::kLongestReference);
     box->setCursorPosition(int(box->text().size()));
-    const int leftmost =
-        box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, box->cursorRect().center().y()));
+    const int leftmost = box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, box->height() / 2));
     QCOMPARE(leftmost, 0);
 }
 

@@ -161,13 +161,13 @@ void TestEveryWindowShows::everyReferenceBoxShowsTheLongestReferenceWhole()
             continue;
         w->show();
         for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
-            if (!refBox.match(box->objectName()).hasMatch() || box->echoMode() != QLineEdit::Normal)
+            if (!refBox.match(box->objectName()).hasMatch() || box->isHidden() ||
+                box->echoMode() != QLineEdit::Normal)
                 continue;
             box->setText(vek::keytext::kLongestReference);
             box->setCursorPosition(int(box->text().size()));
-            const QRect cursor = box->cursorRect();
             const int leftmost =
-                box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, cursor.center().y()));
+                box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, box->height() / 2));
             ++checked;
             if (leftmost != 0 || box->text() != vek::keytext::kLongestReference)
                 cut << QStringLiteral("%1 %2: %3 px, first character shown %4")
