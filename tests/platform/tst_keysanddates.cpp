@@ -8,6 +8,7 @@
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/Twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -105,7 +106,7 @@ void TestKeysAndDates::aFlexGridColumnOfKeysShowsTheLongestWhole()
     grid.show();
     QVERIFY2(keysAndDatesFits(&grid, 0, vek::longestKeyText(vek::keyKindOfText(key))),
              qPrintable(QString::number(grid.columnWidth(0))));
-    QCOMPARE(grid.colWidth(1), 500);
+    QCOMPARE(grid.columnWidth(1), vek::twips(500));
     QVERIFY(grid.columnWidth(2) < vek::kUnseenColumnWidth);
     // Setting the width again keeps the keys whole.
     grid.setColWidth(0, 300);

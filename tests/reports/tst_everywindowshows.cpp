@@ -11,6 +11,7 @@
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/Twips.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
 #include "shell/frmLOV.h"
@@ -220,7 +221,7 @@ void TestEveryWindowShows::thePickListShowsItsKeysWhole()
     QVERIFY2(everyKeyFits(grid, grid->columnWidth(2), QStringLiteral("28/09/2028")),
              qPrintable(QString::number(grid->columnWidth(2))));
     // The name is no key: its column keeps the width the caller gave.
-    QCOMPARE(grid->colWidth(1), width2);
+    QCOMPARE(grid->columnWidth(1), vek::twips(width2));
 }
 
 // Every date box with a calendar in every window is the window kit's: typed slashes are taken,
