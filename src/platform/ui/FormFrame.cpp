@@ -293,7 +293,8 @@ private:
     }
 
     // Moves the window the user sees into the area that shows it (the work area, or the screen's
-    // available area), as far as its size allows: its top left corner stays in view.
+    // available area for a window without an owner), as far as its size allows: its top left
+    // corner stays in view.
     static void keepWithinArea(QWidget* host)
     {
         QRect area;
@@ -302,7 +303,8 @@ private:
         if (sub && sub->mdiArea()) {
             area = sub->mdiArea()->viewport()->rect();
             r = sub->geometry();
-        } else if (host->isWindow()) {
+        } else if (host->isWindow() && !host->parentWidget()) {
+            // A window with an owner stands where its owner places it (centred on it).
             QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
             if (!screen)
                 return;
