@@ -2,6 +2,7 @@
 
 #include "DetailSections.h"
 #include "platform/ui/DetailGridView.h"
+#include "platform/ui/KeyText.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
@@ -29,6 +30,7 @@ QHBoxLayout* ApplicationFinder::addHeaderRow(QVBoxLayout* body, const FinderLook
     txtRefNo = new QLineEdit(m_window);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
     txtRefNo->setToolTip(look.refTip);
+    fitReferenceBox(txtRefNo);
     row->addWidget(txtRefNo);
     cmdList = new QPushButton(QStringLiteral("..."), m_window);
     cmdList->setObjectName(QStringLiteral("cmdList"));

@@ -26,31 +26,12 @@ QLineEdit* box(const QString& name, const QString& tip, QWidget* parent, bool ri
     return e;
 }
 
-// A date picker that may hold no date.
-QDateEdit* datePicker(const QString& name, const QString& format, const QString& tip, QWidget* parent)
-{
-    auto* d = new OptionalDateEdit(format, parent);
-    d->setObjectName(name);
-    d->setToolTip(tip);
-    return d;
-}
-
-void setDateOf(QDateEdit* d, const QDate& date)
-{
-    d->setDate(date.isValid() ? date : OptionalDateEdit::noDate());
-}
-
 bool upgrading(qint64 applType)
 {
     return applType == appltype::kUpgrading || applType == appltype::kReview;
 }
 
 } // namespace
-
-QDate pickedDate(const QDateEdit* picker)
-{
-    return picker->date() == OptionalDateEdit::noDate() ? QDate() : picker->date();
-}
 
 FirmProfileForm::FirmProfileForm(QWidget* tab, const ProfileFormLook& look)
     : QObject(tab), m_regions(std::make_unique<Recordset>(cnVEK())),
@@ -107,11 +88,12 @@ void FirmProfileForm::buildUpgrading(QWidget* tab)
     dcbClass = new DataCombo(tab);
     dcbClass->setObjectName(QStringLiteral("dcbClass"));
     dcbClass->setToolTip(QStringLiteral("Choose the Current Class of the Contractor"));
-    DTPRegYr = datePicker(QStringLiteral("DTPRegYr"), QStringLiteral("yyyy"),
-                          QStringLiteral("Select the Current Year of Registration"), tab);
+    DTPRegYr = makeOptionalDateBox(QStringLiteral("DTPRegYr"),
+                                   QStringLiteral("Select the Current Year of Registration"), tab,
+                                   QStringLiteral("yyyy"));
     txtLicenceno = box(QStringLiteral("txtLicenceno"), QStringLiteral("Enter the Business License No."), tab);
-    DTPIssDt = datePicker(QStringLiteral("DTPIssDt"), QStringLiteral("dd/MM/yyyy"),
-                          QStringLiteral("Select the Date of Issue in DD/MM/YYYY"), tab);
+    DTPIssDt = makeOptionalDateBox(QStringLiteral("DTPIssDt"),
+                                   QStringLiteral("Select the Date of Issue in DD/MM/YYYY"), tab);
     txtIssuePlace = box(QStringLiteral("txtIssuePlace"), QStringLiteral("Enter the place of Issue"), tab);
     up->addRow(QStringLiteral("Class :"), dcbClass);
     up->addRow(QStringLiteral("Year of Reg. :"), DTPRegYr);
@@ -154,8 +136,8 @@ QFormLayout* FirmProfileForm::buildRegistration(QWidget* tab, const ProfileFormL
     }
     right->addRow(QStringLiteral("Cert. of &Incorporation/ Registration No.:"), txtCertInc);
     if (look.incorporation) {
-        dtpDateOfIncorp = datePicker(QStringLiteral("dtpDateOfIncorp"), QStringLiteral("dd/MM/yyyy"),
-                                     QStringLiteral("Select the Date of Issue in DD/MM/YYYY"), tab);
+        dtpDateOfIncorp = makeOptionalDateBox(QStringLiteral("dtpDateOfIncorp"),
+                                              QStringLiteral("Select the Date of Issue in DD/MM/YYYY"), tab);
         right->addRow(QStringLiteral("Date :"), dtpDateOfIncorp);
     }
     right->addRow(QStringLiteral("Registered &Capital :"), txtRegCapital);
@@ -207,7 +189,7 @@ void FirmProfileForm::show(const std::optional<FirmProfile>& loaded, qint64 appl
     cmbRegStatus->setEditText(p.regStatus);
     txtCertInc->setText(p.certIncNo);
     if (dtpDateOfIncorp)
-        setDateOf(dtpDateOfIncorp, p.dateOfIncorp);
+        setDateBoxValue(dtpDateOfIncorp, p.dateOfIncorp);
     txtRegCapital->setText(loaded ? applicantrules::showAmount(p.regCapital) : QString());
     txtPaidCapital->setText(loaded ? applicantrules::showAmount(p.paidUpCapital) : QString());
     txtBankCash->setText(loaded ? applicantrules::showAmount(p.cashInBank) : QString());
@@ -216,10 +198,10 @@ void FirmProfileForm::show(const std::optional<FirmProfile>& loaded, qint64 appl
         txtTotShare->clear();
     const bool up = upgrading(applType);
     dcbClass->setBoundValue(up ? p.upgradeClass : QVariant());
-    setDateOf(DTPRegYr, up && p.yearOfReg > 0 ? QDate(p.yearOfReg, 1, 1) : QDate());
+    setDateBoxValue(DTPRegYr, up && p.yearOfReg > 0 ? QDate(p.yearOfReg, 1, 1) : QDate());
     txtLicenceno->setText(up ? p.busLicNo : QString());
     txtIssuePlace->setText(up ? p.placeIssued : QString());
-    setDateOf(DTPIssDt, up ? p.issueDate : QDate());
+    setDateBoxValue(DTPIssDt, up ? p.issueDate : QDate());
 }
 
 FirmProfile FirmProfileForm::stamp(qint64 applType) const
@@ -236,7 +218,7 @@ FirmProfile FirmProfileForm::stamp(qint64 applType) const
     p.webSite = txtHOWebSite->text().trimmed();
     p.certIncNo = txtCertInc->text().trimmed();
     if (dtpDateOfIncorp)
-        p.dateOfIncorp = pickedDate(dtpDateOfIncorp);
+        p.dateOfIncorp = dateBoxValue(dtpDateOfIncorp);
     p.regStatus = cmbRegStatus->currentText().trimmed();
     p.regCapital = wholeAmount(txtRegCapital->text());
     p.paidUpCapital = wholeAmount(txtPaidCapital->text());
@@ -244,10 +226,10 @@ FirmProfile FirmProfileForm::stamp(qint64 applType) const
     p.stockSecurity = wholeAmount(txtStockPrice->text());
     if (upgrading(applType)) {
         p.upgradeClass = dcbClass->boundValue();
-        p.yearOfReg = pickedDate(DTPRegYr).isValid() ? pickedDate(DTPRegYr).year() : 0;
+        p.yearOfReg = dateBoxValue(DTPRegYr).isValid() ? dateBoxValue(DTPRegYr).year() : 0;
         p.busLicNo = txtLicenceno->text().trimmed();
         p.placeIssued = txtIssuePlace->text().trimmed();
-        p.issueDate = pickedDate(DTPIssDt);
+        p.issueDate = dateBoxValue(DTPIssDt);
     } else {
         p.busLicNo = QStringLiteral("NA");
         p.placeIssued = QStringLiteral("NA");

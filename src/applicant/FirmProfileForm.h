@@ -20,9 +20,6 @@ class QWidget;
 
 namespace vek {
 
-// The date a date picker of the profile holds (invalid: none).
-QDate pickedDate(const QDateEdit* picker);
-
 // How a window shows the firm profile: the labels that differ, the registration statuses offered,
 // and whether the date of incorporation and the total of shares are shown at all.
 struct ProfileFormLook

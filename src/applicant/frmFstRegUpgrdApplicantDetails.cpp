@@ -7,6 +7,7 @@
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TextBoxes.h"
 #include "shell/ComMod.h"
 #include "shell/ReportControl.h"
@@ -351,7 +352,7 @@ bool frmFstRegUpgrdApplicantDetails::ValidateAppProfile()
     if (key().applTypeId == appltype::kUpgrading || key().applTypeId == appltype::kReview) {
         if (dcbClass->currentText().trimmed().isEmpty() || dcbClass->boundValue().isNull())
             return fail(applicanttext::kClass, 0, dcbClass);
-        if (!pickedDate(DTPRegYr).isValid())
+        if (!dateBoxValue(DTPRegYr).isValid())
             return fail(applicanttext::kYear, 0, DTPRegYr);
         if (txtLicenceno->text().trimmed().isEmpty())
             return fail(applicanttext::kLicence, 0, txtLicenceno);

@@ -6,6 +6,8 @@
 #include "shell/ComMod.h"
 #include "shell/Session.h"
 
+#include "platform/ui/OptionalDateEdit.h"
+
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -65,12 +67,7 @@ void frmPerBioDataStaff::buildPersonalTab(QWidget* tab)
         l->setBuddy(w);
         static_cast<QFormLayout*>(f->layout())->addRow(l, w);
     };
-    auto date = [] {
-        auto* d = new QDateEdit;
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        return d;
-    };
+    auto date = [] { return new DateBox; };
     framNC = frame("framNC", QStringLiteral("Staff Permanent Residence Permit / Passport Number Details"));
     add(framNC, QStringLiteral("&Passport No :"), txtPassportNo = new QLineEdit, "txtPassportNo",
         "Enter the Passport No.");

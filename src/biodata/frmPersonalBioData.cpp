@@ -5,7 +5,9 @@
 #include "shell/ComMod.h"
 #include "shell/Session.h"
 
+#include "platform/ui/OptionalDateEdit.h"
 #include <QCheckBox>
+
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -79,11 +81,8 @@ void frmPersonalBioData::buildPersonalTab(QWidget* tab)
         w->setToolTip(QString::fromLatin1(tip));
         return w;
     };
-    auto date = [&named](const char* name, const char* tip) {
-        auto* d = named(new QDateEdit, name, tip);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        return d;
+    auto date = [tab](const char* name, const char* tip) {
+        return makeDateBox(QString::fromLatin1(name), QString::fromLatin1(tip), tab);
     };
     auto combo = [&named](const char* name, const char* tip) {
         auto* c = named(new DataCombo, name, tip);

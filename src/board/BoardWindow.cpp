@@ -1,10 +1,13 @@
 #include "BoardWindow.h"
+#include "platform/ui/FormFrame.h"
 
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
 #include "shell/VEKDatEnv.h"
+
+#include "platform/ui/OptionalDateEdit.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -90,12 +93,7 @@ AppKey rowKey(const FlexGrid* grid, int row)
 
 QDateEdit* makeDatePicker(QWidget* parent, const QString& toolTip)
 {
-    auto* picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(QStringLiteral("DtpFmDate"));
-    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    picker->setCalendarPopup(true);
-    picker->setToolTip(toolTip);
-    return picker;
+    return makeDateBox(QStringLiteral("DtpFmDate"), toolTip, parent);
 }
 
 QGroupBox* makeBodyFrame(QWidget* parent, const QString& caption, const QString& mgmtTip,
@@ -134,7 +132,7 @@ QPushButton* makeSearchButton(QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("cmdSearch"));
-    button->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    button->setIcon(searchIcon());
     button->setToolTip(QStringLiteral("Click to select the applicant(s)"));
     button->setAutoDefault(false);
     return button;

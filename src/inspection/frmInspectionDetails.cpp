@@ -36,8 +36,6 @@ namespace {
 using Column = EditableDetailGrid::Column;
 using Button = EditableDetailGrid::ButtonKind;
 
-const QDate kNoDate = OptionalDateEdit::noDate();
-
 QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent)
 {
     auto* g = new QGroupBox(caption, parent);
@@ -175,8 +173,7 @@ QWidget* frmInspectionDetails::buildMainTab()
                           QStringLiteral("Enter the Inspection Team Member(1) Name"), tab);
     txtTeamMem2 = textBox(QStringLiteral("txtTeamMem2"),
                           QStringLiteral("Enter the Inspection Team Member(2) Name"), tab);
-    dtpInspDt = new OptionalDateEdit(QStringLiteral("dd/MM/yyyy"), tab);
-    dtpInspDt->setObjectName(QStringLiteral("dtpInspDt"));
+    dtpInspDt = makeOptionalDateBox(QStringLiteral("dtpInspDt"), QString(), tab);
     itd->addRow(QStringLiteral("Team Member (i) :"), txtTeamMem1);
     itd->addRow(QStringLiteral("Team Member (ii) :"), txtTeamMem2);
     itd->addRow(QStringLiteral("Date and Time :"), dtpInspDt);
@@ -647,7 +644,7 @@ InspectionHeader frmInspectionDetails::stampHeader() const
     h.appDesg1 = txtApplTmPos1->text().trimmed();
     h.appName2 = txtApplTmName2->text().trimmed();
     h.appDesg2 = txtApplTmPos2->text().trimmed();
-    h.inspDate = dtpInspDt->date() == kNoDate ? QDate() : dtpInspDt->date();
+    h.inspDate = dateBoxValue(dtpInspDt);
     const int town = dcbOLTown->findText(dcbOLTown->currentText().trimmed(), Qt::MatchFixedString);
     h.townId = town >= 0 ? dcbOLTown->itemData(town) : QVariant();
     h.townName = town >= 0 ? dcbOLTown->itemText(town) : QString();
@@ -703,7 +700,7 @@ bool frmInspectionDetails::ValidateInspectionHeader()
         return refuse(inspectiontext::kTown, 0, dcbOLTown);
     if (stampHeader().townId.isNull())
         return refuse(inspectiontext::kFromList, 0, dcbOLTown);
-    if (dtpInspDt->date() == kNoDate)
+    if (!dateBoxValue(dtpInspDt).isValid())
         return refuse(inspectiontext::kInspDate, 0, dtpInspDt);
     return true;
 }

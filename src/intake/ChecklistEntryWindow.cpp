@@ -1,4 +1,5 @@
 #include "ChecklistEntryWindow.h"
+#include "platform/ui/KeyText.h"
 
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
@@ -36,12 +37,13 @@ ChecklistEntryWindow::ChecklistEntryWindow(const QString& name, const QString& c
     auto* refLabel = new QLabel(QStringLiteral("Reference No. :"), this);
     txtRefNo = new QLineEdit(this);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
+    fitReferenceBox(txtRefNo);
     txtRefNo->setToolTip(QStringLiteral("Enter the Reference No."));
     txtRefNo->setMinimumWidth(twips(2175));
     refLabel->setBuddy(txtRefNo);
     cmdSearch = new QPushButton(this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmdSearch->setIcon(searchIcon());
     cmdSearch->setToolTip(QStringLiteral("Search the Reference No."));
     cmdSearch->setAutoDefault(false);
     auto* firmLabel = new QLabel(QStringLiteral("&Name of the Firm :"), this);

@@ -1,4 +1,5 @@
 #include "frmReceiveApplForm.h"
+#include "platform/ui/OptionalDateEdit.h"
 
 #include "access/AccessControl.h"
 #include "platform/db/Recordset.h"
@@ -163,10 +164,7 @@ void frmReceiveApplForm::buildEntry(FormFrame& frame)
            txtAppName = named(new QLineEdit, "txtAppName", "Enter the Applicant Name"));
     addRow(QStringLiteral("Address :"),
            txtAppAddr = named(new QPlainTextEdit, "txtAppAddr", "Enter the Applicant Address"));
-    dtpCurDate = named(new QDateEdit, "dtpCurDate", "Choose the Effective Date in DD/MM/YYYY");
-    dtpCurDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpCurDate->setCalendarPopup(true);
-    dtpCurDate->setDate(QDate::currentDate());
+    dtpCurDate = named(new DateBox, "dtpCurDate", "Choose the Effective Date in DD/MM/YYYY");
     dtpCurDate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* date = new QWidget(body);
     auto* dateLine = new QHBoxLayout(date);

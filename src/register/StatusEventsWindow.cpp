@@ -1,4 +1,5 @@
 #include "StatusEventsWindow.h"
+#include "platform/ui/OptionalDateEdit.h"
 
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
@@ -77,11 +78,8 @@ void StatusEventsWindow::buildFilter()
     lblDate = new QLabel(statustext::kDateLabel, row);
     lblDate->setObjectName(QStringLiteral("lblDate"));
     lblDate->setFont(bold);
-    dtpCtrStatusDt = new QDateEdit(m_date, row);
-    dtpCtrStatusDt->setObjectName(QStringLiteral("dtpCtrStatusDt"));
-    dtpCtrStatusDt->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpCtrStatusDt->setCalendarPopup(true);
-    dtpCtrStatusDt->setToolTip(statustext::kDateTip);
+    dtpCtrStatusDt = makeDateBox(QStringLiteral("dtpCtrStatusDt"), statustext::kDateTip, row);
+    dtpCtrStatusDt->setDate(m_date);
     lblDate->setBuddy(dtpCtrStatusDt);
     txtHidden = new QLineEdit(row);
     txtHidden->setObjectName(QStringLiteral("txtHidden"));

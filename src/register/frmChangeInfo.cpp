@@ -1,4 +1,6 @@
 #include "frmChangeInfo.h"
+#include "platform/ui/KeyText.h"
+#include "platform/ui/OptionalDateEdit.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/EditGuard.h"
@@ -66,11 +68,12 @@ frmChangeInfo::frmChangeInfo(QWidget* owner) : QDialog(owner)
     Label4 = named(new QLabel(QStringLiteral("Reference No. :"), this), "Label4");
     txtRefNo = named(new QLineEdit(this), "txtRefNo",
                      QStringLiteral("Enter The Application ID or search for it using the search button"));
+    fitReferenceBox(txtRefNo);
     cmdList = named(new QPushButton(this), "cmdList", QStringLiteral("Click to Select the Reference No."));
-    cmdList->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmdList->setIcon(pickListIcon());
     cmdList->setFixedSize(24, 22);
     cmdSearch = named(new QPushButton(this), "cmdSearch", QStringLiteral("Click to Search"));
-    cmdSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    cmdSearch->setIcon(searchIcon());
     cmdSearch->setFixedSize(30, 22);
     for (QPushButton* b : {cmdList, cmdSearch})
         b->setAutoDefault(false);
@@ -124,10 +127,9 @@ void frmChangeInfo::buildFields(QGroupBox* frame)
     txtChgName = named(new QLineEdit(frame), "txtChgName");
     Label6 = label("Label6", QStringLiteral("Reg.No. :"));
     txtChgRegNo = named(new QLineEdit(frame), "txtChgRegNo");
+    fitReferenceBox(txtChgRegNo);
     Label11 = label("Label11", QStringLiteral("Appr. Date :"));
-    dtpAppDate = named(new QDateEdit(frame), "dtpAppDate");
-    dtpAppDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpAppDate->setCalendarPopup(true);
+    dtpAppDate = named(new DateBox(QStringLiteral("dd/MM/yyyy"), frame), "dtpAppDate");
     Label12 = label("Label12", QStringLiteral("Appl.Class :"));
     dcbCntrctClassApp =
         named(new DataCombo(frame), "dcbCntrctClassApp", QStringLiteral("Choose the Contractor Class"));

@@ -32,7 +32,7 @@ frmDeletionProcess::frmDeletionProcess(QWidget* parent) : QWidget(parent)
     Label4->setBuddy(DTPicker1);
     cmdSearch = new QPushButton(this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    cmdSearch->setIcon(searchIcon());
     cmdSearch->setToolTip(QStringLiteral("Click to retrieve the list of Contractors to be deleted"));
     cmdSearch->setAutoDefault(false);
     yearRow->addWidget(Label4);

@@ -1,4 +1,6 @@
 #include "frmFileMovementReg.h"
+#include "platform/ui/FormFrame.h"
+#include "platform/ui/KeyText.h"
 
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
@@ -127,12 +129,13 @@ void frmFileMovementReg::buildHeader()
     Label4 = label("Label4", QStringLiteral("Reference No. :"));
     txtRefNo = new QLineEdit(box);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
+    fitReferenceBox(txtRefNo);
     txtRefNo->setToolTip(QStringLiteral("Enter the Reference No."));
     Label4->setBuddy(txtRefNo);
     cmdSearch = new QPushButton(box);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     cmdSearch->setToolTip(QStringLiteral("Click to Search"));
-    cmdSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmdSearch->setIcon(searchIcon());
     Label7 = label("Label7", QStringLiteral("&Name of the Firm :"));
     txtFirmName = new QLineEdit(box);
     txtFirmName->setObjectName(QStringLiteral("txtFirmName"));

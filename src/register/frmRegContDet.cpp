@@ -1,4 +1,5 @@
 #include "frmRegContDet.h"
+#include "platform/ui/KeyText.h"
 
 #include "applicant/ApplicantRules.h"
 #include "platform/db/Amounts.h"
@@ -88,6 +89,7 @@ void frmRegContDet::buildHeader(QVBoxLayout* body)
                                             regcontdettext::kListCaption, regcontdettext::kDiscard});
     m_finder->addHeaderRow(body);
     txtRegNo = lockedBox(QStringLiteral("txtRegNo"), this);
+    fitReferenceBox(txtRegNo);
     txtDateOfReg = lockedBox(QStringLiteral("txtDateOfReg"), this);
     fitToText(txtRegNo, QStringLiteral("WWW/000000/00"));
     fitToText(txtDateOfReg, QStringLiteral("00/00/00000"));

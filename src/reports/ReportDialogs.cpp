@@ -1,4 +1,6 @@
 #include "ReportDialogs.h"
+#include "platform/ui/KeyText.h"
+#include "platform/ui/OptionalDateEdit.h"
 
 #include "platform/db/Dialect.h"
 #include "platform/ui/FormFrame.h"
@@ -168,11 +170,9 @@ frmMISReport::frmMISReport(QWidget* owner)
         return c;
     };
     auto picker = [this](const char* name) {
-        auto* d = new QDateEdit(reportdlg::kPickerDate, fraRows);
-        d->setObjectName(QLatin1String(name));
-        d->setDisplayFormat(reportdlg::kDateFormat);
+        auto* d = makeDateBox(QLatin1String(name), QString(), fraRows, reportdlg::kDateFormat);
         d->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        d->setCalendarPopup(true);
+        d->setDate(reportdlg::pickerDate());
         return d;
     };
     lblLabel1 = rowLabel(reportdlg::kLabel1, "lblLabel1", fraRows);
@@ -258,11 +258,12 @@ frmContDetrpt::frmContDetrpt(QWidget* owner)
     lbl1 = rowLabel(reportdlg::kDestinationLabel, "lbl1", fraRows);
     txtRefNo = new QLineEdit(fraRows);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
+    fitReferenceBox(txtRefNo);
     txtRefNo->setToolTip(reportdlg::kRefTip);
     cmdList = new QPushButton(fraRows);
     cmdList->setObjectName(QStringLiteral("cmdList"));
     cmdList->setToolTip(reportdlg::kListTip);
-    cmdList->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmdList->setIcon(pickListIcon());
     cmdList->setAutoDefault(false);
     cmdList->setFixedWidth(28);
     lbl2 = rowLabel(reportdlg::kDestinationLabel, "lbl2", fraRows);

@@ -42,7 +42,11 @@ inline const QString kFromDate = QStringLiteral("From Date");
 inline const QString kToDate = QStringLiteral("To Date");
 inline const QString kDateFormat = QStringLiteral("dd MMM yyyy");
 inline const QString kNoDate = QStringLiteral("no date");
-inline const QDate kPickerDate = QDate(2002, 4, 5);
+// The date both pickers hold when a dialog opens: today.
+inline QDate pickerDate()
+{
+    return QDate::currentDate();
+}
 
 inline const QString kListTip = QStringLiteral("Click to Select the Reference No.");
 inline const QString kRefTip =

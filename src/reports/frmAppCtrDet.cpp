@@ -98,7 +98,7 @@ frmAppCtrDet::frmAppCtrDet(QWidget* parent)
     txtFirmName->setFixedWidth(twips(5670));
     cmdList = new QPushButton(nameFrame);
     cmdList->setObjectName(QStringLiteral("cmdList"));
-    cmdList->setIcon(searchIcon());
+    cmdList->setIcon(pickListIcon());
     cmdList->setToolTip(QStringLiteral("Click to Select the Reference No."));
     cmdList->setFixedSize(twips(240 + 60, 315));
     nameRow->addWidget(nameLabel);

@@ -10,10 +10,8 @@
 
 namespace vek {
 
-EffDatePicker::EffDatePicker(QWidget* parent) : QDateEdit(parent)
+EffDatePicker::EffDatePicker(QWidget* parent) : DateBox(QStringLiteral("dd/MM/yyyy"), parent)
 {
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setCalendarPopup(true);
     m_reported = date();
     connect(this, &QDateEdit::dateChanged, this, &EffDatePicker::onDateChanged);
     connect(this, &QDateEdit::editingFinished, this, [this] {
@@ -41,7 +39,7 @@ void EffDatePicker::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint())
         m_typing = true;
-    QDateEdit::keyPressEvent(event);
+    DateBox::keyPressEvent(event);
 }
 
 void EffDatePicker::onDateChanged()

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "EffDateVersioning.h"
+#include "platform/ui/OptionalDateEdit.h"
 
 #include <QDateEdit>
 #include <functional>
 
 namespace vek {
 
-// The effective-date picker of the windows of the dated rule tables ("dd/MM/yyyy", calendar
-// pop-up). `userChanged` reports a date the user chose, once per change: a typed date when the
+// The effective-date picker of the windows of the dated rule tables: the window kit's date box
+// ("dd/MM/yyyy", calendar pop-up, typed slashes taken). `userChanged` reports a date the user chose, once per change: a typed date when the
 // typing ends (Enter or leaving the box), a date picked in the calendar when it is picked, a step
 // of the arrow keys at once. A date the program puts in with setPickedDate is never reported.
-class EffDatePicker : public QDateEdit
+class EffDatePicker : public DateBox
 {
     Q_OBJECT
 public:

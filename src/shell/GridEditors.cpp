@@ -1,4 +1,5 @@
 #include "GridEditors.h"
+#include "platform/ui/OptionalDateEdit.h"
 
 #include "ComMod.h"
 
@@ -86,10 +87,8 @@ QComboBox* CreateListEditor(QWidget* container, const QString& name)
 
 QDateEdit* CreateDateEditor(QWidget* container, const QString& name)
 {
-    auto* e = new QDateEdit(container);
+    auto* e = new DateBox(kCellDateFormat, container);
     e->setObjectName(name);
-    e->setDisplayFormat(kCellDateFormat);
-    e->setCalendarPopup(true);
     e->hide();
     return e;
 }

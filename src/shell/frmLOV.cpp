@@ -47,6 +47,8 @@ LOVFindKey ParseLOVFindText(const QString& typed)
     const QString trimmed = typed.trimmed();
     const qsizetype length = trimmed.size();
     const qsizetype percent = typed.indexOf(QLatin1Char('%')) + 1; // 1-based, 0 when absent
+    if (percent == 0)
+        return {0, trimmed};
     if (percent == 1 && length > 1)
         return {1, trimmed.mid(1)};
     // The "%" ends the text: blanks typed before it shift its place, and then it does not.
@@ -337,10 +339,6 @@ void ListOfValues::cmdCancel_Click()
 
 void ListOfValues::txtFind_Change()
 {
-    if (!txtFind->text().contains(QLatin1Char('%'))) {
-        const QSignalBlocker block(txtFind);
-        txtFind->setText(lovtext::kFindStart);
-    }
     UnhighlightLOVRow(msfLOV);
 }
 

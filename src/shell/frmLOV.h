@@ -18,7 +18,8 @@ namespace vek {
 namespace lovtext {
 inline const QString kCaption = QStringLiteral("List Of Values");
 inline const QString kFindLabel = QStringLiteral("Find");
-inline const QString kFindStart = QStringLiteral("%");
+// The find box starts empty: the wildcard is never shown to the user.
+inline const QString kFindStart;
 inline const QString kFindButton = QStringLiteral("&Find");
 inline const QString kOK = QStringLiteral("&OK");
 inline const QString kCancel = QStringLiteral("&Cancel");
@@ -28,10 +29,11 @@ inline const QString kNoDataTitle = QStringLiteral("No Data Found");
 } // namespace lovtext
 
 // What a find text asks for: the grid column searched (0 = first, 1 = second) and the key that
-// a cell must start with (without regard to case). Where the first "%" stands decides both:
-// "%abc" searches the second column for "abc", "abc%" the first for "abc", and anything else
-// (a "%" alone, in the middle, or after blanks) the first column for the empty key, which every
-// row matches. A later "%" is part of the key.
+// a cell must start with (without regard to case). A text without "%" is the start of the first
+// column ("abc" as "abc%"; an empty text matches every row). Where a "%" is typed, the first one
+// decides: "%abc" searches the second column for "abc", "abc%" the first for "abc", and anything
+// else (a "%" alone, in the middle, or after blanks) the first column for the empty key, which
+// every row matches. A later "%" is part of the key.
 struct LOVFindKey
 {
     int column = 0;

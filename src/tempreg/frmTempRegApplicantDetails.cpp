@@ -35,36 +35,12 @@ namespace {
 
 using Column = EditableDetailGrid::Column;
 
-const QDate kNoDate = OptionalDateEdit::noDate();
-
 DataCombo* combo(const QString& name, const QString& tip, QWidget* parent)
 {
     auto* c = new DataCombo(parent);
     c->setObjectName(name);
     c->setToolTip(tip);
     return c;
-}
-
-QDate dateOf(const QDateEdit* d)
-{
-    return d->date() == kNoDate ? QDate() : d->date();
-}
-
-void setDateOf(QDateEdit* d, const QDate& date)
-{
-    d->setDate(date.isValid() ? date : kNoDate);
-}
-
-// A date picker that always holds a date.
-QDateEdit* datePicker(const QString& name, const QString& tip, QWidget* parent)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setToolTip(tip);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    d->setDate(QDate::currentDate());
-    return d;
 }
 
 void refuse(const QString& text)
@@ -222,9 +198,8 @@ QWidget* frmTempRegApplicantDetails::buildProfileTab()
         combo(QStringLiteral("dcbCntryInc"), QStringLiteral("Choose the Country of Incorporation"), tab);
     txtCertComplNo = textBox(QStringLiteral("txtCertComplNo"),
                              QStringLiteral("Enter the Certificate of Compliance No."), tab);
-    dtpDateOfIncorp = new OptionalDateEdit(QStringLiteral("dd/MM/yyyy"), tab);
-    dtpDateOfIncorp->setObjectName(QStringLiteral("dtpDateOfIncorp"));
-    dtpDateOfIncorp->setToolTip(QStringLiteral("Select the Date of Issue in DD/MM/YYYY"));
+    dtpDateOfIncorp = makeOptionalDateBox(QStringLiteral("dtpDateOfIncorp"),
+                                          QStringLiteral("Select the Date of Issue in DD/MM/YYYY"), tab);
     right->addRow(QStringLiteral("Class Applied :"), txtClassApplied);
     right->addRow(QStringLiteral("Contractor Type :"), txtCntrctType);
     right->addRow(QStringLiteral("Sub Group :"), txtSubGrp);
@@ -355,11 +330,11 @@ QWidget* frmTempRegApplicantDetails::buildProjectTab()
     txtAwardAuth =
         textBox(QStringLiteral("txtAwardAuth"), QStringLiteral("Enter the Awarding Authority"), tab);
     txtClient = textBox(QStringLiteral("txtClient"), QStringLiteral("Enter the Client Name"), tab);
-    dtpStDt = datePicker(QStringLiteral("dtpStDt"),
-                         QStringLiteral("Select the Start Date of the project in DD/MM/YYYY"), tab);
+    dtpStDt = makeDateBox(QStringLiteral("dtpStDt"),
+                          QStringLiteral("Select the Start Date of the project in DD/MM/YYYY"), tab);
     dtpExpComDt =
-        datePicker(QStringLiteral("dtpExpComDt"),
-                   QStringLiteral("Select the Expected Completion Date of the project in DD/MM/YYYY"), tab);
+        makeDateBox(QStringLiteral("dtpExpComDt"),
+                    QStringLiteral("Select the Expected Completion Date of the project in DD/MM/YYYY"), tab);
     form->addRow(QStringLiteral("&Name of Project : "), txtProjectName);
     form->addRow(QStringLiteral("&Scope of Works : "), txtScopeOfWork);
     form->addRow(QStringLiteral("&Location :"), dcbLoc);
@@ -637,7 +612,7 @@ void frmTempRegApplicantDetails::showProfile(const std::optional<TempProfile>& l
     txtCertNo_BusnsReg->setText(p.certIncNo);
     dcbCntryInc->setBoundValue(p.countryInc);
     txtCertComplNo->setText(p.certCompNo);
-    setDateOf(dtpDateOfIncorp, p.certCompDate);
+    setDateBoxValue(dtpDateOfIncorp, p.certCompDate);
     m_shown = stampProfile();
 }
 
@@ -685,7 +660,7 @@ TempProfile frmTempRegApplicantDetails::stampProfile() const
     p.certIncNo = txtCertNo_BusnsReg->text().trimmed();
     p.countryInc = dcbCntryInc->boundValue();
     p.certCompNo = txtCertComplNo->text().trimmed();
-    p.certCompDate = dateOf(dtpDateOfIncorp);
+    p.certCompDate = dateBoxValue(dtpDateOfIncorp);
     return p;
 }
 

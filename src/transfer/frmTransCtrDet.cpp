@@ -1,4 +1,5 @@
 #include "frmTransCtrDet.h"
+#include "platform/ui/KeyText.h"
 
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
@@ -46,6 +47,7 @@ QLineEdit* makeRefBox(const char* name, const QString& tip, QWidget* parent)
     box->setObjectName(QLatin1String(name));
     box->setToolTip(tip);
     box->setFont(formFont());
+    fitReferenceBox(box);
     return box;
 }
 
@@ -53,7 +55,7 @@ QPushButton* makeListButton(const char* name, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    button->setIcon(pickListIcon());
     button->setToolTip(QStringLiteral("Click to Select the Reference No."));
     button->setAutoDefault(false);
     button->setFixedSize(26, 22);

@@ -14,6 +14,7 @@
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/OptionalDateEdit.h"
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
 #include "shell/frmLOV.h"
@@ -409,20 +410,20 @@ void TestApplicantWindow::anEmptyDatePickerTakesATypedDateAndOpensAtToday()
     w.edit(QStringLiteral("R-12")); // no profile: the dates are empty
     auto* issued = w.f()->DTPIssDt;
     auto* year = w.f()->DTPRegYr;
-    QCOMPARE(pickedDate(issued), QDate());
+    QCOMPARE(dateBoxValue(issued), QDate());
     // Typed, key by key, into the empty pickers.
     QTest::keyClicks(issued, QStringLiteral("05/03/2021"));
     QTest::keyClicks(year, QStringLiteral("2019"));
     w.fillProfile();
     year->setFocus(); // the issue date's box loses the focus, as a user leaves it
-    QCOMPARE(pickedDate(issued), QDate(2021, 3, 5));
-    QCOMPARE(pickedDate(year).year(), 2019);
+    QCOMPARE(dateBoxValue(issued), QDate(2021, 3, 5));
+    QCOMPARE(dateBoxValue(year).year(), 2019);
     // Their calendars open at today's month when they are empty.
     const QDate today = QDate::currentDate();
     for (QDateEdit* d : {w.f()->dtpDateOfIncorp, issued}) {
         if (d == issued)
             d->setDate(d->minimumDate());
-        QVERIFY(pickedDate(d).isNull());
+        QVERIFY(dateBoxValue(d).isNull());
         test::openCalendar(d);
         QCalendarWidget* calendar = d->calendarWidget();
         QTRY_VERIFY(calendar->isVisible());
@@ -430,7 +431,7 @@ void TestApplicantWindow::anEmptyDatePickerTakesATypedDateAndOpensAtToday()
         QCOMPARE(calendar->monthShown(), today.month());
         QTest::keyClick(calendar, Qt::Key_Escape);
         QTRY_VERIFY(!calendar->isVisible());
-        QVERIFY(pickedDate(d).isNull());
+        QVERIFY(dateBoxValue(d).isNull());
     }
     // A typed date is what the save stores.
     QTest::keyClicks(issued, QStringLiteral("05/03/2021"));

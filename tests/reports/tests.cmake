@@ -12,3 +12,4 @@ vek_add_test(tst_ctrstatus LABEL reports SOURCES reports/tst_ctrstatus.cpp DEPEN
 vek_add_test(tst_queryreports LABEL reports UNITY_GROUP reports_2 SOURCES reports/tst_queryreports.cpp DEPENDS vek_reports)
 vek_add_test(tst_queryroad LABEL reports SOURCES reports/tst_queryroad.cpp DEPENDS vek_reports)
 vek_add_test(tst_templatelayout LABEL reports SOURCES reports/tst_templatelayout.cpp DEPENDS vek_report)
+vek_add_test(tst_everywindowshows LABEL reports SOURCES reports/tst_everywindowshows.cpp support/EveryWindow.h DEPENDS vek_reports)

@@ -145,8 +145,11 @@ void TestReportDialogs::dialogsOpenAsDesigned()
              std::initializer_list<QWidget*>{mis->dcb1, mis->dcb2, mis->dcb3, mis->dtpDate1, mis->dtpDate2,
                                              mis->lblLabel1, mis->lblLabel2, mis->lblLabel3})
             QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
-        QCOMPARE(mis->dtpDate1->date(), QDate(2002, 4, 5));
-        QCOMPARE(mis->dtpDate2->text(), QStringLiteral("05 Apr 2002"));
+        // Both pickers open at today, never at a fixed day long past.
+        const QDate today = QDate::currentDate();
+        QCOMPARE(mis->dtpDate1->date(), today);
+        QCOMPARE(mis->dtpDate2->text(),
+                 QLocale(QLocale::English, QLocale::UnitedKingdom).toString(today, u"dd MMM yyyy"));
     }
     if (kind == Reference) {
         auto* ref = static_cast<frmContDetrpt*>(d.get());

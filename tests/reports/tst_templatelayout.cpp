@@ -3,6 +3,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportFormat.h"
 #include "platform/report/ReportTemplate.h"
+#include "platform/ui/KeyText.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -85,7 +86,7 @@ QList<ReportTemplate> templateLayoutLoadShipped(QString* error)
 }
 
 // The print time of the checks that lay templates out: a long date at the last second of a day.
-const QDateTime kTemplateLayoutPrintTime(QDate(2028, 9, 28), QTime(23, 58, 58));
+const QDateTime kTemplateLayoutPrintTime = keytext::kLongestDateTime;
 
 // Every band of a template, named for messages.
 QList<std::pair<QString, const Band*>> templateLayoutBands(const ReportTemplate& t)
@@ -122,10 +123,10 @@ QVector<QVariant> templateLayoutLongestKeyRow(const ReportTemplate& t)
         const FieldDef& f = t.fields.at(i);
         switch (f.type) {
         case FieldType::Date:
-            row[i] = QDate(2028, 9, 28);
+            row[i] = keytext::kLongestDate;
             break;
         case FieldType::DateTime:
-            row[i] = QDateTime(QDate(2028, 9, 28), QTime(23, 58, 58));
+            row[i] = keytext::kLongestDateTime;
             break;
         case FieldType::Int:
             row[i] = qlonglong(1);
@@ -140,8 +141,7 @@ QVector<QVariant> templateLayoutLongestKeyRow(const ReportTemplate& t)
             row[i] = QStringLiteral("Y");
             break;
         case FieldType::Text:
-            row[i] = templateLayoutIsKeyField(f) ? QStringLiteral("WHQ/REG/2028/888888/12/28")
-                                                 : QStringLiteral("x");
+            row[i] = templateLayoutIsKeyField(f) ? keytext::kLongestReference : QStringLiteral("x");
             break;
         }
     }

@@ -92,7 +92,7 @@ private slots:
     void opensWithCaptionHeaderAndOneRowPerRecord();
     void findSelectsTheFirstPrefixMatch_data();
     void findSelectsTheFirstPrefixMatch();
-    void findBoxAlwaysKeepsAPercent();
+    void theFindBoxNeverShowsAWildcard();
     void selectingARowPaintsItAndUnpaintsTheLast();
     void returnsTheChosenRowsField_data();
     void returnsTheChosenRowsField();
@@ -125,6 +125,8 @@ void TestPickList::findTextPicksColumnAndKey_data()
     QTest::newRow("trailing blank after the percent") << "abc% " << 0 << "abc";
     QTest::newRow("two percents") << "%%" << 1 << "%";
     QTest::newRow("key, percent, more") << "abc%d" << 0 << "";
+    QTest::newRow("no percent: the start of the first column") << " abc " << 0 << "abc";
+    QTest::newRow("nothing typed: every row") << "" << 0 << "";
 }
 
 void TestPickList::findTextPicksColumnAndKey()
@@ -141,7 +143,7 @@ void TestPickList::opensWithCaptionHeaderAndOneRowPerRecord()
     frmLOV lov;
     FlexGrid* grid = lov.ListOfValues1->msfLOV;
     QCOMPARE(lov.windowTitle(), QStringLiteral("Select the Contractor"));
-    QCOMPARE(lov.ListOfValues1->txtFind->text(), QStringLiteral("%"));
+    QCOMPARE(lov.ListOfValues1->txtFind->text(), QString());
     QCOMPARE(grid->rows(), 6); // header + 5 records, the Null one included
     QCOMPARE(grid->cols(), 2);
     QCOMPARE(grid->fixedRows(), 1);
@@ -166,6 +168,8 @@ void TestPickList::findSelectsTheFirstPrefixMatch_data()
     QTest::addColumn<int>("row"); // -1: "No Data Found"
     QTest::addColumn<int>("col");
     QTest::newRow("percent alone finds the first row") << "%" << 1 << 0;
+    QTest::newRow("nothing typed finds the first row") << "" << 1 << 0;
+    QTest::newRow("a key without a percent: first column") << "abd" << 4 << 0;
     QTest::newRow("first column, any case") << "ABC%" << 2 << 0;
     QTest::newRow("first column, longer key") << "abd%" << 4 << 0;
     QTest::newRow("second column") << "%ABcon" << 4 << 1;
@@ -219,21 +223,23 @@ void TestPickList::findSelectsTheFirstPrefixMatch()
     QCOMPARE(grid->cellBackColor(1, 0), QColor(0, 0, 255));
 }
 
-void TestPickList::findBoxAlwaysKeepsAPercent()
+// The find box opens empty and keeps what the user typed: no "%" is put into it, neither at the
+// opening nor when the user empties it or types a key without one.
+void TestPickList::theFindBoxNeverShowsAWildcard()
 {
     setupTwoColumns();
     frmLOV lov;
     QLineEdit* box = lov.ListOfValues1->txtFind;
+    QCOMPARE(box->text(), QString());
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    QCOMPARE(box->text(), QStringLiteral("ab"));
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
-    QCOMPARE(box->text(), QStringLiteral("%"));
+    QCOMPARE(box->text(), QString());
     box->setText(QStringLiteral("abc"));
-    QCOMPARE(box->text(), QStringLiteral("%"));
-    box->setCursorPosition(0);
-    QTest::keyClicks(box, QStringLiteral("ab"));
-    QCOMPARE(box->text(), QStringLiteral("ab%"));
+    QCOMPARE(box->text(), QStringLiteral("abc"));
     // Typing in the find box removes the painted selection.
-    find(&lov, QStringLiteral("ab%"));
+    find(&lov, QStringLiteral("ab"));
     const int found = lov.ListOfValues1->msfLOV->row();
     QCOMPARE(gintLOVRow, found);
     QTest::keyClick(box, Qt::Key_D);

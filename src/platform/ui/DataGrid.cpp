@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "FormFrame.h"
+#include "KeyText.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -123,8 +124,15 @@ void DataGrid::setGridModel(GridModel* model)
         disconnect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
     m_model = model;
     setModel(model);
-    if (m_model)
+    if (m_model) {
         connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+        connect(m_model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { widenKeyColumns(first, last); });
+        connect(m_model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) {
+                    widenKeyColumns(from.row(), to.row());
+                });
+    }
     applyColumns();
 }
 
@@ -139,6 +147,26 @@ void DataGrid::applyColumns()
             header->resizeSection(c, width);
         if (m_widenToCaptions && !isColumnHidden(c))
             header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
+    }
+    widenKeyColumns(0, kKeySampleRows - 1);
+}
+
+void DataGrid::widenKeyColumns(int firstRow, int lastRow)
+{
+    if (!m_model)
+        return;
+    // A column holds one kind of value: a few of its rows tell whether it holds keys.
+    lastRow = std::min({lastRow, firstRow + kKeySampleRows - 1, m_model->rowCount() - 1});
+    QHeaderView* header = horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c) || header->sectionSize(c) < kUnseenColumnWidth)
+            continue;
+        int needed = 0;
+        for (int r = std::max(0, firstRow); r <= lastRow; ++r)
+            needed =
+                std::max(needed, keyColumnWidth(this, keyKindOfText(m_model->index(r, c).data().toString())));
+        if (needed > header->sectionSize(c))
+            header->resizeSection(c, needed);
     }
 }
 

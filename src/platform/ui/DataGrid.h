@@ -59,6 +59,11 @@ private:
     void holdRefusedCell(const QModelIndex& refused);
     // Hides and sizes the columns as the model says.
     void applyColumns();
+    // Widens each shown column whose cells in the rows from `firstRow` to `lastRow` hold keys
+    // (references, registration numbers, dates) to the width the longest key of their format
+    // needs (KeyText.h); the twips widths stand for every other column.
+    void widenKeyColumns(int firstRow, int lastRow);
+    static constexpr int kKeySampleRows = 64;
 
     class Delegate;
     class WrappingHeader;

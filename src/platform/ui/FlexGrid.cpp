@@ -1,5 +1,6 @@
 #include "FlexGrid.h"
 #include "FlexGridRows.h"
+#include "KeyText.h"
 
 #include <QAbstractTableModel>
 #include <QFocusEvent>
@@ -354,6 +355,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridMo
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setFixedHeight(twips(kDefaultRowHeight) + 2);
     m_colWidths = QList<int>(m_model->cols, -1);
+    m_keyWidths = QList<int>(m_model->cols, 0);
     buildFrozenView();
     m_row = 1;
     m_col = 1;
@@ -391,8 +393,11 @@ void FlexGrid::setCols(int cols)
     const int old = m_model->cols;
     m_model->resizeCols(cols);
     m_colWidths.resize(cols);
-    for (int c = old; c < cols; ++c)
+    m_keyWidths.resize(cols);
+    for (int c = old; c < cols; ++c) {
         m_colWidths[c] = -1;
+        m_keyWidths[c] = 0;
+    }
     for (int c = old; c < cols; ++c)
         setColWidth(c, -1);
     applyShape();
@@ -461,6 +466,8 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
     if (r.extra && col < r.extra->data.size())
         r.extra->data[col] = QVariant();
     m_model->touch(row, col);
+    if (row >= headerRows())
+        noteKeyText(col, text);
 }
 
 QVariant FlexGrid::cellData(int row, int col) const
@@ -512,6 +519,8 @@ bool FlexGrid::addItem(const QString& text, int index)
     r.text = text.split(QLatin1Char('\t'));
     if (r.text.size() > cols())
         r.text.resize(cols());
+    for (int c = 0; c < int(r.text.size()); ++c)
+        noteKeyText(c, r.text.at(c));
     m_model->insertRowAt(index, std::move(r));
     applyShape();
     return true;
@@ -528,6 +537,11 @@ bool FlexGrid::removeItem(int row)
 
 void FlexGrid::appendRows(const QList<QStringList>& rows)
 {
+    // A column holds one kind of value: its first rows tell whether it holds keys.
+    const qsizetype sample = std::min<qsizetype>(rows.size(), kKeySampleRows);
+    for (qsizetype r = 0; r < sample; ++r)
+        for (int c = 0; c < int(rows.at(r).size()); ++c)
+            noteKeyText(c, rows.at(r).at(c));
     m_model->appendRows(rows);
     applyShape();
 }
@@ -667,12 +681,25 @@ void FlexGrid::setColWidth(int col, int width)
     if (col < 0 || col >= cols())
         return;
     m_colWidths[col] = width;
-    const int px = twips(width < 0 ? kDefaultColWidth : width);
+    int px = twips(width < 0 ? kDefaultColWidth : width);
     setColumnHidden(col, px == 0);
+    if (px >= kUnseenColumnWidth)
+        px = std::max(px, m_keyWidths.value(col));
     if (px > 0)
         setColumnWidth(col, px);
     if (col < m_fixedCols)
         updateFrozenView();
+}
+
+void FlexGrid::noteKeyText(int col, const QString& text)
+{
+    if (col < 0 || col >= int(m_keyWidths.size()) || text.isEmpty())
+        return;
+    const int needed = keyColumnWidth(this, keyKindOfText(text));
+    if (needed <= m_keyWidths.at(col))
+        return;
+    m_keyWidths[col] = needed;
+    setColWidth(col, m_colWidths.value(col, -1));
 }
 
 int FlexGrid::rowHeight(int row) const

@@ -105,7 +105,9 @@ public:
     void setTopRow(int row);
     bool rowIsVisible(int row) const;
 
-    // Widths and heights in twips; 0 hides a column, -1 restores the default.
+    // Widths and heights in twips; 0 hides a column, -1 restores the default. A column that holds
+    // keys (references, registration numbers, dates) is never narrower than the longest value of
+    // their format needs (KeyText.h), unless it is set all but invisible to carry a value unseen.
     int colWidth(int col) const;
     void setColWidth(int col, int twips);
     int rowHeight(int row) const;
@@ -187,6 +189,9 @@ private:
     void placeFrozenView();
     bool frozenShown() const;
     int frozenWidth() const;
+    // Widens the column when `text`, a cell's text, is a key wider than the column shows.
+    void noteKeyText(int col, const QString& text);
+    static constexpr int kKeySampleRows = 64;
 
     FlexGridModel* m_model;
     QTableView* m_frozen = nullptr;
@@ -201,6 +206,7 @@ private:
     HighLight m_highLight = HighLight::Always;
     SelectionKind m_selectionKind = SelectionKind::Free;
     QList<int> m_colWidths; // twips, -1 = default
+    QList<int> m_keyWidths; // pixels the keys of each column need, 0 = no keys seen
 };
 
 } // namespace vek

@@ -51,14 +51,35 @@ int captionWidth(const QPushButton* button)
 
 QIcon searchIcon()
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x20, 0x20, 0x60), 2));
-    p.drawEllipse(QRectF(2, 2, 8, 8));
-    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
-    return QIcon(pixmap);
+    static const QIcon icon = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x20, 0x20, 0x60), 2));
+        p.drawEllipse(QRectF(2, 2, 8, 8));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+        return QIcon(pixmap);
+    }();
+    return icon;
+}
+
+QIcon pickListIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        const QColor ink(0x20, 0x20, 0x60);
+        // Three rows of a list, each with its mark.
+        for (int row = 0; row < 3; ++row) {
+            const int y = 3 + 5 * row;
+            p.fillRect(QRect(1, y - 1, 3, 3), ink);
+            p.fillRect(QRect(6, y, 9, 1), ink);
+        }
+        return QIcon(pixmap);
+    }();
+    return icon;
 }
 
 QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent)
@@ -136,6 +157,7 @@ FormFrame::FormFrame(QWidget* window, const QString& name, const QString& captio
     m_window->setObjectName(name);
     m_window->setWindowTitle(caption);
     m_window->setWindowFlags(flagsOf(style));
+    placer(); // every window opens within the area that shows it
     m_window->setFont(formFont());
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
@@ -367,8 +389,40 @@ private:
                 centreOnScreen(host);
             }
         }
+        keepWithinArea(host);
         if (!movable)
             vek::keepInPlace(host);
+    }
+
+    // Moves the window the user sees into the area that shows it (the work area, or the screen's
+    // available area for a window without an owner), as far as its size allows: its top left
+    // corner stays in view.
+    static void keepWithinArea(QWidget* host)
+    {
+        QRect area;
+        QRect r;
+        auto* sub = qobject_cast<QMdiSubWindow*>(host);
+        if (sub && sub->mdiArea()) {
+            area = sub->mdiArea()->viewport()->rect();
+            r = sub->geometry();
+        } else if (host->isWindow() && !host->parentWidget()) {
+            // A window with an owner stands where its owner places it (centred on it).
+            QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
+            if (!screen)
+                return;
+            area = screen->availableGeometry();
+            r = host->frameGeometry();
+        } else {
+            return;
+        }
+        if (area.isEmpty())
+            return;
+        r.moveRight(std::min(r.right(), area.right()));
+        r.moveBottom(std::min(r.bottom(), area.bottom()));
+        r.moveLeft(std::max(r.left(), area.left()));
+        r.moveTop(std::max(r.top(), area.top()));
+        if (r.topLeft() != host->pos())
+            host->move(r.topLeft());
     }
 
     QWidget* m_window;

@@ -49,8 +49,11 @@ struct Command
     QString toolTip;
 };
 
-// The small magnifier of the search buttons.
+// The icons of the buttons beside a key box, one for each meaning, used by every window: the
+// magnifier of a button that searches for the key typed, the list of a button that opens a pick
+// list to choose the key from.
 QIcon searchIcon();
+QIcon pickListIcon();
 
 // The heading of a window: a centred label in Arial 14.25, dark blue, named `name`.
 QLabel* makeHeading(const QString& name, const QString& text, QWidget* parent);

@@ -5,18 +5,15 @@
 
 namespace vek {
 
-OptionalDateEdit::OptionalDateEdit(const QString& format, QWidget* parent) : QDateEdit(parent)
+DateBox::DateBox(const QString& format, QWidget* parent) : QDateEdit(QDate::currentDate(), parent)
 {
     setDisplayFormat(format);
     setCalendarPopup(true);
-    setMinimumDate(noDate());
-    setSpecialValueText(QStringLiteral(" "));
-    setDate(noDate());
     if (QCalendarWidget* calendar = calendarWidget())
         calendar->installEventFilter(this);
 }
 
-void OptionalDateEdit::keyPressEvent(QKeyEvent* event)
+void DateBox::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
     const bool digit = !text.isEmpty() && text.at(0).isDigit();
@@ -27,9 +24,9 @@ void OptionalDateEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // The empty box shows no sections to type into: a digit first puts today's date there, with
+    // The blank box shows no sections to type into: a digit first puts today's date there, with
     // the first section selected, so that the digit and the rest of the date replace it.
-    if (isEmpty() && digit) {
+    if (isBlank() && digit) {
         setDate(QDate::currentDate());
         setCurrentSectionIndex(0);
         setSelectedSection(sectionAt(0));
@@ -39,16 +36,55 @@ void OptionalDateEdit::keyPressEvent(QKeyEvent* event)
     m_advanced = digit && currentSectionIndex() != section;
 }
 
-bool OptionalDateEdit::eventFilter(QObject* watched, QEvent* event)
+bool DateBox::eventFilter(QObject* watched, QEvent* event)
 {
-    // The pop-up shows the month of the picker's date: January 1900 for an empty one.
-    if (event->type() == QEvent::Show && isEmpty()) {
+    // The pop-up shows the month of the box's date: the lowest date's month for a blank one.
+    if (event->type() == QEvent::Show && isBlank()) {
         if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
             const QDate today = QDate::currentDate();
             calendar->setCurrentPage(today.year(), today.month());
         }
     }
     return QDateEdit::eventFilter(watched, event);
+}
+
+DateBox* makeDateBox(const QString& name, const QString& toolTip, QWidget* parent, const QString& format)
+{
+    auto* box = new DateBox(format, parent);
+    box->setObjectName(name);
+    box->setToolTip(toolTip);
+    return box;
+}
+
+OptionalDateEdit::OptionalDateEdit(const QString& format, QWidget* parent) : DateBox(format, parent)
+{
+    setMinimumDate(noDate());
+    setSpecialValueText(QStringLiteral(" "));
+    setDate(noDate());
+}
+
+OptionalDateEdit* makeOptionalDateBox(const QString& name, const QString& toolTip, QWidget* parent,
+                                      const QString& format)
+{
+    auto* box = new OptionalDateEdit(format, parent);
+    box->setObjectName(name);
+    box->setToolTip(toolTip);
+    return box;
+}
+
+QDate dateBoxValue(const QDateEdit* box)
+{
+    if (const auto* optional = qobject_cast<const OptionalDateEdit*>(box))
+        return optional->value();
+    return box->date();
+}
+
+void setDateBoxValue(QDateEdit* box, const QDate& date)
+{
+    if (auto* optional = qobject_cast<OptionalDateEdit*>(box))
+        optional->setValue(date);
+    else if (date.isValid())
+        box->setDate(date);
 }
 
 } // namespace vek

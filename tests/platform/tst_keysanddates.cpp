@@ -1,0 +1,215 @@
+// The window kit's key columns and boxes, date box and window placement, each through the shared
+// layer that every window uses.
+
+#include "TestSupport.h"
+
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/FormFrame.h"
+#include "platform/ui/KeyText.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/Twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Whether `text` shows whole in column `col` of `view`: the item delegate keeps the focus frame's
+// margin and one pixel more free on each side, and the grid line takes one.
+bool keysAndDatesFits(const QTableView* view, int col, const QString& text)
+{
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = view->columnWidth(col) - 2 * margin - (view->showGrid() ? 1 : 0);
+    return view->fontMetrics().horizontalAdvance(text) <= room;
+}
+
+} // namespace
+
+class TestKeysAndDates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aKeyTextIsKnownByItsForm_data();
+    void aKeyTextIsKnownByItsForm();
+    void aFlexGridColumnOfKeysShowsTheLongestWhole_data();
+    void aFlexGridColumnOfKeysShowsTheLongestWhole();
+    void aReferenceBoxShowsTheLongestReferenceWhole();
+    void aDateBoxTakesTypedSlashes_data();
+    void aDateBoxTakesTypedSlashes();
+    void aWindowOpensWithinTheAreaThatShowsIt_data();
+    void aWindowOpensWithinTheAreaThatShowsIt();
+};
+
+void TestKeysAndDates::aKeyTextIsKnownByItsForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a date") << "13/11/2016" << int(vek::KeyKind::Date);
+    QTest::newRow("a date without leading zeros") << "1/2/2016" << int(vek::KeyKind::Date);
+    QTest::newRow("a date and time") << "13/11/2016 09:05:00" << int(vek::KeyKind::DateTime);
+    QTest::newRow("a reference") << "HQ/REG/2016/0001" << int(vek::KeyKind::Reference);
+    QTest::newRow("a temporary registration") << "WHQ/REG/2028/888888/12/28" << int(vek::KeyKind::Reference);
+    QTest::newRow("a number and its year") << "0001/2016" << int(vek::KeyKind::Reference);
+    QTest::newRow("a name") << "Namesake Builders" << int(vek::KeyKind::None);
+    QTest::newRow("words around a slash") << "Director/ShareHolder" << int(vek::KeyKind::None);
+    QTest::newRow("a text with blanks and a slash") << "12 / 2016" << int(vek::KeyKind::None);
+    QTest::newRow("a number") << "150000" << int(vek::KeyKind::None);
+}
+
+void TestKeysAndDates::aKeyTextIsKnownByItsForm()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QCOMPARE(int(vek::keyKindOfText(text)), kind);
+}
+
+void TestKeysAndDates::aFlexGridColumnOfKeysShowsTheLongestWhole_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("appended"); // rows added in one step, or cell by cell
+    QTest::newRow("a reference, cell by cell") << "HQ/REG/2016/0001" << false;
+    QTest::newRow("a reference, rows at once") << "HQ/REG/2016/0001" << true;
+    QTest::newRow("a date, cell by cell") << "13/11/2016" << false;
+    QTest::newRow("a date and time, rows at once") << "13/11/2016 09:05:00" << true;
+}
+
+// A narrow column that comes to hold keys is widened to the longest value of their format, so a
+// longer key of the same kind shows whole too; a column of names keeps its width, and a column set
+// all but invisible to carry a value unseen stays so.
+void TestKeysAndDates::aFlexGridColumnOfKeysShowsTheLongestWhole()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, appended);
+    vek::FlexGrid grid;
+    grid.setRows(1);
+    grid.setCols(3);
+    grid.setColWidth(0, 500);
+    grid.setColWidth(1, 500);
+    grid.setColWidth(2, 5);
+    if (appended) {
+        grid.appendRows({{key, QStringLiteral("Namesake Builders"), key}});
+    } else {
+        grid.setRows(2);
+        grid.setTextMatrix(1, 0, key);
+        grid.setTextMatrix(1, 1, QStringLiteral("Namesake Builders"));
+        grid.setTextMatrix(1, 2, key);
+    }
+    grid.show();
+    QVERIFY2(keysAndDatesFits(&grid, 0, vek::longestKeyText(vek::keyKindOfText(key))),
+             qPrintable(QString::number(grid.columnWidth(0))));
+    QCOMPARE(grid.columnWidth(1), vek::twips(500));
+    QVERIFY(grid.columnWidth(2) < vek::kUnseenColumnWidth);
+    // Setting the width again keeps the keys whole.
+    grid.setColWidth(0, 300);
+    QVERIFY(keysAndDatesFits(&grid, 0, key));
+}
+
+// The box keeps the width its window gives it when that is enough, and grows to the longest
+// reference when it is not: the reference's first character is at the box's left edge while the
+// cursor stands after its last.
+void TestKeysAndDates::aReferenceBoxShowsTheLongestReferenceWhole()
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* box = new QLineEdit(&host);
+    layout->addWidget(box);
+    vek::fitReferenceBox(box);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    box->setText(vek::keytext::kLongestReference);
+    box->setCursorPosition(int(box->text().size()));
+    const int leftmost = box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, box->height() / 2));
+    QCOMPARE(leftmost, 0);
+}
+
+void TestKeysAndDates::aDateBoxTakesTypedSlashes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("taken");
+    QTest::newRow("day and month of two digits") << "05/03/2021" << QDate(2021, 3, 5);
+    QTest::newRow("day and month of one digit") << "5/3/2021" << QDate(2021, 3, 5);
+    QTest::newRow("a day of two digits, a month of one") << "15/3/2021" << QDate(2021, 3, 15);
+    QTest::newRow("digits only") << "31122020" << QDate(2020, 12, 31);
+}
+
+// A date box that holds a date takes a date typed over it as typed: a slash after a section the
+// last digit completed is not a second move on.
+void TestKeysAndDates::aDateBoxTakesTypedSlashes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, taken);
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    vek::DateBox* box = vek::makeDateBox(QStringLiteral("dtpDate"), QString(), &host);
+    auto* other = new QLineEdit(&host);
+    layout->addWidget(box);
+    layout->addWidget(other);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QCOMPARE(box->date(), QDate::currentDate());
+    QVERIFY(box->calendarPopup());
+    box->setFocus();
+    box->setCurrentSectionIndex(0);
+    box->setSelectedSection(box->sectionAt(0));
+    QTest::keyClicks(box, typed);
+    other->setFocus();
+    QCOMPARE(box->date(), taken);
+}
+
+void TestKeysAndDates::aWindowOpensWithinTheAreaThatShowsIt_data()
+{
+    QTest::addColumn<bool>("workArea");
+    QTest::newRow("a window of the work area") << true;
+    QTest::newRow("a window of its own") << false;
+}
+
+// A window whose designer placed it beyond the area that shows it opens inside that area: its
+// frame within the work area (or the screen's available area), as far as its size allows.
+void TestKeysAndDates::aWindowOpensWithinTheAreaThatShowsIt()
+{
+    QFETCH(bool, workArea);
+    auto* window = new QWidget;
+    vek::FormFrame frame(window, QStringLiteral("frmWide"), QStringLiteral("Wide"),
+                         vek::FormFrame::Style::Child);
+    frame.addBody({}, 0)->addWidget(new QLabel(QStringLiteral("body"), window));
+    frame.setSizeTwips(6000, 4500);
+    std::unique_ptr<QWidget> top;
+    QWidget* seen = window;
+    QRect area = window->screen()->availableGeometry();
+    if (workArea) {
+        auto* mdi = new QMdiArea;
+        top.reset(mdi);
+        mdi->resize(700, 500);
+        mdi->show();
+        window->move(450, 300); // the designer's place, beyond the area's right and bottom edges
+        QMdiSubWindow* sub = mdi->addSubWindow(window);
+        seen = sub;
+        area = mdi->viewport()->rect();
+    } else {
+        top.reset(window);
+        window->move(area.right() - 100, area.bottom() - 100);
+    }
+    seen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(seen->window()));
+    const QRect shown = workArea ? seen->geometry() : seen->frameGeometry();
+    QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                                  .arg(shown.x())
+                                                  .arg(shown.y())
+                                                  .arg(shown.width())
+                                                  .arg(shown.height())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
+}
+
+VEK_TEST_MAIN(TestKeysAndDates)
+#include "tst_keysanddates.moc"
