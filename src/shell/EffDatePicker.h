@@ -9,9 +9,10 @@
 namespace vek {
 
 // The effective-date picker of the windows of the dated rule tables: the window kit's date box
-// ("dd/MM/yyyy", calendar pop-up, typed slashes taken). `userChanged` reports a date the user chose, once per change: a typed date when the
-// typing ends (Enter or leaving the box), a date picked in the calendar when it is picked, a step
-// of the arrow keys at once. A date the program puts in with setPickedDate is never reported.
+// ("dd/MM/yyyy", calendar pop-up, typed slashes taken). `userChanged` reports a date the user
+// chose, once per change: a typed date when the typing ends (Enter or leaving the box), a date
+// picked in the calendar when it is picked, a step of the arrow keys at once. A date the program
+// puts in with setPickedDate is never reported.
 class EffDatePicker : public DateBox
 {
     Q_OBJECT
