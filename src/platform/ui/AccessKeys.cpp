@@ -14,6 +14,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace vek {
 
@@ -132,22 +133,35 @@ QList<AccessKeyHolder> accessKeyHolders(QWidget* window, bool hiddenToo)
     return holders;
 }
 
+namespace {
+
+// `text` with an access key no other caption of `taken` has: as it is when its key is free, its key
+// moved to another letter when taken; the key it ends with joins `taken`. Nothing when the text
+// keeps what it had (no key, or a free one).
+std::optional<QString> withUniqueAccessKey(const QString& text, QSet<QChar>* taken)
+{
+    const QChar key = accessKeyOf(text);
+    if (key.isNull())
+        return std::nullopt;
+    if (!taken->contains(key)) {
+        taken->insert(key);
+        return std::nullopt;
+    }
+    QChar moved;
+    QString changed = remarked(text, *taken, &moved);
+    if (!moved.isNull())
+        taken->insert(moved);
+    return changed;
+}
+
+} // namespace
+
 void makeAccessKeysUnique(QWidget* window)
 {
     QSet<QChar> taken;
-    for (const AccessKeyHolder& h : accessKeyHolders(window, true)) {
-        const QChar key = accessKeyOf(h.text);
-        if (key.isNull())
-            continue;
-        if (!taken.contains(key)) {
-            taken.insert(key);
-            continue;
-        }
-        QChar moved;
-        setAccessCaption(h, remarked(h.text, taken, &moved));
-        if (!moved.isNull())
-            taken.insert(moved);
-    }
+    for (const AccessKeyHolder& h : accessKeyHolders(window, true))
+        if (const auto text = withUniqueAccessKey(h.text, &taken))
+            setAccessCaption(h, *text);
 }
 
 void makeAccessKeysUnique(QMenu* menu)
@@ -158,17 +172,8 @@ void makeAccessKeysUnique(QMenu* menu)
             continue;
         if (a->menu())
             makeAccessKeysUnique(a->menu());
-        const QChar key = accessKeyOf(a->text());
-        if (key.isNull())
-            continue;
-        if (!taken.contains(key)) {
-            taken.insert(key);
-            continue;
-        }
-        QChar moved;
-        a->setText(remarked(a->text(), taken, &moved));
-        if (!moved.isNull())
-            taken.insert(moved);
+        if (const auto text = withUniqueAccessKey(a->text(), &taken))
+            a->setText(*text);
     }
 }
 
