@@ -121,11 +121,7 @@ void TestEveryWindow::eachAccessKeyReachesOneControlInEveryWindow()
     Dialogs dialogs;
     QStringList clashes;
     int windows = 0;
-    for (const QString& name : everyWindowName()) {
-        const std::unique_ptr<QWidget> w(windowFactory(name)());
-        if (!w)
-            continue;
-        w->show();
+    forEveryWindow(true, [&]([[maybe_unused]] const QString& name, QWidget* w) {
         ++windows;
         // Each page of each tab widget once; the controls of the pages not shown do not answer.
         QList<std::pair<QTabWidget*, int>> pages{{nullptr, -1}};
@@ -136,7 +132,7 @@ void TestEveryWindow::eachAccessKeyReachesOneControlInEveryWindow()
             if (tabs)
                 tabs->setCurrentIndex(page);
             QHash<QChar, QString> owner;
-            for (const AccessKeyHolder& h : accessKeyHolders(w.get())) {
+            for (const AccessKeyHolder& h : accessKeyHolders(w)) {
                 const QChar key = accessKeyOf(h.text);
                 if (key.isNull())
                     continue;
@@ -148,7 +144,7 @@ void TestEveryWindow::eachAccessKeyReachesOneControlInEveryWindow()
                     owner.insert(key, who);
             }
         }
-    }
+    });
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
     QVERIFY(windows > 30);
 }

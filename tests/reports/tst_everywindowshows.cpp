@@ -90,11 +90,7 @@ void TestEveryWindowShows::everyKeyCellShowsItsLongestValueWhole()
     vek::test::Dialogs dialogs;
     QStringList cut;
     int checked = 0;
-    for (const QString& name : vek::test::everyWindowName()) {
-        const std::unique_ptr<QWidget> w(vek::windowFactory(name)());
-        if (!w)
-            continue;
-        w->show();
+    vek::test::forEveryWindow(true, [&]([[maybe_unused]] const QString& name, QWidget* w) {
         for (vek::FlexGrid* grid : w->findChildren<vek::FlexGrid*>()) {
             if (grid->fixedRows() < 1)
                 continue;
@@ -140,7 +136,7 @@ void TestEveryWindowShows::everyKeyCellShowsItsLongestValueWhole()
                                .arg(grid->columnWidth(c));
             }
         }
-    }
+    });
     QVERIFY2(checked >= 20, qPrintable(QString::number(checked)));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 }
@@ -156,11 +152,7 @@ void TestEveryWindowShows::everyReferenceBoxShowsTheLongestReferenceWhole()
                                            QRegularExpression::CaseInsensitiveOption);
     QStringList cut;
     int checked = 0;
-    for (const QString& name : vek::test::everyWindowName()) {
-        const std::unique_ptr<QWidget> w(vek::windowFactory(name)());
-        if (!w)
-            continue;
-        w->show();
+    vek::test::forEveryWindow(true, [&]([[maybe_unused]] const QString& name, QWidget* w) {
         for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
             if (!refBox.match(box->objectName()).hasMatch() || box->isHidden() ||
                 box->echoMode() != QLineEdit::Normal)
@@ -176,7 +168,7 @@ void TestEveryWindowShows::everyReferenceBoxShowsTheLongestReferenceWhole()
                            .arg(box->width())
                            .arg(leftmost);
         }
-    }
+    });
     QVERIFY2(checked >= 8, qPrintable(QString::number(checked)));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 }
@@ -232,10 +224,7 @@ void TestEveryWindowShows::everyDateBoxWithACalendarIsTheSharedOne()
     vek::test::Dialogs dialogs;
     QStringList copies;
     int checked = 0;
-    for (const QString& name : vek::test::everyWindowName()) {
-        const std::unique_ptr<QWidget> w(vek::windowFactory(name)());
-        if (!w)
-            continue;
+    vek::test::forEveryWindow(false, [&]([[maybe_unused]] const QString& name, QWidget* w) {
         for (QDateEdit* box : w->findChildren<QDateEdit*>()) {
             if (!box->calendarPopup())
                 continue;
@@ -243,7 +232,7 @@ void TestEveryWindowShows::everyDateBoxWithACalendarIsTheSharedOne()
             if (!qobject_cast<vek::DateBox*>(box))
                 copies << name + QLatin1Char(' ') + box->objectName();
         }
-    }
+    });
     QVERIFY2(checked >= 15, qPrintable(QString::number(checked)));
     QVERIFY2(copies.isEmpty(), qPrintable(copies.join(u'\n')));
 }
@@ -259,10 +248,7 @@ void TestEveryWindowShows::everyButtonBesideAKeyShowsTheIconOfItsMeaning()
     QVERIFY(list != search);
     QStringList wrong;
     int checked = 0;
-    for (const QString& name : vek::test::everyWindowName()) {
-        const std::unique_ptr<QWidget> w(vek::windowFactory(name)());
-        if (!w)
-            continue;
+    vek::test::forEveryWindow(false, [&]([[maybe_unused]] const QString& name, QWidget* w) {
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
             const bool isList = b->objectName().startsWith(QLatin1String("cmdList"));
             const bool isSearch = b->objectName() == QLatin1String("cmdSearch");
@@ -272,7 +258,7 @@ void TestEveryWindowShows::everyButtonBesideAKeyShowsTheIconOfItsMeaning()
             if (b->icon().cacheKey() != (isList ? list : search))
                 wrong << name + QLatin1Char(' ') + b->objectName();
         }
-    }
+    });
     QVERIFY2(checked >= 8, qPrintable(QString::number(checked)));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }

@@ -6,6 +6,9 @@
 #include "shell/WindowRegistry.h"
 
 #include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
 
 namespace vek {
 void registerApplicant();
@@ -44,6 +47,20 @@ inline QStringList everyWindowName()
     }();
     Q_UNUSED(registered);
     return registeredWindowNames();
+}
+
+// Opens every registered window in turn, as the main window makes it (shown when `show`), hands it
+// to `visit` and closes it; a name the factory makes no window for is passed over.
+inline void forEveryWindow(bool show, const std::function<void(const QString& name, QWidget* window)>& visit)
+{
+    for (const QString& name : everyWindowName()) {
+        const std::unique_ptr<QWidget> w(windowFactory(name)());
+        if (!w)
+            continue;
+        if (show)
+            w->show();
+        visit(name, w.get());
+    }
 }
 
 } // namespace vek::test
