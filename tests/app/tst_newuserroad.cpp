@@ -484,7 +484,18 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
         boxes.clear();
         d.click("cmdGenerate");
     }
-    qInfo() << "board paper:" << boxes.texts();
+    // No criteria group has its weights yet: the clerk is told what is missing and where it is set;
+    // the paper recommends no class, and the application is evaluated all the same.
+    QCOMPARE(boxes.texts(), QStringList{xtext::boardpaper::kNoRules});
+    const QString paperPdf = reportPdfPath(m_dir.path(), QStringLiteral("road-board-paper"));
+    QString error;
+    QVERIFY2(inspection->findChild<crptVekReg*>(QStringLiteral("crptVekReg"))
+                 ->lastDocument()
+                 .writePdf(paperPdf, &error),
+             qPrintable(error));
+    const QString paper = squeezed(pdfText(paperPdf));
+    for (const QString& text : {firm, ref, QStringLiteral("No Class could be recommended")})
+        QVERIFY2(paper.contains(text), qPrintable(text + QStringLiteral(" in ") + paper));
     QCOMPARE(newUserRoadStatuses(), (QList<int>{11, 15, 20}));
     closePreviews(m_previews);
 
@@ -541,7 +552,6 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts().join(u'\n')));
     QCOMPARE(m_previews.size(), 1);
     const QString pdf = reportPdfPath(m_dir.path(), QStringLiteral("road-letter"));
-    QString error;
     QVERIFY2(mainReportControl().lastDocument().writePdf(pdf, &error), qPrintable(error));
     const QString letter = squeezed(pdfText(pdf));
     for (const QString& text :
