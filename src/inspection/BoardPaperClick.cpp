@@ -33,7 +33,8 @@ void runBoardPaperClick(const BoardPaperRequest& request)
     for (const QString& warning : std::as_const(outcome.evaluation.warnings))
         MsgBox(warning, vb::OKOnly | vb::Exclamation, xtext::boardpaper::kTitle);
     if (outcome.evaluation.noClass)
-        MsgBox(xtext::boardpaper::kNoClass, vb::OKOnly | vb::Critical, xtext::boardpaper::kTitle);
+        MsgBox(outcome.evaluation.nothingScored ? xtext::boardpaper::kNoRules : xtext::boardpaper::kNoClass,
+               vb::OKOnly | vb::Critical, xtext::boardpaper::kTitle);
     using StatusRow = BoardPaperOutcome::StatusRow;
     if (outcome.statusRow == StatusRow::Backdated)
         MsgBox(xtext::boardpaper::statusBackdated(outcome.statusDate, outcome.latestStatusDate),

@@ -64,9 +64,9 @@ QString recText(qint64 recommended, qint64 applied, const QString& weakness)
     const bool named = !weakness.trimmed().isEmpty();
     if (recommended == 0 && !named)
         return QStringLiteral(
-                   "The firm does not qualify for registration in Class  %1: the criteria groups have "
-                   "no points distribution rows (regCritDist) to evaluate it by .No Class could be "
-                   "recommended")
+                   "The firm does not qualify for registration in Class  %1: no criteria group could be "
+                   "scored (a group needs its points distribution rows in regCritDist and minimum "
+                   "criteria weights for the type and class) .No Class could be recommended")
             .arg(applied);
     if (recommended == 0)
         return QStringLiteral(

@@ -19,6 +19,13 @@ inline const QString kTitle = QStringLiteral("VEK Registration System");
 inline const QString kClickSave = QStringLiteral("Click Save before GENERATING THE LETTER");
 inline const QString kNoClass =
     QStringLiteral("The Contractor details are not sufficient/No Class could be suggested");
+// No class could be suggested because no criteria group could be scored: what is missing, and
+// where each part is set.
+inline const QString kNoRules = QStringLiteral(
+    "No Class could be suggested: no criteria group could be scored for this contractor type and class. "
+    "A group is scored when it is marked \"Criteria Distribution\" with its points (Masters, Criteria, "
+    "Criteria Group Master), has its points distribution rows (table regCritDist, see the README) and has "
+    "minimum criteria weights for the type and class (Masters, Minimum Criteria Weights).");
 inline const QString kError = QStringLiteral("Error Generating the Board Paper");
 inline const QString kNotFound = QStringLiteral("The application is not found at this location.");
 // The evaluated status not written: its date (the saved inspection's) is before the application's

@@ -744,6 +744,7 @@ EvaluateApplication::ClassScore EvaluateApplication::evaluateClass(qint64 classI
         const qsizetype n = rows.size();
         if (n < 1 || n > 3)
             continue;
+        ++score.groups;
         if (n == 3 && (g.id == kExperience || g.id == kFinance)) {
             const double x = ScoreAvailability(set, g.id, classId);
             if (g.id == kExperience) {
@@ -821,9 +822,11 @@ bool EvaluateApplication::run(EvaluationResult* result, DbError* error)
     qint64 c = applied;
     QString weaknessText;
     qint64 recommended = 0;
+    int groupsScored = 0;
     for (;;) {
         result->classesTried.append(c);
         const ClassScore s = evaluateClass(c, &weaknessText);
+        groupsScored += s.groups;
         if (s.total >= kPassTotal && !s.weak) {
             recommended = c;
             break;
@@ -842,6 +845,7 @@ bool EvaluateApplication::run(EvaluationResult* result, DbError* error)
         c = next;
     }
     result->recommendedClass = recommended;
+    result->nothingScored = groupsScored == 0;
 
     QList<PointsRow>& pts = m_rows.points;
     if (recommended != applied) {

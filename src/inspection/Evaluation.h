@@ -98,6 +98,10 @@ struct EvaluationResult
     qint64 recommendedClass = 0; // R; 0 when no class passes
     QString weakness;            // the first weak group's name, kept over the classes tried
     bool noClass = false;        // no class passed: the caller shows the no-class message
+    // No class tried had a criteria group to score by (a group scored through its distribution
+    // with its distribution rows and a weight set of the type and class): the rules are missing,
+    // not the contractor's details.
+    bool nothingScored = false;
     QList<qint64> classesTried;
     EvaluationRows rows;
     QStringList warnings; // what the scorers could not score, for the user
@@ -147,6 +151,7 @@ public:
     {
         double total = 0;
         bool weak = false;
+        int groups = 0; // the criteria groups scored
     };
     ClassScore evaluateClass(qint64 classId, QString* weakness);
 

@@ -1,84 +1,15 @@
 // What a new office sets up outside the windows, as the README tells it: every table the README
 // lists exists with the columns it names, and its examples fill a fresh database as written.
 
+#include "ReadmeSetup.h"
 #include "TestSupport.h"
 
 #include "platform/db/Dialect.h"
 #include "shell/VEKDatEnv.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace vek::test {
-
-namespace {
-
-// One row of the README's table of what an office fills outside the windows.
-struct NewOfficeReadmeRow
-{
-    QStringList tables;
-    QStringList columns; // empty where the README points elsewhere ("see the criteria group window")
-    QString example;     // the INSERT statement given, empty where a tool writes the rows
-};
-
-// The README beside the sources: this file's path is relative to the build folder, one above the
-// program's, unless the compiler was given it whole.
-QString newOfficeReadmePath()
-{
-    QString source = QString::fromUtf8(__FILE__);
-    if (QDir::isRelativePath(source))
-        source = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(source);
-    return QDir::cleanPath(QFileInfo(source).absolutePath() + QStringLiteral("/../../README.md"));
-}
-
-// The backquoted names of a table cell, each up to its first blank ("`nFeeHdId` (1 ...)").
-QStringList newOfficeQuoted(const QString& cell)
-{
-    QStringList names;
-    static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
-    for (auto it = quoted.globalMatch(cell); it.hasNext();)
-        names << it.next().captured(1).section(u' ', 0, 0);
-    return names;
-}
-
-QList<NewOfficeReadmeRow> newOfficeReadmeRows(QString* problem)
-{
-    QFile file(newOfficeReadmePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *problem = QStringLiteral("cannot read %1").arg(file.fileName());
-        return {};
-    }
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype start = text.indexOf(QLatin1String("### What a new office fills"));
-    if (start < 0) {
-        *problem = QStringLiteral("the README has no section on what a new office fills");
-        return {};
-    }
-    const qsizetype end = text.indexOf(QLatin1String("\n## "), start);
-    QList<NewOfficeReadmeRow> rows;
-    for (const QString& line : text.mid(start, end < 0 ? -1 : end - start).split(u'\n')) {
-        if (!line.startsWith(QLatin1String("| `")))
-            continue;
-        const QStringList cells = line.split(QStringLiteral(" | "));
-        if (cells.size() < 4) {
-            *problem = QStringLiteral("a row without four cells: %1").arg(line);
-            return {};
-        }
-        NewOfficeReadmeRow row;
-        row.tables = newOfficeQuoted(cells.at(0));
-        if (cells.at(1).startsWith(u'`'))
-            row.columns = newOfficeQuoted(cells.at(1));
-        static const QRegularExpression insert(QStringLiteral("`(INSERT INTO [^`]+)`"));
-        row.example = insert.match(cells.at(3)).captured(1);
-        rows << row;
-    }
-    return rows;
-}
-
-} // namespace
 
 class TestNewOffice : public QObject
 {
@@ -97,7 +28,8 @@ private slots:
 };
 
 // The tables a new office fills, the employee codes of its users, its letter fees and its register
-// among them, each with columns the schema has.
+// among them, each with columns the schema has. The rules no window and no tool but vekgen writes
+// (the evaluation's points distribution, for class 7 too) come with an example of their own.
 void TestNewOffice::everyListedTableHasTheColumnsTheReadmeNames()
 {
     QString problem;
@@ -108,6 +40,15 @@ void TestNewOffice::everyListedTableHasTheColumnsTheReadmeNames()
         tables << row.tables;
     for (const char* needed : {"Employee", "tblFeeMaster", "regContractors"})
         QVERIFY2(tables.contains(QLatin1String(needed)), needed);
+    for (const char* needed :
+         {"Employee", "tblFeeMaster", "regContractors", "regCritDist", "regCritDistCls7"}) {
+        const auto documented =
+            std::find_if(rows.cbegin(), rows.cend(), [needed](const NewOfficeReadmeRow& row) {
+                return row.tables.constFirst() == QLatin1String(needed) && !row.columns.isEmpty() &&
+                       row.example.startsWith(QStringLiteral("INSERT INTO %1 ").arg(QLatin1String(needed)));
+            });
+        QVERIFY2(documented != rows.cend(), needed);
+    }
     for (const NewOfficeReadmeRow& row : rows) {
         for (const QString& table : row.tables) {
             QVERIFY2(isPlainIdentifier(table), qPrintable(table));

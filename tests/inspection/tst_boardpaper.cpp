@@ -267,10 +267,11 @@ private slots:
                                   << "The firm does not qualify for registration in Class  6 due to weak  "
                                      "key staff .No Class could be "
                                      "recommended";
-        QTest::newRow("no class, nothing weak: the missing distribution is named")
+        QTest::newRow("no class, nothing weak: the missing rules are named")
             << qint64(0) << qint64(6) << ""
-            << "The firm does not qualify for registration in Class  6: the criteria groups have no points "
-               "distribution rows (regCritDist) to evaluate it by .No Class could be recommended";
+            << "The firm does not qualify for registration in Class  6: no criteria group could be scored (a "
+               "group needs its points distribution rows in regCritDist and minimum criteria weights for the "
+               "type and class) .No Class could be recommended";
         QTest::newRow("another class, nothing weak: no empty weakness")
             << qint64(4) << qint64(3) << " "
             << "The firm does not qualify for registration in Class 3 .Register in Class 4";

@@ -567,6 +567,7 @@ private slots:
         const EvaluationResult r = evaluate(app);
         QCOMPARE(r.recommendedClass, recommended);
         QCOMPARE(r.noClass, recommended == 0);
+        QVERIFY(!r.nothingScored); // the key staff were scored, below the mark or not
         QCOMPARE(r.classesTried, QList<qint64>{5});
     }
     // Class 5 fails with 50 points, class 6 passes with 70.
@@ -672,6 +673,28 @@ private slots:
         keyStaffOnly(5, 5, 0.9); // the inactive class 5 passes
         r = evaluate(app);
         QCOMPARE(r.recommendedClass, 5);
+    }
+
+    // A group without its weight set or without its distribution rows scores nothing: with no other
+    // group, no class is suggested and the result says that the rules are missing, not the
+    // application's details. Once one group has both, it is scored (here to 0).
+    void withoutTheRulesNoGroupIsScored()
+    {
+        const EvaluationInput app = application(900021, QStringLiteral("REF/21"), 12, 5);
+        sql(QStringLiteral("UPDATE regContrClass SET bActive = 'N' WHERE npClassId > 5"));
+        scoredGroup(39, 30, QStringLiteral("office"));
+        distRow(391, 39, QStringLiteral("office"), 30); // no weight set
+        scoredGroup(37, 10, QStringLiteral("safety"));
+        weightSet(3, 37, 5); // no distribution rows
+        weight(3, kHelmets, 1, 1);
+        staff(app, {.sno = 1, .applType = 12});
+        EvaluationResult r = evaluate(app);
+        QVERIFY(r.noClass);
+        QVERIFY(r.nothingScored);
+        weightSet(1, 39, 5);
+        r = evaluate(app);
+        QVERIFY(r.noClass);
+        QVERIFY(!r.nothingScored);
     }
 
     // The first weak group found, highest id first, names the weakness; a group at half its marks

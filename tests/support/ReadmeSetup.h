@@ -1,0 +1,81 @@
+#pragma once
+
+// What the README tells a new office to fill outside the windows: the rows of its table under
+// "What a new office fills", each with its tables, its columns and the INSERT example it gives.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+namespace vek::test {
+
+// One row of the README's table of what an office fills outside the windows.
+struct NewOfficeReadmeRow
+{
+    QStringList tables;
+    QStringList columns; // empty where the README points elsewhere ("see the criteria group window")
+    QString example;     // the INSERT statement given, empty where a tool writes the rows
+};
+
+// The README beside the sources: this file's path is relative to the build folder, one above the
+// program's, unless the compiler was given it whole.
+inline QString newOfficeReadmePath()
+{
+    QString source = QString::fromUtf8(__FILE__);
+    if (QDir::isRelativePath(source))
+        source = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(source);
+    return QDir::cleanPath(QFileInfo(source).absolutePath() + QStringLiteral("/../../README.md"));
+}
+
+// The backquoted names of a table cell, each up to its first blank ("`nFeeHdId` (1 ...)").
+inline QStringList newOfficeQuoted(const QString& cell)
+{
+    QStringList names;
+    static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
+    for (auto it = quoted.globalMatch(cell); it.hasNext();)
+        names << it.next().captured(1).section(u' ', 0, 0);
+    return names;
+}
+
+// The rows of the table in the README's order; empty with `problem` filled when the README cannot
+// be read or the section or a row is not as the table's form wants it.
+inline QList<NewOfficeReadmeRow> newOfficeReadmeRows(QString* problem)
+{
+    QFile file(newOfficeReadmePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *problem = QStringLiteral("cannot read %1").arg(file.fileName());
+        return {};
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype start = text.indexOf(QLatin1String("### What a new office fills"));
+    if (start < 0) {
+        *problem = QStringLiteral("the README has no section on what a new office fills");
+        return {};
+    }
+    const qsizetype end = text.indexOf(QLatin1String("\n## "), start);
+    QList<NewOfficeReadmeRow> rows;
+    for (const QString& line : text.mid(start, end < 0 ? -1 : end - start).split(u'\n')) {
+        if (!line.startsWith(QLatin1String("| `")))
+            continue;
+        const QStringList cells = line.split(QStringLiteral(" | "));
+        if (cells.size() < 4) {
+            *problem = QStringLiteral("a row without four cells: %1").arg(line);
+            return {};
+        }
+        NewOfficeReadmeRow row;
+        row.tables = newOfficeQuoted(cells.at(0));
+        if (cells.at(1).startsWith(u'`'))
+            row.columns = newOfficeQuoted(cells.at(1));
+        static const QRegularExpression insert(QStringLiteral("`(INSERT INTO [^`]+)`"));
+        row.example = insert.match(cells.at(3)).captured(1);
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace vek::test
