@@ -23,13 +23,14 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
+#include <algorithm>
 #include <sys/resource.h>
 
 using namespace vek;
@@ -260,6 +261,7 @@ private slots:
     void pdfPagesLookTheSame();
     void writingPdfPagesReusesTheSameMemory();
     void measuringThreadsLeaveEveryPageAsLaidOut();
+    void glyphsShapedWhileMeasuredAreTheOnesDrawn();
     void pageCountIsKnownBeforeThePagesAreLaidOut_data();
     void pageCountIsKnownBeforeThePagesAreLaidOut();
     void rowsReachTheLayoutWithEveryValueKept_data();
@@ -267,8 +269,8 @@ private slots:
     void repeatedDatesPrintAsEachRowHolds();
     void pdfDrawnInPartsReadsAsDrawnWhole_data();
     void pdfDrawnInPartsReadsAsDrawnWhole();
-    void onlyLongReportsAreDrawnInParts_data();
-    void onlyLongReportsAreDrawnInParts();
+    void reportsAreDrawnByOneWriterUnlessPartsAreAsked_data();
+    void reportsAreDrawnByOneWriterUnlessPartsAreAsked();
     void benchmark();
     void repeatedGroupHeadersStandOnlyAboveTheirRows();
     void rowRulesFollowTheDrawnHeightOfTheRow();
@@ -1531,7 +1533,9 @@ void TestReportEngine::measuringThreadsLeaveEveryPageAsLaidOut()
     }
     QVERIFY(tx.commit());
     const auto restore = qScopeGuard([] { setMeasuringThreads(-1); });
-    auto pages = [this](int threads, QStringList* dump) {
+    // Per page, the names met there for the first time that come with the glyphs they were shaped
+    // into when measured, out of all such names.
+    auto pages = [this](int threads, QStringList* dump, QStringList* shapedNames) {
         setMeasuringThreads(threads);
         ReportRequest request;
         request.templateName = QStringLiteral("FixtureList");
@@ -1546,21 +1550,94 @@ void TestReportEngine::measuringThreadsLeaveEveryPageAsLaidOut()
                             .arg(op.textWidth, 0, 'f', 3)
                             .arg(op.text);
             *dump << page;
+            int names = 0, shaped = 0;
+            for (const ReportOp& op : doc.data().pages.at(p).ops) {
+                if (!op.text.startsWith(QLatin1String("Contractor ")))
+                    continue;
+                ++names;
+                if (op.glyphs.isEmpty())
+                    continue;
+                // One glyph a letter, left to right, within the measured width.
+                QCOMPARE(op.glyphs.size(), op.text.size());
+                QCOMPARE(op.glyphX.size(), op.glyphs.size());
+                QVERIFY(std::is_sorted(op.glyphX.cbegin(), op.glyphX.cend()));
+                QVERIFY(op.glyphX.constLast() * doc.data().mmPerShapedPx < op.textWidth);
+                ++shaped;
+            }
+            *shapedNames << QStringLiteral("%1/%2").arg(shaped).arg(names);
             const QStringList texts = doc.pageTexts(p);
             QCOMPARE(texts.at(3), QString::number(p * 50 + 1));
             QCOMPARE(texts.constLast(), QStringLiteral("Page %1 of 60").arg(p + 1));
         }
     };
-    QStringList alone, threaded;
-    pages(0, &alone);
-    pages(3, &threaded);
+    QStringList alone, threaded, shapedAlone, shapedThreaded;
+    pages(0, &alone, &shapedAlone);
+    pages(3, &threaded, &shapedThreaded);
     QCOMPARE(threaded.size(), alone.size());
     for (int p = 0; p < alone.size(); ++p)
         QCOMPARE(threaded.at(p), alone.at(p));
+    // The threads hand the names over shaped, from the second page on (the first is measured by
+    // the layout, to be drawn at once); the layout alone leaves them to be shaped when drawn.
+    for (int p = 0; p < alone.size(); ++p) {
+        const QString names = shapedAlone.at(p).section(QLatin1Char('/'), 1);
+        QVERIFY(names.toInt() > 0);
+        QCOMPARE(shapedAlone.at(p), QStringLiteral("0/") + names);
+        QCOMPARE(shapedThreaded.at(p), (p == 0 ? QStringLiteral("0/") : names + QLatin1Char('/')) + names);
+    }
     // Long names are cut off on the threads' pages as on the layout's.
     QVERIFY(threaded.constLast().contains(QStringLiteral("Civil Works")));
     QVERIFY(threaded.constLast().contains(QChar(0x2026)));
     QVERIFY(!threaded.constLast().contains(QStringLiteral("Region, number")));
+}
+
+// A text shaped when it was measured is drawn from those glyphs, not shaped again from its text:
+// an op whose glyphs were shaped from another text draws that other text.
+void TestReportEngine::glyphsShapedWhileMeasuredAreTheOnesDrawn()
+{
+    insertMixedItems();
+    ReportDocument model;
+    QVERIFY(run(mixedItemsRequest(QStringLiteral("FixtureList")), &model));
+    auto data = std::make_shared<ReportDocument::Data>();
+    data->fonts = model.data().fonts;
+    data->colors = model.data().colors;
+    data->ascents = model.data().ascents;
+    data->shapedPxPerMm = model.data().shapedPxPerMm;
+    data->mmPerShapedPx = model.data().mmPerShapedPx;
+    QImage device(4, 4, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(int(data->shapedPxPerMm * 1000 + 0.5));
+    device.setDotsPerMeterY(device.dotsPerMeterX());
+    const QFont font = data->fonts.value(0);
+    ReportOp shaped;
+    shaped.rect = QRectF(2, 2, 60, 6);
+    shaped.text = QStringLiteral("WAVE MOVER");
+    keepShapedGlyphs(shaped, font, primaryRawFont(font, &device), &device);
+    QCOMPARE(shaped.glyphs.size(), shaped.text.size());
+    ReportOp fromText = shaped; // the same text, drawn from its letters
+    fromText.glyphs.clear();
+    fromText.glyphX.clear();
+    shaped.text = QStringLiteral("Il"); // what is drawn must not be read from here
+    ReportOp other = fromText;
+    other.text = QStringLiteral("Il");
+    for (const ReportOp& op : {shaped, fromText, other}) {
+        ReportPage page;
+        page.ops << op;
+        QVERIFY(data->pages.append(page));
+    }
+    const ReportDocument doc(data);
+    // Drawn at the resolution the texts are shaped at, the PDF's.
+    auto drawn = [&doc, &device](int index) {
+        QImage image(int(70 * doc.data().shapedPxPerMm), int(10 * doc.data().shapedPxPerMm),
+                     QImage::Format_ARGB32);
+        image.setDotsPerMeterX(device.dotsPerMeterX());
+        image.setDotsPerMeterY(device.dotsPerMeterY());
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        doc.paintPage(&painter, index, doc.data().shapedPxPerMm);
+        return image;
+    };
+    const QImage fromGlyphs = drawn(0);
+    QCOMPARE(fromGlyphs, drawn(1));
+    QVERIFY(fromGlyphs != drawn(2));
 }
 
 void TestReportEngine::pageCountIsKnownBeforeThePagesAreLaidOut_data()
@@ -1791,23 +1868,26 @@ void TestReportEngine::pdfDrawnInPartsReadsAsDrawnWhole()
     QCOMPARE(QSet<QString>(tags.cbegin(), tags.cend()).size(), tags.size());
 }
 
-void TestReportEngine::onlyLongReportsAreDrawnInParts_data()
+void TestReportEngine::reportsAreDrawnByOneWriterUnlessPartsAreAsked_data()
 {
     QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("threads"); // asked for; -1: the default
     QTest::addColumn<bool>("inParts");
-    QTest::newRow("two pages") << 100 << false;
-    QTest::newRow("ninety-nine pages") << 4950 << false;
-    QTest::newRow("two hundred pages") << 10000 << true;
+    QTest::newRow("two pages") << 100 << -1 << false;
+    QTest::newRow("ninety-nine pages") << 4950 << -1 << false;
+    QTest::newRow("two hundred pages") << 10000 << -1 << false;
+    QTest::newRow("two hundred pages, three parts asked") << 10000 << 3 << true;
 }
 
-// A short report is drawn whole on one thread: parts would cost more than they save. A long one is
-// drawn in parts where the processor has the cores for it.
-void TestReportEngine::onlyLongReportsAreDrawnInParts()
+// Every report, however long, is drawn whole by one writer, which holds one page at a time: parts
+// drawn at once must be joined, and the join holds every page. Parts are drawn only when asked.
+void TestReportEngine::reportsAreDrawnByOneWriterUnlessPartsAreAsked()
 {
     QFETCH(int, rows);
+    QFETCH(int, threads);
     QFETCH(bool, inParts);
-    if (inParts && QThread::idealThreadCount() < 4)
-        QSKIP("Fewer than four cores: every report is drawn on one thread.");
+    setPdfThreads(threads);
+    const auto restore = qScopeGuard([] { setPdfThreads(-1); });
     insertItems(rows);
     ReportDocument doc;
     QVERIFY(run(mixedItemsRequest(QStringLiteral("FixtureList")), &doc));

@@ -325,7 +325,8 @@ QString templatePath()
 }
 
 // Child: the report of every application to a PDF. Prints "seconds peakMiB pages". The variable
-// VEKBENCH_PDF_THREADS sets how many threads draw the PDF (1: drawn whole, unjoined).
+// VEKBENCH_PDF_THREADS sets how many threads draw the PDF in parts joined at the end (unset or 1:
+// drawn whole by one writer, the program's way).
 int childReport(const DataSource& source, const QString& pdf)
 {
     if (qEnvironmentVariableIsSet("VEKBENCH_PDF_THREADS"))

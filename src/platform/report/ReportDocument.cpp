@@ -13,12 +13,12 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTextLayout>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -80,6 +80,7 @@ struct StoredOp
     float textWidth;
     qint32 shaped;
     qint32 textLength;
+    qint32 glyphCount;
     double rect[4];
 };
 
@@ -261,9 +262,12 @@ bool ReportPages::spill(const ReportPage& page, QString* error)
                               op.textWidth,
                               op.shaped,
                               qint32(op.text.size()),
+                              qint32(op.glyphs.size()),
                               {op.rect.x(), op.rect.y(), op.rect.width(), op.rect.height()}};
         put(bytes, &stored, 1);
         put(bytes, op.text.constData(), op.text.size());
+        put(bytes, op.glyphs.constData(), op.glyphs.size());
+        put(bytes, op.glyphX.constData(), op.glyphX.size());
     }
     const qint64 at = m_file->size();
     // Written through at once: a write that fails only when the buffer is flushed would lose the
@@ -310,6 +314,8 @@ ReportPage ReportPages::at(int index, const Measure& measureWith) const
         if (!op.pageCount)
             continue;
         op.text.replace(QChar(kPageCountMark), pageCount);
+        op.glyphs.clear();
+        op.glyphX.clear();
         op.textWidth = measure ? measure(op.style, op.text) : 0;
         op.pageCount = false;
     }
@@ -345,7 +351,11 @@ bool ReportPages::read(int stored, ReportPage* page) const
         op.shaped = s.shaped;
         op.rect = QRectF(s.rect[0], s.rect[1], s.rect[2], s.rect[3]);
         op.text.resize(std::max(0, s.textLength));
-        if (!take(p, end, op.text.data(), op.text.size()))
+        op.glyphs.resize(std::max(0, s.glyphCount));
+        op.glyphX.resize(op.glyphs.size());
+        if (!take(p, end, op.text.data(), op.text.size()) ||
+            !take(p, end, op.glyphs.data(), op.glyphs.size()) ||
+            !take(p, end, op.glyphX.data(), op.glyphX.size()))
             return false;
         page->ops.append(std::move(op));
     }
@@ -409,25 +419,26 @@ public:
         const auto found = m_shaped.constFind(op.shaped);
         if (found != m_shaped.constEnd())
             return *found;
-        QTextLayout layout(op.text, m_fonts.value(op.style), &m_device);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const QTextLine line = layout.createLine();
-        layout.endLayout();
-        QList<QGlyphRun> runs;
-        if (line.isValid()) {
-            runs = layout.glyphRuns();
-            const double ascent = line.ascent();
-            for (QGlyphRun& run : runs) {
-                QList<QPointF> positions = run.positions();
-                for (QPointF& p : positions)
-                    p.ry() -= ascent;
-                run.setPositions(positions);
-            }
-        }
-        return *m_shaped.insert(op.shaped, std::move(runs));
+        return *m_shaped.insert(op.shaped, shapeLine(op.text, m_fonts.value(op.style), &m_device));
+    }
+
+    // The glyphs an op was shaped into when it was measured, in this thread's font of its style.
+    QGlyphRun measuredGlyphs(const ReportOp& op)
+    {
+        if (op.style >= m_rawFonts.size())
+            m_rawFonts.resize(m_fonts.size());
+        std::optional<QRawFont>& raw = m_rawFonts[op.style];
+        if (!raw)
+            raw = primaryRawFont(m_fonts.value(op.style), &m_device);
+        QList<QPointF> positions;
+        positions.reserve(op.glyphX.size());
+        for (float x : op.glyphX)
+            positions.append(QPointF(x, 0));
+        QGlyphRun run;
+        run.setRawFont(*raw);
+        run.setGlyphIndexes(op.glyphs);
+        run.setPositions(positions);
+        return run;
     }
 
 private:
@@ -436,11 +447,82 @@ private:
     QVector<QFont> m_fonts;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
     QHash<qint32, QList<QGlyphRun>> m_shaped;
+    QVector<std::optional<QRawFont>> m_rawFonts; // per style, made when first drawn
 };
 
 ReportDocument::Data::Data() = default;
 
+QList<QGlyphRun> shapeLine(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs;
+    if (line.isValid()) {
+        runs = layout.glyphRuns();
+        const double ascent = line.ascent();
+        for (QGlyphRun& run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p.ry() -= ascent;
+            run.setPositions(positions);
+        }
+    }
+    return runs;
+}
+
+QRawFont primaryRawFont(const QFont& font, QPaintDevice* device)
+{
+    // Latin letters come from the font itself in every font a report uses.
+    const QList<QGlyphRun> runs = shapeLine(QStringLiteral("x"), font, device);
+    return runs.size() == 1 ? runs.front().rawFont() : QRawFont();
+}
+
+void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, QPaintDevice* device)
+{
+    op.glyphs.clear();
+    op.glyphX.clear();
+    if (!primary.isValid() || op.text.isEmpty())
+        return;
+    const QList<QGlyphRun> runs = shapeLine(op.text, font, device);
+    if (runs.size() != 1 || runs.front().rawFont() != primary)
+        return;
+    const QGlyphRun& run = runs.front();
+    const QList<QPointF> positions = run.positions();
+    // Glyphs placed off the baseline (marks stacked by the shaper) are left to the text.
+    for (const QPointF& p : positions)
+        if (p.y() != 0)
+            return;
+    op.glyphs = run.glyphIndexes();
+    op.glyphX.reserve(positions.size());
+    for (const QPointF& p : positions)
+        op.glyphX.append(float(p.x()));
+}
+
 namespace {
+
+// Draws glyphs shaped on a baseline at 0 with their baseline's start at `at`, `scale` device
+// pixels to a pixel of the shaping resolution.
+void drawShaped(QPainter* painter, const QList<QGlyphRun>& glyphs, const QPointF& at, double scale)
+{
+    if (std::abs(scale - 1.0) < 1e-9) {
+        // A device of the measuring resolution (the PDF): the glyphs as they are.
+        for (const QGlyphRun& run : glyphs)
+            painter->drawGlyphRun(at, run);
+        return;
+    }
+    // The glyphs shaped when the page was laid out, scaled to this device.
+    const QTransform keep = painter->transform();
+    painter->translate(at);
+    painter->scale(scale, scale);
+    for (const QGlyphRun& run : glyphs)
+        painter->drawGlyphRun(QPointF(0, 0), run);
+    painter->setTransform(keep);
+}
 
 // Paints a page at `pxPerMm` device pixels per millimetre, its top left corner at the painter's
 // origin, with the fonts and glyphs of `text`.
@@ -476,26 +558,13 @@ void drawPage(QPainter* painter, const ReportDocument::Data& doc, const ReportPa
                 x = op.rect.right() - op.textWidth;
             }
             const double baseline = op.rect.y() + doc.ascents.value(op.style);
-            if (op.shaped >= 0 && doc.shapedPxPerMm > 0) {
-                const QList<QGlyphRun> glyphs = text.glyphs(op);
-                const double scale = pxPerMm / doc.shapedPxPerMm;
-                const QPointF at(x * pxPerMm, baseline * pxPerMm);
-                if (std::abs(scale - 1.0) < 1e-9) {
-                    // A device of the measuring resolution (the PDF): the glyphs as they are.
-                    for (const QGlyphRun& run : glyphs)
-                        painter->drawGlyphRun(at, run);
-                } else {
-                    // The glyphs shaped when the page was laid out, scaled to this device.
-                    const QTransform keep = painter->transform();
-                    painter->translate(at);
-                    painter->scale(scale, scale);
-                    for (const QGlyphRun& run : glyphs)
-                        painter->drawGlyphRun(QPointF(0, 0), run);
-                    painter->setTransform(keep);
-                }
-            } else {
-                painter->drawText(QPointF(x * pxPerMm, baseline * pxPerMm), op.text);
-            }
+            const QPointF at(x * pxPerMm, baseline * pxPerMm);
+            if (op.shaped >= 0 && doc.shapedPxPerMm > 0)
+                drawShaped(painter, text.glyphs(op), at, pxPerMm / doc.shapedPxPerMm);
+            else if (!op.glyphs.isEmpty() && doc.shapedPxPerMm > 0)
+                drawShaped(painter, {text.measuredGlyphs(op)}, at, pxPerMm / doc.shapedPxPerMm);
+            else
+                painter->drawText(at, op.text);
             if (narrowed)
                 painter->restore();
             break;
@@ -537,19 +606,14 @@ void setUpPdf(QPdfWriter& writer, const ReportDocument& document)
 
 std::atomic<int> g_pdfThreads{-1};
 
-// A part of a PDF draws at least this many pages by default: below, its thread and its own copy of
-// the fonts cost more than they save.
-constexpr int kPagesPerPdfPart = 50;
-
-// How many parts a PDF of `pages` pages is drawn in at once. Drawing is most of a long report's
-// work: its parts take three cores of four, the others being left to the layout and the measuring
-// threads that go on meanwhile.
+// How many parts a PDF of `pages` pages is drawn in at once: one, unless more are asked for. The
+// parts must be joined, and the join holds every page of the report in memory at once, where one
+// writer holds one page at a time; the texts come to the writer shaped, so that one writer draws
+// about as fast as several whose work ends in a join.
 int pdfParts(int pages)
 {
     const int chosen = g_pdfThreads.load();
-    if (chosen > 0)
-        return std::clamp(chosen, 1, std::max(1, pages));
-    return std::clamp(std::min(QThread::idealThreadCount() * 3 / 4, pages / kPagesPerPdfPart), 1, 6);
+    return chosen > 1 ? std::min(chosen, std::max(1, pages)) : 1;
 }
 
 // Draws pages first, first + step, first + 2 step, ... of `document` as a PDF of their own into

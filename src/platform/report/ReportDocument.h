@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <QTemporaryFile>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+class QPaintDevice;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -43,6 +45,11 @@ struct ReportOp
     bool pageCount = false; // Text: holds kPageCountMark, measured when the page is read
     QRectF rect;            // Text: the line's box; Line: from topLeft to bottomRight; Box: the box
     QString text;
+    // Text: the glyphs the text was shaped into when it was measured (indexes into its style's
+    // font) and where each starts on the baseline, in pixels of the shaping resolution. Empty: the
+    // op draws its shaped text, or shapes its text when drawn.
+    QVector<quint32> glyphs;
+    QVector<float> glyphX;
 };
 
 struct ReportPage
@@ -176,8 +183,8 @@ public:
     // whose page layout has been set; the painter starts at the paper's corner.
     bool print(QPagedPaintDevice* device, int fromPage = 0, int toPage = 0) const;
 
-    // Writes the PDF; a long report is drawn in parts on several threads at once, joined into
-    // the one file. Nothing is left at `path` when it fails.
+    // Writes the PDF, drawn by one writer, or in parts on several threads at once joined into the
+    // one file when setPdfThreads() asks for them. Nothing is left at `path` when it fails.
     bool writePdf(const QString& path, QString* error) const;
 
     // The pages as plain text with fixed-width columns, pages separated by a form feed.
@@ -192,8 +199,17 @@ private:
     std::shared_ptr<const Data> m_data;
 };
 
-// How many threads draw the pages of a PDF at once (-1, the default: chosen from the processor's
-// cores, one for a short report; from 1 on, that many whatever the report's length).
+// A line of `text` shaped with `font` on `device`, never wrapped: its glyph runs, placed on a
+// baseline at 0 in the device's pixels.
+QList<QGlyphRun> shapeLine(const QString& text, const QFont& font, QPaintDevice* device);
+// The font `font` itself on `device`, without the fonts that stand in for characters it lacks.
+QRawFont primaryRawFont(const QFont& font, QPaintDevice* device);
+// Keeps in a text op the glyphs of its line shaped with its style's `font` on `device` (of the
+// shaping resolution), when every glyph comes from `primary`, the font itself; else none.
+void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, QPaintDevice* device);
+
+// How many threads draw the pages of a PDF at once, each a part of its own, joined at the end
+// (-1, the default, and 1: one, the whole PDF drawn by one writer).
 void setPdfThreads(int threads);
 
 } // namespace vek::report

@@ -75,7 +75,8 @@ struct PendingPage
 
 // Measures the texts of finished pages on threads of their own while the layout goes on: a text
 // met for the first time (a name, a reference number) is measured there and cut off to its box,
-// and the pages come back in their order. Each thread measures with fonts of its own, made from
+// and the pages come back in their order with the glyphs each such text is drawn with. Each
+// thread measures and shapes with fonts of its own, made from
 // the styles' descriptions: fonts and their metrics are never shared between threads.
 class PageMeasurer
 {
@@ -134,13 +135,17 @@ public:
 private:
     void work()
     {
-        const QImage device = newMeasureDevice();
+        QImage device = newMeasureDevice();
         std::vector<std::unique_ptr<QFontMetricsF>> metrics;
+        QVector<QFont> fonts;
+        QVector<QRawFont> primary;
         for (const QString& description : std::as_const(m_fonts)) {
             QFont font;
             font.fromString(description);
             font.setHintingPreference(QFont::PreferNoHinting);
             metrics.push_back(std::make_unique<QFontMetricsF>(font, &device));
+            fonts << font;
+            primary << primaryRawFont(font, &device);
         }
         for (;;) {
             std::shared_ptr<PendingPage> job;
@@ -155,6 +160,8 @@ private:
             for (const auto& [index, mayCut] : std::as_const(job->pending)) {
                 ReportOp& op = job->page.ops[index];
                 op.textWidth = float(fitLine(*metrics.at(op.style), op.text, op.rect.width(), mayCut));
+                // Shaped here, beside the other measuring, so that drawing the page shapes nothing.
+                keepShapedGlyphs(op, fonts.at(op.style), primary.at(op.style), &device);
             }
             {
                 const std::lock_guard lock(m_mutex);
