@@ -10,6 +10,7 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/Twips.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -28,7 +29,8 @@ bool keysAndDatesFits(const QTableView* view, int col, const QString& text)
 {
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const int room = view->columnWidth(col) - 2 * margin - (view->showGrid() ? 1 : 0);
-    return view->fontMetrics().horizontalAdvance(text) <= room;
+    // The text's exact width, fraction included: the delegate elides a text wider than its room.
+    return QFontMetricsF(view->font()).horizontalAdvance(text) <= room;
 }
 
 } // namespace
