@@ -125,10 +125,13 @@ void TestKeysAndDates::aReferenceBoxShowsTheLongestReferenceWhole()
     auto* box = new QLineEdit(&host);
     layout->addWidget(box);
     vek::fitReferenceBox(box);
+    // As narrow as a crowded layout may draw it: its least width, or without one a narrow box.
+    box->setFixedWidth(box->minimumWidth() > 0 ? box->minimumWidth() : 60);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     box->setText(vek::keytext::kLongestReference);
     box->setCursorPosition(int(box->text().size()));
+    box->repaint(); // a box scrolls its text to the cursor as it draws itself
     const int leftmost = box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, box->height() / 2));
     QCOMPARE(leftmost, 0);
 }

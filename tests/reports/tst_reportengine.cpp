@@ -1235,8 +1235,10 @@ void TestReportEngine::aPreviewAskedForByAModalWindowOpensInFrontOfIt()
 void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised_data()
 {
     QTest::addColumn<QString>("zoom");
-    QTest::newRow("page width") << "Page Width";
-    QTest::newRow("whole page") << "Whole Page";
+    QTest::addColumn<bool>("ownWindow"); // asked for by a modal window: a window of its own
+    QTest::newRow("work area, page width") << "Page Width" << false;
+    QTest::newRow("work area, whole page") << "Whole Page" << false;
+    QTest::newRow("own window, page width") << "Page Width" << true;
 }
 
 // The page is fitted to the area that shows it whenever that area changes size: a preview restored
@@ -1244,6 +1246,7 @@ void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised_data()
 void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised()
 {
     QFETCH(QString, zoom);
+    QFETCH(bool, ownWindow);
     insertItems(3);
     crptVekReg::setPreviewHost(nullptr);
     QMainWindow main;
@@ -1253,23 +1256,30 @@ void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised()
     main.resize(1200, 900);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QDialog asking(&main);
+    if (ownWindow) {
+        asking.setModal(true);
+        asking.show();
+        QVERIFY(QTest::qWaitForWindowActive(&asking));
+    }
     crptVekReg& rpt = mainReportControl();
     rpt.ReportFile = QStringLiteral("FixtureList");
     rpt.ReportWindowState = 2;
     QVERIFY(rpt.RunReport());
     test::catchPreviews(m_previews);
-    QCOMPARE(area->subWindowList().size(), 1);
-    QMdiSubWindow* sub = area->subWindowList().constFirst();
-    auto* preview = qobject_cast<ReportPreview*>(sub->widget());
+    auto* preview = ownWindow ? asking.findChild<ReportPreview*>()
+                              : qobject_cast<ReportPreview*>(area->subWindowList().value(0)->widget());
     QVERIFY(preview);
+    // The window the user restores: the preview itself or its work-area frame.
+    QWidget* shown = ownWindow ? static_cast<QWidget*>(preview) : preview->parentWidget();
+    QTRY_VERIFY(shown->isMaximized());
     preview->cboZoom->setCurrentIndex(ReportPreview::zoomChoices().indexOf(zoom));
-    QVERIFY(sub->isMaximized());
     const QWidget* view = preview->scrPage->widget();
     const QWidget* viewport = preview->scrPage->viewport();
     const int maximisedWidth = view->width();
 
-    sub->showNormal();
-    sub->resize(520, 420);
+    shown->showNormal();
+    shown->resize(520, 420);
     // Within the area, and filling it across (page width) or in one direction (whole page).
     const bool whole = zoom == QLatin1String("Whole Page");
     const auto fits = [&] {
