@@ -10,7 +10,10 @@
 #include "platform/ui/DetailGridView.h"
 #include "shell/MDIVekReg.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -49,6 +52,75 @@ bool everyWindowOffersMinMax(const QMdiSubWindow* sub)
     return !f.testFlag(Qt::CustomizeWindowHint) || bool(f & Qt::WindowMinMaxButtonsHint);
 }
 
+// Where the user types into the window: the control with the focus, else the first open text box,
+// else the current cell of the first grid that takes typing.
+struct EveryWindowTypingPlace
+{
+    QLineEdit* box = nullptr;
+    QAbstractItemView* grid = nullptr;
+    int row = -1;
+    int column = -1;
+
+    QWidget* widget() const { return box ? static_cast<QWidget*>(box) : grid; }
+    QString text() const { return box ? box->text() : grid->model()->index(row, column).data().toString(); }
+};
+
+EveryWindowTypingPlace everyWindowTypingPlace(QWidget* w)
+{
+    const auto openBox = [](QLineEdit* e) {
+        return e && e->isVisible() && e->isEnabled() && !e->isReadOnly() &&
+               !qobject_cast<QAbstractSpinBox*>(e->parentWidget());
+    };
+    const auto openCell = [](QAbstractItemView* g) {
+        return g && g->isVisible() && g->isEnabled() && g->model() &&
+               (g->model()->flags(g->currentIndex()) & Qt::ItemIsEditable);
+    };
+    const auto cellOf = [](QAbstractItemView* g) {
+        return EveryWindowTypingPlace{nullptr, g, g->currentIndex().row(), g->currentIndex().column()};
+    };
+    QWidget* focus = w->focusWidget();
+    if (auto* box = qobject_cast<QLineEdit*>(focus);
+        openBox(box) && !box->parentWidget()->inherits("QAbstractItemView"))
+        return {box};
+    for (QWidget* p = focus; p && p != w; p = p->parentWidget())
+        if (auto* g = qobject_cast<QAbstractItemView*>(p); openCell(g))
+            return cellOf(g);
+    for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        if (openBox(e))
+            return {e};
+    for (QAbstractItemView* g : w->findChildren<QAbstractItemView*>())
+        if (openCell(g))
+            return cellOf(g);
+    return {};
+}
+
+// Answers every box as a user who keeps his work does: No to a question, Cancel where offered.
+class EveryWindowKeepingAnswers
+{
+public:
+    EveryWindowKeepingAnswers()
+    {
+        setMessageResponder([this](const MessageRecord& rec, QString*) {
+            texts << rec.text;
+            switch (rec.buttons) {
+            case vb::YesNo:
+                return int(vb::No);
+            case vb::YesNoCancel:
+            case vb::OKCancel:
+            case vb::RetryCancel:
+                return int(vb::Cancel);
+            default:
+                return rec.kind == MessageRecord::Kind::Input ? int(vb::Cancel) : int(vb::OK);
+            }
+        });
+    }
+    ~EveryWindowKeepingAnswers() { setMessageResponder(nullptr); }
+    EveryWindowKeepingAnswers(const EveryWindowKeepingAnswers&) = delete;
+    EveryWindowKeepingAnswers& operator=(const EveryWindowKeepingAnswers&) = delete;
+
+    QStringList texts;
+};
+
 } // namespace
 
 class TestEveryWindow : public QObject
@@ -68,6 +140,7 @@ private slots:
     void eachAccessKeyReachesOneItemInEveryMenu();
     void theWorkAreaShowsTheTitleBoxesAWindowDescribes_data();
     void theWorkAreaShowsTheTitleBoxesAWindowDescribes();
+    void typedWorkSurvivesTheCloseBoxAndEscInEveryWindow();
 };
 
 // Every grid window with Add Row: after Add Row the new-row line is current, so what the user
@@ -222,6 +295,68 @@ void TestEveryWindow::theWorkAreaShowsTheTitleBoxesAWindowDescribes()
     QCOMPARE(everyWindowOffersMinMax(sub), minMax);
     QVERIFY(sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
             !sub->windowFlags().testFlag(Qt::CustomizeWindowHint));
+}
+
+// Every window with New or Edit and Save: once the user has typed into a record, the close box and
+// Esc either are refused or ask, and answered No the window stays open with what was typed.
+void TestEveryWindow::typedWorkSurvivesTheCloseBoxAndEscInEveryWindow()
+{
+    EveryWindowKeepingAnswers answers;
+    Dialogs dialogs;
+    QStringList checked;
+    QStringList failures;
+    // The register's status-event, file-movement and registered-details windows close at any time
+    // and drop what was not saved, without a question: that is their own described behaviour.
+    const QStringList dropOnClose = {QStringLiteral("frmCntrctDRS"), QStringLiteral("frmFileMovementReg"),
+                                     QStringLiteral("frmRegContDet")};
+    forEveryWindow(true, [&](const QString& name, QWidget* w) {
+        auto* save = w->findChild<QPushButton*>(QStringLiteral("cmdSave"));
+        if (!save || dropOnClose.contains(name, Qt::CaseInsensitive))
+            return;
+        bool begun = false;
+        for (const char* entry : {"cmdNew", "cmdEdit"}) {
+            auto* button = w->findChild<QPushButton*>(QLatin1String(entry));
+            if (!begun && button && button->isEnabled() && button->isVisible()) {
+                button->click();
+                begun = true;
+            }
+        }
+        // A window that needs a record or a choice first stays out of editing here.
+        auto* cancel = w->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        const EveryWindowTypingPlace place = everyWindowTypingPlace(w);
+        if (!begun || !place.widget() || !(save->isEnabled() || (cancel && cancel->isEnabled())))
+            return;
+        const QString before = place.text();
+        if (place.box) {
+            place.box->setFocus();
+            QTest::keyClicks(place.box, QStringLiteral("QZ"));
+        } else {
+            place.grid->model()->setData(place.grid->model()->index(place.row, place.column),
+                                         QStringLiteral("QZ"));
+        }
+        const QString typed = place.text();
+        if (typed == before)
+            return;
+        checked << name;
+        const auto kept = [&](const char* how) {
+            if (!w->isVisible())
+                failures << QStringLiteral("%1: %2 closed the window").arg(name, QLatin1String(how));
+            else if (place.text() != typed)
+                failures << QStringLiteral("%1: %2 dropped \"%3\"").arg(name, QLatin1String(how), typed);
+            return w->isVisible() && place.text() == typed;
+        };
+        const qsizetype asked = answers.texts.size();
+        w->close();
+        if (!kept("the close box"))
+            return;
+        if (answers.texts.size() == asked)
+            failures << QStringLiteral("%1: the close box refused without a word").arg(name);
+        QTest::keyClick(place.widget(), Qt::Key_Escape);
+        kept("Esc");
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    // The code tables and the application windows at least: the check ran over real windows.
+    QVERIFY2(checked.size() >= 12, qPrintable(checked.join(u' ')));
 }
 
 } // namespace vek::test

@@ -191,6 +191,11 @@ void TestBiodataGrids::aRefusedDateKeepsTheFocusOnItsCell()
     QVERIFY(w.set(BiodataGrid::Training, 0, QStringLiteral("vInstName"), QStringLiteral("Poly")));
     QVERIFY(w.set(BiodataGrid::Training, 0, QStringLiteral("dFromDate"), QDate(2010, 6, 1)));
     DetailGridView* view = w.pane(BiodataGrid::Training)->view();
+    // The grid's own tab in front, where the clerk types.
+    for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(view))
+                tabs->setCurrentIndex(i);
     auto* save = w.control<QPushButton>("cmdSave");
     QStringList shown;
     setMessageResponder([&](const MessageRecord& r, QString*) {

@@ -75,11 +75,16 @@ int rowOf(FlexGrid* grid, const QString& text)
     return -1;
 }
 
-// Keeps the whole screen, window manager's frames included, when VEK_SCREENSHOT_DIR names a folder.
+// Keeps the whole screen, window manager's frames included, when VEK_SCREENSHOT_DIR names a folder,
+// once `on` is shown and, under a window manager, framed by it.
 void checklistRoadShootScreen(QWidget* on, const QString& name)
 {
     if (!qEnvironmentVariableIsSet("VEK_SCREENSHOT_DIR"))
         return;
+    QWidget* top = on->window();
+    static_cast<void>(QTest::qWaitForWindowExposed(top));
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        static_cast<void>(QTest::qWaitFor([top] { return top->frameGeometry() != top->geometry(); }, 5000));
     QCoreApplication::processEvents();
     on->screen()->grabWindow(0).save(qEnvironmentVariable("VEK_SCREENSHOT_DIR") + QLatin1Char('/') + name +
                                      QStringLiteral(".png"));
@@ -274,7 +279,8 @@ void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsS
         inFront = preview && preview->isWindow() && preview->isVisible() && preview->parentWidget() == w &&
                   preview->windowModality() == Qt::WindowModal &&
                   QGuiApplication::modalWindow() == preview->windowHandle();
-        checklistRoadShootScreen(w, QStringLiteral("preview-over-checklist-definitions"));
+        checklistRoadShootScreen(preview ? static_cast<QWidget*>(preview) : w,
+                                 QStringLiteral("preview-over-checklist-definitions"));
         if (preview)
             preview->actClose->trigger();
         static_cast<void>(QTest::qWaitFor([&alive] { return alive.isNull(); }));
@@ -303,6 +309,8 @@ void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsS
     QTRY_VERIFY(!receiptSub->isMaximized());
     QCOMPARE(receipt->size(), receipt->minimumSize());
     QCOMPARE(receipt->minimumSize(), receipt->maximumSize());
+    // Its frame too: the form does not float in a frame of the work area's size.
+    QTRY_COMPARE(receiptSub->size(), receipt->size().grownBy(receiptSub->contentsMargins()));
     checklistRoadShootScreen(&main, QStringLiteral("receipt-after-a-preview"));
     previewSub->close();
 }

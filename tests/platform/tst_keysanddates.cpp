@@ -10,6 +10,7 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/Twips.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -28,7 +29,8 @@ bool keysAndDatesFits(const QTableView* view, int col, const QString& text)
 {
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const int room = view->columnWidth(col) - 2 * margin - (view->showGrid() ? 1 : 0);
-    return view->fontMetrics().horizontalAdvance(text) <= room;
+    // The text's exact width, fraction included: the delegate elides a text wider than its room.
+    return QFontMetricsF(view->font()).horizontalAdvance(text) <= room;
 }
 
 } // namespace
@@ -123,10 +125,13 @@ void TestKeysAndDates::aReferenceBoxShowsTheLongestReferenceWhole()
     auto* box = new QLineEdit(&host);
     layout->addWidget(box);
     vek::fitReferenceBox(box);
+    // As narrow as a crowded layout may draw it: its least width, or without one a narrow box.
+    box->setFixedWidth(box->minimumWidth() > 0 ? box->minimumWidth() : 60);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     box->setText(vek::keytext::kLongestReference);
     box->setCursorPosition(int(box->text().size()));
+    box->repaint(); // a box scrolls its text to the cursor as it draws itself
     const int leftmost = box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, box->height() / 2));
     QCOMPARE(leftmost, 0);
 }

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QDateEdit>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -38,7 +39,8 @@ int everyKeyTextRoom(const QTableView* view, int width)
 // Whether `text` shows whole in a cell `width` pixels wide of `view`.
 bool everyKeyFits(const QTableView* view, int width, const QString& text)
 {
-    return view->fontMetrics().horizontalAdvance(text) <= everyKeyTextRoom(view, width);
+    // The text's exact width, fraction included: the delegate elides a text wider than its room.
+    return QFontMetricsF(view->font()).horizontalAdvance(text) <= everyKeyTextRoom(view, width);
 }
 
 // A column caption or field name that names a key.
@@ -159,6 +161,7 @@ void TestEveryWindowShows::everyReferenceBoxShowsTheLongestReferenceWhole()
                 continue;
             box->setText(vek::keytext::kLongestReference);
             box->setCursorPosition(int(box->text().size()));
+            box->repaint(); // a box scrolls its text to the cursor as it draws itself
             const int leftmost =
                 box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, box->height() / 2));
             ++checked;

@@ -254,6 +254,8 @@ private slots:
     void destinationWindowShowsAPreviewInTheMainWindow();
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt_data();
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt();
+    void aFittedPreviewFitsAgainWhenRestoredFromMaximised_data();
+    void aFittedPreviewFitsAgainWhenRestoredFromMaximised();
     void laidOutPagesAndPdfTextStayTheSame_data();
     void laidOutPagesAndPdfTextStayTheSame();
     void pagesBeyondTheFirstGoToAPrivateFileRemovedWithTheDocument();
@@ -1230,6 +1232,72 @@ void TestReportEngine::aPreviewAskedForByAModalWindowOpensInFrontOfIt()
     preview->actClose->trigger();
     QTRY_VERIFY(alive.isNull());
     test::catchPreviews(m_previews);
+}
+
+void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised_data()
+{
+    QTest::addColumn<QString>("zoom");
+    QTest::addColumn<bool>("ownWindow"); // asked for by a modal window: a window of its own
+    QTest::newRow("work area, page width") << "Page Width" << false;
+    QTest::newRow("work area, whole page") << "Whole Page" << false;
+    QTest::newRow("own window, page width") << "Page Width" << true;
+}
+
+// The page is fitted to the area that shows it whenever that area changes size: a preview restored
+// from maximised to a smaller size draws its page within the new area, not at the old width.
+void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised()
+{
+    QFETCH(QString, zoom);
+    QFETCH(bool, ownWindow);
+    insertItems(3);
+    crptVekReg::setPreviewHost(nullptr);
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("MDIVekReg"));
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1200, 900);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QDialog asking(&main);
+    if (ownWindow) {
+        asking.setModal(true);
+        asking.show();
+        QVERIFY(QTest::qWaitForWindowActive(&asking));
+    }
+    crptVekReg& rpt = mainReportControl();
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    rpt.ReportWindowState = 2;
+    QVERIFY(rpt.RunReport());
+    test::catchPreviews(m_previews);
+    auto* preview = ownWindow ? asking.findChild<ReportPreview*>()
+                              : qobject_cast<ReportPreview*>(area->subWindowList().value(0)->widget());
+    QVERIFY(preview);
+    // The window the user restores: the preview itself or its work-area frame.
+    QWidget* shown = ownWindow ? static_cast<QWidget*>(preview) : preview->parentWidget();
+    QTRY_VERIFY(shown->isMaximized());
+    preview->cboZoom->setCurrentIndex(ReportPreview::zoomChoices().indexOf(zoom));
+    const QWidget* view = preview->scrPage->widget();
+    const QWidget* viewport = preview->scrPage->viewport();
+    const int maximisedWidth = view->width();
+
+    shown->showNormal();
+    shown->resize(520, 420);
+    // Within the area, and filling it across (page width) or in one direction (whole page).
+    const bool whole = zoom == QLatin1String("Whole Page");
+    const auto fits = [&] {
+        const QSize page = view->size();
+        const QSize room = viewport->size();
+        const bool within = page.width() <= room.width() && (!whole || page.height() <= room.height());
+        const bool filled =
+            page.width() >= room.width() - 40 || (whole && page.height() >= room.height() - 40);
+        return within && filled;
+    };
+    QTRY_VERIFY2(fits(), qPrintable(QStringLiteral("page %1x%2 in %3x%4")
+                                        .arg(view->width())
+                                        .arg(view->height())
+                                        .arg(viewport->width())
+                                        .arg(viewport->height())));
+    QVERIFY(view->width() < maximisedWidth);
 }
 
 void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()

@@ -153,6 +153,7 @@ ReportPreview::ReportPreview(const ReportDocument& document, QWidget* parent)
     scrPage->setWidget(m_view);
     scrPage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scrPage->setBackgroundRole(QPalette::Dark);
+    scrPage->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -208,25 +209,40 @@ void ReportPreview::updateZoom()
     const QSizeF mm = m_document.pageSizeMm().isValid() ? m_document.pageSizeMm() : QSizeF(210, 297);
     const double pageW = mm.width() / 25.4 * kScreenDpi;
     const double pageH = mm.height() / 25.4 * kScreenDpi;
-    const QSize avail = scrPage->viewport()->size() - QSize(2 * kPageGap + 4, 2 * kPageGap + 4);
-    if (choice == kFitWidth)
-        m_zoom = std::clamp(avail.width() / pageW, 0.25, 4.0);
-    else if (choice == kWholePage)
+    // The area without scroll bars, so that the zoom does not depend on which bars show now.
+    const QSize area = scrPage->maximumViewportSize();
+    const QSize avail = area - QSize(2 * kPageGap + 4, 2 * kPageGap + 4);
+    if (choice == kFitWidth) {
+        double zoom = avail.width() / pageW;
+        // A page taller than the area brings the vertical scroll bar, which takes its width.
+        if (pageH * zoom + 2 * kPageGap > area.height())
+            zoom = (avail.width() - scrPage->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                                  scrPage->verticalScrollBar())) /
+                   pageW;
+        m_zoom = std::clamp(zoom, 0.25, 4.0);
+    } else if (choice == kWholePage) {
         m_zoom = std::clamp(std::min(avail.width() / pageW, avail.height() / pageH), 0.2, 4.0);
-    else
+    } else {
         m_zoom = kZoomSteps[std::clamp(choice - kFirstStep, 0, int(std::size(kZoomSteps)) - 1)];
+    }
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* event)
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
+    if (scrPage && watched == scrPage->viewport() && event->type() == QEvent::Resize)
+        refit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportPreview::refit()
+{
     const int choice = cboZoom ? cboZoom->currentIndex() : -1;
-    if (choice == kFitWidth || choice == kWholePage) {
-        const double before = m_zoom;
-        updateZoom();
-        if (std::abs(before - m_zoom) > 0.001)
-            showPage(m_page);
-    }
+    if (choice != kFitWidth && choice != kWholePage)
+        return;
+    const double before = m_zoom;
+    updateZoom();
+    if (std::abs(before - m_zoom) > 0.001)
+        showPage(m_page);
 }
 
 void ReportPreview::updateState()

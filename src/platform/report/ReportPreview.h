@@ -41,7 +41,9 @@ public slots:
     void savePdf();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // A fitting zoom (page width, whole page) follows the page's area: it is worked out again each
+    // time the scroll area's viewport changes size, which it does once the layout has settled.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
     QToolBar* tbrPreview = nullptr;
@@ -59,6 +61,8 @@ public:
 
 private:
     void updateZoom();
+    // Works a fitting zoom out again and redraws the page when it changed.
+    void refit();
     void updateState();
 
     ReportDocument m_document;

@@ -294,7 +294,7 @@ namespace {
 
 // Keeps a window of fixed size at its own size: a work area that shows its windows maximised
 // (after a maximised preview, say) maximises each window it activates, and this one goes back to
-// normal at once.
+// normal at once, a work-area frame at its window's size and its own frame's.
 class NormalStateKeeper : public QObject
 {
 public:
@@ -322,6 +322,13 @@ private:
             if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
                 m_window->setWindowState(m_window->windowState() &
                                          ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+            auto* sub = qobject_cast<QMdiSubWindow*>(m_window);
+            if (!sub || !sub->widget() ||
+                (sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+                return;
+            const QSize own = sub->widget()->size().grownBy(sub->contentsMargins());
+            if (sub->minimumSize() != own || sub->maximumSize() != own)
+                sub->setFixedSize(own);
         });
     }
 
@@ -377,7 +384,9 @@ private:
         const bool fixed = m_window->minimumSize() == m_window->maximumSize();
         if (fixed)
             keepNormalState(host);
-        if (fixed && host != m_window)
+        // A frame shown maximised has the area's size, not its window's: the keeper fixes it once
+        // it is back to normal.
+        if (fixed && host != m_window && !(host->windowState() & Qt::WindowMaximized))
             host->setFixedSize(host->size().expandedTo(host->minimumSizeHint()));
         if (centred) {
             auto* sub = qobject_cast<QMdiSubWindow*>(host);

@@ -1,11 +1,13 @@
 #include "KeyText.h"
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTableView>
+#include <cmath>
 
 namespace vek {
 
@@ -43,6 +45,11 @@ QString longestKeyText(KeyKind kind)
     return QString();
 }
 
+int keyTextAdvance(const QWidget* widget, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(widget->font()).horizontalAdvance(text)));
+}
+
 int keyColumnWidth(const QAbstractItemView* view, KeyKind kind)
 {
     if (kind == KeyKind::None)
@@ -51,7 +58,7 @@ int keyColumnWidth(const QAbstractItemView* view, KeyKind kind)
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const auto* table = qobject_cast<const QTableView*>(view);
     const int gridLine = table && table->showGrid() ? 1 : 0;
-    return view->fontMetrics().horizontalAdvance(longestKeyText(kind)) + 2 * margin + gridLine;
+    return keyTextAdvance(view, longestKeyText(kind)) + 2 * margin + gridLine;
 }
 
 void fitReferenceBox(QLineEdit* box)
@@ -65,8 +72,8 @@ void fitReferenceBox(QLineEdit* box)
     const int frame = option.rect.width() - contents.width();
     const QMargins margins = box->textMargins();
     // QLineEdit keeps two pixels of horizontal margin inside its contents and one for the cursor.
-    const int width = box->fontMetrics().horizontalAdvance(keytext::kLongestReference) + frame +
-                      margins.left() + margins.right() + 2 * 2 + 1;
+    const int width = keyTextAdvance(box, keytext::kLongestReference) + frame + margins.left() +
+                      margins.right() + 2 * 2 + 1;
     box->setMinimumWidth(std::max(box->minimumWidth(), width));
 }
 

@@ -6,6 +6,7 @@
 
 class QAbstractItemView;
 class QLineEdit;
+class QWidget;
 
 namespace vek {
 
@@ -34,6 +35,9 @@ enum class KeyKind
 KeyKind keyKindOfText(const QString& text);
 // The longest text of a kind, as grids show it (dates as dd/MM/yyyy).
 QString longestKeyText(KeyKind kind);
+// The width in whole pixels that `text` takes in the widget's font, its fraction of a pixel
+// rounded up: a cell or box that holds it whole never elides or scrolls it.
+int keyTextAdvance(const QWidget* widget, const QString& text);
 // The width in pixels a column of `view` needs to show the longest value of `kind` whole in the
 // view's font: the text, the cell's margins on both sides and the grid line. 0 for None.
 int keyColumnWidth(const QAbstractItemView* view, KeyKind kind);
