@@ -284,17 +284,15 @@ QList<Command> recordCommands(const QString& deleteTip)
 }
 
 EditGuard* makeRecordGuard(QWidget* window, const QList<QPushButton*>& nedsc, const QString& title,
-                           EditGuard::Callbacks callbacks, bool refuseClose)
+                           EditGuard::Callbacks callbacks)
 {
     auto* guard = new EditGuard(window);
     guard->setButtons(nedsc);
     guard->setButtonStates(EditMode::Viewing, QStringLiteral("11100"));
     guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
     guard->setButtonStates(EditMode::Editing, QStringLiteral("00011"));
-    if (refuseClose) {
-        guard->setSaveButton(nedsc.value(3));
-        guard->setCloseRefusal(editguardtext::kCloseRefused, title);
-    }
+    guard->setSaveButton(nedsc.value(3));
+    guard->setCloseRefusal(editguardtext::kCloseRefused, title);
     guard->exempt(nedsc.value(4));
     guard->setCallbacks(std::move(callbacks));
     guard->setMode(EditMode::Viewing);

@@ -179,10 +179,9 @@ QList<Command>
 recordCommands(const QString& deleteTip = QStringLiteral("Click to DELETE the current record"));
 
 // The edit states of an application window over its buttons `nedsc` (New, Edit, Delete, Save,
-// Cancel): viewing "11100", adding and editing "00011"; Cancel exempt from the grid check. With
-// `refuseClose` the window refuses to close while Save is enabled (the refusal titled `title`);
-// without it the window closes at any time. Starts in viewing.
+// Cancel): viewing "11100", adding and editing "00011"; Cancel exempt from the grid check. The
+// window refuses to close while Save is enabled (the refusal titled `title`). Starts in viewing.
 EditGuard* makeRecordGuard(QWidget* window, const QList<QPushButton*>& nedsc, const QString& title,
-                           EditGuard::Callbacks callbacks, bool refuseClose = true);
+                           EditGuard::Callbacks callbacks);
 
 } // namespace vek

@@ -112,8 +112,7 @@ void frmGridMaster::buildGuard()
     m_guard->setButtonStates(State::Editing,
                              m_config.addRowWhileEditing ? QStringLiteral("10011") : QStringLiteral("00011"));
     m_guard->setButtonStates(State::Deleting, QStringLiteral("00111"));
-    if (m_config.refuseClose)
-        m_guard->setSaveButton(cmdSave);
+    m_guard->setSaveButton(cmdSave);
     m_guard->exempt(cmdCancel);
     m_guard->setCloseRefusal(gridmaster::kCloseRefused);
     m_guard->setCallbacks({[this] { return hasPendingRows(); },

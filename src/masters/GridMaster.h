@@ -134,7 +134,6 @@ struct GridMasterConfig
     bool keyPreview = true;          // Enter moves down, typed characters become capitals
     bool validateOnLeave = true;     // the row checks run when the grid loses the focus
     bool mapSaveErrors = true;       // refused saves get the window's own messages
-    bool refuseClose = true;         // false: closing drops unsaved rows without a question
     bool addRowWhileEditing = false; // Add Row stays enabled while editing
 };
 

@@ -42,7 +42,6 @@ GridMasterConfig StatusEventsWindow::baseSettings(EventSource source)
     c.keyPreview = false;
     c.validateOnLeave = false;
     c.mapSaveErrors = false;
-    c.refuseClose = false;
     return c;
 }
 

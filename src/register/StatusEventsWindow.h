@@ -33,7 +33,7 @@ inline const QString kDiscard = QStringLiteral(
 // first); Add Row, Edit and Del Row need a kind; the name cell's pick list fills the contractor's
 // name, category, type, class, registration number and id; events of other locations are listed
 // read-only; Save writes new, changed and deleted events in one transaction (StatusEventStore),
-// then reads the list again. Closing drops unsaved rows without a question.
+// then reads the list again. While Save is enabled the window refuses to close.
 class StatusEventsWindow : public frmGridMaster
 {
     Q_OBJECT

@@ -75,7 +75,6 @@ const GridMasterConfig& frmFileMovementReg::settings()
         c.keyPreview = false;
         c.validateOnLeave = false;
         c.mapSaveErrors = false;
-        c.refuseClose = false;
         c.addRowWhileEditing = true;
         return c;
     }();

@@ -15,8 +15,8 @@ namespace vek {
 // document kind lists its movements, by date sent; Add Row, Edit and Del Row need both, and Add
 // Row stays open while editing. What a user may type is decided row by row (editableColumns):
 // another user's own employee is the sender of what he adds. Save writes the new, changed and
-// removed movements in one transaction (FileMovementStore) and reads them again; closing drops
-// unsaved rows without a question.
+// removed movements in one transaction (FileMovementStore) and reads them again; while Save
+// is enabled the window refuses to close.
 class frmFileMovementReg : public frmGridMaster
 {
     Q_OBJECT

@@ -70,8 +70,7 @@ frmRegContDet::frmRegContDet(QWidget* parent) : QDialog(parent), m_details(cnVEK
                               {[this] { return isDirty(); },
                                [this] { return checkBeforeSave(); },
                                [this] { return saveAll(); },
-                               {}},
-                              false);
+                               {}});
     connect(m_guard, &EditGuard::modeChanged, this, [this] { applyState(); });
     m_finder->wireSections(
         sections(), [this] { return m_guard->mode(); }, nullptr);

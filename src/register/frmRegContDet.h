@@ -45,8 +45,8 @@ inline QString amountRefused(const QString& box)
 // the registered policy (no checks beyond what keeps a row whole, no pick lists in cells, no row
 // menu; coded cells typed and resolved within their lists at Save; cells unlocked by Edit only), and
 // the record buttons. The application found is bound; every load, save and delete uses that key.
-// Save writes everything in one transaction; Delete removes the application's whole file. The
-// window closes at any time, dropping what was not saved.
+// Save writes everything in one transaction; Delete removes the application's whole file. While
+// Save is enabled the window refuses to close.
 class frmRegContDet : public QDialog
 {
     Q_OBJECT

@@ -305,13 +305,9 @@ void TestEveryWindow::typedWorkSurvivesTheCloseBoxAndEscInEveryWindow()
     Dialogs dialogs;
     QStringList checked;
     QStringList failures;
-    // The register's status-event, file-movement and registered-details windows close at any time
-    // and drop what was not saved, without a question: that is their own described behaviour.
-    const QStringList dropOnClose = {QStringLiteral("frmCntrctDRS"), QStringLiteral("frmFileMovementReg"),
-                                     QStringLiteral("frmRegContDet")};
     forEveryWindow(true, [&](const QString& name, QWidget* w) {
         auto* save = w->findChild<QPushButton*>(QStringLiteral("cmdSave"));
-        if (!save || dropOnClose.contains(name, Qt::CaseInsensitive))
+        if (!save)
             return;
         bool begun = false;
         for (const char* entry : {"cmdNew", "cmdEdit"}) {

@@ -18,14 +18,14 @@ struct GuardedDialog
     QDialog dialog;
     QList<QPushButton*> buttons;
     EditGuard* guard = nullptr;
-    explicit GuardedDialog(bool refuseClose)
+    GuardedDialog()
     {
         for (const char* name : {"cmdNew", "cmdEdit", "cmdDelete", "cmdSave", "cmdCancel"}) {
             auto* b = new QPushButton(&dialog);
             b->setObjectName(QLatin1String(name));
             buttons << b;
         }
-        guard = makeRecordGuard(&dialog, buttons, QStringLiteral("Title"), {}, refuseClose);
+        guard = makeRecordGuard(&dialog, buttons, QStringLiteral("Title"), {});
         dialog.show();
     }
     QString states() const
@@ -44,13 +44,13 @@ class TestApplicationFinder : public QObject
     Q_OBJECT
 private slots:
     void theButtonsFollowTheMode();
-    void closingWhileEnteringFollowsTheWindowsChoice_data();
-    void closingWhileEnteringFollowsTheWindowsChoice();
+    void closingIsRefusedOnlyWhileEntering_data();
+    void closingIsRefusedOnlyWhileEntering();
 };
 
 void TestApplicationFinder::theButtonsFollowTheMode()
 {
-    GuardedDialog d(true);
+    GuardedDialog d;
     QCOMPARE(d.states(), QStringLiteral("11100"));
     d.guard->setMode(EditMode::Adding);
     QCOMPARE(d.states(), QStringLiteral("00011"));
@@ -60,25 +60,22 @@ void TestApplicationFinder::theButtonsFollowTheMode()
     QCOMPARE(d.states(), QStringLiteral("11100"));
 }
 
-void TestApplicationFinder::closingWhileEnteringFollowsTheWindowsChoice_data()
+void TestApplicationFinder::closingIsRefusedOnlyWhileEntering_data()
 {
-    QTest::addColumn<bool>("refuseClose");
     QTest::addColumn<bool>("entering");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<QStringList>("boxes");
     const QStringList refused{editguardtext::kCloseRefused};
-    QTest::newRow("refusing, viewing: closes") << true << false << true << QStringList();
-    QTest::newRow("refusing, entering: refused") << true << true << false << refused;
-    QTest::newRow("not refusing, entering: closes") << false << true << true << QStringList();
+    QTest::newRow("viewing: closes") << false << true << QStringList();
+    QTest::newRow("entering: refused") << true << false << refused;
 }
 
-void TestApplicationFinder::closingWhileEnteringFollowsTheWindowsChoice()
+void TestApplicationFinder::closingIsRefusedOnlyWhileEntering()
 {
-    QFETCH(bool, refuseClose);
     QFETCH(bool, entering);
     QFETCH(bool, closes);
     QFETCH(QStringList, boxes);
-    GuardedDialog d(refuseClose);
+    GuardedDialog d;
     if (entering)
         d.guard->setMode(EditMode::Editing);
     test::Messages shown;

@@ -192,10 +192,14 @@ void TestRegisterWindows::buttonStates()
     QCOMPARE(d.commandButtons(), buttons);
     QCOMPARE(w->model()->isLocked(), locked);
     QCOMPARE(w->model()->allowAddNew(), newRowLine);
-    // None of them refuses to close: unsaved rows are dropped without a question.
+    // While Save is enabled the close box is refused with the rule's message, so nothing typed is
+    // dropped unasked; otherwise the window closes without a question.
     messages.clear();
-    QVERIFY(w->close());
-    QCOMPARE(messages.count(), 0);
+    const bool saving = buttons.at(3) == u'1';
+    QCOMPARE(w->close(), !saving);
+    QCOMPARE(messages.count(), saving ? 1 : 0);
+    if (saving)
+        QCOMPARE(messages.last().text, gridmaster::kCloseRefused);
 }
 
 // ---- the road -----------------------------------------------------------------------------------
