@@ -103,12 +103,14 @@ private slots:
                  d.cmdList_Click();
              },
              ListOfValues::kFirstRows},
-            {"open applications", listOf(&frmFstRegUpgrdApplicantDetails::ListOpenApplications),
+            {"open applications",
+             listOf<frmFstRegUpgrdApplicantDetails>(&frmFstRegUpgrdApplicantDetails::ListOpenApplications),
              ListOfValues::kFirstRows},
-            {"inspection", listOf(&frmInspectionDetails::ListOpenApplications), ListOfValues::kFirstRows},
-            {"biodata references", listOf(&frmPersonalBioData::cmdListRef_Click), 100},
-            {"registered", listOf(&frmRegContDet::cmdList_Click), 100},
-            {"temporary", listOf(&frmTempRegApplicantDetails::cmdList_Click), 1}};
+            {"inspection", listOf<frmInspectionDetails>(&frmInspectionDetails::ListOpenApplications),
+             ListOfValues::kFirstRows},
+            {"biodata references", listOf<frmPersonalBioData>(&frmPersonalBioData::cmdListRef_Click), 100},
+            {"registered", listOf<frmRegContDet>(&frmRegContDet::cmdList_Click), 100},
+            {"temporary", listOf<frmTempRegApplicantDetails>(&frmTempRegApplicantDetails::cmdList_Click), 1}};
         for (const WindowList& list : lists) {
             test::Messages messages;
             test::Dialogs dialogs;
