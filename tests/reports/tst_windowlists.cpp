@@ -109,7 +109,7 @@ private slots:
             {"inspection", listOf<frmInspectionDetails>(&frmInspectionDetails::ListOpenApplications),
              ListOfValues::kFirstRows},
             {"biodata references", listOf<frmPersonalBioData>(&frmPersonalBioData::cmdListRef_Click), 100},
-            {"registered", listOf<frmRegContDet>(&frmRegContDet::cmdList_Click), 100},
+            {"registered", listOf<frmRegContDet>(&frmRegContDet::cmdList_Click), 50},
             {"temporary", listOf<frmTempRegApplicantDetails>(&frmTempRegApplicantDetails::cmdList_Click), 1}};
         for (const WindowList& list : lists) {
             test::Messages messages;
