@@ -199,8 +199,14 @@ void ListOfValues::FillList()
     }
     m_stream = std::move(stream);
     m_fields = lov.Fields();
-    if (fetchRows(kFirstRows))
+    if (fetchRows(s_firstRows))
         QTimer::singleShot(0, this, &ListOfValues::continueLoading);
+}
+
+void ListOfValues::setSliceRows(int firstRows, int sliceRows)
+{
+    s_firstRows = std::max(1, firstRows);
+    s_sliceRows = std::max(1, sliceRows);
 }
 
 bool ListOfValues::fetchRows(int maxRows, bool arrivedOnly, int* taken)
@@ -245,13 +251,13 @@ void ListOfValues::continueLoading()
     // Only the rows that have arrived: the window never waits for the server here. While none
     // has, the next look comes a little later rather than at once.
     int taken = 0;
-    if (fetchRows(kSliceRows, true, &taken))
+    if (fetchRows(s_sliceRows, true, &taken))
         QTimer::singleShot(taken > 0 ? 0 : kIdleLookMs, this, &ListOfValues::continueLoading);
 }
 
 void ListOfValues::loadAll()
 {
-    while (fetchRows(kSliceRows)) {
+    while (fetchRows(s_sliceRows)) {
     }
 }
 

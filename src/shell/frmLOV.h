@@ -88,6 +88,8 @@ public:
 
     static constexpr int kFirstRows = 1000;
     static constexpr int kSliceRows = 2000;
+    // The rows of the first slice and of each later one (kFirstRows and kSliceRows unless set).
+    static void setSliceRows(int firstRows, int sliceRows);
     // How long the list waits for more rows, in milliseconds, when none had arrived.
     static constexpr int kIdleLookMs = 5;
 
@@ -117,6 +119,8 @@ private:
     void resetFindMarks();
 
     std::unique_ptr<QueryStream> m_stream; // while rows are still arriving
+    static inline int s_firstRows = kFirstRows;
+    static inline int s_sliceRows = kSliceRows;
     int m_fields = 0;
     bool m_cancelled = false;
     bool m_failed = false;

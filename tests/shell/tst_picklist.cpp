@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "TimeBounds.h"
 
+#include "platform/db/QueryStream.h"
+#include "platform/db/Transaction.h"
 #include "shell/ComMod.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 using namespace vek;
@@ -111,6 +114,7 @@ private slots:
     void aCheckedListRunsItsQueryOnce_data();
     void aCheckedListRunsItsQueryOnce();
     void theCheckReportsEmptyAndFailingQueries();
+    void theWindowAnswersWhileALongListArrives();
 };
 
 void TestPickList::findTextPicksColumnAndKey_data()
@@ -645,22 +649,22 @@ void TestPickList::firstRowsShowWhileTheQueryIsStillRunning()
     QCOMPARE(grid->row(), 3);
     QCOMPARE(lov.ListOfValues1->returnValue(), std::optional<QString>(QStringLiteral("REF-3")));
 
-    // On PostgreSQL the rows come from the server as it makes them: the event loop takes in those
-    // that have arrived and never waits for the final one. (SQLite makes its rows in the
-    // program's own thread, so a slice there waits for them.)
+    // On PostgreSQL the rows come from the server a slice at a time as it makes them: the event
+    // loop takes in the slices that have arrived and never waits for the final row. (SQLite
+    // makes its rows in the program's own thread, so a slice there waits for them.)
     qint64 longestTurnMs = 0;
     if (test::currentEngine() == Engine::PostgreSQL) {
-        int turnsAtTheLastQuickRow = 0;
-        while (turnsAtTheLastQuickRow < 5 && !lov.ListOfValues1->isLoaded()) {
+        constexpr int kQuickSlices = ListOfValues::kFirstRows + ListOfValues::kSliceRows;
+        int turnsAtTheLastQuickSlice = 0;
+        while (turnsAtTheLastQuickSlice < 5 && !lov.ListOfValues1->isLoaded()) {
             QElapsedTimer turn;
             turn.start();
             QCoreApplication::processEvents();
             longestTurnMs = std::max(longestTurnMs, turn.elapsed());
-            turnsAtTheLastQuickRow += grid->rows() == kShown + 1 ? 1 : 0;
+            turnsAtTheLastQuickSlice += grid->rows() == kQuickSlices + 1 ? 1 : 0;
         }
-        QEXPECT_FAIL("", "the PostgreSQL driver of this Qt hands a forward-only result over whole", Abort);
         QVERIFY(!lov.ListOfValues1->isLoaded());
-        QCOMPARE(grid->rows(), kShown + 1);
+        QCOMPARE(grid->rows(), kQuickSlices + 1);
     }
 
     lov.ListOfValues1->loadAll();
@@ -696,18 +700,16 @@ void TestPickList::aCheckedListRunsItsQueryOnce()
     QFETCH(QString, secondName);
     test::createTable(QStringLiteral("CREATE TABLE lovBig (npId BIGINT PRIMARY KEY)"));
     test::Messages messages;
-    int runs = 0;
-    cnVEK().setStatementHook([&runs](const QString& sql) { runs += sql.contains(kTwoColumns) ? 1 : 0; });
+    const int runsBefore = QueryStream::queriesRun();
     DbError e;
     QVERIFY2(LOVHasRows(cnVEK(), kTwoColumns, {0}, &e), qPrintable(e.message()));
     if (!between.isEmpty())
         QVERIFY2(cnVEK().exec(between, {}, &e), qPrintable(e.message()));
     setupTwoColumns();
     frmLOV lov;
-    cnVEK().setStatementHook({});
     lov.ListOfValues1->loadAll();
     FlexGrid* grid = lov.ListOfValues1->msfLOV;
-    QCOMPARE(runs, listRuns);
+    QCOMPARE(QueryStream::queriesRun() - runsBefore, listRuns);
     QCOMPARE(grid->rows(), 6);
     QCOMPARE(grid->textMatrix(1, 0), QStringLiteral("R-001"));
     QCOMPARE(grid->textMatrix(2, 1), secondName);
@@ -715,11 +717,9 @@ void TestPickList::aCheckedListRunsItsQueryOnce()
     QCOMPARE(messages.count(), 0);
 
     // The rows are taken once: the next list runs the query again.
-    runs = 0;
-    cnVEK().setStatementHook([&runs](const QString& sql) { runs += sql.contains(kTwoColumns) ? 1 : 0; });
+    const int runsAgain = QueryStream::queriesRun();
     frmLOV again;
-    cnVEK().setStatementHook({});
-    QCOMPARE(runs, 1);
+    QCOMPARE(QueryStream::queriesRun() - runsAgain, 1);
     QCOMPARE(again.ListOfValues1->msfLOV->rows(), 6);
 }
 
@@ -734,14 +734,63 @@ void TestPickList::theCheckReportsEmptyAndFailingQueries()
     DbError fine;
     QVERIFY2(LOVHasRows(cnVEK(), kTwoColumns, {0}, &fine), qPrintable(fine.message()));
     QVERIFY(!LOVHasRows(cnVEK(), kTwoColumns, {5}, &fine));
-    int runs = 0;
-    cnVEK().setStatementHook([&runs](const QString& sql) { runs += sql.contains(kTwoColumns) ? 1 : 0; });
+    const int runsBefore = QueryStream::queriesRun();
     setupTwoColumns();
     frmLOV lov;
-    cnVEK().setStatementHook({});
     lov.ListOfValues1->loadAll();
-    QCOMPARE(runs, 1);
+    QCOMPARE(QueryStream::queriesRun() - runsBefore, 1);
     QCOMPARE(lov.ListOfValues1->msfLOV->rows(), 6);
+}
+
+void TestPickList::theWindowAnswersWhileALongListArrives()
+{
+    // Small slices, so that a small list arrives over many turns of the event loop.
+    ListOfValues::setSliceRows(20, 20);
+    const auto slices =
+        qScopeGuard([] { ListOfValues::setSliceRows(ListOfValues::kFirstRows, ListOfValues::kSliceRows); });
+    constexpr int kRows = 4000;
+    DbError e;
+    QVERIFY2(setupBigList(kRows, &e), qPrintable(e.message()));
+    test::createTable(QStringLiteral("CREATE TABLE lovSaved (npId BIGINT PRIMARY KEY)"));
+    test::Messages messages;
+    frmLOV lov;
+    lov.show();
+    ListOfValues* list = lov.ListOfValues1;
+    FlexGrid* grid = list->msfLOV;
+    QCOMPARE(grid->rows(), 21);
+    QVERIFY(!list->isLoaded());
+
+    // A click on a row is handled at once, the list still arriving.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(2, 0)).center());
+    QCOMPARE(grid->row(), 3);
+    QCOMPARE(list->returnValue(), std::optional<QString>(QStringLiteral("REF-3")));
+    QElapsedTimer waited;
+    waited.start();
+    while (grid->rows() <= 21 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    QVERIFY(grid->rows() > 21);
+
+    // The window saves meanwhile in a transaction of its own, on its own connection. On
+    // PostgreSQL the list goes on arriving on its session; on SQLite the connection first reads
+    // the rest of the list.
+    QCOMPARE(cnVEK().transactionDepth(), 0);
+    {
+        Transaction save(cnVEK());
+        QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO lovSaved (npId) VALUES (?)"), {7}, &e),
+                 qPrintable(e.message()));
+        QVERIFY2(save.commit(&e), qPrintable(e.message()));
+    }
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM lovSaved"), {}, &e).toInt(), 1);
+    QCOMPARE(list->isLoaded(), test::currentEngine() == Engine::SQLite);
+    QCOMPARE(grid->row(), 3);
+
+    QTRY_VERIFY(list->isLoaded());
+    QCOMPARE(grid->rows(), kRows + 1);
+    for (int r = 1; r <= kRows; ++r)
+        QCOMPARE(grid->textMatrix(r, 0), QStringLiteral("REF-%1").arg(r));
+    QCOMPARE(grid->row(), 3);
+    QCOMPARE(messages.count(), 0);
 }
 
 VEK_TEST_MAIN(TestPickList)

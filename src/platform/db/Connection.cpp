@@ -203,7 +203,7 @@ void Connection::setTransactionDepth(int depth)
 
 void Connection::close()
 {
-    settleQueryStreams(*this);
+    settleQueryStreams(*this, true);
     if (m_txDepth > 0)
         m_txLost = true;
     m_txDepth = 0;
