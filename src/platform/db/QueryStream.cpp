@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <libpq-fe.h>
 #include <limits>
+#include <map>
 
 namespace vek {
 
@@ -20,6 +21,14 @@ std::vector<QueryStream*>& runningStreams()
 {
     static std::vector<QueryStream*> streams;
     return streams;
+}
+
+// The list sessions kept open between lists, by the connection they serve: none of them in a
+// transaction.
+std::map<const Connection*, std::unique_ptr<Connection>>& idleListSessions()
+{
+    static std::map<const Connection*, std::unique_ptr<Connection>> sessions;
+    return sessions;
 }
 
 void forgetRunningStream(QueryStream* stream)
@@ -103,6 +112,13 @@ QVariant streamValueOf(const PGresult* result, int row, int column)
     }
 }
 
+const QString kStreamUnread = QStringLiteral("The list could not be read.");
+
+DbError streamSessionGone()
+{
+    return DbError::make(DbErrorKind::LostConnection, kStreamUnread);
+}
+
 // The failure of a statement on the list session, as the connection classifies it.
 DbError streamFailure(Connection& lists, const PGresult* result)
 {
@@ -112,14 +128,24 @@ DbError streamFailure(Connection& lists, const PGresult* result)
                                               : session ? PQerrorMessage(session)
                                                         : "")
                                 .trimmed();
-    return lists.takeError(QSqlError(QStringLiteral("The list could not be read."), message,
-                                     QSqlError::StatementError, QString::fromLatin1(state ? state : "")));
+    return lists.takeError(QSqlError(kStreamUnread, message, QSqlError::StatementError,
+                                     QString::fromLatin1(state ? state : "")));
 }
 
 } // namespace
 
+void closeListSession(const Connection& connection)
+{
+    for (QueryStream* stream : std::vector<QueryStream*>(runningStreams()))
+        if (&stream->m_connection == &connection && stream->m_session)
+            stream->close();
+    idleListSessions().erase(&connection);
+}
+
 void settleQueryStreams(const Connection& connection, bool closing)
 {
+    if (closing)
+        idleListSessions().erase(&connection);
     // settle() takes each stream off the list.
     auto& streams = runningStreams();
     for (auto it = streams.begin(); it != streams.end();) {
@@ -132,6 +158,8 @@ void settleQueryStreams(const Connection& connection, bool closing)
             ++it;
         }
     }
+    if (closing)
+        idleListSessions().erase(&connection);
 }
 
 QueryStream::QueryStream(Connection& connection) : m_connection(connection) {}
@@ -186,17 +214,26 @@ bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbE
     for (QueryStream* other : std::vector<QueryStream*>(runningStreams()))
         if (other != this && &other->m_connection == &m_connection && other->m_session)
             other->close();
-    m_session = std::make_unique<Connection>(m_connection.name() + QStringLiteral("_list"),
-                                             m_connection.dataSource());
+    // The session the last list left, when it still serves this database; a new one otherwise.
+    auto& idle = idleListSessions();
+    if (auto kept = idle.find(&m_connection); kept != idle.end()) {
+        if (kept->second->dataSource() == m_connection.dataSource() && kept->second->isOpen())
+            m_session = std::move(kept->second);
+        idle.erase(kept);
+    }
+    if (!m_session)
+        m_session = std::make_unique<Connection>(m_connection.name() + QStringLiteral("_list"),
+                                                 m_connection.dataSource());
     Connection& lists = *m_session;
     if (!lists.open(error)) {
         m_session.reset();
         return false;
     }
     PGconn* session = streamSessionOf(lists);
-    if (!session)
-        return setError(
-            error, DbError::make(DbErrorKind::LostConnection, QStringLiteral("The list could not be read.")));
+    if (!session) {
+        m_session.reset();
+        return setError(error, streamSessionGone());
+    }
     std::vector<QByteArray> texts;
     texts.reserve(size_t(values.size()));
     std::vector<const char*> params;
@@ -236,9 +273,7 @@ bool QueryStream::sendFetch(int rows)
     PGconn* session = m_session ? streamSessionOf(*m_session) : nullptr;
     const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) + " FROM vek_list";
     if (!session || !PQsendQuery(session, fetch.constData())) {
-        m_cursorError = m_session ? streamFailure(*m_session, nullptr)
-                                  : DbError::make(DbErrorKind::LostConnection,
-                                                  QStringLiteral("The list could not be read."));
+        m_cursorError = m_session ? streamFailure(*m_session, nullptr) : streamSessionGone();
         endCursor();
         return false;
     }
@@ -251,8 +286,7 @@ bool QueryStream::takeFetch(bool wait)
 {
     PGconn* session = streamSessionOf(*m_session);
     if (!session) {
-        m_cursorError =
-            DbError::make(DbErrorKind::LostConnection, QStringLiteral("The list could not be read."));
+        m_cursorError = streamSessionGone();
         endCursor();
         return true;
     }
@@ -326,8 +360,16 @@ void QueryStream::endCursor()
         }
     }
     m_fetching = false;
-    // The session ends with the list: its transaction and read locks with it.
-    m_session.reset();
+    // The list's transaction ends with it, and its read locks with it; the session waits for the
+    // next list (a session in doubt closes).
+    std::unique_ptr<Connection> ended = std::move(m_session);
+    PGconn* session = streamSessionOf(*ended);
+    PGresult* rolledBack = session ? PQexec(session, "ROLLBACK") : nullptr;
+    const bool clean = PQresultStatus(rolledBack) == PGRES_COMMAND_OK && PQstatus(session) == CONNECTION_OK &&
+                       PQtransactionStatus(session) == PQTRANS_IDLE;
+    PQclear(rolledBack);
+    if (clean)
+        idleListSessions()[&m_connection] = std::move(ended);
 }
 
 bool QueryStream::read(int maxRows, std::vector<QVariantList>* rows, DbError* error, Wait wait)

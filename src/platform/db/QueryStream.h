@@ -24,8 +24,9 @@ namespace vek {
 // list's transaction. A FETCH that read() with Wait::ArrivedOnly asks for runs in the background:
 // it is sent, and a later read takes its rows once they are in. A connection has one list
 // session at a time (a stream opening ends the one still arriving, as a new search replaces the
-// last), and the session closes as soon as its stream ends, so that neither its transaction nor
-// its read locks outlive the list.
+// last). The list's transaction ends with its stream, so that neither it nor its read locks
+// outlive the list; the session itself waits, idle, for the connection's next list, and closes
+// with the connection.
 //
 // The stream writes nothing.
 class QueryStream
@@ -70,6 +71,7 @@ public:
 
 private:
     friend void settleQueryStreams(const Connection& connection, bool closing);
+    friend void closeListSession(const Connection& connection);
     // Reads every row still on its way into memory, so that the connection may run another
     // statement (or close, with `closing`). The query ends here. A cursor runs on the list
     // session and goes on arriving while the connection runs other statements.
@@ -107,5 +109,8 @@ private:
 // close, as set): the connection calls it before each statement it runs, and before it closes
 // (`closing`: the streams reading on its list session too).
 void settleQueryStreams(const Connection& connection, bool closing = false);
+// Ends the lists of `connection` still arriving and closes its list session: for whoever needs
+// the database without other sessions of the program's.
+void closeListSession(const Connection& connection);
 
 } // namespace vek
