@@ -11,6 +11,7 @@
 #include "shell/frmLOV.h"
 #include "tempreg/frmTempRegApplicantDetails.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -68,8 +69,72 @@ struct WindowList
 {
     const char* name;
     ListOpener open;
-    int atLeast; // rows the generated data gives the list at least
+    int atLeast;       // rows the generated data gives the list at least
+    bool byNameAndRef; // each name and reference once, in that order
 };
+
+QList<WindowList> windowListsToOpen()
+{
+    return {
+        {"reference pick list",
+         [] {
+             frmContDetrpt d;
+             d.cmdList_Click();
+         },
+         ListOfValues::kFirstRows, true},
+        {"open applications",
+         listOf<frmFstRegUpgrdApplicantDetails>(&frmFstRegUpgrdApplicantDetails::ListOpenApplications),
+         ListOfValues::kFirstRows, true},
+        {"inspection", listOf<frmInspectionDetails>(&frmInspectionDetails::ListOpenApplications),
+         ListOfValues::kFirstRows, true},
+        {"biodata references", listOf<frmPersonalBioData>(&frmPersonalBioData::cmdListRef_Click), 100, false},
+        {"registered", listOf<frmRegContDet>(&frmRegContDet::cmdList_Click), 50, false},
+        {"temporary", listOf<frmTempRegApplicantDetails>(&frmTempRegApplicantDetails::cmdList_Click), 1,
+         false}};
+}
+
+bool windowListGenerate(int applications, DbError* error)
+{
+    GeneratorOptions options;
+    options.contractors = std::max(10, applications / 10);
+    options.applications = applications;
+    options.batchSize = 1000;
+    GeneratorCounts counts;
+    return Generator(cnVEK(), options).run(&counts, error);
+}
+
+// The query and values of the pick list that `open` shows; empty when it shows none.
+QPair<QString, QVariantList> windowListQueryOf(const ListOpener& open)
+{
+    test::Messages messages;
+    test::Dialogs dialogs;
+    QPair<QString, QVariantList> out;
+    dialogs.then([&](QDialog* d) {
+        auto* lov = qobject_cast<frmLOV*>(d);
+        if (!lov)
+            return int(QDialog::Rejected);
+        out = {gobjLOV().Query(), gobjLOV().QueryValues()};
+        lov->ListOfValues1->cmdCancel_Click();
+        return int(QDialog::Rejected);
+    });
+    open();
+    return out;
+}
+
+// The plan the database makes for `sql`, one step a line.
+QString windowListPlanOf(const QString& sql, const QVariantList& values)
+{
+    const bool pg = test::currentEngine() == Engine::PostgreSQL;
+    QSqlQuery q;
+    DbError e;
+    if (!cnVEK().exec(q, (pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql,
+                      values, &e))
+        return QStringLiteral("failed: ") + e.message();
+    QStringList plan;
+    while (q.next())
+        plan << q.value(pg ? 0 : 3).toString();
+    return plan.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -89,28 +154,9 @@ private slots:
 
     void everyWindowListShowsItsQueryRowsInOrder()
     {
-        GeneratorOptions options;
-        options.contractors = 300;
-        options.applications = 3000;
-        options.batchSize = 1000;
-        GeneratorCounts counts;
         DbError e;
-        QVERIFY2(Generator(cnVEK(), options).run(&counts, &e), qPrintable(e.message()));
-        const QList<WindowList> lists{
-            {"reference pick list",
-             [] {
-                 frmContDetrpt d;
-                 d.cmdList_Click();
-             },
-             ListOfValues::kFirstRows},
-            {"open applications",
-             listOf<frmFstRegUpgrdApplicantDetails>(&frmFstRegUpgrdApplicantDetails::ListOpenApplications),
-             ListOfValues::kFirstRows},
-            {"inspection", listOf<frmInspectionDetails>(&frmInspectionDetails::ListOpenApplications),
-             ListOfValues::kFirstRows},
-            {"biodata references", listOf<frmPersonalBioData>(&frmPersonalBioData::cmdListRef_Click), 100},
-            {"registered", listOf<frmRegContDet>(&frmRegContDet::cmdList_Click), 50},
-            {"temporary", listOf<frmTempRegApplicantDetails>(&frmTempRegApplicantDetails::cmdList_Click), 1}};
+        QVERIFY2(windowListGenerate(3000, &e), qPrintable(e.message()));
+        const QList<WindowList> lists = windowListsToOpen();
         for (const WindowList& list : lists) {
             test::Messages messages;
             test::Dialogs dialogs;
@@ -144,6 +190,37 @@ private slots:
                                                                       .arg(expected.size())));
             QVERIFY2(listed == expected, name.constData());
         }
+    }
+
+    // The lists of each name and reference once read an index in that order: the database hands
+    // over their first rows without sorting, or keeping apart, every application first. Sorting is
+    // ruled out for the planner on PostgreSQL, which reads tables this small whole by choice.
+    void theNameOrderedListsNeedNoSort()
+    {
+        DbError e;
+        QVERIFY2(windowListGenerate(200, &e), qPrintable(e.message()));
+        const bool pg = test::currentEngine() == Engine::PostgreSQL;
+        if (pg)
+            QVERIFY(cnVEK().exec(QStringLiteral("SET enable_sort = off")));
+        const auto sorting = qScopeGuard([pg] {
+            if (pg)
+                cnVEK().exec(QStringLiteral("RESET enable_sort"));
+        });
+        int checked = 0;
+        for (const WindowList& list : windowListsToOpen()) {
+            if (!list.byNameAndRef)
+                continue;
+            const auto [sql, values] = windowListQueryOf(list.open);
+            QVERIFY2(!sql.isEmpty(), list.name);
+            const QString plan = windowListPlanOf(sql, values);
+            QVERIFY2(plan.contains(QLatin1String("ix_regprocessing_nocase_vappname_vctrrefno"),
+                                   Qt::CaseInsensitive),
+                     qPrintable(QStringLiteral("%1:\n%2").arg(list.name, plan)));
+            QVERIFY2(!plan.contains(pg ? QLatin1String("Sort") : QLatin1String("TEMP B-TREE")),
+                     qPrintable(QStringLiteral("%1:\n%2").arg(list.name, plan)));
+            ++checked;
+        }
+        QCOMPARE(checked, 3);
     }
 };
 

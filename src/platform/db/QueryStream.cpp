@@ -16,7 +16,7 @@ namespace vek {
 
 namespace {
 
-// The streams whose query still has rows on their way, with their connections.
+// The streams with rows not yet handed out (on their way or read ahead), with their connections.
 std::vector<QueryStream*>& runningStreams()
 {
     static std::vector<QueryStream*> streams;
@@ -146,18 +146,9 @@ void settleQueryStreams(const Connection& connection, bool closing)
 {
     if (closing)
         idleListSessions().erase(&connection);
-    // settle() takes each stream off the list.
-    auto& streams = runningStreams();
-    for (auto it = streams.begin(); it != streams.end();) {
-        QueryStream* stream = *it;
-        if (&stream->m_connection == &connection &&
-            (closing || !stream->m_cursorOpen || stream->m_dropWhenInterrupted)) {
+    for (QueryStream* stream : std::vector<QueryStream*>(runningStreams()))
+        if (&stream->m_connection == &connection)
             stream->settle(closing);
-            it = streams.begin();
-        } else {
-            ++it;
-        }
-    }
     if (closing)
         idleListSessions().erase(&connection);
 }
@@ -191,7 +182,6 @@ bool QueryStream::readQuery(int maxRows, std::vector<QVariantList>* rows)
         if (!m_query->next()) {
             if (m_query->lastError().isValid())
                 m_failure = m_query->lastError();
-            forgetRunningStream(this);
             m_query.reset();
             return false;
         }
@@ -342,7 +332,6 @@ void QueryStream::readCursor(int wanted, Wait wait)
 
 void QueryStream::endCursor()
 {
-    forgetRunningStream(this);
     m_cursorOpen = false;
     if (!m_session)
         return;
@@ -388,6 +377,7 @@ bool QueryStream::read(int maxRows, std::vector<QVariantList>* rows, DbError* er
         readQuery(maxRows - taken, rows);
     if (!atEnd())
         return true;
+    forgetRunningStream(this);
     if (m_failure.isValid()) {
         setError(error, m_connection.takeError(m_failure));
         m_failure = QSqlError();
@@ -421,8 +411,7 @@ bool QueryStream::hasRow(DbError* error)
 
 void QueryStream::settle(bool closing)
 {
-    if ((!m_query && !m_cursorOpen) || m_dropWhenInterrupted) {
-        forgetRunningStream(this);
+    if (m_dropWhenInterrupted) {
         close();
         return;
     }
@@ -431,6 +420,8 @@ void QueryStream::settle(bool closing)
             readCursor(std::numeric_limits<int>::max(), Wait::ForRows);
         return;
     }
+    if (!m_query)
+        return;
     std::vector<QVariantList> rest;
     while (readQuery(4096, &rest)) {
     }
@@ -440,8 +431,8 @@ void QueryStream::settle(bool closing)
 
 void QueryStream::close()
 {
+    forgetRunningStream(this);
     if (m_query) {
-        forgetRunningStream(this);
         m_query->finish();
         m_query.reset();
     }

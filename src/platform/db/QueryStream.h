@@ -61,7 +61,9 @@ public:
     // Stops reading: the rows not yet read are dropped (a FETCH on its way is cancelled).
     void close();
     // With `drop`, another statement on the connection closes the stream (as close() does)
-    // instead of reading its rest into memory: for rows read ahead that may never be wanted.
+    // instead of reading its rest into memory: for rows read ahead that may never be wanted. The
+    // rows already read ahead are dropped too, even when the query has ended, since that
+    // statement may have changed them.
     void setDropWhenInterrupted(bool drop) { m_dropWhenInterrupted = drop; }
 
     // The rows each FETCH asks for when the reader asks for fewer (the cursor of PostgreSQL).
