@@ -765,15 +765,14 @@ void TestPickList::theWindowAnswersWhileALongListArrives()
                       grid->visualRect(grid->model()->index(2, 0)).center());
     QCOMPARE(grid->row(), 3);
     QCOMPARE(list->returnValue(), std::optional<QString>(QStringLiteral("REF-3")));
-    QElapsedTimer waited;
-    waited.start();
-    while (grid->rows() <= 21 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents();
-    QVERIFY(grid->rows() > 21);
+    QTRY_VERIFY(grid->rows() > 21);
 
-    // The window saves meanwhile in a transaction of its own, on its own connection. On
-    // PostgreSQL the list goes on arriving on its session; on SQLite the connection first reads
-    // the rest of the list.
+    // The window saves meanwhile in a transaction of its own, which the list never joins, and the
+    // save does not wait for the list's rows to be shown. On PostgreSQL the list goes on arriving
+    // on a session of its own. On SQLite every statement runs on the program's connection: before
+    // the save's first statement the connection reads the rest of the list into memory (no read is
+    // left open inside the save), and the grid goes on taking those rows a slice per turn.
+    const int shownBeforeSave = grid->rows();
     QCOMPARE(cnVEK().transactionDepth(), 0);
     {
         Transaction save(cnVEK());
@@ -782,7 +781,8 @@ void TestPickList::theWindowAnswersWhileALongListArrives()
         QVERIFY2(save.commit(&e), qPrintable(e.message()));
     }
     QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM lovSaved"), {}, &e).toInt(), 1);
-    QCOMPARE(list->isLoaded(), test::currentEngine() == Engine::SQLite);
+    QCOMPARE(grid->rows(), shownBeforeSave);
+    QVERIFY(!list->isLoaded());
     QCOMPARE(grid->row(), 3);
 
     QTRY_VERIFY(list->isLoaded());
