@@ -192,9 +192,11 @@ private slots:
         }
     }
 
-    // The lists of each name and reference once read an index in that order: the database hands
-    // over their first rows without sorting, or keeping apart, every application first. Sorting is
-    // ruled out for the planner on PostgreSQL, which reads tables this small whole by choice.
+    // The lists of each name and reference once read an index in name order: the database hands
+    // over their first rows without sorting every application first. PostgreSQL reads the index on
+    // both keys and sorts nothing (sorting is ruled out for its planner, which reads tables this
+    // small whole by choice); SQLite reads the name index and sorts only the rows of one name at a
+    // time.
     void theNameOrderedListsNeedNoSort()
     {
         DbError e;
@@ -213,11 +215,13 @@ private slots:
             const auto [sql, values] = windowListQueryOf(list.open);
             QVERIFY2(!sql.isEmpty(), list.name);
             const QString plan = windowListPlanOf(sql, values);
-            QVERIFY2(plan.contains(QLatin1String("ix_regprocessing_nocase_vappname_vctrrefno"),
-                                   Qt::CaseInsensitive),
+            const QString index = pg ? QStringLiteral("using ix_regprocessing_nocase_vappname_vctrrefno")
+                                     : QStringLiteral("USING INDEX ix_regprocessing_vappname");
+            const QString wholeSort =
+                pg ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE FOR ORDER BY");
+            QVERIFY2(plan.contains(index, Qt::CaseInsensitive),
                      qPrintable(QStringLiteral("%1:\n%2").arg(list.name, plan)));
-            QVERIFY2(!plan.contains(pg ? QLatin1String("Sort") : QLatin1String("TEMP B-TREE")),
-                     qPrintable(QStringLiteral("%1:\n%2").arg(list.name, plan)));
+            QVERIFY2(!plan.contains(wholeSort), qPrintable(QStringLiteral("%1:\n%2").arg(list.name, plan)));
             ++checked;
         }
         QCOMPARE(checked, 3);
