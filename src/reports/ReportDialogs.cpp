@@ -35,8 +35,8 @@ QLabel* rowLabel(const QString& text, const char* name, QWidget* parent)
 }
 
 // The pick list's rows: every application of every location, each once, by name and number
-// without regard to case, read in order from the index on those keys: the list shows before the
-// last row is read.
+// without regard to case, read in name order from an index: the list shows before the last row is
+// read.
 QString refListSql(Engine engine)
 {
     return dialect::distinctCaseInsensitive(
