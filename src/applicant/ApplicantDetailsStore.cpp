@@ -1,5 +1,6 @@
 #include "ApplicantDetailsStore.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
@@ -113,17 +114,19 @@ bool ApplicantDetailsStore::existsAtLocation(const QString& refNo, const QString
            q.next();
 }
 
-QString ApplicantDetailsStore::openApplicationsQuery()
+QString ApplicantDetailsStore::openApplicationsQuery(Engine engine)
 {
-    return QStringLiteral("SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a "
-                          "WHERE a.npApplTypeId <> 13 "
-                          "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId AND "
-                          "b.npRegProcId = a.npRegProcId) "
-                          "AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 45 AND "
-                          "s.vDocRefNo = a.vCtrRefNo) "
-                          "AND NOT EXISTS (SELECT 1 FROM regCtrStatuses c WHERE c.npCtrStatusID IN (10, 30) "
-                          "AND c.vpRegNoID = a.vCtrRefNo) "
-                          "ORDER BY a.vAppName, a.vCtrRefNo");
+    return dialect::distinctCaseInsensitive(
+        engine, {QStringLiteral("a.vCtrRefNo"), QStringLiteral("a.vAppName")},
+        QStringLiteral("FROM regProcessing a "
+                       "WHERE a.npApplTypeId <> 13 "
+                       "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId AND "
+                       "b.npRegProcId = a.npRegProcId) "
+                       "AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 45 AND "
+                       "s.vDocRefNo = a.vCtrRefNo) "
+                       "AND NOT EXISTS (SELECT 1 FROM regCtrStatuses c WHERE c.npCtrStatusID IN (10, 30) "
+                       "AND c.vpRegNoID = a.vCtrRefNo)"),
+        {QStringLiteral("a.vAppName"), QStringLiteral("a.vCtrRefNo")});
 }
 
 std::optional<FirmProfile> ApplicantDetailsStore::loadProfile(const AppDetailKey& key, DbError* error) const

@@ -83,8 +83,9 @@ public:
 
     // The open applications of every location, for the pick list: reference and name of each
     // application of a type other than 13 that has a status row, no stale status under its
-    // reference and no contractor status 10 or 30 under it; by name, then reference.
-    static QString openApplicationsQuery();
+    // reference and no contractor status 10 or 30 under it; each once, by name, then reference,
+    // without regard to case (as dialect::distinctCaseInsensitive orders them on `engine`).
+    static QString openApplicationsQuery(Engine engine);
 
     // The profile of `key`; nullopt without a row (found false) or on an error.
     std::optional<FirmProfile> loadProfile(const AppDetailKey& key, DbError* error = nullptr) const;

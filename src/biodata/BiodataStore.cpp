@@ -119,7 +119,7 @@ BiodataStore::BiodataStore(Connection& connection, PersonKind kind) : m_connecti
 QString BiodataStore::referenceListSql()
 {
     return QStringLiteral("SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ?"
-                          " AND npApplTypeId <> 13 AND nCategoryId = 1 ORDER BY vAppName");
+                          " AND npApplTypeId <> 13 AND nCategoryId = 1 ORDER BY vAppName, vCtrRefNo, npCtrId, npRegProcId");
 }
 
 QString BiodataStore::personListSql() const

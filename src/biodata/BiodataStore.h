@@ -154,7 +154,8 @@ public:
     const BiodataTables& tables() const { return biodataTables(m_kind); }
 
     // The reference pick list: the applications of the location that are not temporary
-    // registrations and are local (category 1), by applicant name; columns reference and name.
+    // registrations and are local (category 1), by applicant name (then reference and key, so that
+    // every run of the list gives the same order); columns reference and name.
     // One value: the location.
     static QString referenceListSql();
     // The person pick list of the application: name and serial. Values: location, contractor,

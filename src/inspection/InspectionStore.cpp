@@ -61,9 +61,9 @@ bool isProjectType(qint64 type)
     return type == appltype::kUpgrading || type == appltype::kReview;
 }
 
-QString InspectionStore::openApplicationsQuery()
+QString InspectionStore::openApplicationsQuery(Engine engine)
 {
-    return ApplicantDetailsStore::openApplicationsQuery();
+    return ApplicantDetailsStore::openApplicationsQuery(engine);
 }
 
 std::optional<InspectionSearch> InspectionStore::search(const QString& refNo, const QString& locCode,

@@ -35,21 +35,14 @@ QLabel* rowLabel(const QString& text, const char* name, QWidget* parent)
 }
 
 // The pick list's rows: every application of every location, each once, by name and number
-// without regard to case. PostgreSQL orders DISTINCT rows only by the columns they select, so there
-// the keys order the rows of a sub-select; SQLite reads the rows in order from the index on the
-// name, and the list shows before the last row is read.
+// without regard to case, read in name order from an index: the list shows before the last row is
+// read.
 QString refListSql(Engine engine)
 {
-    const QString order = dialect::caseInsensitiveOrder(engine, QStringLiteral("a.vAppName")) +
-                          QStringLiteral(", ") +
-                          dialect::caseInsensitiveOrder(engine, QStringLiteral("a.vCtrRefNo"));
-    if (engine == Engine::PostgreSQL)
-        return QStringLiteral("SELECT a.vCtrRefNo, a.vAppName FROM (SELECT DISTINCT vCtrRefNo, vAppName "
-                              "FROM regProcessing WHERE vCtrRefNo IS NOT NULL) a ORDER BY ") +
-               order;
-    return QStringLiteral("SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a "
-                          "WHERE a.vCtrRefNo IS NOT NULL ORDER BY ") +
-           order;
+    return dialect::distinctCaseInsensitive(
+        engine, {QStringLiteral("a.vCtrRefNo"), QStringLiteral("a.vAppName")},
+        QStringLiteral("FROM regProcessing a WHERE a.vCtrRefNo IS NOT NULL"),
+        {QStringLiteral("a.vAppName"), QStringLiteral("a.vCtrRefNo")});
 }
 
 } // namespace

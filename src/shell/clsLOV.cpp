@@ -1,5 +1,7 @@
 #include "clsLOV.h"
 
+#include "platform/db/QueryStream.h"
+
 namespace vek {
 
 QPointer<QWidget> gctlLOVTarget;
@@ -26,9 +28,54 @@ void SetupLOV(const QString& query, const QString& caption, const QString& col1N
     lov.setQueryValues(values);
 }
 
+namespace {
+
+// The query the last check left open.
+struct KeptLOVRows
+{
+    Connection* connection = nullptr;
+    QString query;
+    QVariantList values;
+    std::unique_ptr<QueryStream> rows;
+};
+
+KeptLOVRows& keptLOVRows()
+{
+    static KeptLOVRows kept;
+    return kept;
+}
+
+} // namespace
+
 bool LOVHasRows(Connection& connection, const QString& query, const QVariantList& values, DbError* error)
 {
-    return connection.scalar(QStringLiteral("SELECT EXISTS (%1)").arg(query), values, error).toBool();
+    KeptLOVRows& kept = keptLOVRows();
+    kept.rows.reset();
+    auto rows = std::make_unique<QueryStream>(connection);
+    if (!rows->open(query, values, error))
+        return false;
+    const bool any = rows->hasRow(error);
+    if (any) {
+        // Kept only while nothing else runs on the connection: after another statement the rows
+        // may be out of date, and the list reads them afresh.
+        rows->setDropWhenInterrupted(true);
+        kept.connection = &connection;
+        kept.query = query;
+        kept.values = values;
+        kept.rows = std::move(rows);
+    }
+    return any;
+}
+
+std::unique_ptr<QueryStream> takeLOVRows(Connection& connection, const QString& query,
+                                         const QVariantList& values)
+{
+    KeptLOVRows& kept = keptLOVRows();
+    if (!kept.rows || kept.rows->atEnd() || kept.connection != &connection || kept.query != query ||
+        kept.values != values)
+        return nullptr;
+    kept.rows->setDropWhenInterrupted(false);
+    return std::move(kept.rows);
 }
 
 } // namespace vek

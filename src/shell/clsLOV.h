@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 class QWidget;
 
@@ -67,9 +68,17 @@ extern int gintLOVRow;
 void SetupLOV(const QString& query, const QString& caption, const QString& col1Name, const QString& col2Name,
               int colWidth1, int colWidth2, int fields, int returnField, const QVariantList& values = {});
 
+class QueryStream;
+
 // The first step of a caller that answers an empty list with its own message: whether the list's
-// query has a row. The database is asked for that alone (EXISTS), so a long sorted list is not
-// run twice. False with `error` set when the query failed.
+// query has a row. False with `error` set when the query failed. The query runs once: the check
+// keeps it open with its first row read, and the list that opens next with the same query and
+// values on the same connection takes its rows from there (takeLOVRows). A later check replaces
+// a query kept and not taken.
 bool LOVHasRows(Connection& connection, const QString& query, const QVariantList& values, DbError* error);
+// The query the last LOVHasRows kept open, when it was for `query` and `values` on `connection`;
+// taken once, null otherwise.
+std::unique_ptr<QueryStream> takeLOVRows(Connection& connection, const QString& query,
+                                         const QVariantList& values);
 
 } // namespace vek

@@ -4,7 +4,7 @@
 #include "GridEditors.h"
 #include "VEKDatEnv.h"
 #include "clsLOV.h"
-#include "platform/db/SqlValues.h"
+#include "platform/db/QueryStream.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -15,8 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -188,91 +186,84 @@ void ListOfValues::SetupListHeader()
 void ListOfValues::FillList()
 {
     const clsLOV& lov = gobjLOV();
-    // A scrollable query: the server hands over the whole result at once, so the connection is
-    // free for other statements while the rows go into the grid slice by slice. (A forward-only
-    // query would stream them and lose the rest at the next statement on the connection.)
-    Connection& connection = cnVEK();
+    // The rows are read forward while the query runs: the first slice shows as soon as it has
+    // arrived, the rest follows a slice per turn of the event loop.
+    std::unique_ptr<QueryStream> stream = takeLOVRows(cnVEK(), lov.Query(), lov.QueryValues());
     DbError error;
-    if (!connection.open(&error)) {
+    if (!stream)
+        stream = std::make_unique<QueryStream>(cnVEK());
+    if (stream->atEnd() && !stream->open(lov.Query(), lov.QueryValues(), &error)) {
         ShowDbError(error);
         m_failed = true;
         return;
     }
-    auto query = std::make_unique<QSqlQuery>(connection.database());
-    query->setForwardOnly(false);
-    bool ok = query->prepare(lov.Query());
-    if (ok) {
-        const QVariantList& values = lov.QueryValues();
-        for (int i = 0; i < values.size(); ++i)
-            query->bindValue(i, bindable(values.at(i)));
-        ok = query->exec();
-    }
-    if (!ok) {
-        ShowDbError(connection.takeError(query->lastError()));
-        m_failed = true;
-        return;
-    }
-    m_query = std::move(query);
+    m_stream = std::move(stream);
     m_fields = lov.Fields();
-    // The first rows at once; the rest a slice per turn of the event loop, so the list shows and
-    // answers while the rest of a long result is still being added.
-    if (fetchRows(kFirstRows))
+    if (fetchRows(s_firstRows))
         QTimer::singleShot(0, this, &ListOfValues::continueLoading);
 }
 
-bool ListOfValues::fetchRows(int maxRows)
+void ListOfValues::setSliceRows(int firstRows, int sliceRows)
 {
-    if (!m_query)
+    s_firstRows = std::max(1, firstRows);
+    s_sliceRows = std::max(1, sliceRows);
+}
+
+bool ListOfValues::fetchRows(int maxRows, bool arrivedOnly, int* taken)
+{
+    if (!m_stream)
         return false;
+    std::vector<QVariantList> records;
+    records.reserve(size_t(std::min(maxRows, 4096)));
+    DbError error;
+    const bool more = m_stream->read(
+        maxRows, &records, &error, arrivedOnly ? QueryStream::Wait::ArrivedOnly : QueryStream::Wait::ForRows);
+    if (taken)
+        *taken = int(records.size());
     // Every record gives one row at its place; a record with a Null in a shown column gives a
     // blank row.
     QList<QStringList> rows;
-    rows.reserve(std::min(maxRows, 4096));
-    bool more = true;
-    while (int(rows.size()) < maxRows) {
-        if (!m_query->next()) {
-            more = false;
-            break;
-        }
+    rows.reserve(qsizetype(records.size()));
+    const int shown = m_fields >= 1 && m_fields <= 3 ? std::min(m_fields, m_stream->fieldCount()) : 0;
+    for (const QVariantList& record : records) {
         QStringList cells;
-        if (m_fields >= 1 && m_fields <= 3) {
-            bool blank = false;
-            for (int c = 0; c < m_fields && !blank; ++c)
-                blank = m_query->value(c).isNull();
-            if (!blank) {
-                cells.reserve(m_fields);
-                for (int c = 0; c < m_fields; ++c)
-                    cells.append(listText(m_query->value(c)));
-            }
+        bool blank = shown < m_fields;
+        for (int c = 0; c < shown && !blank; ++c)
+            blank = record.at(c).isNull();
+        if (shown > 0 && !blank) {
+            cells.reserve(shown);
+            for (int c = 0; c < shown; ++c)
+                cells.append(listText(record.at(c)));
         }
         rows.append(std::move(cells));
     }
     msfLOV->appendRows(rows);
     if (!more) {
-        if (m_query->lastError().isValid())
-            ShowDbError(cnVEK().takeError(m_query->lastError()));
-        m_query.reset();
+        m_stream.reset();
+        if (error.isError())
+            ShowDbError(error);
     }
     return more;
 }
 
 void ListOfValues::continueLoading()
 {
-    if (fetchRows(kSliceRows))
-        QTimer::singleShot(0, this, &ListOfValues::continueLoading);
+    // Only the rows that have arrived: the window never waits for the server here. While none
+    // has, the next look comes a little later rather than at once.
+    int taken = 0;
+    if (fetchRows(s_sliceRows, true, &taken))
+        QTimer::singleShot(taken > 0 ? 0 : kIdleLookMs, this, &ListOfValues::continueLoading);
 }
 
 void ListOfValues::loadAll()
 {
-    while (fetchRows(kSliceRows)) {
+    while (fetchRows(s_sliceRows)) {
     }
 }
 
 void ListOfValues::stopLoading()
 {
-    if (m_query)
-        m_query->finish();
-    m_query.reset();
+    m_stream.reset();
 }
 
 void ListOfValues::resetFindMarks()

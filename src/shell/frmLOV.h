@@ -10,9 +10,10 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlQuery;
 
 namespace vek {
+
+class QueryStream;
 
 // The texts of the pick list, in one place.
 namespace lovtext {
@@ -82,11 +83,15 @@ public:
     std::optional<QString> writeBack();
 
     // Long results arrive in slices after the list has shown; a find first takes the rest.
-    bool isLoaded() const { return !m_query; }
+    bool isLoaded() const { return !m_stream; }
     void loadAll();
 
     static constexpr int kFirstRows = 1000;
     static constexpr int kSliceRows = 2000;
+    // The rows of the first slice and of each later one (kFirstRows and kSliceRows unless set).
+    static void setSliceRows(int firstRows, int sliceRows);
+    // How long the list waits for more rows, in milliseconds, when none had arrived.
+    static constexpr int kIdleLookMs = 5;
 
 public slots:
     void cmdFind_Click();
@@ -106,12 +111,16 @@ private:
     void msfLOV_SelChange();
     void SetupListHeader();
     void FillList();
-    bool fetchRows(int maxRows);
+    // Adds up to `maxRows` of the next rows to the grid (with `arrivedOnly`, only those already
+    // arrived; `taken` gets their number). False at the end of the rows.
+    bool fetchRows(int maxRows, bool arrivedOnly = false, int* taken = nullptr);
     void continueLoading();
     void stopLoading();
     void resetFindMarks();
 
-    std::unique_ptr<QSqlQuery> m_query; // the query while its rows are still arriving
+    std::unique_ptr<QueryStream> m_stream; // while rows are still arriving
+    static inline int s_firstRows = kFirstRows;
+    static inline int s_sliceRows = kSliceRows;
     int m_fields = 0;
     bool m_cancelled = false;
     bool m_failed = false;

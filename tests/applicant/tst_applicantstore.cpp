@@ -17,7 +17,7 @@ QStringList openReferences()
 {
     QSqlQuery q(cnVEK().database());
     DbError e;
-    if (!cnVEK().exec(q, ApplicantDetailsStore::openApplicationsQuery(), {}, &e))
+    if (!cnVEK().exec(q, ApplicantDetailsStore::openApplicationsQuery(cnVEK().engine()), {}, &e))
         qFatal("%s", qPrintable(e.message()));
     QStringList refs;
     while (q.next())

@@ -13,3 +13,4 @@ vek_add_test(tst_queryreports LABEL reports UNITY_GROUP reports_2 SOURCES report
 vek_add_test(tst_queryroad LABEL reports SOURCES reports/tst_queryroad.cpp DEPENDS vek_reports)
 vek_add_test(tst_templatelayout LABEL reports SOURCES reports/tst_templatelayout.cpp DEPENDS vek_report)
 vek_add_test(tst_everywindowshows LABEL reports SOURCES reports/tst_everywindowshows.cpp support/EveryWindow.h DEPENDS vek_reports)
+vek_add_test(tst_windowlists LABEL reports SOURCES reports/tst_windowlists.cpp DEPENDS vek_reports)

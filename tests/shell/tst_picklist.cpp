@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "TimeBounds.h"
 
+#include "platform/db/QueryStream.h"
+#include "platform/db/Transaction.h"
 #include "shell/ComMod.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 using namespace vek;
@@ -107,6 +110,11 @@ private slots:
     void theFirstColumnStaysInViewWhenTheListScrollsSideways();
     void hundredThousandRowsOpenAndFindAtOnce();
     void otherStatementsRunWhileTheListIsLoading();
+    void firstRowsShowWhileTheQueryIsStillRunning();
+    void aCheckedListRunsItsQueryOnce_data();
+    void aCheckedListRunsItsQueryOnce();
+    void theCheckReportsEmptyAndFailingQueries();
+    void theWindowAnswersWhileALongListArrives();
 };
 
 void TestPickList::findTextPicksColumnAndKey_data()
@@ -611,6 +619,177 @@ void TestPickList::otherStatementsRunWhileTheListIsLoading()
     lov.ListOfValues1->loadAll();
     QCOMPARE(lov.ListOfValues1->msfLOV->rows(), kRows + 1);
     QCOMPARE(lov.ListOfValues1->msfLOV->textMatrix(kRows, 0), QStringLiteral("REF-%1").arg(kRows));
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestPickList::firstRowsShowWhileTheQueryIsStillRunning()
+{
+    // The server makes the rows one by one and takes a while over the last one (a long count
+    // between row kShown and the final row), so a list that waits for the whole result shows
+    // nothing until the count has run.
+    constexpr int kShown = ListOfValues::kFirstRows + ListOfValues::kSliceRows + 500;
+    constexpr int kCount = 3000000;
+    SetupLOV(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                            "SELECT 'REF-' || i, 'Contractor ' || i FROM n WHERE i <= ? OR i = ?"),
+             QStringLiteral("Slow"), QStringLiteral("Ref.No."), QStringLiteral("Name"), 1500, 3000, 2, 1,
+             {kCount, kShown, kCount});
+    test::Messages messages;
+    QElapsedTimer timer;
+    timer.start();
+    frmLOV lov;
+    lov.show();
+    const qint64 shownMs = timer.elapsed();
+    FlexGrid* grid = lov.ListOfValues1->msfLOV;
+    QCOMPARE(grid->rows(), ListOfValues::kFirstRows + 1);
+    QVERIFY(!lov.ListOfValues1->isLoaded());
+
+    // The window answers meanwhile: a click on a row chooses it.
+    const QRect third = grid->visualRect(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
+    QCOMPARE(grid->row(), 3);
+    QCOMPARE(lov.ListOfValues1->returnValue(), std::optional<QString>(QStringLiteral("REF-3")));
+
+    // On PostgreSQL the rows come from the server a slice at a time as it makes them: the event
+    // loop takes in the slices that have arrived and never waits for the final row. (SQLite
+    // makes its rows in the program's own thread, so a slice there waits for them.)
+    qint64 longestTurnMs = 0;
+    if (test::currentEngine() == Engine::PostgreSQL) {
+        constexpr int kQuickSlices = ListOfValues::kFirstRows + ListOfValues::kSliceRows;
+        int turnsAtTheLastQuickSlice = 0;
+        while (turnsAtTheLastQuickSlice < 5 && !lov.ListOfValues1->isLoaded()) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            longestTurnMs = std::max(longestTurnMs, turn.elapsed());
+            turnsAtTheLastQuickSlice += grid->rows() == kQuickSlices + 1 ? 1 : 0;
+        }
+        QVERIFY(!lov.ListOfValues1->isLoaded());
+        QCOMPARE(grid->rows(), kQuickSlices + 1);
+    }
+
+    lov.ListOfValues1->loadAll();
+    const qint64 allMs = timer.elapsed();
+    QCOMPARE(grid->rows(), kShown + 2);
+    QCOMPARE(grid->textMatrix(kShown, 0), QStringLiteral("REF-%1").arg(kShown));
+    QCOMPARE(grid->textMatrix(kShown + 1, 1), QStringLiteral("Contractor %1").arg(kCount));
+    QCOMPARE(grid->row(), 3);
+    QCOMPARE(messages.count(), 0);
+    qInfo("first rows shown after %lld ms, every row after %lld ms, longest turn meanwhile %lld ms", shownMs,
+          allMs, longestTurnMs);
+    QVERIFY2(shownMs * 4 < allMs, qPrintable(QStringLiteral("%1 of %2 ms").arg(shownMs).arg(allMs)));
+    QVERIFY2(longestTurnMs * 4 < allMs,
+             qPrintable(QStringLiteral("%1 of %2 ms").arg(longestTurnMs).arg(allMs)));
+}
+
+void TestPickList::aCheckedListRunsItsQueryOnce_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<int>("listRuns");
+    QTest::addColumn<QString>("secondName");
+    QTest::newRow("nothing between: the check's rows are listed") << QString() << 1 << "Beta Works";
+    QTest::newRow("a change between: the list reads afresh")
+        << "UPDATE lovNames SET vName = 'Gamma Works' WHERE npId = 2" << 2 << "Gamma Works";
+    QTest::newRow("a read between: the list reads afresh")
+        << "SELECT COUNT(*) FROM lovBig" << 2 << "Beta Works";
+}
+
+void TestPickList::aCheckedListRunsItsQueryOnce()
+{
+    QFETCH(QString, between);
+    QFETCH(int, listRuns);
+    QFETCH(QString, secondName);
+    test::createTable(QStringLiteral("CREATE TABLE lovBig (npId BIGINT PRIMARY KEY)"));
+    test::Messages messages;
+    const int runsBefore = QueryStream::queriesRun();
+    DbError e;
+    QVERIFY2(LOVHasRows(cnVEK(), kTwoColumns, {0}, &e), qPrintable(e.message()));
+    if (!between.isEmpty())
+        QVERIFY2(cnVEK().exec(between, {}, &e), qPrintable(e.message()));
+    setupTwoColumns();
+    frmLOV lov;
+    lov.ListOfValues1->loadAll();
+    FlexGrid* grid = lov.ListOfValues1->msfLOV;
+    QCOMPARE(QueryStream::queriesRun() - runsBefore, listRuns);
+    QCOMPARE(grid->rows(), 6);
+    QCOMPARE(grid->textMatrix(1, 0), QStringLiteral("R-001"));
+    QCOMPARE(grid->textMatrix(2, 1), secondName);
+    QCOMPARE(grid->textMatrix(5, 1), QStringLiteral("O'Brien"));
+    QCOMPARE(messages.count(), 0);
+
+    // The rows are taken once: the next list runs the query again.
+    const int runsAgain = QueryStream::queriesRun();
+    frmLOV again;
+    QCOMPARE(QueryStream::queriesRun() - runsAgain, 1);
+    QCOMPARE(again.ListOfValues1->msfLOV->rows(), 6);
+}
+
+void TestPickList::theCheckReportsEmptyAndFailingQueries()
+{
+    DbError e;
+    QVERIFY(!LOVHasRows(cnVEK(), kTwoColumns, {5}, &e));
+    QVERIFY2(!e.isError(), qPrintable(e.message()));
+    QVERIFY(!LOVHasRows(cnVEK(), QStringLiteral("SELECT vRefNo FROM lovNothing"), {}, &e));
+    QVERIFY(e.isError());
+    // A later check replaces the rows an earlier one kept: the list reads its own.
+    DbError fine;
+    QVERIFY2(LOVHasRows(cnVEK(), kTwoColumns, {0}, &fine), qPrintable(fine.message()));
+    QVERIFY(!LOVHasRows(cnVEK(), kTwoColumns, {5}, &fine));
+    const int runsBefore = QueryStream::queriesRun();
+    setupTwoColumns();
+    frmLOV lov;
+    lov.ListOfValues1->loadAll();
+    QCOMPARE(QueryStream::queriesRun() - runsBefore, 1);
+    QCOMPARE(lov.ListOfValues1->msfLOV->rows(), 6);
+}
+
+void TestPickList::theWindowAnswersWhileALongListArrives()
+{
+    // Small slices, so that a small list arrives over many turns of the event loop.
+    ListOfValues::setSliceRows(20, 20);
+    const auto slices =
+        qScopeGuard([] { ListOfValues::setSliceRows(ListOfValues::kFirstRows, ListOfValues::kSliceRows); });
+    constexpr int kRows = 4000;
+    DbError e;
+    QVERIFY2(setupBigList(kRows, &e), qPrintable(e.message()));
+    test::createTable(QStringLiteral("CREATE TABLE lovSaved (npId BIGINT PRIMARY KEY)"));
+    test::Messages messages;
+    frmLOV lov;
+    lov.show();
+    ListOfValues* list = lov.ListOfValues1;
+    FlexGrid* grid = list->msfLOV;
+    QCOMPARE(grid->rows(), 21);
+    QVERIFY(!list->isLoaded());
+
+    // A click on a row is handled at once, the list still arriving.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(2, 0)).center());
+    QCOMPARE(grid->row(), 3);
+    QCOMPARE(list->returnValue(), std::optional<QString>(QStringLiteral("REF-3")));
+    QTRY_VERIFY(grid->rows() > 21);
+
+    // The window saves meanwhile in a transaction of its own, which the list never joins, and the
+    // save does not wait for the list's rows to be shown. On PostgreSQL the list goes on arriving
+    // on a session of its own. On SQLite every statement runs on the program's connection: before
+    // the save's first statement the connection reads the rest of the list into memory (no read is
+    // left open inside the save), and the grid goes on taking those rows a slice per turn.
+    const int shownBeforeSave = grid->rows();
+    QCOMPARE(cnVEK().transactionDepth(), 0);
+    {
+        Transaction save(cnVEK());
+        QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO lovSaved (npId) VALUES (?)"), {7}, &e),
+                 qPrintable(e.message()));
+        QVERIFY2(save.commit(&e), qPrintable(e.message()));
+    }
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM lovSaved"), {}, &e).toInt(), 1);
+    QCOMPARE(grid->rows(), shownBeforeSave);
+    QVERIFY(!list->isLoaded());
+    QCOMPARE(grid->row(), 3);
+
+    QTRY_VERIFY(list->isLoaded());
+    QCOMPARE(grid->rows(), kRows + 1);
+    for (int r = 1; r <= kRows; ++r)
+        QCOMPARE(grid->textMatrix(r, 0), QStringLiteral("REF-%1").arg(r));
+    QCOMPARE(grid->row(), 3);
     QCOMPARE(messages.count(), 0);
 }
 

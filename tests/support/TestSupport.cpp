@@ -4,6 +4,7 @@
 #include "access/SignInDialog.h"
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
+#include "platform/db/QueryStream.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 
@@ -412,6 +413,8 @@ bool resetPgDatabase(Connection& cn)
         if (!q.value(0).isNull() && !QSqlQuery(cn.database()).exec(q.value(0).toString()))
             return false;
     }
+    // A list's own session is another session of the database.
+    closeListSession(cn);
     PgCheck check = checkPgDatabase(cn, s.pgPlan->check);
     // Another test's connection that has just been closed may still be ending on the server.
     for (int wait = 0; check.ok && check.otherSessions > 0 && wait < 50; ++wait) {

@@ -36,6 +36,7 @@
 #include "tempreg/frmTempRegApplicantDetails.h"
 
 #include "db/Schema.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/ReportEngine.h"
@@ -817,9 +818,10 @@ void benchPickList(const Target& target, int runs)
 {
     benchWindowList<frmContDetrpt>(
         target, runs, QStringLiteral("pick list"), [](frmContDetrpt& d) { d.cmdList_Click(); },
-        {QStringLiteral(
-             "SELECT DISTINCT a.vCtrRefNo, a.vAppName FROM regProcessing a WHERE a.vCtrRefNo IS NOT "
-             "NULL ORDER BY a.vAppName, a.vCtrRefNo"),
+        {dialect::distinctCaseInsensitive(target.source.engine,
+                                          {QStringLiteral("a.vCtrRefNo"), QStringLiteral("a.vAppName")},
+                                          QStringLiteral("FROM regProcessing a WHERE a.vCtrRefNo IS NOT NULL"),
+                                          {QStringLiteral("a.vAppName"), QStringLiteral("a.vCtrRefNo")}),
          {}});
 }
 
@@ -830,7 +832,7 @@ void benchApplicant(const Target& target, int runs)
     benchWindowList<frmFstRegUpgrdApplicantDetails>(
         target, runs, QStringLiteral("open applications list"),
         [](frmFstRegUpgrdApplicantDetails& w) { w.ListOpenApplications(); },
-        {ApplicantDetailsStore::openApplicationsQuery(), {}});
+        {ApplicantDetailsStore::openApplicationsQuery(target.source.engine), {}});
     Line notice{QStringLiteral("tech-director notice"), {}, {}, {}, {}};
     openProgram(target);
     DbError e;
@@ -874,7 +876,7 @@ void benchInspectionList(const Target& target, int runs)
 {
     benchWindowList<frmInspectionDetails>(target, runs, QStringLiteral("inspection list"),
                                           [](frmInspectionDetails& w) { w.ListOpenApplications(); },
-                                          {InspectionStore::openApplicationsQuery(), {}});
+                                          {InspectionStore::openApplicationsQuery(target.source.engine), {}});
 }
 
 // The evaluation behind the Board Paper: 200 applications of the types it scores, spread over the

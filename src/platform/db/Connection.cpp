@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "QueryStream.h"
 #include "ServerRoles.h"
 #include "SqlValues.h"
 #include "StorableText.h"
@@ -202,6 +203,7 @@ void Connection::setTransactionDepth(int depth)
 
 void Connection::close()
 {
+    settleQueryStreams(*this, true);
     if (m_txDepth > 0)
         m_txLost = true;
     m_txDepth = 0;
@@ -342,6 +344,7 @@ DbError Connection::takeError(const QSqlError& sqlError)
 
 bool Connection::exec(QSqlQuery& query, const QString& sql, const QVariantList& values, DbError* error)
 {
+    settleQueryStreams(*this);
     if (!open(error))
         return false;
     const auto policy = query.numericalPrecisionPolicy();
@@ -362,6 +365,7 @@ bool Connection::exec(QSqlQuery& query, const QString& sql, const QVariantList& 
 
 bool Connection::execPrepared(QSqlQuery& query, const QVariantList& values, DbError* error)
 {
+    settleQueryStreams(*this);
     for (const QVariant& v : values)
         if (v.typeId() == QMetaType::QString && !storableText(v.toString()))
             return setError(error, DbError::make(DbErrorKind::Invalid, dbtext::kUnstorableText));
@@ -411,6 +415,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values, DbEr
 
 std::shared_ptr<QSqlQuery> Connection::runKept(const QString& sql, const QVariantList& values, DbError* error)
 {
+    settleQueryStreams(*this);
     if (!open(error))
         return nullptr;
     if (m_keptOpenCount != m_openCount) {

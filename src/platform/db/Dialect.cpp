@@ -19,6 +19,9 @@ QString translate(const QString& sql, Engine engine)
         out.replace(QLatin1String("{{CITEXT}}"), QLatin1String("CITEXT"));
         out.replace(QLatin1String("{{BLOB}}"), QLatin1String("BYTEA"));
     }
+    static const QRegularExpression nocaseKey(QStringLiteral("\\{\\{NOCASE:([A-Za-z_][A-Za-z0-9_]*)\\}\\}"));
+    for (auto m = nocaseKey.match(out); m.hasMatch(); m = nocaseKey.match(out, m.capturedStart()))
+        out.replace(m.capturedStart(), m.capturedLength(), caseInsensitiveOrder(engine, m.captured(1)));
     out.replace(QLatin1String("{{NOW}}"), now(engine));
     out.replace(QLatin1String("{{TODAY}}"), engine == Engine::SQLite
                                                 ? QStringLiteral("date('now','localtime')")
@@ -44,6 +47,22 @@ QString caseInsensitiveOrder(Engine engine, const QString& expression)
         return QStringLiteral("%1 COLLATE NOCASE").arg(expression);
     // lower() under the "C" collation folds ASCII letters only, as NOCASE does.
     return QStringLiteral("lower((%1)::text COLLATE \"C\")").arg(expression);
+}
+
+QString distinctCaseInsensitive(Engine engine, const QStringList& columns, const QString& from,
+                                const QStringList& order)
+{
+    QStringList keys;
+    for (const QString& column : order)
+        keys << caseInsensitiveOrder(engine, column);
+    const QString by = keys.join(QStringLiteral(", "));
+    const QString selected = columns.join(QStringLiteral(", "));
+    // SQLite compares DISTINCT rows by the columns' own NOCASE collation. PostgreSQL would compare
+    // citext linguistically and could not take the rows in the index's order: the keys themselves
+    // tell the rows apart there.
+    if (engine == Engine::SQLite)
+        return QStringLiteral("SELECT DISTINCT %1 %2 ORDER BY %3").arg(selected, from, by);
+    return QStringLiteral("SELECT DISTINCT ON (%1) %2 %3 ORDER BY %1").arg(by, selected, from);
 }
 
 QString beginTransaction(Engine engine)

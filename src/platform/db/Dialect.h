@@ -16,6 +16,7 @@ namespace dialect {
 //   {{BLOB}}      binary data
 //   {{NOW}}       the server's current date and time
 //   {{TODAY}}     the server's current date
+//   {{NOCASE:x}}  caseInsensitiveOrder of column x: an index key that serves that order
 QString translate(const QString& sql, Engine engine);
 
 // An expression for the server's current date and time.
@@ -32,6 +33,14 @@ QString nullSafeEquals(Engine engine, const QString& column);
 // differ only in the case of ASCII letters tie: follow the key with another one where the order
 // must be total.
 QString caseInsensitiveOrder(Engine engine, const QString& expression);
+
+// A SELECT of the text `columns` `from` (the FROM clause and what follows it, up to the order),
+// each combination of their values once without regard to letter case, ordered by `order` (the same
+// columns, in the order's turn) with caseInsensitiveOrder. An index on the same keys ({{NOCASE:x}})
+// hands the rows over in order, with no sort of the whole result before the first row. Rows whose
+// texts differ only in the case of ASCII letters count as one; which of them is shown is not fixed.
+QString distinctCaseInsensitive(Engine engine, const QStringList& columns, const QString& from,
+                                const QStringList& order);
 
 // Begins a write transaction: SQLite takes the write lock at once, so two writers never
 // deadlock half-way through a save.

@@ -1,0 +1,447 @@
+#include "QueryStream.h"
+
+#include "SqlValues.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlRecord>
+#include <QTime>
+#include <algorithm>
+#include <libpq-fe.h>
+#include <limits>
+#include <map>
+
+namespace vek {
+
+namespace {
+
+// The streams with rows not yet handed out (on their way or read ahead), with their connections.
+std::vector<QueryStream*>& runningStreams()
+{
+    static std::vector<QueryStream*> streams;
+    return streams;
+}
+
+// The list sessions kept open between lists, by the connection they serve: none of them in a
+// transaction.
+std::map<const Connection*, std::unique_ptr<Connection>>& idleListSessions()
+{
+    static std::map<const Connection*, std::unique_ptr<Connection>> sessions;
+    return sessions;
+}
+
+void forgetRunningStream(QueryStream* stream)
+{
+    auto& streams = runningStreams();
+    streams.erase(std::remove(streams.begin(), streams.end(), stream), streams.end());
+}
+
+// The client library's session behind an open PostgreSQL connection; null otherwise.
+PGconn* streamSessionOf(const Connection& connection)
+{
+    if (connection.engine() != Engine::PostgreSQL || !connection.isOpen())
+        return nullptr;
+    const QVariant handle = connection.database().driver()->handle();
+    // The driver's handle names the client library's type by its typedef or by its struct.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// `sql` with its "?" placeholders numbered as the server takes them ($1, $2...); a "?" inside
+// quotes or a comment stays.
+QByteArray streamNumberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int number = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            const qsizetype stop = end < 0 ? sql.size() : end;
+            out += sql.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        } else if (c == QLatin1Char('?')) {
+            out += QStringLiteral("$%1").arg(++number);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// A value of a FETCH's result as the driver would give it: by the column's type.
+QVariant streamValueOf(const PGresult* result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return QVariant();
+    const char* raw = PQgetvalue(result, row, column);
+    const QString text = QString::fromUtf8(raw, PQgetlength(result, row, column));
+    switch (PQftype(result, column)) {
+    case 16: // bool
+        return QVariant(text == QLatin1String("t"));
+    case 20: // int8
+    case 21: // int2
+    case 23: // int4
+    case 26: // oid
+        return QVariant(text.toLongLong());
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return QVariant(text.toDouble());
+    case 1082: // date
+        return QVariant(QDate::fromString(text, Qt::ISODate));
+    case 1083: // time
+        return QVariant(QTime::fromString(text, Qt::ISODateWithMs));
+    case 1114: // timestamp
+        return QVariant(QDateTime::fromString(text, Qt::ISODateWithMs));
+    case 1184: // timestamptz
+        return QVariant(QDateTime::fromString(text, Qt::ISODateWithMs).toLocalTime());
+    default:
+        return QVariant(text);
+    }
+}
+
+const QString kStreamUnread = QStringLiteral("The list could not be read.");
+
+DbError streamSessionGone()
+{
+    return DbError::make(DbErrorKind::LostConnection, kStreamUnread);
+}
+
+// The failure of a statement on the list session, as the connection classifies it.
+DbError streamFailure(Connection& lists, const PGresult* result)
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    PGconn* session = streamSessionOf(lists);
+    const QString message = QString::fromUtf8(result    ? PQresultErrorMessage(result)
+                                              : session ? PQerrorMessage(session)
+                                                        : "")
+                                .trimmed();
+    return lists.takeError(QSqlError(kStreamUnread, message, QSqlError::StatementError,
+                                     QString::fromLatin1(state ? state : "")));
+}
+
+} // namespace
+
+void closeListSession(const Connection& connection)
+{
+    for (QueryStream* stream : std::vector<QueryStream*>(runningStreams()))
+        if (&stream->m_connection == &connection && stream->m_session)
+            stream->close();
+    idleListSessions().erase(&connection);
+}
+
+void settleQueryStreams(const Connection& connection, bool closing)
+{
+    if (closing)
+        idleListSessions().erase(&connection);
+    for (QueryStream* stream : std::vector<QueryStream*>(runningStreams()))
+        if (&stream->m_connection == &connection)
+            stream->settle(closing);
+    if (closing)
+        idleListSessions().erase(&connection);
+}
+
+QueryStream::QueryStream(Connection& connection) : m_connection(connection) {}
+
+QueryStream::~QueryStream()
+{
+    close();
+}
+
+bool QueryStream::open(const QString& sql, const QVariantList& values, DbError* error)
+{
+    close();
+    if (m_connection.engine() == Engine::PostgreSQL)
+        return openCursor(sql, values, error);
+    auto query = std::make_unique<QSqlQuery>();
+    ++s_queriesRun;
+    if (!m_connection.exec(*query, sql, values, error))
+        return false;
+    m_fields = query->record().count();
+    m_query = std::move(query);
+    runningStreams().push_back(this);
+    return true;
+}
+
+bool QueryStream::readQuery(int maxRows, std::vector<QVariantList>* rows)
+{
+    int taken = 0;
+    while (taken < maxRows) {
+        if (!m_query->next()) {
+            if (m_query->lastError().isValid())
+                m_failure = m_query->lastError();
+            m_query.reset();
+            return false;
+        }
+        QVariantList row;
+        row.reserve(m_fields);
+        for (int i = 0; i < m_fields; ++i)
+            row.append(m_query->value(i));
+        rows->push_back(std::move(row));
+        ++taken;
+    }
+    return true;
+}
+
+bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbError* error)
+{
+    // The main connection first: a failure to reach the database shows as it always does.
+    if (!m_connection.open(error))
+        return false;
+    // One list session at a time for a connection: a list still arriving there ends.
+    for (QueryStream* other : std::vector<QueryStream*>(runningStreams()))
+        if (other != this && &other->m_connection == &m_connection && other->m_session)
+            other->close();
+    // The session the last list left, when it still serves this database; a new one otherwise.
+    auto& idle = idleListSessions();
+    if (auto kept = idle.find(&m_connection); kept != idle.end()) {
+        if (kept->second->dataSource() == m_connection.dataSource() && kept->second->isOpen())
+            m_session = std::move(kept->second);
+        idle.erase(kept);
+    }
+    if (!m_session)
+        m_session = std::make_unique<Connection>(m_connection.name() + QStringLiteral("_list"),
+                                                 m_connection.dataSource());
+    Connection& lists = *m_session;
+    if (!lists.open(error)) {
+        m_session.reset();
+        return false;
+    }
+    PGconn* session = streamSessionOf(lists);
+    if (!session) {
+        m_session.reset();
+        return setError(error, streamSessionGone());
+    }
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(values.size()));
+    std::vector<const char*> params;
+    for (const QVariant& v : values) {
+        const QVariant b = bindable(v);
+        texts.push_back(b.isNull() ? QByteArray() : b.toString().toUtf8());
+        params.push_back(b.isNull() ? nullptr : texts.back().constData());
+    }
+    PGresult* begun = PQexec(session, "BEGIN READ ONLY");
+    const bool inTransaction = PQresultStatus(begun) == PGRES_COMMAND_OK;
+    if (!inTransaction) {
+        const DbError e = streamFailure(lists, begun);
+        PQclear(begun);
+        endCursor();
+        return setError(error, e);
+    }
+    PQclear(begun);
+    ++s_queriesRun;
+    const QByteArray declare = "DECLARE vek_list NO SCROLL CURSOR FOR " + streamNumberedPlaceholders(sql);
+    PGresult* declared = PQexecParams(session, declare.constData(), int(params.size()), nullptr,
+                                      params.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+        const DbError e = streamFailure(lists, declared);
+        PQclear(declared);
+        endCursor();
+        return setError(error, e);
+    }
+    PQclear(declared);
+    m_cursorOpen = true;
+    m_nextFetch = kFetchRows;
+    runningStreams().push_back(this);
+    return true;
+}
+
+bool QueryStream::sendFetch(int rows)
+{
+    PGconn* session = m_session ? streamSessionOf(*m_session) : nullptr;
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) + " FROM vek_list";
+    if (!session || !PQsendQuery(session, fetch.constData())) {
+        m_cursorError = m_session ? streamFailure(*m_session, nullptr) : streamSessionGone();
+        endCursor();
+        return false;
+    }
+    m_fetching = true;
+    m_fetchAsked = rows;
+    return true;
+}
+
+bool QueryStream::takeFetch(bool wait)
+{
+    PGconn* session = streamSessionOf(*m_session);
+    if (!session) {
+        m_cursorError = streamSessionGone();
+        endCursor();
+        return true;
+    }
+    if (!wait && (PQconsumeInput(session) == 0 || PQisBusy(session) != 0)) {
+        if (PQstatus(session) != CONNECTION_OK) {
+            m_cursorError = streamFailure(*m_session, nullptr);
+            endCursor();
+            return true;
+        }
+        return false;
+    }
+    m_fetching = false;
+    int got = 0;
+    bool failed = false;
+    while (PGresult* result = PQgetResult(session)) {
+        if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+            got = PQntuples(result);
+            m_fields = PQnfields(result);
+            for (int r = 0; r < got; ++r) {
+                QVariantList row;
+                row.reserve(m_fields);
+                for (int c = 0; c < m_fields; ++c)
+                    row.append(streamValueOf(result, r, c));
+                m_settled.push_back(std::move(row));
+            }
+        } else if (!failed) {
+            failed = true;
+            m_cursorError = streamFailure(*m_session, result);
+        }
+        PQclear(result);
+    }
+    // Fewer rows than asked for: the cursor has given its last.
+    if (failed || got < m_fetchAsked)
+        endCursor();
+    return true;
+}
+
+void QueryStream::readCursor(int wanted, Wait wait)
+{
+    while (m_cursorOpen && int(m_settled.size()) < wanted) {
+        if (!m_fetching && !sendFetch(std::max(wanted - int(m_settled.size()), m_nextFetch)))
+            return;
+        if (!takeFetch(wait == Wait::ForRows))
+            return;
+        if (wait == Wait::ArrivedOnly) {
+            // The next FETCH is on its way while the reader shows these rows.
+            if (m_cursorOpen && !m_fetching)
+                sendFetch(m_nextFetch);
+            return;
+        }
+    }
+}
+
+void QueryStream::endCursor()
+{
+    m_cursorOpen = false;
+    if (!m_session)
+        return;
+    if (PGconn* session = streamSessionOf(*m_session)) {
+        if (m_fetching) {
+            // The server stops the statement it is on; its answer is drained before the session
+            // ends, so that the cancel reaches it.
+            if (PGcancel* cancel = PQgetCancel(session)) {
+                char why[256];
+                PQcancel(cancel, why, int(sizeof why));
+                PQfreeCancel(cancel);
+            }
+            while (PGresult* result = PQgetResult(session))
+                PQclear(result);
+        }
+    }
+    m_fetching = false;
+    // The list's transaction ends with it, and its read locks with it; the session waits for the
+    // next list (a session in doubt closes).
+    std::unique_ptr<Connection> ended = std::move(m_session);
+    PGconn* session = streamSessionOf(*ended);
+    PGresult* rolledBack = session ? PQexec(session, "ROLLBACK") : nullptr;
+    const bool clean = PQresultStatus(rolledBack) == PGRES_COMMAND_OK && PQstatus(session) == CONNECTION_OK &&
+                       PQtransactionStatus(session) == PQTRANS_IDLE;
+    PQclear(rolledBack);
+    if (clean)
+        idleListSessions()[&m_connection] = std::move(ended);
+}
+
+bool QueryStream::read(int maxRows, std::vector<QVariantList>* rows, DbError* error, Wait wait)
+{
+    if (m_cursorOpen && maxRows > 0) {
+        m_nextFetch = std::min(maxRows, 100000);
+        readCursor(maxRows, wait);
+    }
+    int taken = 0;
+    while (taken < maxRows && !m_settled.empty()) {
+        rows->push_back(std::move(m_settled.front()));
+        m_settled.pop_front();
+        ++taken;
+    }
+    if (taken < maxRows && m_query)
+        readQuery(maxRows - taken, rows);
+    if (!atEnd())
+        return true;
+    forgetRunningStream(this);
+    if (m_failure.isValid()) {
+        setError(error, m_connection.takeError(m_failure));
+        m_failure = QSqlError();
+    }
+    if (m_cursorError.isError())
+        setError(error, std::exchange(m_cursorError, DbError()));
+    return false;
+}
+
+bool QueryStream::hasRow(DbError* error)
+{
+    if (m_settled.empty() && m_cursorOpen)
+        readCursor(1, Wait::ForRows);
+    if (m_cursorError.isError())
+        return setError(error, std::exchange(m_cursorError, DbError()));
+    if (!m_settled.empty())
+        return true;
+    std::vector<QVariantList> ahead;
+    if (m_query)
+        readQuery(1, &ahead);
+    if (!ahead.empty()) {
+        m_settled.push_back(std::move(ahead.front()));
+        return true;
+    }
+    if (m_failure.isValid()) {
+        setError(error, m_connection.takeError(m_failure));
+        m_failure = QSqlError();
+    }
+    return false;
+}
+
+void QueryStream::settle(bool closing)
+{
+    if (m_dropWhenInterrupted) {
+        close();
+        return;
+    }
+    if (m_cursorOpen) {
+        if (closing)
+            readCursor(std::numeric_limits<int>::max(), Wait::ForRows);
+        return;
+    }
+    if (!m_query)
+        return;
+    std::vector<QVariantList> rest;
+    while (readQuery(4096, &rest)) {
+    }
+    for (QVariantList& row : rest)
+        m_settled.push_back(std::move(row));
+}
+
+void QueryStream::close()
+{
+    forgetRunningStream(this);
+    if (m_query) {
+        m_query->finish();
+        m_query.reset();
+    }
+    if (m_cursorOpen)
+        endCursor();
+    m_settled.clear();
+    m_failure = QSqlError();
+    m_cursorError = DbError();
+    m_fields = 0;
+}
+
+} // namespace vek

@@ -1,0 +1,196 @@
+// Rows read forward in slices while the query runs: what a list leaves behind on the database
+// once it has ended (no transaction, no lock), and a second list replacing one still arriving.
+
+#include "TestSupport.h"
+
+#include "platform/db/QueryStream.h"
+#include "platform/db/Transaction.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+using namespace vek;
+
+namespace {
+
+constexpr int kQueryStreamRows = 3000;
+
+// A table qsRows of kQueryStreamRows numbered rows, and an empty one qsSaved.
+void queryStreamTables()
+{
+    test::createTable(QStringLiteral("CREATE TABLE qsRows (npId BIGINT PRIMARY KEY, vName {{CITEXT}})"));
+    test::createTable(QStringLiteral("CREATE TABLE qsSaved (npId BIGINT PRIMARY KEY)"));
+    DbError e;
+    if (!cnVEK().exec(
+            QStringLiteral("INSERT INTO qsRows (npId, vName) "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "SELECT i, 'Name ' || i FROM n"),
+            {kQueryStreamRows}, &e))
+        qFatal("%s", qPrintable(e.message()));
+}
+
+const QString kQueryStreamAll = QStringLiteral("SELECT npId, vName FROM qsRows ORDER BY npId");
+
+// The other sessions of the current PostgreSQL database: "state:locks on qsrows" for each.
+QStringList queryStreamOtherSessions()
+{
+    QSqlQuery q;
+    DbError e;
+    if (!cnVEK().exec(
+            q,
+            QStringLiteral(
+                "SELECT a.state, (SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                "WHERE l.pid = a.pid AND c.relname = 'qsrows') FROM pg_stat_activity a "
+                "WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() "
+                "AND a.backend_type = 'client backend' ORDER BY a.pid"),
+            {}, &e))
+        qFatal("%s", qPrintable(e.message()));
+    QStringList out;
+    while (q.next())
+        out << QStringLiteral("%1:%2").arg(q.value(0).toString()).arg(q.value(1).toLongLong());
+    return out;
+}
+
+// The first column of `rows`, as numbers.
+QList<qint64> queryStreamIds(const std::vector<QVariantList>& rows)
+{
+    QList<qint64> out;
+    for (const QVariantList& row : rows)
+        out << row.value(0).toLongLong();
+    return out;
+}
+
+QList<qint64> queryStreamRange(qint64 first, qint64 last)
+{
+    QList<qint64> out;
+    for (qint64 i = first; i <= last; ++i)
+        out << i;
+    return out;
+}
+
+} // namespace
+
+class TestQueryStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        queryStreamTables();
+    }
+
+    // While a list arrives the window saves in a transaction of its own, which the list never
+    // joins; once the list has ended nothing of it is left on the database: no transaction, no
+    // lock, and the rows it handed out are every row in order.
+    void aListLeavesNoTransactionOrLockBehind()
+    {
+        const bool pg = test::currentEngine() == Engine::PostgreSQL;
+        QueryStream stream(cnVEK());
+        DbError e;
+        QVERIFY2(stream.open(kQueryStreamAll, {}, &e), qPrintable(e.message()));
+        std::vector<QVariantList> rows;
+        QVERIFY(stream.read(20, &rows, &e));
+        QCOMPARE(stream.fieldCount(), 2);
+
+        if (pg) {
+            // The list reads in a transaction of its own session, holding its table for reading.
+            QCOMPARE(queryStreamOtherSessions(), QStringList{QStringLiteral("idle in transaction:1")});
+        }
+        QCOMPARE(cnVEK().transactionDepth(), 0);
+        {
+            Transaction save(cnVEK());
+            QVERIFY2(cnVEK().exec(QStringLiteral("INSERT INTO qsSaved (npId) VALUES (?)"), {1}, &e),
+                     qPrintable(e.message()));
+            QVERIFY2(cnVEK().exec(QStringLiteral("UPDATE qsRows SET vName = 'Changed' WHERE npId = ?"),
+                                  {kQueryStreamRows}, &e),
+                     qPrintable(e.message()));
+            save.rollback();
+        }
+        // Another user writes the list's table meanwhile, and is not kept waiting.
+        auto other = test::extraConnection(QStringLiteral("qs_other"));
+        QVERIFY2(other->exec(QStringLiteral("INSERT INTO qsSaved (npId) VALUES (?)"), {2}, &e),
+                 qPrintable(e.message()));
+
+        while (stream.read(500, &rows, &e)) {
+        }
+        QVERIFY2(!e.isError(), qPrintable(e.message()));
+        QCOMPARE(queryStreamIds(rows), queryStreamRange(1, kQueryStreamRows));
+        QCOMPARE(rows.back().value(1).toString(), QStringLiteral("Name %1").arg(kQueryStreamRows));
+        QVERIFY(stream.atEnd());
+        QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM qsSaved"), {}, &e).toInt(), 1);
+        if (pg) {
+            // The list's session waits for the next list, outside any transaction. The other
+            // user's connection is the second session.
+            QCOMPARE(queryStreamOtherSessions(),
+                     (QStringList{QStringLiteral("idle:0"), QStringLiteral("idle:0")}));
+        }
+        other.reset();
+
+        // A list closed before its end leaves nothing either.
+        QueryStream cut(cnVEK());
+        QVERIFY2(cut.open(kQueryStreamAll, {}, &e), qPrintable(e.message()));
+        rows.clear();
+        QVERIFY(cut.read(20, &rows, &e));
+        cut.close();
+        QVERIFY(cut.atEnd());
+        QVERIFY(!cut.read(20, &rows, &e));
+        QCOMPARE(rows.size(), size_t(20));
+        // (The other user's session ends on the server a moment after its connection closes.)
+        if (pg)
+            QTRY_COMPARE(queryStreamOtherSessions(), QStringList{QStringLiteral("idle:0")});
+        // Every table of the list is free for a change of its own.
+        QVERIFY2(cnVEK().exec(QStringLiteral("ALTER TABLE qsRows ADD nExtra BIGINT"), {}, &e),
+                 qPrintable(e.message()));
+    }
+
+    // A list opened while another is still arriving on the same connection replaces it: the
+    // first ends at once, its query stopped on the server, and the second is not kept waiting
+    // for it. On SQLite both lists run on the program's connection, which reads the first one's
+    // rest before it runs the second: nothing is still arriving there.
+    void aSecondListEndsTheOneStillArriving()
+    {
+        const bool pg = test::currentEngine() == Engine::PostgreSQL;
+        // On PostgreSQL the first list's rows take a minute to come.
+        const QString slow = pg ? QStringLiteral("SELECT npId, vName FROM qsRows, pg_sleep(60) ORDER BY npId")
+                                : kQueryStreamAll;
+        QueryStream first(cnVEK());
+        DbError e;
+        QVERIFY2(first.open(slow, {}, &e), qPrintable(e.message()));
+        std::vector<QVariantList> firstRows;
+        // The first FETCH goes out and its rows are not waited for.
+        QVERIFY(first.read(20, &firstRows, &e, QueryStream::Wait::ArrivedOnly));
+        QCOMPARE(firstRows.size(), size_t(pg ? 0 : 20));
+
+        QElapsedTimer timer;
+        timer.start();
+        QueryStream second(cnVEK());
+        QVERIFY2(second.open(QStringLiteral("SELECT npId, vName FROM qsRows WHERE npId <= ? ORDER BY npId"),
+                             {5}, &e),
+                 qPrintable(e.message()));
+        std::vector<QVariantList> secondRows;
+        QVERIFY(!second.read(100, &secondRows, &e));
+        QVERIFY2(!e.isError(), qPrintable(e.message()));
+        QCOMPARE(queryStreamIds(secondRows), queryStreamRange(1, 5));
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+
+        if (pg) {
+            QVERIFY(first.atEnd());
+            QVERIFY(!first.read(20, &firstRows, &e));
+            QVERIFY(firstRows.empty());
+            QCOMPARE(queryStreamOtherSessions(), QStringList{QStringLiteral("idle:0")});
+        } else {
+            while (first.read(500, &firstRows, &e)) {
+            }
+            QCOMPARE(queryStreamIds(firstRows), queryStreamRange(1, kQueryStreamRows));
+        }
+        QVERIFY2(!e.isError(), qPrintable(e.message()));
+    }
+};
+
+VEK_TEST_MAIN(TestQueryStream)
+#include "tst_querystream.moc"

@@ -1,0 +1,232 @@
+#include "Generator.h"
+#include "TestSupport.h"
+
+#include "applicant/frmFstRegUpgrdApplicantDetails.h"
+#include "biodata/frmPersonalBioData.h"
+#include "inspection/frmInspectionDetails.h"
+#include "register/frmRegContDet.h"
+#include "reports/ReportDialogs.h"
+#include "shell/VEKDatEnv.h"
+#include "shell/clsLOV.h"
+#include "shell/frmLOV.h"
+#include "tempreg/frmTempRegApplicantDetails.h"
+
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace vek;
+
+namespace {
+
+// Opens a window and presses its list button.
+using ListOpener = std::function<void()>;
+
+template <typename Window> ListOpener listOf(void (Window::*press)())
+{
+    return [press] {
+        Window window;
+        (window.*press)();
+    };
+}
+
+// The rows of `sql` as a list shows them: the first `fields` columns as text, a row with a Null
+// in one of them blank.
+QList<QStringList> windowListRowsOf(const QString& sql, const QVariantList& values, int fields)
+{
+    QList<QStringList> out;
+    QSqlQuery q;
+    DbError e;
+    if (!cnVEK().exec(q, sql, values, &e))
+        return out;
+    while (q.next()) {
+        QStringList cells;
+        bool blank = false;
+        for (int c = 0; c < fields; ++c)
+            blank = blank || q.value(c).isNull();
+        for (int c = 0; c < fields && !blank; ++c)
+            cells << q.value(c).toString();
+        if (blank)
+            cells = QStringList(fields, QString());
+        out << cells;
+    }
+    return out;
+}
+
+QList<QStringList> windowListGridRows(const FlexGrid* grid)
+{
+    QList<QStringList> out;
+    for (int r = grid->fixedRows(); r < grid->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->cols(); ++c)
+            cells << grid->textMatrix(r, c);
+        out << cells;
+    }
+    return out;
+}
+
+struct WindowList
+{
+    const char* name;
+    ListOpener open;
+    int atLeast;       // rows the generated data gives the list at least
+    bool byNameAndRef; // each name and reference once, in that order
+};
+
+QList<WindowList> windowListsToOpen()
+{
+    return {
+        {"reference pick list",
+         [] {
+             frmContDetrpt d;
+             d.cmdList_Click();
+         },
+         ListOfValues::kFirstRows, true},
+        {"open applications",
+         listOf<frmFstRegUpgrdApplicantDetails>(&frmFstRegUpgrdApplicantDetails::ListOpenApplications),
+         ListOfValues::kFirstRows, true},
+        {"inspection", listOf<frmInspectionDetails>(&frmInspectionDetails::ListOpenApplications),
+         ListOfValues::kFirstRows, true},
+        {"biodata references", listOf<frmPersonalBioData>(&frmPersonalBioData::cmdListRef_Click), 100, false},
+        {"registered", listOf<frmRegContDet>(&frmRegContDet::cmdList_Click), 50, false},
+        {"temporary", listOf<frmTempRegApplicantDetails>(&frmTempRegApplicantDetails::cmdList_Click), 1,
+         false}};
+}
+
+bool windowListGenerate(int applications, DbError* error)
+{
+    GeneratorOptions options;
+    options.contractors = std::max(10, applications / 10);
+    options.applications = applications;
+    options.batchSize = 1000;
+    GeneratorCounts counts;
+    return Generator(cnVEK(), options).run(&counts, error);
+}
+
+// The query and values of the pick list that `open` shows; empty when it shows none.
+QPair<QString, QVariantList> windowListQueryOf(const ListOpener& open)
+{
+    test::Messages messages;
+    test::Dialogs dialogs;
+    QPair<QString, QVariantList> out;
+    dialogs.then([&](QDialog* d) {
+        auto* lov = qobject_cast<frmLOV*>(d);
+        if (!lov)
+            return int(QDialog::Rejected);
+        out = {gobjLOV().Query(), gobjLOV().QueryValues()};
+        lov->ListOfValues1->cmdCancel_Click();
+        return int(QDialog::Rejected);
+    });
+    open();
+    return out;
+}
+
+// The plan the database makes for `sql`, one step a line.
+QString windowListPlanOf(const QString& sql, const QVariantList& values)
+{
+    const bool pg = test::currentEngine() == Engine::PostgreSQL;
+    QSqlQuery q;
+    DbError e;
+    if (!cnVEK().exec(q, (pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql,
+                      values, &e))
+        return QStringLiteral("failed: ") + e.message();
+    QStringList plan;
+    while (q.next())
+        plan << q.value(pg ? 0 : 3).toString();
+    return plan.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// The pick lists of the windows list every row of their query, in the query's order, while the
+// rows arrive in slices and other statements run on the connection meanwhile.
+class TestWindowLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn(QStringLiteral("HQ"));
+    }
+
+    void everyWindowListShowsItsQueryRowsInOrder()
+    {
+        DbError e;
+        QVERIFY2(windowListGenerate(3000, &e), qPrintable(e.message()));
+        const QList<WindowList> lists = windowListsToOpen();
+        for (const WindowList& list : lists) {
+            test::Messages messages;
+            test::Dialogs dialogs;
+            QList<QStringList> listed;
+            QList<QStringList> expected;
+            bool arrivingAtFirst = false;
+            dialogs.then([&](QDialog* d) {
+                auto* lov = qobject_cast<frmLOV*>(d);
+                if (!lov)
+                    return int(QDialog::Rejected);
+                arrivingAtFirst = !lov->ListOfValues1->isLoaded();
+                // Another statement while the rest is still arriving.
+                DbError other;
+                cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &other);
+                lov->ListOfValues1->loadAll();
+                listed = windowListGridRows(lov->ListOfValues1->msfLOV);
+                expected = windowListRowsOf(gobjLOV().Query(), gobjLOV().QueryValues(), gobjLOV().Fields());
+                lov->ListOfValues1->cmdCancel_Click();
+                return int(QDialog::Rejected);
+            });
+            list.open();
+            const QByteArray name(list.name);
+            QVERIFY2(dialogs.shown() == 1, name.constData());
+            QVERIFY2(messages.count() == 0, name.constData());
+            QVERIFY2(expected.size() >= list.atLeast,
+                     qPrintable(QStringLiteral("%1: %2 rows").arg(list.name).arg(expected.size())));
+            QVERIFY2(arrivingAtFirst == (expected.size() > ListOfValues::kFirstRows), name.constData());
+            QVERIFY2(listed.size() == expected.size(), qPrintable(QStringLiteral("%1: %2 of %3 rows")
+                                                                      .arg(list.name)
+                                                                      .arg(listed.size())
+                                                                      .arg(expected.size())));
+            QVERIFY2(listed == expected, name.constData());
+        }
+    }
+
+    // The lists of each name and reference once read an index in name order: the database hands
+    // over their first rows without sorting every application first. PostgreSQL reads the index on
+    // both keys and sorts nothing (sorting is ruled out for its planner, which reads tables this
+    // small whole by choice); SQLite reads the name index and sorts only the rows of one name at a
+    // time.
+    void theNameOrderedListsNeedNoSort()
+    {
+        DbError e;
+        QVERIFY2(windowListGenerate(200, &e), qPrintable(e.message()));
+        const bool pg = test::currentEngine() == Engine::PostgreSQL;
+        if (pg)
+            QVERIFY(cnVEK().exec(QStringLiteral("SET enable_sort = off")));
+        const auto sorting = qScopeGuard([pg] {
+            if (pg)
+                cnVEK().exec(QStringLiteral("RESET enable_sort"));
+        });
+        int checked = 0;
+        for (const WindowList& list : windowListsToOpen()) {
+            if (!list.byNameAndRef)
+                continue;
+            const auto [sql, values] = windowListQueryOf(list.open);
+            QVERIFY2(!sql.isEmpty(), list.name);
+            const QString plan = windowListPlanOf(sql, values);
+            const QString index = pg ? QStringLiteral("using ix_regprocessing_nocase_vappname_vctrrefno")
+                                     : QStringLiteral("USING INDEX ix_regprocessing_vappname");
+            const QString wholeSort =
+                pg ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE FOR ORDER BY");
+            QVERIFY2(plan.contains(index, Qt::CaseInsensitive),
+                     qPrintable(QStringLiteral("%1:\n%2").arg(list.name, plan)));
+            QVERIFY2(!plan.contains(wholeSort), qPrintable(QStringLiteral("%1:\n%2").arg(list.name, plan)));
+            ++checked;
+        }
+        QCOMPARE(checked, 3);
+    }
+};
+
+VEK_TEST_MAIN(TestWindowLists)
+#include "tst_windowlists.moc"
