@@ -232,7 +232,12 @@ bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbE
         texts.push_back(b.isNull() ? QByteArray() : b.toString().toUtf8());
         params.push_back(b.isNull() ? nullptr : texts.back().constData());
     }
-    PGresult* begun = PQexec(session, "BEGIN READ ONLY");
+    // A list is read a slice at a time and its first slice is what the user waits for, but most
+    // lists are read to the end: the planner is told a fifth of the rows will be fetched (its
+    // default tenth picks index walks that cost seconds over a whole list), and a plan is never
+    // compiled to machine code, which would delay the first slice by a tenth of a second.
+    PGresult* begun =
+        PQexec(session, "BEGIN READ ONLY; SET LOCAL cursor_tuple_fraction = 0.2; SET LOCAL jit = off");
     const bool inTransaction = PQresultStatus(begun) == PGRES_COMMAND_OK;
     if (!inTransaction) {
         const DbError e = streamFailure(lists, begun);
