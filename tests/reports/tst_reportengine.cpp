@@ -213,6 +213,19 @@ static const char* kReportEngineRules = R"({
   "reportFooter": {"height": 31, "elements": [{"text": "Total", "at": [0, 0, 100, 6]}]}
 })";
 
+// A main window of the program's name with a work area, shown at `size`, for the previews to
+// find; previews are no longer caught by the test's own host.
+static QMdiArea* reportEngineShowMainWindow(QMainWindow& main, QSize size)
+{
+    crptVekReg::setPreviewHost(nullptr);
+    main.setObjectName(QStringLiteral("MDIVekReg"));
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(size);
+    main.show();
+    return area;
+}
+
 class TestReportEngine : public QObject
 {
     Q_OBJECT
@@ -1198,13 +1211,8 @@ void TestReportEngine::aPreviewAskedForByAModalWindowOpensInFrontOfIt()
 {
     QFETCH(int, windowState);
     insertItems(3);
-    crptVekReg::setPreviewHost(nullptr);
     QMainWindow main;
-    main.setObjectName(QStringLiteral("MDIVekReg"));
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(1000, 800);
-    main.show();
+    auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
     QDialog asking(&main);
     asking.setModal(true);
     asking.resize(300, 200);
@@ -1250,13 +1258,8 @@ void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised()
     QFETCH(QString, zoom);
     QFETCH(bool, ownWindow);
     insertItems(3);
-    crptVekReg::setPreviewHost(nullptr);
     QMainWindow main;
-    main.setObjectName(QStringLiteral("MDIVekReg"));
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(1200, 900);
-    main.show();
+    auto* area = reportEngineShowMainWindow(main, QSize(1200, 900));
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QDialog asking(&main);
     if (ownWindow) {
@@ -1303,13 +1306,8 @@ void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised()
 void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
 {
     insertItems(125);
-    crptVekReg::setPreviewHost(nullptr);
     QMainWindow main;
-    main.setObjectName(QStringLiteral("MDIVekReg"));
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(1000, 800);
-    main.show();
+    auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     // A free-standing window beside the frame asks for the report.
     QLabel opener(QStringLiteral("opener"));
