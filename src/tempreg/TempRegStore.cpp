@@ -1,5 +1,6 @@
 #include "TempRegStore.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
@@ -32,11 +33,14 @@ bool TempRegStore::existsAtLocation(const QString& refNo, const QString& locCode
     return ApplicantDetailsStore(m_cn).existsAtLocation(refNo, locCode, error);
 }
 
-QString TempRegStore::pickListQuery()
+QString TempRegStore::pickListQuery(Engine engine)
 {
-    return QStringLiteral(
-        "SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ? AND nCategoryId = 2 "
-        "AND npApplTypeId = 13 ORDER BY vAppName, vCtrRefNo");
+    // A location's foreign temporary registrations are few among its applications: found by
+    // location, category and type, then sorted.
+    return QStringLiteral("SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ? AND nCategoryId = 2 "
+                          "AND npApplTypeId = 13 ORDER BY %1, %2")
+        .arg(dialect::sortOnlyKey(engine, QStringLiteral("vAppName")),
+             dialect::sortOnlyKey(engine, QStringLiteral("vCtrRefNo")));
 }
 
 namespace {

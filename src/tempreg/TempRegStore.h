@@ -79,7 +79,7 @@ public:
     bool existsAtLocation(const QString& refNo, const QString& locCode, DbError* error = nullptr) const;
     // The pick list: reference and name of each foreign temporary application at the location
     // (bound value: the location), by name.
-    static QString pickListQuery();
+    static QString pickListQuery(Engine engine);
 
     // The profile of the key's contractor at the key's location; nullopt without a row (or on an
     // error, which `error` then holds).

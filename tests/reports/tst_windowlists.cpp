@@ -9,6 +9,7 @@
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
 #include "shell/frmLOV.h"
+#include "tempreg/TempRegStore.h"
 #include "tempreg/frmTempRegApplicantDetails.h"
 
 #include <QScopeGuard>
@@ -225,6 +226,51 @@ private slots:
             ++checked;
         }
         QCOMPARE(checked, 3);
+    }
+
+    // A location's foreign temporary registrations are a few rows among its applications: SQLite
+    // finds them by their location, category and type and sorts those, instead of walking the
+    // location's name index row by row to skip the sort (seconds at a hundred thousand rows).
+    void theTemporaryListIsFoundByItsFilter()
+    {
+        if (test::currentEngine() == Engine::PostgreSQL)
+            QSKIP("PostgreSQL's planner weighs a filtering index against the order itself");
+        DbError e;
+        QVERIFY2(windowListGenerate(200, &e), qPrintable(e.message()));
+        QVERIFY(cnVEK().exec(QStringLiteral("ANALYZE")));
+        // The statistics ANALYZE leaves for a hundred thousand applications at one location.
+        const QList<QPair<QString, QString>> stats = {
+            {QStringLiteral("ix_regprocessing_undecided_npctrid_npregprocid"),
+             QStringLiteral("77117 39 1 1 1 1 1 1 1 1 1")},
+            {QStringLiteral("ix_regprocessing_dapprecptdate"), QStringLiteral("100000 25")},
+            {QStringLiteral("ix_regprocessing_npctrid_npregprocid_nclassapplied"), QStringLiteral("100000 50 1 1")},
+            {QStringLiteral("ix_regprocessing_cploccode_ncategoryid_npappltypeid"),
+             QStringLiteral("100000 100000 50000 12500")},
+            {QStringLiteral("ix_regprocessing_cploccode_npappltypeid_ncategoryid"),
+             QStringLiteral("100000 100000 25000 12500")},
+            {QStringLiteral("ix_regprocessing_vappname"), QStringLiteral("100000 2")},
+            {QStringLiteral("ix_regprocessing_nsubtypeid"), QStringLiteral("100000 12500")},
+            {QStringLiteral("ix_regprocessing_ncategoryid"), QStringLiteral("100000 50000")},
+            {QStringLiteral("ix_regprocessing_cploccode_vappname"), QStringLiteral("100000 100000 2")},
+            {QStringLiteral("ix_regprocessing_cploccode_vctrrefno"), QStringLiteral("100000 100000 1")},
+            {QStringLiteral("ix_regprocessing_nclassapproved"), QStringLiteral("100000 12500")},
+            {QStringLiteral("ix_regprocessing_nclassapplied"), QStringLiteral("100000 14286")},
+            {QStringLiteral("ix_regprocessing_ntypeid"), QStringLiteral("100000 25000")},
+            {QStringLiteral("ix_regprocessing_npappltypeid"), QStringLiteral("100000 25000")},
+            {QStringLiteral("ix_regprocessing_vctrrefno"), QStringLiteral("100000 1")},
+            {QStringLiteral("ux_regprocessing_cploccode_vreceiptno"), QStringLiteral("100000 100000 1")},
+            {QStringLiteral("sqlite_autoindex_regProcessing_1"), QStringLiteral("100000 50 1")}};
+        QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl = 'regProcessing'")));
+        for (const auto& [index, stat] : stats)
+            QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+                                                "('regProcessing', ?, ?)"),
+                                 {index, stat}));
+        QVERIFY(cnVEK().exec(QStringLiteral("ANALYZE sqlite_schema")));
+        const QString plan =
+            windowListPlanOf(TempRegStore::pickListQuery(Engine::SQLite), {QStringLiteral("HQ")});
+        static const QRegularExpression byFilter(
+            QStringLiteral("USING INDEX ix_regprocessing_cploccode_(ncategoryid_npappltypeid|npappltypeid_ncategoryid)"));
+        QVERIFY2(plan.contains(byFilter), qPrintable(plan));
     }
 };
 

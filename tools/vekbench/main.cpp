@@ -963,7 +963,7 @@ void benchTempReg(const Target& target, const QString& workFolder, int runs)
 {
     benchWindowList<frmTempRegApplicantDetails>(target, runs, QStringLiteral("temporary list"),
                                                 [](frmTempRegApplicantDetails& w) { w.cmdList_Click(); },
-                                                {TempRegStore::pickListQuery(), {QStringLiteral("HQ")}});
+                                                {TempRegStore::pickListQuery(target.source.engine), {QStringLiteral("HQ")}});
     const Bound query =
         filesQuery(1, appltype::kTemporary,
                    QStringLiteral("a.nCategoryId = 2 AND EXISTS (SELECT 1 FROM regTempregprofile p "

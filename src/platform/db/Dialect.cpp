@@ -49,6 +49,11 @@ QString caseInsensitiveOrder(Engine engine, const QString& expression)
     return QStringLiteral("lower((%1)::text COLLATE \"C\")").arg(expression);
 }
 
+QString sortOnlyKey(Engine engine, const QString& column)
+{
+    return engine == Engine::SQLite ? QStringLiteral("+") + column : column;
+}
+
 QString distinctCaseInsensitive(Engine engine, const QStringList& columns, const QString& from,
                                 const QStringList& order)
 {

@@ -34,6 +34,12 @@ QString nullSafeEquals(Engine engine, const QString& column);
 // must be total.
 QString caseInsensitiveOrder(Engine engine, const QString& expression);
 
+// A sort key on `column` that no index may serve. SQLite would otherwise walk a whole index in the
+// key's order to skip the sort, filtering every row of a location to find a few; with this key it
+// finds them by its best filtering index and sorts only those (the column keeps its collation).
+// PostgreSQL's planner weighs the two itself.
+QString sortOnlyKey(Engine engine, const QString& column);
+
 // A SELECT of the text `columns` `from` (the FROM clause and what follows it, up to the order),
 // each combination of their values once without regard to letter case, ordered by `order` (the same
 // columns, in the order's turn) with caseInsensitiveOrder. An index on the same keys ({{NOCASE:x}})
