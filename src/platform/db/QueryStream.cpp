@@ -254,6 +254,8 @@ bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbE
     PQclear(declared);
     m_cursorOpen = true;
     m_part = CursorPart::First;
+    m_shown.clear();
+    m_shownLeft = 0;
     m_nextFetch = kFetchRows;
     runningStreams().push_back(this);
     return true;
@@ -369,27 +371,36 @@ bool QueryStream::takeFetch(bool wait)
         return false;
     }
     m_fetching = false;
-    int got = 0;
+    PGresult* rows = nullptr;
     bool failed = false;
     while (PGresult* result = PQgetResult(session)) {
-        if (PQresultStatus(result) == PGRES_TUPLES_OK) {
-            got = PQntuples(result);
-            takeRows(result);
-        } else if (!failed) {
+        if (!rows && PQresultStatus(result) == PGRES_TUPLES_OK) {
+            rows = result;
+            continue;
+        }
+        if (!failed && PQresultStatus(result) != PGRES_TUPLES_OK) {
             failed = true;
             m_cursorError = streamFailure(*m_session, result);
         }
         PQclear(result);
     }
+    const CursorPart part = m_part;
     // Fewer rows than asked for: the cursor has given its last.
-    if (failed || got < m_fetchAsked)
+    const bool ended = failed || !rows || PQntuples(rows) < m_fetchAsked;
+    if (ended)
         endCursor();
-    else if (m_part == CursorPart::First)
+    else if (part == CursorPart::First)
         m_part = CursorPart::Undecided;
+    else
+        sendFetch(m_nextFetch); // the server reads the next rows while these are taken in
+    if (rows) {
+        takeRows(rows, part);
+        PQclear(rows);
+    }
     return true;
 }
 
-void QueryStream::takeRows(const PGresult* result)
+void QueryStream::takeRows(const PGresult* result, CursorPart part)
 {
     const int got = PQntuples(result);
     m_fields = PQnfields(result);
@@ -413,7 +424,7 @@ void QueryStream::takeRows(const PGresult* result)
         return key;
     };
     for (int r = 0; r < got; ++r) {
-        if (m_part == CursorPart::First) {
+        if (part == CursorPart::First) {
             ++m_shown[keyOf(r)];
             ++m_shownLeft;
         } else if (m_shownLeft > 0) {
@@ -452,8 +463,6 @@ void QueryStream::readCursor(int wanted, Wait wait)
 void QueryStream::endCursor()
 {
     m_cursorOpen = false;
-    m_shown.clear();
-    m_shownLeft = 0;
     if (!m_session)
         return;
     if (PGconn* session = streamSessionOf(*m_session)) {
@@ -560,6 +569,8 @@ void QueryStream::close()
     if (m_cursorOpen)
         endCursor();
     m_settled.clear();
+    m_shown.clear();
+    m_shownLeft = 0;
     m_failure = QSqlError();
     m_cursorError = DbError();
     m_fields = 0;

@@ -32,12 +32,11 @@ namespace vek {
 // first rows is often slow over the whole list). Both read one snapshot, so they hold the same
 // rows; where the order leaves ties, the second may put a row of the first slice further on: the
 // second cursor's rows are handed out without one copy of each row the first slice gave, so no
-// row is lost or doubled and the order stays the query's. A FETCH that read() with Wait::ArrivedOnly asks for runs in the background:
-// it is sent, and a later read takes its rows once they are in. A connection has one list
-// session at a time (a stream opening ends the one still arriving, as a new search replaces the
-// last). The list's transaction ends with its stream, so that neither it nor its read locks
-// outlive the list; the session itself waits, idle, for the connection's next list, and closes
-// with the connection.
+// row is lost or doubled and the order stays the query's. A FETCH that read() with Wait::ArrivedOnly asks for
+// runs in the background: it is sent, and a later read takes its rows once they are in. A connection has one
+// list session at a time (a stream opening ends the one still arriving, as a new search replaces the last).
+// The list's transaction ends with its stream, so that neither it nor its read locks outlive the list; the
+// session itself waits, idle, for the connection's next list, and closes with the connection.
 //
 // The stream writes nothing.
 class QueryStream
@@ -88,6 +87,16 @@ public:
     static int queriesRun() { return s_queriesRun; }
 
 private:
+    // Which cursor the FETCHes read: the one planned for the first rows for the first FETCH,
+    // then the one for the rest (declared with the next FETCH), or the first one on where both
+    // plans are one.
+    enum class CursorPart
+    {
+        First,
+        Undecided,
+        Rest,
+        FirstOnly
+    };
     friend void settleQueryStreams(const Connection& connection, bool closing);
     friend void closeListSession(const Connection& connection);
     // Reads every row still on its way into memory, so that the connection may run another
@@ -104,15 +113,15 @@ private:
     // After the first slice: the cursor for the rest, declared where its plan differs from the
     // first's (the first one closed), else the first one going on.
     bool declareRest();
-    // Adds the rows of a FETCH's result to m_settled; rows the first slice gave are dropped from
-    // the rest once each.
-    void takeRows(const PGresult* result);
+    // Adds the rows of a FETCH's result from cursor `part` to m_settled; rows the first slice
+    // gave are dropped from the rest once each.
+    void takeRows(const PGresult* result, CursorPart part);
     // Takes in the rows of FETCHes until `wanted` rows wait in m_settled or the cursor has
     // ended; with Wait::ArrivedOnly only a FETCH that has already arrived, the next sent ahead.
     void readCursor(int wanted, Wait wait);
     bool sendFetch(int rows);
     // Takes the result of the FETCH on its way (waiting for it when `wait`); false while it has
-    // not arrived.
+    // not arrived. Past the first slice the next FETCH is sent before the rows are taken in.
     bool takeFetch(bool wait);
     void endCursor();
     // The next rows of the query on the program's connection (SQLite), where every row counts
@@ -136,16 +145,6 @@ private:
     QByteArray m_cursorSql;
     std::vector<QByteArray> m_cursorValues;
     std::vector<bool> m_cursorNulls;
-    // Which cursor the FETCHes read: the one planned for the first rows for the first FETCH,
-    // then the one for the rest (declared with the next FETCH), or the first one on where both
-    // plans are one.
-    enum class CursorPart
-    {
-        First,
-        Undecided,
-        Rest,
-        FirstOnly
-    };
     CursorPart m_part = CursorPart::First;
     // The rows the first slice gave (each by its values), with how many of each the cursor of the
     // rest has still to give; m_shownLeft counts them all.
