@@ -27,16 +27,22 @@ namespace vek {
 // database and login on a second session, opened for the list) in a read-only transaction, and
 // the rows come a FETCH at a time: the server hands over the first rows as soon as it has them,
 // and the window's statements run meanwhile on the connection's own session, never inside the
-// list's transaction. The first FETCH reads a cursor planned for its first rows; the rest comes
-// from a second cursor on the same query, planned for reading every row (what is quickest to the
-// first rows is often slow over the whole list). Both read one snapshot, so they hold the same
-// rows; where the order leaves ties, the second may put a row of the first slice further on: the
-// second cursor's rows are handed out without one copy of each row the first slice gave, so no
-// row is lost or doubled and the order stays the query's. A FETCH that read() with Wait::ArrivedOnly asks for
-// runs in the background: it is sent, and a later read takes its rows once they are in. A connection has one
-// list session at a time (a stream opening ends the one still arriving, as a new search replaces the last).
-// The list's transaction ends with its stream, so that neither it nor its read locks outlive the list; the
-// session itself waits, idle, for the connection's next list, and closes with the connection.
+// list's transaction. A FETCH that read() with Wait::ArrivedOnly asks for runs in the background:
+// it is sent, and a later read takes its rows once they are in; past the first slice the next
+// FETCH is always on its way while the rows of the last are taken in.
+//
+// The first FETCH reads a cursor planned for the first rows; the rest comes from a second cursor
+// on the same query planned for reading every row (what is quickest to the first rows is often
+// slow over a whole list), unless both plans are one. Both cursors read one snapshot, so they
+// hold the same rows; where the order leaves ties (or a list keeps one row of several that differ
+// in letter case alone), the second may put a row of the first slice further on: its rows are
+// handed out without one copy of each row the first slice gave, so no row is lost or doubled and
+// the order stays the query's.
+//
+// A connection has one list session at a time (a stream opening ends the one still arriving, as
+// a new search replaces the last). The list's transaction ends with its stream, so that neither
+// it nor its read locks outlive the list; the session itself waits, idle, for the connection's
+// next list, and closes with the connection.
 //
 // The stream writes nothing.
 class QueryStream
