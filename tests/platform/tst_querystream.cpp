@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/QueryStream.h"
 #include "platform/db/Transaction.h"
 #include "shell/VEKDatEnv.h"
@@ -66,6 +67,52 @@ QList<qint64> queryStreamRange(qint64 first, qint64 last)
     QList<qint64> out;
     for (qint64 i = first; i <= last; ++i)
         out << i;
+    return out;
+}
+
+// A table qsTies of kQueryStreamRows rows whose order by nGrp has runs of 50 equal values, and
+// whose names come in pairs that differ in case alone ("Name 7", "NAME 7"); both are indexed. The
+// heap holds the rows in another order than the indexes, and each row is wide: PostgreSQL reads
+// the first rows through an index but sorts the table to read every row, and the two orders put
+// the rows of a run, and the name of a pair, differently.
+void queryStreamTiesTable()
+{
+    test::createTable(QStringLiteral("CREATE TABLE qsTies (npId BIGINT PRIMARY KEY, nGrp BIGINT, "
+                                     "vName {{CITEXT}}, vPad {{CITEXT}})"));
+    test::createTable(QStringLiteral("CREATE INDEX ix_qsties_ngrp ON qsTies (nGrp, npId DESC)"));
+    test::createTable(QStringLiteral("CREATE INDEX ix_qsties_vname ON qsTies ({{NOCASE:vName}})"));
+    DbError e;
+    if (!cnVEK().exec(QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName, vPad) "
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                     "SELECT i, (i * 37 % ?) / 50, CASE WHEN i * 37 % ? % 2 = 0 THEN 'Name ' "
+                                     "ELSE 'NAME ' END || (i * 37 % ? / 2), ? FROM n"),
+                      {kQueryStreamRows, kQueryStreamRows, kQueryStreamRows, kQueryStreamRows,
+                       QString(200, QLatin1Char('x'))},
+                      &e) ||
+        !cnVEK().exec(QStringLiteral("ANALYZE qsTies"), {}, &e))
+        qFatal("%s", qPrintable(e.message()));
+}
+
+// The first `slice` rows of `sql` on PostgreSQL, read through a cursor planned for `fraction` of
+// its rows, each row's values joined.
+QStringList queryStreamCursorSlice(const QString& sql, const char* fraction, int slice)
+{
+    QStringList out;
+    DbError e;
+    QSqlQuery q;
+    const bool read =
+        cnVEK().exec(QStringLiteral("BEGIN"), {}, &e) &&
+        cnVEK().exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = %1").arg(QLatin1String(fraction)), {},
+                     &e) &&
+        cnVEK().exec(QStringLiteral("DECLARE qs_slice NO SCROLL CURSOR FOR ") + sql, {}, &e) &&
+        cnVEK().exec(q, QStringLiteral("FETCH FORWARD %1 FROM qs_slice").arg(slice), {}, &e);
+    while (read && q.next())
+        out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    q.finish();
+    cnVEK().exec(QStringLiteral("ROLLBACK"));
+    if (!read)
+        qFatal("%s", qPrintable(e.message()));
+    out.sort();
     return out;
 }
 
@@ -189,6 +236,68 @@ private slots:
             QCOMPARE(queryStreamIds(firstRows), queryStreamRange(1, kQueryStreamRows));
         }
         QVERIFY2(!e.isError(), qPrintable(e.message()));
+    }
+
+    // A long list's first slice comes from a plan for its first rows, the rest from a plan for
+    // every row; where the order has ties across the end of the slice, or a list takes one row of
+    // several that differ in case alone, the two plans disagree on which rows the slice holds.
+    // Every row still comes once, in the query's order, as the list's query saw them at its start.
+    void theRowsAfterTheFirstSliceComeOnceInOrder_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("ties in the order across the end of the slice") << false;
+        QTest::newRow("one name of each pair, whichever its case") << true;
+    }
+    void theRowsAfterTheFirstSliceComeOnceInOrder()
+    {
+        QFETCH(bool, byName);
+        const Engine engine = test::currentEngine();
+        queryStreamTiesTable();
+        const QString sql =
+            byName ? dialect::distinctCaseInsensitive(engine, {QStringLiteral("vName"), QStringLiteral("nGrp")},
+                                                      QStringLiteral("FROM qsTies"), {QStringLiteral("vName")})
+                   : QStringLiteral("SELECT npId, nGrp FROM qsTies ORDER BY nGrp");
+        // Not a run of equal values nor a pair ends with the slice.
+        constexpr int slice = 125;
+        if (engine == Engine::PostgreSQL) {
+            // The fixture does what it is for: the plans disagree on the slice.
+            QVERIFY(queryStreamCursorSlice(sql, QueryStream::kQuickFraction, slice) !=
+                    queryStreamCursorSlice(sql, "1.0", slice));
+        }
+
+        QueryStream stream(cnVEK());
+        DbError e;
+        QVERIFY2(stream.open(sql, {}, &e), qPrintable(e.message()));
+        std::vector<QVariantList> rows;
+        QVERIFY(stream.read(slice, &rows, &e));
+        QCOMPARE(rows.size(), size_t(slice));
+        if (engine == Engine::PostgreSQL) {
+            // A row another user adds meanwhile, first in either order, is not in this list.
+            auto other = test::extraConnection(QStringLiteral("qs_adding"));
+            QVERIFY2(other->exec(QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName) VALUES (?, 0, 'AAA')"),
+                                 {kQueryStreamRows + 1}, &e),
+                     qPrintable(e.message()));
+        }
+        while (stream.read(500, &rows, &e)) {
+        }
+        QVERIFY2(!e.isError(), qPrintable(e.message()));
+        if (byName) {
+            // Each name once, by name without regard to case.
+            QCOMPARE(rows.size(), size_t(kQueryStreamRows / 2));
+            for (size_t i = 1; i < rows.size(); ++i) {
+                const QString before = rows[i - 1].value(0).toString().toLower();
+                const QString name = rows[i].value(0).toString().toLower();
+                QVERIFY2(before < name, qPrintable(QStringLiteral("row %1: %2 after %3").arg(i).arg(name, before)));
+            }
+        } else {
+            // Every row once, by group.
+            QList<qint64> ids = queryStreamIds(rows);
+            for (size_t i = 1; i < rows.size(); ++i)
+                QVERIFY2(rows[i - 1].value(1).toLongLong() <= rows[i].value(1).toLongLong(),
+                         qPrintable(QStringLiteral("row %1").arg(i)));
+            std::sort(ids.begin(), ids.end());
+            QCOMPARE(ids, queryStreamRange(1, kQueryStreamRows));
+        }
     }
 };
 

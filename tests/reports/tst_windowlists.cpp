@@ -4,6 +4,7 @@
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "biodata/frmPersonalBioData.h"
 #include "inspection/frmInspectionDetails.h"
+#include "register/RegisteredDetails.h"
 #include "register/frmRegContDet.h"
 #include "reports/ReportDialogs.h"
 #include "shell/VEKDatEnv.h"
@@ -137,6 +138,44 @@ QString windowListPlanOf(const QString& sql, const QVariantList& values)
     return plan.join(QLatin1Char('\n'));
 }
 
+// On SQLite, after ANALYZE: the statistics of regProcessing replaced by those ANALYZE leaves for a
+// hundred thousand applications at one location (an index made after them has none).
+bool windowListLargeStatistics()
+{
+    if (!cnVEK().exec(QStringLiteral("ANALYZE")))
+        return false;
+    const QList<QPair<QString, QString>> stats = {
+        {QStringLiteral("ix_regprocessing_undecided_npctrid_npregprocid"),
+         QStringLiteral("77117 39 1 1 1 1 1 1 1 1 1")},
+        {QStringLiteral("ix_regprocessing_dapprecptdate"), QStringLiteral("100000 25")},
+        {QStringLiteral("ix_regprocessing_npctrid_npregprocid_nclassapplied"),
+         QStringLiteral("100000 50 1 1")},
+        {QStringLiteral("ix_regprocessing_cploccode_ncategoryid_npappltypeid"),
+         QStringLiteral("100000 100000 50000 12500")},
+        {QStringLiteral("ix_regprocessing_cploccode_npappltypeid_ncategoryid"),
+         QStringLiteral("100000 100000 25000 12500")},
+        {QStringLiteral("ix_regprocessing_vappname"), QStringLiteral("100000 2")},
+        {QStringLiteral("ix_regprocessing_nsubtypeid"), QStringLiteral("100000 12500")},
+        {QStringLiteral("ix_regprocessing_ncategoryid"), QStringLiteral("100000 50000")},
+        {QStringLiteral("ix_regprocessing_cploccode_vappname"), QStringLiteral("100000 100000 2")},
+        {QStringLiteral("ix_regprocessing_cploccode_vctrrefno"), QStringLiteral("100000 100000 1")},
+        {QStringLiteral("ix_regprocessing_nclassapproved"), QStringLiteral("100000 12500")},
+        {QStringLiteral("ix_regprocessing_nclassapplied"), QStringLiteral("100000 14286")},
+        {QStringLiteral("ix_regprocessing_ntypeid"), QStringLiteral("100000 25000")},
+        {QStringLiteral("ix_regprocessing_npappltypeid"), QStringLiteral("100000 25000")},
+        {QStringLiteral("ix_regprocessing_vctrrefno"), QStringLiteral("100000 1")},
+        {QStringLiteral("ux_regprocessing_cploccode_vreceiptno"), QStringLiteral("100000 100000 1")},
+        {QStringLiteral("sqlite_autoindex_regProcessing_1"), QStringLiteral("100000 50 1")}};
+    if (!cnVEK().exec(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl = 'regProcessing'")))
+        return false;
+    for (const auto& [index, stat] : stats)
+        if (!cnVEK().exec(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+                                         "('regProcessing', ?, ?)"),
+                          {index, stat}))
+            return false;
+    return cnVEK().exec(QStringLiteral("ANALYZE sqlite_schema"));
+}
+
 } // namespace
 
 // The pick lists of the windows list every row of their query, in the query's order, while the
@@ -153,8 +192,20 @@ private slots:
         test::signIn(QStringLiteral("HQ"));
     }
 
+    // A list's first slice, on PostgreSQL read through a plan of its own, ends among the rows of
+    // a name, a reference or a code as often as not: the rows after it are still every row once.
+    void everyWindowListShowsItsQueryRowsInOrder_data()
+    {
+        QTest::addColumn<int>("firstRows");
+        QTest::newRow("first slice as shipped") << int(ListOfValues::kFirstRows);
+        QTest::newRow("first slice of seven rows") << 7;
+    }
     void everyWindowListShowsItsQueryRowsInOrder()
     {
+        QFETCH(int, firstRows);
+        ListOfValues::setSliceRows(firstRows, ListOfValues::kSliceRows);
+        const auto slices = qScopeGuard(
+            [] { ListOfValues::setSliceRows(ListOfValues::kFirstRows, ListOfValues::kSliceRows); });
         DbError e;
         QVERIFY2(windowListGenerate(3000, &e), qPrintable(e.message()));
         const QList<WindowList> lists = windowListsToOpen();
@@ -184,7 +235,7 @@ private slots:
             QVERIFY2(messages.count() == 0, name.constData());
             QVERIFY2(expected.size() >= list.atLeast,
                      qPrintable(QStringLiteral("%1: %2 rows").arg(list.name).arg(expected.size())));
-            QVERIFY2(arrivingAtFirst == (expected.size() > ListOfValues::kFirstRows), name.constData());
+            QVERIFY2(arrivingAtFirst == (expected.size() > firstRows), name.constData());
             QVERIFY2(listed.size() == expected.size(), qPrintable(QStringLiteral("%1: %2 of %3 rows")
                                                                       .arg(list.name)
                                                                       .arg(listed.size())
@@ -228,6 +279,22 @@ private slots:
         QCOMPARE(checked, 3);
     }
 
+    // The registered list reads the location's approved applications from an index that holds
+    // them alone with every column the list needs, instead of walking every application of the
+    // location (a fifth of a second at a hundred thousand).
+    void theRegisteredListReadsTheApprovedApplicationsAlone()
+    {
+        if (test::currentEngine() == Engine::PostgreSQL)
+            QSKIP("PostgreSQL's planner reads a table this small whole by choice");
+        DbError e;
+        QVERIFY2(windowListGenerate(200, &e), qPrintable(e.message()));
+        QVERIFY(windowListLargeStatistics());
+        const QString plan =
+            windowListPlanOf(RegisteredDetailsStore::pickListQuery(), {QStringLiteral("HQ")});
+        QVERIFY2(plan.contains(QStringLiteral("USING INDEX ix_regprocessing_approved_cploccode")),
+                 qPrintable(plan));
+    }
+
     // A location's foreign temporary registrations are a few rows among its applications: SQLite
     // finds them by their location, category and type and sorts those, instead of walking the
     // location's name index row by row to skip the sort (seconds at a hundred thousand rows).
@@ -237,39 +304,11 @@ private slots:
             QSKIP("PostgreSQL's planner weighs a filtering index against the order itself");
         DbError e;
         QVERIFY2(windowListGenerate(200, &e), qPrintable(e.message()));
-        QVERIFY(cnVEK().exec(QStringLiteral("ANALYZE")));
-        // The statistics ANALYZE leaves for a hundred thousand applications at one location.
-        const QList<QPair<QString, QString>> stats = {
-            {QStringLiteral("ix_regprocessing_undecided_npctrid_npregprocid"),
-             QStringLiteral("77117 39 1 1 1 1 1 1 1 1 1")},
-            {QStringLiteral("ix_regprocessing_dapprecptdate"), QStringLiteral("100000 25")},
-            {QStringLiteral("ix_regprocessing_npctrid_npregprocid_nclassapplied"), QStringLiteral("100000 50 1 1")},
-            {QStringLiteral("ix_regprocessing_cploccode_ncategoryid_npappltypeid"),
-             QStringLiteral("100000 100000 50000 12500")},
-            {QStringLiteral("ix_regprocessing_cploccode_npappltypeid_ncategoryid"),
-             QStringLiteral("100000 100000 25000 12500")},
-            {QStringLiteral("ix_regprocessing_vappname"), QStringLiteral("100000 2")},
-            {QStringLiteral("ix_regprocessing_nsubtypeid"), QStringLiteral("100000 12500")},
-            {QStringLiteral("ix_regprocessing_ncategoryid"), QStringLiteral("100000 50000")},
-            {QStringLiteral("ix_regprocessing_cploccode_vappname"), QStringLiteral("100000 100000 2")},
-            {QStringLiteral("ix_regprocessing_cploccode_vctrrefno"), QStringLiteral("100000 100000 1")},
-            {QStringLiteral("ix_regprocessing_nclassapproved"), QStringLiteral("100000 12500")},
-            {QStringLiteral("ix_regprocessing_nclassapplied"), QStringLiteral("100000 14286")},
-            {QStringLiteral("ix_regprocessing_ntypeid"), QStringLiteral("100000 25000")},
-            {QStringLiteral("ix_regprocessing_npappltypeid"), QStringLiteral("100000 25000")},
-            {QStringLiteral("ix_regprocessing_vctrrefno"), QStringLiteral("100000 1")},
-            {QStringLiteral("ux_regprocessing_cploccode_vreceiptno"), QStringLiteral("100000 100000 1")},
-            {QStringLiteral("sqlite_autoindex_regProcessing_1"), QStringLiteral("100000 50 1")}};
-        QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl = 'regProcessing'")));
-        for (const auto& [index, stat] : stats)
-            QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
-                                                "('regProcessing', ?, ?)"),
-                                 {index, stat}));
-        QVERIFY(cnVEK().exec(QStringLiteral("ANALYZE sqlite_schema")));
+        QVERIFY(windowListLargeStatistics());
         const QString plan =
             windowListPlanOf(TempRegStore::pickListQuery(Engine::SQLite), {QStringLiteral("HQ")});
-        static const QRegularExpression byFilter(
-            QStringLiteral("USING INDEX ix_regprocessing_cploccode_(ncategoryid_npappltypeid|npappltypeid_ncategoryid)"));
+        static const QRegularExpression byFilter(QStringLiteral(
+            "USING INDEX ix_regprocessing_cploccode_(ncategoryid_npappltypeid|npappltypeid_ncategoryid)"));
         QVERIFY2(plan.contains(byFilter), qPrintable(plan));
     }
 };
