@@ -152,7 +152,7 @@ void TestPdfFile::bothWritersDrawTheSamePages_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("builders");
-    QTest::newRow("wrapped and narrowed texts, rules and boxes") << kPdfFileLatinNames << 60 << -1;
+    QTest::newRow("wrapped and narrowed texts, rules and boxes") << kPdfFileLatinNames << 60 << 2;
     QTest::newRow("the same built on one thread") << kPdfFileLatinNames << 60 << 1;
     QTest::newRow("names in faces that stand in") << kPdfFileOtherScripts << 12 << 3;
 }

@@ -184,9 +184,24 @@ int PdfFontSet::indexOf(const QRawFont& font)
     const auto found = m_byName.constFind(name);
     if (found != m_byName.constEnd())
         return *found;
-    auto tables = std::make_unique<TrueTypeTables>();
+    // A font file's tables are read once for the process: the next report finds them again.
+    std::shared_ptr<const TrueTypeTables> tables;
+    {
+        static std::mutex readMutex;
+        static QHash<QString, std::shared_ptr<const TrueTypeTables>> read;
+        const std::lock_guard readLock(readMutex);
+        const auto known = read.constFind(name);
+        if (known != read.constEnd()) {
+            tables = *known;
+        } else {
+            auto fresh = std::make_shared<TrueTypeTables>();
+            if (fresh->read(font))
+                tables = std::move(fresh);
+            read.insert(name, tables);
+        }
+    }
     int index = -1;
-    if (tables->read(font)) {
+    if (tables) {
         index = int(m_fonts.size());
         m_fonts.push_back(std::move(tables));
     }
@@ -247,11 +262,47 @@ void PdfUsage::merge(const PdfUsage& other)
     strokeAlphas |= other.strokeAlphas;
 }
 
-PdfContent::PdfContent(double pageHeight, PdfUsage* usage) : m_usage(usage), m_pageHeight(pageHeight)
+// Pages are compressed for speed: the text of a report page packs nearly as well as at zlib's
+// default level, in a third of the time.
+struct PdfContent::Deflater
+{
+    z_stream stream{};
+    bool ready = false;
+    QByteArray out;
+
+    Deflater() { ready = deflateInit(&stream, Z_BEST_SPEED) == Z_OK; }
+    ~Deflater()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+
+    // `bytes` compressed whole (empty when zlib fails).
+    QByteArray deflate(const QByteArray& bytes)
+    {
+        if (!ready || deflateReset(&stream) != Z_OK)
+            return QByteArray();
+        const uLong bound = deflateBound(&stream, uLong(bytes.size()));
+        if (out.size() < qsizetype(bound))
+            out.resize(qsizetype(bound));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        stream.avail_in = uInt(bytes.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        if (::deflate(&stream, Z_FINISH) != Z_STREAM_END)
+            return QByteArray();
+        return out.left(qsizetype(stream.total_out));
+    }
+};
+
+PdfContent::PdfContent(double pageHeight, PdfUsage* usage)
+    : m_deflater(std::make_unique<Deflater>()), m_usage(usage), m_pageHeight(pageHeight)
 {
     m_ops.reserve(16 * 1024);
     start();
 }
+
+PdfContent::~PdfContent() = default;
 
 void PdfContent::start()
 {
@@ -429,7 +480,7 @@ void PdfContent::glyphs(int font, const TrueTypeTables& tables, double size, con
 QByteArray PdfContent::takeDeflated()
 {
     endText();
-    QByteArray out = pdfDeflate(m_ops);
+    QByteArray out = m_deflater->deflate(m_ops);
     m_ops.clear();
     start();
     return out;

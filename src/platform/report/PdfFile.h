@@ -33,7 +33,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<std::unique_ptr<TrueTypeTables>> m_fonts;
+    std::vector<std::shared_ptr<const TrueTypeTables>> m_fonts;
     QHash<QString, int> m_byName;
 };
 
@@ -57,6 +57,9 @@ class PdfContent
 {
 public:
     PdfContent(double pageHeight, PdfUsage* usage);
+    ~PdfContent();
+    PdfContent(const PdfContent&) = delete;
+    PdfContent& operator=(const PdfContent&) = delete;
 
     void line(double x1, double y1, double x2, double y2, double width, QRgb color);
     void fillRect(double x, double y, double w, double h, QRgb color);
@@ -75,7 +78,9 @@ private:
     void setFill(QRgb color);
     void setStroke(QRgb color, double width, int cap, int join);
 
+    struct Deflater;
     QByteArray m_ops;
+    std::unique_ptr<Deflater> m_deflater; // one compressor for every page, its memory reused
     PdfUsage* m_usage;
     double m_pageHeight;
     bool m_inText = false;

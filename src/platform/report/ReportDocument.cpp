@@ -24,6 +24,7 @@
 #include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <pthread.h>
 #endif
 
 namespace vek::report {
@@ -415,10 +416,20 @@ public:
         return doc.shapedPxPerMm > 0 ? doc.shapedPxPerMm : kPdfDpi / 25.4;
     }
 
-    // An op's text shaped with its style's font, on a baseline at 0 in pixels of pxPerMm().
+    // An op's text shaped with its style's font, on a baseline at 0 in pixels of pxPerMm(). Short
+    // texts last met are kept shaped (dates and numbers come back on page after page), a couple of
+    // thousand at most.
     QList<QGlyphRun> lineGlyphs(const ReportOp& op)
     {
-        return shapeLine(op.text, m_fonts.value(op.style), &m_device);
+        if (op.text.size() > kLineKeptLength)
+            return shapeLine(op.text, m_fonts.value(op.style), &m_device);
+        const QString key = QString::number(op.style) + QLatin1Char('\n') + op.text;
+        const auto found = m_lines.constFind(key);
+        if (found != m_lines.constEnd())
+            return *found;
+        if (m_lines.size() >= kLinesKept)
+            m_lines.clear();
+        return *m_lines.insert(key, shapeLine(op.text, m_fonts.value(op.style), &m_device));
     }
 
     // A text's width (mm) as the layout measures it.
@@ -465,6 +476,9 @@ private:
     QVector<QFont> m_fonts;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
     QHash<qint32, QList<QGlyphRun>> m_shaped;
+    static constexpr qsizetype kLinesKept = 2048;
+    static constexpr qsizetype kLineKeptLength = 16;
+    QHash<QString, QList<QGlyphRun>> m_lines; // lineGlyphs() by style and text
     QVector<std::optional<QRawFont>> m_rawFonts; // per style, made when first drawn
 };
 
@@ -870,13 +884,17 @@ bool buildPdfPage(PdfContent& content, const ReportDocument::Data& doc, const Re
 
 std::atomic<int> g_pdfBuilders{-1};
 
-// How many threads build the pages of a PDF that the program writes itself.
+// How many threads build the pages of a PDF that the program writes itself: when not set, one for
+// every 32 pages, two at most (one on a machine of fewer than eight cores). Two keep up with the
+// layout and its measuring threads; more only take cores from them and hold more memory. Each
+// thread makes fonts of its own, which a short report does not repay.
 int pdfBuilders(int pages)
 {
-    int chosen = g_pdfBuilders.load();
-    if (chosen < 1)
-        chosen = std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, 4);
-    return std::clamp(pages, 1, chosen);
+    const int chosen = g_pdfBuilders.load();
+    if (chosen >= 1)
+        return std::clamp(pages, 1, chosen);
+    const int spare = std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 2);
+    return std::clamp(pages / 32, 1, spare);
 }
 
 enum class OwnPdf
@@ -910,13 +928,32 @@ OwnPdf writeOwnPdf(const ReportDocument& document, QFileDevice* out, QString* er
     bool stop = false;
     bool refused = false;
     bool unpacked = true; // every page's content was compressed
-    auto build = [&](size_t builder) {
-        ReportText text(doc, true);
-        const ReportPages::Measure measure = [&text](int style, const QString& s) {
-            return text.measure(style, s);
-        };
+    // A thread's own fonts, shaped texts and page under construction.
+    struct Builder
+    {
+        ReportText text;
+        ReportPages::Measure measure;
         PdfRunFonts runFonts;
-        PdfContent content(points.height(), &usages[builder]);
+        PdfContent content;
+        PdfUsage& usage;
+
+        Builder(const ReportDocument::Data& doc, double pageHeight, PdfUsage& usage)
+            : text(doc, true), measure([this](int style, const QString& s) { return text.measure(style, s); }),
+              content(pageHeight, &usage), usage(usage)
+        {
+        }
+    };
+    const ReportDocument::Data* data = &doc; // the lambdas below read it
+    auto buildOne = [data, &fonts](Builder& b, int index, bool* built) {
+        *built = buildPdfPage(b.content, *data, data->pages.at(index, b.measure), b.text, fonts, b.runFonts,
+                              b.usage);
+        return *built ? b.content.takeDeflated() : QByteArray();
+    };
+    auto build = [&](size_t builder) {
+#if defined(__GLIBC__)
+        pthread_setname_np(pthread_self(), "vek-pdf-pages");
+#endif
+        Builder b(doc, points.height(), usages[builder]);
         for (;;) {
             int index = 0;
             {
@@ -928,9 +965,8 @@ OwnPdf writeOwnPdf(const ReportDocument& document, QFileDevice* out, QString* er
                 if (stop)
                     return;
             }
-            const bool built = buildPdfPage(content, doc, doc.pages.at(index, measure), text, fonts, runFonts,
-                                            usages[builder]);
-            QByteArray bytes = built ? content.takeDeflated() : QByteArray();
+            bool built = false;
+            QByteArray bytes = buildOne(b, index, &built);
             {
                 const std::lock_guard lock(mutex);
                 if (!built)
@@ -944,7 +980,19 @@ OwnPdf writeOwnPdf(const ReportDocument& document, QFileDevice* out, QString* er
         }
     };
     bool writing = file.begin();
-    {
+    if (builders == 1) {
+        // Built here, between writes: this thread's fonts are found again by the next report.
+        Builder b(doc, points.height(), usages[0]);
+        for (int index = 0; writing && index < pages; ++index) {
+            bool built = false;
+            const QByteArray bytes = buildOne(b, index, &built);
+            refused = !built;
+            unpacked = !bytes.isEmpty();
+            if (refused || !unpacked)
+                break;
+            writing = file.addPage(bytes);
+        }
+    } else {
         std::vector<std::jthread> threads;
         for (size_t b = 0; b < size_t(builders); ++b)
             threads.emplace_back(build, b);
@@ -1048,6 +1096,8 @@ bool ReportDocument::writePdf(const QString& path, QString* error) const
     if (!openForSave(file, error))
         return false;
     if (m_data && g_pdfThreads.load() < 1) {
+        reuseLargeBlocks();
+        const auto trim = qScopeGuard(releaseFreeMemory);
         QString why;
         switch (writeOwnPdf(*this, &file, &why)) {
         case OwnPdf::Written:

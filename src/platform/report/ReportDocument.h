@@ -218,8 +218,8 @@ void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, 
 // joined at the end: -1, the default, none (the program writes the PDF itself); 1: one of Qt's
 // writers draws the whole; more: that many parts.
 void setPdfThreads(int threads);
-// How many threads build the pages of a PDF the program writes itself (-1, the default: as many
-// as the machine spares, up to four).
+// How many threads build the pages of a PDF the program writes itself (-1, the default: one for
+// every 32 pages, up to two).
 void setPdfBuilders(int threads);
 
 } // namespace vek::report
