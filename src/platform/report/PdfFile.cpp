@@ -332,36 +332,31 @@ void PdfContent::endText()
     m_inText = false;
 }
 
-void PdfContent::setFill(QRgb color)
+void PdfContent::setColor(QRgb color, QRgb& current, const char* state, const char* op,
+                          std::bitset<256>& alphas)
 {
-    if (color == m_fill)
+    if (color == current)
         return;
-    if (qAlpha(color) != qAlpha(m_fill)) {
-        m_ops += "/Fa";
+    if (qAlpha(color) != qAlpha(current)) {
+        m_ops += state;
         pdfInt(m_ops, qAlpha(color));
         m_ops += " gs\n";
         if (qAlpha(color) < 255)
-            m_usage->fillAlphas.set(size_t(qAlpha(color)));
+            alphas.set(size_t(qAlpha(color)));
     }
-    if ((color & 0xffffff) != (m_fill & 0xffffff))
-        pdfColor(m_ops, color, "rg");
-    m_fill = color;
+    if ((color & 0xffffff) != (current & 0xffffff))
+        pdfColor(m_ops, color, op);
+    current = color;
+}
+
+void PdfContent::setFill(QRgb color)
+{
+    setColor(color, m_fill, "/Fa", "rg", m_usage->fillAlphas);
 }
 
 void PdfContent::setStroke(QRgb color, double width, int cap, int join)
 {
-    if (color != m_stroke) {
-        if (qAlpha(color) != qAlpha(m_stroke)) {
-            m_ops += "/Sa";
-            pdfInt(m_ops, qAlpha(color));
-            m_ops += " gs\n";
-            if (qAlpha(color) < 255)
-                m_usage->strokeAlphas.set(size_t(qAlpha(color)));
-        }
-        if ((color & 0xffffff) != (m_stroke & 0xffffff))
-            pdfColor(m_ops, color, "RG");
-        m_stroke = color;
-    }
+    setColor(color, m_stroke, "/Sa", "RG", m_usage->strokeAlphas);
     if (width != m_width) {
         pdfNumber(m_ops, width, 4);
         m_ops += " w\n";
@@ -393,10 +388,8 @@ void PdfContent::line(double x1, double y1, double x2, double y2, double width, 
     m_ops += " l S\n";
 }
 
-void PdfContent::fillRect(double x, double y, double w, double h, QRgb color)
+void PdfContent::rect(double x, double y, double w, double h, const char* paint)
 {
-    endText();
-    setFill(color);
     pdfNumber(m_ops, x);
     m_ops += ' ';
     pdfNumber(m_ops, y);
@@ -404,21 +397,23 @@ void PdfContent::fillRect(double x, double y, double w, double h, QRgb color)
     pdfNumber(m_ops, w);
     m_ops += ' ';
     pdfNumber(m_ops, h);
-    m_ops += " re f\n";
+    m_ops += " re ";
+    m_ops += paint;
+    m_ops += '\n';
+}
+
+void PdfContent::fillRect(double x, double y, double w, double h, QRgb color)
+{
+    endText();
+    setFill(color);
+    rect(x, y, w, h, "f");
 }
 
 void PdfContent::strokeRect(double x, double y, double w, double h, double width, QRgb color)
 {
     endText();
     setStroke(color, width, 2, 2); // square caps, bevelled joins
-    pdfNumber(m_ops, x);
-    m_ops += ' ';
-    pdfNumber(m_ops, y);
-    m_ops += ' ';
-    pdfNumber(m_ops, w);
-    m_ops += ' ';
-    pdfNumber(m_ops, h);
-    m_ops += " re S\n";
+    rect(x, y, w, h, "S");
 }
 
 void PdfContent::glyphs(int font, const TrueTypeTables& tables, double size, const quint32* ids,

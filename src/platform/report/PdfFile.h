@@ -75,7 +75,9 @@ public:
 private:
     void start();
     void endText();
+    void setColor(QRgb color, QRgb& current, const char* state, const char* op, std::bitset<256>& alphas);
     void setFill(QRgb color);
+    void rect(double x, double y, double w, double h, const char* paint);
     void setStroke(QRgb color, double width, int cap, int join);
 
     struct Deflater;

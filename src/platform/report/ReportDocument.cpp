@@ -478,7 +478,7 @@ private:
     QHash<qint32, QList<QGlyphRun>> m_shaped;
     static constexpr qsizetype kLinesKept = 2048;
     static constexpr qsizetype kLineKeptLength = 16;
-    QHash<QString, QList<QGlyphRun>> m_lines; // lineGlyphs() by style and text
+    QHash<QString, QList<QGlyphRun>> m_lines;    // lineGlyphs() by style and text
     QVector<std::optional<QRawFont>> m_rawFonts; // per style, made when first drawn
 };
 
@@ -938,10 +938,10 @@ OwnPdf writeOwnPdf(const ReportDocument& document, QFileDevice* out, QString* er
         PdfUsage& usage;
 
         Builder(const ReportDocument::Data& doc, double pageHeight, PdfUsage& usage)
-            : text(doc, true), measure([this](int style, const QString& s) { return text.measure(style, s); }),
+            : text(doc, true),
+              measure([this](int style, const QString& s) { return text.measure(style, s); }),
               content(pageHeight, &usage), usage(usage)
-        {
-        }
+        {}
     };
     const ReportDocument::Data* data = &doc; // the lambdas below read it
     auto buildOne = [data, &fonts](Builder& b, int index, bool* built) {
