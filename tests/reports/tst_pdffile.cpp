@@ -14,7 +14,8 @@
 namespace {
 
 // Every kind of drawing a report page holds: a centred bold title, right-aligned numbers, names
-// that wrap, a key narrowed to its box, a date in a serif face, rules, and boxes filled and outlined.
+// that wrap, a key narrowed to its box, a date in a serif face, rules, and boxes filled (one with a
+// see-through colour) and outlined.
 const char* kPdfFileWriters = R"({
   "title": "Writers Compared",
   "page": {"size": "A4", "margins": [15, 10, 15, 10]},
@@ -35,7 +36,7 @@ const char* kPdfFileWriters = R"({
     {"text": "{rptItems.vName}", "at": [15, 0, 60, 5], "wrap": true},
     {"text": "{rptItems.vKey}", "at": [78, 0, 22, 5]},
     {"text": "Registered 28 September 2028", "at": [102, 0, 50, 5], "style": "serif", "align": "center"},
-    {"box": [155, 0.5, 20, 4], "width": 0.2, "color": "#808080"},
+    {"box": [155, 0.5, 20, 4], "width": 0.2, "color": "#808080", "fill": "#601f3864"},
     {"line": [0, 6, 180, 6], "width": 0.1, "color": "#a0a0a0"},
     {"line": [153, 0, 153, 6], "width": 0}]},
   "pageFooter": {"height": 8, "elements": [
