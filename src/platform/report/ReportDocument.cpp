@@ -909,11 +909,14 @@ enum class OwnPdf
 OwnPdf writeOwnPdf(const ReportDocument& document, QFileDevice* out, QString* error)
 {
     const ReportDocument::Data& doc = document.data();
-    // Lines under or through the text are drawn by Qt's writer.
+    // Lines under or through the text, and a document of no pages (Qt's writer gives it an empty
+    // one), are left to Qt's writer.
     for (const QFont& font : doc.fonts)
         if (font.underline() || font.strikeOut() || font.overline())
             return OwnPdf::Refused;
     const int pages = document.pageCount();
+    if (pages == 0)
+        return OwnPdf::Refused;
     const QRect points = document.pageLayout().fullRectPoints();
     PdfFile file(out, points.size());
     PdfFontSet fonts;
