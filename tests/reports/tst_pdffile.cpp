@@ -20,6 +20,7 @@ const char* kPdfFileWriters = R"({
   "title": "Writers Compared",
   "page": {"size": "A4", "margins": [15, 10, 15, 10]},
   "styles": {"heading": {"bold": true, "size": 12, "color": "#1f3864"},
+             "slanted": {"bold": true, "italic": true},
              "serif": {"family": "Liberation Serif", "italic": true, "color": "#555555"}},
   "fields": {
     "rptItems.npItemId": {"sql": "npItemId", "type": "int"},
@@ -62,7 +63,7 @@ const QStringList kPdfFileOtherScripts = {
     QStringLiteral("شركة البناء الحديث"), QStringLiteral("東京建設株式会社")};
 
 // The pages of the writers' template with `rows` rows, names taken in turn from `names`.
-bool pdfFileLayOut(const char* json, const QStringList& names, int rows, vek::report::ReportDocument* doc,
+bool pdfFileLayOut(const QByteArray& json, const QStringList& names, int rows, vek::report::ReportDocument* doc,
                    const QString& folder)
 {
     const QString path = folder + QStringLiteral("/pdffile-template.json");
@@ -153,9 +154,13 @@ void TestPdfFile::bothWritersDrawTheSamePages_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("builders");
-    QTest::newRow("wrapped and narrowed texts, rules and boxes") << kPdfFileLatinNames << 60 << 2;
-    QTest::newRow("the same built on one thread") << kPdfFileLatinNames << 60 << 1;
-    QTest::newRow("names in faces that stand in") << kPdfFileOtherScripts << 12 << 3;
+    QTest::addColumn<bool>("slanted"); // names in bold italic
+    QTest::newRow("wrapped and narrowed texts, rules and boxes") << kPdfFileLatinNames << 60 << 2 << false;
+    QTest::newRow("the same built on one thread") << kPdfFileLatinNames << 60 << 1 << false;
+    QTest::newRow("names in faces that stand in") << kPdfFileOtherScripts << 12 << 3 << false;
+    // The stand-in face of the Chinese name has neither bold nor italic: both are made from it.
+    QTest::newRow("bold italic names, in faces that stand in too")
+        << kPdfFileLatinNames + kPdfFileOtherScripts << 16 << 2 << true;
 }
 
 // The program's own PDF and the one Qt's writer draws of the same document look the same: every
@@ -167,8 +172,12 @@ void TestPdfFile::bothWritersDrawTheSamePages()
     QFETCH(QStringList, names);
     QFETCH(int, rows);
     QFETCH(int, builders);
+    QFETCH(bool, slanted);
+    QByteArray json = kPdfFileWriters;
+    if (slanted)
+        json.replace(R"("wrap": true})", R"("wrap": true, "style": "slanted"})");
     vek::report::ReportDocument doc;
-    QVERIFY(pdfFileLayOut(kPdfFileWriters, names, rows, &doc, m_dir.path()));
+    QVERIFY(pdfFileLayOut(json, names, rows, &doc, m_dir.path()));
     QVERIFY(doc.pageCount() >= 1);
     const QString own = pdfFilePath(m_dir.path(), QStringLiteral("own.pdf"));
     const QString qt = pdfFilePath(m_dir.path(), QStringLiteral("qt.pdf"));

@@ -417,7 +417,8 @@ void PdfContent::strokeRect(double x, double y, double w, double h, double width
 }
 
 void PdfContent::glyphs(int font, const TrueTypeTables& tables, double size, const quint32* ids,
-                        const double* x, const double* y, int count, double scale, double left, QRgb color)
+                        const double* x, const double* y, int count, double scale, double left, QRgb color,
+                        const PdfSynthesis& synthesis)
 {
     if (count <= 0)
         return;
@@ -435,6 +436,20 @@ void PdfContent::glyphs(int font, const TrueTypeTables& tables, double size, con
         m_font = font;
         m_size = size;
     }
+    for (int k = 0; k < count; ++k)
+        m_usage->useGlyph(font, ids[k]);
+    placeGlyphs(tables, size, ids, x, y, count, scale, left, synthesis.slant, 0);
+    if (synthesis.emboldening != 0) {
+        // Drawn again a little to the side, out of the text a reader extracts.
+        m_ops += "/Span << /ActualText <> >> BDC\n";
+        placeGlyphs(tables, size, ids, x, y, count, scale, left, synthesis.slant, synthesis.emboldening);
+        m_ops += "EMC\n";
+    }
+}
+
+void PdfContent::placeGlyphs(const TrueTypeTables& tables, double size, const quint32* ids, const double* x,
+                             const double* y, int count, double scale, double left, double slant, double dx)
+{
     // The pen along the line, in unstretched millimetres from the line's start, and the line's
     // baseline; a glyph off the baseline starts a line of its own.
     double pen = 0;
@@ -442,13 +457,14 @@ void PdfContent::glyphs(int font, const TrueTypeTables& tables, double size, con
     double baseline = 0;
     bool open = false;
     for (int k = 0; k < count; ++k) {
-        m_usage->useGlyph(font, ids[k]);
-        const double at = x[k];
+        const double at = x[k] + dx;
         if (!open || y[k] != baseline) {
             if (open)
                 m_ops += ">] TJ\n";
             pdfNumber(m_ops, scale, 5);
-            m_ops += " 0 0 -1 ";
+            m_ops += " 0 ";
+            pdfNumber(m_ops, slant * scale, 5);
+            m_ops += " -1 ";
             pdfNumber(m_ops, left + (at - left) * scale, 4);
             m_ops += ' ';
             pdfNumber(m_ops, y[k], 4);

@@ -51,6 +51,14 @@ struct PdfUsage
     void merge(const PdfUsage& other);
 };
 
+// How a face the font files lack is made from another: slanted for italic (x moves by `slant` per
+// unit up), emboldened by drawing the glyphs again `emboldening` mm further along the line.
+struct PdfSynthesis
+{
+    double slant = 0;
+    double emboldening = 0;
+};
+
 // A page's content stream, drawn in millimetres from the page's top left corner; `pageHeight` in
 // points turns the PDF's upward axis down.
 class PdfContent
@@ -67,7 +75,8 @@ public:
     // Glyphs of `font` (`size` mm to the em), glyph k at (x[k], y[k]) mm on the page before the
     // line is stretched horizontally by `scale` around `left` (mm).
     void glyphs(int font, const TrueTypeTables& tables, double size, const quint32* ids, const double* x,
-                const double* y, int count, double scale, double left, QRgb color);
+                const double* y, int count, double scale, double left, QRgb color,
+                const PdfSynthesis& synthesis = PdfSynthesis());
 
     // The stream, compressed; the builder starts the next page.
     QByteArray takeDeflated();
@@ -78,6 +87,8 @@ private:
     void setColor(QRgb color, QRgb& current, const char* state, const char* op, std::bitset<256>& alphas);
     void setFill(QRgb color);
     void rect(double x, double y, double w, double h, const char* paint);
+    void placeGlyphs(const TrueTypeTables& tables, double size, const quint32* ids, const double* x,
+                     const double* y, int count, double scale, double left, double slant, double dx);
     void setStroke(QRgb color, double width, int cap, int join);
 
     struct Deflater;

@@ -859,9 +859,18 @@ bool buildPdfPage(PdfContent& content, const ReportDocument::Data& doc, const Re
                     xs[size_t(k)] = x + positions.at(k).x() * mmPerPx;
                     ys[size_t(k)] = baseline + positions.at(k).y() * mmPerPx;
                 }
-                content.glyphs(font, *runFonts.tables[size_t(font)], raw.pixelSize() * mmPerPx,
-                               ids.constData(), xs.data(), ys.data(),
-                               int(std::min(ids.size(), positions.size())), scale, op.rect.x(), op.color);
+                const TrueTypeTables& tables = *runFonts.tables[size_t(font)];
+                // A bold or italic asked for that the font file does not have is made from it, as
+                // Qt's writer makes it.
+                PdfSynthesis synthesis;
+                const QFont asked = text.font(op.style);
+                if (asked.weight() >= QFont::DemiBold && tables.weightClass < QFont::DemiBold)
+                    synthesis.emboldening = -0.5 * raw.lineThickness() * mmPerPx;
+                if (asked.style() != QFont::StyleNormal && !tables.italic)
+                    synthesis.slant = 0.3;
+                content.glyphs(font, tables, raw.pixelSize() * mmPerPx, ids.constData(), xs.data(), ys.data(),
+                               int(std::min(ids.size(), positions.size())), scale, op.rect.x(), op.color,
+                               synthesis);
                 notePdfText(usage, font, run, op.text, runs.size() == 1);
             }
             break;

@@ -141,7 +141,9 @@ bool TrueTypeTables::read(const QRawFont& font)
     descent = ttPerMille(ttS16(hhea, 6), unitsPerEm);
     for (int k = 0; k < 4; ++k)
         bbox[k] = ttPerMille(ttS16(head, 36 + 2 * k), unitsPerEm);
-    italic = (ttU16(head, 44) & 0x2) != 0;
+    const QByteArray os2 = font.fontTable("OS/2");
+    italic = (ttU16(head, 44) & 0x2) != 0 || (os2.size() >= 64 && (ttU16(os2, 62) & 0x0201) != 0);
+    weightClass = os2.size() >= 6 ? ttU16(os2, 4) : ((ttU16(head, 44) & 0x1) ? 700 : 400);
     postScriptName = ttPostScriptName(font.fontTable("name"));
     if (postScriptName.isEmpty())
         for (const QChar c : font.familyName() + font.styleName())
