@@ -4,6 +4,7 @@ vek_add_test(tst_reportdialogs LABEL reports SOURCES reports/tst_reportdialogs.c
 vek_add_test(tst_masterreports LABEL reports SOURCES reports/tst_masterreports.cpp DEPENDS vek_reports)
 vek_add_test(tst_reportfiles LABEL reports SOURCES reports/tst_reportfiles.cpp DEPENDS vek_report)
 vek_add_test(tst_pdfjoin LABEL reports SOURCES reports/tst_pdfjoin.cpp DEPENDS vek_report)
+vek_add_test(tst_pdffile LABEL reports SOURCES reports/tst_pdffile.cpp DEPENDS vek_report)
 vek_add_test(tst_misrequests LABEL reports UNITY_GROUP reports_2 SOURCES reports/tst_misrequests.cpp DEPENDS vek_reports)
 vek_add_test(tst_misreports LABEL reports SOURCES reports/tst_misreports.cpp DEPENDS vek_reports)
 vek_add_test(tst_applquery LABEL reports SOURCES reports/tst_applquery.cpp DEPENDS vek_reports)

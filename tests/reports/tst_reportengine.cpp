@@ -1502,10 +1502,10 @@ void TestReportEngine::pdfPagesLookTheSame_data()
     QTest::addColumn<QStringList>("pageDigests");
     QTest::addColumn<int>("keptInMemory");
     QTest::addColumn<int>("threads"); // measuring the texts of later pages
-    const QStringList list = {QStringLiteral("ddc4aefa0323a635020c12913af62a6195de134a"),
-                              QStringLiteral("8203832b2a380962f939f8fad3efaf0ec86cf726")};
-    const QStringList wrap = {QStringLiteral("add48248638d65891c8db202de891bf1662840f0"),
-                              QStringLiteral("4460ffcfdc3c47079b3aa9e8a539b2c9e3a31367")};
+    const QStringList list = {QStringLiteral("b806135a13476f655ad3930eab2c7799f827d1cb"),
+                              QStringLiteral("76a73936633acd15c2630472b8c9b0d7e9a14565")};
+    const QStringList wrap = {QStringLiteral("2b5aecfcdea7dc70816e6b7e1b1ba670c0ebdbf3"),
+                              QStringLiteral("c762486e16676572b88039d2f780758be93c79d7")};
     const int kept = ReportPages::keptInMemory();
     QTest::newRow("list") << "FixtureList" << list << kept << 2;
     QTest::newRow("list, measured by the layout alone") << "FixtureList" << list << kept << 0;

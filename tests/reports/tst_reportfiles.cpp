@@ -208,6 +208,7 @@ void TestReportFiles::pagesWithNoRoomWhileLaidOutFailThePrint_data()
     QTest::addColumn<int>("threads");
     QTest::newRow("drawn whole") << 1;
     QTest::newRow("drawn in three parts") << 3;
+    QTest::newRow("written by the program") << -1;
 }
 
 // Pages beyond the first few wait in a temporary file while the layout goes on. When that file

@@ -89,6 +89,10 @@ inline QStringList pdfFontNames(const QString& path)
 // font descriptor, read with a PDF library so that compressed object streams count too.
 QStringList pdfSubsetTags(const QString& path);
 
+// What a PDF library finds wrong in a PDF (a damaged cross-reference table, an object or a stream
+// it cannot read, a page without content), one complaint a line; empty when it finds nothing.
+QString pdfStructureProblems(const QString& path);
+
 // The pages of a PDF as pdftoppm draws them at `dpi` in grey, one image per page; empty when the
 // PDF cannot be drawn.
 inline QList<QImage> pdfPageImages(const QString& path, int dpi)

@@ -326,12 +326,15 @@ QString templatePath()
 }
 
 // Child: the report of every application to a PDF. Prints "seconds peakMiB pages". The variable
-// VEKBENCH_PDF_THREADS sets how many threads draw the PDF in parts joined at the end (unset or 1:
-// drawn whole by one writer, the program's way).
+// VEKBENCH_PDF_THREADS has Qt's PDF writer draw it (1: one writer; more: that many parts drawn at
+// once and joined at the end); unset, the program writes the PDF itself, the program's way, its
+// pages built on as many threads as VEKBENCH_PDF_BUILDERS says (unset: the program's choice).
 int childReport(const DataSource& source, const QString& pdf)
 {
     if (qEnvironmentVariableIsSet("VEKBENCH_PDF_THREADS"))
         report::setPdfThreads(qEnvironmentVariableIntValue("VEKBENCH_PDF_THREADS"));
+    if (qEnvironmentVariableIsSet("VEKBENCH_PDF_BUILDERS"))
+        report::setPdfBuilders(qEnvironmentVariableIntValue("VEKBENCH_PDF_BUILDERS"));
     Connection& cn = openAs(QStringLiteral("vekbench"), source);
     QElapsedTimer t;
     t.start();

@@ -1,5 +1,6 @@
 #include "ReportDocument.h"
 
+#include "PdfFile.h"
 #include "PdfJoin.h"
 
 #include <QDir>
@@ -17,11 +18,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <pthread.h>
 #endif
 
 namespace vek::report {
@@ -102,6 +105,9 @@ template <typename T> bool take(const char*& p, const char* end, T* out, qsizety
 }
 
 int g_keptInMemory = 16;
+
+// The resolution PDFs are drawn at.
+constexpr double kPdfDpi = 1200;
 
 // Qt's PDF writer compresses each page through an input and an output buffer of ten megabytes that
 // it allocates and frees again for every page. glibc gives a freed block of that size back to the
@@ -384,8 +390,9 @@ public:
     ReportText(const ReportDocument::Data& doc, bool ownFonts)
         : m_doc(doc), m_device(4, 4, QImage::Format_ARGB32)
     {
-        // Shaped and measured on a device of the measuring resolution, as the layout measured.
-        const int dotsPerMetre = int(doc.shapedPxPerMm * 1000 + 0.5);
+        // Shaped and measured on a device of the measuring resolution, as the layout measured (a
+        // document made without one is shaped at the PDF's resolution).
+        const int dotsPerMetre = int(pxPerMm(doc) * 1000 + 0.5);
         m_device.setDotsPerMeterX(dotsPerMetre);
         m_device.setDotsPerMeterY(dotsPerMetre);
         for (const QFont& font : doc.fonts) {
@@ -402,6 +409,28 @@ public:
     }
 
     QFont font(int style) const { return m_fonts.value(style); }
+
+    // Pixels of the resolution texts are shaped at, per millimetre.
+    static double pxPerMm(const ReportDocument::Data& doc)
+    {
+        return doc.shapedPxPerMm > 0 ? doc.shapedPxPerMm : kPdfDpi / 25.4;
+    }
+
+    // An op's text shaped with its style's font, on a baseline at 0 in pixels of pxPerMm(). Short
+    // texts last met are kept shaped (dates and numbers come back on page after page), a couple of
+    // thousand at most.
+    QList<QGlyphRun> lineGlyphs(const ReportOp& op)
+    {
+        if (op.text.size() > kLineKeptLength)
+            return shapeLine(op.text, m_fonts.value(op.style), &m_device);
+        const QString key = QString::number(op.style) + QLatin1Char('\n') + op.text;
+        const auto found = m_lines.constFind(key);
+        if (found != m_lines.constEnd())
+            return *found;
+        if (m_lines.size() >= kLinesKept)
+            m_lines.clear();
+        return *m_lines.insert(key, shapeLine(op.text, m_fonts.value(op.style), &m_device));
+    }
 
     // A text's width (mm) as the layout measures it.
     float measure(int style, const QString& text)
@@ -447,6 +476,9 @@ private:
     QVector<QFont> m_fonts;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
     QHash<qint32, QList<QGlyphRun>> m_shaped;
+    static constexpr qsizetype kLinesKept = 2048;
+    static constexpr qsizetype kLineKeptLength = 16;
+    QHash<QString, QList<QGlyphRun>> m_lines;    // lineGlyphs() by style and text
     QVector<std::optional<QRawFont>> m_rawFonts; // per style, made when first drawn
 };
 
@@ -598,7 +630,7 @@ const QString kPdfCreator = QStringLiteral("VEK Registration System");
 
 void setUpPdf(QPdfWriter& writer, const ReportDocument& document)
 {
-    writer.setResolution(1200);
+    writer.setResolution(int(kPdfDpi));
     writer.setPageLayout(document.pageLayout());
     writer.setTitle(document.title());
     writer.setCreator(kPdfCreator);
@@ -710,11 +742,325 @@ bool writePdfParts(const ReportDocument& document, QFileDevice* out, int parts, 
     return true;
 }
 
+// The PDF fonts of the glyph runs a thread meets, found once per font of the thread.
+struct PdfRunFonts
+{
+    QHash<QRawFont, int> index;
+    std::vector<const TrueTypeTables*> tables; // per PDF font
+};
+
+// Notes which characters the glyphs of a text stand for, so that the PDF's text can be searched
+// and copied: glyph for letter where a run holds as many glyphs as the text has letters; else, in a
+// run of the text's own font written left to right, each glyph paired with the letters that map to
+// it (a ligature takes the letters up to the next glyph's); else the glyphs the font maps the
+// text's letters to.
+void notePdfText(PdfUsage& usage, int font, const QGlyphRun& run, const QString& text, bool onlyRun)
+{
+    const QList<quint32> ids = run.glyphIndexes();
+    bool known = true;
+    for (quint32 id : ids)
+        known = known && usage.hasText(font, id);
+    if (known || text.isEmpty())
+        return;
+    const bool leftToRight = !run.isRightToLeft();
+    if (onlyRun && leftToRight && ids.size() == text.size()) {
+        bool plain = true;
+        for (const QChar c : text)
+            plain = plain && !c.isSurrogate();
+        if (plain) {
+            for (qsizetype k = 0; k < ids.size(); ++k)
+                usage.setText(font, ids.at(k), QString(text.at(k)));
+            return;
+        }
+    }
+    const QList<uint> letters = text.toUcs4();
+    QList<quint32> mapped; // per letter, the glyph the font maps it to (0: none)
+    mapped.reserve(letters.size());
+    const QRawFont raw = run.rawFont();
+    for (const uint letter : letters) {
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&letter), 1);
+        const QList<quint32> glyph = raw.glyphIndexesForString(one);
+        mapped << (glyph.size() == 1 ? glyph.front() : 0);
+    }
+    auto letterText = [&letters](qsizetype from, qsizetype to) {
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData() + from), to - from);
+    };
+    if (onlyRun && leftToRight) {
+        qsizetype i = 0;
+        for (qsizetype j = 0; j < ids.size() && i < letters.size(); ++j) {
+            if (mapped.at(i) == ids.at(j)) {
+                usage.setText(font, ids.at(j), letterText(i, i + 1));
+                ++i;
+                continue;
+            }
+            qsizetype end = i + 1;
+            if (j + 1 < ids.size()) {
+                while (end < letters.size() && mapped.at(end) != ids.at(j + 1))
+                    ++end;
+            } else {
+                end = letters.size();
+            }
+            usage.setText(font, ids.at(j), letterText(i, end));
+            i = end;
+        }
+        return;
+    }
+    for (qsizetype i = 0; i < letters.size(); ++i)
+        if (mapped.at(i) != 0 && ids.contains(mapped.at(i)))
+            usage.setText(font, mapped.at(i), letterText(i, i + 1));
+}
+
+// Builds the content of a page of the PDF the way drawPage() paints it, the texts in fonts the PDF
+// embeds. False when a text's font cannot be embedded.
+bool buildPdfPage(PdfContent& content, const ReportDocument::Data& doc, const ReportPage& page,
+                  ReportText& text, PdfFontSet& fonts, PdfRunFonts& runFonts, PdfUsage& usage)
+{
+    const double mmPerPx = 1.0 / ReportText::pxPerMm(doc);
+    const double thinnest = 0.5 * 25.4 / kPdfDpi; // half a pixel of the PDF's resolution
+    std::vector<double> xs, ys;
+    for (const ReportOp& op : page.ops) {
+        switch (op.kind) {
+        case ReportOp::Text: {
+            double x = op.rect.x();
+            double scale = 1;
+            if (op.textWidth > op.rect.width() + 1e-3 && op.rect.width() > 0)
+                scale = op.rect.width() / op.textWidth;
+            else if (op.align == 1)
+                x += (op.rect.width() - op.textWidth) / 2;
+            else if (op.align == 2)
+                x = op.rect.right() - op.textWidth;
+            const double baseline = op.rect.y() + doc.ascents.value(op.style);
+            QList<QGlyphRun> runs;
+            if (op.shaped >= 0 && doc.shapedPxPerMm > 0)
+                runs = text.glyphs(op);
+            else if (!op.glyphs.isEmpty() && doc.shapedPxPerMm > 0)
+                runs = {text.measuredGlyphs(op)};
+            else
+                runs = text.lineGlyphs(op);
+            for (const QGlyphRun& run : std::as_const(runs)) {
+                const QRawFont raw = run.rawFont();
+                auto found = runFonts.index.constFind(raw);
+                if (found == runFonts.index.constEnd()) {
+                    const int index = fonts.indexOf(raw);
+                    if (index >= 0 && size_t(index) >= runFonts.tables.size())
+                        runFonts.tables.resize(size_t(index) + 1, nullptr);
+                    if (index >= 0 && !runFonts.tables[size_t(index)])
+                        runFonts.tables[size_t(index)] = &fonts.tables(index);
+                    found = runFonts.index.insert(raw, index);
+                }
+                const int font = *found;
+                if (font < 0)
+                    return false;
+                const QList<quint32> ids = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                xs.resize(size_t(positions.size()));
+                ys.resize(size_t(positions.size()));
+                for (qsizetype k = 0; k < positions.size(); ++k) {
+                    xs[size_t(k)] = x + positions.at(k).x() * mmPerPx;
+                    ys[size_t(k)] = baseline + positions.at(k).y() * mmPerPx;
+                }
+                const TrueTypeTables& tables = *runFonts.tables[size_t(font)];
+                // A bold or italic asked for that the font file does not have is made from it, as
+                // Qt's writer makes it.
+                PdfSynthesis synthesis;
+                const QFont asked = text.font(op.style);
+                if (asked.weight() >= QFont::DemiBold && tables.weightClass < QFont::DemiBold)
+                    synthesis.emboldening = -0.5 * raw.lineThickness() * mmPerPx;
+                if (asked.style() != QFont::StyleNormal && !tables.italic)
+                    synthesis.slant = 0.3;
+                content.glyphs(font, tables, raw.pixelSize() * mmPerPx, ids.constData(), xs.data(), ys.data(),
+                               int(std::min(ids.size(), positions.size())), scale, op.rect.x(), op.color,
+                               synthesis);
+                notePdfText(usage, font, run, op.text, runs.size() == 1);
+            }
+            break;
+        }
+        case ReportOp::Line:
+            content.line(op.rect.left(), op.rect.top(), op.rect.right(), op.rect.bottom(),
+                         std::max<double>(thinnest, op.penWidth), op.color);
+            break;
+        case ReportOp::Box:
+            if (op.fill)
+                content.fillRect(op.rect.x(), op.rect.y(), op.rect.width(), op.rect.height(), op.fill);
+            if (op.penWidth > 0)
+                content.strokeRect(op.rect.x(), op.rect.y(), op.rect.width(), op.rect.height(),
+                                   std::max<double>(thinnest, op.penWidth), op.color);
+            break;
+        }
+    }
+    return true;
+}
+
+std::atomic<int> g_pdfBuilders{-1};
+
+// How many threads build the pages of a PDF that the program writes itself: when not set, one for
+// every 32 pages, two at most (one on a machine of fewer than eight cores). Two keep up with the
+// layout and its measuring threads; more only take cores from them and hold more memory. Each
+// thread makes fonts of its own, which a short report does not repay.
+int pdfBuilders(int pages)
+{
+    const int chosen = g_pdfBuilders.load();
+    if (chosen >= 1)
+        return std::clamp(pages, 1, chosen);
+    const int spare = std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 2);
+    return std::clamp(pages / 32, 1, spare);
+}
+
+enum class OwnPdf
+{
+    Written,
+    Failed,  // the reason in the error, or in the file's error when a write failed
+    Refused, // a font cannot be embedded: the document must be drawn by Qt's writer
+};
+
+// Writes the PDF of `document` to `out`: the pages built and compressed on a few threads, at most
+// twice as many pages waiting as there are threads, and written one after the other as they come.
+OwnPdf writeOwnPdf(const ReportDocument& document, QFileDevice* out, QString* error)
+{
+    const ReportDocument::Data& doc = document.data();
+    // Lines under or through the text, and a document of no pages (Qt's writer gives it an empty
+    // one), are left to Qt's writer.
+    for (const QFont& font : doc.fonts)
+        if (font.underline() || font.strikeOut() || font.overline())
+            return OwnPdf::Refused;
+    const int pages = document.pageCount();
+    if (pages == 0)
+        return OwnPdf::Refused;
+    const QRect points = document.pageLayout().fullRectPoints();
+    PdfFile file(out, points.size());
+    PdfFontSet fonts;
+    const int builders = pdfBuilders(pages);
+    const int window = 2 * builders;
+    std::vector<PdfUsage> usages(static_cast<size_t>(builders));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<int, QByteArray> ready; // built pages waiting to be written
+    int claimed = 0;
+    int written = 0;
+    bool stop = false;
+    bool refused = false;
+    bool unpacked = true; // every page's content was compressed
+    // A thread's own fonts, shaped texts and page under construction.
+    struct Builder
+    {
+        ReportText text;
+        ReportPages::Measure measure;
+        PdfRunFonts runFonts;
+        PdfContent content;
+        PdfUsage& usage;
+
+        Builder(const ReportDocument::Data& doc, double pageHeight, PdfUsage& usage)
+            : text(doc, true),
+              measure([this](int style, const QString& s) { return text.measure(style, s); }),
+              content(pageHeight, &usage), usage(usage)
+        {}
+    };
+    const ReportDocument::Data* data = &doc; // the lambdas below read it
+    auto buildOne = [data, &fonts](Builder& b, int index, bool* built) {
+        *built = buildPdfPage(b.content, *data, data->pages.at(index, b.measure), b.text, fonts, b.runFonts,
+                              b.usage);
+        return *built ? b.content.takeDeflated() : QByteArray();
+    };
+    auto build = [&](size_t builder) {
+#if defined(__GLIBC__)
+        pthread_setname_np(pthread_self(), "vek-pdf-pages");
+#endif
+        Builder b(doc, points.height(), usages[builder]);
+        for (;;) {
+            int index = 0;
+            {
+                std::unique_lock lock(mutex);
+                if (stop || claimed >= pages)
+                    return;
+                index = claimed++;
+                changed.wait(lock, [&] { return stop || index < written + window; });
+                if (stop)
+                    return;
+            }
+            bool built = false;
+            QByteArray bytes = buildOne(b, index, &built);
+            {
+                const std::lock_guard lock(mutex);
+                if (!built)
+                    refused = stop = true;
+                else if (bytes.isEmpty())
+                    unpacked = false, stop = true;
+                else
+                    ready.emplace(index, std::move(bytes));
+            }
+            changed.notify_all();
+        }
+    };
+    bool writing = file.begin();
+    if (builders == 1) {
+        // Built here, between writes: this thread's fonts are found again by the next report.
+        Builder b(doc, points.height(), usages[0]);
+        for (int index = 0; writing && index < pages; ++index) {
+            bool built = false;
+            const QByteArray bytes = buildOne(b, index, &built);
+            refused = !built;
+            unpacked = !bytes.isEmpty();
+            if (refused || !unpacked)
+                break;
+            writing = file.addPage(bytes);
+        }
+    } else {
+        std::vector<std::jthread> threads;
+        for (size_t b = 0; b < size_t(builders); ++b)
+            threads.emplace_back(build, b);
+        const auto end = qScopeGuard([&] {
+            {
+                const std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+        });
+        for (int index = 0; writing && index < pages; ++index) {
+            QByteArray bytes;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || ready.count(index) > 0; });
+                if (stop)
+                    break;
+                bytes = std::move(ready[index]);
+                ready.erase(index);
+            }
+            writing = file.addPage(bytes);
+            {
+                const std::lock_guard lock(mutex);
+                written = index + 1;
+            }
+            changed.notify_all();
+        }
+    }
+    if (refused)
+        return OwnPdf::Refused;
+    // Pages the layout could not keep were built empty: the print failed.
+    if (const QString why = document.failure(); !why.isEmpty()) {
+        *error = why;
+        return OwnPdf::Failed;
+    }
+    if (!unpacked) {
+        *error = cannotWrite(out->fileName(), QStringLiteral("a page cannot be compressed."));
+        return OwnPdf::Failed;
+    }
+    if (!writing)
+        return OwnPdf::Failed;
+    for (size_t b = 1; b < usages.size(); ++b)
+        usages[0].merge(usages[b]);
+    return file.finish(document.title(), kPdfCreator, fonts, usages[0]) ? OwnPdf::Written : OwnPdf::Failed;
+}
+
 } // namespace
 
 void setPdfThreads(int threads)
 {
     g_pdfThreads = std::max(-1, threads);
+}
+
+void setPdfBuilders(int threads)
+{
+    g_pdfBuilders = std::max(-1, threads);
 }
 
 QPageLayout ReportDocument::pageLayout() const
@@ -757,6 +1103,33 @@ bool ReportDocument::print(QPagedPaintDevice* device, int fromPage, int toPage) 
 }
 
 bool ReportDocument::writePdf(const QString& path, QString* error) const
+{
+    QSaveFile file(path);
+    if (!openForSave(file, error))
+        return false;
+    if (m_data && g_pdfThreads.load() < 1) {
+        reuseLargeBlocks();
+        const auto trim = qScopeGuard(releaseFreeMemory);
+        QString why;
+        switch (writeOwnPdf(*this, &file, &why)) {
+        case OwnPdf::Written:
+            return commitSave(file, error);
+        case OwnPdf::Failed:
+            if (why.isEmpty() && file.error() != QFileDevice::NoError)
+                return commitSave(file, error); // fails with the write's own reason (a full disk)
+            file.cancelWriting();
+            *error = why.isEmpty() ? QStringLiteral("The file %1 cannot be written.").arg(path) : why;
+            return false;
+        case OwnPdf::Refused:
+            // Fonts without TrueType outlines: Qt's writer draws the whole anew.
+            file.cancelWriting();
+            break;
+        }
+    }
+    return writePdfWithQt(path, error);
+}
+
+bool ReportDocument::writePdfWithQt(const QString& path, QString* error) const
 {
     QSaveFile file(path);
     if (!openForSave(file, error))

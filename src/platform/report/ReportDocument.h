@@ -183,8 +183,10 @@ public:
     // whose page layout has been set; the painter starts at the paper's corner.
     bool print(QPagedPaintDevice* device, int fromPage = 0, int toPage = 0) const;
 
-    // Writes the PDF, drawn by one writer, or in parts on several threads at once joined into the
-    // one file when setPdfThreads() asks for them. Nothing is left at `path` when it fails.
+    // Writes the PDF, its pages built on several threads and written one after the other, with
+    // subsets of the fonts; a document with a font that has no TrueType outlines, or one for which
+    // setPdfThreads() asks for it, is drawn by Qt's PDF writer instead. Nothing is left at `path`
+    // when it fails.
     bool writePdf(const QString& path, QString* error) const;
 
     // The pages as plain text with fixed-width columns, pages separated by a form feed.
@@ -196,6 +198,10 @@ public:
     QStringList pageTexts(int index) const;
 
 private:
+    // The PDF drawn by Qt's writer: by one, or in parts on several threads at once joined into the
+    // one file when setPdfThreads() asks for them.
+    bool writePdfWithQt(const QString& path, QString* error) const;
+
     std::shared_ptr<const Data> m_data;
 };
 
@@ -208,8 +214,12 @@ QRawFont primaryRawFont(const QFont& font, QPaintDevice* device);
 // shaping resolution), when every glyph comes from `primary`, the font itself; else none.
 void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, QPaintDevice* device);
 
-// How many threads draw the pages of a PDF at once, each a part of its own, joined at the end
-// (-1, the default, and 1: one, the whole PDF drawn by one writer).
+// Whether a PDF is drawn by Qt's writer, and on how many threads at once, each a part of its own,
+// joined at the end: -1, the default, none (the program writes the PDF itself); 1: one of Qt's
+// writers draws the whole; more: that many parts.
 void setPdfThreads(int threads);
+// How many threads build the pages of a PDF the program writes itself (-1, the default: one for
+// every 32 pages, up to two).
+void setPdfBuilders(int threads);
 
 } // namespace vek::report
