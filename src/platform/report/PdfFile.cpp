@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <zlib.h>
 
 namespace vek::report {
@@ -58,6 +59,15 @@ void pdfNumber(QByteArray& out, double value, int decimals = 3)
     out.append(buffer, p - buffer);
 }
 
+// Numbers as pdfNumber writes them, each followed by a space.
+void pdfNumbers(QByteArray& out, std::initializer_list<double> values, int decimals = 3)
+{
+    for (const double value : values) {
+        pdfNumber(out, value, decimals);
+        out += ' ';
+    }
+}
+
 void pdfInt(QByteArray& out, qint64 value)
 {
     char buffer[24];
@@ -74,12 +84,7 @@ void pdfHex4(QByteArray& out, quint32 value)
 
 void pdfColor(QByteArray& out, QRgb color, const char* op)
 {
-    pdfNumber(out, qRed(color) / 255.0, 6);
-    out += ' ';
-    pdfNumber(out, qGreen(color) / 255.0, 6);
-    out += ' ';
-    pdfNumber(out, qBlue(color) / 255.0, 6);
-    out += ' ';
+    pdfNumbers(out, {qRed(color) / 255.0, qGreen(color) / 255.0, qBlue(color) / 255.0}, 6);
     out += op;
     out += '\n';
 }
@@ -378,26 +383,16 @@ void PdfContent::line(double x1, double y1, double x2, double y2, double width, 
 {
     endText();
     setStroke(color, width, 0, 0); // flat caps
-    pdfNumber(m_ops, x1);
-    m_ops += ' ';
-    pdfNumber(m_ops, y1);
-    m_ops += " m ";
-    pdfNumber(m_ops, x2);
-    m_ops += ' ';
-    pdfNumber(m_ops, y2);
-    m_ops += " l S\n";
+    pdfNumbers(m_ops, {x1, y1});
+    m_ops += "m ";
+    pdfNumbers(m_ops, {x2, y2});
+    m_ops += "l S\n";
 }
 
 void PdfContent::rect(double x, double y, double w, double h, const char* paint)
 {
-    pdfNumber(m_ops, x);
-    m_ops += ' ';
-    pdfNumber(m_ops, y);
-    m_ops += ' ';
-    pdfNumber(m_ops, w);
-    m_ops += ' ';
-    pdfNumber(m_ops, h);
-    m_ops += " re ";
+    pdfNumbers(m_ops, {x, y, w, h});
+    m_ops += "re ";
     m_ops += paint;
     m_ops += '\n';
 }
