@@ -130,8 +130,8 @@ private slots:
     void fontsAreEmbeddedAsSubsetsWithTheirText();
     void aLongPdfIsSoundOnEveryPage_data();
     void aLongPdfIsSoundOnEveryPage();
-    void aFaceWithoutTrueTypeOutlinesIsDrawnByQtsWriter_data();
-    void aFaceWithoutTrueTypeOutlinesIsDrawnByQtsWriter();
+    void whatTheWriterCannotDrawIsDrawnByQtsWriter_data();
+    void whatTheWriterCannotDrawIsDrawnByQtsWriter();
 
 private:
     QTemporaryDir m_dir;
@@ -321,29 +321,36 @@ void TestPdfFile::aLongPdfIsSoundOnEveryPage()
     }
 }
 
-void TestPdfFile::aFaceWithoutTrueTypeOutlinesIsDrawnByQtsWriter_data()
+void TestPdfFile::whatTheWriterCannotDrawIsDrawnByQtsWriter_data()
 {
+    QTest::addColumn<QByteArray>("layout");
     QTest::addColumn<QString>("refused"); // a family declared unfit to embed
     QTest::addColumn<QString>("producer");
-    QTest::newRow("a face of CFF or Type 1 outlines") << QString() << "Qt";
-    QTest::newRow("a TrueType face declared unfit") << "Liberation Serif"
+    const QByteArray writers(kPdfFileWriters);
+    QTest::newRow("a face of CFF or Type 1 outlines") << QByteArray(kPdfFileCff) << QString() << "Qt";
+    QTest::newRow("a TrueType face declared unfit") << writers << "Liberation Serif"
                                                     << "Qt";
-    QTest::newRow("another TrueType face declared unfit") << "DejaVu Sans"
+    QTest::newRow("another TrueType face declared unfit") << writers << "DejaVu Sans"
                                                           << "VEK";
+    QByteArray underlined = writers;
+    underlined.replace(R"("heading": {"bold": true,)", R"("heading": {"bold": true, "underline": true,)");
+    QVERIFY(underlined != writers);
+    QTest::newRow("an underlined style") << underlined << QString() << "Qt";
 }
 
-// A face whose glyphs cannot be embedded as a TrueType subset has the whole document drawn by
-// Qt's writer instead: the file holds every page and its text, and nothing of a first attempt.
-void TestPdfFile::aFaceWithoutTrueTypeOutlinesIsDrawnByQtsWriter()
+// A face whose glyphs cannot be embedded as a TrueType subset, or a style with lines under or
+// through its text, has the whole document drawn by Qt's writer instead: the file holds every
+// page and its text, and nothing of a first attempt.
+void TestPdfFile::whatTheWriterCannotDrawIsDrawnByQtsWriter()
 {
+    QFETCH(QByteArray, layout);
     QFETCH(QString, refused);
     QFETCH(QString, producer);
     vek::report::PdfFontSet::setRefusedFamily(refused);
     vek::report::ReportDocument doc;
     const QStringList names = {QStringLiteral("Contractor 1 of a face of its own"),
                                QStringLiteral("Talvenor Building Works")};
-    QVERIFY(refused.isEmpty() ? pdfFileLayOut(kPdfFileCff, names, 70, &doc, m_dir.path())
-                              : pdfFileLayOut(kPdfFileWriters, names, 70, &doc, m_dir.path()));
+    QVERIFY(pdfFileLayOut(layout, names, 70, &doc, m_dir.path()));
     QVERIFY(doc.pageCount() >= 2);
     const QString pdf = m_dir.filePath(QStringLiteral("fallback.pdf"));
     QString error;
