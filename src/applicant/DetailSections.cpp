@@ -296,13 +296,20 @@ DetailChanges DetailGridSection::changes() const
             r.values.insert(spec.serialColumn, m_model->storedKey(row));
         else if (!isNew)
             r.storedItem = {m_model->storedKey(row)};
+        if (!isNew)
+            r.read = RowAsRead::of(m_rs->originalRow(row));
         out.rows << r;
     }
-    for (const QVariant& stored : m_model->deletedKeys()) {
+    const QVariantList deletedKeys = m_model->deletedKeys();
+    const QList<QVariantMap> deletedRows = m_rs->deletedRows();
+    for (int i = 0; i < deletedKeys.size(); ++i) {
+        const QVariant& stored = deletedKeys.at(i);
         DetailRow r;
         r.state = DetailRowState::Deleted;
         r.values.insert(keyField, stored);
         r.storedItem = {stored};
+        if (i < deletedRows.size())
+            r.read = RowAsRead::of(deletedRows.at(i));
         out.rows << r;
     }
     return out;
