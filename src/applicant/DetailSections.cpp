@@ -268,6 +268,19 @@ std::optional<TypedRefusal> DetailGridSection::resolveTypedCodes(DbError* error)
     return std::nullopt;
 }
 
+QVariantMap DetailGridSection::readOf(QVariantMap row) const
+{
+    // Columns the section never writes (another window's, such as the inspection's findings) may
+    // change meanwhile without refusing the save, and so may the user and time that window stamps.
+    const DetailTableSpec& spec = AppDetailTables::spec(m_table);
+    row.removeIf([&](const auto& it) {
+        return m_untouched.contains(it.key(), Qt::CaseInsensitive) ||
+               it.key().compare(spec.userColumn, Qt::CaseInsensitive) == 0 ||
+               it.key().compare(spec.stampColumn, Qt::CaseInsensitive) == 0;
+    });
+    return row;
+}
+
 DetailChanges DetailGridSection::changes() const
 {
     const DetailTableSpec& spec = AppDetailTables::spec(m_table);
@@ -297,7 +310,7 @@ DetailChanges DetailGridSection::changes() const
         else if (!isNew)
             r.storedItem = {m_model->storedKey(row)};
         if (!isNew)
-            r.read = RowAsRead::of(m_rs->originalRow(row));
+            r.read = RowAsRead::of(readOf(m_rs->originalRow(row)));
         out.rows << r;
     }
     const QVariantList deletedKeys = m_model->deletedKeys();
@@ -309,7 +322,7 @@ DetailChanges DetailGridSection::changes() const
         r.values.insert(keyField, stored);
         r.storedItem = {stored};
         if (i < deletedRows.size())
-            r.read = RowAsRead::of(deletedRows.at(i));
+            r.read = RowAsRead::of(readOf(deletedRows.at(i)));
         out.rows << r;
     }
     return out;

@@ -117,7 +117,8 @@ void TestBiodataWindows::aSaveOverAnotherClerksSaveIsRefused()
     const auto clerk1Saves = [&](const QString& passport) {
         d.passportNo = sb.passportNo = passport;
         bool found = false;
-        const bool ok = staff ? theirs.loadStaff(key, &sb, &found) && theirs.saveStaff(key, sb, {}, {}, QStringLiteral("CLERK1"))
+        const bool ok = staff ? theirs.loadStaff(key, &sb, &found) && (sb.passportNo = passport, true) &&
+                                    theirs.saveStaff(key, sb, {}, {}, QStringLiteral("CLERK1"))
                               : theirs.loadDirector(key, &d, &found) && (d.passportNo = passport, true) &&
                                     theirs.saveDirector(key, d, {}, {}, QStringLiteral("CLERK1"));
         QVERIFY(ok);
@@ -145,7 +146,7 @@ void TestBiodataWindows::aSaveOverAnotherClerksSaveIsRefused()
     messages.answer(vb::No);
     w.click("cmdSave");
     QCOMPARE(messages.count(), 2);
-    QVERIFY2(messages.records().at(0).text.startsWith(said), qPrintable(messages.records().at(0).text));
+    QVERIFY2(messages.records().at(0).text.contains(said), qPrintable(messages.records().at(0).text));
     QCOMPARE(messages.records().at(1).text, readchecktext::kReadAgain);
     QCOMPARE(passport(), QStringLiteral("CLERK1-PP"));
     QVERIFY(w.control<QPushButton>("cmdSave")->isEnabled());

@@ -37,8 +37,7 @@ QString stampText(const QVariant& value)
         const QDate day = toDate(value);
         return day.isValid() ? day.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     }
-    if (when.time() == QTime(0, 0) && value.typeId() != QMetaType::QDateTime &&
-        value.toString().trimmed().size() <= 10)
+    if (when.time() == QTime(0, 0))
         return when.date().toString(QStringLiteral("dd/MM/yyyy"));
     return when.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
