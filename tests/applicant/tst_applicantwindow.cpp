@@ -26,6 +26,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QApplication>
+#include <QTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -169,7 +172,43 @@ private slots:
     void rowMenuByModeAndAction_data();
     void rowMenuByModeAndAction();
     void aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked();
+    void picturesOfTheRefusalAndTheWindowReadAgain();
 };
+
+// Pictures of the real boxes of a refused save and of the window after reading again, for a look
+// (taken when VEK_SCREENSHOT_DIR names a folder): each box is grabbed and answered with its
+// default button (OK; Yes to read again).
+void TestApplicantWindow::picturesOfTheRefusalAndTheWindowReadAgain()
+{
+    const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        QSKIP("pictures are taken when VEK_SCREENSHOT_DIR names a folder");
+    int shot = 0;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        box->grab().save(shots + QStringLiteral("/twoclerks-box%1.png").arg(++shot));
+        box->defaultButton() ? box->defaultButton()->click() : box->buttons().constFirst()->click();
+    });
+    boxes.start(200);
+    Window w;
+    w.w->show();
+    w.edit(QStringLiteral("R-11"));
+    w.fillProfile();
+    w.click("cmdSave");
+    w.edit(QStringLiteral("R-11"));
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    sql(QStringLiteral("UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1'"), {}, clerk1.get());
+    w.f()->txtHOFax->setText(QStringLiteral("CLERK2-FAX"));
+    shot = 10;
+    w.click("cmdSave");
+    QCOMPARE(shot, 12);
+    QCOMPARE(w.f()->txtHOTelex->text(), QStringLiteral("CLERK1-TELEX"));
+    QVERIFY(!w.f()->cmdSave->isEnabled());
+    QVERIFY(w.f()->grab().save(shots + QStringLiteral("/twoclerks-window-read-again.png")));
+}
 
 void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked()
 {
