@@ -151,4 +151,64 @@ bool checkStillAsRead(Connection& connection, const StoredRecord& record, const 
     return setError(error, savedMeanwhile(record, read.found, stored));
 }
 
+bool readSet(Connection& connection, const StoredSet& set, SetAsRead* read, DbError* error)
+{
+    *read = SetAsRead();
+    QSqlQuery q(connection.database());
+    if (!connection.exec(q, set.select, set.values, error))
+        return false;
+    const int width = set.compared + (set.stamped ? 2 : 0);
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < width; ++i)
+            row << q.value(i);
+        read->rows << row;
+    }
+    read->known = true;
+    return true;
+}
+
+bool checkSetStillAsRead(Connection& connection, const StoredSet& set, const SetAsRead& read, DbError* error)
+{
+    if (!read.known)
+        return true;
+    if (connection.transactionDepth() < 1)
+        return setError(error, DbError::make(DbErrorKind::Invalid,
+                                             QStringLiteral("A set is checked only inside a transaction.")));
+    if (!lockName(connection, set.lockName, error))
+        return false;
+    StoredSet locked = set;
+    if (connection.engine() == Engine::PostgreSQL)
+        locked.select += QStringLiteral(" FOR UPDATE");
+    SetAsRead stored;
+    if (!readSet(connection, locked, &stored, error))
+        return false;
+    bool same = stored.rows.size() == read.rows.size();
+    for (qsizetype r = 0; same && r < stored.rows.size(); ++r)
+        for (int c = 0; same && c < set.compared; ++c)
+            same = sameStoredValue(stored.rows.at(r).value(c), read.rows.at(r).value(c));
+    if (same)
+        return true;
+    countStaleRefusal();
+    // Named by the latest save among the stored rows the window did not read so.
+    QVariantMap latest;
+    if (set.stamped) {
+        QDateTime when;
+        for (const QVariantList& row : std::as_const(stored.rows)) {
+            if (read.rows.contains(row))
+                continue;
+            const QDateTime t = toDateTime(row.value(set.compared + 1));
+            if (latest.isEmpty() || (t.isValid() && t > when)) {
+                when = t;
+                latest = {{QStringLiteral("u"), row.value(set.compared)}, {QStringLiteral("t"), row.value(set.compared + 1)}};
+            }
+        }
+    }
+    StoredRecord record{QString(), QString(), {}, set.what, set.stamped ? QStringLiteral("u") : QString(),
+                        set.stamped ? QStringLiteral("t") : QString()};
+    if (latest.isEmpty())
+        latest.insert(QStringLiteral("x"), 1); // rows were removed: still a save, by someone
+    return setError(error, savedMeanwhile(record, true, latest));
+}
+
 } // namespace vek

@@ -73,6 +73,37 @@ DbError savedMeanwhile(const StoredRecord& record, bool wasFound, const QVariant
 // text; texts exactly).
 bool sameStoredValue(const QVariant& a, const QVariant& b);
 
+// A set of rows a window reads and saves as one (the rows of an effective date): the query that
+// reads them, ordered, with the columns a save compares first and then, when the table keeps them,
+// the user and the time of the last save.
+struct StoredSet
+{
+    QString lockName;   // what two saves of the set lock (e.g. the table, the date and the location)
+    QString select;     // code text: "SELECT <compared...>, <user>, <stamp> FROM ... ORDER BY ..."
+    QVariantList values; // bound to `select`
+    int compared = 0;   // the leading columns compared
+    bool stamped = false; // the two columns after them are the user and the time
+    QString what;       // the set in words
+};
+
+// The rows of a set as a window read them (`known` false: not read, not checked).
+struct SetAsRead
+{
+    bool known = false;
+    QList<QVariantList> rows;
+};
+
+// Reads the set's rows as `select` returns them (what a load keeps for the save).
+bool readSet(Connection& connection, const StoredSet& set, SetAsRead* read, DbError* error = nullptr);
+
+// In the caller's transaction: locks the set's name (and its rows on PostgreSQL), reads it once and
+// compares it with `read`, row by row in order: a row changed, added or removed by another user
+// since is refused as a Conflict naming the set (the user and time of the latest such save where
+// the table keeps them) and counted (staleRefusals). True when unchanged or not read. Nothing is
+// written here; refused outside a transaction.
+bool checkSetStillAsRead(Connection& connection, const StoredSet& set, const SetAsRead& read,
+                         DbError* error = nullptr);
+
 // How many saves of this thread were refused because another user had saved or deleted what the
 // window read. Grows only; a window's save flow compares it before and after a save.
 int staleRefusals();

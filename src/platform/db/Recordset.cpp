@@ -488,7 +488,7 @@ bool Recordset::stillAsRead(const TableInfo& info, const QStringList& keys, cons
     record.where = where.join(QStringLiteral(" AND "));
     QVariantMap read;
     for (int c = 0; c < fieldCount(); ++c)
-        if (info.hasColumn(m_fields.at(c)))
+        if (info.hasColumn(m_fields.at(c)) && !m_derivedColumns.contains(m_fields.at(c), Qt::CaseInsensitive))
             read.insert(m_fields.at(c), row.original.value(c));
     for (const QString& column : info.columns) {
         const QString lower = column.toLower();

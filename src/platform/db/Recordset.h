@@ -58,6 +58,9 @@ public:
     // a text made from the row's key), then writes the final values, so that rows of one batch
     // may swap or pass on their texts.
     void setUniqueColumns(const QStringList& columns) { m_uniqueColumns = columns; }
+    // Columns the same save recomputes from other rows before UpdateBatch writes (a total kept on
+    // the row): left out of the check that the stored row is still as read.
+    void setDerivedColumns(const QStringList& columns) { m_derivedColumns = columns; }
     // How a refusal names a row in words: `words` followed by the row's value of `nameField` as
     // read (when given), e.g. ("the contractor type", "vTypeDesc"). Without it: "one of the rows".
     void setRecordWords(const QString& words, const QString& nameField = QString())
@@ -181,6 +184,7 @@ private:
     QStringList m_keyColumns;
     QString m_newKeyColumn;
     QStringList m_uniqueColumns;
+    QStringList m_derivedColumns;
     QString m_recordWords;
     QString m_nameField;
 };
