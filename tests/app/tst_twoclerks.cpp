@@ -9,8 +9,11 @@
 #include "platform/db/ReadCheck.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "requirements/ClassLimits.h"
+#include "requirements/Requirements.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace vek;
@@ -55,7 +58,76 @@ private slots:
     void aStaleWriteIsRefusedAndTheOtherUsersDataStays_data();
     void aStaleWriteIsRefusedAndTheOtherUsersDataStays();
     void aWriteOverWhatWasReadLands();
+    void aStaleSetIsRefusedAndTheOtherUsersRowsStay_data();
+    void aStaleSetIsRefusedAndTheOtherUsersRowsStay();
 };
+
+// The effective-dated grids are written back whole: clerk 2 read the set (and clicked Edit without
+// reading again), clerk 1 saved the same date's set meanwhile; clerk 2's save is refused and clerk
+// 1's rows stay as he saved them.
+void TestTwoClerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("class limits: a cell another clerk saved") << "limit changed"
+        << "Another user (CLERK1) saved the class limits per contract dated 01/02/2026 on ";
+    QTest::newRow("class limits: a row another clerk added") << "limit added"
+        << "Another user (CLERK1) saved the class limits per contract dated 01/02/2026 on ";
+    QTest::newRow("financial requirements: a class another clerk added") << "requirement added"
+        << "Another user (CLERK1) saved the financial requirements of this contractor type dated 01/02/2026 on ";
+}
+
+void TestTwoClerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, said);
+    sql(QStringLiteral("INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (4, 'Class D', 'Y')"));
+    sql(QStringLiteral("INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
+                       "nMainTypeId) VALUES ('LOC1', 1, 'Roads', 0, 5, 'Y', 0)"));
+    const QDate date(2026, 2, 1);
+    const QDate today(2026, 2, 3);
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    const int refusalsBefore = staleRefusals();
+    DbError e;
+    bool written = true;
+    QString stored;
+    if (shape.startsWith(QLatin1String("limit"))) {
+        ClassLimitStore mine(cnVEK());
+        ClassLimitStore theirs(*clerk1);
+        QVERIFY(mine.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), {{1, 3, 10}}, QStringLiteral("CLERK2"), today));
+        QVERIFY(mine.load(date, QStringLiteral("LOC1")));
+        QVERIFY(theirs.load(date, QStringLiteral("LOC1")));
+        const QList<ClassLimitCell> cells = shape == QLatin1String("limit changed")
+                                                ? QList<ClassLimitCell>{{1, 3, 20}}
+                                                : QList<ClassLimitCell>{{1, 3, 10}, {1, 4, 30}};
+        QVERIFY(theirs.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), cells, QStringLiteral("CLERK1"), today));
+        written = mine.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), {{1, 3, 10}, {1, 4, 5}},
+                            QStringLiteral("CLERK2"), today, &e);
+        QSqlQuery q(cnVEK().database());
+        q.exec(QStringLiteral("SELECT nfkCntrClassId, nLimitAmt FROM regClassLimit ORDER BY nfkCntrClassId"));
+        while (q.next())
+            stored += q.value(0).toString() + QLatin1Char('=') + QString::number(q.value(1).toDouble()) + QLatin1Char(' ');
+        QCOMPARE(stored.trimmed(), shape == QLatin1String("limit changed") ? QStringLiteral("3=20")
+                                                                             : QStringLiteral("3=10 4=30"));
+    } else {
+        RequirementStore mine(cnVEK());
+        RequirementStore theirs(*clerk1);
+        QVERIFY(mine.save(ReqTag::Financial, 1, date, QStringLiteral("KES"), {{3, {1, 2, 3}}},
+                          QStringLiteral("LOC1"), QStringLiteral("CLERK2"), today));
+        QVERIFY(mine.latestSet(ReqTag::Financial, 1));
+        QVERIFY(theirs.latestSet(ReqTag::Financial, 1));
+        QVERIFY(theirs.save(ReqTag::Financial, 1, date, QStringLiteral("KES"), {{3, {1, 2, 3}}, {4, {7, 8, 9}}},
+                            QStringLiteral("LOC1"), QStringLiteral("CLERK1"), today));
+        written = mine.save(ReqTag::Financial, 1, date, QStringLiteral("KES"), {{3, {5, 5, 5}}},
+                            QStringLiteral("LOC1"), QStringLiteral("CLERK2"), today, &e);
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM regFinExpReq")).toInt(), 2);
+        QCOMPARE(sql(QStringLiteral("SELECT nParam1 FROM regFinExpReq WHERE nfkCntrClassId = 3")).toDouble(), 1.0);
+    }
+    QVERIFY(!written);
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+}
 
 // Each row: what clerk 2 read, what clerk 1 stored meanwhile on his own connection, clerk 2's write,
 // the start of the refusal and the stored value that must be clerk 1's.
