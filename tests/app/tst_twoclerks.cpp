@@ -10,9 +10,11 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "requirements/ClassLimits.h"
+#include "tempreg/TempRegStore.h"
 #include "requirements/Requirements.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -156,6 +158,10 @@ void TestTwoClerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays_data()
         << "profile added"
         << "The firm profile of HQ/REG/2022/000060 already exists: another user (CLERK1) saved it on 04/03/2026"
         << "SELECT vTelex FROM regfUDtls" << "CLERK1-TELEX";
+    QTest::newRow("temporary registration: a profile saved meanwhile")
+        << "temp profile changed"
+        << "Another user (CLERK1) saved the temporary registration profile of TMP/0001/2026 on 04/03/2026"
+        << "SELECT vTelex FROM regTempregprofile" << "CLERK1-TELEX";
     QTest::newRow("grid row: changed meanwhile")
         << "banker changed"
         << "Another user (CLERK1) saved a row of the bankers of HQ/REG/2022/000060 on "
@@ -210,6 +216,23 @@ void TestTwoClerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays()
         FirmProfile mineNow = profileWithTelex(QStringLiteral("OLD"));
         mineNow.fax = QStringLiteral("CLERK2-FAX");
         written = store.save(kKey, mineNow, {}, clerk2Stamp, &e);
+    } else if (shape.startsWith(QLatin1String("temp"))) {
+        const AppDetailKey temp{QStringLiteral("LOC1"), 200, QStringLiteral("TMP/0001/2026"), 13, 1};
+        sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName,"
+                           " npApplTypeId) VALUES ('LOC1', 200, 1, ?, 'Overseas', 13)"),
+            {temp.refNo});
+        TempRegStore store(mine);
+        TempRegStore theirs(*clerk1);
+        TempProfile p;
+        p.telex = QStringLiteral("OLD");
+        QVERIFY(store.save(temp, p, {}, clerk2Stamp));
+        QVERIFY(store.loadProfile(temp));
+        QVERIFY(theirs.loadProfile(temp));
+        TempProfile their = p;
+        their.telex = QStringLiteral("CLERK1-TELEX");
+        QVERIFY(theirs.save(temp, their, {}, clerk1Stamp));
+        p.fax = QStringLiteral("CLERK2-FAX");
+        written = store.save(temp, p, {}, clerk2Stamp, nullptr, &e);
     } else {
         AppDetailTables tables(mine);
         DetailRow banker;
@@ -236,7 +259,9 @@ void TestTwoClerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays()
     QVERIFY(!written);
     QCOMPARE(e.kind, DbErrorKind::Conflict);
     QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
-    QVERIFY2(!e.text.contains(QStringLiteral("reg"), Qt::CaseSensitive), qPrintable(e.text));
+    // Never a table's name (regfUDtls, regTFUregBank, regContrClass...), never a "0: ".
+    QVERIFY2(!e.text.contains(QRegularExpression(QStringLiteral("\\breg[A-Za-z]*[A-Z]"))), qPrintable(e.text));
+    QVERIFY(!e.text.startsWith(QStringLiteral("0")));
     QCOMPARE(staleRefusals(), refusalsBefore + 1);
     QCOMPARE(sql(check).toString(), expected);
 }
