@@ -1100,46 +1100,46 @@ void TestServerRoles::anotherSetUpTakesOverNoRoleAnAdministratorNames()
 // server's own. An administrator asks the keeper's function directly, as psql would.
 void TestServerRoles::noUserTakesTheNameOfAGroupOrOfTheServer_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("names"); // each asked for on its own
     QTest::addColumn<bool>("allowed");
-    const QString prefix = test::serverUserId(QString());
-    QTest::newRow("the owners of a database set up later") << prefix + "vekb_owner" << false;
-    QTest::newRow("the administrators of another database") << prefix + "otherdb_admin" << false;
-    QTest::newRow("the users of another database") << prefix + "otherdb_reg" << false;
-    QTest::newRow("the file movement supervisors of another") << prefix + "otherdb_fmsupervisor" << false;
-    QTest::newRow("the role keeper of another database") << prefix + "otherdb_rolekeeper" << false;
-    QTest::newRow("the usual name of the first superuser") << "postgres" << false;
-    QTest::newRow("the current user") << "current_user" << false;
-    QTest::newRow("the session user") << "session_user" << false;
-    QTest::newRow("the current role") << "current_role" << false;
-    QTest::newRow("every role") << "public" << false;
-    QTest::newRow("no role") << "none" << false;
-    QTest::newRow("a name that ends in a group's word without the underscore") << prefix + "sysadmin" << true;
-    QTest::newRow("a name that goes on after a group's word") << prefix + "reg_admins" << true;
+    const QString p = test::serverUserId(QString());
+    QTest::newRow("the groups of a database set up later, or of another")
+        << QStringList{p + "vekb_owner", p + "otherdb_admin", p + "otherdb_reg", p + "otherdb_fmsupervisor",
+                       p + "otherdb_rolekeeper"}
+        << false;
+    QTest::newRow("the server's own names: its first superuser's, those that stand for a role")
+        << QStringList{"postgres", "current_user", "session_user", "current_role", "public", "none"} << false;
+    QTest::newRow("names that only look like a group's")
+        << QStringList{p + "sysadmin", p + "reg_admins", p + "owner_x"} << true;
 }
 
 void TestServerRoles::noUserTakesTheNameOfAGroupOrOfTheServer()
 {
-    QFETCH(QString, name);
+    QFETCH(QStringList, names);
     QFETCH(bool, allowed);
-    auto exists = [&name] {
-        return cnVEK()
-                   .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {name})
-                   .toInt() > 0;
-    };
-    const bool existed = exists();
     DbError e;
     auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
     QVERIFY2(chief, qPrintable(e.message()));
-    const bool created = chief->exec(QStringLiteral("SELECT vek_user_create(?, ?)"),
-                                     {name, passwordVerifierOf(roles::roleName(m_users.clerk.id))}, &e);
-    const bool existsAfter = exists();
-    if (!existed && existsAfter && !name.startsWith(test::serverUserId(QString())))
-        roles::execFormatted(cnVEK(), QStringLiteral("DROP ROLE %I"), {name});
-    QCOMPARE(created, allowed);
-    if (!allowed) {
-        QCOMPARE(e.number, QStringLiteral("42501"));
-        QCOMPARE(existsAfter, existed);
+    const QString verifier = passwordVerifierOf(roles::roleName(m_users.clerk.id));
+    for (const QString& name : std::as_const(names)) {
+        auto exists = [&name] {
+            return cnVEK()
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {name})
+                       .toInt() > 0;
+        };
+        const bool existed = exists();
+        const bool created =
+            chief->exec(QStringLiteral("SELECT vek_user_create(?, ?)"), {name, verifier}, &e);
+        const bool existsAfter = exists();
+        // A role of the server's own names that the test made: gone again, whatever the outcome.
+        if (!existed && existsAfter && !name.startsWith(test::serverUserId(QString())))
+            roles::execFormatted(cnVEK(), QStringLiteral("DROP ROLE %I"), {name});
+        QVERIFY2(created == allowed, qPrintable(name));
+        if (!allowed) {
+            QVERIFY2(e.number == QLatin1String("42501"),
+                     qPrintable(name + QStringLiteral(": ") + e.message()));
+            QVERIFY2(existsAfter == existed, qPrintable(name));
+        }
     }
 }
 
