@@ -39,7 +39,8 @@ std::unique_ptr<Connection> logInAs(const QString& userId, const QString& passwo
 }
 
 // The roles of this test process, the server's own and the superusers, with their powers, password
-// verifiers and memberships: what an escalation would change.
+// verifiers and memberships: what an escalation would change. The groups other test processes
+// grant their superuser (as each set-up does) are left out.
 QString serverRolesPowers()
 {
     return cnVEK()
@@ -52,8 +53,9 @@ QString serverRolesPowers()
                 "rolcreatedb, rolcanlogin, rolbypassrls, pw), ';' ORDER BY rolname) FROM r) || ' | ' || "
                 "(SELECT string_agg(format('%s>%s', g.rolname, m.rolname), ';' ORDER BY g.rolname, "
                 "m.rolname) FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
-                "JOIN pg_roles m ON m.oid = a.member WHERE a.roleid IN (SELECT oid FROM r) "
-                "OR a.member IN (SELECT oid FROM r))"),
+                "JOIN pg_roles m ON m.oid = a.member WHERE a.roleid IN (SELECT oid FROM r WHERE NOT "
+                "rolsuper) "
+                "OR a.member IN (SELECT oid FROM r WHERE NOT rolsuper))"),
             {test::serverUserId(QString())})
         .toString();
 }
