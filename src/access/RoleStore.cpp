@@ -346,7 +346,6 @@ bool RoleStore::carryOver(const roles::Groups& g, const QString& adminRole, SetU
 bool RoleStore::makeFirstAdministrator(const roles::Groups& g, const QString& adminRole,
                                        const QString& secret, DbError* error)
 {
-    DbError e;
     QSqlQuery q(m_cn.database());
     // Whether his role exists, is a user of this database already, may be one by its name, and is
     // a plain login role: no power, no member, no membership but of this database's rights.
@@ -362,7 +361,9 @@ bool RoleStore::makeFirstAdministrator(const roles::Groups& g, const QString& ad
                 "ON o.oid = m.roleid WHERE m.member = r.oid AND o.rolname NOT IN (?, ?, ?)))"),
             {adminRole, adminRole, adminRole, adminRole, g.users, g.admins, g.fileSupervisors}, error))
         return false;
-    q.next();
+    if (!q.next())
+        return setError(error, DbError::make(DbErrorKind::Other,
+                                             QStringLiteral("No answer about the role %1.").arg(adminRole)));
     const bool exists = q.value(0).toBool(), user = q.value(1).toBool(), allowed = q.value(2).toBool(),
                plain = q.value(3).toBool();
     q.finish();
