@@ -18,9 +18,9 @@ using namespace evalcodes;
 
 QString xtext::boardpaper::statusBackdated(const QDate& date, const QDate& latest)
 {
-    return QStringLiteral("The evaluated status was not recorded: the inspection date %1 is earlier than %2, "
-                          "the date of the application's latest status. Correct the inspection date, save "
-                          "it and generate the Board Paper again.")
+    return QStringLiteral("The evaluated status and the recommended class were not recorded: the inspection "
+                          "date %1 is earlier than %2, the date of the application's latest status. Correct "
+                          "the inspection date, save it and generate the Board Paper again.")
         .arg(date.toString(QStringLiteral("dd/MM/yyyy")), latest.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
@@ -210,23 +210,9 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
     const qint64 r = result.recommendedClass;
     const qint64 a = app.classApplied;
 
-    // The recommended class, unless a decision has been recorded; the status 20 row once.
-    bool found = false;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ? AND"
-                               " npStatusCode IN (30, 40)"),
-                {key.ctrId, key.regProcId}, error, &found);
-    if (error->isError())
-        return false;
-    out->classKept = found;
-    if (!found &&
-        !m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ? WHERE cpLocCode = ? AND"
-                                  " npCtrId = ? AND npRegProcId = ?"),
-                   {r == 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(r), key.locCode, key.ctrId,
-                    key.regProcId},
-                   error))
-        return false;
     // A status 20 row under the application's key (whatever type it names) or under its
     // contractor, type and serial counts as written; the database keeps one per key.
+    bool found = false;
     const QVariant evaluatedOn = m_cn.scalar(
         QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ? AND"
                        " npStatusCode = ? AND (cpLocCode = ? OR nfkApplID = ?)"),
@@ -264,6 +250,25 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
                               error)) {
             return false;
         }
+    }
+
+    // The recommended class, unless a decision has been recorded; nothing of the result when the
+    // status 20 row is refused.
+    if (out->statusRow != BoardPaperOutcome::StatusRow::Backdated) {
+        bool decided = false;
+        m_cn.scalar(QStringLiteral("SELECT 1 FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ? AND"
+                                   " npStatusCode IN (30, 40)"),
+                    {key.ctrId, key.regProcId}, error, &decided);
+        if (error->isError())
+            return false;
+        out->classKept = decided;
+        if (!decided &&
+            !m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ? WHERE cpLocCode = ? AND"
+                                      " npCtrId = ? AND npRegProcId = ?"),
+                       {r == 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(r), key.locCode,
+                        key.ctrId, key.regProcId},
+                       error))
+            return false;
     }
 
     // The work tables of this connection.

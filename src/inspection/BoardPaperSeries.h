@@ -88,7 +88,8 @@ struct BoardPaperOutcome
     StatusRow statusRow = StatusRow::Written;
     QDate statusDate;
     QDate latestStatusDate;
-    bool classKept = false; // a management or board decision is recorded: its class stays
+    bool classKept = false; // a management or board decision is recorded: its class stays (not
+                            // asked when the status row is backdated)
     QString rec;            // the Rec formula's value
     QStringList templates;  // the templates run, in order
     QList<int> pageCounts;  // pages of each
@@ -101,7 +102,8 @@ struct BoardPaperOutcome
 // passes; left alone once a management or board decision, status 30 or 40, is recorded) and its
 // status 20 row when it has none (dated with the saved inspection date, or the server's date;
 // not written when that date is before the application's latest status date, as it would not
-// become its status: the outcome says so, and a run after the date is corrected writes it),
+// become its status: the class is then not written either, the outcome says so, and a run after
+// the date is corrected writes both),
 // fills the connection's work tables and prints the series: report 1 on `own`, reports 2 to 4 on
 // `main`, their pages numbered on across the series. Without controls the reports are laid out
 // only (their pages counted), as a run on a thread of its own needs. Any failure (evaluation, write or

@@ -551,8 +551,9 @@ private slots:
                                                                       : QStringLiteral("postgresql")))));
     }
 
-    // The evaluated status follows the application's latest status: dated before it, it is not
-    // written and the run says why; once the inspection's date is corrected, a run writes it.
+    // The evaluated status follows the application's latest status: dated before it, neither it nor
+    // the recommended class is written and the run says why; once the inspection's date is
+    // corrected, a run writes both.
     void anEvaluatedStatusBeforeTheLatestStatusIsNotWritten()
     {
         const EvaluationInput app = applicationOfClassThree();
@@ -560,6 +561,8 @@ private slots:
                            "(?, ?, ?, ?)"),
             {app.locCode, app.ctrId, app.refNo, sqlDate(QDate(2026, 3, 4))});
         statuses(app, {{11, QDate(2026, 3, 1)}, {15, QDate(2026, 3, 6)}});
+        const QVariant classBefore = classApproved(app);
+        QVERIFY(classBefore.toLongLong() != 4);
         Series s;
         QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
         QCOMPARE(int(s.outcome.statusRow), int(BoardPaperOutcome::StatusRow::Backdated));
@@ -567,13 +570,15 @@ private slots:
         QCOMPARE(s.outcome.latestStatusDate, QDate(2026, 3, 6));
         QCOMPARE(statusRows(app), 0);
         QCOMPARE(s.previews.size(), 4);
-        QCOMPARE(classApproved(app).toLongLong(), 4);
+        QCOMPARE(s.outcome.evaluation.recommendedClass, 4);
+        QCOMPARE(classApproved(app), classBefore);
 
         sql(QStringLiteral("UPDATE regAppInspection SET dDateofInsp = ?"), {sqlDate(QDate(2026, 3, 6))});
         Series again;
         QVERIFY2(again.run(app), qPrintable(again.outcome.error.message()));
         QCOMPARE(int(again.outcome.statusRow), int(BoardPaperOutcome::StatusRow::Written));
         QCOMPARE(statusRows(app), 1);
+        QCOMPARE(classApproved(app).toLongLong(), 4);
         Series third;
         QVERIFY2(third.run(app), qPrintable(third.outcome.error.message()));
         QCOMPARE(int(third.outcome.statusRow), int(BoardPaperOutcome::StatusRow::AlreadyRecorded));
