@@ -50,9 +50,19 @@ struct Templates
 // the applied class's value (the number its description begins with).
 Templates chooseTemplates(qint64 recommended, qint64 applied, qint64 applTypeId, int appliedClassValue);
 
-// The recommendation sentence; without a weakness it names no weak group (and, when no class
-// could be recommended, says that the criteria's points distribution is missing).
-QString recText(qint64 recommended, qint64 applied, const QString& weakness);
+// A class as the paper names it: its id (0 for none) and its description.
+struct PaperClass
+{
+    qint64 id = 0;
+    QString name;
+};
+// "Class " and the class's name, or the name alone when it begins with the word "Class"; the id
+// stands for an empty name. `gap` is the blank after the word.
+QString classWords(const PaperClass& cls, const QString& gap);
+// The recommendation sentence printed on the paper for the Board, the classes by their names;
+// without a weakness it names no weak group. What is missing in the set-up is never printed:
+// the window tells the user.
+QString recText(const PaperClass& recommended, const PaperClass& applied, const QString& weakness);
 // The weakness text with the absence of a permanent registered professional added.
 QString withKeyStaffText(const QString& weakness);
 // "(1,250.00 shares)".
