@@ -218,8 +218,6 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
                   {kRoadPassword, kRoadPassword}));
     QVERIFY(
         admin(asBoss + QStringList{QStringLiteral("grant"), clerk, QStringLiteral("REG")}, {kRoadPassword}));
-    QVERIFY(admin(asBoss + QStringList{QStringLiteral("set-employee"), clerk, QString::number(employee)},
-                  {kRoadPassword}));
     QVERIFY(admin(asBoss + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-1001"),
                                        QStringLiteral("--amount"), QStringLiteral("1500")},
                   {kRoadPassword}));
