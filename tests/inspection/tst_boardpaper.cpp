@@ -543,6 +543,8 @@ private slots:
     void theClassSevenPaperShowsTheClassSevenRowsAndMarks()
     {
         const EvaluationInput app = classSevenApplication();
+        // A class-7 distribution row of a group class 7 has no weights for: not on the paper.
+        distRow(7371, 37, QStringLiteral("safety gear"), 10, true);
         Series s;
         QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
         QCOMPARE(s.outcome.evaluation.recommendedClass, 7);
@@ -557,7 +559,8 @@ private slots:
               "average project value 12.00 7 Class 7 11.50", "Group points 34.50", "Total points 79.00"})
             QVERIFY2(main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
         QCOMPARE(main.count(QStringLiteral("key staff availability")), 1);
-        for (const char* text : {"Group marks 40.00", "annual turnover", "25.00", "Recommended"})
+        for (const char* text :
+             {"Group marks 40.00", "annual turnover", "25.00", "Recommended", "safety gear"})
             QVERIFY2(!main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
         const QList<QImage> pages = pdfPageImages(s.pdfs[0], 60);
         QCOMPARE(pages.size(), 1);
@@ -707,10 +710,11 @@ private slots:
         QCOMPARE(s.pdfs.size(), 4);
         const QString none = squeezed(pdfText(s.pdfs[2]));
         QCOMPARE(none.count(QStringLiteral("BOARD PAPER - CRITERIA DETAILS")), 1);
-        for (const char* text :
-             {"Recommended class: none", "Builder 700001 Ltd", "VEK/B/0042/26",
-              "No minimum criteria weights are defined for this class and contractor type."})
+        for (const char* text : {"Recommended class: none", "Builder 700001 Ltd", "VEK/B/0042/26",
+                                 "No class passed the evaluation, so no class is recommended."})
             QVERIFY2(none.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + none));
+        // Weights exist for the classes evaluated: the page does not say that they are missing.
+        QVERIFY2(!none.contains(QStringLiteral("No minimum criteria weights")), qPrintable(none));
         QVERIFY2(!none.contains(QStringLiteral("Criteria item")), qPrintable(none));
     }
 
