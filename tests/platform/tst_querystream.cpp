@@ -145,12 +145,8 @@ private slots:
         QCOMPARE(stream.fieldCount(), 2);
 
         if (pg) {
-            // The list reads in a transaction of its own session, holding its table for reading
-            // (its statement may still be sending rows).
-            const QStringList sessions = queryStreamOtherSessions();
-            QVERIFY2(sessions == QStringList{QStringLiteral("idle in transaction:1")} ||
-                         sessions == QStringList{QStringLiteral("active:1")},
-                     qPrintable(sessions.join(QLatin1Char(' '))));
+            // The list reads in a transaction of its own session, holding its table for reading.
+            QCOMPARE(queryStreamOtherSessions(), QStringList{QStringLiteral("idle in transaction:1")});
         }
         QCOMPARE(cnVEK().transactionDepth(), 0);
         {
@@ -199,47 +195,6 @@ private slots:
                  qPrintable(e.message()));
     }
 
-    // A long list runs its statement once, as it stands: from its first slice to its last the
-    // list's session runs that statement and no other (no cursor declared for it, no second run of
-    // it for the rest), so the server plans it as it plans it for any client, in parallel where it
-    // would be.
-    void aListRunsItsStatementOnce()
-    {
-        if (test::currentEngine() != Engine::PostgreSQL)
-            QSKIP("SQLite runs every list on the program's connection, a step at a time");
-        // More rows than the sockets hold: the statement is still sending them when they are read.
-        const QString sql = QStringLiteral(
-            "SELECT npId, vName FROM qsRows, generate_series(1, 100) AS g(i) ORDER BY npId, g.i");
-        QueryStream stream(cnVEK());
-        DbError e;
-        QVERIFY2(stream.open(sql, {}, &e), qPrintable(e.message()));
-        std::vector<QVariantList> rows;
-        auto listSession = [] {
-            QSqlQuery q;
-            DbError e;
-            if (!cnVEK().exec(q,
-                              QStringLiteral("SELECT a.query FROM pg_stat_activity a WHERE a.datname = "
-                                             "current_database() AND a.pid <> pg_backend_pid() AND "
-                                             "a.backend_type = 'client backend'"),
-                              {}, &e))
-                qFatal("%s", qPrintable(e.message()));
-            QStringList out;
-            while (q.next())
-                out << q.value(0).toString();
-            return out;
-        };
-        for (const int slice : {1000, 2000, 2000, 20000}) {
-            QVERIFY(stream.read(slice, &rows, &e));
-            QCOMPARE(listSession(), QStringList{sql});
-        }
-        while (stream.read(50000, &rows, &e)) {
-        }
-        QVERIFY2(!e.isError(), qPrintable(e.message()));
-        QCOMPARE(rows.size(), size_t(kQueryStreamRows * 100));
-        for (size_t i = 0; i < rows.size(); ++i)
-            QCOMPARE(rows[i].value(0).toLongLong(), qint64(i / 100 + 1));
-    }
-
     // A list opened while another is still arriving on the same connection replaces it: the
     // first ends at once, its query stopped on the server, and the second is not kept waiting
     // for it. On SQLite both lists run on the program's connection, which reads the first one's
@@ -254,7 +209,7 @@ private slots:
         DbError e;
         QVERIFY2(first.open(slow, {}, &e), qPrintable(e.message()));
         std::vector<QVariantList> firstRows;
-        // The statement goes out and its rows are not waited for.
+        // The first FETCH goes out and its rows are not waited for.
         QVERIFY(first.read(20, &firstRows, &e, QueryStream::Wait::ArrivedOnly));
         QCOMPARE(firstRows.size(), size_t(pg ? 0 : 20));
 
@@ -283,10 +238,10 @@ private slots:
         QVERIFY2(!e.isError(), qPrintable(e.message()));
     }
 
-    // A long list read in slices, where the order has ties across the end of the first slice or a
-    // list takes one row of several that differ in case alone (a plan for the first rows and one
-    // for every row disagree on which rows the slice holds): every row comes once, in the query's
-    // order, as the list's query saw them at its start.
+    // A long list's first slice comes from a plan for its first rows, the rest from a plan for
+    // every row; where the order has ties across the end of the slice, or a list takes one row of
+    // several that differ in case alone, the two plans disagree on which rows the slice holds.
+    // Every row still comes once, in the query's order, as the list's query saw them at its start.
     void theRowsAfterTheFirstSliceComeOnceInOrder_data()
     {
         QTest::addColumn<bool>("byName");
@@ -305,9 +260,9 @@ private slots:
         // Not a run of equal values nor a pair ends with the slice.
         constexpr int slice = 125;
         if (engine == Engine::PostgreSQL) {
-            // The fixture does what it is for: a plan for the first rows and one for every row
-            // disagree on the slice.
-            QVERIFY(queryStreamCursorSlice(sql, "0.2", slice) != queryStreamCursorSlice(sql, "1.0", slice));
+            // The fixture does what it is for: the plans disagree on the slice.
+            QVERIFY(queryStreamCursorSlice(sql, QueryStream::kQuickFraction, slice) !=
+                    queryStreamCursorSlice(sql, "1.0", slice));
         }
 
         QueryStream stream(cnVEK());

@@ -80,7 +80,7 @@ QByteArray streamNumberedPlaceholders(const QString& sql)
     return out.toUtf8();
 }
 
-// A value of a row of the list's statement as the driver would give it: by the column's type.
+// A value of a FETCH's result as the driver would give it: by the column's type.
 QVariant streamValueOf(const PGresult* result, int row, int column)
 {
     if (PQgetisnull(result, row, column))
@@ -164,7 +164,7 @@ bool QueryStream::open(const QString& sql, const QVariantList& values, DbError* 
 {
     close();
     if (m_connection.engine() == Engine::PostgreSQL)
-        return openList(sql, values, error);
+        return openCursor(sql, values, error);
     auto query = std::make_unique<QSqlQuery>();
     ++s_queriesRun;
     if (!m_connection.exec(*query, sql, values, error))
@@ -195,7 +195,7 @@ bool QueryStream::readQuery(int maxRows, std::vector<QVariantList>* rows)
     return true;
 }
 
-bool QueryStream::openList(const QString& sql, const QVariantList& values, DbError* error)
+bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbError* error)
 {
     // The main connection first: a failure to reach the database shows as it always does.
     if (!m_connection.open(error))
@@ -224,93 +224,218 @@ bool QueryStream::openList(const QString& sql, const QVariantList& values, DbErr
         m_session.reset();
         return setError(error, streamSessionGone());
     }
-    const QByteArray statement = streamNumberedPlaceholders(sql);
-    std::vector<QByteArray> texts;
-    std::vector<const char*> params;
-    texts.reserve(size_t(values.size()));
-    params.reserve(size_t(values.size()));
+    m_cursorSql = streamNumberedPlaceholders(sql);
+    m_cursorValues.clear();
+    m_cursorNulls.clear();
     for (const QVariant& v : values) {
         const QVariant b = bindable(v);
-        texts.push_back(b.isNull() ? QByteArray() : b.toString().toUtf8());
-        params.push_back(b.isNull() ? nullptr : texts.back().constData());
+        m_cursorNulls.push_back(b.isNull());
+        m_cursorValues.push_back(b.isNull() ? QByteArray() : b.toString().toUtf8());
     }
-    // The list's transaction writes nothing. No plan is compiled to machine code, which would
-    // delay the first rows by a tenth of a second.
-    PGresult* begun = PQexec(session, "BEGIN READ ONLY; SET LOCAL jit = off");
+    // One snapshot for both cursors of the list, so that they hold the same rows. No plan is
+    // compiled to machine code, which would delay the first slice by a tenth of a second.
+    PGresult* begun = PQexec(session, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL jit = off");
     const bool inTransaction = PQresultStatus(begun) == PGRES_COMMAND_OK;
     if (!inTransaction) {
         const DbError e = streamFailure(lists, begun);
         PQclear(begun);
-        endList();
+        endCursor();
         return setError(error, e);
     }
     PQclear(begun);
-    // The statement itself, once, planned as the server plans it for every row (in parallel where
-    // it would be), its rows handed over one by one as the server sends them.
     ++s_queriesRun;
-    if (!PQsendQueryParams(session, statement.constData(), int(params.size()), nullptr, params.data(),
-                           nullptr, nullptr, 0)) {
-        const DbError e = streamFailure(lists, nullptr);
-        endList();
+    PGresult* declared = declareCursor("vek_first", kQuickFraction);
+    if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+        const DbError e = streamFailure(lists, declared);
+        PQclear(declared);
+        endCursor();
         return setError(error, e);
     }
-    m_fetching = true;
-    PQsetSingleRowMode(session);
-    m_listOpen = true;
+    PQclear(declared);
+    m_cursorOpen = true;
+    m_part = CursorPart::First;
+    m_shown.clear();
+    m_shownLeft = 0;
+    m_nextFetch = kFetchRows;
     runningStreams().push_back(this);
-    // Its rows, or its failure, come with the reads.
     return true;
 }
 
-bool QueryStream::takeResult(bool wait)
+PGresult* QueryStream::cursorStatement(const QByteArray& statement, const char* fraction)
+{
+    PGconn* session = streamSessionOf(*m_session);
+    if (!session)
+        return nullptr;
+    // The planner reads the fraction when the cursor is declared.
+    const QByteArray set = QByteArray("SET LOCAL cursor_tuple_fraction = ") + fraction;
+    PGresult* fractionSet = PQexec(session, set.constData());
+    if (PQresultStatus(fractionSet) != PGRES_COMMAND_OK)
+        return fractionSet;
+    PQclear(fractionSet);
+    std::vector<const char*> params;
+    params.reserve(m_cursorValues.size());
+    for (size_t i = 0; i < m_cursorValues.size(); ++i)
+        params.push_back(m_cursorNulls[i] ? nullptr : m_cursorValues[i].constData());
+    const QByteArray text = statement + " NO SCROLL CURSOR FOR " + m_cursorSql;
+    return PQexecParams(session, text.constData(), int(params.size()), nullptr, params.data(), nullptr,
+                        nullptr, 0);
+}
+
+PGresult* QueryStream::declareCursor(const char* name, const char* fraction)
+{
+    return cursorStatement(QByteArray("DECLARE ") + name, fraction);
+}
+
+bool QueryStream::planOf(const char* fraction, QByteArray* plan)
+{
+    PGresult* explained = cursorStatement("EXPLAIN (COSTS OFF) DECLARE vek_plan", fraction);
+    const bool ok = PQresultStatus(explained) == PGRES_TUPLES_OK;
+    if (ok) {
+        for (int r = 0; r < PQntuples(explained); ++r)
+            *plan += QByteArray(PQgetvalue(explained, r, 0)) + '\n';
+    } else {
+        m_cursorError = streamFailure(*m_session, explained);
+    }
+    PQclear(explained);
+    return ok;
+}
+
+bool QueryStream::declareRest()
+{
+    // A plan that must have every row before its first (a sort of the whole, a grouping) is the
+    // same for the first rows as for all: the first cursor goes on, and nothing runs twice.
+    QByteArray quick;
+    QByteArray whole;
+    if (!planOf(kQuickFraction, &quick) || !planOf("1.0", &whole)) {
+        endCursor();
+        return false;
+    }
+    if (quick == whole) {
+        m_part = CursorPart::FirstOnly;
+        m_shown.clear();
+        m_shownLeft = 0;
+        return true;
+    }
+    PGconn* session = streamSessionOf(*m_session);
+    PGresult* closed = session ? PQexec(session, "CLOSE vek_first") : nullptr;
+    PGresult* declared = nullptr;
+    if (PQresultStatus(closed) == PGRES_COMMAND_OK)
+        declared = declareCursor("vek_list", "1.0");
+    const bool ok = PQresultStatus(declared) == PGRES_COMMAND_OK;
+    if (!ok) {
+        m_cursorError = streamFailure(*m_session, declared ? declared : closed);
+        PQclear(closed);
+        PQclear(declared);
+        endCursor();
+        return false;
+    }
+    PQclear(closed);
+    PQclear(declared);
+    m_part = CursorPart::Rest;
+    return true;
+}
+
+bool QueryStream::sendFetch(int rows)
+{
+    if (m_part == CursorPart::First)
+        rows = std::min(rows, kQuickRows);
+    else if (m_part == CursorPart::Undecided && !declareRest())
+        return false;
+    PGconn* session = m_session ? streamSessionOf(*m_session) : nullptr;
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) +
+                             (m_part == CursorPart::Rest ? " FROM vek_list" : " FROM vek_first");
+    if (!session || !PQsendQuery(session, fetch.constData())) {
+        m_cursorError = m_session ? streamFailure(*m_session, nullptr) : streamSessionGone();
+        endCursor();
+        return false;
+    }
+    m_fetching = true;
+    m_fetchAsked = rows;
+    return true;
+}
+
+bool QueryStream::takeFetch(bool wait)
 {
     PGconn* session = streamSessionOf(*m_session);
     if (!session) {
-        m_listError = streamSessionGone();
-        endList();
-        return false;
+        m_cursorError = streamSessionGone();
+        endCursor();
+        return true;
     }
-    // Rows already taken in by the client library are handed out without asking the socket.
-    if (!wait && PQisBusy(session) != 0 && (PQconsumeInput(session) == 0 || PQisBusy(session) != 0)) {
+    if (!wait && (PQconsumeInput(session) == 0 || PQisBusy(session) != 0)) {
         if (PQstatus(session) != CONNECTION_OK) {
-            m_listError = streamFailure(*m_session, nullptr);
-            m_fetching = false;
-            endList();
+            m_cursorError = streamFailure(*m_session, nullptr);
+            endCursor();
+            return true;
         }
         return false;
     }
-    PGresult* result = PQgetResult(session);
-    if (!result) {
-        // The statement has given its last row.
-        m_fetching = false;
-        endList();
-        return false;
-    }
-    switch (PQresultStatus(result)) {
-    case PGRES_SINGLE_TUPLE:
-        takeRows(result);
-        break;
-    case PGRES_TUPLES_OK: // the end of the rows: the next result is none
-        m_fields = PQnfields(result);
-        break;
-    default:
-        m_listError = streamFailure(*m_session, result);
+    m_fetching = false;
+    PGresult* rows = nullptr;
+    bool failed = false;
+    while (PGresult* result = PQgetResult(session)) {
+        if (!rows && PQresultStatus(result) == PGRES_TUPLES_OK) {
+            rows = result;
+            continue;
+        }
+        if (!failed && PQresultStatus(result) != PGRES_TUPLES_OK) {
+            failed = true;
+            m_cursorError = streamFailure(*m_session, result);
+        }
         PQclear(result);
-        while (PGresult* rest = PQgetResult(session))
-            PQclear(rest);
-        m_fetching = false;
-        endList();
-        return false;
     }
-    PQclear(result);
+    const CursorPart part = m_part;
+    // Fewer rows than asked for: the cursor has given its last.
+    const bool ended = failed || !rows || PQntuples(rows) < m_fetchAsked;
+    if (ended)
+        endCursor();
+    else if (part == CursorPart::First)
+        m_part = CursorPart::Undecided;
+    else
+        sendFetch(m_nextFetch); // the server reads the next rows while these are taken in
+    if (rows) {
+        takeRows(rows, part);
+        PQclear(rows);
+    }
     return true;
 }
 
-void QueryStream::takeRows(const PGresult* result)
+void QueryStream::takeRows(const PGresult* result, CursorPart part)
 {
     const int got = PQntuples(result);
     m_fields = PQnfields(result);
+    // A row's values as one text, a Null told apart from every text. Letters compare without
+    // regard to case, as the lists compare names and references: where a list takes one row of
+    // several that differ in case alone, the two cursors may take different ones.
+    const auto keyOf = [this, result](int r) {
+        std::string key;
+        for (int c = 0; c < m_fields; ++c) {
+            if (PQgetisnull(result, r, c)) {
+                key += 'N';
+                continue;
+            }
+            const int length = PQgetlength(result, r, c);
+            key += std::to_string(length);
+            key += ':';
+            const char* value = PQgetvalue(result, r, c);
+            for (int i = 0; i < length; ++i)
+                key += value[i] >= 'A' && value[i] <= 'Z' ? char(value[i] - 'A' + 'a') : value[i];
+        }
+        return key;
+    };
     for (int r = 0; r < got; ++r) {
+        if (part == CursorPart::First) {
+            ++m_shown[keyOf(r)];
+            ++m_shownLeft;
+        } else if (m_shownLeft > 0) {
+            const auto shown = m_shown.find(keyOf(r));
+            if (shown != m_shown.end() && shown->second > 0) {
+                --shown->second;
+                if (--m_shownLeft == 0)
+                    m_shown.clear();
+                continue;
+            }
+        }
         QVariantList row;
         row.reserve(m_fields);
         for (int c = 0; c < m_fields; ++c)
@@ -319,16 +444,25 @@ void QueryStream::takeRows(const PGresult* result)
     }
 }
 
-void QueryStream::readList(int wanted, Wait wait)
+void QueryStream::readCursor(int wanted, Wait wait)
 {
-    while (m_listOpen && int(m_settled.size()) < wanted)
-        if (!takeResult(wait == Wait::ForRows))
+    while (m_cursorOpen && int(m_settled.size()) < wanted) {
+        if (!m_fetching && !sendFetch(std::max(wanted - int(m_settled.size()), m_nextFetch)))
             return;
+        if (!takeFetch(wait == Wait::ForRows))
+            return;
+        if (wait == Wait::ArrivedOnly) {
+            // The next FETCH is on its way while the reader shows these rows.
+            if (m_cursorOpen && !m_fetching)
+                sendFetch(m_nextFetch);
+            return;
+        }
+    }
 }
 
-void QueryStream::endList()
+void QueryStream::endCursor()
 {
-    m_listOpen = false;
+    m_cursorOpen = false;
     if (!m_session)
         return;
     if (PGconn* session = streamSessionOf(*m_session)) {
@@ -359,8 +493,10 @@ void QueryStream::endList()
 
 bool QueryStream::read(int maxRows, std::vector<QVariantList>* rows, DbError* error, Wait wait)
 {
-    if (m_listOpen && maxRows > 0)
-        readList(maxRows, wait);
+    if (m_cursorOpen && maxRows > 0) {
+        m_nextFetch = std::min(maxRows, 100000);
+        readCursor(maxRows, wait);
+    }
     int taken = 0;
     while (taken < maxRows && !m_settled.empty()) {
         rows->push_back(std::move(m_settled.front()));
@@ -376,17 +512,17 @@ bool QueryStream::read(int maxRows, std::vector<QVariantList>* rows, DbError* er
         setError(error, m_connection.takeError(m_failure));
         m_failure = QSqlError();
     }
-    if (m_listError.isError())
-        setError(error, std::exchange(m_listError, DbError()));
+    if (m_cursorError.isError())
+        setError(error, std::exchange(m_cursorError, DbError()));
     return false;
 }
 
 bool QueryStream::hasRow(DbError* error)
 {
-    if (m_settled.empty() && m_listOpen)
-        readList(1, Wait::ForRows);
-    if (m_listError.isError())
-        return setError(error, std::exchange(m_listError, DbError()));
+    if (m_settled.empty() && m_cursorOpen)
+        readCursor(1, Wait::ForRows);
+    if (m_cursorError.isError())
+        return setError(error, std::exchange(m_cursorError, DbError()));
     if (!m_settled.empty())
         return true;
     std::vector<QVariantList> ahead;
@@ -409,9 +545,9 @@ void QueryStream::settle(bool closing)
         close();
         return;
     }
-    if (m_listOpen) {
+    if (m_cursorOpen) {
         if (closing)
-            readList(std::numeric_limits<int>::max(), Wait::ForRows);
+            readCursor(std::numeric_limits<int>::max(), Wait::ForRows);
         return;
     }
     if (!m_query)
@@ -430,11 +566,13 @@ void QueryStream::close()
         m_query->finish();
         m_query.reset();
     }
-    if (m_listOpen)
-        endList();
+    if (m_cursorOpen)
+        endCursor();
     m_settled.clear();
+    m_shown.clear();
+    m_shownLeft = 0;
     m_failure = QSqlError();
-    m_listError = DbError();
+    m_cursorError = DbError();
     m_fields = 0;
 }
 

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct pg_result;
@@ -21,12 +23,21 @@ namespace vek {
 // before it closes), the connection has the stream read the rest of its rows into memory
 // (settle()), and the slices that follow come from there.
 //
-// On PostgreSQL the query runs on a list session of its own (the connection's database and login
-// on a second session, opened for the list) in a read-only transaction, and the window's
-// statements run meanwhile on the connection's own session, never inside the list's transaction.
-// The statement runs once, as it stands (the server plans it for every row, in parallel where it
-// would be), and the server sends its rows as it finds them; they are taken a row at a time: read()
-// with Wait::ArrivedOnly hands out only the rows that have come in, and never waits for the server.
+// On PostgreSQL the query runs as a cursor on a list session of its own (the connection's
+// database and login on a second session, opened for the list) in a read-only transaction, and
+// the rows come a FETCH at a time: the server hands over the first rows as soon as it has them,
+// and the window's statements run meanwhile on the connection's own session, never inside the
+// list's transaction. A FETCH that read() with Wait::ArrivedOnly asks for runs in the background:
+// it is sent, and a later read takes its rows once they are in; past the first slice the next
+// FETCH is always on its way while the rows of the last are taken in.
+//
+// The first FETCH reads a cursor planned for the first rows; the rest comes from a second cursor
+// on the same query planned for reading every row (what is quickest to the first rows is often
+// slow over a whole list), unless both plans are one. Both cursors read one snapshot, so they
+// hold the same rows; where the order leaves ties (or a list keeps one row of several that differ
+// in letter case alone), the second may put a row of the first slice further on: its rows are
+// handed out without one copy of each row the first slice gave, so no row is lost or doubled and
+// the order stays the query's.
 //
 // A connection has one list session at a time (a stream opening ends the one still arriving, as
 // a new search replaces the last). The list's transaction ends with its stream, so that neither
@@ -59,11 +70,11 @@ public:
     // way (the rows read until then have been handed out).
     bool read(int maxRows, std::vector<QVariantList>* rows, DbError* error = nullptr,
               Wait wait = Wait::ForRows);
-    bool atEnd() const { return !m_query && !m_listOpen && m_settled.empty(); }
+    bool atEnd() const { return !m_query && !m_cursorOpen && m_settled.empty(); }
     // Whether another row follows, read ahead when needed (read() hands it out next). False at
     // the end, with `error` filled when the query failed on its way.
     bool hasRow(DbError* error = nullptr);
-    // Stops reading: the rows not yet read are dropped (a statement still running is cancelled).
+    // Stops reading: the rows not yet read are dropped (a FETCH on its way is cancelled).
     void close();
     // With `drop`, another statement on the connection closes the stream (as close() does)
     // instead of reading its rest into memory: for rows read ahead that may never be wanted. The
@@ -71,26 +82,54 @@ public:
     // statement may have changed them.
     void setDropWhenInterrupted(bool drop) { m_dropWhenInterrupted = drop; }
 
+    // The rows each FETCH asks for when the reader asks for fewer (the cursor of PostgreSQL).
+    static constexpr int kFetchRows = 1000;
+    // The most rows the first FETCH reads from the cursor planned for the first rows, and the
+    // share of the rows that cursor is planned for. A first slice is a small part of a long list,
+    // but a smaller share draws a list of a few rows among many into a walk of them all.
+    static constexpr int kQuickRows = 10000;
+    static constexpr const char* kQuickFraction = "0.2";
     // How many queries the streams of the program have run.
     static int queriesRun() { return s_queriesRun; }
 
 private:
+    // Which cursor the FETCHes read: the one planned for the first rows for the first FETCH,
+    // then the one for the rest (declared with the next FETCH), or the first one on where both
+    // plans are one.
+    enum class CursorPart
+    {
+        First,
+        Undecided,
+        Rest,
+        FirstOnly
+    };
     friend void settleQueryStreams(const Connection& connection, bool closing);
     friend void closeListSession(const Connection& connection);
     // Reads every row still on its way into memory, so that the connection may run another
-    // statement (or close, with `closing`). The query ends here. The rows of a list
-    // on its own session go on arriving while the connection runs other statements.
+    // statement (or close, with `closing`). The query ends here. A cursor runs on the list
+    // session and goes on arriving while the connection runs other statements.
     void settle(bool closing);
-    bool openList(const QString& sql, const QVariantList& values, DbError* error);
-    // Takes the next result of the statement on the list session (waiting for it when `wait`):
-    // a row into m_settled. False at the end (or failure) of the statement, and while no row has
-    // arrived.
-    bool takeResult(bool wait);
-    void takeRows(const PGresult* result);
-    // Takes in rows until `wanted` rows wait in m_settled or the statement has ended; with
-    // Wait::ArrivedOnly only the rows that have arrived.
-    void readList(int wanted, Wait wait);
-    void endList();
+    bool openCursor(const QString& sql, const QVariantList& values, DbError* error);
+    // Runs `statement` followed by the query as a cursor ("DECLARE name" declares it), planned
+    // for reading `fraction` of its rows.
+    PGresult* cursorStatement(const QByteArray& statement, const char* fraction);
+    PGresult* declareCursor(const char* name, const char* fraction);
+    // The plan of the query's cursor for `fraction` of its rows, a step a line.
+    bool planOf(const char* fraction, QByteArray* plan);
+    // After the first slice: the cursor for the rest, declared where its plan differs from the
+    // first's (the first one closed), else the first one going on.
+    bool declareRest();
+    // Adds the rows of a FETCH's result from cursor `part` to m_settled; rows the first slice
+    // gave are dropped from the rest once each.
+    void takeRows(const PGresult* result, CursorPart part);
+    // Takes in the rows of FETCHes until `wanted` rows wait in m_settled or the cursor has
+    // ended; with Wait::ArrivedOnly only a FETCH that has already arrived, the next sent ahead.
+    void readCursor(int wanted, Wait wait);
+    bool sendFetch(int rows);
+    // Takes the result of the FETCH on its way (waiting for it when `wait`); false while it has
+    // not arrived. Past the first slice the next FETCH is sent before the rows are taken in.
+    bool takeFetch(bool wait);
+    void endCursor();
     // The next rows of the query on the program's connection (SQLite), where every row counts
     // as arrived.
     bool readQuery(int maxRows, std::vector<QVariantList>* rows);
@@ -101,11 +140,22 @@ private:
     QSqlError m_failure;                // the query's error on its way, reported at the end
     int m_fields = 0;
     bool m_dropWhenInterrupted = false;
-    // The list session of PostgreSQL, with the statement, while it runs.
+    // The list session of PostgreSQL, with the cursor, while it is open.
     std::unique_ptr<Connection> m_session;
-    bool m_listOpen = false;
-    bool m_fetching = false; // the statement sent, its last result not yet taken
-    DbError m_listError;
+    bool m_cursorOpen = false;
+    bool m_fetching = false; // a FETCH sent, its result not yet taken
+    int m_fetchAsked = 0;    // the rows that FETCH asked for
+    int m_nextFetch = kFetchRows;
+    DbError m_cursorError;
+    // The query and its values as the cursors are declared with them.
+    QByteArray m_cursorSql;
+    std::vector<QByteArray> m_cursorValues;
+    std::vector<bool> m_cursorNulls;
+    CursorPart m_part = CursorPart::First;
+    // The rows the first slice gave (each by its values), with how many of each the cursor of the
+    // rest has still to give; m_shownLeft counts them all.
+    std::unordered_map<std::string, int> m_shown;
+    int m_shownLeft = 0;
     static inline int s_queriesRun = 0;
 };
 
