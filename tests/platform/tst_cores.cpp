@@ -58,11 +58,11 @@ private slots:
     void countFollowsAffinity_data()
     {
         QTest::addColumn<int>("cores");
-        QTest::addColumn<int>("measuring"); // a core each left to the layout and the database
+        QTest::addColumn<int>("measuring"); // a core left to the layout
         QTest::addColumn<int>("builders");  // for a report of 2,000 pages
         QTest::newRow("one") << 1 << 0 << 1;
-        QTest::newRow("two") << 2 << 0 << 1;
-        QTest::newRow("four") << 4 << 2 << 1;
+        QTest::newRow("two") << 2 << 1 << 1;
+        QTest::newRow("four") << 4 << 3 << 1;
         QTest::newRow("eight") << 8 << 3 << 2;
     }
     void countFollowsAffinity()

@@ -189,8 +189,10 @@ std::atomic<qint64> g_rowBytesInFiles{0};
 int measuringThreadCount()
 {
     const int chosen = g_measuringThreads.load();
-    // A core is left to the layout and one to the database.
-    return chosen >= 0 ? chosen : std::clamp(usableCores() - 2, 0, 3);
+    // Texts are shaped where they are measured: on a process of two cores one thread shapes beside
+    // the layout; the layout keeps a core of its own.
+    const int cores = usableCores();
+    return chosen >= 0 ? chosen : (cores < 2 ? 0 : std::clamp(cores - 1, 1, 3));
 }
 
 namespace {
@@ -933,9 +935,9 @@ private:
     std::optional<QVector<QVariant>> m_current;
     ReportDocument::Data* m_doc;
     bool m_counting;
-    bool m_detailShowsTotals = false;    // a detail text prints a running total
-    ReportPage m_open;                   // the page being laid out
-    QVector<QPair<int, bool>> m_pending; // its texts left to a measuring thread
+    bool m_detailShowsTotals = false;                                  // a detail text prints a running total
+    ReportPage m_open;                                                 // the page being laid out
+    QVector<QPair<int, bool>> m_pending;                               // its texts left to a measuring thread
     mutable QHash<QPair<const Segment*, qint64>, QString> m_dateTexts; // dates printed, by place
     int m_pagesLaidOut = 0;
     int m_measuringThreads = measuringThreadCount();
