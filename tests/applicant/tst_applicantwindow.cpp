@@ -168,6 +168,7 @@ private slots:
     void aFullUpgradingFileOnSixTabs();
     void rowMenuByModeAndAction_data();
     void rowMenuByModeAndAction();
+    void cancelAbandonsAnEditWhoseGridRowIsRefused();
 };
 
 void TestApplicantWindow::statesOfEachEvent_data()
@@ -1455,6 +1456,45 @@ void TestApplicantWindow::rowMenuByModeAndAction()
         table == QLatin1String("regFUBusLocDtls") ? (other == QLatin1String("R-11") ? 1 : 0) : 1;
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(table, refColumn, other)),
              otherRows);
+}
+
+// A key-staff row without its nationality, the name cell open and emptied: the close box is
+// refused with its own text only, and Cancel, pressed and released as the mouse does it (the
+// events between them handled), drops the edit without a word and stores nothing.
+void TestApplicantWindow::cancelAbandonsAnEditWhoseGridRowIsRefused()
+{
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    w.edit(QStringLiteral("R-12"));
+    f->SSTabEvalInspAppDetails->setCurrentWidget(f->staff->view()->parentWidget());
+    QVERIFY(w.addRow(f->staff, {{QStringLiteral("vStaffName"), QStringLiteral("Ann")}}));
+    QCOMPARE(f->staff->model()->rowRefusal(0)->text, sectiontext::kNationality);
+    DetailGridView* grid = f->staff->view();
+    grid->setFocus();
+    const QModelIndex name =
+        f->staff->model()->index(0, f->staff->model()->columnOfField(QStringLiteral("vStaffName")));
+    grid->setCurrentIndex(name);
+    grid->edit(name);
+    QWidget* editor = grid->openEditor();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+
+    boxes.clear();
+    QVERIFY(!f->close());
+    QCOMPARE(boxes.texts(), QStringList{editguardtext::kCloseRefused});
+    QVERIFY(f->cmdSave->isEnabled());
+
+    boxes.clear();
+    QTest::mousePress(f->cmdCancel, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(f->cmdCancel, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
+    QCOMPARE(f->staff->recordset()->recordCount(), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFuStaff")), 0);
 }
 
 VEK_TEST_MAIN(TestApplicantWindow)
