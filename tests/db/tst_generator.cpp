@@ -320,6 +320,10 @@ void TestGenerator::theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys_data()
         << "SELECT COUNT(*) FROM regfUDtls p JOIN regProcessing a ON a.npCtrId = p.npCtrId AND "
            "a.vCtrRefNo = p.vpRefNo AND a.npApplTypeId = p.nfkApplID WHERE a.npApplTypeId IN (12, 15) AND "
            "(p.nUpgrdClass IS NULL OR p.vBusLicNo IS NULL OR p.vPlaceissued IS NULL)";
+    QTest::newRow("a temporary registration without its project")
+        << "SELECT COUNT(*) FROM regProcessing a WHERE a.npApplTypeId = 13 AND NOT EXISTS (SELECT 1 FROM "
+           "regTempregCtrprj p WHERE p.cpLocCode = a.cpLocCode AND p.npCtrId = a.npCtrId AND "
+           "p.npRegProcId = a.npRegProcId AND p.vProjName IS NOT NULL AND p.dProjExpDate > p.dProjStDate)";
     QTest::newRow("a temporary registration of a local contractor")
         << "SELECT COUNT(*) FROM regProcessing WHERE npApplTypeId = 13 AND nCategoryId <> 2";
 }

@@ -579,6 +579,14 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             QStringLiteral("(?, ?, ?, ?, %1, %2, ?, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, ?)")
                 .arg(kForeignCountry)
                 .arg(kForeignRegion));
+        Batch tempProject(
+            m_cn,
+            QStringLiteral(
+                "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, vProjName, vWorkScope, "
+                "nfkLocCode, nContVal, vCurrencyType, vAwardAuth, dProjStDate, dProjExpDate, vClient, "
+                "vfkUserID, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, 'Construction of offices', ?, ?, 'USD', 'Ministry of Works', ?, ?, "
+                           "'City council', ?, ?)"));
         Batch checklist(
             m_cn,
             QStringLiteral("INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, "
@@ -762,6 +770,15 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                     return false;
                 ++counts->tempProfiles;
             }
+            // The contracted project a temporary registration is for, as its window asks for it
+            // (no draw of the random stream).
+            if (type == 13) {
+                if (!tempProject.write({loc, ctr, serial, QStringLiteral("Project %1").arg(i + 1),
+                                        1 + i % kRegions, 5000000 + i, sqlDate(received),
+                                        sqlDate(received.addYears(2)), user, stampText},
+                                       error))
+                    return false;
+            }
             // Checklist answers once the checklist is complete; now and then an item not handed in.
             if (stage >= 1) {
                 for (int k = 0; k < int(std::size(kChecklistItems)); ++k) {
@@ -863,9 +880,9 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 return false;
             counts->otherDetails += 9;
         }
-        for (Batch* b : {&application, &status, &profile, &tempProfile, &staff, &equipment, &safetyGear,
-                         &checklist, &movement, &meeting, &holder, &bank, &place, &turnover, &asset, &office,
-                         &referee, &seminar, &project})
+        for (Batch* b : {&application, &status,    &profile,  &tempProfile, &tempProject, &staff,  &equipment,
+                         &safetyGear,  &checklist, &movement, &meeting,     &holder,      &bank,   &place,
+                         &turnover,    &asset,     &office,   &referee,     &seminar,     &project})
             if (!b->flush(error))
                 return false;
         if (!tx.commit(error))
