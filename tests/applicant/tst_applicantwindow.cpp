@@ -1307,15 +1307,16 @@ void TestApplicantWindow::aFullUpgradingFileOnSixTabs()
     QCOMPARE(listed, (QStringList{QStringLiteral("R-12"), QStringLiteral("R-15B")}));
     QCOMPARE(previews.size(), 4);
     QCOMPARE(pdfs.size(), 4);
-    // Referee letter, referee questionnaire, consultant's and client's recommendation.
-    const QStringList forms = {"Bob", "Bob", "Engineers Ltd", "City"};
+    // The previews open from the last form of each series to the first, so that the first is in
+    // front: referee questionnaire, referee letter, client's and consultant's recommendation.
+    const QStringList forms = {"Bob", "Bob", "City", "Engineers Ltd"};
     for (int i = 0; i < pdfs.size(); ++i) {
         const QString text = test::squeezed(test::pdfText(pdfs.at(i)));
         for (const QString& wanted : {QStringLiteral("Upgrade Firm"), QStringLiteral("R-12"), forms.at(i)})
             QVERIFY2(text.contains(wanted),
                      qPrintable(QStringLiteral("%1 in form %2: %3").arg(wanted).arg(i + 1).arg(text)));
     }
-    QVERIFY2(test::pdfText(pdfs.at(2)).contains(QStringLiteral("Bridge")),
+    QVERIFY2(test::pdfText(pdfs.at(3)).contains(QStringLiteral("Bridge")),
              "the project on the consultant's form");
     QCOMPARE(boxes.texts(), (QStringList{detailgridtext::kConfirmDelete, t::kDeleted}));
     QCOMPARE(beforeDelete.at(0), 1);
