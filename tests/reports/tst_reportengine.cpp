@@ -265,6 +265,7 @@ private slots:
     void destinationEmailHandsOverThePdf();
     void destinationPrinterPrintsOnlyAfterTheDialog();
     void destinationWindowShowsAPreviewInTheMainWindow();
+    void aWindowComesBackAsItWasAfterItsMaximisedPreviewsClose();
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt_data();
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt();
     void aFittedPreviewFitsAgainWhenRestoredFromMaximised_data();
@@ -1367,6 +1368,44 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     preview->actClose->trigger();
     QTRY_COMPARE(area->subWindowList().size(), 0);
     QTRY_COMPARE(QApplication::activeWindow(), &opener);
+}
+
+// A work-area window prints two reports, each previewed maximised. Once the previews are closed,
+// the window that asked is in front again in its own size, not maximised.
+void TestReportEngine::aWindowComesBackAsItWasAfterItsMaximisedPreviewsClose()
+{
+    insertItems(5);
+    QMainWindow main;
+    auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto* asking = new QLabel(QStringLiteral("asking"));
+    QMdiSubWindow* child = area->addSubWindow(asking);
+    child->resize(300, 200);
+    child->show();
+    area->setActiveSubWindow(child);
+    QVERIFY(!child->isMaximized());
+
+    crptVekReg& rpt = mainReportControl();
+    for (int i = 0; i < 2; ++i) {
+        rpt.ResetReport();
+        rpt.ReportFile = QStringLiteral("FixtureList");
+        rpt.ReportFormula(1) = QStringLiteral("Title='TALVENOR'");
+        rpt.ReportWindowState = 2;
+        QVERIFY(rpt.RunReport());
+    }
+    test::catchPreviews(m_previews);
+    QCOMPARE(area->subWindowList().size(), 3);
+    QMdiSubWindow* second = area->activeSubWindow();
+    QVERIFY(second && second != child && second->isMaximized());
+    second->close();
+    QTRY_COMPARE(area->subWindowList().size(), 2);
+    QMdiSubWindow* first = area->subWindowList().constLast();
+    QVERIFY(first != child);
+    first->close();
+    QTRY_COMPARE(area->subWindowList().size(), 1);
+    QTRY_COMPARE(area->activeSubWindow(), child);
+    QTRY_VERIFY(!child->isMaximized());
+    QCOMPARE(child->size(), QSize(300, 200));
 }
 
 void TestReportEngine::laidOutPagesAndPdfTextStayTheSame_data()

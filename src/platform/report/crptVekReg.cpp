@@ -88,14 +88,19 @@ void showPreview(QWidget* preview, bool maximised)
     const QPointer<QWidget> opener = QApplication::activeWindow();
     if (QMdiArea* area = mainWorkspace()) {
         const QPointer<QMdiSubWindow> openingChild = area->activeSubWindow();
+        // A maximised preview maximises the window the work area activates after it: the window
+        // that opened it comes back as it was.
+        const bool childWasMaximised = openingChild && openingChild->isMaximized();
         QMdiSubWindow* sub = area->addSubWindow(preview);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(preview, &QObject::destroyed, area, [area, opener, openingChild] {
+        QObject::connect(preview, &QObject::destroyed, area, [area, opener, openingChild, childWasMaximised] {
             if (opener && opener != area->window()) {
                 opener->activateWindow();
                 opener->raise();
             } else if (openingChild) {
                 area->setActiveSubWindow(openingChild);
+                if (!childWasMaximised && openingChild->isMaximized())
+                    openingChild->showNormal();
             }
         });
         sub->setWindowTitle(preview->windowTitle());

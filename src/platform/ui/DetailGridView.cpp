@@ -127,6 +127,10 @@ void DetailGridView::focusOutEvent(QFocusEvent* event)
     QWidget* next = QApplication::focusWidget();
     if (next && isAncestorOf(next))
         return;
+    // Cancel drops the row unchecked; a click on the window's frame (its title bar, its close box)
+    // leaves for no other control.
+    if (next && (!causesValidation(next) || next->isAncestorOf(this)))
+        return;
     const int row = currentRecord();
     if (row >= 0 && !runRowCheck(row))
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });

@@ -12,9 +12,10 @@ namespace vek {
 
 // The view of an EditableDetailGrid: a DataGrid that draws a small button in the button cells
 // (a click on it, or F4 in the cell, runs the cell's picker) and, when asked, checks the row the
-// current cell leaves and the current row as the focus leaves the grid (new and changed rows,
-// through the row rule); a refused row stays current and keeps the focus. The right mouse button, as it goes
-// down, asks for the row menu (a GridMenu shows it).
+// current cell leaves and the current row as the focus leaves the grid for another control (new
+// and changed rows, through the row rule; not for a control that causes no validation, such as
+// Cancel, nor for the window's frame); a refused row stays current and keeps the focus. The right
+// mouse button, as it goes down, asks for the row menu (a GridMenu shows it).
 class DetailGridView : public DataGrid
 {
     Q_OBJECT
