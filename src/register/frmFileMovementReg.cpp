@@ -1,4 +1,5 @@
 #include "frmFileMovementReg.h"
+#include "platform/ui/TextBoxes.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/KeyText.h"
 
@@ -140,6 +141,7 @@ void frmFileMovementReg::buildHeader()
     txtFirmName->setObjectName(QStringLiteral("txtFirmName"));
     txtFirmName->setToolTip(QStringLiteral("Name of the Firm"));
     txtFirmName->setReadOnly(true);
+    greyWhenReadOnly(txtFirmName);
     Label7->setBuddy(txtFirmName);
     Label8 = label("Label8", QStringLiteral("Name of the Document : "));
     dcbDocName = new DataCombo(box);

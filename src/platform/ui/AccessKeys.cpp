@@ -6,7 +6,10 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -156,24 +159,56 @@ std::optional<QString> withUniqueAccessKey(const QString& text, QSet<QChar>* tak
 
 } // namespace
 
+QSet<QChar> menuBarAccessKeys(const QWidget* window)
+{
+    QSet<QChar> keys;
+    const QWidget* sub = window;
+    while (sub && !qobject_cast<const QMdiSubWindow*>(sub))
+        sub = sub->isWindow() ? nullptr : sub->parentWidget();
+    const auto* frame = sub ? qobject_cast<const QMainWindow*>(sub->window()) : nullptr;
+    const auto* bar = frame ? qobject_cast<const QMenuBar*>(frame->menuWidget()) : nullptr;
+    if (!bar)
+        return keys;
+    for (const QAction* a : bar->actions())
+        if (a->isVisible() && !accessKeyOf(a->text()).isNull())
+            keys.insert(accessKeyOf(a->text()));
+    return keys;
+}
+
 void makeAccessKeysUnique(QWidget* window)
 {
-    QSet<QChar> taken;
+    QSet<QChar> taken = menuBarAccessKeys(window);
     for (const AccessKeyHolder& h : accessKeyHolders(window, true))
         if (const auto text = withUniqueAccessKey(h.text, &taken))
             setAccessCaption(h, *text);
+    // The window's own menus (a grid's row menu), each on its own.
+    for (QMenu* menu : window->findChildren<QMenu*>())
+        if (menu->parentWidget() && menu->parentWidget()->window() == window->window())
+            makeAccessKeysUnique(menu);
 }
 
 void makeAccessKeysUnique(QMenu* menu)
 {
     QSet<QChar> taken;
+    QList<QAction*> unmarked;
     for (QAction* a : menu->actions()) {
         if (a->isSeparator() || !a->isVisible())
             continue;
         if (a->menu())
             makeAccessKeysUnique(a->menu());
-        if (const auto text = withUniqueAccessKey(a->text(), &taken))
+        if (accessKeyOf(a->text()).isNull())
+            unmarked << a;
+        else if (const auto text = withUniqueAccessKey(a->text(), &taken))
             a->setText(*text);
+    }
+    // An item without a key gets the first letter of its caption still free.
+    for (QAction* a : std::as_const(unmarked)) {
+        QChar key;
+        const QString text = remarked(a->text(), taken, &key);
+        if (!key.isNull()) {
+            taken.insert(key);
+            a->setText(text);
+        }
     }
 }
 
