@@ -403,6 +403,8 @@ void TestEveryWindow::everyMenuItemHasAnAccessKeyOfItsOwn()
     int menus = 0;
     forEveryWindow(true, [&](const QString& name, QWidget* w) {
         for (QMenu* menu : w->findChildren<QMenu*>()) {
+            if (isQtOwnMenu(menu))
+                continue;
             ++menus;
             faults << everyWindowMenuKeyFaults(menu, name);
         }
@@ -466,7 +468,8 @@ void TestEveryWindow::pickListCellsOpenFromTheKeyboardInEveryWindow()
     forEveryWindow(true, [&](const QString& name, QWidget* w) {
         for (DetailGridView* view : w->findChildren<DetailGridView*>()) {
             EditableDetailGrid* model = view->detailModel();
-            if (!model || !model->recordset() || !model->recordset()->isOpen())
+            // A grid the window keeps disabled (nothing loaded yet) takes no keys at all.
+            if (!model || !model->recordset() || !model->recordset()->isOpen() || !view->isEnabled())
                 continue;
             for (const EditableDetailGrid::Column& c : model->detailColumns()) {
                 if (c.button != EditableDetailGrid::ButtonKind::PickList || c.hidden)
@@ -478,6 +481,9 @@ void TestEveryWindow::pickListCellsOpenFromTheKeyboardInEveryWindow()
                 });
                 model->setModeSource([] { return EditMode::Editing; });
                 model->openNewRow(c.field);
+                // A cell the window locks opens no list, by the mouse or the keyboard.
+                if (model->isCellLocked(model->recordset()->recordCount(), c.field))
+                    continue;
                 const int column = model->columnOfField(c.field);
                 view->setCurrentIndex(model->index(model->recordset()->recordCount(), column));
                 view->setFocus();

@@ -363,6 +363,12 @@ void TestReceiptForm::referenceStepMessages()
     w->chkManRec->setChecked(true);
     w->txtRecptno->setText(receipt);
     w->cmdNew->click();
+    if (receipt.isEmpty()) {
+        // A blank receipt is refused by New already, with the same message: no entry begins.
+        QCOMPARE(texts(), QStringList{message});
+        QCOMPARE(w->stage(), Stage::Viewing);
+        return;
+    }
     QVERIFY(w->dcbApplType->setBoundValue(applType));
     QVERIFY(w->dcbCntrctCat->setBoundValue(1));
     w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(type));

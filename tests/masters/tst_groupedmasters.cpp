@@ -278,11 +278,12 @@ void TestGroupedMasters::regionsOfTheChosenCountry()
     MasterDriver d(win);
     QCOMPARE(d.model()->rowCount(), 0);
     QCOMPARE(d.buttons(), QStringLiteral("11100"));
-    // Before a country is chosen, Save and Add Row do nothing.
+    // Before a country is chosen, Add Row says to choose it and Save does nothing.
     d.click("cmdNew");
     d.click("cmdSave");
-    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(boxes.texts(), QStringList{region::kChooseCountry});
     QCOMPARE(d.buttons(), QStringLiteral("11100"));
+    boxes.clear();
 
     QVERIFY(win->dcbCountry->setBoundValue(c.alpha));
     QCOMPARE(d.records(), 2);

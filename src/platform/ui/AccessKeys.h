@@ -38,6 +38,10 @@ QChar accessKeyOf(const QString& caption);
 // unless `hiddenToo`.
 QList<AccessKeyHolder> accessKeyHolders(QWidget* window, bool hiddenToo = false);
 
+// Whether a menu is one that Qt builds inside its own widgets (a calendar's months, a tool bar's
+// overflow): such menus are not the program's.
+bool isQtOwnMenu(const QMenu* menu);
+
 // The access keys of the menu bar of the main window whose work area shows `window` (none for a
 // window of its own): Alt and such a letter opens the menu, so the window leaves them to it.
 QSet<QChar> menuBarAccessKeys(const QWidget* window);
