@@ -4,10 +4,10 @@
 #include "platform/ui/MsgBox.h"
 #include "shell/GridEditors.h"
 
-#include <algorithm>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace vek {
 

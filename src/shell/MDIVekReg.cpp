@@ -759,8 +759,8 @@ QWidget* MDIVekReg::showOwnWindow(QWidget* window)
 QWidget* MDIVekReg::openWindow(const QString& className, OpenMode mode)
 {
     const QString key = className.toLower();
-    // A work-area window asked for by a free-standing window would open behind that window: it comes up as a window of its own in front of
-    // it instead, owned by the frame like the window that asked.
+    // A work-area window asked for by a free-standing window would open behind that window: it comes up as a
+    // window of its own in front of it instead, owned by the frame like the window that asked.
     const bool child = mode == OpenMode::Child || mode == OpenMode::ChildAtActive;
     if (child && askingWindow())
         mode = OpenMode::FreeStanding;

@@ -63,8 +63,8 @@ public:
 
     // Opens a window of the registry in a mode: a window that is open already is brought forward
     // (after moving it, for ChildAtActive). A work-area window (Child, ChildAtActive) asked for
-    // while a free-standing window is active opens as a window of its own in front of it. Returns the window, or nullptr when nobody registered
-    // the class or a modal window has closed again.
+    // while a free-standing window is active opens as a window of its own in front of it. Returns the window,
+    // or nullptr when nobody registered the class or a modal window has closed again.
     QWidget* openWindow(const QString& className, OpenMode mode);
     // The open instance of a window class, else nullptr.
     QWidget* openInstance(const QString& className) const;

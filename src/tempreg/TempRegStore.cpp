@@ -37,8 +37,9 @@ QString TempRegStore::pickListQuery(Engine engine)
 {
     // A location's foreign temporary registrations are few among its applications: found by
     // location, category and type, then sorted.
-    return QStringLiteral("SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ? AND nCategoryId = 2 "
-                          "AND npApplTypeId = 13 ORDER BY %1, %2")
+    return QStringLiteral(
+               "SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ? AND nCategoryId = 2 "
+               "AND npApplTypeId = 13 ORDER BY %1, %2")
         .arg(dialect::sortOnlyKey(engine, QStringLiteral("vAppName")),
              dialect::sortOnlyKey(engine, QStringLiteral("vCtrRefNo")));
 }

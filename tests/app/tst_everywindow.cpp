@@ -432,8 +432,8 @@ void TestEveryWindow::aWorkAreaWindowLeavesTheMenuBarItsKeys()
     QStringList opened;
     for (QAction* item : main.findChildren<QAction*>()) {
         const MDIVekReg::Target target = main.targetOf(item);
-        if (target.window.isEmpty() || (target.mode != MDIVekReg::OpenMode::Child &&
-                                        target.mode != MDIVekReg::OpenMode::ChildAtActive))
+        if (target.window.isEmpty() ||
+            (target.mode != MDIVekReg::OpenMode::Child && target.mode != MDIVekReg::OpenMode::ChildAtActive))
             continue;
         QWidget* w = main.openWindow(target.window, target.mode);
         if (!w || opened.contains(target.window))

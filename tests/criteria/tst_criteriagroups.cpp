@@ -332,7 +332,8 @@ private slots:
         auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
         MasterDriver d(w.get());
         QCOMPARE(d.text(d.rowOf(QStringLiteral("ADEQUACY")), QStringLiteral("fMarks")), QStringLiteral("3"));
-        QCOMPARE(d.text(d.rowOf(QStringLiteral("MANPOWER")), QStringLiteral("fMarks")), QStringLiteral("2.5"));
+        QCOMPARE(d.text(d.rowOf(QStringLiteral("MANPOWER")), QStringLiteral("fMarks")),
+                 QStringLiteral("2.5"));
     }
 
     // The clerk types a letter into a points cell and leaves it with Tab: the refusal's box is

@@ -42,7 +42,6 @@ void registerInspection();
 void registerIntake();
 } // namespace vek
 
-
 class TestInspectionWindow : public QObject
 {
     Q_OBJECT

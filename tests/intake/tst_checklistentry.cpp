@@ -18,9 +18,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -844,8 +844,9 @@ void TestChecklistEntry::theAnswerColumnsFitTheGridAndTheItemsReadWhole()
         int shown = 0;
         for (int c = 0; c < g->cols(); ++c)
             shown += g->columnWidth(c);
-        QVERIFY2(shown <= g->viewport()->width(),
-                 qPrintable(QStringLiteral("%1 px of columns in %2 px").arg(shown).arg(g->viewport()->width())));
+        QVERIFY2(
+            shown <= g->viewport()->width(),
+            qPrintable(QStringLiteral("%1 px of columns in %2 px").arg(shown).arg(g->viewport()->width())));
         QCOMPARE(g->columnWidth(ChecklistAnswerGrid::kItem), twips(3000));
         QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
     }

@@ -686,9 +686,9 @@ void TestReceiptForm::aClerkReceivesOneApplicationAfterAnother()
     frmReceiveApplForm* w = open();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    for (QAbstractButton* asking : {static_cast<QAbstractButton*>(w->cmdNew),
-                                    static_cast<QAbstractButton*>(w->cmdSearch),
-                                    static_cast<QAbstractButton*>(w->cmdEdit)}) {
+    for (QAbstractButton* asking :
+         {static_cast<QAbstractButton*>(w->cmdNew), static_cast<QAbstractButton*>(w->cmdSearch),
+          static_cast<QAbstractButton*>(w->cmdEdit)}) {
         m_messages->clear();
         QTest::mouseClick(asking, Qt::LeftButton);
         QCOMPARE(texts(), QStringList{receipttext::kReceiptEmpty});

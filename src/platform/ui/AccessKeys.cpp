@@ -193,8 +193,7 @@ void makeAccessKeysUnique(QWidget* window)
     // The window's own menus (a grid's row menu), each on its own; Qt's own menus (a calendar's
     // months) are left as they are.
     for (QMenu* menu : window->findChildren<QMenu*>())
-        if (menu->parentWidget() && menu->parentWidget()->window() == window->window() &&
-            !isQtOwnMenu(menu))
+        if (menu->parentWidget() && menu->parentWidget()->window() == window->window() && !isQtOwnMenu(menu))
             makeAccessKeysUnique(menu);
 }
 
