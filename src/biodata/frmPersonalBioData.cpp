@@ -1,4 +1,5 @@
 #include "frmPersonalBioData.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FormFrame.h"
@@ -156,6 +157,9 @@ void frmPersonalBioData::buildPersonalTab(QWidget* tab)
         txtPerShares = named(new QLineEdit, "txtPerShares", "% of Shares"));
     txtNoOfShares->setReadOnly(true);
     txtPerShares->setReadOnly(true);
+    // Filled from the shareholder's row: they look locked and Tab passes them by.
+    greyWhenReadOnly(txtNoOfShares);
+    greyWhenReadOnly(txtPerShares);
     chkTechDir = named(new QCheckBox(QStringLiteral("&Technical Director(Y/N) :")), "chkTechDir",
                        "Click to select ,if the person is Technical Director");
     chkQlfMeet =

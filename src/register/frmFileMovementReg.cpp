@@ -1,6 +1,7 @@
 #include "frmFileMovementReg.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/KeyText.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
@@ -145,6 +146,7 @@ void frmFileMovementReg::buildHeader()
     txtFirmName->setObjectName(QStringLiteral("txtFirmName"));
     txtFirmName->setToolTip(QStringLiteral("Name of the Firm"));
     txtFirmName->setReadOnly(true);
+    greyWhenReadOnly(txtFirmName);
     Label7->setBuddy(txtFirmName);
     Label8 = label("Label8", QStringLiteral("Name of the Document : "));
     dcbDocName = new DataCombo(box);

@@ -14,9 +14,14 @@ namespace {
 class ReadOnlyLook : public QObject
 {
 public:
-    explicit ReadOnlyLook(QLineEdit* box) : QObject(box), m_box(box)
+    explicit ReadOnlyLook(QLineEdit* box) : QObject(box), m_box(box), m_focus(box->focusPolicy())
     {
         box->installEventFilter(this);
+        // A text longer than the box reads from its start (a firm's name, not its tail).
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            if (m_box->isReadOnly() && !m_box->hasFocus())
+                m_box->setCursorPosition(0);
+        });
         apply();
     }
 
@@ -37,9 +42,14 @@ private:
                        m_box->isReadOnly() ? p.color(QPalette::Disabled, QPalette::Base)
                                            : normal.color(group, QPalette::Base));
         m_box->setPalette(p);
+        // Tab passes a locked box by; a click still selects its text to copy.
+        m_box->setFocusPolicy(m_box->isReadOnly() ? Qt::ClickFocus : m_focus);
+        if (m_box->isReadOnly() && !m_box->hasFocus())
+            m_box->setCursorPosition(0);
     }
 
     QLineEdit* m_box;
+    Qt::FocusPolicy m_focus;
 };
 
 } // namespace
