@@ -1,6 +1,7 @@
 #include "EditGuard.h"
 
 #include "MsgBox.h"
+#include "OptionalDateEdit.h"
 #include "TextBoxes.h"
 #include "platform/db/CommitOutcome.h"
 #include "platform/db/StorableText.h"
@@ -154,6 +155,10 @@ bool EditGuard::save()
     if (!leaveGrid())
         return false;
     if (!refuseUnstorableBox())
+        return false;
+    // A date box with a typed text that is no date, and a number box with a number beyond its
+    // column, refuse by name before the window's own checks.
+    if (!takeTypedDates(m_window) || !refuseBadNumbers(m_window))
         return false;
     if (m_callbacks.validate && !m_callbacks.validate())
         return false;

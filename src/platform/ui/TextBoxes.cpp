@@ -1,10 +1,13 @@
 #include "TextBoxes.h"
 
+#include "MsgBox.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QValidator>
 
 namespace vek {
 
@@ -42,7 +45,83 @@ private:
     QLineEdit* m_box;
 };
 
+// Digits, thousands separators and one decimal point where the limit has a scale, within the limit.
+class NumberValidator : public QValidator
+{
+public:
+    NumberValidator(const NumberLimit& limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
+
+    const NumberLimit& limit() const { return m_limit; }
+
+    State validate(QString& input, int&) const override
+    {
+        int whole = 0;
+        int fraction = 0;
+        bool point = false;
+        for (const QChar c : input) {
+            if (c.isDigit() && c.unicode() < 128) {
+                (point ? fraction : whole) += 1;
+            } else if (c == u',' && !point) {
+                continue;
+            } else if (c == u'.' && !point && m_limit.scale > 0) {
+                point = true;
+            } else {
+                return Invalid;
+            }
+        }
+        return whole <= m_limit.wholeDigits() && fraction <= m_limit.scale ? Acceptable : Invalid;
+    }
+
+private:
+    NumberLimit m_limit;
+};
+
+const NumberValidator* numberValidator(const QLineEdit* box)
+{
+    return dynamic_cast<const NumberValidator*>(box->validator());
+}
+
 } // namespace
+
+void numberBox(QLineEdit* box, const NumberLimit& limit)
+{
+    const bool connected = numberValidator(box) != nullptr;
+    box->setValidator(new NumberValidator(limit, box));
+    if (!connected)
+        QObject::connect(box, &QLineEdit::inputRejected, box,
+                         [box] { MsgBox(numberRule(box), vb::Critical); });
+}
+
+void numberBox(QLineEdit* box, Connection& connection, const QString& table, const QString& column)
+{
+    if (const std::optional<NumberLimit> limit = numberLimit(connection, table, column))
+        numberBox(box, *limit);
+}
+
+QString numberRule(const QLineEdit* box)
+{
+    const NumberValidator* v = numberValidator(box);
+    if (!v)
+        return {};
+    const NumberLimit& l = v->limit();
+    return l.scale > 0 ? numberboxtext::kDecimal.arg(captionOf(box)).arg(l.wholeDigits()).arg(l.scale)
+                       : numberboxtext::kWhole.arg(captionOf(box)).arg(l.wholeDigits());
+}
+
+bool refuseBadNumbers(QWidget* window)
+{
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        const NumberValidator* v = numberValidator(box);
+        QString text = box->text().trimmed();
+        int pos = 0;
+        if (!v || v->validate(text, pos) == QValidator::Acceptable)
+            continue;
+        MsgBox(numberRule(box), vb::Critical);
+        box->setFocus();
+        return false;
+    }
+    return true;
+}
 
 QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent)
 {
