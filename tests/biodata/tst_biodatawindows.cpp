@@ -12,6 +12,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/frmLOV.h"
 
 #include <QCheckBox>
@@ -205,30 +206,47 @@ void TestBiodataWindows::emptyOptionalTextsAreStoredAndShownAsNA()
     QCOMPARE(again.comboText(QStringLiteral("dcbRACity")), QStringLiteral("Port Town"));
 }
 
+// The three figures take digits, thousands separators and a decimal point, within their column
+// (NUMERIC(18,2), carried exactly to 15 digits): each key that would make another text is refused
+// with a message that names the box, and what the box shows is what is stored, on both engines.
 void TestBiodataWindows::staffFiguresAreReadAsNumbers_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("stored");
-    QTest::newRow("a number") << "12" << 12.0;
-    QTest::newRow("a number and a word") << "12 yrs" << 12.0;
-    QTest::newRow("a fraction") << "2.5" << 2.5;
-    QTest::newRow("a word") << "abc" << 0.0;
-    QTest::newRow("nothing") << "" << 0.0;
-    QTest::newRow("thousands separated") << "1,500" << 1500.0;
+    QTest::addColumn<int>("refusedKeys");
+    QTest::newRow("a number") << "12" << 12.0 << 0;
+    QTest::newRow("a fraction") << "2.5" << 2.5 << 0;
+    QTest::newRow("nothing") << "" << 0.0 << 0;
+    QTest::newRow("thousands separated") << "1,500" << 1500.0 << 0;
+    QTest::newRow("an exponent") << "1e3" << 13.0 << 1;
+    QTest::newRow("a word after the number") << "12 yrs" << 12.0 << 4;
+    QTest::newRow("twenty digits") << "99999999999999999999" << 9999999999999.0 << 7;
+    QTest::newRow("a third decimal") << "2.555" << 2.55 << 1;
+    QTest::newRow("a minus") << "-5" << 5.0 << 1;
 }
 
 void TestBiodataWindows::staffFiguresAreReadAsNumbers()
 {
     QFETCH(QString, typed);
     QFETCH(double, stored);
+    QFETCH(int, refusedKeys);
     test::Messages messages;
     Window w(kStaff);
     w.search(QStringLiteral("REF/1"));
     w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("202"));
     QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Gus Hall"));
     w.click("cmdEdit");
-    for (const char* box : {"txtYrExp", "txtAvgSize", "txtMaxSize"})
-        w.type(box, typed);
+    QStringList refusals;
+    for (const auto& [box, caption] :
+         {std::pair{"txtYrExp", "Years of practice in the field of Application"},
+          std::pair{"txtAvgSize", "Average size of atleast 3 projects supervised"},
+          std::pair{"txtMaxSize", "Maximum size of any single project supervised"}}) {
+        QTest::keyClicks(w.control<QLineEdit>(box), typed);
+        for (int i = 0; i < refusedKeys; ++i)
+            refusals << numberboxtext::kDecimal.arg(QLatin1String(caption)).arg(13).arg(2);
+    }
+    QCOMPARE(messages.texts(), refusals);
+    messages.clear();
     w.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{t::kSaved});
     for (const char* column : {"nYrsExp", "nAvgSize", "nMaxSize"})

@@ -156,9 +156,8 @@ bool EditGuard::save()
         return false;
     if (!refuseUnstorableBox())
         return false;
-    // A date box with a typed text that is no date, and a number box with a number beyond its
-    // column, refuse by name before the window's own checks.
-    if (!takeTypedDates(m_window) || !refuseBadNumbers(m_window))
+    // A date box with a typed text that is no date refuses by name before the window's own checks.
+    if (!takeTypedDates(m_window))
         return false;
     if (m_callbacks.validate && !m_callbacks.validate())
         return false;

@@ -3,7 +3,9 @@
 #include "MsgBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -81,21 +83,64 @@ const NumberValidator* numberValidator(const QLineEdit* box)
     return dynamic_cast<const NumberValidator*>(box->validator());
 }
 
+// Refuses, with the box's rule, a key or a paste that would make the box's text no number of its
+// limit; the text stays as it was.
+class NumberKeys : public QObject
+{
+public:
+    explicit NumberKeys(QLineEdit* box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box || event->type() != QEvent::KeyPress || m_box->isReadOnly())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QString inserted;
+        if (key->matches(QKeySequence::Paste))
+            inserted = QApplication::clipboard()->text();
+        else if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            inserted = key->text();
+        else
+            return false;
+        QString text = m_box->text();
+        int at = m_box->cursorPosition();
+        if (m_box->hasSelectedText()) {
+            at = m_box->selectionStart();
+            text.remove(at, m_box->selectedText().size());
+        }
+        text.insert(at, inserted);
+        const NumberValidator* v = numberValidator(m_box);
+        if (!v || v->validate(text, at) != QValidator::Invalid)
+            return false;
+        MsgBox(numberRule(m_box), vb::Critical);
+        return true;
+    }
+
+private:
+    QLineEdit* m_box;
+};
+
 } // namespace
 
 void numberBox(QLineEdit* box, const NumberLimit& limit)
 {
-    const bool connected = numberValidator(box) != nullptr;
+    const bool watched = numberValidator(box) != nullptr;
     box->setValidator(new NumberValidator(limit, box));
-    if (!connected)
-        QObject::connect(box, &QLineEdit::inputRejected, box,
-                         [box] { MsgBox(numberRule(box), vb::Critical); });
+    if (!watched)
+        new NumberKeys(box);
 }
 
 void numberBox(QLineEdit* box, Connection& connection, const QString& table, const QString& column)
 {
-    if (const std::optional<NumberLimit> limit = numberLimit(connection, table, column))
-        numberBox(box, *limit);
+    std::optional<NumberLimit> limit = numberLimit(connection, table, column);
+    if (!limit)
+        return;
+    // The windows carry a figure as a double, exact to 15 digits: a longer one would be stored as
+    // another number.
+    limit->precision = qMin(limit->precision, kExactDigits);
+    limit->scale = qMin(limit->scale, limit->precision);
+    numberBox(box, *limit);
 }
 
 QString numberRule(const QLineEdit* box)
@@ -106,21 +151,6 @@ QString numberRule(const QLineEdit* box)
     const NumberLimit& l = v->limit();
     return l.scale > 0 ? numberboxtext::kDecimal.arg(captionOf(box)).arg(l.wholeDigits()).arg(l.scale)
                        : numberboxtext::kWhole.arg(captionOf(box)).arg(l.wholeDigits());
-}
-
-bool refuseBadNumbers(QWidget* window)
-{
-    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-        const NumberValidator* v = numberValidator(box);
-        QString text = box->text().trimmed();
-        int pos = 0;
-        if (!v || v->validate(text, pos) == QValidator::Acceptable)
-            continue;
-        MsgBox(numberRule(box), vb::Critical);
-        box->setFocus();
-        return false;
-    }
-    return true;
 }
 
 QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent)

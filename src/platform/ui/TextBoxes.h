@@ -30,16 +30,17 @@ void greyReadOnlyBoxes(QWidget* window);
 
 // Makes `box` a box for a number of `limit` (a column's, numberLimit): it takes digits, thousands
 // separators (",") and, where the limit has a scale, one decimal point, with at most the limit's
-// digits before and after it. A key, a paste or a drop that would make another text is refused
-// with a message that names the box and what it takes (numberRule); the text stays as it was.
+// digits before and after it. A key or a paste that would make another text is refused with a
+// message that names the box and what it takes (numberRule), a drop without one; the text stays as
+// it was.
 void numberBox(QLineEdit* box, const NumberLimit& limit);
-// numberBox with the limit of `column` of `table`; a column without one leaves the box as it is.
+// The most digits a figure keeps exactly on its way from a box to the database (a double).
+constexpr int kExactDigits = 15;
+// numberBox with the limit of `column` of `table`, at most kExactDigits digits in all; a column
+// without a limit leaves the box as it is.
 void numberBox(QLineEdit* box, Connection& connection, const QString& table, const QString& column);
 // The message that names a number box and what it takes; empty for another box.
 QString numberRule(const QLineEdit* box);
-// False, after the message and with the focus in the box, when a number box of `window` holds a
-// text that is not a number within its limit (a text the program put there).
-bool refuseBadNumbers(QWidget* window);
 
 // The name a message gives `box`: the text of the label whose buddy it is (its '&' marks and a
 // trailing colon dropped), else its tool tip, else its object name.
