@@ -37,8 +37,9 @@ QString TempRegStore::pickListQuery(Engine engine)
 {
     // A location's foreign temporary registrations are few among its applications: found by
     // location, category and type, then sorted.
-    return QStringLiteral("SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ? AND nCategoryId = 2 "
-                          "AND npApplTypeId = 13 ORDER BY %1, %2")
+    return QStringLiteral(
+               "SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ? AND nCategoryId = 2 "
+               "AND npApplTypeId = 13 ORDER BY %1, %2")
         .arg(dialect::sortOnlyKey(engine, QStringLiteral("vAppName")),
              dialect::sortOnlyKey(engine, QStringLiteral("vCtrRefNo")));
 }
@@ -99,9 +100,14 @@ std::optional<T> readOneRow(const AppDetailTables& tables, DetailTable table, co
                             const AppDetailKey& key, DetailRow* row, DbError* error)
 {
     QList<DetailRow> rows;
-    if (!key.isValid() || !tables.load(table, key, &rows, error) || rows.isEmpty())
+    if (!key.isValid() || !tables.load(table, key, &rows, error))
         return std::nullopt;
+    row->read = rows.isEmpty() ? RowAsRead::missing() : RowAsRead::of(rows.constFirst().values);
+    if (rows.isEmpty())
+        return std::nullopt;
+    const RowAsRead read = row->read;
     *row = rows.constFirst();
+    row->read = read;
     T out;
     for (const auto& [column, member] : columns.texts)
         out.*member = textOf(row->value(column));
@@ -137,7 +143,11 @@ QVariant trimmed(const QString& text)
 std::optional<TempProfile> TempRegStore::loadProfile(const AppDetailKey& key, DbError* error) const
 {
     DetailRow row;
-    return readOneRow(m_tables, DetailTable::TempProfile, profileColumns(), key, &row, error);
+    m_read.remove(DetailTable::TempProfile);
+    auto out = readOneRow(m_tables, DetailTable::TempProfile, profileColumns(), key, &row, error);
+    if (row.read.known)
+        m_read.insert(DetailTable::TempProfile, {key, row.read});
+    return out;
 }
 
 DetailRow TempRegStore::profileRow(const TempProfile& p)
@@ -165,8 +175,11 @@ ProjectCheck checkTempProject(const TempProject& p)
 std::optional<TempProject> TempRegStore::loadProject(const AppDetailKey& key, DbError* error) const
 {
     DetailRow row;
+    m_read.remove(DetailTable::TempProject);
     std::optional<TempProject> p =
         readOneRow(m_tables, DetailTable::TempProject, projectColumns(), key, &row, error);
+    if (row.read.known)
+        m_read.insert(DetailTable::TempProject, {key, row.read});
     if (p)
         p->value = row.value(QStringLiteral("nContVal")).toDouble();
     return p;
@@ -194,7 +207,7 @@ bool TempRegStore::isOwnTable(DetailTable table)
     return !AppDetailTables::spec(table).procColumn.isEmpty();
 }
 
-std::optional<bool> TempRegStore::othersShareTheFile(const AppDetailKey& key, DbError* error) const
+std::optional<QString> TempRegStore::heirOfTheFile(const AppDetailKey& key, DbError* error) const
 {
     // Another application's own rows: those of its serial, and the bankers and shareholders
     // stamped with its reference.
@@ -216,15 +229,17 @@ std::optional<bool> TempRegStore::othersShareTheFile(const AppDetailKey& key, Db
     }
     DbError e;
     bool found = false;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM regProcessing p WHERE p.cpLocCode = ? AND p.npCtrId = ? "
-                               "AND p.npApplTypeId = ? AND p.npRegProcId <> ? AND (%1)")
-                    .arg(owned.join(QStringLiteral(" OR "))),
-                values, &e, &found);
+    const QVariant ref =
+        m_cn.scalar(QStringLiteral("SELECT p.vCtrRefNo FROM regProcessing p WHERE p.cpLocCode = ? "
+                                   "AND p.npCtrId = ? AND p.npApplTypeId = ? AND p.npRegProcId <> ? AND (%1) "
+                                   "ORDER BY p.npRegProcId")
+                        .arg(owned.join(QStringLiteral(" OR "))),
+                    values, &e, &found);
     if (e) {
         setError(error, e);
         return std::nullopt;
     }
-    return found;
+    return found ? detailvalue::textOf(ref) : QString();
 }
 
 bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* error) const
@@ -239,29 +254,29 @@ bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* er
     // The save's lock: a save of the contractor's other application has landed, or waits.
     if (!lockName(m_cn, lockNameOf(key), error))
         return false;
-    const std::optional<bool> shared = othersShareTheFile(key, error);
-    if (!shared)
+    const std::optional<QString> heir = heirOfTheFile(key, error);
+    if (!heir)
         return false;
+    const bool shared = !heir->isEmpty();
     QList<DetailTable> tables = fileTables();
-    if (*shared)
+    if (shared)
         tables.removeIf([](DetailTable t) { return !isOwnTable(t); });
     // In a savepoint of this transaction, which keeps the lock until the commit.
     int total = 0;
     if (!m_tables.deleteFile(tables, key, &total, error))
         return false;
-    // The contractor's rows stay then, but for the bankers and shareholders stamped with this
-    // application's reference: those are its own.
+    // The other application shows the contractor's bankers and shareholders, this one's too: they
+    // stay, and those stamped with this reference take the other's, so that this application is
+    // left with nothing of its own.
     for (const DetailTable table : fileTables()) {
         const DetailTableSpec& s = AppDetailTables::spec(table);
-        if (!*shared || isOwnTable(table) || s.refColumn.isEmpty() || s.typeColumn.isEmpty())
+        if (!shared || isOwnTable(table) || s.refColumn.isEmpty() || s.typeColumn.isEmpty())
             continue;
-        QSqlQuery q(m_cn.database());
-        if (!m_cn.exec(q,
-                       QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ?")
-                           .arg(s.table, s.locColumn, s.ctrColumn, s.refColumn, s.typeColumn),
-                       {key.locCode.trimmed(), key.ctrId, key.refNo.trimmed(), appltype::kTemporary}, error))
+        if (!m_cn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND %2 = ? AND %5 = ?")
+                           .arg(s.table, s.refColumn, s.locColumn, s.ctrColumn, s.typeColumn),
+                       {*heir, key.locCode.trimmed(), key.ctrId, key.refNo.trimmed(), appltype::kTemporary},
+                       error))
             return false;
-        total += q.numRowsAffected();
     }
     if (!tx.commit(error))
         return false;
@@ -306,14 +321,27 @@ bool TempRegStore::save(const AppDetailKey& key, const TempProfile& profile,
                                              QStringLiteral("The application is no longer stored.")));
     }
     q.finish();
-    if (!m_tables.write(tx, DetailTable::TempProfile, key, {profileRow(profile)}, stamp, nullptr, error))
+    // The one-row records are written only while they are stored as this store read them.
+    const auto asRead = [&](DetailTable table, DetailRow row) {
+        const auto it = m_read.constFind(table);
+        if (it != m_read.constEnd() && it->first == key)
+            row.read = it->second;
+        return row;
+    };
+    if (!m_tables.write(tx, DetailTable::TempProfile, key, {asRead(DetailTable::TempProfile, profileRow(profile))},
+                        stamp, nullptr, error))
         return false;
     for (const DetailChanges& g : grids) {
-        if (!g.rows.isEmpty() && !m_tables.write(tx, g.table, key, g.rows, stamp, nullptr, error))
+        QList<DetailRow> rows = g.rows;
+        if (AppDetailTables::spec(g.table).onePerKey())
+            for (DetailRow& r : rows)
+                r = asRead(g.table, r);
+        if (!rows.isEmpty() && !m_tables.write(tx, g.table, key, rows, stamp, nullptr, error))
             return false;
     }
     if (!tx.commit(error))
         return false;
+    m_read.clear();
     why = TempSaveRefusal::None;
     return true;
 }

@@ -164,19 +164,27 @@ void TestVekregAdmin::administration()
             {chiefPassword, QStringLiteral("other-password")});
     QCOMPARE(r.exitCode, 3); // a user id is taken once
 
-    // An existing user's employee code is set (and changed) without adding him again.
+    // An existing user's employee code is set (and changed) without adding him again; a code that
+    // is no employee's is refused and names the code.
+    test::sql(
+        QStringLiteral("INSERT INTO Employee (Emp_Code, SurName, other_name) VALUES (57, 'Mwita', 'Juma')"));
     struct EmployeeCase
     {
         QString code;
         int exitCode;
         QString stored;
+        QString told;
     };
-    for (const EmployeeCase& c : {EmployeeCase{QStringLiteral("57"), 0, QStringLiteral("57")},
-                                  EmployeeCase{QStringLiteral("abc"), 1, QStringLiteral("57")}}) {
+    for (const EmployeeCase& c :
+         {EmployeeCase{QStringLiteral("57"), 0, QStringLiteral("57"), QString()},
+          EmployeeCase{QStringLiteral("abc"), 1, QStringLiteral("57"), texts::kEmployeeNotNumber},
+          EmployeeCase{QStringLiteral("999"), 3, QStringLiteral("57"), texts::kNoSuchEmployee.arg(999)}}) {
         r = run(asChief + QStringList{QStringLiteral("set-employee"), QStringLiteral("clerk"), c.code},
                 {chiefPassword});
         QCOMPARE(r.exitCode, c.exitCode);
         QCOMPARE(store.user(QStringLiteral("clerk"))->employeeCode, c.stored);
+        if (!c.told.isEmpty())
+            QVERIFY2(r.err.contains(c.told), qPrintable(r.err));
     }
     r = run(asChief +
                 QStringList{QStringLiteral("set-employee"), QStringLiteral("nobody"), QStringLiteral("5")},
@@ -218,6 +226,11 @@ void TestVekregAdmin::administration()
     QCOMPARE(receipt->amount, 1500.50);
     QCOMPARE(receipt->date, QDate(2024, 2, 29));
     QCOMPARE(receipt->locationCode, QStringLiteral("HQ")); // the administrator's office by default
+    r = run(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-8"),
+                                  QStringLiteral("--amount"), QStringLiteral("12.345")},
+            {chiefPassword});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(store.receipt(QStringLiteral("RC-8"))->amount, 12.35); // in cents, as on the server
 
     r = run(asChief + QStringList{QStringLiteral("list-users")}, {chiefPassword});
     QCOMPARE(r.exitCode, 0);
@@ -251,6 +264,10 @@ void TestVekregAdmin::refusesInputAtTheEdges_data()
                                      << texts::kAmountInvalid;
     QTest::newRow("amount past the column")
         << QStringList{receipt, "RC-1", amount, "1e16"} << "" << texts::kAmountInvalid;
+    QTest::newRow("amount past the program's limit of amounts")
+        << QStringList{receipt, "RC-1", amount, "9999999999999997"} << "" << texts::kAmountInvalid;
+    QTest::newRow("amount one more than the largest")
+        << QStringList{receipt, "RC-1", amount, "1000000000000000"} << "" << texts::kAmountInvalid;
     QTest::newRow("amount in words") << QStringList{receipt, "RC-1", amount, "ten"} << ""
                                      << texts::kAmountInvalid;
     QTest::newRow("receipt number too long")
