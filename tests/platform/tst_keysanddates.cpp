@@ -2,6 +2,7 @@
 // layer that every window uses.
 
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
@@ -16,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -291,7 +293,13 @@ void TestKeysAndDates::aDateBoxHoldsTheDateTypedOrRefusesItByName()
         QTest::keyClick(h.box, Qt::Key_Backspace);
     else
         QTest::keyClicks(h.box, typed);
+    const QString shot =
+        QStringLiteral("datebox-") +
+        QString::fromLatin1(QTest::currentDataTag())
+            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    vek::test::shootWindow(&h.host, shot + QStringLiteral("-typed"));
     h.other->setFocus();
+    vek::test::shootWindow(&h.host, shot + QStringLiteral("-left"));
     QCOMPARE(h.box->date(), held);
     QCOMPARE(h.box->text(), held.toString(QStringLiteral("dd/MM/yyyy")));
     QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
