@@ -1,6 +1,7 @@
 #include "EditGuard.h"
 
 #include "MsgBox.h"
+#include "OptionalDateEdit.h"
 #include "TextBoxes.h"
 #include "platform/db/CommitOutcome.h"
 #include "platform/db/ReadCheck.h"
@@ -177,6 +178,9 @@ bool EditGuard::save()
     if (!leaveGrid())
         return false;
     if (!refuseUnstorableBox())
+        return false;
+    // A date box with a typed text that is no date refuses by name before the window's own checks.
+    if (!takeTypedDates(m_window))
         return false;
     if (m_callbacks.validate && !m_callbacks.validate())
         return false;

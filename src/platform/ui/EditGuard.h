@@ -125,9 +125,9 @@ public:
     bool leaveGrid();
     // New, Edit or Delete: the grid check, then `mode`. False changes nothing.
     bool begin(EditMode mode);
-    // Save: the grid check, a box of the window whose text cannot be stored (refused by name),
-    // validate and save; true and the viewing mode after a save, false
-    // (nothing changed on the screen) when a check or the save refused.
+    // Save: the grid check, a box of the window whose text cannot be stored and a date box whose
+    // typed text is no date (each refused by name), validate and save; true and the viewing mode after a
+    // save, false (nothing changed on the screen) when a check or the save refused.
     bool save();
     // Cancel: the cancel callback, then the viewing mode.
     void cancel();
