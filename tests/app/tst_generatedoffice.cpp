@@ -5,15 +5,18 @@
 #include "EveryWindow.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
+#include "tests/biodata/BiodataDriver.h"
 #include "tests/masters/MasterDriver.h"
 
 #include "Generator.h"
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
+#include "biodata/BiodataTexts.h"
 #include "criteria/frmCriteriaDetails.h"
 #include "criteria/frmIndExp.h"
 #include "masters/GridMaster.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/VEKDatEnv.h"
+#include "tempreg/frmTempRegApplicantDetails.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -61,6 +64,7 @@ private slots:
     void everyWindowOpensWithoutARefusal();
     void theFirstNewRowsOfCountedKeysAreSaved();
     void aGeneratedUpgradingIsSavedAsItStands();
+    void aGeneratedTemporaryApplicationIsSavedAsItStands();
 };
 
 // No window answers its opening on generated data with a message (a database refusal, a code it
@@ -141,6 +145,53 @@ void TestGeneratedOffice::aGeneratedUpgradingIsSavedAsItStands()
     QVERIFY2(w->cmdSave->isEnabled(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
     w->cmdSave->click();
     QCOMPARE(boxes.texts(), QStringList{applicanttext::kSaved});
+}
+
+// A foreign contractor's temporary application as vekgen writes it, and the biodata of each of its
+// directors: found by the reference (and the director), edited and saved without a word but the
+// notice of the save.
+void TestGeneratedOffice::aGeneratedTemporaryApplicationIsSavedAsItStands()
+{
+    DbError e;
+    const QString ref =
+        cnVEK()
+            .scalar(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 13 "
+                                   "AND cpLocCode = ? ORDER BY npCtrId, npRegProcId LIMIT 1"),
+                    {kGeneratedOffice}, &e)
+            .toString();
+    QVERIFY2(!ref.isEmpty(), qPrintable(e.message()));
+    auto w = openRegistered<frmTempRegApplicantDetails>(QStringLiteral("frmTempRegApplicantDetails"));
+    QVERIFY(w);
+    Messages boxes;
+    w->txtRefNo->setText(ref);
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{tempregtext::kSaved});
+
+    QSqlQuery q(cnVEK().database());
+    QVERIFY(cnVEK().exec(q,
+                         QStringLiteral("SELECT npSno FROM regTFURegShareholders WHERE cpLocCode = ? AND "
+                                        "vfkRefNo = ? ORDER BY npSno"),
+                         {kGeneratedOffice, ref}, &e));
+    QStringList directors;
+    while (q.next())
+        directors << q.value(0).toString();
+    QCOMPARE(directors.size(), 2);
+    for (const QString& sno : directors) {
+        biodata::BiodataDriver d(biodata::kDirector);
+        boxes.clear();
+        d.search(ref, sno);
+        d.click("cmdEdit");
+        d.click("cmdSave");
+        QVERIFY2(boxes.texts() == QStringList{xtext::biodata::kSaved},
+                 qPrintable(sno + QLatin1Char(' ') + boxes.texts().join(QLatin1Char('|'))));
+    }
+    QCOMPARE(
+        generatedCount(QStringLiteral("SELECT COUNT(*) FROM regPBDtls WHERE cpLocCode = ? AND vfkRefNo = ? "
+                                      "AND nRACity IS NOT NULL AND nPoCityId IS NOT NULL"),
+                       {kGeneratedOffice, ref}),
+        qint64(2));
 }
 
 VEK_TEST_MAIN(TestGeneratedOffice)
