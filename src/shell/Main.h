@@ -38,7 +38,8 @@ struct StartupOptions
 enum class StartupResult
 {
     Running, // the main window is shown: the program lives in its event loop now
-    Ended,   // the program ends at once
+    Ended,   // the program ends at once: the user chose to (or was refused)
+    Failed,  // the program ends at once on an error it has shown
 };
 
 // Names the program for its settings and data folders. It sets no application display name: the
