@@ -89,7 +89,8 @@ void TestTlsOffice::aHostRefusalIsToldFromARefusedPassword()
     QFETCH(QString, options);
     QFETCH(bool, rightPassword);
     QFETCH(bool, loginRefused);
-    const DataSource source = m_server->source(user, options.arg(m_server->caFile()));
+    const DataSource source =
+        m_server->source(user, QString(options).replace(QLatin1String("%1"), m_server->caFile()));
     const DbError e =
         openAs(source, rightPassword ? test::TlsCluster::password() : QStringLiteral("wrong-1234"));
     QVERIFY(e.isError());
@@ -137,7 +138,8 @@ void TestTlsOffice::tlsFailuresAreToldInPlainWords()
     QFETCH(QString, host);
     QFETCH(bool, plainServer);
     QFETCH(QString, expected);
-    options = options.arg(m_server->caFile(), m_server->foreignCaFile());
+    options.replace(QLatin1String("%1"), m_server->caFile())
+        .replace(QLatin1String("%2"), m_server->foreignCaFile());
     DataSource source = m_server->source(user, options, host.isEmpty() ? QStringLiteral("localhost") : host);
     if (plainServer) {
         const auto tests = DataSource::parse(qEnvironmentVariable("VEK_TEST_PG"));
@@ -170,9 +172,10 @@ void TestTlsOffice::optionFilesAreCheckedBeforeThePassword()
 {
     QFETCH(QString, option);
     const QString missing = QDir::tempPath() + QStringLiteral("/vek-no-such-dir/office file.pem");
-    const QString options =
-        QStringLiteral("sslmode=verify-full&sslrootcert=%1&%2=%3")
-            .arg(m_server->caFile(), option, QString(missing).replace(u' ', QStringLiteral("%20")));
+    QString options = QStringLiteral("sslmode=verify-full&%1=%2")
+                          .arg(option, QString(missing).replace(u' ', QStringLiteral("%20")));
+    if (option != QLatin1String("sslrootcert"))
+        options += QStringLiteral("&sslrootcert=") + m_server->caFile();
     DataSource source = m_server->source(QString(), options);
     const QString expected = dbtext::kOptionFileMissing.arg(missing, option, dbtext::kTellAdministrator);
     AccessConnection access;

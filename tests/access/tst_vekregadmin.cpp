@@ -256,7 +256,7 @@ void TestVekregAdmin::refusesInputAtTheEdges_data()
     const QString amount = QStringLiteral("--amount");
     auto newUser = [](const QString& id) {
         return QStringList{QStringLiteral("add-user"), id, QStringLiteral("--location"),
-                           QStringLiteral("BR2")};
+                           QStringLiteral("HQ")};
     };
     const QString good = QStringLiteral("clerk-password");
     QTest::newRow("amount not a number")
@@ -565,6 +565,10 @@ void TestVekregAdmin::locationCodesAreStoredInCapitals()
                                            QStringLiteral("chief-password"), &created));
     QCOMPARE(store.user(QStringLiteral("chief"))->locationCode, QStringLiteral("HQ"));
     const QStringList asChief{QStringLiteral("--admin"), QStringLiteral("chief")};
+    QCOMPARE(run(asChief + QStringList{QStringLiteral("add-location"), QStringLiteral("br2")},
+                 {QStringLiteral("chief-password")})
+                 .exitCode,
+             0);
     Run r = run(asChief + QStringList{QStringLiteral("add-user"), QStringLiteral("clerk"),
                                       QStringLiteral("--location"), QStringLiteral("br2")},
                 {QStringLiteral("chief-password"), QStringLiteral("clerk-password")});

@@ -308,9 +308,9 @@ void TestDatabase::serverOptionsReachTheClientLibrary_data()
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("refusal"); // what the refusal names; empty: the connection opens
     QTest::newRow("TLS required") << "sslmode=require"
-                                  << "SSL";
+                                  << "does not offer TLS";
     QTest::newRow("channel binding required") << "channel_binding=require"
-                                              << "channel binding";
+                                              << "without channel binding";
     QTest::newRow("options the server satisfies")
         << "sslmode=prefer&target_session_attrs=read-write&connect_timeout=5"
         << "";

@@ -138,7 +138,8 @@ OpenFailure probeLogin(const DataSource& source, const QString& user, const QStr
             state = PQconnectPoll(probe);
         }
         const QString text = QString::fromUtf8(PQerrorMessage(probe)).trimmed();
-        static const QRegularExpression code(QStringLiteral("^[A-Z]+:\\s+([0-9A-Z]{5})\\s*$"),
+        // "... failed: FATAL:  28P01": the severity (in the server's language) and the code.
+        static const QRegularExpression code(QStringLiteral(":\\s+([0-9A-Z]{5})$"),
                                              QRegularExpression::MultilineOption);
         out.sqlState = code.match(text).captured(1);
         out.passwordAsked = PQconnectionUsedPassword(probe) == 1;
@@ -289,10 +290,11 @@ bool Connection::open(DbError* error)
             e = DbError::make(DbErrorKind::LostConnection, dbtext::kClosedOnOpening);
         } else if (m_source.engine == Engine::PostgreSQL) {
             // The driver passes on the client library's words without the server's error code: the
-            // library's own refusals are told by those words, the server's by its code.
+            // server is asked again for its code, and only where it sent none are the library's own
+            // refusals told by their words.
             OpenFailure failure;
             failure.libraryText = e.text;
-            if (!isClientRefusal(e.text)) {
+            if (!isUnreachable(e.text)) {
                 const OpenFailure probe = probeLogin(m_source, db.userName(), db.password());
                 failure.sqlState = probe.sqlState;
                 failure.passwordAsked = probe.passwordAsked;

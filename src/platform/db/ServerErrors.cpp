@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 namespace vek {
 
@@ -28,10 +30,16 @@ QString quotedName(const QString& text)
     return quoted.match(text).captured(1);
 }
 
+// The client library's and the system's words, in their own letter case: a server's message
+// (lower case) that happens to hold such words does not read as one.
 bool says(const QString& text, const char* words)
 {
-    return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    return text.contains(QLatin1String(words));
 }
+
+const char* const kUnreachable[] = {"Connection refused",     "could not translate host name",
+                                    "timeout expired",        "No route to host",
+                                    "Network is unreachable", "could not connect to server"};
 
 // The client library's own refusal in plain words; empty when the text is none of them.
 QString clientRefusalText(const DataSource& source, const QString& text)
@@ -70,8 +78,7 @@ QString clientRefusalText(const DataSource& source, const QString& text)
         return dbtext::kClientFileUnreadable.arg(quotedName(text), tell);
     if (says(text, "SSL"))
         return dbtext::kTlsFailed.arg(serverName(source), tell);
-    for (const char* words : {"Connection refused", "could not translate host name", "timeout expired",
-                              "No route to host", "Network is unreachable", "could not connect to server"})
+    for (const char* words : kUnreachable)
         if (says(text, words))
             return dbtext::kServerUnreachable.arg(serverName(source));
     return {};
@@ -100,9 +107,10 @@ QString optionFileProblem(const DataSource& source)
     return {};
 }
 
-bool isClientRefusal(const QString& libraryText)
+bool isUnreachable(const QString& libraryText)
 {
-    return !clientRefusalText(DataSource{}, libraryText).isEmpty();
+    return std::any_of(std::begin(kUnreachable), std::end(kUnreachable),
+                       [&](const char* words) { return says(libraryText, words); });
 }
 
 DbError openFailureError(const DataSource& source, const QString& user, const OpenFailure& failure)

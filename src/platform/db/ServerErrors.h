@@ -76,12 +76,13 @@ struct OpenFailure
 // The error a failed open is reported as, decided by the server's error code where it sent one:
 // a refused password (28P01), or a role that may not log in after its password was taken (28000),
 // is LoginRefused; a connection that pg_hba.conf turns away before any password (28000) is not.
-// Failures of the client library (TLS, the certificate, the way the password is asked for, an
-// unreachable server) get plain texts that say what failed; none advises weakening the settings.
+// Failures of the client library, where the server sent no code (TLS, the certificate, the way the
+// password is asked for, an unreachable server), get plain texts that say what failed; none advises weakening
+// the settings.
 DbError openFailureError(const DataSource& source, const QString& user, const OpenFailure& failure);
 
-// True when the client library's text is one of its own refusals under the data source's TLS and
-// authentication options (no server error code can be had for those).
-bool isClientRefusal(const QString& libraryText);
+// True when the client library's text says that no server answered at the address (refused,
+// unknown name, timed out): asking the server again for its error code would only wait again.
+bool isUnreachable(const QString& libraryText);
 
 } // namespace vek
