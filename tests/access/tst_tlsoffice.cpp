@@ -110,25 +110,32 @@ void TestTlsOffice::tlsFailuresAreToldInPlainWords_data()
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("host");     // empty: the name the certificate is made out to
     QTest::addColumn<bool>("plainServer"); // the tests' own server, which offers no TLS
+    QTest::addColumn<bool>("expired");     // the server shows a certificate that has expired
     QTest::addColumn<QString>("expected");
     const QString tell = dbtext::kTellAdministrator;
     QTest::newRow("a certificate no CA of the office signed")
         << "clerk"
         << "sslmode=verify-full&sslrootcert=%2"
-        << "" << false
-        << dbtext::kCertificateRefused.arg(QStringLiteral(" %2"), dbtext::kCertificateNoReason, tell);
+        << "" << false << false
+        << dbtext::kCertificateRefused.arg(QStringLiteral(" %2"), dbtext::kCertificateUnknownCa, tell);
+    QTest::newRow("the office's certificate, expired")
+        << "clerk"
+        << "sslmode=verify-full&sslrootcert=%1"
+        << "" << false << true
+        << dbtext::kCertificateRefused.arg(QStringLiteral(" %1"), dbtext::kCertificateExpired, tell);
     QTest::newRow("a certificate made out to another name")
         << "clerk"
         << "sslmode=verify-full&sslrootcert=%1"
-        << "127.0.0.1" << false << dbtext::kCertificateWrongName.arg(QStringLiteral("127.0.0.1"), tell);
+        << "127.0.0.1" << false << false
+        << dbtext::kCertificateWrongName.arg(QStringLiteral("127.0.0.1"), tell);
     QTest::newRow("the password asked in clear, channel binding required")
         << "plain"
         << "sslmode=verify-full&sslrootcert=%1&channel_binding=require"
-        << "" << false << dbtext::kPasswordWayRefused.arg(tell);
+        << "" << false << false << dbtext::kPasswordWayRefused.arg(tell);
     QTest::newRow("a server that offers no TLS")
         << "vektest"
         << "sslmode=require"
-        << "" << true << dbtext::kServerWithoutTls.arg(QStringLiteral("%3"), tell);
+        << "" << true << false << dbtext::kServerWithoutTls.arg(QStringLiteral("%3"), tell);
 }
 
 void TestTlsOffice::tlsFailuresAreToldInPlainWords()
@@ -137,6 +144,7 @@ void TestTlsOffice::tlsFailuresAreToldInPlainWords()
     QFETCH(QString, options);
     QFETCH(QString, host);
     QFETCH(bool, plainServer);
+    QFETCH(bool, expired);
     QFETCH(QString, expected);
     options.replace(QLatin1String("%1"), m_server->caFile())
         .replace(QLatin1String("%2"), m_server->foreignCaFile());
@@ -147,11 +155,17 @@ void TestTlsOffice::tlsFailuresAreToldInPlainWords()
         source.host = tests->host;
         source.port = tests->port;
     }
+    QString why;
+    if (expired)
+        QVERIFY2(m_server->serveExpiredCertificate(true, &why), qPrintable(why));
     const DbError e = openAs(source, test::TlsCluster::password());
+    if (expired)
+        QVERIFY2(m_server->serveExpiredCertificate(false, &why), qPrintable(why));
     QVERIFY(e.isError());
     QVERIFY2(e.kind != DbErrorKind::LoginRefused, qPrintable(e.message()));
     QCOMPARE(e.userText(),
              QString(expected)
+                 .replace(QLatin1String("%1"), m_server->caFile())
                  .replace(QLatin1String("%2"), m_server->foreignCaFile())
                  .replace(QLatin1String("%3"), QStringLiteral("%1:%2").arg(source.host).arg(source.port)));
     checkPlain(e.userText());

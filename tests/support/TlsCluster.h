@@ -64,8 +64,42 @@ public:
         return *parsed;
     }
 
+    // Serves a certificate of the office's CA that expired yesterday (true) or the good one again.
+    bool serveExpiredCertificate(bool expired, QString* why)
+    {
+        const QString file = m_dir.filePath(QStringLiteral("expired.crt"));
+        if (expired && !QFile::exists(file)) {
+            if (!openssl(QStringLiteral(
+                             "x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days -1 "
+                             "-extfile server.ext -out expired.crt"),
+                         why))
+                return false;
+            giveToServer(file);
+        }
+        const QString sql = QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1'")
+                                .arg(expired ? file : m_dir.filePath(QStringLiteral("server.crt")));
+        QString out;
+        if (!psql(sql, &out) || !psql(QStringLiteral("SELECT pg_reload_conf()"), &out)) {
+            *why = out;
+            return false;
+        }
+        // The server takes the new certificate once it has handled the reload.
+        QTest::qWait(1000);
+        return true;
+    }
+
 private:
     TlsCluster() = default;
+
+    bool psql(const QString& sql, QString* output) const
+    {
+        return run(pgBin(QStringLiteral("psql")),
+                   {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(m_port),
+                    QStringLiteral("-U"), QStringLiteral("vektest"), QStringLiteral("-d"),
+                    QStringLiteral("postgres"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                    QStringLiteral("-c"), sql},
+                   output);
+    }
 
     QString pgBin(const QString& program) const { return m_bin + QLatin1Char('/') + program; }
 
@@ -186,17 +220,26 @@ private:
             return false;
         hba.close();
         giveToServer(hba.fileName());
+        // In the configuration file rather than on the command line, so that a test may change
+        // the certificate with ALTER SYSTEM and a reload.
+        QFile conf(m_data + QStringLiteral("/postgresql.conf"));
+        if (!conf.open(QIODevice::Append) ||
+            conf.write(
+                QStringLiteral("ssl = on\nssl_cert_file = '%1/server.crt'\nssl_key_file = '%1/server.key'\n")
+                    .arg(m_dir.path())
+                    .toUtf8()) < 0)
+            return false;
+        conf.close();
         m_port = freePort();
-        if (!asServer(
-                {pgBin(QStringLiteral("pg_ctl")), QStringLiteral("-D"), m_data, QStringLiteral("-l"),
-                 serverLog(), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                 QStringLiteral("-o"),
-                 QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c ssl=on -c ssl_cert_file=%2/"
-                                "server.crt -c ssl_key_file=%2/server.key -c fsync=off -c log_connections=on")
-                     .arg(m_port)
-                     .arg(m_dir.path()),
-                 QStringLiteral("start")},
-                &out)) {
+        if (!asServer({pgBin(QStringLiteral("pg_ctl")), QStringLiteral("-D"), m_data, QStringLiteral("-l"),
+                       serverLog(), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+                       QStringLiteral("-o"),
+                       QStringLiteral(
+                           "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c log_connections=on")
+                           .arg(m_port)
+                           .arg(m_dir.path()),
+                       QStringLiteral("start")},
+                      &out)) {
             *why = QStringLiteral("pg_ctl start: ") + out;
             return false;
         }
@@ -205,12 +248,7 @@ private:
             QStringLiteral("CREATE ROLE clerk LOGIN PASSWORD '%1'; CREATE ROLE plain LOGIN PASSWORD '%1'; "
                            "CREATE ROLE gone NOLOGIN PASSWORD '%1';")
                 .arg(password());
-        if (!run(pgBin(QStringLiteral("psql")),
-                 {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(m_port),
-                  QStringLiteral("-U"), QStringLiteral("vektest"), QStringLiteral("-d"),
-                  QStringLiteral("postgres"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                  QStringLiteral("-c"), sql},
-                 &out)) {
+        if (!psql(sql, &out)) {
             *why = QStringLiteral("psql: ") + out;
             return false;
         }

@@ -299,6 +299,8 @@ bool Connection::open(DbError* error)
                 failure.sqlState = probe.sqlState;
                 failure.passwordAsked = probe.passwordAsked;
             }
+            if (failure.sqlState.isEmpty() && e.text.contains(QLatin1String("certificate verify failed")))
+                failure.certificateReason = certificateFailure(m_source);
             e = openFailureError(m_source, db.userName(), failure);
         } else if (e.kind == DbErrorKind::Other) {
             e.kind = DbErrorKind::LostConnection;

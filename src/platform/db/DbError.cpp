@@ -98,8 +98,11 @@ QString DbError::message() const
 
 QString DbError::userText() const
 {
-    // A text the program put in place of the database's (or made itself) stands as it is.
-    if (databaseText.isEmpty() || text != databaseText)
+    // The program's own error: its text, after the number of a run-time error where it has one.
+    if (databaseText.isEmpty())
+        return number.isEmpty() || number == QLatin1String("0") ? text : number + QStringLiteral(": ") + text;
+    // A text the program put in place of the database's stands as it is.
+    if (text != databaseText)
         return text;
     switch (kind) {
     case DbErrorKind::None:

@@ -64,9 +64,10 @@ struct DbError
 
     // "number: text", for logs and tests that compare the database's own words.
     QString message() const;
-    // What the user is shown: the program's own words as they stand; the database's and the
-    // client library's texts in plain words by kind (a refused delete, a lost connection, a
-    // duplicate...), never with a bare code in front.
+    // What the user is shown: the program's own words as they stand (a run-time error of the
+    // program's, made with its number, as "number: text"); the database's and the client
+    // library's texts in plain words by kind (a refused delete, a lost connection, a duplicate...),
+    // never with the database's code or a bare "0" in front.
     QString userText() const;
 };
 

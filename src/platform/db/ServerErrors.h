@@ -71,7 +71,14 @@ struct OpenFailure
     QString libraryText;        // the client library's message
     QString sqlState;           // the server's error code (SQLSTATE); empty when the server sent none
     bool passwordAsked = false; // the server asked for a password before refusing
+    QString certificateReason;  // why the server's certificate failed the check, where known
 };
+
+// Why the server's certificate fails the check against the CA file (and the revocation list) that
+// the data source names, in the words of dbtext (expired, not valid yet, revoked, not signed by the
+// office's CA); empty when that cannot be told. The client library does not pass on the reason, so
+// the TLS handshake is made once more here only to read it: nothing is sent over it.
+QString certificateFailure(const DataSource& source);
 
 // The error a failed open is reported as, decided by the server's error code where it sent one:
 // a refused password (28P01), or a role that may not log in after its password was taken (28000),
