@@ -199,6 +199,14 @@ void TestTlsOffice::optionFilesAreCheckedBeforeThePassword()
     } catch (const AccessError& error) {
         QCOMPARE(error.message(), expected);
     }
+    // The admin tool says the same before it asks for the administrator's password (none is given).
+    const test::ToolRun tool =
+        test::runTool(QStringLiteral("vekreg-admin"),
+                      {QStringLiteral("--data-source"), source.toString(), QStringLiteral("--password-stdin"),
+                       QStringLiteral("--admin"), QStringLiteral("boss"), QStringLiteral("list-users")},
+                      {});
+    QCOMPARE(tool.exitCode, 3);
+    QCOMPARE(tool.err.trimmed(), expected);
     source.user = QStringLiteral("clerk");
     const DbError e = openAs(source, test::TlsCluster::password());
     QCOMPARE(e.userText(), expected);

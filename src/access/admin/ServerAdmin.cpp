@@ -5,6 +5,7 @@
 #include "access/UserStore.h"
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
+#include "platform/db/ServerErrors.h"
 #include "platform/db/ServerRoles.h"
 
 namespace vek::access {
@@ -59,6 +60,9 @@ int Runner::run()
     // is up to date.
     m_cn.setOpenHook(
         [](Connection& c, DbError* e) { return Migrator(schema::migrationFolders()).migrate(c, e); });
+    // The files the data source names are checked before a password is asked for.
+    if (const QString problem = optionFileProblem(r.source); !problem.isEmpty())
+        return fail(problem);
     if (!r.adminId.trimmed().isEmpty()) {
         DataSource as = r.source;
         as.user = roles::roleName(r.adminId);
