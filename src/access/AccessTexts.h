@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/db/Amounts.h"
+
+#include <QLocale>
 #include <QString>
 
 // The texts of the access-control component's dialogs and messages, in one place.
@@ -43,7 +46,8 @@ inline const QString kUserIdCharacters =
 inline const QString kReceiptNoRequired =
     QStringLiteral("Please enter a receipt number of at most 30 characters.");
 inline const QString kAmountInvalid =
-    QStringLiteral("The amount must be a number from 0 to 9999999999999999.99.");
+    QStringLiteral("The amount must be a number from 0 to %1.")
+        .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(kMaxAmount));
 inline const QString kTextTooLong = QStringLiteral("The %1 can have at most %2 characters.");
 inline const QString kLastAdministrator = QStringLiteral("At least one active administrator must remain.");
 inline const QString kNoTerminal = QStringLiteral(
@@ -57,5 +61,15 @@ inline const QString kUnknownLocation =
                    "check the code.");
 inline const QString kRoleExists =
     QStringLiteral("The server already has a login role of this name; choose another user ID.");
+inline const QString kNotALoginRole = QStringLiteral("The user id %1 cannot be a login role.");
+inline const QString kRoleOfAnother =
+    QStringLiteral("The server's login role %1 is not a user of this database: it has a power, a member or a "
+                   "membership of its own. Choose another user ID. Nothing was set up.");
+inline const QString kGroupRefused =
+    QStringLiteral("The server's role %1 cannot be a group of this database: %2. Nothing was set up.");
+inline const QString kGroupLogsIn = QStringLiteral("it can log in");
+inline const QString kGroupNotMade = QStringLiteral("no set-up of this database made it");
+inline const QString kGroupForeignMember =
+    QStringLiteral("it has a member that neither a superuser nor this database's role keeper granted");
 
 } // namespace vek::access::texts

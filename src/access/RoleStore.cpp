@@ -45,41 +45,49 @@ struct UserFunction
 };
 
 // What administrators may do to login roles, and nothing more. Each function acts only on a user
-// of this database (vek_user_role: a role the keeper created or adopted, without any attribute
+// of this database (vek_is_user: a role the keeper created or adopted, without any attribute
 // beyond LOGIN, member of no role but the program's groups, with no member but the keeper), grants
 // and revokes only the program's groups, and refuses every other name; identifiers reach the DDL
-// through format('%I') and verifiers through format('%L').
+// through format('%I') and verifiers through format('%L'). Each runs with a fixed search_path that
+// names pg_catalog first and the session's temporary schema last, so that no temporary table of
+// the caller stands in for a catalog or a table the function reads.
 const QList<UserFunction>& userFunctions()
 {
     static const QList<UserFunction> functions{
+        {"vek_is_user(p_role text)", "RETURNS boolean LANGUAGE sql STABLE",
+         R"(SELECT EXISTS (SELECT 1 FROM pg_roles r WHERE r.rolname = p_role
+    AND NOT (r.rolsuper OR r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR r.rolbypassrls)
+    AND EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles k ON k.oid = m.member
+                WHERE m.roleid = r.oid AND k.rolname = lower(current_database()) || '_rolekeeper')
+    AND NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles k ON k.oid = m.member
+                    WHERE m.roleid = r.oid AND k.rolname <> lower(current_database()) || '_rolekeeper')
+    AND NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
+                    WHERE m.member = r.oid AND g.rolname NOT IN (lower(current_database()) || '_reg',
+                        lower(current_database()) || '_admin', lower(current_database()) || '_fmsupervisor'))))",
+         false},
         {"vek_user_role(p_role text)", "RETURNS oid LANGUAGE plpgsql STABLE",
-         R"(DECLARE
-    base text := lower(current_database());
-    r record;
-BEGIN
-    SELECT oid, rolsuper OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls AS powers
-        INTO r FROM pg_roles WHERE rolname = p_role;
-    IF NOT FOUND OR r.powers
-       OR NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles k ON k.oid = m.member
-                      WHERE m.roleid = r.oid AND k.rolname = base || '_rolekeeper')
-       OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles k ON k.oid = m.member
-                  WHERE m.roleid = r.oid AND k.rolname <> base || '_rolekeeper')
-       OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
-                  WHERE m.member = r.oid
-                  AND g.rolname NOT IN (base || '_reg', base || '_admin', base || '_fmsupervisor')) THEN
+         R"(BEGIN
+    IF NOT vek_is_user(p_role) THEN
         RAISE EXCEPTION 'The role % is not a user of this database.', p_role USING ERRCODE = '42501';
     END IF;
-    RETURN r.oid;
+    RETURN (SELECT oid FROM pg_roles WHERE rolname = p_role);
 END)",
+         false},
+        // A name a user's login role may have: none of the server's own (pg_…, the names that
+        // stand for a role in its commands, the usual name of its first superuser) and none of
+        // the program's group roles of any database, so that no user takes the place of a group
+        // that a database set up later would make.
+        {"vek_user_name_allowed(p_role text)", "RETURNS boolean LANGUAGE sql IMMUTABLE",
+         R"(SELECT p_role IS NOT NULL AND length(p_role) BETWEEN 1 AND 63 AND p_role = lower(btrim(p_role))
+    AND p_role !~ '[[:cntrl:][:space:]]' AND left(p_role, 3) <> 'pg_'
+    AND p_role !~ '_(owner|reg|admin|fmsupervisor|rolekeeper)$'
+    AND p_role NOT IN ('public', 'none', 'current_role', 'current_user', 'session_user', 'user', 'postgres'))",
          false},
         {"vek_user_create(p_role text, p_verifier text)", "RETURNS void LANGUAGE plpgsql",
          R"(DECLARE
     base text := lower(current_database());
 BEGIN
-    IF p_role IS NULL OR length(p_role) NOT BETWEEN 1 AND 63 OR p_role <> lower(btrim(p_role))
-       OR p_role ~ '[[:cntrl:][:space:]]' OR left(p_role, 3) = 'pg_'
-       OR p_role IN (base || '_owner', base || '_reg', base || '_admin', base || '_fmsupervisor',
-                     base || '_rolekeeper') THEN
+    IF NOT vek_user_name_allowed(p_role) THEN
         RAISE EXCEPTION 'The user id % cannot be a login role.', p_role USING ERRCODE = '42501';
     END IF;
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_role) THEN
@@ -256,7 +264,124 @@ bool RoleStore::createLoginRole(const QString& role, const QString& verifier, Db
     return m_cn.exec(QStringLiteral("SELECT vek_user_create(?, ?)"), {role, verifier}, error);
 }
 
-bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList* carriedOver, DbError* error)
+bool RoleStore::checkGroups(const roles::Groups& g, bool setUpBefore, DbError* error)
+{
+    // A role of a group's name that this program did not make, or that someone else has made a
+    // member of, would hand the database to its maker: refused before anything is made. Only a
+    // superuser grants the owners and the keeper; the users' groups also get members from the
+    // keeper and, before there was a keeper, from the administrators' group.
+    const int before = setUpBefore ? 1 : 0;
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(
+            q,
+            QStringLiteral(
+                "SELECT r.rolname, CASE WHEN r.rolcanlogin THEN 1 WHEN ?::integer = 0 THEN 2 ELSE 3 END "
+                "FROM pg_catalog.pg_roles r WHERE r.rolname IN (?, ?, ?, ?, ?) "
+                "AND (r.rolcanlogin OR ?::integer = 0 OR EXISTS (SELECT 1 FROM pg_catalog.pg_auth_members m "
+                "JOIN pg_catalog.pg_roles gr ON gr.oid = m.grantor WHERE m.roleid = r.oid "
+                "AND NOT gr.rolsuper AND NOT (r.rolname IN (?, ?, ?) AND gr.rolname IN (?, ?)))) "
+                "ORDER BY r.rolname LIMIT 1"),
+            {before, g.owner, g.users, g.admins, g.fileSupervisors, g.roleKeeper, before, g.users, g.admins,
+             g.fileSupervisors, g.roleKeeper, g.admins},
+            error))
+        return false;
+    if (!q.next())
+        return true;
+    const int why = q.value(1).toInt();
+    return setError(error, refused(texts::kGroupRefused.arg(q.value(0).toString(),
+                                                            why == 1   ? texts::kGroupLogsIn
+                                                            : why == 2 ? texts::kGroupNotMade
+                                                                       : texts::kGroupForeignMember)));
+}
+
+bool RoleStore::carryOver(const roles::Groups& g, const QString& adminRole, SetUpReport* report,
+                          DbError* error)
+{
+    QSqlQuery old(m_cn.database());
+    if (!m_cn.exec(
+            old,
+            QStringLiteral(
+                "SELECT u.name, u.bActive, "
+                "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?), "
+                "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?), "
+                "NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = lower(u.name::text)) "
+                "AND vek_user_name_allowed(lower(u.name::text)) FROM security_users u ORDER BY u.name"),
+            {kRegistrationModule, kAdministrationModule}, error))
+        return false;
+    struct Old
+    {
+        QString name;
+        bool active, reg, admin, free;
+    };
+    QList<Old> olds;
+    while (old.next())
+        olds << Old{old.value(0).toString(), old.value(1).toInt() == 1, old.value(2).toBool(),
+                    old.value(3).toBool(), old.value(4).toBool()};
+    old.finish();
+    for (const Old& o : std::as_const(olds)) {
+        const QString role = roles::roleName(o.name);
+        if (role == adminRole)
+            continue;
+        if (!o.free) {
+            if (report)
+                report->leftOut << o.name;
+            continue;
+        }
+        if (!roles::execFormatted(m_cn,
+                                  o.active ? QStringLiteral("CREATE ROLE %I LOGIN PASSWORD NULL")
+                                           : QStringLiteral("CREATE ROLE %I NOLOGIN PASSWORD NULL"),
+                                  {role}, error) ||
+            !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {role, g.roleKeeper}, error) ||
+            (o.reg &&
+             !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g.users, role}, error)) ||
+            (o.admin &&
+             !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g.admins, role}, error)))
+            return false;
+        if (report)
+            report->carriedOver << o.name;
+    }
+    return true;
+}
+
+bool RoleStore::makeFirstAdministrator(const roles::Groups& g, const QString& adminRole,
+                                       const QString& secret, DbError* error)
+{
+    QSqlQuery q(m_cn.database());
+    // Whether his role exists, is a user of this database already, may be one by its name, and is
+    // a plain login role: no power, no member, no membership but of this database's rights.
+    if (!m_cn.exec(
+            q,
+            QStringLiteral(
+                "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?), vek_is_user(?), "
+                "vek_user_name_allowed(?), EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = ? "
+                "AND NOT (r.rolsuper OR r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR "
+                "r.rolbypassrls) "
+                "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_auth_members m WHERE m.roleid = r.oid) "
+                "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles o "
+                "ON o.oid = m.roleid WHERE m.member = r.oid AND o.rolname NOT IN (?, ?, ?)))"),
+            {adminRole, adminRole, adminRole, adminRole, g.users, g.admins, g.fileSupervisors}, error))
+        return false;
+    if (!q.next())
+        return setError(error, DbError::make(DbErrorKind::Other,
+                                             QStringLiteral("No answer about the role %1.").arg(adminRole)));
+    const bool exists = q.value(0).toBool(), user = q.value(1).toBool(), allowed = q.value(2).toBool(),
+               plain = q.value(3).toBool();
+    q.finish();
+    if (!user && !allowed)
+        return setError(error, refused(texts::kNotALoginRole.arg(adminRole)));
+    if (exists && !user && !plain)
+        return setError(error, refused(texts::kRoleOfAnother.arg(adminRole)));
+    return roles::execFormatted(m_cn,
+                                exists ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L")
+                                       : QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"),
+                                {adminRole, secret}, error) &&
+           roles::execFormatted(m_cn, QStringLiteral("GRANT %I, %I TO %I"), {g.users, g.admins, adminRole},
+                                error) &&
+           (user ||
+            roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {adminRole, g.roleKeeper}, error));
+}
+
+bool RoleStore::setUp(const NewUser& admin, const QString& password, SetUpReport* report, DbError* error)
 {
     const auto g = roles::groups(m_cn, error);
     if (!g)
@@ -268,6 +393,19 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
+    // What was set up before: the groups (their owner group holds the migration table, which only
+    // a set-up hands to it), and the keeper.
+    const auto setUpBefore = roles::groupsExist(m_cn, error);
+    if (!setUpBefore)
+        return false;
+    bool keeperBefore = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?"), {g->roleKeeper}, &e,
+                &keeperBefore);
+    if (e)
+        return setError(error, e);
+    if (!checkGroups(*g, *setUpBefore, error))
+        return false;
     // The group roles, once.
     const QList<QPair<QString, QString>> groups{
         {g->owner, QStringLiteral("CREATE ROLE %I NOLOGIN")},
@@ -276,8 +414,8 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
         {g->roleKeeper, QStringLiteral("CREATE ROLE %I NOLOGIN CREATEROLE")}};
     for (const auto& [name, create] : groups) {
         bool exists = false;
-        DbError e;
-        m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {name}, &e, &exists);
+        m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?"), {name}, &e,
+                    &exists);
         if (e)
             return setError(error, e);
         if (!exists && !roles::execFormatted(m_cn, create, {name}, error))
@@ -305,7 +443,7 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
             QStringLiteral(
                 "CREATE OR REPLACE FUNCTION %1$I.vek_signed_in_user() RETURNS TABLE (name TEXT, "
                 "cpLocCode TEXT, vLocName TEXT, cEmp_Code BIGINT, bActive SMALLINT) LANGUAGE sql STABLE "
-                "SECURITY DEFINER SET search_path = %1$I, pg_temp AS %2$L"),
+                "SECURITY DEFINER SET search_path = pg_catalog, %1$I, pg_temp AS %2$L"),
             {schemaName,
              QStringLiteral("SELECT u.name::text, u.cpLocCode::text, l.vLocName::text, u.cEmp_Code, "
                             "u.bActive FROM security_users u LEFT JOIN acLocations l "
@@ -340,51 +478,16 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     if (!roles::applyGrants(m_cn, error) || !installUserFunctions(m_cn, *g, schemaName, error))
         return false;
 
-    // The users already recorded: a login role each, without a password until an administrator
-    // sets one, and the memberships of the rights they had.
-    QSqlQuery old(m_cn.database());
-    if (!m_cn.exec(old,
-                   QStringLiteral(
-                       "SELECT u.name, u.bActive, "
-                       "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?), "
-                       "EXISTS (SELECT 1 FROM acModuleRights m WHERE m.name = u.name AND m.vModuleId = ?) "
-                       "FROM security_users u WHERE NOT EXISTS "
-                       "(SELECT 1 FROM pg_roles r WHERE r.rolname = lower(u.name::text)) ORDER BY u.name"),
-                   {kRegistrationModule, kAdministrationModule}, error))
+    // The users of the program's own table, when the database moves to the server's roles: each a
+    // login role made here, which is what proves him a user of this database later.
+    if (!*setUpBefore && !carryOver(*g, adminRole, report, error))
         return false;
-    struct Old
-    {
-        QString name;
-        bool active, reg, admin;
-    };
-    QList<Old> olds;
-    while (old.next())
-        olds << Old{old.value(0).toString(), old.value(1).toInt() == 1, old.value(2).toBool(),
-                    old.value(3).toBool()};
-    old.finish();
-    for (const Old& o : std::as_const(olds)) {
-        const QString role = roles::roleName(o.name);
-        if (role == adminRole)
-            continue;
-        if (!roles::execFormatted(m_cn,
-                                  o.active ? QStringLiteral("CREATE ROLE %I LOGIN PASSWORD NULL")
-                                           : QStringLiteral("CREATE ROLE %I NOLOGIN PASSWORD NULL"),
-                                  {role}, error) ||
-            (o.reg &&
-             !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g->users, role}, error)) ||
-            (o.admin &&
-             !roles::execFormatted(m_cn, QStringLiteral("GRANT %I TO %I"), {g->admins, role}, error)))
-            return false;
-        if (carriedOver)
-            *carriedOver << o.name;
-    }
     if (!m_cn.exec(QStringLiteral("DELETE FROM acModuleRights"), {}, error))
         return false;
 
     // The first administrator.
     UserStore rows(m_cn);
     bool known = false;
-    DbError e;
     m_cn.scalar(QStringLiteral("SELECT 1 FROM security_users WHERE name = ?"), {admin.userId.trimmed()}, &e,
                 &known);
     if (e)
@@ -394,29 +497,24 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, QStringList
     if (known && !m_cn.exec(QStringLiteral("UPDATE security_users SET bActive = 1 WHERE name = ?"),
                             {admin.userId.trimmed()}, error))
         return false;
-    bool roleExists = false;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {adminRole}, &e, &roleExists);
-    if (e)
-        return setError(error, e);
-    if (!roles::execFormatted(m_cn,
-                              roleExists ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L")
-                                         : QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"),
-                              {adminRole, *secret}, error) ||
-        !roles::execFormatted(m_cn, QStringLiteral("GRANT %I, %I TO %I"), {g->users, g->admins, adminRole},
-                              error))
+    if (!makeFirstAdministrator(*g, adminRole, *secret, error))
         return false;
-    // The keeper's mark on the users' login roles: those of the rows recorded, without any power
-    // beyond logging in and a member of nothing but the program's groups.
-    if (!roles::execGenerated(
+    // A database set up before there was a keeper: its administrators made the users' login roles
+    // themselves, and the keeper takes them over once, those of the rows recorded without any
+    // power beyond logging in, without a member and a member of nothing but the program's groups.
+    // Later set-ups take over nobody: a row an administrator writes proves nothing.
+    if (*setUpBefore && !keeperBefore &&
+        !roles::execGenerated(
             m_cn,
             QStringLiteral(
                 "SELECT format('GRANT %I TO %I', r.rolname, ?::text) FROM security_users u "
-                "JOIN pg_roles r ON r.rolname = lower(u.name::text) "
+                "JOIN pg_catalog.pg_roles r ON r.rolname = lower(u.name::text) "
                 "WHERE NOT (r.rolsuper OR r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR "
-                "r.rolbypassrls) "
-                "AND NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles o ON o.oid = m.roleid "
-                "WHERE m.member = r.oid AND o.rolname NOT IN (?, ?, ?)) "
-                "AND NOT EXISTS (SELECT 1 FROM pg_auth_members m WHERE m.roleid = r.oid) ORDER BY 1"),
+                "r.rolbypassrls) AND vek_user_name_allowed(r.rolname::text) "
+                "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles o "
+                "ON o.oid = m.roleid WHERE m.member = r.oid AND o.rolname NOT IN (?, ?, ?)) "
+                "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_auth_members m WHERE m.roleid = r.oid) ORDER BY "
+                "1"),
             {g->roleKeeper, g->users, g->admins, g->fileSupervisors}, error))
         return false;
     return tx.commit(error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UserStore.h"
+#include "platform/db/ServerRoles.h"
 
 #include <optional>
 
@@ -17,14 +18,25 @@ class RoleStore
 public:
     explicit RoleStore(Connection& connection) : m_cn(connection) {}
 
-    // Run once by the schema's owner (a superuser): creates the group roles and the role keeper
-    // with its functions (a database set up before also takes its administrators' right to create
-    // roles), hands the schema's tables to the
-    // owner group and grants them, carries the users already in security_users over (each gets a
-    // login role without a password and the memberships of his rights; `carriedOver` names them),
-    // and makes `adminId` an administrator with this password (adding him when he is new).
-    bool setUp(const NewUser& admin, const QString& password, QStringList* carriedOver,
-               DbError* error = nullptr);
+    // What a set-up did with the users of the program's own table.
+    struct SetUpReport
+    {
+        QStringList carriedOver; // each a login role without a password now
+        QStringList leftOut;     // the server has a role of that name, or it cannot be a login role
+    };
+
+    // Run by the schema's owner (a superuser), once and again after an upgrade: creates the group
+    // roles and the role keeper with its functions (a database set up before also takes its
+    // administrators' right to create roles), hands the schema's tables to the owner group and
+    // grants them, and makes `adminId` an administrator with this password (adding him when he is
+    // new). Refused, with nothing changed, when a role of a group's name can log in, has a member
+    // that neither a superuser nor this database's keeper granted, or was not made by a set-up of
+    // this database, and when the administrator's role exists and is no user of this database nor
+    // a plain login role. The first set-up carries the users already in security_users over (each
+    // gets a login role without a password and the memberships of his rights); the one after an
+    // upgrade to the keeper takes over the login roles the administrators made before. No other
+    // role is ever taken over.
+    bool setUp(const NewUser& admin, const QString& password, SetUpReport* report, DbError* error = nullptr);
 
     bool addUser(const NewUser& user, const QString& password, const QString& byUser,
                  DbError* error = nullptr);
@@ -52,6 +64,11 @@ private:
     bool requireUser(const QString& userId, DbError* error);
     bool keepsAnAdministrator(const QString& userId, DbError* error);
     bool createLoginRole(const QString& role, const QString& verifier, DbError* error);
+    bool checkGroups(const roles::Groups& groups, bool setUpBefore, DbError* error);
+    bool carryOver(const roles::Groups& groups, const QString& adminRole, SetUpReport* report,
+                   DbError* error);
+    bool makeFirstAdministrator(const roles::Groups& groups, const QString& adminRole, const QString& secret,
+                                DbError* error);
 
     Connection& m_cn;
 };

@@ -2,10 +2,12 @@
 
 #include "AccessTexts.h"
 #include "PasswordHash.h"
+#include "platform/db/Amounts.h"
 #include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -124,10 +126,18 @@ QString checkReceipt(const Receipt& receipt)
     const QString number = receipt.receiptNo.trimmed();
     if (number.isEmpty() || number.size() > 30 || hasControlOrBlank(number) || hasInvisible(number))
         return texts::kReceiptNoRequired;
-    // NUMERIC(18,2) holds 16 digits before the point.
-    if (!std::isfinite(receipt.amount) || receipt.amount < 0 || receipt.amount >= 1e16)
+    if (receipt.amount < 0 || amountValueTooLarge(receipt.amount))
         return texts::kAmountInvalid;
     return checkLength(receipt.paidBy, 100, QStringLiteral("payer's name"));
+}
+
+std::optional<double> readAmount(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    const QString t = text.trimmed();
+    if (!plain.match(t).hasMatch() || amountTooLarge(t))
+        return std::nullopt;
+    return t.toDouble();
 }
 
 QString checkLocationCode(const QString& code)
@@ -469,7 +479,8 @@ bool UserStore::recordReceipt(const Receipt& receipt, const QString& byUser, DbE
         QStringLiteral(
             "INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount, dReceiptDate, vPaidBy, "
             "vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {receipt.receiptNo.trimmed(), storedLocationCode(receipt.locationCode), receipt.amount,
+        {receipt.receiptNo.trimmed(), storedLocationCode(receipt.locationCode),
+         roundedToCents(receipt.amount),
          sqlDate(receipt.date.isValid() ? receipt.date : QDate::currentDate()), receipt.paidBy.trimmed(),
          byUser, nowValue()},
         error);

@@ -59,9 +59,12 @@ QString checkLocationCode(const QString& code);
 QString checkNewPassword(const QString& password, const QString& confirmation);
 // A location's name: at most 100 characters.
 QString checkLocationName(const QString& name);
-// A receipt: a number of 1 to 30 characters without hidden characters, an amount that is a finite
-// number from 0 to the column's largest value (NUMERIC(18,2)), a payer of at most 100 characters.
+// A receipt: a number of 1 to 30 characters without hidden characters, an amount from 0 to the
+// program's one limit of amounts (kMaxAmount), a payer of at most 100 characters.
 QString checkReceipt(const Receipt& receipt);
+// An amount typed for a receipt: digits with a decimal part or without, within the program's one
+// limit of amounts; nothing for any other text (a sign, an exponent, words).
+std::optional<double> readAmount(const QString& text);
 
 // A user id as it is stored and compared: trimmed, in Unicode normal form C, so that an accented
 // letter typed as one character or as a letter and an accent is the same id.
@@ -121,6 +124,7 @@ public:
     std::optional<UserRecord> user(const QString& userId, DbError* error = nullptr);
     QList<UserRecord> users(DbError* error = nullptr);
 
+    // Stores the receipt with its amount in whole cents (roundedToCents), as both engines keep it.
     bool recordReceipt(const Receipt& receipt, const QString& byUser, DbError* error = nullptr);
     // The receipt with this number; nothing when the cashier has not recorded it.
     std::optional<Receipt> receipt(const QString& receiptNo, DbError* error = nullptr);

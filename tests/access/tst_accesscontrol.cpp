@@ -91,6 +91,8 @@ private slots:
     void passwordsAreNeitherStoredNorLogged();
     void outdatedHashIsRenewedAtSignIn();
     void receiptCheck();
+    void receiptAmountsFollowTheProgramsOneRule_data();
+    void receiptAmountsFollowTheProgramsOneRule();
     void withoutConnectionTheComponentRaises();
 
 private:
@@ -104,7 +106,8 @@ private:
 void TestAccessControl::init()
 {
     // On PostgreSQL the server checks passwords and keeps the rights: tst_serverroles.
-    static const QList<QByteArray> onEveryEngine{"receiptCheck", "withoutConnectionTheComponentRaises"};
+    static const QList<QByteArray> onEveryEngine{"receiptCheck", "receiptAmountsFollowTheProgramsOneRule",
+                                                 "withoutConnectionTheComponentRaises"};
     if (test::currentEngine() == Engine::PostgreSQL && !onEveryEngine.contains(QTest::currentTestFunction()))
         QSKIP("The program's own password table serves SQLite only.");
     test::useFreshDatabase();
@@ -475,6 +478,43 @@ void TestAccessControl::receiptCheck()
     receipt = QStringLiteral("RC-101");
     QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result), qint32(3));
     QVERIFY(result.isNull());
+}
+
+// The amount typed for a receipt (as the admin tool takes it) -> the amount stored, or refused:
+// the program's one limit of amounts, and cents as both engines keep them.
+void TestAccessControl::receiptAmountsFollowTheProgramsOneRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored"); // null: refused
+    const QVariant refused;
+    QTest::newRow("whole units") << "1500" << QVariant(1500.0);
+    QTest::newRow("cents") << "1500.50" << QVariant(1500.5);
+    QTest::newRow("a half cent goes up") << "12.345" << QVariant(12.35);
+    QTest::newRow("less than a half cent goes down") << "12.344" << QVariant(12.34);
+    QTest::newRow("the largest amount") << "999999999999999" << QVariant(999999999999999.0);
+    QTest::newRow("one more than the largest") << "1000000000000000" << refused;
+    QTest::newRow("past the limit, where a double loses units") << "9999999999999997" << refused;
+    QTest::newRow("past the column") << "12345678901234567890" << refused;
+    QTest::newRow("an exponent") << "1e3" << refused;
+    QTest::newRow("a sign") << "-5" << refused;
+    QTest::newRow("words") << "ten" << refused;
+}
+
+void TestAccessControl::receiptAmountsFollowTheProgramsOneRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    const auto amount = readAmount(typed);
+    QCOMPARE(amount.has_value(), !stored.isNull());
+    if (!amount)
+        return;
+    UserStore store(cnVEK());
+    DbError e;
+    QVERIFY2(store.recordReceipt(
+                 Receipt{QStringLiteral("RC-1"), QStringLiteral("BR1"), *amount, QDate(), QString()},
+                 QStringLiteral("cashier"), &e),
+             qPrintable(e.message()));
+    QCOMPARE(store.receipt(QStringLiteral("RC-1"))->amount, stored.toDouble());
 }
 
 void TestAccessControl::withoutConnectionTheComponentRaises()

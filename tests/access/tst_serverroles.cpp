@@ -39,7 +39,8 @@ std::unique_ptr<Connection> logInAs(const QString& userId, const QString& passwo
 }
 
 // The roles of this test process, the server's own and the superusers, with their powers, password
-// verifiers and memberships: what an escalation would change.
+// verifiers and memberships: what an escalation would change. The groups other test processes
+// grant their superuser (as each set-up does) are left out.
 QString serverRolesPowers()
 {
     return cnVEK()
@@ -52,8 +53,9 @@ QString serverRolesPowers()
                 "rolcreatedb, rolcanlogin, rolbypassrls, pw), ';' ORDER BY rolname) FROM r) || ' | ' || "
                 "(SELECT string_agg(format('%s>%s', g.rolname, m.rolname), ';' ORDER BY g.rolname, "
                 "m.rolname) FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
-                "JOIN pg_roles m ON m.oid = a.member WHERE a.roleid IN (SELECT oid FROM r) "
-                "OR a.member IN (SELECT oid FROM r))"),
+                "JOIN pg_roles m ON m.oid = a.member WHERE a.roleid IN (SELECT oid FROM r WHERE NOT "
+                "rolsuper) "
+                "OR a.member IN (SELECT oid FROM r WHERE NOT rolsuper))"),
             {test::serverUserId(QString())})
         .toString();
 }
@@ -86,6 +88,42 @@ QString serverRolesMovementRows()
         .toString();
 }
 
+// The names a test's SQL writes in capitals between percent signs, filled in.
+QString withNames(QString sql, const QList<std::pair<QString, QString>>& names)
+{
+    for (const auto& [name, value] : names)
+        sql.replace(QLatin1Char('%') + name + QLatin1Char('%'), value);
+    return sql;
+}
+
+// What a statement comes to in a session: its first value, "done" for a statement without rows,
+// or "refused" with the SQLSTATE and the first line of the server's reason.
+QString outcomeOf(Connection& cn, const QString& sql)
+{
+    QSqlQuery q(cn.database());
+    DbError e;
+    if (!cn.exec(q, sql, {}, &e))
+        return QStringLiteral("refused %1 %2")
+            .arg(e.number, e.text.section(QLatin1Char('\n'), 0, 0).trimmed());
+    return q.isSelect() && q.next() ? q.value(0).toString() : QStringLiteral("done");
+}
+
+// A login role of another program on the same server.
+QString makeOutsider()
+{
+    const QString outsider = test::serverUserId(QStringLiteral("outsider"));
+    roles::execFormatted(cnVEK(), QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'outsider-password'"),
+                         {outsider});
+    return outsider;
+}
+
+QString passwordVerifierOf(const QString& role)
+{
+    return cnVEK()
+        .scalar(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = ?"), {role})
+        .toString();
+}
+
 } // namespace
 
 class TestServerRoles : public QObject
@@ -112,6 +150,17 @@ private slots:
     void disablingAUserEndsHisSessions();
     void fileMovementRightsHoldOnTheServer_data();
     void fileMovementRightsHoldOnTheServer();
+    void aSessionsTemporaryTablesChangeNothing_data();
+    void aSessionsTemporaryTablesChangeNothing();
+    void everyFunctionOfTheSchemaKeepsTemporaryTablesLast();
+    void anotherSetUpTakesOverNoRoleAnAdministratorNames();
+    void noUserTakesTheNameOfAGroupOrOfTheServer_data();
+    void noUserTakesTheNameOfAGroupOrOfTheServer();
+    void aSetUpTakesNoGroupItDidNotMake_data();
+    void aSetUpTakesNoGroupItDidNotMake();
+    void theFirstAdministratorIsAUserLikeAnyOther_data();
+    void theFirstAdministratorIsAUserLikeAnyOther();
+    void aDatabaseSetUpBeforeTheKeeperKeepsItsUsers();
 
 private:
     Run admin(const QStringList& args, const QStringList& stdinLines, bool asSuperuser = false);
@@ -141,7 +190,8 @@ void TestServerRoles::init()
 {
     test::useFreshDatabase();
     Connection::clearSessionLogin();
-    if (QByteArray(QTest::currentTestFunction()) != "usersAlreadyRecordedAreCarriedOver")
+    const QByteArray function(QTest::currentTestFunction());
+    if (function != "usersAlreadyRecordedAreCarriedOver" && function != "aSetUpTakesNoGroupItDidNotMake")
         m_users = test::setUpServerUsers();
     m_connection = std::make_shared<AccessConnection>();
     m_connection->OpenConnection(test::userlessDataSource().toString());
@@ -469,6 +519,19 @@ void TestServerRoles::adminTool()
     receipt = QStringLiteral("RC-10");
     QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result),
              qint32(AccessControl::ReceiptNotFound));
+    // The program's one limit of amounts, and cents as SQLite keeps them too.
+    r = admin(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-10"),
+                                    QStringLiteral("--amount"), QStringLiteral("9999999999999997")},
+              {chiefPassword});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.trimmed(), texts::kAmountInvalid);
+    r = admin(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-11"),
+                                    QStringLiteral("--amount"), QStringLiteral("12.345")},
+              {chiefPassword});
+    QCOMPARE(r.exitCode, 0);
+    receipt = QStringLiteral("RC-11");
+    QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result), qint32(AccessControl::ReceiptFound));
+    QCOMPARE(result.toDouble(), 12.35);
 
     // grant / revoke, and the last administrator stays.
     r = admin(asChief + QStringList{QStringLiteral("disable-user"), m_users.chief.id}, {chiefPassword});
@@ -834,6 +897,421 @@ void TestServerRoles::fileMovementRightsHoldOnTheServer()
     QVERIFY2(!ran, "the server let the clerk do it");
     QCOMPARE(e.number, QStringLiteral("42501"));
     QCOMPARE(serverRolesMovementRows(), before);
+}
+
+// A user's own temporary tables of the names the server's functions, trigger and views read (PostgreSQL
+// searches a session's temporary tables first unless the path names them): whatever they hold, each
+// statement comes out as it does without them.
+void TestServerRoles::aSessionsTemporaryTablesChangeNothing_data()
+{
+    QTest::addColumn<bool>("asChief"); // the administrator's session, else the clerk's (employee 42)
+    QTest::addColumn<QStringList>("shadows");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("outcome"); // without the shadows, as outcomeOf gives it
+    const QString denied = QStringLiteral("refused 42501 ERROR:  ");
+    const QString ownUsers =
+        QStringLiteral("CREATE TEMP TABLE security_users AS SELECT * FROM %SCHEMA%.security_users");
+    const QString ownRoles =
+        QStringLiteral("CREATE TEMP TABLE pg_roles AS SELECT * FROM pg_catalog.pg_roles");
+    const QString outsiderAsClerk =
+        QStringLiteral("UPDATE pg_roles SET rolname = CASE rolname WHEN '%OUTSIDER%' "
+                       "THEN 'x' || rolname ELSE '%OUTSIDER%' END "
+                       "WHERE rolname IN ('%OUTSIDER%', '%CLERK%')");
+    const QString movementRefused =
+        denied + QStringLiteral("Only the sender changes the sending of a movement, "
+                                "and only its receiver the receipt.");
+
+    QTest::newRow("file movement rights: a user table that makes him another employee")
+        << false << QStringList{ownUsers, QStringLiteral("UPDATE security_users SET cEmp_Code = 7")}
+        << "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, vSenderRemarks, "
+           "nfkSentto, "
+           "vRemarks) VALUES ('BR1', 'REF-1', '2024-03-02', 7, 'by SQL', 8, 'NA')"
+        << denied + QStringLiteral("A movement is sent in the name of the user who sends it.");
+    QTest::newRow("file movement rights: a role list that makes him the supervisor")
+        << false
+        << QStringList{QStringLiteral(
+               "CREATE TEMP TABLE pg_roles AS SELECT oid, '%FMSUPERVISORS%'::name AS rolname "
+               "FROM pg_catalog.pg_roles WHERE rolname = session_user")}
+        << "UPDATE regFileMvmtDtls SET vRemarks = 'mine now' WHERE npFileMvmtId = %OTHERS%"
+        << movementRefused;
+    QTest::newRow("file movement rights: a class list that makes him the table's owner")
+        << false
+        << QStringList{QStringLiteral(
+               "CREATE TEMP TABLE pg_class AS SELECT c.oid, r.oid AS relowner "
+               "FROM pg_catalog.pg_class c, pg_catalog.pg_roles r "
+               "WHERE c.oid = '%SCHEMA%.regfilemvmtdtls'::regclass AND r.rolname = session_user")}
+        << "DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = %OTHERS%"
+        << denied + QStringLiteral("Only the sender of a movement may remove it.");
+    QTest::newRow("his own row: user and office tables of his own")
+        << false
+        << QStringList{ownUsers, QStringLiteral("UPDATE security_users SET cpLocCode = 'HQ1', cEmp_Code = 7"),
+                       QStringLiteral("CREATE TEMP TABLE acLocations AS SELECT * FROM %SCHEMA%.acLocations"),
+                       QStringLiteral("UPDATE acLocations SET vLocName = 'Shadow office'")}
+        << "SELECT format('%s %s %s', cpLocCode, COALESCE(vLocName, '-'), cEmp_Code) FROM "
+           "vek_signed_in_user()"
+        << "BR1 BR1 42";
+    QTest::newRow("the schema's versions: a migration table of his own")
+        << false << QStringList{QStringLiteral("CREATE TEMP TABLE vek_schema_version (version INTEGER)")}
+        << "SELECT COUNT(*) > 0 FROM vek_schema_versions()"
+        << "true";
+    QTest::newRow("the views: tables of his own under their tables' names")
+        << false
+        << QStringList{QStringLiteral(
+                           "CREATE TEMP TABLE regProcessing AS SELECT * FROM %SCHEMA%.regProcessing"),
+                       QStringLiteral("INSERT INTO regProcessing (npCtrId, npRegProcId, npApplTypeId) VALUES "
+                                      "(-1, -1, 13)"),
+                       QStringLiteral(
+                           "CREATE TEMP TABLE regCritDistCls7 AS SELECT * FROM %SCHEMA%.regCritDistCls7"),
+                       QStringLiteral(
+                           "INSERT INTO regCritDistCls7 (npSno, nfkCritGrpId, fMarks) VALUES (-1, -1, 5)"),
+                       QStringLiteral("CREATE TEMP TABLE regFUStaff AS SELECT * FROM %SCHEMA%.regFUStaff"),
+                       QStringLiteral(
+                           "INSERT INTO regFUStaff (npSno, npCtrId, vStaffName) VALUES (-1, -1, 'Shadow')")}
+        << "SELECT (SELECT COUNT(*) FROM vMultiApplication WHERE CtrId = -1) + "
+           "(SELECT COUNT(*) FROM vApplicationSub WHERE npCtrId = -1) + "
+           "(SELECT COUNT(*) FROM vApplSub WHERE npCtrId = -1) + (SELECT COUNT(*) FROM vTempRegCtr WHERE "
+           "npCtrId = -1) + "
+           "(SELECT COUNT(*) FROM vCritDistTot WHERE nfkCritGrpID = -1) + "
+           "(SELECT COUNT(*) FROM vStaffSubDet WHERE Name = 'Shadow')"
+        << "0";
+    QTest::newRow("a password: a role list that makes another role a user")
+        << true << QStringList{ownRoles, outsiderAsClerk}
+        << "SELECT vek_user_password('%OUTSIDER%', '%VERIFIER%')"
+        << denied + QStringLiteral("The role %OUTSIDER% is not a user of this database.");
+    QTest::newRow("a right: a role list that makes another role a user")
+        << true << QStringList{ownRoles, outsiderAsClerk}
+        << "SELECT vek_user_right('%OUTSIDER%', '%USERS%', true)"
+        << denied + QStringLiteral("The role %OUTSIDER% is not a user of this database.");
+    QTest::newRow("a log-in: a membership list that marks another role a user")
+        << true
+        << QStringList{QStringLiteral(
+                           "CREATE TEMP TABLE pg_auth_members AS SELECT * FROM pg_catalog.pg_auth_members"),
+                       QStringLiteral("INSERT INTO pg_auth_members (roleid, member) SELECT o.oid, k.oid "
+                                      "FROM pg_catalog.pg_roles o, pg_catalog.pg_roles k "
+                                      "WHERE o.rolname = '%OUTSIDER%' AND k.rolname = '%KEEPER%'")}
+        << "SELECT vek_user_login('%OUTSIDER%', true)"
+        << denied + QStringLiteral("The role %OUTSIDER% is not a user of this database.");
+    QTest::newRow("ending sessions: a role list in which a user may not log in")
+        << true
+        << QStringList{ownRoles,
+                       QStringLiteral("UPDATE pg_roles SET rolcanlogin = false WHERE rolname = '%CLERK%'")}
+        << "SELECT vek_user_sessions_end('%CLERK%')"
+        << denied + QStringLiteral("The user %CLERK% may still log in.");
+    QTest::newRow("a new user: a role list without the role that exists")
+        << true
+        << QStringList{QStringLiteral(
+               "CREATE TEMP TABLE pg_roles AS SELECT * FROM pg_catalog.pg_roles WHERE false")}
+        << "SELECT vek_user_create('%CLERK%', '%VERIFIER%')"
+        << "refused 42710 ERROR:  The role %CLERK% exists already.";
+}
+
+void TestServerRoles::aSessionsTemporaryTablesChangeNothing()
+{
+    QFETCH(bool, asChief);
+    QFETCH(QStringList, shadows);
+    QFETCH(QString, sql);
+    QFETCH(QString, outcome);
+    const auto g = roles::groups(cnVEK());
+    QVERIFY(g.has_value());
+    const QString outsider = makeOutsider();
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("INSERT INTO security_users (name, cpLocCode, bActive) VALUES (?, 'HQ1', 1)"),
+        {outsider}));
+    const ServerRolesMovements m = serverRolesMovements();
+    const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("SCHEMA"), cnVEK().scalar(QStringLiteral("SELECT current_schema()")).toString()},
+        {QStringLiteral("CLERK"), roles::roleName(m_users.clerk.id)},
+        {QStringLiteral("OUTSIDER"), outsider},
+        {QStringLiteral("USERS"), g->users},
+        {QStringLiteral("KEEPER"), g->roleKeeper},
+        {QStringLiteral("FMSUPERVISORS"), g->fileSupervisors},
+        {QStringLiteral("VERIFIER"), passwordVerifierOf(roles::roleName(m_users.clerk.id))},
+        {QStringLiteral("OTHERS"), QString::number(m.others)}};
+    sql = withNames(sql, names);
+    outcome = withNames(outcome, names);
+    const QString rows = serverRolesMovementRows();
+    const QString powers = serverRolesPowers();
+
+    const test::ServerUser& who = asChief ? m_users.chief : m_users.clerk;
+    DbError e;
+    auto session = logInAs(who.id, who.password, &e);
+    QVERIFY2(session, qPrintable(e.message()));
+    QCOMPARE(outcomeOf(*session, sql), outcome);
+    for (const QString& shadow : std::as_const(shadows))
+        QVERIFY2(session->exec(withNames(shadow, names), {}, &e), qPrintable(e.message()));
+    QCOMPARE(outcomeOf(*session, sql), outcome);
+    session.reset();
+    QCOMPARE(serverRolesMovementRows(), rows);
+    QCOMPARE(serverRolesPowers(), powers);
+}
+
+// Every function of the schema that is not an extension's (and so every trigger's function) names
+// its search_path, with the session's temporary tables last and pg_catalog, where named, first.
+void TestServerRoles::everyFunctionOfTheSchemaKeepsTemporaryTablesLast()
+{
+    QSqlQuery q(cnVEK().database());
+    QVERIFY(cnVEK().exec(
+        q, QStringLiteral("SELECT p.proname, COALESCE((SELECT substr(c, 13) FROM unnest(p.proconfig) c "
+                          "WHERE c LIKE 'search_path=%'), '') FROM pg_proc p "
+                          "WHERE p.pronamespace = current_schema()::regnamespace AND NOT EXISTS (SELECT 1 "
+                          "FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid "
+                          "AND d.deptype = 'e') ORDER BY 1")));
+    QStringList functions;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        QStringList path = q.value(1).toString().split(QLatin1Char(','));
+        for (QString& entry : path)
+            entry = entry.trimmed();
+        QVERIFY2(path.constLast() == QLatin1String("pg_temp"),
+                 qPrintable(name + QStringLiteral(": ") + path.join(u',')));
+        QVERIFY2(path.indexOf(QLatin1String("pg_catalog")) <= 0,
+                 qPrintable(name + QStringLiteral(": ") + path.join(u',')));
+        functions << name;
+    }
+    QVERIFY(functions.contains(QLatin1String("vek_file_movement_rights")));
+    QVERIFY(functions.contains(QLatin1String("vek_user_create")));
+    QCOMPARE(
+        cnVEK()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                                   "JOIN pg_proc p ON p.oid = t.tgfoid WHERE NOT t.tgisinternal "
+                                   "AND c.relnamespace = current_schema()::regnamespace "
+                                   "AND p.pronamespace <> current_schema()::regnamespace"))
+            .toInt(),
+        0);
+}
+
+// An administrator names another program's login role in a user row, and the superuser sets the
+// database up again (as after an upgrade): the role is still none of this database's users.
+void TestServerRoles::anotherSetUpTakesOverNoRoleAnAdministratorNames()
+{
+    const auto g = roles::groups(cnVEK());
+    const QString outsider = makeOutsider();
+    const QString before = passwordVerifierOf(outsider);
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    QVERIFY2(chief->exec(
+                 QStringLiteral("INSERT INTO security_users (name, cpLocCode, bActive) VALUES (?, 'HQ1', 1)"),
+                 {outsider}, &e),
+             qPrintable(e.message()));
+    QVERIFY2(RoleStore(cnVEK()).setUp(NewUser{m_users.chief.id, QStringLiteral("HQ1"), QString(), {}},
+                                      m_users.chief.password, nullptr, &e),
+             qPrintable(e.message()));
+
+    const QString verifier = passwordVerifierOf(roles::roleName(m_users.clerk.id));
+    for (const QString& sql :
+         {QStringLiteral("SELECT vek_user_password('%1', '%2')").arg(outsider, verifier),
+          QStringLiteral("SELECT vek_user_right('%1', '%2', true)").arg(outsider, g->users)}) {
+        QVERIFY2(!chief->exec(sql, {}, &e), qPrintable(sql));
+        QCOMPARE(e.number, QStringLiteral("42501"));
+    }
+    QCOMPARE(passwordVerifierOf(outsider), before);
+    QVERIFY(logInAs(outsider, QStringLiteral("outsider-password")));
+}
+
+// The names a user's login role may not have: the program's groups of any database, and the
+// server's own. An administrator asks the keeper's function directly, as psql would.
+void TestServerRoles::noUserTakesTheNameOfAGroupOrOfTheServer_data()
+{
+    QTest::addColumn<QStringList>("names"); // each asked for on its own
+    QTest::addColumn<bool>("allowed");
+    const QString p = test::serverUserId(QString());
+    QTest::newRow("the groups of a database set up later, or of another")
+        << QStringList{p + "vekb_owner", p + "otherdb_admin", p + "otherdb_reg", p + "otherdb_fmsupervisor",
+                       p + "otherdb_rolekeeper"}
+        << false;
+    QTest::newRow("the server's own names: its first superuser's, those that stand for a role")
+        << QStringList{"postgres", "current_user", "session_user", "current_role", "public", "none"} << false;
+    QTest::newRow("names that only look like a group's")
+        << QStringList{p + "sysadmin", p + "reg_admins", p + "owner_x"} << true;
+}
+
+void TestServerRoles::noUserTakesTheNameOfAGroupOrOfTheServer()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, allowed);
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    const QString verifier = passwordVerifierOf(roles::roleName(m_users.clerk.id));
+    for (const QString& name : std::as_const(names)) {
+        auto exists = [&name] {
+            return cnVEK()
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {name})
+                       .toInt() > 0;
+        };
+        const bool existed = exists();
+        const bool created =
+            chief->exec(QStringLiteral("SELECT vek_user_create(?, ?)"), {name, verifier}, &e);
+        const bool existsAfter = exists();
+        // A role of the server's own names that the test made: gone again, whatever the outcome.
+        if (!existed && existsAfter && !name.startsWith(test::serverUserId(QString())))
+            roles::execFormatted(cnVEK(), QStringLiteral("DROP ROLE %I"), {name});
+        QVERIFY2(created == allowed, qPrintable(name));
+        if (!allowed) {
+            QVERIFY2(e.number == QLatin1String("42501"),
+                     qPrintable(name + QStringLiteral(": ") + e.message()));
+            QVERIFY2(existsAfter == existed, qPrintable(name));
+        }
+    }
+}
+
+// A set-up refuses roles of its groups' names that it cannot have made or whose members it did
+// not grant, names the role, and changes nothing; a migration does not act as such an owner group.
+void TestServerRoles::aSetUpTakesNoGroupItDidNotMake_data()
+{
+    QTest::addColumn<bool>("setUpBefore");
+    QTest::addColumn<QStringList>("squat"); // run by the superuser
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an owner group that can log in")
+        << false << QStringList{"CREATE ROLE %OWNER% LOGIN PASSWORD 'squatter-password'"} << "%OWNER%"
+        << texts::kGroupLogsIn;
+    QTest::newRow("the three groups made by another before the set-up")
+        << false << QStringList{"CREATE ROLE %OWNER%", "CREATE ROLE %USERS%", "CREATE ROLE %ADMINS%"}
+        << "%ADMINS%" << texts::kGroupNotMade;
+    QTest::newRow("a role keeper made by another")
+        << false << QStringList{"CREATE ROLE %KEEPER%"} << "%KEEPER%" << texts::kGroupNotMade;
+    QTest::newRow("a file movement supervisors' group that can log in")
+        << true << QStringList{"CREATE ROLE %FMSUPERVISORS% LOGIN"} << "%FMSUPERVISORS%"
+        << texts::kGroupLogsIn;
+    QTest::newRow("an owner group an administrator with the old right to create roles joined")
+        << true
+        << QStringList{"ALTER ROLE %ADMINS% CREATEROLE", "SET ROLE %ADMINS%", "GRANT %OWNER% TO %CHIEF%",
+                       "RESET ROLE"}
+        << "%OWNER%" << texts::kGroupForeignMember;
+}
+
+void TestServerRoles::aSetUpTakesNoGroupItDidNotMake()
+{
+    QFETCH(bool, setUpBefore);
+    QFETCH(QStringList, squat);
+    QFETCH(QString, role);
+    QFETCH(QString, reason);
+    if (setUpBefore)
+        m_users = test::setUpServerUsers();
+    const roles::Groups g = *roles::groups(cnVEK());
+    const QString chief = test::serverUserId(QStringLiteral("chief"));
+    const QList<std::pair<QString, QString>> names{{QStringLiteral("OWNER"), g.owner},
+                                                   {QStringLiteral("USERS"), g.users},
+                                                   {QStringLiteral("ADMINS"), g.admins},
+                                                   {QStringLiteral("KEEPER"), g.roleKeeper},
+                                                   {QStringLiteral("FMSUPERVISORS"), g.fileSupervisors},
+                                                   {QStringLiteral("CHIEF"), chief}};
+    for (const QString& sql : std::as_const(squat))
+        QVERIFY(cnVEK().exec(withNames(sql, names)));
+    role = withNames(role, names);
+    const QString powers = serverRolesPowers();
+
+    DbError e;
+    QVERIFY(!RoleStore(cnVEK()).setUp(NewUser{chief, QStringLiteral("HQ1"), QString(), {}},
+                                      QStringLiteral("chief-password"), nullptr, &e));
+    QCOMPARE(e.text, texts::kGroupRefused.arg(role, reason));
+    QCOMPARE(serverRolesPowers(), powers);
+    if (setUpBefore)
+        return;
+    // Nor does the next migration hand what it makes to a group of that name.
+    const auto newer = test::newerProgram();
+    Connection owner(QStringLiteral("squatted_upgrade"), test::currentDataSource());
+    QVERIFY2(Migrator(schema::migrationFolders()).migrate(owner, &e), qPrintable(e.message()));
+    QCOMPARE(
+        cnVEK()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_roles r ON r.oid = c.relowner "
+                                   "WHERE c.relnamespace = current_schema()::regnamespace AND r.rolname IN "
+                                   "(?, ?, ?, ?)"),
+                    {g.owner, g.users, g.admins, g.roleKeeper})
+            .toInt(),
+        0);
+    QVERIFY(!cnVEK()
+                 .scalar(QStringLiteral(
+                             "SELECT has_table_privilege(r.oid, 'reglatetable', 'SELECT') FROM pg_roles r "
+                             "WHERE r.rolname = ?"),
+                         {g.users})
+                 .toBool());
+    QCOMPARE(serverRolesPowers(), powers);
+}
+
+// Whoever the set-up makes the first administrator, the keeper's functions take him as a user of
+// the database, as every administrator's later changes need; a role they would not take is refused
+// at the set-up and left as it was.
+void TestServerRoles::theFirstAdministratorIsAUserLikeAnyOther_data()
+{
+    QTest::addColumn<QString>("admin");
+    QTest::addColumn<QStringList>("before"); // run by the superuser
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("a new user id") << "boss" << QStringList() << true;
+    QTest::newRow("the first administrator again") << "chief" << QStringList() << true;
+    QTest::newRow("a plain login role of the server")
+        << "plain" << QStringList{"CREATE ROLE %ADMIN% LOGIN PASSWORD 'plain-password'"} << true;
+    QTest::newRow("a user of another database")
+        << "elsewhere"
+        << QStringList{"CREATE ROLE %PREFIX%otherdb_rolekeeper", "CREATE ROLE %PREFIX%otherdb_reg",
+                       "CREATE ROLE %ADMIN% LOGIN PASSWORD 'elsewhere-password'",
+                       "GRANT %ADMIN% TO %PREFIX%otherdb_rolekeeper", "GRANT %PREFIX%otherdb_reg TO %ADMIN%"}
+        << false;
+    QTest::newRow("a role with a power of its own")
+        << "maker" << QStringList{"CREATE ROLE %ADMIN% LOGIN CREATEDB PASSWORD 'maker-password'"} << false;
+}
+
+void TestServerRoles::theFirstAdministratorIsAUserLikeAnyOther()
+{
+    QFETCH(QString, admin);
+    QFETCH(QStringList, before);
+    QFETCH(bool, allowed);
+    admin = test::serverUserId(admin);
+    const QList<std::pair<QString, QString>> names{{QStringLiteral("ADMIN"), admin},
+                                                   {QStringLiteral("PREFIX"), test::serverUserId(QString())}};
+    for (const QString& sql : std::as_const(before))
+        QVERIFY(cnVEK().exec(withNames(sql, names)));
+    const QString powers = serverRolesPowers();
+
+    DbError e;
+    const bool done = RoleStore(cnVEK()).setUp(NewUser{admin, QStringLiteral("HQ1"), QString(), {}},
+                                               QStringLiteral("boss-password"), nullptr, &e);
+    QCOMPARE(done, allowed);
+    if (!allowed) {
+        QCOMPARE(e.text, texts::kRoleOfAnother.arg(admin));
+        QCOMPARE(serverRolesPowers(), powers);
+        return;
+    }
+    auto session = logInAs(admin, QStringLiteral("boss-password"), &e);
+    QVERIFY2(session, qPrintable(e.message()));
+    RoleStore store(*session);
+    for (const QString& module : {kFileMovementSupervisorModule, kRegistrationModule}) {
+        QVERIFY2(store.revoke(admin, module, &e) && !store.hasRight(admin, module), qPrintable(e.message()));
+        QVERIFY2(store.grant(admin, module, &e) && store.hasRight(admin, module), qPrintable(e.message()));
+    }
+    QVERIFY2(store.setPassword(admin, QStringLiteral("renewed-password"), &e), qPrintable(e.message()));
+    QVERIFY(logInAs(admin, QStringLiteral("renewed-password")));
+}
+
+// A database set up when its administrators still created the login roles themselves: setting it
+// up again takes their users over once, and administrators then manage them through the keeper.
+void TestServerRoles::aDatabaseSetUpBeforeTheKeeperKeepsItsUsers()
+{
+    const roles::Groups g = *roles::groups(cnVEK());
+    QVERIFY(roles::execGenerated(cnVEK(),
+                                 QStringLiteral("SELECT format('REVOKE %I FROM %I', r.rolname, k.rolname) "
+                                                "FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid "
+                                                "JOIN pg_roles k ON k.oid = m.member WHERE k.rolname = ?"),
+                                 {g.roleKeeper}));
+    for (const QString& sql : {QStringLiteral("DROP OWNED BY %I"), QStringLiteral("DROP ROLE %I")})
+        QVERIFY(roles::execFormatted(cnVEK(), sql, {g.roleKeeper}));
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("ALTER ROLE %I CREATEROLE"), {g.admins}));
+
+    DbError e;
+    QVERIFY2(RoleStore(cnVEK()).setUp(NewUser{m_users.chief.id, QStringLiteral("HQ1"), QString(), {}},
+                                      m_users.chief.password, nullptr, &e),
+             qPrintable(e.message()));
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    QVERIFY2(RoleStore(*chief).setPassword(m_users.clerk.id, QStringLiteral("renewed-password"), &e),
+             qPrintable(e.message()));
+    QVERIFY(logInAs(m_users.clerk.id, QStringLiteral("renewed-password")));
+    QVERIFY2(RoleStore(*chief).grant(m_users.viewer.id, kRegistrationModule, &e), qPrintable(e.message()));
+    QVERIFY(!cnVEK()
+                 .scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = ?"), {g.admins})
+                 .toBool());
 }
 
 VEK_TEST_MAIN(TestServerRoles)

@@ -234,6 +234,11 @@ void TestVekregAdmin::administration()
     QCOMPARE(receipt->amount, 1500.50);
     QCOMPARE(receipt->date, QDate(2024, 2, 29));
     QCOMPARE(receipt->locationCode, QStringLiteral("HQ")); // the administrator's office by default
+    r = run(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-8"),
+                                  QStringLiteral("--amount"), QStringLiteral("12.345")},
+            {chiefPassword});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(store.receipt(QStringLiteral("RC-8"))->amount, 12.35); // in cents, as on the server
 
     r = run(asChief + QStringList{QStringLiteral("list-users")}, {chiefPassword});
     QCOMPARE(r.exitCode, 0);
@@ -267,6 +272,10 @@ void TestVekregAdmin::refusesInputAtTheEdges_data()
                                      << texts::kAmountInvalid;
     QTest::newRow("amount past the column")
         << QStringList{receipt, "RC-1", amount, "1e16"} << "" << texts::kAmountInvalid;
+    QTest::newRow("amount past the program's limit of amounts")
+        << QStringList{receipt, "RC-1", amount, "9999999999999997"} << "" << texts::kAmountInvalid;
+    QTest::newRow("amount one more than the largest")
+        << QStringList{receipt, "RC-1", amount, "1000000000000000"} << "" << texts::kAmountInvalid;
     QTest::newRow("amount in words") << QStringList{receipt, "RC-1", amount, "ten"} << ""
                                      << texts::kAmountInvalid;
     QTest::newRow("receipt number too long")

@@ -1,6 +1,7 @@
 #include "LostReply.h"
 #include "TestSupport.h"
 
+#include "platform/db/Amounts.h"
 #include "platform/db/CommitOutcome.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
@@ -46,6 +47,8 @@ private slots:
     void leadingNumbers();
     void numbersShowInFullAndReadBack_data();
     void numbersShowInFullAndReadBack();
+    void amountsKeepWholeCentsAsTheServerDoes_data();
+    void amountsKeepWholeCentsAsTheServerDoes();
     void migrationsAreRecordedOnce();
     void anUpToDateDatabaseIsCheckedInAFewStatements();
     void aPendingMigrationIsAppliedOnceByProgramsStartingAtOnce();
@@ -280,6 +283,15 @@ void TestDatabase::dataSourceParsing_data()
         << "postgresql://clerk@db/VEK?service=office" << false << "\"service\"";
     QTest::newRow("what the program sets itself")
         << "postgresql://clerk@db/VEK?application_name=other" << false << "\"application_name\"";
+    QTest::newRow("an option given twice: the later one would undo the first")
+        << "postgresql://clerk@db/VEK?sslmode=verify-full&sslrootcert=/etc/vek/root.crt&sslmode=disable"
+        << false << "sslmode";
+    QTest::newRow("an option given twice in other cases")
+        << "postgresql://clerk@db/VEK?SSLMode=require&sslmode=require" << false << "sslmode";
+    QTest::newRow("the socket given twice")
+        << "postgresql://clerk@localhost/VEK?host=/run/postgresql&host=/tmp" << false << "host";
+    QTest::newRow("an item without a value is not repeated back")
+        << "postgresql://clerk@db/VEK?sslmode=require&Sup3rS3cret" << false << "name=value";
 }
 
 void TestDatabase::dataSourceParsing()
@@ -296,7 +308,7 @@ void TestDatabase::dataSourceParsing()
     } else {
         QVERIFY(!why.isEmpty());
         QVERIFY2(why.contains(normalised), qPrintable(why));
-        QVERIFY2(!why.contains(QLatin1String("Sup3rS3cret")), qPrintable(why));
+        QVERIFY2(!why.contains(QLatin1String("Sup3rS3cret"), Qt::CaseInsensitive), qPrintable(why));
     }
 }
 
@@ -449,6 +461,36 @@ void TestDatabase::numbersShowInFullAndReadBack()
     QFETCH(QString, shown);
     QCOMPARE(fullNumberText(value), shown);
     QCOMPARE(leadingNumber(fullNumberText(value)), value);
+}
+
+// An amount rounded to cents as PostgreSQL rounds it into a column of two decimals (halves away
+// from zero, from the decimal the number is written as), so that SQLite, which keeps what it is
+// given, stores the same.
+void TestDatabase::amountsKeepWholeCentsAsTheServerDoes_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("cents");
+    QTest::newRow("a half cent goes up") << 12.345 << 12.35;
+    QTest::newRow("less than a half cent goes down") << 12.344 << 12.34;
+    QTest::newRow("a half cent written so, though the double is below it") << 1.005 << 1.01;
+    QTest::newRow("a half cent of a negative amount goes away from zero") << -2.675 << -2.68;
+    QTest::newRow("only a half cent") << 0.005 << 0.01;
+    QTest::newRow("a half cent of billions") << 123456789012.125 << 123456789012.13;
+    QTest::newRow("whole cents stay") << 1500.5 << 1500.5;
+    QTest::newRow("the largest amount") << 999999999999999.0 << 999999999999999.0;
+}
+
+void TestDatabase::amountsKeepWholeCentsAsTheServerDoes()
+{
+    QFETCH(double, value);
+    QFETCH(double, cents);
+    QCOMPARE(roundedToCents(value), cents);
+    Connection& cn = cnVEK();
+    if (cn.engine() == Engine::PostgreSQL)
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT CAST(? AS NUMERIC(18,2))"), {value}).toDouble(), cents);
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO acCashierReceipts (vReceiptNo, nAmount) VALUES ('RC-1', ?)"),
+                    {roundedToCents(value)}));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT nAmount FROM acCashierReceipts")).toDouble(), cents);
 }
 
 void TestDatabase::migrationsAreRecordedOnce()

@@ -118,13 +118,16 @@ int Runner::setUp()
     const QString password = r.readNewPassword(adminId, &problem);
     if (!problem.isEmpty())
         return fail(problem, Usage);
-    QStringList carriedOver;
+    RoleStore::SetUpReport report;
     RoleStore store(m_cn);
-    if (!store.setUp(NewUser{adminId, r.location, r.employee, {}}, password, &carriedOver, &e))
+    if (!store.setUp(NewUser{adminId, r.location, r.employee, {}}, password, &report, &e))
         return dbFail(e);
     m_out << "The server is set up; " << adminId.trimmed() << " administers." << Qt::endl;
-    for (const QString& user : std::as_const(carriedOver))
+    for (const QString& user : std::as_const(report.carriedOver))
         m_out << "Carried over " << user << ": give a new password with set-password." << Qt::endl;
+    for (const QString& user : std::as_const(report.leftOut))
+        m_out << "Not carried over " << user
+              << ": the server has a role of this name, or it cannot be a login role." << Qt::endl;
     return Ok;
 }
 
@@ -218,11 +221,12 @@ int Runner::administer(const QString& command, const QString& subject)
                 return dbFail(e);
             receipt.locationCode = me ? me->locationCode : QString();
         }
-        bool ok = true;
-        if (r.amountSet)
-            receipt.amount = r.amount.toDouble(&ok);
-        if (!ok)
-            return fail(QStringLiteral("The amount must be a number."), Usage);
+        if (r.amountSet) {
+            const auto amount = readAmount(r.amount);
+            if (!amount)
+                return fail(texts::kAmountInvalid, Usage);
+            receipt.amount = *amount;
+        }
         if (r.dateSet) {
             receipt.date = QDate::fromString(r.date, Qt::ISODate);
             if (!receipt.date.isValid())

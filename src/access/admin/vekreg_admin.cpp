@@ -335,11 +335,12 @@ int main(int argc, char* argv[])
         Receipt r;
         r.receiptNo = subject;
         r.locationCode = parser.isSet(locationOpt) ? parser.value(locationOpt) : signedIn->locationCode;
-        bool ok = true;
-        if (parser.isSet(amountOpt))
-            r.amount = parser.value(amountOpt).toDouble(&ok);
-        if (!ok)
-            return fail(texts::kAmountInvalid, Usage);
+        if (parser.isSet(amountOpt)) {
+            const auto amount = readAmount(parser.value(amountOpt));
+            if (!amount)
+                return fail(texts::kAmountInvalid, Usage);
+            r.amount = *amount;
+        }
         if (parser.isSet(dateOpt)) {
             r.date = QDate::fromString(parser.value(dateOpt), Qt::ISODate);
             if (!r.date.isValid())

@@ -39,14 +39,32 @@ bool amountTooLarge(const QString& text)
 {
     if (wholeDigitsOfAmount(text) > 15)
         return true;
-    const double v = leadingNumber(text);
-    return !std::isfinite(v) || std::fabs(v) >= double(kMaxAmount) + 0.5;
+    return amountValueTooLarge(leadingNumber(text));
+}
+
+bool amountValueTooLarge(double value)
+{
+    return !std::isfinite(value) || std::fabs(value) >= double(kMaxAmount) + 0.5;
 }
 
 QString amountTooLargeText(const QString& field)
 {
     return QStringLiteral("%1 must not be more than %2. Nothing was saved.")
         .arg(field, QLocale(QLocale::English, QLocale::UnitedStates).toString(kMaxAmount));
+}
+
+double roundedToCents(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e16)
+        return value;
+    const QString digits = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    if (point < 0 || digits.size() - point <= 3)
+        return value;
+    qint64 cents = digits.left(point).toLongLong() * 100 + digits.mid(point + 1, 2).toLongLong();
+    if (digits.at(point + 3) >= QLatin1Char('5'))
+        ++cents;
+    return std::copysign(double(cents) / 100.0, value);
 }
 
 } // namespace vek

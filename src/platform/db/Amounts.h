@@ -17,7 +17,17 @@ inline constexpr qint64 kMaxAmount = 999'999'999'999'999;
 // than a double holds, are too large, not 0).
 bool amountTooLarge(const QString& text);
 
+// The same limit for a number already read: true when `value`, rounded to whole units, is above
+// kMaxAmount or below -kMaxAmount, or is no finite number.
+bool amountValueTooLarge(double value);
+
 // The refusal of an amount above the limit in the box or column captioned `field`.
 QString amountTooLargeText(const QString& field);
+
+// `value` in whole cents, as PostgreSQL keeps it in a column of two decimals: the shortest decimal
+// that reads back as `value`, rounded half away from zero (12.345 is 12.35, -0.005 is -0.01).
+// SQLite keeps what it is given, so an amount stored as this is the same on both engines. A value
+// without a finite cent (beyond the columns' 16 digits) comes back unchanged.
+double roundedToCents(double value);
 
 } // namespace vek

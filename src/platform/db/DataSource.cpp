@@ -128,19 +128,32 @@ std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
         ds.host = url.host();
         ds.port = url.port(5432);
         ds.dbName = url.path().mid(1);
+        // An item without '=' is named nowhere: it may be a password pasted into the wrong place.
+        const QStringList items = url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts);
+        if (std::any_of(items.cbegin(), items.cend(),
+                        [](const QString& item) { return !item.contains(QLatin1Char('=')); }))
+            return fail(QStringLiteral("The PostgreSQL data source has an option without a value; write "
+                                       "each option as name=value."));
         const QUrlQuery query(url);
+        QStringList seen;
         for (const auto& [rawName, rawValue] : query.queryItems(QUrl::FullyDecoded)) {
             const QString name = rawName.trimmed().toLower();
-            if (name == QLatin1String("host")) {
-                ds.host = rawValue;
-                continue;
-            }
             if (name.contains(QLatin1String("password")))
                 return fail(QStringLiteral(
                     "The data source must not hold a password; use the PostgreSQL password file."));
-            if (const QString why = checkServerOption(name, rawValue); !why.isEmpty())
-                return fail(why);
-            ds.options.append({name, rawValue});
+            if (name != QLatin1String("host"))
+                if (const QString why = checkServerOption(name, rawValue); !why.isEmpty())
+                    return fail(why);
+            // Given twice, the client library would take the last one: a later sslmode=disable
+            // would undo the TLS that the first one requires.
+            if (seen.contains(name))
+                return fail(QStringLiteral("The PostgreSQL data source gives the option %1 more than once.")
+                                .arg(name));
+            seen << name;
+            if (name == QLatin1String("host"))
+                ds.host = rawValue;
+            else
+                ds.options.append({name, rawValue});
         }
         if (ds.dbName.isEmpty() || ds.dbName.contains(QLatin1Char('/')))
             return fail(QStringLiteral("The PostgreSQL data source names no database."));

@@ -63,8 +63,15 @@ std::optional<bool> groupsExist(Connection& cn, DbError* error)
     const auto g = groups(cn, error);
     if (!g)
         return std::nullopt;
-    return ask(cn, QStringLiteral("SELECT COUNT(*) = 3 FROM pg_roles WHERE rolname IN (?, ?, ?)"),
-               {g->owner, g->users, g->admins}, error);
+    // Roles of these names prove nothing (anyone who may create roles may have made them): the
+    // owner group must also hold the migration table, which only a set-up hands to it.
+    return ask(cn,
+               QStringLiteral("SELECT COUNT(*) = 3 AND EXISTS (SELECT 1 FROM pg_catalog.pg_class c "
+                              "JOIN pg_catalog.pg_roles o ON o.oid = c.relowner WHERE c.oid = "
+                              "pg_catalog.to_regclass(pg_catalog.format('%I.vek_schema_version', "
+                              "pg_catalog.current_schema())) AND o.rolname = ?) "
+                              "FROM pg_catalog.pg_roles WHERE rolname IN (?, ?, ?)"),
+               {g->owner, g->owner, g->users, g->admins}, error);
 }
 
 std::optional<bool> ownsSchema(Connection& cn, DbError* error)

@@ -42,7 +42,8 @@ QString roleName(const QString& userId);
 // Creates the group role `name` (without login) unless it exists.
 bool ensureGroup(Connection& connection, const QString& name, DbError* error = nullptr);
 
-// Whether the group roles of the connection's database have been set up.
+// Whether the group roles of the connection's database have been set up: they exist, and the owner
+// group owns the migration table.
 std::optional<bool> groupsExist(Connection& connection, DbError* error = nullptr);
 
 // Whether the connected user may change the schema: a member of the role that owns the
