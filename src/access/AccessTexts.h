@@ -23,6 +23,8 @@ inline const QString kSignInFailedThreeTimes =
 inline const QString kNoAdminRight =
     QStringLiteral("You have no ADMIN right: only an administrator may use vekreg-admin.");
 inline const QString kEmployeeNotNumber = QStringLiteral("The employee code must be a number.");
+// An employee code that names no row of Employee.
+inline const QString kNoSuchEmployee = QStringLiteral("There is no employee with the code %1.");
 // A user signed in whose rights do not include this program.
 inline const QString kNoModuleRight = QStringLiteral("You have no right to use this program.");
 

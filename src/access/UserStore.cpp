@@ -311,10 +311,23 @@ bool UserStore::setPassword(const QString& userId, const QString& password, cons
         {hash, byUser, nowValue(), userKey(userId)}, error);
 }
 
+bool UserStore::requireEmployee(const QString& code, DbError* error)
+{
+    const QVariant value = employeeValue(code);
+    if (value.isNull())
+        return true;
+    const auto found =
+        rowExists(m_cn, QStringLiteral("SELECT 1 FROM Employee WHERE Emp_Code = ?"), {value}, error);
+    if (!found)
+        return false;
+    return *found || setError(error, DbError::make(DbErrorKind::Invalid,
+                                                   texts::kNoSuchEmployee.arg(value.toLongLong())));
+}
+
 bool UserStore::setEmployeeCode(const QString& userId, const QString& code, const QString& byUser,
                                 DbError* error)
 {
-    if (!requireUser(userId, error))
+    if (!requireUser(userId, error) || !requireEmployee(code, error))
         return false;
     return m_cn.exec(QStringLiteral("UPDATE security_users SET cEmp_Code = ?, vfkUserId = ?, "
                                     "dLast_Update_date = ? WHERE name = ?"),

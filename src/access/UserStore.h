@@ -107,7 +107,8 @@ public:
     // administration right where there was one; two administrators removing each other at once
     // are taken in turn.
     bool setActive(const QString& userId, bool active, const QString& byUser, DbError* error = nullptr);
-    // Gives an existing user his employee code (an empty code removes it); one statement.
+    // Gives an existing user his employee code (an empty code removes it); one statement. A code
+    // that names no row of Employee is refused (Invalid, texts::kNoSuchEmployee).
     bool setEmployeeCode(const QString& userId, const QString& code, const QString& byUser,
                          DbError* error = nullptr);
     bool grant(const QString& userId, const QString& module, const QString& byUser, DbError* error = nullptr);
@@ -134,6 +135,8 @@ private:
     bool ensureLocation(const QString& code, const QString& name, const QString& byUser, DbError* error,
                         bool mayBeNew = true);
     bool requireUser(const QString& userId, DbError* error);
+    // True when `code` is empty or names a row of Employee; else Invalid (texts::kNoSuchEmployee).
+    bool requireEmployee(const QString& code, DbError* error);
 
     // The number of active users with the administration right.
     std::optional<qint64> activeAdministrators(DbError* error);

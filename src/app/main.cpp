@@ -2,9 +2,21 @@
 #include "Registrations.h"
 
 #include <QApplication>
+#include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // Help and version are answered before anything starts: no window, no database.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<QString> answer = vek::commandLineAnswer(arguments)) {
+        std::fputs(answer->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     vek::setUpApplication();
 

@@ -109,6 +109,62 @@ bool recordStage(Connection& cn, const QString& locCode, const AppKey& key, cons
     return true;
 }
 
+// A decision row as the user sees it in the grid: the applicant's name and its reference.
+QString rowName(const DecisionRow& row)
+{
+    const QString name = row.appName.trimmed();
+    const QString ref = row.refNo.trimmed();
+    if (name.isEmpty() || ref.isEmpty())
+        return name.isEmpty() ? ref : name;
+    return QStringLiteral("%1 (%2)").arg(name, ref);
+}
+
+// The serial of the meeting's decision row for `key`, none when it has none. False on an error.
+bool findDecisionRow(Connection& cn, const QString& locCode, const QString& body, const QVariant& date,
+                     const AppKey& key, std::optional<qint64>* serial, DbError* error)
+{
+    bool found = false;
+    DbError e;
+    const QVariant sno = cn.scalar(
+        QStringLiteral(
+            "SELECT npSNo FROM regMBMeetDtls WHERE cpLocCode = ? AND cpMeetType = ? AND dMeetDate = ?"
+            " AND nCtrId = ? AND nRegProcID = ?"),
+        {locCode, body, date, key.ctrId, key.regProcId}, &e, &found);
+    if (e)
+        return setError(error, e);
+    *serial = found ? std::optional<qint64>(sno.toLongLong()) : std::nullopt;
+    return true;
+}
+
+// Writes the meeting's decision row of `row`: updates the row `serial` names (its serial and class
+// applied stay), else inserts one under the table-wide largest serial plus one.
+bool writeDecisionRow(Connection& cn, const QString& locCode, const QString& body, const QVariant& date,
+                      const DecisionRow& row, const AppState& state,
+                      const std::optional<qint64>& classDecided, const std::optional<qint64>& serial,
+                      const QString& userId, const QDateTime& now, DbError* error)
+{
+    const QString remark = remarkOrNa(row.remark);
+    if (serial)
+        return cn.exec(
+            QStringLiteral("UPDATE regMBMeetDtls SET nClassApproved = ?, nDecision = ?, vRemarks = ?,"
+                           " vfkUserID = ?, dLast_Update_Date = ? WHERE npSNo = ?"),
+            {idOrNull(classDecided), row.decision, remark, userId, sqlDateTime(now), *serial}, error);
+    const QVariant applied = idOrNull(state.found ? state.classApplied : row.classApplied);
+    const auto key = insertWithNextKey(
+        cn, QStringLiteral("regMBMeetDtls"), QStringLiteral("npSNo"),
+        [&](qint64 sno, DbError* err) {
+            return cn.exec(
+                QStringLiteral("INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId,"
+                               " nRegProcID, nClassApplied, nClassApproved, nDecision, vRemarks, vfkUserID,"
+                               " dLast_Update_Date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {locCode, body, date, sno, row.key.ctrId, row.key.regProcId, applied, idOrNull(classDecided),
+                 row.decision, remark, userId, sqlDateTime(now)},
+                err);
+        },
+        error);
+    return key.has_value();
+}
+
 // Ends a board save: a backdated application refuses it whole, otherwise it commits.
 BoardSaveOutcome finishSave(Transaction& tx, BoardSaveOutcome out, DbError* error)
 {
@@ -271,57 +327,46 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
                     error))
         return out;
 
+    int decided = 0;
     for (const DecisionRow& row : rows) {
+        // A row without a decision writes nothing, whatever class it shows.
+        if (row.decision == NoDecision) {
+            out.undecided << rowName(row);
+            continue;
+        }
+        ++decided;
         AppState state;
         if (!readAppState(m_cn, row.key, &state, error))
             return out;
         const bool here = atLocation(state, m_locCode);
         const QString ref = referenceOf(state, row.refNo);
-        const std::optional<qint64> classDecided = here ? row.classDecided : std::nullopt;
-        const QString remark = remarkOrNa(row.remark);
-
-        bool found = false;
-        DbError e;
-        const QVariant serial = m_cn.scalar(
-            QStringLiteral(
-                "SELECT npSNo FROM regMBMeetDtls WHERE cpLocCode = ? AND cpMeetType = ? AND dMeetDate = ?"
-                " AND nCtrId = ? AND nRegProcID = ?"),
-            {m_locCode, body, date, row.key.ctrId, row.key.regProcId}, &e, &found);
-        if (e) {
-            setError(error, e);
+        std::optional<qint64> serial;
+        if (!findDecisionRow(m_cn, m_locCode, body, date, row.key, &serial, error))
             return out;
-        }
-        if (found) {
-            if (!m_cn.exec(
-                    QStringLiteral("UPDATE regMBMeetDtls SET nClassApproved = ?, nDecision = ?, vRemarks = ?,"
-                                   " vfkUserID = ?, dLast_Update_Date = ? WHERE npSNo = ?"),
-                    {idOrNull(classDecided), row.decision, remark, m_userId, sqlDateTime(now), serial},
-                    error))
-                return out;
-        } else {
-            const QVariant applied = idOrNull(state.found ? state.classApplied : row.classApplied);
-            const auto key = insertWithNextKey(
-                m_cn, QStringLiteral("regMBMeetDtls"), QStringLiteral("npSNo"),
-                [&](qint64 sno, DbError* err) {
-                    return m_cn.exec(
-                        QStringLiteral(
-                            "INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId,"
-                            " nRegProcID, nClassApplied, nClassApproved, nDecision, vRemarks, vfkUserID,"
-                            " dLast_Update_Date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {m_locCode, body, date, sno, row.key.ctrId, row.key.regProcId, applied,
-                         idOrNull(classDecided), row.decision, remark, m_userId, sqlDateTime(now)},
-                        err);
-                },
-                error);
-            if (!key)
-                return out;
-        }
-
         if (!here) {
+            if (!writeDecisionRow(m_cn, m_locCode, body, date, row, state, std::nullopt, serial, m_userId,
+                                  now, error))
+                return out;
             out.otherLocation << ref;
             continue;
         }
-        if (classDecided && *classDecided != 0) {
+        // The stage is open while the application waits for this body; a decision this meeting
+        // recorded is corrected while the application has not moved on.
+        const bool open = state.current == expected;
+        if (!open && !(serial && state.current == code)) {
+            out.alreadyMoved << ref;
+            continue;
+        }
+        if (open && state.latest.isValid() && meeting.date < state.latest) {
+            out.backdated << ref;
+            continue;
+        }
+        const std::optional<qint64> classDecided =
+            row.classDecided && *row.classDecided != 0 ? row.classDecided : std::nullopt;
+        if (!writeDecisionRow(m_cn, m_locCode, body, date, row, state, classDecided, serial, m_userId, now,
+                              error))
+            return out;
+        if (classDecided) {
             if (!m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = ?,"
                                           " vfkUserId = ?, dLast_Update_Date = ?"
                                           " WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),
@@ -330,15 +375,18 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
                            error))
                 return out;
         }
-        const bool decided = (classDecided && *classDecided != 0) || row.decision != NoDecision;
-        if (!decided)
-            continue;
-        if (row.decision == NoDecision)
-            out.undecided << ref;
-        const QString statusRemark = row.decision == NoDecision ? kNoRemark : decisionText(row.decision);
-        if (!recordStage(m_cn, m_locCode, row.key, state, expected, code, meeting.date, ref, statusRemark,
-                         m_userId, now, &out, error))
-            return out;
+        if (open) {
+            if (!insertStatus(m_cn, m_locCode, row.key, state, code, meeting.date, ref,
+                              decisionText(row.decision), m_userId, now, error))
+                return out;
+            ++out.statusRows;
+        }
+    }
+    // Rows and not one decision: a meeting without decisions is not stored.
+    if (decided == 0 && !out.undecided.isEmpty()) {
+        tx.rollback();
+        out.result = BoardSaveOutcome::Refused;
+        return out;
     }
     return finishSave(tx, out, error);
 }

@@ -39,7 +39,7 @@ struct BoardSaveOutcome
     enum Result
     {
         Saved,   // committed (the lists below may still name applications left out)
-        Refused, // nothing written: `backdated` names why
+        Refused, // nothing written: `backdated` names why, or `undecided` names every row
         Failed   // nothing written: a database error
     };
     Result result = Failed;
@@ -47,7 +47,7 @@ struct BoardSaveOutcome
     QStringList alreadyMoved;  // not at the listed stage any more (a second save or another clerk)
     QStringList otherLocation; // applications of another location: no status (and no class) written
     QStringList backdated;     // the date is before the application's latest status date
-    QStringList undecided;     // a class was decided but no decision chosen
+    QStringList undecided;     // rows without a decision, not written: "name (reference)"
 };
 
 // One row of the submission grid.
@@ -128,13 +128,18 @@ public:
 
     // Saves a meeting and its decisions in one transaction. The meeting row and each decision row
     // are written by their keys (a re-save updates them); a new decision row takes the table-wide
-    // largest serial plus one. For an application of the user's location:
-    //   - a chosen class becomes its approved class, dated with the meeting;
-    //   - a class or a decision records status 30 (Management) or 40 (Board), with the decision as
-    //     its remark ('NA' for none), once: only while the application's current status is still
-    //     25 or 35. A meeting dated before that application's latest status refuses the save.
-    // An application of another location gets its decision row without a class, and nothing else.
-    // On any failure nothing is written.
+    // largest serial plus one. A row without a decision writes nothing, whatever class it shows,
+    // and is listed in `undecided`; when no row has a decision the save is refused. For a decided
+    // application of the user's location:
+    //   - while its current status is still 25 (Management) or 35 (Board), the decision row, the
+    //     chosen class as its approved class dated with the meeting, and status 30 or 40 with the
+    //     decision as its remark are written. A meeting dated before that application's latest
+    //     status refuses the save;
+    //   - at 30 or 40 with a decision row of this meeting, the decision row and the class are
+    //     corrected and no second status is written;
+    //   - otherwise nothing is written for it and it is listed in `alreadyMoved`.
+    // A decided application of another location gets its decision row without a class, and nothing
+    // else. On any failure nothing is written.
     BoardSaveOutcome save(const Meeting& meeting, const QList<DecisionRow>& rows, const QDateTime& now,
                           DbError* error = nullptr);
 

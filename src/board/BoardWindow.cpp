@@ -146,7 +146,10 @@ bool report(const BoardSaveOutcome& outcome, const DbError& error, const QString
         return false;
     }
     if (outcome.result == BoardSaveOutcome::Refused) {
-        MsgBox(kBackdated.arg(outcome.backdated.join(QStringLiteral(", "))), vb::Critical, kCheckTitle);
+        if (!outcome.undecided.isEmpty())
+            MsgBox(kUndecided.arg(outcome.undecided.join(QStringLiteral("\n"))), vb::Critical, kCheckTitle);
+        if (!outcome.backdated.isEmpty())
+            MsgBox(kBackdated.arg(outcome.backdated.join(QStringLiteral(", "))), vb::Critical, kCheckTitle);
         return false;
     }
     if (!outcome.otherLocation.isEmpty())
@@ -156,7 +159,7 @@ bool report(const BoardSaveOutcome& outcome, const DbError& error, const QString
         MsgBox(kAlreadyMoved.arg(outcome.alreadyMoved.join(QStringLiteral(", "))), vb::Exclamation,
                kCheckTitle);
     if (!outcome.undecided.isEmpty())
-        MsgBox(kUndecided.arg(outcome.undecided.join(QStringLiteral(", "))), vb::Exclamation, kCheckTitle);
+        MsgBox(kUndecided.arg(outcome.undecided.join(QStringLiteral("\n"))), vb::Exclamation, kCheckTitle);
     MsgBox(kSaved, vb::Information);
     return true;
 }

@@ -26,7 +26,7 @@ inline const QString kBackdated = QStringLiteral(
 inline const QString kAlreadyMoved =
     QStringLiteral("These applications have already moved past this stage and were left as they are:\n%1");
 inline const QString kUndecided =
-    QStringLiteral("These applications have a class but no decision yet: choose Approved, Rejected or "
+    QStringLiteral("These applications have no decision and were not saved: choose Approved, Rejected or "
                    "Re-Evaluate in the Decision column and save again:\n%1");
 inline const QString kOtherLocationSubmission =
     QStringLiteral("These applications belong to another location and were not recorded:\n%1");

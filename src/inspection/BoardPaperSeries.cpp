@@ -18,9 +18,9 @@ using namespace evalcodes;
 
 QString xtext::boardpaper::statusBackdated(const QDate& date, const QDate& latest)
 {
-    return QStringLiteral("The evaluated status was not recorded: the inspection date %1 is earlier than %2, "
-                          "the date of the application's latest status. Correct the inspection date, save "
-                          "it and generate the Board Paper again.")
+    return QStringLiteral("The evaluated status and the recommended class were not recorded: the inspection "
+                          "date %1 is earlier than %2, the date of the application's latest status. Correct "
+                          "the inspection date, save it and generate the Board Paper again.")
         .arg(date.toString(QStringLiteral("dd/MM/yyyy")), latest.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
@@ -57,35 +57,29 @@ Templates chooseTemplates(qint64 recommended, qint64 applied, qint64 applTypeId,
     return t;
 }
 
-QString recText(qint64 recommended, qint64 applied, const QString& weakness)
+QString classWords(const PaperClass& cls, const QString& gap)
 {
-    // Without a weak group the evaluation had nothing to judge by: the sentence says what is missing
-    // instead of "due to weak ." with nothing named.
+    const QString name = cls.name.trimmed().isEmpty() ? QString::number(cls.id) : cls.name.trimmed();
+    if (name.startsWith(QStringLiteral("class"), Qt::CaseInsensitive))
+        return name;
+    return QStringLiteral("Class") + gap + name;
+}
+
+QString recText(const PaperClass& recommended, const PaperClass& applied, const QString& weakness)
+{
+    // Without a weak group the sentence names none, instead of "due to weak ." with nothing named.
     const bool named = !weakness.trimmed().isEmpty();
-    if (recommended == 0 && !named)
-        return QStringLiteral(
-                   "The firm does not qualify for registration in Class  %1: no criteria group could be "
-                   "scored (a group needs its points distribution rows in regCritDist and minimum "
-                   "criteria weights for the type and class) .No Class could be recommended")
-            .arg(applied);
-    if (recommended == 0)
-        return QStringLiteral(
-                   "The firm does not qualify for registration in Class  %1 due to weak  %2 .No Class "
-                   "could be recommended")
-            .arg(applied)
-            .arg(weakness);
-    if (recommended != applied && !named)
-        return QStringLiteral("The firm does not qualify for registration in Class %1 .Register in Class %2")
-            .arg(applied)
-            .arg(recommended);
-    if (recommended != applied)
-        return QStringLiteral(
-                   "The firm does not qualify for registration in Class %1 due to weak  %2 .Register in "
-                   "Class %3")
-            .arg(applied)
-            .arg(weakness)
-            .arg(recommended);
-    return QStringLiteral("Register in Class %1").arg(applied);
+    const QString one = QStringLiteral(" ");
+    const QString prefix = QStringLiteral("The firm does not qualify for registration in ");
+    if (recommended.id == 0)
+        return prefix + classWords(applied, QStringLiteral("  ")) +
+               (named ? QStringLiteral(" due to weak  %1").arg(weakness) : QString()) +
+               QStringLiteral(" .No Class could be recommended");
+    if (recommended.id != applied.id)
+        return prefix + classWords(applied, one) +
+               (named ? QStringLiteral(" due to weak  %1").arg(weakness) : QString()) +
+               QStringLiteral(" .Register in ") + classWords(recommended, one);
+    return QStringLiteral("Register in ") + classWords(applied, one);
 }
 
 QString withKeyStaffText(const QString& weakness)
@@ -125,6 +119,7 @@ struct Application
     qint64 classApplied = 0;
     qint64 typeId = 0;
     int classValue = 0;
+    QString classAppliedName;
 };
 
 bool insertRows(Connection& cn, const QString& table, const QString& columns, const QList<QVariantList>& rows,
@@ -189,7 +184,8 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
     app.categoryId = q.value(2).toLongLong();
     app.classApplied = q.value(3).toLongLong();
     app.typeId = q.value(4).toLongLong();
-    app.classValue = int(leadingNumber(q.value(5).toString()));
+    app.classAppliedName = q.value(5).toString().trimmed();
+    app.classValue = int(leadingNumber(app.classAppliedName));
     const QDateTime serverTime = toDateTime(q.value(6));
     q.finish();
 
@@ -210,23 +206,9 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
     const qint64 r = result.recommendedClass;
     const qint64 a = app.classApplied;
 
-    // The recommended class, unless a decision has been recorded; the status 20 row once.
-    bool found = false;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ? AND"
-                               " npStatusCode IN (30, 40)"),
-                {key.ctrId, key.regProcId}, error, &found);
-    if (error->isError())
-        return false;
-    out->classKept = found;
-    if (!found &&
-        !m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ? WHERE cpLocCode = ? AND"
-                                  " npCtrId = ? AND npRegProcId = ?"),
-                   {r == 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(r), key.locCode, key.ctrId,
-                    key.regProcId},
-                   error))
-        return false;
     // A status 20 row under the application's key (whatever type it names) or under its
     // contractor, type and serial counts as written; the database keeps one per key.
+    bool found = false;
     const QVariant evaluatedOn = m_cn.scalar(
         QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ? AND"
                        " npStatusCode = ? AND (cpLocCode = ? OR nfkApplID = ?)"),
@@ -264,6 +246,25 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
                               error)) {
             return false;
         }
+    }
+
+    // The recommended class, unless a decision has been recorded; nothing of the result when the
+    // status 20 row is refused.
+    if (out->statusRow != BoardPaperOutcome::StatusRow::Backdated) {
+        bool decided = false;
+        m_cn.scalar(QStringLiteral("SELECT 1 FROM regAppStatuses WHERE npCtrId = ? AND npRegProcId = ? AND"
+                                   " npStatusCode IN (30, 40)"),
+                    {key.ctrId, key.regProcId}, error, &decided);
+        if (error->isError())
+            return false;
+        out->classKept = decided;
+        if (!decided &&
+            !m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ? WHERE cpLocCode = ? AND"
+                                      " npCtrId = ? AND npRegProcId = ?"),
+                       {r == 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(r), key.locCode,
+                        key.ctrId, key.regProcId},
+                       error))
+            return false;
     }
 
     // The work tables of this connection.
@@ -313,7 +314,17 @@ bool BoardPaper::runSeries(const BoardPaperKey& key, int destination, BoardPaper
         curClass = c.isNull() ? QString() : c.toString();
     }
     const boardpaper::Templates t = boardpaper::chooseTemplates(r, a, app.applTypeId, app.classValue);
-    out->rec = boardpaper::recText(r, a, weakness);
+    QString recommendedName;
+    if (r != 0) {
+        recommendedName =
+            m_cn.scalar(QStringLiteral("SELECT vClassDesc FROM regContrClass WHERE npClassId = ?"), {r},
+                        error)
+                .toString()
+                .trimmed();
+        if (error->isError())
+            return false;
+    }
+    out->rec = boardpaper::recText({r, recommendedName}, {a, app.classAppliedName}, weakness);
     const QString dateTime = boardpaper::dateTimeText(serverTime);
     const QString ref = selectionText(app.refNo.toUpper());
     const QString appSelection =

@@ -50,9 +50,19 @@ struct Templates
 // the applied class's value (the number its description begins with).
 Templates chooseTemplates(qint64 recommended, qint64 applied, qint64 applTypeId, int appliedClassValue);
 
-// The recommendation sentence; without a weakness it names no weak group (and, when no class
-// could be recommended, says that the criteria's points distribution is missing).
-QString recText(qint64 recommended, qint64 applied, const QString& weakness);
+// A class as the paper names it: its id (0 for none) and its description.
+struct PaperClass
+{
+    qint64 id = 0;
+    QString name;
+};
+// "Class " and the class's name, or the name alone when it begins with the word "Class"; the id
+// stands for an empty name. `gap` is the blank after the word.
+QString classWords(const PaperClass& cls, const QString& gap);
+// The recommendation sentence printed on the paper for the Board, the classes by their names;
+// without a weakness it names no weak group. What is missing in the set-up is never printed:
+// the window tells the user.
+QString recText(const PaperClass& recommended, const PaperClass& applied, const QString& weakness);
 // The weakness text with the absence of a permanent registered professional added.
 QString withKeyStaffText(const QString& weakness);
 // "(1,250.00 shares)".
@@ -88,7 +98,8 @@ struct BoardPaperOutcome
     StatusRow statusRow = StatusRow::Written;
     QDate statusDate;
     QDate latestStatusDate;
-    bool classKept = false; // a management or board decision is recorded: its class stays
+    bool classKept = false; // a management or board decision is recorded: its class stays (not
+                            // asked when the status row is backdated)
     QString rec;            // the Rec formula's value
     QStringList templates;  // the templates run, in order
     QList<int> pageCounts;  // pages of each
@@ -101,7 +112,8 @@ struct BoardPaperOutcome
 // passes; left alone once a management or board decision, status 30 or 40, is recorded) and its
 // status 20 row when it has none (dated with the saved inspection date, or the server's date;
 // not written when that date is before the application's latest status date, as it would not
-// become its status: the outcome says so, and a run after the date is corrected writes it),
+// become its status: the class is then not written either, the outcome says so, and a run after
+// the date is corrected writes both),
 // fills the connection's work tables and prints the series: report 1 on `own`, reports 2 to 4 on
 // `main`, their pages numbered on across the series. Without controls the reports are laid out
 // only (their pages counted), as a run on a thread of its own needs. Any failure (evaluation, write or

@@ -504,12 +504,16 @@ bool prepare(frmMISReport& d, const Item& item)
         return true;
     }
     DbError error;
-    std::unique_ptr<Recordset> regions = VEKDatEnv::instance().open(QStringLiteral("Region"), &error, &d);
-    if (!regions) {
+    // Namesake regions are told apart by their country.
+    auto regions = std::make_unique<Recordset>(cnVEK(), &d);
+    if (!regions->open(QStringLiteral("SELECT r.Region_Code, %1 AS Region_Label FROM region r"
+                                      " ORDER BY Region_Label, r.Region_Code")
+                           .arg(regionLabelSql(QStringLiteral("r"))),
+                       {}, Recordset::Lock::ReadOnly, &error)) {
         ShowDbError(error);
         return false;
     }
-    d.dcb3->setRowSource(regions.release(), QStringLiteral("Region_Name"), QStringLiteral("Region_code"));
+    d.dcb3->setRowSource(regions.release(), QStringLiteral("Region_Label"), QStringLiteral("Region_Code"));
     d.lblLabel3->setText(item.listLabel);
     d.lblLabel3->setVisible(true);
     d.dcb3->setVisible(true);

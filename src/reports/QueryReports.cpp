@@ -47,7 +47,8 @@ QList<Statement> regSampStatements(Grouping grouping)
         join = QStringLiteral(" LEFT JOIN regContrCat g ON g.npCategoryId = p.nCategoryId");
         break;
     case Grouping::Region:
-        label = QStringLiteral("r.Region_Name");
+        // One group per region: namesakes are told apart by their country.
+        label = regionLabelSql(QStringLiteral("r"));
         join = QStringLiteral(" LEFT JOIN region r ON r.Region_Code = f.nRegionID");
         break;
     case Grouping::Class:

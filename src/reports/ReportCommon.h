@@ -25,6 +25,13 @@ QWidget* reportOwner();
 // keeping its id as the item's data. One statement; false with `error` set when it fails.
 bool appendListItems(Connection& connection, QComboBox* box, const QString& sql, DbError* error);
 
+// The SQL text that names the region aliased `alias` in the report lists, group headings and
+// pick lists: its name, and where another region bears the same name (regions compare without
+// regard to case), the name with its country ("Arusha (Kenya)"), or with its code when it has no
+// country ("Arusha (region 12)"). Null for no region. RegConRegion's template holds the same text
+// for its alias r.
+QString regionLabelSql(const QString& alias);
+
 // One statement of a refill, its values bound in order.
 struct Statement
 {

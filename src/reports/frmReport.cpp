@@ -143,13 +143,17 @@ void frmReport::loadLists()
         {cmbType, "SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE cActive = 'Y' AND nMainTypeId = 0"
                   " ORDER BY vTypeDesc"},
         {cmbCat, "SELECT npCategoryId, vCatDesc FROM regContrCat WHERE cActive = 'Y' ORDER BY vCatDesc"},
-        {cmbRegion, "SELECT Region_Code, Region_Name FROM region ORDER BY Region_Name"},
+        {cmbRegion, nullptr},
         {cmbApplType, "SELECT npApplTypeId, vApplTypeDesc FROM regApplTypes WHERE cActive = 'Y'"
                       " ORDER BY vApplTypeDesc"},
     };
+    // Namesake regions are told apart by their country.
+    const QString regions =
+        QStringLiteral("SELECT r.Region_Code, %1 AS label FROM region r ORDER BY label, r.Region_Code")
+            .arg(regionLabelSql(QStringLiteral("r")));
     for (const auto& l : lists) {
         DbError error;
-        if (!appendListItems(cnVEK(), l.box, QString::fromLatin1(l.sql), &error)) {
+        if (!appendListItems(cnVEK(), l.box, l.sql ? QString::fromLatin1(l.sql) : regions, &error)) {
             ShowDbError(error);
             return;
         }

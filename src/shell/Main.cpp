@@ -4,6 +4,7 @@
 #include "Session.h"
 #include "StaleApplications.h"
 #include "VEKDatEnv.h"
+#include "frmAbout.h"
 #include "platform/sys/DatabaseFiles.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/HelpViewer.h"
@@ -60,6 +61,27 @@ StartupResult endSilently()
 }
 
 } // namespace
+
+std::optional<QString> commandLineAnswer(const QStringList& arguments)
+{
+    const auto asked = [&](const char* longName, const char* shortName) {
+        return arguments.contains(QLatin1String(longName)) || arguments.contains(QLatin1String(shortName));
+    };
+    if (asked("--help", "-h"))
+        return QStringLiteral(
+            "Usage: vekreg [--help] [--version]\n\n"
+            "The VEK Registration System. Started without options, it signs the user in and opens its main "
+            "window.\n"
+            "The database is the data source VEK: the environment variable VEK_DATA_SOURCE, else the "
+            "DataSource key\nof VEK/datasource.conf, else an SQLite database in the user's data folder. "
+            "Users, rights and\nreceipts are managed with vekreg-admin (see vekreg-admin --help).\n\n"
+            "Options:\n"
+            "  -h, --help     Shows this text and ends.\n"
+            "  -v, --version  Shows the version and ends.\n");
+    if (asked("--version", "-v"))
+        return QStringLiteral("vekreg: VEK Registration System, %1\n").arg(frmAbout::kVersion);
+    return std::nullopt;
+}
 
 void setUpApplication()
 {

@@ -4,8 +4,10 @@
 #include "access/SessionRecord.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vek {
 
@@ -41,6 +43,11 @@ enum class StartupResult
     Ended,   // the program ends at once: the user chose to (or was refused)
     Failed,  // the program ends at once on an error it has shown
 };
+
+// The program's answer to a command line that asks for its help ("--help", "-h") or its version
+// ("--version", "-v") among `arguments` (those after the program's name): the text to print, the
+// program then ending without opening a window or a database. Nullopt for any other command line.
+std::optional<QString> commandLineAnswer(const QStringList& arguments);
 
 // Names the program for its settings and data folders. It sets no application display name: the
 // platform would append that to every title bar, and titles are the windows' own captions.

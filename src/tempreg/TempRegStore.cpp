@@ -37,8 +37,9 @@ QString TempRegStore::pickListQuery(Engine engine)
 {
     // A location's foreign temporary registrations are few among its applications: found by
     // location, category and type, then sorted.
-    return QStringLiteral("SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ? AND nCategoryId = 2 "
-                          "AND npApplTypeId = 13 ORDER BY %1, %2")
+    return QStringLiteral(
+               "SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ? AND nCategoryId = 2 "
+               "AND npApplTypeId = 13 ORDER BY %1, %2")
         .arg(dialect::sortOnlyKey(engine, QStringLiteral("vAppName")),
              dialect::sortOnlyKey(engine, QStringLiteral("vCtrRefNo")));
 }
@@ -194,7 +195,7 @@ bool TempRegStore::isOwnTable(DetailTable table)
     return !AppDetailTables::spec(table).procColumn.isEmpty();
 }
 
-std::optional<bool> TempRegStore::othersShareTheFile(const AppDetailKey& key, DbError* error) const
+std::optional<QString> TempRegStore::heirOfTheFile(const AppDetailKey& key, DbError* error) const
 {
     // Another application's own rows: those of its serial, and the bankers and shareholders
     // stamped with its reference.
@@ -216,15 +217,17 @@ std::optional<bool> TempRegStore::othersShareTheFile(const AppDetailKey& key, Db
     }
     DbError e;
     bool found = false;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM regProcessing p WHERE p.cpLocCode = ? AND p.npCtrId = ? "
-                               "AND p.npApplTypeId = ? AND p.npRegProcId <> ? AND (%1)")
-                    .arg(owned.join(QStringLiteral(" OR "))),
-                values, &e, &found);
+    const QVariant ref =
+        m_cn.scalar(QStringLiteral("SELECT p.vCtrRefNo FROM regProcessing p WHERE p.cpLocCode = ? "
+                                   "AND p.npCtrId = ? AND p.npApplTypeId = ? AND p.npRegProcId <> ? AND (%1) "
+                                   "ORDER BY p.npRegProcId")
+                        .arg(owned.join(QStringLiteral(" OR "))),
+                    values, &e, &found);
     if (e) {
         setError(error, e);
         return std::nullopt;
     }
-    return found;
+    return found ? detailvalue::textOf(ref) : QString();
 }
 
 bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* error) const
@@ -239,29 +242,29 @@ bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* er
     // The save's lock: a save of the contractor's other application has landed, or waits.
     if (!lockName(m_cn, lockNameOf(key), error))
         return false;
-    const std::optional<bool> shared = othersShareTheFile(key, error);
-    if (!shared)
+    const std::optional<QString> heir = heirOfTheFile(key, error);
+    if (!heir)
         return false;
+    const bool shared = !heir->isEmpty();
     QList<DetailTable> tables = fileTables();
-    if (*shared)
+    if (shared)
         tables.removeIf([](DetailTable t) { return !isOwnTable(t); });
     // In a savepoint of this transaction, which keeps the lock until the commit.
     int total = 0;
     if (!m_tables.deleteFile(tables, key, &total, error))
         return false;
-    // The contractor's rows stay then, but for the bankers and shareholders stamped with this
-    // application's reference: those are its own.
+    // The other application shows the contractor's bankers and shareholders, this one's too: they
+    // stay, and those stamped with this reference take the other's, so that this application is
+    // left with nothing of its own.
     for (const DetailTable table : fileTables()) {
         const DetailTableSpec& s = AppDetailTables::spec(table);
-        if (!*shared || isOwnTable(table) || s.refColumn.isEmpty() || s.typeColumn.isEmpty())
+        if (!shared || isOwnTable(table) || s.refColumn.isEmpty() || s.typeColumn.isEmpty())
             continue;
-        QSqlQuery q(m_cn.database());
-        if (!m_cn.exec(q,
-                       QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ?")
-                           .arg(s.table, s.locColumn, s.ctrColumn, s.refColumn, s.typeColumn),
-                       {key.locCode.trimmed(), key.ctrId, key.refNo.trimmed(), appltype::kTemporary}, error))
+        if (!m_cn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND %2 = ? AND %5 = ?")
+                           .arg(s.table, s.refColumn, s.locColumn, s.ctrColumn, s.typeColumn),
+                       {*heir, key.locCode.trimmed(), key.ctrId, key.refNo.trimmed(), appltype::kTemporary},
+                       error))
             return false;
-        total += q.numRowsAffected();
     }
     if (!tx.commit(error))
         return false;

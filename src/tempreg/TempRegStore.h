@@ -105,11 +105,12 @@ public:
     // codes they name. The rows the contractor's temporary applications at the location share (the
     // profile, bankers, shareholders and firm experience) stay while another of them still has a
     // file of its own (a project, party, staff or equipment row, or a banker or shareholder stamped
-    // with its reference); only the application's own rows go then, with the bankers and
-    // shareholders stamped with its reference. `deleted`, when given,
-    // receives the number of rows removed. A row another table still points at (a shareholder's
-    // biodata) refuses it with the database's ForeignKey error; any refusal leaves every row
-    // stored. Nothing is deleted for an invalid key.
+    // with its reference); only the application's own rows (project, parties, staff, equipment) go
+    // then. The other application shows every banker and shareholder of the contractor, so none of
+    // them goes with this one: those stamped with this reference are stamped with the other's (the
+    // first received). `deleted`, when given, receives the number of rows removed. A row another table still
+    // points at (a shareholder's biodata) refuses it with the database's ForeignKey error; any refusal leaves
+    // every row stored. Nothing is deleted for an invalid key.
     bool deleteFile(const AppDetailKey& key, int* deleted = nullptr, DbError* error = nullptr) const;
     // The profile, bankers, shareholders, project, project parties, staff, equipment and firm
     // experience, in the order the delete removes them.
@@ -123,10 +124,11 @@ public:
     static bool isOwnTable(DetailTable table);
 
 private:
-    // Whether another temporary application of the key's contractor at its location has rows of
-    // its own: a project, party, staff or equipment row of its serial, or a banker or shareholder
-    // stamped with its reference. Nullopt on an error.
-    std::optional<bool> othersShareTheFile(const AppDetailKey& key, DbError* error) const;
+    // The reference of another temporary application of the key's contractor at its location that
+    // has rows of its own (a project, party, staff or equipment row of its serial, or a banker or
+    // shareholder stamped with its reference), the first received; empty when there is none.
+    // Nullopt on an error.
+    std::optional<QString> heirOfTheFile(const AppDetailKey& key, DbError* error) const;
 
     Connection& m_cn;
     AppDetailTables m_tables;

@@ -474,7 +474,17 @@ void TestServerRoles::adminTool()
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.trimmed(), o.told);
     }
-    // An existing user gets his employee code.
+    // An existing user gets his employee code; a code that is no employee's is refused.
+    const QVariant before = cnVEK().scalar(
+        QStringLiteral("SELECT cEmp_Code FROM security_users WHERE name = ?"), {userKey(clerk2)});
+    r = admin(asChief + QStringList{QStringLiteral("set-employee"), clerk2, QStringLiteral("77")},
+              {chiefPassword});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.err.contains(texts::kNoSuchEmployee.arg(77)), qPrintable(r.err));
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT cEmp_Code FROM security_users WHERE name = ?"),
+                            {userKey(clerk2)}),
+             before);
+    test::sql(QStringLiteral("INSERT INTO Employee (Emp_Code, SurName) VALUES (77, 'Mwita')"));
     r = admin(asChief + QStringList{QStringLiteral("set-employee"), clerk2, QStringLiteral("77")},
               {chiefPassword});
     QCOMPARE(r.exitCode, 0);

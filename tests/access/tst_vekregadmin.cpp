@@ -180,19 +180,27 @@ void TestVekregAdmin::administration()
             {chiefPassword, QStringLiteral("other-password")});
     QCOMPARE(r.exitCode, 3); // a user id is taken once
 
-    // An existing user's employee code is set (and changed) without adding him again.
+    // An existing user's employee code is set (and changed) without adding him again; a code that
+    // is no employee's is refused and names the code.
+    test::sql(
+        QStringLiteral("INSERT INTO Employee (Emp_Code, SurName, other_name) VALUES (57, 'Mwita', 'Juma')"));
     struct EmployeeCase
     {
         QString code;
         int exitCode;
         QString stored;
+        QString told;
     };
-    for (const EmployeeCase& c : {EmployeeCase{QStringLiteral("57"), 0, QStringLiteral("57")},
-                                  EmployeeCase{QStringLiteral("abc"), 1, QStringLiteral("57")}}) {
+    for (const EmployeeCase& c :
+         {EmployeeCase{QStringLiteral("57"), 0, QStringLiteral("57"), QString()},
+          EmployeeCase{QStringLiteral("abc"), 1, QStringLiteral("57"), texts::kEmployeeNotNumber},
+          EmployeeCase{QStringLiteral("999"), 3, QStringLiteral("57"), texts::kNoSuchEmployee.arg(999)}}) {
         r = run(asChief + QStringList{QStringLiteral("set-employee"), QStringLiteral("clerk"), c.code},
                 {chiefPassword});
         QCOMPARE(r.exitCode, c.exitCode);
         QCOMPARE(store.user(QStringLiteral("clerk"))->employeeCode, c.stored);
+        if (!c.told.isEmpty())
+            QVERIFY2(r.err.contains(c.told), qPrintable(r.err));
     }
     r = run(asChief +
                 QStringList{QStringLiteral("set-employee"), QStringLiteral("nobody"), QStringLiteral("5")},

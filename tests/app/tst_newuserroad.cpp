@@ -218,8 +218,6 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
                   {kRoadPassword, kRoadPassword}));
     QVERIFY(
         admin(asBoss + QStringList{QStringLiteral("grant"), clerk, QStringLiteral("REG")}, {kRoadPassword}));
-    QVERIFY(admin(asBoss + QStringList{QStringLiteral("set-employee"), clerk, QString::number(employee)},
-                  {kRoadPassword}));
     QVERIFY(admin(asBoss + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-1001"),
                                        QStringLiteral("--amount"), QStringLiteral("1500")},
                   {kRoadPassword}));
@@ -493,9 +491,12 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
                  ->lastDocument()
                  .writePdf(paperPdf, &error),
              qPrintable(error));
+    // The paper is for the Board: nothing of the set-up (that hint is the clerk's, on screen).
     const QString paper = squeezed(pdfText(paperPdf));
-    for (const QString& text : {firm, ref, QStringLiteral("No Class could be recommended")})
+    for (const QString& text : {firm, ref, QStringLiteral("in Class 1 due to weak"),
+                                QStringLiteral("No Class could be recommended")})
         QVERIFY2(paper.contains(text), qPrintable(text + QStringLiteral(" in ") + paper));
+    QVERIFY2(!paper.contains(QStringLiteral("regCritDist")), qPrintable(paper));
     QCOMPARE(newUserRoadStatuses(), (QList<int>{11, 15, 20}));
     closePreviews(m_previews);
 

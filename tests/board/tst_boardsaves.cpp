@@ -3,6 +3,9 @@
 
 #include "board/BoardStores.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 using namespace vek;
 using namespace vek::test::board;
 
@@ -33,6 +36,7 @@ DecisionRow decided(const AppKey& key, std::optional<qint64> cls, int decision,
     DecisionRow row;
     row.key = key;
     row.refNo = QStringLiteral("REF%1").arg(key.ctrId);
+    row.appName = QStringLiteral("Applicant %1").arg(key.ctrId);
     row.classApplied = 2;
     row.classDecided = cls;
     row.decision = decision;
@@ -60,6 +64,21 @@ AppKey submittedToManagement(qint64 ctrId, const QString& loc = QStringLiteral("
     addStatus(key, 20, day(1), 11, loc);
     addStatus(key, 25, day(2), 11, loc);
     return key;
+}
+
+// Every decision row: its meeting date, class, decision and remark.
+QStringList decisionRows()
+{
+    QSqlQuery q(cnVEK().database());
+    if (!q.exec(QStringLiteral("SELECT dMeetDate, nClassApproved, nDecision, vRemarks FROM regMBMeetDtls"
+                               " ORDER BY npSNo")))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    QStringList out;
+    while (q.next())
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(toDate(q.value(0)).toString(Qt::ISODate), q.value(1).toString(),
+                        q.value(2).toString(), q.value(3).toString());
+    return out;
 }
 
 // Makes every status row of contractor 2 fail, as a refusing server would.
@@ -186,16 +205,12 @@ private slots:
         QTest::addColumn<QString>("status");     // remark of the status-30 row, "" for no row
         QTest::newRow("class and Approved")
             << std::optional<qint64>(2) << int(Approved) << qint64(2) << qint64(2) << "Approved";
-        QTest::newRow("class without a decision")
-            << std::optional<qint64>(1) << int(NoDecision) << qint64(1) << qint64(1) << "NA";
         QTest::newRow("class and Rejected")
             << std::optional<qint64>(2) << int(Rejected) << qint64(2) << qint64(2) << "Rejected";
         QTest::newRow("Rejected without a class keeps the recommended class")
             << std::optional<qint64>() << int(Rejected) << qint64(0) << qint64(3) << "Rejected";
         QTest::newRow("Re-Evaluate without a class")
             << std::optional<qint64>() << int(ReEvaluate) << qint64(0) << qint64(3) << "Re-Evaluate";
-        QTest::newRow("neither: the application stays pending")
-            << std::optional<qint64>() << int(NoDecision) << qint64(0) << qint64(3) << "";
     }
     void decisionsByClassAndKind()
     {
@@ -210,6 +225,7 @@ private slots:
             decide(meeting(MeetingBody::Management, day(5)), {decided(key, cls, decision)}, &e);
         QCOMPARE(out.result, BoardSaveOutcome::Saved);
         QVERIFY(!e);
+        QVERIFY(out.undecided.isEmpty() && out.alreadyMoved.isEmpty());
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet WHERE cpMeetType = 'M'")), 1);
         QCOMPARE(number(QStringLiteral("SELECT COALESCE(nClassApproved, 0) FROM regMBMeetDtls")),
                  storedClass);
@@ -224,6 +240,50 @@ private slots:
             QCOMPARE(statusRemark(key, 30), status);
     }
 
+    // A row without a decision writes nothing, whatever class it shows, and is named; a save
+    // with no decision at all stores no meeting. Once decided, the next save records the stage
+    // without a word about applications left alone.
+    void aRowWithoutADecisionWritesNothing()
+    {
+        const AppKey one = submittedToManagement(1);
+        const AppKey two = submittedToManagement(2);
+        const AppKey three = submittedToManagement(3);
+        const Meeting m = meeting(MeetingBody::Management, day(5));
+        const QStringList named{QStringLiteral("Applicant 2 (REF2)"), QStringLiteral("Applicant 3 (REF3)")};
+        DbError e;
+        BoardSaveOutcome out =
+            decide(m, {decided(two, 1, NoDecision), decided(three, std::nullopt, NoDecision)}, &e);
+        QCOMPARE(out.result, BoardSaveOutcome::Refused);
+        QVERIFY(!e);
+        QCOMPARE(out.undecided, named);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 0);
+
+        out = decide(m,
+                     {decided(one, 2, Approved), decided(two, 1, NoDecision),
+                      decided(three, std::nullopt, NoDecision)},
+                     &e);
+        QCOMPARE(out.result, BoardSaveOutcome::Saved);
+        QCOMPARE(out.undecided, named);
+        QCOMPARE(out.statusRows, 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 1);
+        QCOMPARE(number(QStringLiteral("SELECT nCtrId FROM regMBMeetDtls")), 1);
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 2")), 3);
+        QCOMPARE(statusRows(two, 30), 0);
+        QCOMPARE(statusRows(three, 30), 0);
+
+        out = decide(m, {decided(one, 2, Approved), decided(two, 1, Rejected)}, &e);
+        QCOMPARE(out.result, BoardSaveOutcome::Saved);
+        QCOMPARE(out.statusRows, 1);
+        QVERIFY(out.alreadyMoved.isEmpty() && out.undecided.isEmpty());
+        QCOMPARE(number(QStringLiteral("SELECT nDecision FROM regMBMeetDtls WHERE nCtrId = 2")),
+                 qint64(Rejected));
+        QCOMPARE(statusRemark(two, 30), QStringLiteral("Rejected"));
+        QCOMPARE(statusRows(one, 30), 1);
+    }
+
+    // A re-save of a meeting corrects its decisions: it stores them, so it says nothing of
+    // applications left as they were.
     void aMeetingSavedAgainUpdatesItsRowsWithoutASecondStatus()
     {
         const AppKey one = submittedToManagement(1);
@@ -238,7 +298,7 @@ private slots:
             decide(m, {decided(one, 3, Rejected, QStringLiteral("late papers")), decided(two, 1, Approved)});
         QCOMPARE(out.result, BoardSaveOutcome::Saved);
         QCOMPARE(out.statusRows, 1);
-        QCOMPARE(out.alreadyMoved, QStringList{QStringLiteral("REF1")});
+        QCOMPARE(out.alreadyMoved, QStringList());
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")), 1);
         QCOMPARE(sql(QStringLiteral("SELECT cBMMeetType FROM regMBMeet")).toString(), QStringLiteral("G"));
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 2);
@@ -251,6 +311,34 @@ private slots:
         QCOMPARE(statusRows(one, 30), 1);
         QCOMPARE(statusRows(two, 30), 1);
         QVERIFY(number(QStringLiteral("SELECT npSNo FROM regMBMeetDtls WHERE nCtrId = 2")) > serial);
+    }
+
+    // An application that has left the stage is named as left alone, and nothing of it is
+    // written: no decision row, no class.
+    void anApplicationThatMovedOnIsLeftWhole_data()
+    {
+        QTest::addColumn<bool>("thisMeeting"); // its decision was recorded by the meeting saved again
+        QTest::newRow("decided at another meeting") << false;
+        QTest::newRow("decided at this meeting, then submitted to the Board") << true;
+    }
+    void anApplicationThatMovedOnIsLeftWhole()
+    {
+        QFETCH(bool, thisMeeting);
+        const AppKey key = submittedToManagement(1);
+        const Meeting first = meeting(MeetingBody::Management, day(5));
+        QCOMPARE(decide(first, {decided(key, 2, Approved)}).result, BoardSaveOutcome::Saved);
+        if (thisMeeting)
+            addStatus(key, 35, day(6));
+        const QStringList before = decisionRows();
+
+        const BoardSaveOutcome out = decide(thisMeeting ? first : meeting(MeetingBody::Management, day(7)),
+                                            {decided(key, 3, Rejected, QStringLiteral("again"))});
+        QCOMPARE(out.result, BoardSaveOutcome::Saved);
+        QCOMPARE(out.alreadyMoved, QStringList{QStringLiteral("REF1")});
+        QCOMPARE(out.statusRows, 0);
+        QCOMPARE(decisionRows(), before);
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing")), 2);
+        QCOMPARE(statusRows(key, 30), 1);
     }
 
     void anotherLocationsDecisionIsRecordedWithoutClassOrStatus()
@@ -303,7 +391,7 @@ private slots:
         const AppKey two = submittedToManagement(2);
         QCOMPARE(decide(meeting(MeetingBody::Management, day(5), QLatin1Char('G')),
                         {decided(one, 2, ReEvaluate, QStringLiteral("site visit")),
-                         decided(two, std::nullopt, NoDecision)})
+                         decided(two, std::nullopt, Rejected)})
                      .result,
                  BoardSaveOutcome::Saved);
         DecisionStore store(cnVEK(), QStringLiteral("LOC9"), QStringLiteral("other"));

@@ -209,9 +209,10 @@ private slots:
         QCOMPARE(m_previews.size(), 0);
     }
 
-    // A row given a class and no decision is saved as the stage says, and the user is told that
-    // its decision is still missing instead of only "completed".
-    void aClassWithoutADecisionIsNamedAsUndecided()
+    // A row given a class and no decision refuses the save, naming the row as the grid shows it,
+    // and the window stays in editing; once decided, the save records the stage and says only
+    // that it completed.
+    void aClassWithoutADecisionWritesNothingAndIsNamed()
     {
         const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
         addStatus(key, 35, QDate::currentDate().addDays(-1));
@@ -224,8 +225,21 @@ private slots:
         QCOMPARE(mb.msfGrid->textMatrix(1, 4).trimmed(), QString());
         mb.txtMeetDtls->setText(QStringLiteral("Board 12"));
         mb.cmdSave->click();
-        QCOMPARE(messages.texts(), (QStringList{xtext::board::kUndecided.arg(QStringLiteral("REF1")),
-                                                QStringLiteral("Transaction completed successfuly")}));
+        QCOMPARE(messages.texts(),
+                 QStringList{xtext::board::kUndecided.arg(QStringLiteral("Alpha Builders (REF1)"))});
+        QCOMPARE(messages.last().title, kCheckTitle);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 0);
+        QCOMPARE(statusRows(key, 40), 0);
+        QVERIFY(mb.cmdSave->isEnabled());
+
+        messages.clear();
+        decideRow(mb, 1, QStringLiteral("Class 2"), QStringLiteral("Approved"));
+        mb.cmdSave->click();
+        QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+        QCOMPARE(number(QStringLiteral("SELECT nDecision FROM regMBMeetDtls")), qint64(Approved));
+        QCOMPARE(statusRows(key, 40), 1);
+        QVERIFY(!mb.cmdSave->isEnabled());
     }
 
     void refusalsOfTheDecisionWindow()

@@ -252,37 +252,53 @@ private slots:
         QCOMPARE((QStringList{t.main, t.applied, t.recommended, t.submission}), templates);
     }
 
+    // The sentence names the classes as the window does, never by their ids, and prints nothing
+    // of the set-up.
     void recText_data()
     {
         QTest::addColumn<qint64>("recommended");
+        QTest::addColumn<QString>("recommendedName");
         QTest::addColumn<qint64>("applied");
+        QTest::addColumn<QString>("appliedName");
         QTest::addColumn<QString>("weakness");
         QTest::addColumn<QString>("text");
-        QTest::newRow("applied class") << qint64(3) << qint64(3) << "finance"
-                                       << "Register in Class 3";
-        QTest::newRow("another class") << qint64(4) << qint64(3) << "finance"
-                                       << "The firm does not qualify for registration in Class 3 due to weak "
-                                          " finance .Register in Class 4";
-        QTest::newRow("no class") << qint64(0) << qint64(6) << "key staff"
-                                  << "The firm does not qualify for registration in Class  6 due to weak  "
-                                     "key staff .No Class could be "
-                                     "recommended";
-        QTest::newRow("no class, nothing weak: the missing rules are named")
-            << qint64(0) << qint64(6) << ""
-            << "The firm does not qualify for registration in Class  6: no criteria group could be scored (a "
-               "group needs its points distribution rows in regCritDist and minimum criteria weights for the "
-               "type and class) .No Class could be recommended";
+        QTest::newRow("applied class") << qint64(3) << "C3" << qint64(3) << "C3"
+                                       << "finance"
+                                       << "Register in Class C3";
+        QTest::newRow("another class")
+            << qint64(4) << "C4" << qint64(3) << "C3"
+            << "finance"
+            << "The firm does not qualify for registration in Class C3 due to weak "
+               " finance .Register in Class C4";
+        QTest::newRow("no class") << qint64(0) << "" << qint64(6) << "C6"
+                                  << "key staff"
+                                  << "The firm does not qualify for registration in Class  C6 due to weak  "
+                                     "key staff .No Class could be recommended";
+        QTest::newRow("no class, nothing weak: no set-up hint, the class by its name")
+            << qint64(0) << "" << qint64(1) << "C1"
+            << ""
+            << "The firm does not qualify for registration in Class  C1 .No Class could be recommended";
         QTest::newRow("another class, nothing weak: no empty weakness")
-            << qint64(4) << qint64(3) << " "
-            << "The firm does not qualify for registration in Class 3 .Register in Class 4";
+            << qint64(4) << "C4" << qint64(3) << "C3"
+            << " "
+            << "The firm does not qualify for registration in Class C3 .Register in Class C4";
+        QTest::newRow("a name that says Class is not doubled")
+            << qint64(5) << "CLASS FIVE" << qint64(3) << "class three"
+            << ""
+            << "The firm does not qualify for registration in class three .Register in CLASS FIVE";
+        QTest::newRow("a class without a name goes by its number") << qint64(2) << "" << qint64(2) << " "
+                                                                   << ""
+                                                                   << "Register in Class 2";
     }
     void recText()
     {
         QFETCH(qint64, recommended);
+        QFETCH(QString, recommendedName);
         QFETCH(qint64, applied);
+        QFETCH(QString, appliedName);
         QFETCH(QString, weakness);
         QFETCH(QString, text);
-        QCOMPARE(boardpaper::recText(recommended, applied, weakness), text);
+        QCOMPARE(boardpaper::recText({recommended, recommendedName}, {applied, appliedName}, weakness), text);
     }
 
     void formulaTexts()
@@ -414,8 +430,8 @@ private slots:
         QCOMPARE(r.weakness, QStringLiteral("finance"));
         QCOMPARE(s.outcome.rec,
                  QStringLiteral(
-                     "The firm does not qualify for registration in Class 3 due to weak  finance .Register"
-                     " in Class 4"));
+                     "The firm does not qualify for registration in Class 3 Class 3 due to weak  finance"
+                     " .Register in Class 4 Class 4"));
         QCOMPARE(classApproved(app).toLongLong(), 4);
         QCOMPARE(s.outcome.templates,
                  (QStringList{"BoardPap", "BrdPapCurrClassDet", "BrdPapSugClassDet", "BrdPapSubDet"}));
@@ -527,11 +543,13 @@ private slots:
     void theClassSevenPaperShowsTheClassSevenRowsAndMarks()
     {
         const EvaluationInput app = classSevenApplication();
+        // A class-7 distribution row of a group class 7 has no weights for: not on the paper.
+        distRow(7371, 37, QStringLiteral("safety gear"), 10, true);
         Series s;
         QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
         QCOMPARE(s.outcome.evaluation.recommendedClass, 7);
         QCOMPARE(s.outcome.templates.first(), QStringLiteral("BoardPapCls7"));
-        QCOMPARE(s.outcome.rec, QStringLiteral("Register in Class 7"));
+        QCOMPARE(s.outcome.rec, QStringLiteral("Register in Class 7 Class 7"));
         const QString main = squeezed(pdfText(s.pdfs[0]));
         for (const char* text :
              {"key staff Group marks 50.00", "experience Group marks 36.00",
@@ -541,7 +559,8 @@ private slots:
               "average project value 12.00 7 Class 7 11.50", "Group points 34.50", "Total points 79.00"})
             QVERIFY2(main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
         QCOMPARE(main.count(QStringLiteral("key staff availability")), 1);
-        for (const char* text : {"Group marks 40.00", "annual turnover", "25.00", "Recommended"})
+        for (const char* text :
+             {"Group marks 40.00", "annual turnover", "25.00", "Recommended", "safety gear"})
             QVERIFY2(!main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
         const QList<QImage> pages = pdfPageImages(s.pdfs[0], 60);
         QCOMPARE(pages.size(), 1);
@@ -551,8 +570,9 @@ private slots:
                                                                       : QStringLiteral("postgresql")))));
     }
 
-    // The evaluated status follows the application's latest status: dated before it, it is not
-    // written and the run says why; once the inspection's date is corrected, a run writes it.
+    // The evaluated status follows the application's latest status: dated before it, neither it nor
+    // the recommended class is written and the run says why; once the inspection's date is
+    // corrected, a run writes both.
     void anEvaluatedStatusBeforeTheLatestStatusIsNotWritten()
     {
         const EvaluationInput app = applicationOfClassThree();
@@ -560,6 +580,8 @@ private slots:
                            "(?, ?, ?, ?)"),
             {app.locCode, app.ctrId, app.refNo, sqlDate(QDate(2026, 3, 4))});
         statuses(app, {{11, QDate(2026, 3, 1)}, {15, QDate(2026, 3, 6)}});
+        const QVariant classBefore = classApproved(app);
+        QVERIFY(classBefore.toLongLong() != 4);
         Series s;
         QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
         QCOMPARE(int(s.outcome.statusRow), int(BoardPaperOutcome::StatusRow::Backdated));
@@ -567,13 +589,15 @@ private slots:
         QCOMPARE(s.outcome.latestStatusDate, QDate(2026, 3, 6));
         QCOMPARE(statusRows(app), 0);
         QCOMPARE(s.previews.size(), 4);
-        QCOMPARE(classApproved(app).toLongLong(), 4);
+        QCOMPARE(s.outcome.evaluation.recommendedClass, 4);
+        QCOMPARE(classApproved(app), classBefore);
 
         sql(QStringLiteral("UPDATE regAppInspection SET dDateofInsp = ?"), {sqlDate(QDate(2026, 3, 6))});
         Series again;
         QVERIFY2(again.run(app), qPrintable(again.outcome.error.message()));
         QCOMPARE(int(again.outcome.statusRow), int(BoardPaperOutcome::StatusRow::Written));
         QCOMPARE(statusRows(app), 1);
+        QCOMPARE(classApproved(app).toLongLong(), 4);
         Series third;
         QVERIFY2(third.run(app), qPrintable(third.outcome.error.message()));
         QCOMPARE(int(third.outcome.statusRow), int(BoardPaperOutcome::StatusRow::AlreadyRecorded));
@@ -637,6 +661,33 @@ private slots:
             today);
     }
 
+    // A database whose criteria groups have no points distribution yet: nothing is scored. The
+    // paper for the Board says that no class could be recommended, the applied class by its name;
+    // what is missing in the set-up is the clerk's message on screen, not the paper's.
+    void aPaperWithNothingScoredCarriesNoSetUpHint()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        sql(QStringLiteral("UPDATE regContrClass SET vClassDesc = 'C3' WHERE npClassId = 3"));
+        sql(QStringLiteral("DELETE FROM regCritDist"));
+        Series s;
+        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QVERIFY(s.outcome.evaluation.nothingScored);
+        QCOMPARE(s.outcome.rec,
+                 QStringLiteral("The firm does not qualify for registration in Class  C3 .No Class could be "
+                                "recommended"));
+        QVERIFY(!s.pdfs.isEmpty());
+        const QString main = squeezed(pdfText(s.pdfs[0]));
+        QVERIFY2(main.contains(squeezed(s.outcome.rec)), qPrintable(main));
+        for (const char* text : {"regCritDist", "criteria group could be scored", "Class 3"})
+            QVERIFY2(!main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
+        const QList<QImage> pages = pdfPageImages(s.pdfs[0], 60);
+        QVERIFY(!pages.isEmpty());
+        QVERIFY(pages.first().save(QDir::temp().filePath(QStringLiteral("boardpap-nothing-scored-%1.png")
+                                                             .arg(currentEngine() == Engine::SQLite
+                                                                      ? QStringLiteral("sqlite")
+                                                                      : QStringLiteral("postgresql")))));
+    }
+
     void noClassLeavesTheRecommendedClassEmpty()
     {
         const EvaluationInput app = applicationOfClassThree();
@@ -649,7 +700,7 @@ private slots:
         QCOMPARE(statusRows(app), 1);
         QCOMPARE(s.outcome.templates.size(), 4);
         QVERIFY(s.outcome.rec.startsWith(
-            QStringLiteral("The firm does not qualify for registration in Class  3 due to "
+            QStringLiteral("The firm does not qualify for registration in Class  3 Class 3 due to "
                            "weak  finance .No Class")));
         // The sentence is printed as it is built: its double blanks stay.
         const QStringList lines = recLines(s.own.lastDocument(), s.outcome.rec);
@@ -659,10 +710,11 @@ private slots:
         QCOMPARE(s.pdfs.size(), 4);
         const QString none = squeezed(pdfText(s.pdfs[2]));
         QCOMPARE(none.count(QStringLiteral("BOARD PAPER - CRITERIA DETAILS")), 1);
-        for (const char* text :
-             {"Recommended class: none", "Builder 700001 Ltd", "VEK/B/0042/26",
-              "No minimum criteria weights are defined for this class and contractor type."})
+        for (const char* text : {"Recommended class: none", "Builder 700001 Ltd", "VEK/B/0042/26",
+                                 "No class passed the evaluation, so no class is recommended."})
             QVERIFY2(none.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + none));
+        // Weights exist for the classes evaluated: the page does not say that they are missing.
+        QVERIFY2(!none.contains(QStringLiteral("No minimum criteria weights")), qPrintable(none));
         QVERIFY2(!none.contains(QStringLiteral("Criteria item")), qPrintable(none));
     }
 
@@ -682,7 +734,8 @@ private slots:
         Series s;
         QVERIFY2(s.run(app), qPrintable(s.outcome.error.message()));
         QCOMPARE(s.outcome.evaluation.recommendedClass, 6);
-        QCOMPARE(s.outcome.rec, boardpaper::recText(6, cls, weakness));
+        QCOMPARE(s.outcome.rec, boardpaper::recText({6, QStringLiteral("6 Class 6")},
+                                                    {cls, QStringLiteral("%1 Class %1").arg(cls)}, weakness));
     }
 
     void aDecidedClassIsKept_data()

@@ -963,8 +963,8 @@ void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
     const QString paper = test::squeezed(test::pdfText(pdfs[0]));
     for (const QString& text :
          {QStringLiteral(
-              "The firm does not qualify for registration in Class 3 due to weak Key Staff (absence of"
-              " Registered Professional Engineer in Permanent terms) .Register in Class 5"),
+              "The firm does not qualify for registration in CLASS THREE due to weak Key Staff (absence of"
+              " Registered Professional Engineer in Permanent terms) .Register in CLASS FIVE"),
           QStringLiteral("ACME BUILDERS"), QStringLiteral("REF/11"), QStringLiteral("engineers on the staff"),
           QStringLiteral("office space")})
         QVERIFY2(paper.contains(text), qPrintable(text + QStringLiteral(" in ") + paper));

@@ -18,6 +18,7 @@
 using namespace vek;
 using ctrquery::Criteria;
 using ctrquery::Grouping;
+using test::sql;
 
 Q_DECLARE_METATYPE(vek::ctrquery::Grouping)
 Q_DECLARE_METATYPE(vek::ctrquery::Criteria)
@@ -51,6 +52,7 @@ private slots:
     void listsHoldTheActiveRegistrationsUpToTheYear_data();
     void listsHoldTheActiveRegistrationsUpToTheYear();
     void aContractorOfTwoRegionsIsListedOnce();
+    void namesakeRegionsAreGroupedApart();
     void asOfDateGivesWayToAGroupingChosenAfterIt();
     void criteriaPrintNarrowsTheList_data();
     void criteriaPrintNarrowsTheList();
@@ -278,6 +280,29 @@ void TestCtrQuery::aContractorOfTwoRegionsIsListedOnce()
              qPrintable(text));
 }
 
+// Two regions of one name in two countries: each is a group of its own, its heading naming its
+// country as the Region list does; a region whose name is its own keeps the bare name.
+void TestCtrQuery::namesakeRegionsAreGroupedApart()
+{
+    sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (2, 'Kenya')"));
+    sql(QStringLiteral(
+        "INSERT INTO region (Region_Code, Region_Name, Country_Code) VALUES (3, 'COASTAL', 2)"));
+    // O'Hara's latest application lies in the Kenyan one.
+    sql(QStringLiteral("UPDATE regfUDtls SET nRegionID = 3 WHERE vpRefNo = 'O/300/2'"));
+    frmReport w;
+    w.chkContRegion->setChecked(true);
+    w.dtpContYear->setDate(QDate(2003, 6, 6));
+    w.cmdGen->click();
+    const QString text = lastText();
+    QCOMPARE(text.count(QStringLiteral("Region: ")), 2);
+    const qsizetype kenya = text.indexOf(QStringLiteral("Region: COASTAL (Kenya) R/300 "));
+    const qsizetype tanzania = text.indexOf(QStringLiteral("Region: Coastal (Tanzania) R/100/A "));
+    QVERIFY2(kenya >= 0 && tanzania > kenya, qPrintable(text));
+    for (const QString& heading : {QStringLiteral("COASTAL (Kenya)"), QStringLiteral("Coastal (Tanzania)"),
+                                   QStringLiteral("Northern")})
+        QVERIFY2(w.cmbRegion->findText(heading) > 0, qPrintable(heading));
+}
+
 void TestCtrQuery::asOfDateGivesWayToAGroupingChosenAfterIt()
 {
     frmReport w;
@@ -361,16 +386,20 @@ void TestCtrQuery::criteriaPrintNarrowsTheList()
 void TestCtrQuery::aPickedRegionKeepsItsIdBesideANamesake_data()
 {
     QTest::addColumn<qint64>("regionCode");
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("the first of two Coastal regions") << qint64(2) << QStringList{"R/100/A", "R/300"};
-    QTest::newRow("the second of two Coastal regions, no contractor there") << qint64(3) << QStringList{};
+    QTest::newRow("the first of two Coastal regions")
+        << qint64(2) << "Coastal (Tanzania)" << QStringList{"R/100/A", "R/300"};
+    QTest::newRow("the second of two Coastal regions, no contractor there")
+        << qint64(3) << "Coastal (Kenya)" << QStringList{};
 }
 
-// Two regions of two countries bear one name: the one picked from the list is the one printed, and the box
-// stays on it afterwards.
+// Two regions of two countries bear one name: the list tells them apart by their country, the one
+// picked from the list is the one printed, and the box stays on it afterwards.
 void TestCtrQuery::aPickedRegionKeepsItsIdBesideANamesake()
 {
     QFETCH(qint64, regionCode);
+    QFETCH(QString, shown);
     QFETCH(QStringList, listed);
     // A region name is unique within its country: the namesake lies in another one.
     QVERIFY(
@@ -381,7 +410,8 @@ void TestCtrQuery::aPickedRegionKeepsItsIdBesideANamesake()
     w.ssTabRegCont->setCurrentIndex(1);
     const int picked = w.cmbRegion->findData(regionCode);
     QVERIFY(picked > 0);
-    QCOMPARE(w.cmbRegion->itemText(picked), QStringLiteral("Coastal"));
+    QCOMPARE(w.cmbRegion->itemText(picked), shown);
+    QCOMPARE(w.cmbRegion->findText(QStringLiteral("Northern")) > 0, true);
     w.cmbRegion->setCurrentIndex(picked);
     printCriteria(w, listed);
     if (QTest::currentTestFailed())

@@ -138,6 +138,7 @@ private slots:
     void contractorDetailsRefillTheWorkTableInOneStep();
     void twoConnectionsPrintTheirOwnContractorDetails();
     void applicationsSubmittedFromTheMainMenu();
+    void theRegionListTellsNamesakesApart();
 
 private:
     // Runs the item through its dialog as the user would and saves the report as a PDF.
@@ -582,6 +583,35 @@ void TestMisReports::applicationsSubmittedFromTheMainMenu()
         QVERIFY2(text.contains(QLatin1String(s)), qPrintable(text));
     for (const char* s : {"APP/200/1", "Northern", "REG/100/A"})
         QVERIFY2(!text.contains(QLatin1String(s)), qPrintable(text));
+}
+
+// The Region list of a report dialog tells two regions of one name apart by their country, and the
+// one picked is the one the report selects.
+void TestMisReports::theRegionListTellsNamesakesApart()
+{
+    test::sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (2, 'Kenya')"));
+    test::sql(QStringLiteral(
+        "INSERT INTO region (Region_Code, Region_Name, Country_Code) VALUES (3, 'Coastal', 2)"));
+    QStringList texts;
+    QVariant picked;
+    test::Dialogs dialogs;
+    dialogs.then([&](QDialog* d) {
+        auto* dlg = qobject_cast<frmMISReport*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < dlg->dcb3->count(); ++i)
+            texts << dlg->dcb3->itemText(i);
+        dlg->dcb3->setCurrentIndex(dlg->dcb3->findText(QStringLiteral("Coastal (Kenya)")));
+        picked = dlg->dcb3->boundValue();
+        return int(QDialog::Rejected);
+    });
+    reportMenuHandler(menuName(Menu::RegCtr))(0);
+    QVERIFY2(texts.contains(QStringLiteral("Coastal (Kenya)")) &&
+                 texts.contains(QStringLiteral("Coastal (Tanzania)")) &&
+                 texts.contains(QStringLiteral("Northern")),
+             qPrintable(texts.join(u'|')));
+    QVERIFY(!texts.contains(QStringLiteral("Coastal")));
+    QCOMPARE(picked.toLongLong(), 3);
 }
 
 VEK_TEST_MAIN(TestMisReports)

@@ -86,6 +86,7 @@ private slots:
     void anUnknownStatusIsRefused();
     void threeApplicationsOfOneContractorKeepTheirOwnLabels_data();
     void threeApplicationsOfOneContractorKeepTheirOwnLabels();
+    void namesakeRegionsAreGroupedApart();
     void workOpportunityCounts_data();
     void workOpportunityCounts();
     void aRefusedRefillKeepsTheEarlierRowsAndPrintsNothing_data();
@@ -330,6 +331,31 @@ void TestQueryReports::threeApplicationsOfOneContractorKeepTheirOwnLabels()
         at = found;
     }
     QCOMPARE(text.count(QStringLiteral("A/100/")), 3);
+}
+
+// Two regions of one name in two countries: two groups, each heading naming its country, the
+// applications of each under their own region.
+void TestQueryReports::namesakeRegionsAreGroupedApart()
+{
+    test::sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (2, 'Kenya')"));
+    test::sql(QStringLiteral(
+        "INSERT INTO region (Region_Code, Region_Name, Country_Code) VALUES (3, 'Coastal', 2)"));
+    test::sql(QStringLiteral("UPDATE regfUDtls SET nRegionID = 3 WHERE vpRefNo = 'O/300/2'"));
+    frmQuery w;
+    w.chkContRegion->setChecked(true);
+    w.cmdContPrint->click();
+    QCOMPARE(m_previews.size(), 1);
+    QVERIFY(sampleRows(cnVEK()).contains(QStringLiteral("300|2|Coastal (Kenya)|3")));
+    const QString text = lastText();
+    QCOMPARE(text.count(QStringLiteral("Region: ")), 4); // and the applications without a region
+    int at = 0;
+    for (const char* s : {"Region: Coastal (Kenya)", "O/300/2", "Region: Coastal (Tanzania)", "A/100/2",
+                          "A/100/3", "Region: Northern", "A/100/1", "O/300/1"}) {
+        const int found = text.indexOf(QLatin1String(s), at);
+        QVERIFY2(found >= 0, qPrintable(QLatin1String(s) + QStringLiteral(" not after ") +
+                                        QString::number(at) + QLatin1String(": ") + text));
+        at = found;
+    }
 }
 
 void TestQueryReports::workOpportunityCounts_data()

@@ -18,7 +18,9 @@
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -158,6 +160,8 @@ private slots:
     void serverSignIn_data();
     void serverSignIn();
     void outdatedSchemaEndsWithTheUpgradeMessage();
+    void helpAndVersionAnswerAndEnd_data();
+    void helpAndVersionAnswerAndEnd();
 
 private:
     StartupOptions options();
@@ -515,6 +519,55 @@ void TestStartup::outdatedSchemaEndsWithTheUpgradeMessage()
     QCOMPARE(messages.last().icon, int(vb::Critical));
     QVERIFY(!mainWindow());
     QVERIFY(gstrUserId.isEmpty());
+}
+
+void TestStartup::helpAndVersionAnswerAndEnd_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("answer"); // the first line printed; empty: the program starts
+    const QString usage = QStringLiteral("Usage: vekreg [--help] [--version]");
+    const QString version = QStringLiteral("vekreg: VEK Registration System, Registration Module (1.00.00)");
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << usage;
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << usage;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version;
+    QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << version;
+    QTest::newRow("help wins over version")
+        << QStringList{QStringLiteral("--version"), QStringLiteral("--help")} << usage;
+    QTest::newRow("no argument starts") << QStringList{} << QString();
+    QTest::newRow("another argument starts") << QStringList{QStringLiteral("-platform")} << QString();
+}
+
+// Help and version are printed and the program ends at once: no window, and no database made in the
+// user's data folder.
+void TestStartup::helpAndVersionAnswerAndEnd()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, answer);
+    const std::optional<QString> text = commandLineAnswer(arguments);
+    QCOMPARE(text.has_value(), !answer.isEmpty());
+    if (!text)
+        return;
+    QCOMPARE(text->section(QLatin1Char('\n'), 0, 0), answer);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("VEK_DATA_SOURCE"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vekreg"), arguments);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()), *text);
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 VEK_TEST_MAIN(TestStartup)

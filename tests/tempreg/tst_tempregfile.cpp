@@ -273,20 +273,15 @@ void TestTempRegFile::deletingOneApplicationLeavesTheContractorsOtherOneWhole()
     QCOMPARE(tempRegShownFile(a).at(1), before.at(1));
 
     // The first application's delete takes its own rows only: its project, party, staff and
-    // equipment, and the banker and shareholder stamped with its reference.
+    // equipment. The second shows and has saved every banker and shareholder of the contractor,
+    // the first's too: it keeps showing all of them, now stamped with its own reference.
     int deleted = 0;
     DbError e;
     QVERIFY2(store.deleteFile(a, &deleted, &e), qPrintable(e.message()));
-    QCOMPARE(deleted, 6);
     QStringList kept = before;
-    for (const int stamped : {1, 2}) {
-        const qsizetype start = kept.at(stamped).indexOf(QLatin1String(": ")) + 2;
-        QStringList rows = kept.at(stamped).mid(start).split(u';');
-        rows.removeIf([](const QString& row) { return row.contains(QLatin1String("=TMP-1")); });
-        kept[stamped] = kept.at(stamped).left(start) + rows.join(u';');
-    }
-    QVERIFY(kept.at(1) != before.at(1) && kept.at(2) != before.at(2));
+    kept.replaceInStrings(QStringLiteral("vfkRefNo=TMP-1"), QStringLiteral("vfkRefNo=TMP-2"));
     QCOMPARE(tempRegShownFile(b), kept);
+    QCOMPARE(deleted, 4);
     for (const DetailTable table : TempRegStore::fileTables()) {
         QList<DetailRow> rows;
         QVERIFY(AppDetailTables(cnVEK()).load(table, a, &rows, &e));
@@ -334,7 +329,8 @@ void TestTempRegFile::theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn()
     else if (held == QLatin1String("shareholder"))
         addShareholder(50, b, QStringLiteral("Own"));
     const QList<qint64> before = fileCounts(1);
-    // The first application's bankers and shareholders, stamped with its reference.
+    // The first application's bankers and shareholders, stamped with its reference: the other
+    // shows them too.
     const qint64 ownBankers = number(
         QStringLiteral("SELECT COUNT(*) FROM regTFUregBank WHERE vfkRefNo = 'TMP-1' AND npApplTypeID = 13"));
     const qint64 ownShareholders = number(QStringLiteral(
@@ -352,11 +348,8 @@ void TestTempRegFile::theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn()
             expected[i] = table == DetailTable::TempStaff && held == QLatin1String("staff") ? 1 : 0;
         else if (!stay)
             expected[i] = 0;
-        else if (table == DetailTable::TempBankers)
-            expected[i] -= ownBankers;
-        else if (table == DetailTable::TempShareholders)
-            expected[i] -= ownShareholders;
     }
+    // The other application shows the first one's bankers and shareholders: they stay with it.
     QCOMPARE(after, expected);
 }
 
