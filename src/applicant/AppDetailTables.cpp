@@ -375,15 +375,78 @@ QString placeholders(int count)
     return marks.join(QLatin1Char(','));
 }
 
-DbError rowGone(const DetailTableSpec& spec)
+// One row of a key in words: "the firm profile of HQ/REG/2022/000060", "a row of the bankers of …".
+QString rowWords(const DetailTableSpec& spec, const AppDetailKey& key)
 {
-    return DbError::make(DbErrorKind::Conflict,
-                         QStringLiteral("A row of %1 was changed or deleted by another user meanwhile; "
-                                        "nothing was saved.")
-                             .arg(spec.table));
+    const QString of = key.refNo.trimmed().isEmpty() ? QString() : QStringLiteral(" of ") + key.refNo.trimmed();
+    return (spec.onePerKey() ? detailWords(spec.id) : QStringLiteral("a row of ") + detailWords(spec.id)) + of;
+}
+
+DbError rowGone(const DetailTableSpec& spec, const AppDetailKey& key)
+{
+    countStaleRefusal();
+    return savedMeanwhile(StoredRecord{spec.table, QString(), {}, rowWords(spec, key), QString(), QString()},
+                          true, {});
+}
+
+// The stored row that `where` finds is still as `row` was read (its table's own columns).
+bool stillAsRead(Connection& cn, const DetailTableSpec& spec, const AppDetailKey& key, const QString& where,
+                 const QVariantList& values, const DetailRow& row, DbError* error)
+{
+    if (!row.read.known)
+        return true;
+    RowAsRead read = row.read;
+    read.values.removeIf([&spec](const auto& it) { return !spec.hasColumn(it.key()); });
+    return checkStillAsRead(
+        cn, StoredRecord{spec.table, where, values, rowWords(spec, key), spec.userColumn, spec.stampColumn},
+        read, error);
 }
 
 } // namespace
+
+QString detailWords(DetailTable table)
+{
+    switch (table) {
+    case DetailTable::Profile:
+        return QStringLiteral("the firm profile");
+    case DetailTable::Bankers:
+    case DetailTable::TempBankers:
+        return QStringLiteral("the bankers");
+    case DetailTable::Shareholders:
+    case DetailTable::TempShareholders:
+        return QStringLiteral("the shareholders and directors");
+    case DetailTable::Places:
+        return QStringLiteral("the places of business");
+    case DetailTable::Turnover:
+        return QStringLiteral("the turnover");
+    case DetailTable::FixedAssets:
+        return QStringLiteral("the fixed assets");
+    case DetailTable::Office:
+        return QStringLiteral("the office facilities");
+    case DetailTable::Staff:
+        return QStringLiteral("the key staff");
+    case DetailTable::Equipment:
+        return QStringLiteral("the equipment");
+    case DetailTable::Referees:
+        return QStringLiteral("the referees");
+    case DetailTable::Seminars:
+        return QStringLiteral("the seminars");
+    case DetailTable::FirmExp:
+    case DetailTable::TempFirmExp:
+        return QStringLiteral("the firm's experience");
+    case DetailTable::TempProfile:
+        return QStringLiteral("the temporary registration profile");
+    case DetailTable::TempProject:
+        return QStringLiteral("the project");
+    case DetailTable::TempParties:
+        return QStringLiteral("the project's other parties");
+    case DetailTable::TempStaff:
+        return QStringLiteral("the staff required");
+    case DetailTable::TempEquipment:
+        return QStringLiteral("the equipment for the project");
+    }
+    return QStringLiteral("the application's details");
+}
 
 QVariant detailvalue::nullIfEmpty(const QString& text)
 {
@@ -648,6 +711,10 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
         for (const DetailRow& r : rows) {
             if (r.state == DetailRowState::Stored)
                 continue;
+            QVariantList keyValues;
+            const QString where = keyCondition(s, key, LocationScope::KeyLocation, QString(), &keyValues);
+            if (!stillAsRead(cn, s, key, where, keyValues, r, error))
+                return false;
             if (r.state == DetailRowState::Deleted) {
                 if (!deleteAll(transaction, table, key, nullptr, error))
                     return false;
@@ -693,6 +760,8 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
                     where += QStringLiteral(" AND %1 = ?").arg(s.serialColumn);
                     keyValues << r.serial(s);
                 }
+                if (!stillAsRead(cn, s, key, where, keyValues, r, error))
+                    return false;
             }
             if (pass == DetailRowState::Deleted) {
                 if (!cn.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(s.table, where), keyValues, error))
@@ -718,7 +787,7 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
                              ownValues + keyValues, error))
                     return false;
                 if (q.numRowsAffected() == 0)
-                    return setError(error, rowGone(s));
+                    return setError(error, rowGone(s, key));
                 continue;
             }
             // A new row.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
@@ -121,6 +122,10 @@ enum class SerialKind
     KeyOnly,    // no serial: the application key, with the spec's item columns, is the row's key
 };
 
+// A detail table's rows in words, for messages ("the bankers", "the firm profile"); never the
+// table's name.
+QString detailWords(DetailTable table);
+
 // One detail table: its name and the spelling of each column as the table has it. A key column
 // the table lacks is empty.
 struct DetailTableSpec
@@ -167,12 +172,15 @@ enum class DetailRowState
 // One row of a detail table. `values` holds columns by their spelling in the spec (letter case
 // free); the key, user and stamp columns are the write's business and are ignored there. A loaded
 // row has its serial in `values[serialColumn]`; `storedItem` holds the item columns as stored
-// (KeyOnly tables), so a row whose item changes is updated where it was.
+// (KeyOnly tables), so a row whose item changes is updated where it was. `read` holds the row as
+// the window read it: a Changed or Deleted row (or a one-per-key row) whose `read` is known is
+// written only while the stored row still holds it (checkStillAsRead).
 struct DetailRow
 {
     DetailRowState state = DetailRowState::Stored;
     QVariantMap values;
     QVariantList storedItem;
+    RowAsRead read;
 
     QVariant value(const QString& column) const;
     qint64 serial(const DetailTableSpec& spec) const;

@@ -132,7 +132,13 @@ QString ApplicantDetailsStore::openApplicationsQuery(Engine engine)
 std::optional<FirmProfile> ApplicantDetailsStore::loadProfile(const AppDetailKey& key, DbError* error) const
 {
     QList<DetailRow> rows;
-    if (!key.isValid() || !m_tables.load(DetailTable::Profile, key, &rows, error) || rows.isEmpty())
+    m_profileKey = AppDetailKey();
+    m_profileRead = RowAsRead();
+    if (!key.isValid() || !m_tables.load(DetailTable::Profile, key, &rows, error))
+        return std::nullopt;
+    m_profileKey = key;
+    m_profileRead = rows.isEmpty() ? RowAsRead::missing() : RowAsRead::of(rows.constLast().values);
+    if (rows.isEmpty())
         return std::nullopt;
     const DetailRow& r = rows.constLast();
     FirmProfile p;
@@ -206,6 +212,8 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const std::optional<Fi
         return false;
     if (profile) {
         DetailRow row = profileRow(*profile);
+        if (m_profileKey == key)
+            row.read = m_profileRead;
         row.values.removeIf(
             [this](const auto& it) { return m_untouchedProfile.contains(it.key(), Qt::CaseInsensitive); });
         if (!m_tables.write(tx, DetailTable::Profile, key, {row}, stamp, nullptr, error))
@@ -215,7 +223,11 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const std::optional<Fi
         if (!g.rows.isEmpty() && !m_tables.write(tx, g.table, key, g.rows, stamp, nullptr, error))
             return false;
     }
-    return tx.commit(error);
+    if (!tx.commit(error))
+        return false;
+    // What is stored now is the save's own: the window reads it again before the next save.
+    m_profileRead = RowAsRead();
+    return true;
 }
 
 bool ApplicantDetailsStore::deleteRow(DetailTable table, const AppDetailKey& key, qint64 serial,

@@ -87,7 +87,9 @@ public:
     // without regard to case (as dialect::distinctCaseInsensitive orders them on `engine`).
     static QString openApplicationsQuery(Engine engine);
 
-    // The profile of `key`; nullopt without a row (found false) or on an error.
+    // The profile of `key`; nullopt without a row (found false) or on an error. The store keeps
+    // the row as read (or that none was stored): the next save of that key writes the profile only
+    // while the stored row is still as read, and an insert only while none was stored meanwhile.
     std::optional<FirmProfile> loadProfile(const AppDetailKey& key, DbError* error = nullptr) const;
 
     // The load query of a detail grid and its bound values (the key's rows in serial order).
@@ -99,7 +101,9 @@ public:
     void setUntouchedProfileColumns(const QStringList& columns) { m_untouchedProfile = columns; }
 
     // Writes the profile and then each grid's changes, in the order given, in one transaction; a
-    // failure rolls back all of it. First the reference is checked under the application's lock
+    // failure rolls back all of it. The profile, and every changed or deleted grid row, is written
+    // only while it is stored as it was read (loadProfile; DetailRow::read): another user's save
+    // since then refuses the whole save as a Conflict that names the record. First the reference is checked under the application's lock
     // (lockLoadedReferences): a save whose reference was renamed meanwhile is refused, so no row
     // lands under the old reference.
     // Without a profile (nullopt) the profile row is left as stored.
@@ -140,6 +144,8 @@ private:
     Connection& m_cn;
     AppDetailTables m_tables;
     QStringList m_untouchedProfile;
+    mutable AppDetailKey m_profileKey; // the key whose profile was read last
+    mutable RowAsRead m_profileRead;   // that profile row as read
 };
 
 } // namespace vek

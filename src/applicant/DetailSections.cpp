@@ -268,6 +268,19 @@ std::optional<TypedRefusal> DetailGridSection::resolveTypedCodes(DbError* error)
     return std::nullopt;
 }
 
+QVariantMap DetailGridSection::readOf(QVariantMap row) const
+{
+    // Columns the section never writes (another window's, such as the inspection's findings) may
+    // change meanwhile without refusing the save, and so may the user and time that window stamps.
+    const DetailTableSpec& spec = AppDetailTables::spec(m_table);
+    row.removeIf([&](const auto& it) {
+        return m_untouched.contains(it.key(), Qt::CaseInsensitive) ||
+               it.key().compare(spec.userColumn, Qt::CaseInsensitive) == 0 ||
+               it.key().compare(spec.stampColumn, Qt::CaseInsensitive) == 0;
+    });
+    return row;
+}
+
 DetailChanges DetailGridSection::changes() const
 {
     const DetailTableSpec& spec = AppDetailTables::spec(m_table);
@@ -296,13 +309,20 @@ DetailChanges DetailGridSection::changes() const
             r.values.insert(spec.serialColumn, m_model->storedKey(row));
         else if (!isNew)
             r.storedItem = {m_model->storedKey(row)};
+        if (!isNew)
+            r.read = RowAsRead::of(readOf(m_rs->originalRow(row)));
         out.rows << r;
     }
-    for (const QVariant& stored : m_model->deletedKeys()) {
+    const QVariantList deletedKeys = m_model->deletedKeys();
+    const QList<QVariantMap> deletedRows = m_rs->deletedRows();
+    for (int i = 0; i < deletedKeys.size(); ++i) {
+        const QVariant& stored = deletedKeys.at(i);
         DetailRow r;
         r.state = DetailRowState::Deleted;
         r.values.insert(keyField, stored);
         r.storedItem = {stored};
+        if (i < deletedRows.size())
+            r.read = RowAsRead::of(readOf(deletedRows.at(i)));
         out.rows << r;
     }
     return out;

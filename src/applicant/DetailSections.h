@@ -257,12 +257,16 @@ public:
     // Reads the rows of `key` (none for an invalid key); pending changes are dropped.
     bool load(const AppDetailKey& key, DbError* error = nullptr);
     // The new, changed and deleted rows as the detail tables take them.
+    // A changed or deleted row carries the columns it was read with (DetailRow::read), those the
+    // section never writes left out.
     DetailChanges changes() const;
     bool hasChanges() const { return m_rs->hasChanges(); }
 
 private:
     Connection& m_cn;
     DetailTable m_table;
+    // A row as read, without the columns the section never writes.
+    QVariantMap readOf(QVariantMap row) const;
     std::unique_ptr<Recordset> m_rs;
     EditableDetailGrid* m_model;
     DetailGridView* m_view;

@@ -103,12 +103,12 @@ BiodataGridPane::BiodataGridPane(BiodataGrid grid, BiodataStore& store,
         return std::nullopt;
     });
     m_model->setDeleteKind(GridModel::DeleteKind::AtOnce);
-    m_model->setDeleter([this](int, const QVariant& storedKey, DbError* error) {
+    m_model->setDeleter([this](int row, const QVariant& storedKey, DbError* error) {
         const std::optional<BiodataKey> key = m_key();
         if (!key)
             return setError(error,
                             DbError::make(DbErrorKind::Invalid, QStringLiteral("No person is chosen.")));
-        return m_store.deleteGridRow(m_grid, *key, storedKey.toLongLong(), error);
+        return m_store.deleteGridRow(m_grid, *key, storedKey.toLongLong(), error, m_rows->originalRow(row));
     });
 
     m_view = new DetailGridView(parent);
@@ -183,8 +183,10 @@ BiodataGridRow BiodataGridPane::rowAt(int row) const
 {
     BiodataGridRow r;
     const QVariant stored = m_model->storedKey(row);
-    if (!stored.isNull())
+    if (!stored.isNull()) {
         r.rowNo = stored.toLongLong();
+        r.read = m_rows->originalRow(row);
+    }
     r.from = toDate(m_rows->valueAt(row, kFrom));
     r.to = toDate(m_rows->valueAt(row, kTo));
     for (const QString& field : gridTextFields(m_grid))

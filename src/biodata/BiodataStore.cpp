@@ -2,12 +2,14 @@
 
 #include "BiodataTexts.h"
 #include "applicant/AppDetailTables.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Upsert.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace vek {
 
@@ -192,13 +194,17 @@ bool BiodataStore::loadDirector(const BiodataKey& key, DirectorBiodata* data, bo
             q,
             QStringLiteral("SELECT dBirthDate, vBirthPlace, nCountryId, vHouseNo, vStreet,"
                            " nRACountryID, nRACity, vTelNo, vPoBoxNo, nPoCountryId, nPoCityId,"
-                           " vPPortNo, dPPortIDate, dPPortVDate, nIssuePlace, vPermitNo, cQualified"
+                           " vPPortNo, dPPortIDate, dPPortVDate, nIssuePlace, vPermitNo, cQualified,"
+                           " vfkUserId, dLast_Update_date"
                            " FROM regPBDtls WHERE cpLocCode = ? AND npCtrId = ? AND vfkRefNo = ?"
                            " AND npSno = ?"),
             {key.locCode, key.ctrId, key.refNo, key.sno}, error))
         return false;
-    if (!q.next())
+    if (!q.next()) {
+        remember(key, nullptr);
         return true;
+    }
+    remember(key, &q);
     *found = true;
     DirectorBiodata d;
     d.birthDate = toDate(q.value(0));
@@ -228,12 +234,16 @@ bool BiodataStore::loadStaff(const BiodataKey& key, StaffBiodata* data, bool* fo
     QSqlQuery q(m_connection.database());
     if (!m_connection.exec(q,
                            QStringLiteral("SELECT vPPortNo, dPPortIDate, dPPortVDate, nIssuePlace, vPermitNo,"
-                                          " nYrsExp, nAvgSize, nMaxSize FROM regStaffPbDtls"
+                                          " nYrsExp, nAvgSize, nMaxSize, vfkUserId, dLast_Update_date"
+                                          " FROM regStaffPbDtls"
                                           " WHERE cpLocCode = ? AND npCtrId = ? AND npSno = ?"),
                            {key.locCode, key.ctrId, key.sno}, error))
         return false;
-    if (!q.next())
+    if (!q.next()) {
+        remember(key, nullptr);
         return true;
+    }
+    remember(key, &q);
     *found = true;
     StaffBiodata s;
     s.passportNo = text(q.value(0));
@@ -294,6 +304,72 @@ bool BiodataStore::loadGrid(BiodataGrid grid, const BiodataKey& key, QList<Bioda
     return true;
 }
 
+void BiodataStore::remember(const BiodataKey& key, const QSqlQuery* row) const
+{
+    m_personKey = key;
+    m_personRead = RowAsRead::missing();
+    if (!row)
+        return;
+    QVariantMap values;
+    const QSqlRecord record = row->record();
+    for (int i = 0; i < record.count(); ++i)
+        values.insert(record.fieldName(i), row->value(i));
+    m_personRead = RowAsRead::of(values);
+}
+
+bool BiodataStore::isRemembered(const BiodataKey& key) const
+{
+    return m_personRead.known && m_personKey.locCode == key.locCode && m_personKey.ctrId == key.ctrId &&
+           m_personKey.refNo.compare(key.refNo, Qt::CaseInsensitive) == 0 && m_personKey.sno == key.sno;
+}
+
+QString BiodataStore::personWords(const BiodataKey& key, const QString& rows) const
+{
+    QList<PersonRow> persons;
+    QString name;
+    if (listPersons(BoundApplication{key.locCode, key.ctrId, key.refNo, QString()}, &persons))
+        for (const PersonRow& p : std::as_const(persons))
+            if (p.sno == key.sno)
+                name = p.name;
+    const QString who = name.isEmpty() ? QStringLiteral("this person") : name;
+    return QStringLiteral("%1 of %2 (%3)").arg(rows, who, key.refNo.trimmed());
+}
+
+StoredRecord BiodataStore::personRecord(const BiodataKey& key) const
+{
+    const bool director = m_kind == PersonKind::Director;
+    return StoredRecord{tables().biodata,
+                        director ? QStringLiteral("cpLocCode = ? AND npCtrId = ? AND vfkRefNo = ? AND npSno = ?")
+                                 : QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npSno = ?"),
+                        director ? QVariantList{key.locCode, key.ctrId, key.refNo, key.sno}
+                                 : QVariantList{key.locCode, key.ctrId, key.sno},
+                        QString(), QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")};
+}
+
+bool BiodataStore::personStillAsRead(const BiodataKey& key, DbError* error) const
+{
+    if (!isRemembered(key))
+        return true;
+    StoredRecord record = personRecord(key);
+    DbError e;
+    if (checkStillAsRead(m_connection, record, m_personRead, &e))
+        return true;
+    if (e.kind == DbErrorKind::Conflict) {
+        // Named only now: the name costs a read that a save that lands never makes.
+        QVariantMap stored;
+        QSqlQuery q(m_connection.database());
+        if (m_connection.exec(q,
+                              QStringLiteral("SELECT vfkUserId, dLast_Update_date FROM %1 WHERE %2")
+                                  .arg(record.table, record.where),
+                              record.values) &&
+            q.next())
+            stored = {{QStringLiteral("vfkUserId"), q.value(0)}, {QStringLiteral("dLast_Update_date"), q.value(1)}};
+        record.what = personWords(key, QStringLiteral("the biodata"));
+        e = savedMeanwhile(record, m_personRead.found, stored);
+    }
+    return setError(error, e);
+}
+
 bool BiodataStore::upsertBiodata(const BiodataKey& key, const QStringList& columns,
                                  const QVariantList& values, DbError* error)
 {
@@ -328,11 +404,23 @@ bool BiodataStore::saveAll(const BiodataKey& key, const QStringList& columns, co
     if (m_kind == PersonKind::Staff &&
         !lockRow(m_connection, QStringLiteral("regFUStaff"), QStringLiteral("npSno = ?"), {key.sno}, error))
         return false;
-    if (!upsertBiodata(key, columns, values, error) ||
+    if (!personStillAsRead(key, error) || !upsertBiodata(key, columns, values, error) ||
         !writeGrid(BiodataGrid::Training, key, training, userId, error) ||
         !writeGrid(BiodataGrid::Work, key, work, userId, error))
         return false;
-    return tx.commit(error);
+    if (!tx.commit(error))
+        return false;
+    // What the next save is checked against: the row as this save left it.
+    if (isRemembered(key)) {
+        bool found = false;
+        DirectorBiodata d;
+        StaffBiodata s;
+        DbError ignored;
+        if (m_kind == PersonKind::Director ? !loadDirector(key, &d, &found, &ignored)
+                                           : !loadStaff(key, &s, &found, &ignored))
+            m_personRead = RowAsRead();
+    }
+    return true;
 }
 
 bool BiodataStore::writeGrid(BiodataGrid grid, const BiodataKey& key, const GridChanges& changes,
@@ -369,15 +457,17 @@ bool BiodataStore::writeGrid(BiodataGrid grid, const BiodataKey& key, const Grid
         QVariantList values = data;
         values << *r.rowNo;
         values += gridValues(key);
+        if (!gridRowStillAsRead(grid, key, *r.rowNo, r.read, error))
+            return false;
         int affected = 0;
         if (!m_connection.execKept(update, values, error, &affected))
             return false;
-        if (affected != 1)
-            return setError(error,
-                            DbError::make(DbErrorKind::Conflict,
-                                          QStringLiteral("A row of %1 was deleted by another user "
-                                                         "meanwhile. Click Cancel to read the rows again.")
-                                              .arg(table)));
+        if (affected != 1) {
+            countStaleRefusal();
+            return setError(error, savedMeanwhile(StoredRecord{table, QString(), {}, gridWords(grid, key),
+                                                               QString(), QString()},
+                                                  true, {}));
+        }
     }
     return true;
 }
@@ -463,6 +553,10 @@ BiodataStore::DeleteOutcome BiodataStore::deletePerson(const BiodataKey& key, Db
     bool found = false;
     if (!findsBiodata(key, &found, error))
         return DeleteOutcome::Failed;
+    if (!found && !isRemembered(key))
+        return DeleteOutcome::NoRow;
+    if (!personStillAsRead(key, error))
+        return DeleteOutcome::Failed;
     if (!found)
         return DeleteOutcome::NoRow;
     // The biodata row is deleted by the key it is found by; the grid rows of the reference.
@@ -486,11 +580,49 @@ BiodataStore::DeleteOutcome BiodataStore::deletePerson(const BiodataKey& key, Db
     return DeleteOutcome::Deleted;
 }
 
-bool BiodataStore::deleteGridRow(BiodataGrid grid, const BiodataKey& key, qint64 rowNo, DbError* error)
+QString BiodataStore::gridWords(BiodataGrid grid, const BiodataKey& key) const
+{
+    return personWords(key, grid == BiodataGrid::Training ? QStringLiteral("a row of the training")
+                                                          : QStringLiteral("a row of the work experience"));
+}
+
+bool BiodataStore::gridRowStillAsRead(BiodataGrid grid, const BiodataKey& key, qint64 rowNo,
+                                      const QVariantMap& read, DbError* error) const
+{
+    if (read.isEmpty())
+        return true;
+    QVariantMap own = read;
+    own.removeIf([](const auto& it) { return !isPlainIdentifier(it.key()); });
+    QVariantList values{rowNo};
+    values += gridValues(key);
+    StoredRecord record{gridTable(grid), QStringLiteral("npSNo = ? AND ") + gridFilter(), values, QString(),
+                        QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")};
+    DbError e;
+    if (checkStillAsRead(m_connection, record, RowAsRead::of(own), &e))
+        return true;
+    if (e.kind == DbErrorKind::Conflict) {
+        QVariantMap stored;
+        QSqlQuery q(m_connection.database());
+        if (m_connection.exec(q,
+                              QStringLiteral("SELECT vfkUserId, dLast_Update_date FROM %1 WHERE %2")
+                                  .arg(record.table, record.where),
+                              record.values) &&
+            q.next())
+            stored = {{QStringLiteral("vfkUserId"), q.value(0)}, {QStringLiteral("dLast_Update_date"), q.value(1)}};
+        record.what = gridWords(grid, key);
+        e = savedMeanwhile(record, true, stored);
+    }
+    return setError(error, e);
+}
+
+bool BiodataStore::deleteGridRow(BiodataGrid grid, const BiodataKey& key, qint64 rowNo, DbError* error,
+                                 const QVariantMap& read)
 {
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    if (!gridRowStillAsRead(grid, key, rowNo, read, error))
+        return false;
     QVariantList values{rowNo};
     values += gridValues(key);
     if (!m_connection.exec(

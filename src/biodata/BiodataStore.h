@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QList>
@@ -8,6 +9,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
+
+class QSqlQuery;
 
 namespace vek {
 
@@ -115,6 +118,7 @@ struct BiodataGridRow
     QDate from;
     QDate to;
     QStringList texts;
+    QVariantMap read; // a stored row's columns as the grid read them (empty: not checked)
 };
 
 // The text fields of a grid, in column order after the two dates.
@@ -172,7 +176,9 @@ public:
                      DbError* error = nullptr) const;
 
     // The stored biodata of a person; `found` false (and the value untouched) when none is stored.
-    // Directors are found by the whole key, staff by location, contractor and serial.
+    // Directors are found by the whole key, staff by location, contractor and serial. The store
+    // keeps the row as read (or that none was stored): the next save or delete of that person
+    // writes only while it is stored so.
     bool loadDirector(const BiodataKey& key, DirectorBiodata* data, bool* found,
                       DbError* error = nullptr) const;
     bool loadStaff(const BiodataKey& key, StaffBiodata* data, bool* found, DbError* error = nullptr) const;
@@ -193,7 +199,9 @@ public:
     // staff row under its location, contractor and serial), then the new and changed training
     // rows, then the work rows. New grid rows get the person's key, the user and today; changed
     // rows get the user and today and keep their key columns. A refused step rolls the whole save
-    // back; nothing is left written.
+    // back; nothing is left written. The biodata row (as loadDirector or loadStaff read it) and each
+    // changed grid row (BiodataGridRow::read) are written only while they are stored as read:
+    // another user's save since refuses the whole save as a Conflict naming the person.
     bool saveDirector(const BiodataKey& key, const DirectorBiodata& data, const GridChanges& training,
                       const GridChanges& work, const QString& userId, DbError* error = nullptr);
     bool saveStaff(const BiodataKey& key, const StaffBiodata& data, const GridChanges& training,
@@ -208,8 +216,10 @@ public:
     // Deletes a person's biodata row and the person's training and work rows of the reference in
     // one transaction.
     DeleteOutcome deletePerson(const BiodataKey& key, DbError* error = nullptr);
-    // Deletes one stored grid row of the person at once, in a transaction of its own.
-    bool deleteGridRow(BiodataGrid grid, const BiodataKey& key, qint64 rowNo, DbError* error = nullptr);
+    // Deletes one stored grid row of the person at once, in a transaction of its own; with `read`
+    // (the row as the grid read it), only while it is stored so.
+    bool deleteGridRow(BiodataGrid grid, const BiodataKey& key, qint64 rowNo, DbError* error = nullptr,
+                       const QVariantMap& read = {});
 
     // The code lists of the windows: (name, id) pairs by name. Countries; every region; the
     // regions of one country.
@@ -227,12 +237,25 @@ private:
     bool writeGrid(BiodataGrid grid, const BiodataKey& key, const GridChanges& changes, const QString& userId,
                    DbError* error);
     bool findsBiodata(const BiodataKey& key, bool* found, DbError* error) const;
+    // Keeps the row a load's query stands on as read for `key` (null: no row was stored).
+    void remember(const BiodataKey& key, const QSqlQuery* row) const;
+    bool isRemembered(const BiodataKey& key) const;
+    // "<rows> of <person's name> (<reference>)", read when a refusal names the person.
+    QString personWords(const BiodataKey& key, const QString& rows) const;
+    QString gridWords(BiodataGrid grid, const BiodataKey& key) const;
+    StoredRecord personRecord(const BiodataKey& key) const;
+    // In the save's transaction: the person's row (grid row) is stored as read.
+    bool personStillAsRead(const BiodataKey& key, DbError* error) const;
+    bool gridRowStillAsRead(BiodataGrid grid, const BiodataKey& key, qint64 rowNo, const QVariantMap& read,
+                            DbError* error) const;
     QString gridTable(BiodataGrid grid) const;
     // The filter of a person's rows in a grid table ("cpLocCode = ? AND ...") and its values.
     QString gridFilter() const;
 
     Connection& m_connection;
     PersonKind m_kind;
+    mutable BiodataKey m_personKey;  // the person whose row was read last
+    mutable RowAsRead m_personRead;  // that row as read
 };
 
 } // namespace vek

@@ -138,8 +138,48 @@ std::optional<qint64> CriteriaWeightStore::setAt(const WeightChoice& choice, DbE
     return v.isNull() ? 0 : v.toLongLong();
 }
 
+QList<StoredSet> CriteriaWeightStore::storedSets(qint64 setId, const QString& lockName, const QDate& date)
+{
+    const QString what = QStringLiteral("the minimum criteria weights dated %1")
+                             .arg(date.toString(QStringLiteral("dd/MM/yyyy")));
+    const auto of = [&](const QString& table, const QString& idColumn) {
+        return StoredSet{lockName,
+                         QStringLiteral("SELECT %2, npfkCrtrGrpDtlID, nValue, vfkUserId, dLast_Update_date FROM %1 "
+                                        "WHERE nfkMinCrtrWtID = ? ORDER BY %2, npfkCrtrGrpDtlID")
+                             .arg(table, idColumn),
+                         {setId},
+                         3,
+                         true,
+                         what};
+    };
+    StoredSet weights = of(QStringLiteral("regMinCritWghtDtls"), QStringLiteral("npMinWghtDtlsId"));
+    weights.select = QStringLiteral("SELECT npfkCrtrGrpDtlID, nWeight, nValue, vfkUserId, dLast_Update_date FROM "
+                                    "regMinCritWghtDtls WHERE nfkMinCrtrWtID = ? ORDER BY npfkCrtrGrpDtlID, "
+                                    "npMinWghtDtlsId");
+    return {weights, of(QStringLiteral("regMinCritWtExp"), QStringLiteral("nfkExpId")),
+            of(QStringLiteral("regMinCritWtQual"), QStringLiteral("nfkQualifID"))};
+}
+
+bool CriteriaWeightStore::readSets(qint64 setId, const QString& lockName, const QDate& date,
+                                   QList<SetAsRead>* read, DbError* error) const
+{
+    read->clear();
+    for (const StoredSet& set : storedSets(setId, lockName, date)) {
+        SetAsRead rows;
+        if (!readSet(m_connection, set, &rows, error))
+            return false;
+        *read << rows;
+    }
+    return true;
+}
+
 std::optional<WeightSet> CriteriaWeightStore::load(qint64 setId, DbError* error) const
 {
+    m_readSetId = 0;
+    m_read.clear();
+    if (!readSets(setId, QString(), QDate(), &m_read, error))
+        return std::nullopt;
+    m_readSetId = setId;
     WeightSet set;
     set.setId = setId;
     QSqlQuery q(m_connection.database());
@@ -252,6 +292,18 @@ bool CriteriaWeightStore::save(const WeightChoice& choice, const WeightSetInput&
     const std::optional<qint64> set = headerFor(choice, locCode, userId, today, error);
     if (!set)
         return false;
+    const QString lock = QStringLiteral("regMinCritWghts|%1|%2|%3|%4")
+                             .arg(choice.typeId)
+                             .arg(choice.classId)
+                             .arg(choice.groupId)
+                             .arg(choice.date.toString(Qt::ISODate));
+    const bool wasRead = m_readSetId != 0 && m_readSetId == *set;
+    if (wasRead) {
+        const QList<StoredSet> sets = storedSets(*set, lock, choice.date);
+        for (qsizetype i = 0; i < sets.size() && i < m_read.size(); ++i)
+            if (!checkSetStillAsRead(m_connection, sets.at(i), m_read.at(i), error))
+                return false;
+    }
     const QString user = userId.trimmed();
     const QVariant stamp = sqlDate(today);
 
@@ -318,8 +370,14 @@ bool CriteriaWeightStore::save(const WeightChoice& choice, const WeightSetInput&
     if (!writeRows(QStringLiteral("regMinCritWtExp"), QStringLiteral("nfkExpId"), input.conditions) ||
         !writeRows(QStringLiteral("regMinCritWtQual"), QStringLiteral("nfkQualifID"), input.qualifications))
         return false;
+    // What the next save is checked against: the set as this save leaves it.
+    QList<SetAsRead> saved;
+    if (!readSets(*set, lock, choice.date, &saved, error))
+        return false;
     if (!tx.commit(error))
         return false;
+    m_readSetId = *set;
+    m_read = saved;
     if (setId)
         *setId = *set;
     return true;
@@ -336,10 +394,30 @@ bool CriteriaWeightStore::deleteRow(const WeightChoice& choice, const QString& t
         return false;
     if (*set == 0)
         return true;
-    return m_connection.exec(
-               QStringLiteral("DELETE FROM %1 WHERE nfkMinCrtrWtID = ? AND %2 = ?").arg(table, column),
-               {*set, id}, error) &&
-           tx.commit(error);
+    // A row of a set another user saved since it was read is not deleted by its key alone.
+    const bool wasRead = m_readSetId == *set;
+    if (wasRead) {
+        const QList<StoredSet> sets = storedSets(*set, QStringLiteral("regMinCritWghts|%1|%2|%3|%4")
+                                                           .arg(choice.typeId)
+                                                           .arg(choice.classId)
+                                                           .arg(choice.groupId)
+                                                           .arg(choice.date.toString(Qt::ISODate)),
+                                                 choice.date);
+        for (qsizetype i = 0; i < sets.size() && i < m_read.size(); ++i)
+            if (!checkSetStillAsRead(m_connection, sets.at(i), m_read.at(i), error))
+                return false;
+    }
+    if (!m_connection.exec(QStringLiteral("DELETE FROM %1 WHERE nfkMinCrtrWtID = ? AND %2 = ?").arg(table, column),
+                           {*set, id}, error))
+        return false;
+    QList<SetAsRead> left;
+    if (wasRead && !readSets(*set, QString(), choice.date, &left, error))
+        return false;
+    if (!tx.commit(error))
+        return false;
+    if (wasRead)
+        m_read = left;
+    return true;
 }
 
 bool CriteriaWeightStore::deleteConditionRow(const WeightChoice& choice, qint64 conditionId, DbError* error)

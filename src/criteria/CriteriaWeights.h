@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CriteriaStores.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QHash>
 
@@ -93,14 +94,17 @@ public:
                                     DbError* error = nullptr) const;
     // The set of a choice at its date (the lowest key among the locations' headers); 0 when none.
     std::optional<qint64> setAt(const WeightChoice& choice, DbError* error = nullptr) const;
-    // A stored set's values; one query per table.
+    // A stored set's values; one query per table. The store keeps the set's rows as read: the next
+    // save of that set writes only while they are stored so.
     std::optional<WeightSet> load(qint64 setId, DbError* error = nullptr) const;
 
     // Writes the set of `choice` in one transaction: the header when the choice has none at its
     // date (a new key, table-wide maximum plus one; a header that another clerk stored meanwhile
     // is reused), then the item weights, the condition values and the qualification values,
     // updating stored rows and inserting the others with the user's location. `setId` receives
-    // the set's key. On failure nothing is written.
+    // the set's key. On failure nothing is written. A set another user saved (a weight, a
+    // condition or a qualification value changed, added or removed) since load() read it is
+    // refused as a Conflict naming the set.
     bool save(const WeightChoice& choice, const WeightSetInput& input, const QString& locCode,
               const QString& userId, const QDate& today, qint64* setId, DbError* error = nullptr);
 
@@ -114,8 +118,14 @@ private:
                    DbError* error);
     std::optional<qint64> headerFor(const WeightChoice& choice, const QString& locCode, const QString& userId,
                                     const QDate& today, DbError* error);
+    // The rows of a set's three value tables, as load() keeps them and save() checks them.
+    static QList<StoredSet> storedSets(qint64 setId, const QString& lockName, const QDate& date);
+    bool readSets(qint64 setId, const QString& lockName, const QDate& date, QList<SetAsRead>* read,
+                  DbError* error) const;
 
     Connection& m_connection;
+    mutable qint64 m_readSetId = 0;
+    mutable QList<SetAsRead> m_read;
 };
 
 // The minimum criteria weights printed: the three templates in order, with the selection of each.

@@ -89,6 +89,7 @@ frmCriteriaMaster::frmCriteriaMaster(QWidget* parent)
 {
     // The marks are the sum of the distribution's points: never typed.
     m_model->setColumnReadOnly(QStringLiteral("fMarks"), true);
+    m_rs->setDerivedColumns({kPoints});
     buildDistribution();
     connect(dgdCriteriaMaster, &QAbstractItemView::doubleClicked, this,
             [this] { dgdCriteriaMaster_DblClick(); });

@@ -594,6 +594,7 @@ void frmReceiveApplForm::SaveApplicationReceipt()
     if (!ValidateApplicationReceipt())
         return;
     ApplicationReceipt entry = stampEntry();
+    const QString shown = entry.refNo;
     const QDate today = QDate::currentDate();
     DbError e;
     if (m_stage == Stage::Editing) {
@@ -624,7 +625,7 @@ void frmReceiveApplForm::SaveApplicationReceipt()
     m_bound = entry;
     m_found = false;
     setStage(Stage::Viewing);
-    MsgBox(receipttext::kSaved, vb::Information);
+    MsgBox(savedWithNumber(receipttext::kSaved, shown, entry.refNo), vb::Information);
 }
 
 } // namespace vek

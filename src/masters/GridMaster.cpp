@@ -164,6 +164,7 @@ bool frmGridMaster::loadRows(DbError* error)
                  : m_rs->open(cmd->source, {}, Recordset::Lock::BatchOptimistic, error);
     }
     m_rs->setUpdateTable(m_config.table, {m_config.keyColumn});
+    m_rs->setRecordWords(QStringLiteral("the row"), m_config.descField);
     if (!m_config.descField.isEmpty())
         m_rs->setUniqueColumns({m_config.descField});
     // A key that the database does not assign itself is the table-wide maximum plus one.

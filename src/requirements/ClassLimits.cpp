@@ -42,20 +42,30 @@ QStringList ClassLimitStore::currencies(DbError* error)
     return out;
 }
 
+StoredSet ClassLimitStore::storedSet(const QDate& date, const QString& locCode)
+{
+    return StoredSet{QStringLiteral("regClassLimit:%1:%2").arg(date.toString(Qt::ISODate), locCode.toLower()),
+                     QStringLiteral("SELECT nfkCntrTypeId, nfkCntrClassId, nLimitAmt, vfkCurrency, vfkUserId, "
+                                    "dLast_Update_date FROM regClassLimit WHERE dWef_date = ? AND cpLocCode = ? "
+                                    "ORDER BY nfkCntrClassId, nfkCntrTypeId"),
+                     {sqlDate(date), locCode},
+                     4,
+                     true,
+                     QStringLiteral("the class limits per contract dated %1").arg(date.toString(QStringLiteral("dd/MM/yyyy")))};
+}
+
 std::optional<ClassLimitSet> ClassLimitStore::load(const QDate& date, const QString& locCode, DbError* error)
 {
-    QSqlQuery q;
-    if (!m_connection.exec(q,
-                           QStringLiteral("SELECT nfkCntrTypeId, nfkCntrClassId, nLimitAmt, vfkCurrency FROM "
-                                          "regClassLimit WHERE dWef_date = ? AND cpLocCode = ? ORDER BY "
-                                          "nfkCntrClassId, nfkCntrTypeId"),
-                           {sqlDate(date), locCode}, error))
+    m_read = SetAsRead();
+    if (!readSet(m_connection, storedSet(date, locCode), &m_read, error))
         return std::nullopt;
+    m_readDate = date;
+    m_readLoc = locCode;
     ClassLimitSet set;
-    while (q.next()) {
-        set.cells.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDouble()});
+    for (const QVariantList& row : std::as_const(m_read.rows)) {
+        set.cells.append({row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toDouble()});
         if (set.currency.isEmpty())
-            set.currency = q.value(3).toString().trimmed();
+            set.currency = row.value(3).toString().trimmed();
     }
     return set;
 }
@@ -90,6 +100,9 @@ bool ClassLimitStore::save(const QDate& date, const QString& locCode, const QStr
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    const bool wasRead = m_read.known && m_readDate == date && m_readLoc == locCode;
+    if (wasRead && !checkSetStillAsRead(m_connection, storedSet(date, locCode), m_read, error))
+        return false;
     if (!upsertRows(m_connection, QStringLiteral("regClassLimit"),
                     {QStringLiteral("cpLocCode"), QStringLiteral("nfkCntrTypeId"),
                      QStringLiteral("nfkCntrClassId"), QStringLiteral("dWef_date"),
@@ -109,7 +122,15 @@ bool ClassLimitStore::save(const QDate& date, const QString& locCode, const QStr
         return false;
     if (!rows.isEmpty() && !deriveRequirements(date, locCode, userId, today, error))
         return false;
-    return tx.commit(error);
+    // What the next save is checked against: the set as this save leaves it.
+    SetAsRead saved;
+    if (wasRead && !readSet(m_connection, storedSet(date, locCode), &saved, error))
+        return false;
+    if (!tx.commit(error))
+        return false;
+    if (wasRead)
+        m_read = saved;
+    return true;
 }
 
 std::optional<int> ClassLimitStore::deleteSet(const QDate& date, const QString& locCode, DbError* error)

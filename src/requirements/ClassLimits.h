@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Requirements.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QList>
@@ -37,7 +38,8 @@ public:
     QList<TypeRow> mainTypes(DbError* error = nullptr);
     QStringList currencies(DbError* error = nullptr);
 
-    // The set of the location at `date`, cells by type and class id.
+    // The set of the location at `date`, cells by type and class id. The store keeps the set as
+    // read: the next save of that date and location writes only while it is stored so.
     std::optional<ClassLimitSet> load(const QDate& date, const QString& locCode, DbError* error = nullptr);
     // Whether the location has rows at `date` (New's existence check).
     std::optional<bool> existsAt(const QDate& date, const QString& locCode, DbError* error = nullptr);
@@ -46,7 +48,8 @@ public:
     // transaction. Each cell is upserted on (location, type, class, date) with `currency`
     // (trimmed); rows of other locations are not touched and no row is removed. When at least one
     // cell was written, both requirement tags are then derived from the location's limits at that
-    // date (deriveRequirements). On failure nothing of either is written.
+    // date (deriveRequirements). On failure nothing of either is written. A set another user saved
+    // (changed, added to or emptied) since load() read it is refused as a Conflict naming the set.
     bool save(const QDate& date, const QString& locCode, const QString& currency,
               const QList<ClassLimitCell>& cells, const QString& userId, const QDate& today,
               DbError* error = nullptr);
@@ -66,7 +69,13 @@ public:
                             const QDate& today, DbError* error = nullptr);
 
 private:
+    // The rows of the location's set at `date`, as load() reads them and save() checks them.
+    static StoredSet storedSet(const QDate& date, const QString& locCode);
+
     Connection& m_connection;
+    QDate m_readDate;
+    QString m_readLoc;
+    SetAsRead m_read;
 };
 
 } // namespace vek

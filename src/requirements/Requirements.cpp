@@ -116,7 +116,31 @@ std::optional<RequirementSet> RequirementStore::latestSet(ReqTag tag, qint64 typ
         if (set.currency.isEmpty())
             set.currency = q.value(4).toString().trimmed();
     }
+    q.finish();
+    m_read = SetAsRead();
+    if (set.date.isValid()) {
+        if (!readSet(m_connection, storedSet(tag, typeId, set.date), &m_read, error))
+            return std::nullopt;
+        m_readTag = tag;
+        m_readType = typeId;
+        m_readDate = set.date;
+    }
     return set;
+}
+
+StoredSet RequirementStore::storedSet(ReqTag tag, qint64 typeId, const QDate& date)
+{
+    const QString words = tag == ReqTag::Financial ? QStringLiteral("the financial requirements")
+                                                   : QStringLiteral("the experience requirements");
+    return StoredSet{QStringLiteral("regFinExpReq:%1:%2:%3").arg(int(tag)).arg(typeId).arg(date.toString(Qt::ISODate)),
+                     QStringLiteral("SELECT nfkCntrClassId, cpLocCode, nParam1, nParam2, nParam3, vfkCurrency, "
+                                    "vfkUserId, dLast_Update_date FROM regFinExpReq WHERE nReqTag = ? AND "
+                                    "nfkTypeId = ? AND dWef_date = ? ORDER BY nfkCntrClassId, cpLocCode"),
+                     {int(tag), typeId, sqlDate(date)},
+                     6,
+                     true,
+                     QStringLiteral("%1 of this contractor type dated %2")
+                         .arg(words, date.toString(QStringLiteral("dd/MM/yyyy")))};
 }
 
 std::optional<bool> RequirementStore::anyAtDate(ReqTag tag, const QDate& date, DbError* error)
@@ -169,9 +193,20 @@ bool RequirementStore::save(ReqTag tag, qint64 typeId, const QDate& date, const 
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    const bool wasRead = m_read.known && m_readTag == tag && m_readType == typeId && m_readDate == date;
+    if (wasRead && !checkSetStillAsRead(m_connection, storedSet(tag, typeId, date), m_read, error))
+        return false;
     if (!upsertRequirements(m_connection, values, financial, error))
         return false;
-    return tx.commit(error);
+    // What the next save is checked against: the set as this save leaves it.
+    SetAsRead saved;
+    if (wasRead && !readSet(m_connection, storedSet(tag, typeId, date), &saved, error))
+        return false;
+    if (!tx.commit(error))
+        return false;
+    if (wasRead)
+        m_read = saved;
+    return true;
 }
 
 std::optional<int> RequirementStore::deleteSet(ReqTag tag, qint64 typeId, const QDate& date, DbError* error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/ReadCheck.h"
+
 #include "platform/db/Connection.h"
 
 #include <QDate>
@@ -86,7 +88,8 @@ public:
     QList<TypeRow> activeMainTypes(DbError* error = nullptr);
     QStringList currencies(DbError* error = nullptr);
 
-    // The set of the type's latest date of the tag over all locations.
+    // The set of the type's latest date of the tag over all locations. The store keeps the set as
+    // read: the next save of that tag, type and date writes only while it is stored so.
     std::optional<RequirementSet> latestSet(ReqTag tag, qint64 typeId, DbError* error = nullptr);
 
     // Whether any row of the tag is dated `date` (any type, any location): New's existence check.
@@ -98,7 +101,8 @@ public:
     // row at that date is updated, the others are inserted (stamped with `locCode`). A financial
     // row takes `currency` (trimmed) on insert and on update; an experience row is inserted with
     // 'NA' and keeps its currency and location on update. Amounts are stored as given (the caller
-    // rounds them). On failure nothing is written.
+    // rounds them). On failure nothing is written. A set another user saved (changed, added to or
+    // emptied) since latestSet() read it is refused as a Conflict naming the set.
     bool save(ReqTag tag, qint64 typeId, const QDate& date, const QString& currency,
               const QList<RequirementRow>& rows, const QString& locCode, const QString& userId,
               const QDate& today, DbError* error = nullptr);
@@ -107,7 +111,14 @@ public:
     std::optional<int> deleteSet(ReqTag tag, qint64 typeId, const QDate& date, DbError* error = nullptr);
 
 private:
+    // The rows of the type's set of the tag at `date` (every location), as save() checks them.
+    static StoredSet storedSet(ReqTag tag, qint64 typeId, const QDate& date);
+
     Connection& m_connection;
+    ReqTag m_readTag = ReqTag::Financial;
+    qint64 m_readType = 0;
+    QDate m_readDate;
+    SetAsRead m_read;
 };
 
 } // namespace vek

@@ -298,4 +298,11 @@ void ShowRefNoProblem(const RefNoResult& result, const QString& typeText)
     }
 }
 
+QString savedWithNumber(const QString& saved, const QString& shown, const QString& stored)
+{
+    if (shown.trimmed().isEmpty() || shown.trimmed().compare(stored.trimmed(), Qt::CaseInsensitive) == 0)
+        return saved;
+    return saved + QStringLiteral("\n\n") + refnotext::kStoredAsOther.arg(shown.trimmed(), stored.trimmed());
+}
+
 } // namespace vek

@@ -22,7 +22,15 @@ inline const QString kNoDefinition = QStringLiteral("Control Number does not exi
 inline const QString kTitle = QStringLiteral("VEK Registration System");
 // A typed reference that no application bears (the report dialogs, the transfer).
 inline const QString kNumberNotFound = QStringLiteral("Reference number not found");
+// Added to a save's success message when the number stored is not the one the window showed
+// (another clerk's save took that one first): %1 the number shown, %2 the number stored.
+inline const QString kStoredAsOther =
+    QStringLiteral("Reference number %1 was taken by another user meanwhile; this application is stored as %2.");
 } // namespace refnotext
+
+// The success message of a save that hands out a number: `saved`, and the number stored when it
+// differs from the one shown (letter case aside).
+QString savedWithNumber(const QString& saved, const QString& shown, const QString& stored);
 
 // Application type of temporary registrations, which are numbered by their own definition.
 inline constexpr int kTemporaryRegistrationType = 13;

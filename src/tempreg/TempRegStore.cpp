@@ -100,9 +100,14 @@ std::optional<T> readOneRow(const AppDetailTables& tables, DetailTable table, co
                             const AppDetailKey& key, DetailRow* row, DbError* error)
 {
     QList<DetailRow> rows;
-    if (!key.isValid() || !tables.load(table, key, &rows, error) || rows.isEmpty())
+    if (!key.isValid() || !tables.load(table, key, &rows, error))
         return std::nullopt;
+    row->read = rows.isEmpty() ? RowAsRead::missing() : RowAsRead::of(rows.constFirst().values);
+    if (rows.isEmpty())
+        return std::nullopt;
+    const RowAsRead read = row->read;
     *row = rows.constFirst();
+    row->read = read;
     T out;
     for (const auto& [column, member] : columns.texts)
         out.*member = textOf(row->value(column));
@@ -138,7 +143,11 @@ QVariant trimmed(const QString& text)
 std::optional<TempProfile> TempRegStore::loadProfile(const AppDetailKey& key, DbError* error) const
 {
     DetailRow row;
-    return readOneRow(m_tables, DetailTable::TempProfile, profileColumns(), key, &row, error);
+    m_read.remove(DetailTable::TempProfile);
+    auto out = readOneRow(m_tables, DetailTable::TempProfile, profileColumns(), key, &row, error);
+    if (row.read.known)
+        m_read.insert(DetailTable::TempProfile, {key, row.read});
+    return out;
 }
 
 DetailRow TempRegStore::profileRow(const TempProfile& p)
@@ -166,8 +175,11 @@ ProjectCheck checkTempProject(const TempProject& p)
 std::optional<TempProject> TempRegStore::loadProject(const AppDetailKey& key, DbError* error) const
 {
     DetailRow row;
+    m_read.remove(DetailTable::TempProject);
     std::optional<TempProject> p =
         readOneRow(m_tables, DetailTable::TempProject, projectColumns(), key, &row, error);
+    if (row.read.known)
+        m_read.insert(DetailTable::TempProject, {key, row.read});
     if (p)
         p->value = row.value(QStringLiteral("nContVal")).toDouble();
     return p;
@@ -309,14 +321,27 @@ bool TempRegStore::save(const AppDetailKey& key, const TempProfile& profile,
                                              QStringLiteral("The application is no longer stored.")));
     }
     q.finish();
-    if (!m_tables.write(tx, DetailTable::TempProfile, key, {profileRow(profile)}, stamp, nullptr, error))
+    // The one-row records are written only while they are stored as this store read them.
+    const auto asRead = [&](DetailTable table, DetailRow row) {
+        const auto it = m_read.constFind(table);
+        if (it != m_read.constEnd() && it->first == key)
+            row.read = it->second;
+        return row;
+    };
+    if (!m_tables.write(tx, DetailTable::TempProfile, key, {asRead(DetailTable::TempProfile, profileRow(profile))},
+                        stamp, nullptr, error))
         return false;
     for (const DetailChanges& g : grids) {
-        if (!g.rows.isEmpty() && !m_tables.write(tx, g.table, key, g.rows, stamp, nullptr, error))
+        QList<DetailRow> rows = g.rows;
+        if (AppDetailTables::spec(g.table).onePerKey())
+            for (DetailRow& r : rows)
+                r = asRead(g.table, r);
+        if (!rows.isEmpty() && !m_tables.write(tx, g.table, key, rows, stamp, nullptr, error))
             return false;
     }
     if (!tx.commit(error))
         return false;
+    m_read.clear();
     why = TempSaveRefusal::None;
     return true;
 }

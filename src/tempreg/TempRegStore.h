@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMap>
+
 #include "applicant/ApplicantDetailsStore.h"
 
 #include <QDate>
@@ -94,8 +96,10 @@ public:
     static DetailChanges projectChanges(const TempProject& project);
 
     // Writes the file in one transaction, under a named lock on the file's key: checks that the
-    // bound application is still stored, then writes the profile (by its key: two users saving a
-    // new profile leave one row) and each grid's changes in the order given. On a refusal
+    // bound application is still stored, then writes the profile and the project (by their key,
+    // only while they are stored as loadProfile and loadProject read them: another user's save
+    // since, or a profile he added, refuses the save as a Conflict naming the record) and each
+    // grid's changes in the order given. On a refusal
     // nothing is written; `refusal` says which.
     bool save(const AppDetailKey& key, const TempProfile& profile, const QList<DetailChanges>& grids,
               const DetailStamp& stamp, TempSaveRefusal* refusal = nullptr, DbError* error = nullptr) const;
@@ -132,6 +136,9 @@ private:
 
     Connection& m_cn;
     AppDetailTables m_tables;
+    // The profile and the project as loadProfile and loadProject read them last, with their key:
+    // a save writes them only while they are stored so.
+    mutable QMap<DetailTable, std::pair<AppDetailKey, RowAsRead>> m_read;
 };
 
 } // namespace vek

@@ -5,8 +5,11 @@
 #include "WindowDriver.h"
 
 #include "masters/GridMaster.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SchemaInfo.h"
 #include "platform/ui/AccessKeys.h"
+#include "shell/VEKDatEnv.h"
 #include "platform/ui/DetailGridView.h"
 #include "shell/MDIVekReg.h"
 
@@ -141,6 +144,7 @@ private slots:
     void theWorkAreaShowsTheTitleBoxesAWindowDescribes_data();
     void theWorkAreaShowsTheTitleBoxesAWindowDescribes();
     void typedWorkSurvivesTheCloseBoxAndEscInEveryWindow();
+    void aSaveOverAnotherUsersChangeIsRefusedInEveryWindow();
 };
 
 // Every grid window with Add Row: after Add Row the new-row line is current, so what the user
@@ -353,6 +357,103 @@ void TestEveryWindow::typedWorkSurvivesTheCloseBoxAndEscInEveryWindow()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     // The code tables and the application windows at least: the check ran over real windows.
     QVERIFY2(checked.size() >= 12, qPrintable(checked.join(u' ')));
+}
+
+// Every window with Save that edits stored rows in a code-table grid: the window reads its rows and
+// starts editing, the first row's description is typed over, another user (a second connection)
+// saves that row meanwhile, and Save is refused with the two-clerk message; the other user's text
+// stays stored and the typed one stays on the screen (the question to read again answered No).
+// The record windows (applicant details, the two biodata windows) are driven in their own suites;
+// the windows passed over are listed with the reason.
+void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
+{
+    EveryWindowKeepingAnswers answers;
+    Dialogs dialogs;
+    auto other = extraConnection(QStringLiteral("other_clerk"));
+    QStringList checked;
+    QStringList passedOver;
+    QStringList failures;
+    forEveryWindow(true, [&](const QString& name, QWidget* window) {
+        auto* save = window->findChild<QPushButton*>(QStringLiteral("cmdSave"));
+        if (!save)
+            return;
+        auto* w = qobject_cast<frmGridMaster*>(window);
+        if (!w) {
+            passedOver << name + QStringLiteral(": a record window");
+            return;
+        }
+        const GridMasterConfig& c = w->config();
+        // The description, else the first column typed into.
+        QString field = c.descField;
+        for (const GridMasterConfig::Column& col : c.columns)
+            if (field.isEmpty() && !col.readOnly && col.button == EditableDetailGrid::ButtonKind::None)
+                field = col.field;
+        const int desc = field.isEmpty() ? -1 : w->model()->columnOfField(field);
+        if (desc < 0 || c.keyColumn.isEmpty() || c.table.isEmpty()) {
+            passedOver << name + QStringLiteral(": no column to type into");
+            return;
+        }
+        // A table without rows gets one, and the window is opened again to read it.
+        std::unique_ptr<QWidget> reopened;
+        if (w->recordset()->recordCount() == 0) {
+            DbError e;
+            const auto info = tableInfo(cnVEK(), c.table, &e);
+            const bool identity = info && info->identityColumn.compare(c.keyColumn, Qt::CaseInsensitive) == 0;
+            const QString insert =
+                identity ? QStringLiteral("INSERT INTO %1 (%2) VALUES ('SEEDED')").arg(c.table, field)
+                         : QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (900, 'SEEDED')")
+                               .arg(c.table, c.keyColumn, field);
+            if (!cnVEK().exec(insert, {}, &e)) {
+                passedOver << name + QStringLiteral(": no stored row, and none can be added by key and text");
+                return;
+            }
+            reopened.reset(windowFactory(name)());
+            reopened->show();
+            w = qobject_cast<frmGridMaster*>(reopened.get());
+            save = w->cmdSave;
+        }
+        Recordset* rs = w->recordset();
+        if (rs->recordCount() == 0 || !w->cmdEdit->isEnabled()) {
+            passedOver << name + QStringLiteral(": no stored row to edit before a choice is made");
+            return;
+        }
+        w->cmdEdit->click();
+        const QVariant key = rs->valueAt(0, c.keyColumn);
+        const QString theirs = QStringLiteral("OTHER %1").arg(key.toString());
+        const QString mine = QStringLiteral("MINE %1").arg(key.toString());
+        w->grid()->setCurrentIndex(w->model()->index(0, desc));
+        if (!w->model()->setData(w->model()->index(0, desc), mine)) {
+            passedOver << name + QStringLiteral(": the first row's description takes no typing");
+            w->cmdCancel->click();
+            return;
+        }
+        sql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(c.table, field, c.keyColumn), {theirs, key},
+            other.get());
+        answers.texts.clear();
+        save->click();
+        const QString said = answers.texts.value(0);
+        if (!said.contains(QStringLiteral("Another user saved the row"))) {
+            // The window's own checks refused the row before anything reached the database.
+            passedOver << QStringLiteral("%1: its stored first row fails its own check (%2)").arg(name, said);
+            w->cmdCancel->click();
+            return;
+        }
+        checked << name;
+        if (!answers.texts.contains(readchecktext::kReadAgain))
+            failures << name + QStringLiteral(": did not offer to read again");
+        const QString stored =
+            sql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(field, c.table, c.keyColumn), {key})
+                .toString();
+        if (stored != theirs)
+            failures << QStringLiteral("%1: stored %2").arg(name, stored);
+        if (w->model()->index(0, desc).data().toString() != mine || !save->isEnabled())
+            failures << name + QStringLiteral(": the typed text or the editing was dropped without asking");
+        w->cmdCancel->click();
+    });
+    qInfo().noquote() << "checked:" << checked.join(u' ');
+    qInfo().noquote() << "passed over:" << passedOver.join(QStringLiteral("; "));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QVERIFY2(checked.size() >= 7, qPrintable(checked.join(u' ')));
 }
 
 } // namespace vek::test

@@ -26,6 +26,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QApplication>
+#include <QTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -168,7 +171,91 @@ private slots:
     void aFullUpgradingFileOnSixTabs();
     void rowMenuByModeAndAction_data();
     void rowMenuByModeAndAction();
+    void aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked();
+    void picturesOfTheRefusalAndTheWindowReadAgain();
 };
+
+// Pictures of the real boxes of a refused save and of the window after reading again, for a look
+// (taken when VEK_SCREENSHOT_DIR names a folder): each box is grabbed and answered with its
+// default button (OK; Yes to read again).
+void TestApplicantWindow::picturesOfTheRefusalAndTheWindowReadAgain()
+{
+    const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        QSKIP("pictures are taken when VEK_SCREENSHOT_DIR names a folder");
+    int shot = 0;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        box->grab().save(shots + QStringLiteral("/twoclerks-box%1.png").arg(++shot));
+        box->defaultButton() ? box->defaultButton()->click() : box->buttons().constFirst()->click();
+    });
+    boxes.start(200);
+    Window w;
+    w.w->show();
+    w.edit(QStringLiteral("R-11"));
+    w.fillProfile();
+    w.click("cmdSave");
+    w.edit(QStringLiteral("R-11"));
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    sql(QStringLiteral("UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1'"), {}, clerk1.get());
+    w.f()->txtHOFax->setText(QStringLiteral("CLERK2-FAX"));
+    shot = 10;
+    w.click("cmdSave");
+    QCOMPARE(shot, 12);
+    QCOMPARE(w.f()->txtHOTelex->text(), QStringLiteral("CLERK1-TELEX"));
+    QVERIFY(!w.f()->cmdSave->isEnabled());
+    QVERIFY(w.f()->grab().save(shots + QStringLiteral("/twoclerks-window-read-again.png")));
+}
+
+void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked()
+{
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-11"));
+    w.fillProfile();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    // Clerk 2 opens the application for editing; clerk 1 saves a telex meanwhile.
+    w.edit(QStringLiteral("R-11"));
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    sql(QStringLiteral("UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1'"), {}, clerk1.get());
+    w.f()->txtHOFax->setText(QStringLiteral("CLERK2-FAX"));
+    boxes.clear();
+    boxes.answer(vb::OK);
+    boxes.answer(vb::No);
+    w.click("cmdSave");
+    QCOMPARE(boxes.count(), 2);
+    const QString refusal = boxes.records().at(0).text;
+    QVERIFY2(refusal.contains(QStringLiteral("Another user (CLERK1) saved the firm profile of R-11")), qPrintable(refusal));
+    QVERIFY(!refusal.contains(QStringLiteral("regfUDtls"), Qt::CaseInsensitive));
+    QCOMPARE(boxes.records().at(1).text, readchecktext::kReadAgain);
+    // No: what he typed stays, still in editing; nothing of his was stored.
+    QCOMPARE(w.f()->txtHOFax->text(), QStringLiteral("CLERK2-FAX"));
+    QVERIFY(w.f()->cmdSave->isEnabled());
+    QCOMPARE(sql(QStringLiteral("SELECT vTelex FROM regfUDtls")).toString(), QStringLiteral("CLERK1-TELEX"));
+    QVERIFY(sql(QStringLiteral("SELECT vFax FROM regfUDtls")).isNull());
+    // Yes: the stored record is read again and shown in the viewing mode.
+    boxes.clear();
+    boxes.answer(vb::OK);
+    boxes.answer(vb::Yes);
+    w.click("cmdSave");
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(w.f()->txtHOTelex->text(), QStringLiteral("CLERK1-TELEX"));
+    QCOMPARE(w.f()->txtHOFax->text(), QString());
+    QVERIFY(!w.f()->cmdSave->isEnabled());
+    QCOMPARE(sql(QStringLiteral("SELECT vTelex FROM regfUDtls")).toString(), QStringLiteral("CLERK1-TELEX"));
+    // Read again, his next save lands.
+    w.edit(QStringLiteral("R-11"));
+    w.f()->txtHOFax->setText(QStringLiteral("CLERK2-FAX"));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(sql(QStringLiteral("SELECT vFax FROM regfUDtls")).toString(), QStringLiteral("CLERK2-FAX"));
+    QCOMPARE(sql(QStringLiteral("SELECT vTelex FROM regfUDtls")).toString(), QStringLiteral("CLERK1-TELEX"));
+}
 
 void TestApplicantWindow::statesOfEachEvent_data()
 {

@@ -6,6 +6,7 @@
 #include "BiodataFixture.h"
 #include "TestSupport.h"
 
+#include "biodata/BiodataStore.h"
 #include "biodata/BiodataTexts.h"
 #include "biodata/frmPerBioDataStaff.h"
 #include "biodata/frmPersonalBioData.h"
@@ -76,7 +77,89 @@ private slots:
     void deleteAsksThenRemovesAndKeepsThePerson();
     void aRefusedDeleteShowsTheReasonAndDeletesNothing();
     void closingIsRefusedWhileEditing();
+    void aSaveOverAnotherClerksSaveIsRefused_data();
+    void aSaveOverAnotherClerksSaveIsRefused();
 };
+
+// Clerk 2 has a person open for editing; clerk 1 (another connection) saves the same person's
+// passport meanwhile, over a stored row ("changed") or as the first row ("added"). Clerk 2's
+// save is refused, clerk 1's passport stays, and after reading again clerk 2 sees it.
+void TestBiodataWindows::aSaveOverAnotherClerksSaveIsRefused_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("storedBefore");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("staff, changed") << kStaff << true << "Another user (CLERK1) saved the biodata of Fay Green (REF/1) on ";
+    QTest::newRow("staff, added") << kStaff << false << "The biodata of Fay Green (REF/1) already exists: another user (CLERK1)";
+    QTest::newRow("director, changed") << kDirector << true << "Another user (CLERK1) saved the biodata of Ada B Cole (REF/1) on ";
+    QTest::newRow("director, added") << kDirector << false << "The biodata of Ada B Cole (REF/1) already exists: another user (CLERK1)";
+}
+
+void TestBiodataWindows::aSaveOverAnotherClerksSaveIsRefused()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, storedBefore);
+    QFETCH(QString, said);
+    const bool staff = window == kStaff;
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    BiodataStore theirs(*clerk1, staff ? PersonKind::Staff : PersonKind::Director);
+    const BiodataKey key{QStringLiteral("LOC1"), 7, QStringLiteral("REF/1"), staff ? 201 : 101};
+    DirectorBiodata d;
+    d.houseNo = QStringLiteral("12");
+    d.street = QStringLiteral("Main Street");
+    d.raCountryId = 2;
+    d.raCityId = 21;
+    d.poBoxNo = QStringLiteral("PO 1");
+    d.poCountryId = 1;
+    d.poCityId = 12;
+    d.countryId = 1;
+    StaffBiodata sb;
+    const auto clerk1Saves = [&](const QString& passport) {
+        d.passportNo = sb.passportNo = passport;
+        bool found = false;
+        const bool ok = staff ? theirs.loadStaff(key, &sb, &found) && (sb.passportNo = passport, true) &&
+                                    theirs.saveStaff(key, sb, {}, {}, QStringLiteral("CLERK1"))
+                              : theirs.loadDirector(key, &d, &found) && (d.passportNo = passport, true) &&
+                                    theirs.saveDirector(key, d, {}, {}, QStringLiteral("CLERK1"));
+        QVERIFY(ok);
+    };
+    if (storedBefore)
+        clerk1Saves(QStringLiteral("OLD-PP"));
+    const QString table = staff ? QStringLiteral("regStaffPbDtls") : QStringLiteral("regPBDtls");
+    const auto passport = [&] {
+        return sql(QStringLiteral("SELECT vPPortNo FROM %1 WHERE npSno = ?").arg(table), {key.sno}).toString();
+    };
+
+    test::Messages messages;
+    Window w(window);
+    w.search(QStringLiteral("REF/1"), staff ? QString() : QStringLiteral("101"));
+    w.click("cmdEdit");
+    if (!staff)
+        fillRequired(w);
+    if (staff && !storedBefore)
+        sb = StaffBiodata();
+    clerk1Saves(QStringLiteral("CLERK1-PP"));
+    QCOMPARE(passport(), QStringLiteral("CLERK1-PP"));
+    w.type(QStringLiteral("txtWorkPermitNo"), QStringLiteral("CLERK2-PERMIT"));
+    messages.clear();
+    messages.answer(vb::OK);
+    messages.answer(vb::No);
+    w.click("cmdSave");
+    QCOMPARE(messages.count(), 2);
+    QVERIFY2(messages.records().at(0).text.contains(said), qPrintable(messages.records().at(0).text));
+    QCOMPARE(messages.records().at(1).text, readchecktext::kReadAgain);
+    QCOMPARE(passport(), QStringLiteral("CLERK1-PP"));
+    QVERIFY(w.control<QPushButton>("cmdSave")->isEnabled());
+    QCOMPARE(w.text(QStringLiteral("txtPassportNo")), storedBefore ? QStringLiteral("OLD-PP") : QString());
+
+    messages.clear();
+    messages.answer(vb::OK);
+    messages.answer(vb::Yes);
+    w.click("cmdSave");
+    QCOMPARE(passport(), QStringLiteral("CLERK1-PP"));
+    QCOMPARE(w.text(QStringLiteral("txtPassportNo")), QStringLiteral("CLERK1-PP"));
+    QVERIFY(!w.control<QPushButton>("cmdSave")->isEnabled());
+}
 
 // The controls of the state table: the five buttons, the header (txtRefNo, cmdSearch, cmdListRef,
 // cmdList, cmbCntrctId) and the record's controls of each window.

@@ -487,6 +487,47 @@ private slots:
         QCOMPARE(m.texts(), QStringList{weighttext::kNoRecords});
     }
 
+    // The grid is written back whole: a clerk who read the set before another clerk saved a
+    // weight of it (or deleted a condition row) is refused, and the other clerk's weight stays.
+    void aSaveOverASetAnotherClerkSavedIsRefused()
+    {
+        seedWeights();
+        const WeightChoice choice{1, 2, 60, kJune};
+        WeightSetInput input;
+        input.items = {{200, 1, 1}, {201, 1, 1}};
+        CriteriaWeightStore mine(cnVEK());
+        qint64 set = 0;
+        QVERIFY(mine.save(choice, input, QStringLiteral("LOC1"), QStringLiteral("CLERK2"), kJune, &set));
+        auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+        CriteriaWeightStore theirs(*clerk1);
+        QVERIFY(theirs.load(set));
+        WeightSetInput their = input;
+        their.items[0].weight = 7;
+        QVERIFY(theirs.save(choice, their, QStringLiteral("LOC1"), QStringLiteral("CLERK1"), kJune, &set));
+
+        input.items[1].weight = 5; // a cell of his own; the other cell is written back as read
+        DbError e;
+        QVERIFY(!mine.save(choice, input, QStringLiteral("LOC1"), QStringLiteral("CLERK2"), kJune, &set, &e));
+        QCOMPARE(e.kind, DbErrorKind::Conflict);
+        QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the minimum criteria weights dated")),
+                 qPrintable(e.text));
+        const auto weightOf = [&set](int item) {
+            return scalar(QStringLiteral("SELECT nWeight FROM regMinCritWghtDtls WHERE npfkCrtrGrpDtlID = ? AND "
+                                         "nfkMinCrtrWtID = ?"),
+                          {item, set})
+                .toDouble();
+        };
+        QCOMPARE(weightOf(200), 7.0);
+        QCOMPARE(weightOf(201), 1.0);
+        // A Delete of a row is refused the same way until the set is read again.
+        QVERIFY(!mine.deleteConditionRow(choice, 1, &e));
+        QCOMPARE(e.kind, DbErrorKind::Conflict);
+        QVERIFY(mine.load(set));
+        QVERIFY2(mine.save(choice, input, QStringLiteral("LOC1"), QStringLiteral("CLERK2"), kJune, &set, &e),
+                 qPrintable(e.text));
+        QCOMPARE(weightOf(201), 5.0);
+    }
+
     void twoClerksSavingTheFirstSetShareOneHeader()
     {
         if (currentEngine() != Engine::PostgreSQL)

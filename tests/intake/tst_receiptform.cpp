@@ -4,6 +4,7 @@
 
 #include "IntakeFixture.h"
 #include "TestSupport.h"
+#include "shell/RefNo.h"
 
 #include "access/AccessControl.h"
 #include "intake/frmReceiveApplForm.h"
@@ -490,7 +491,10 @@ void TestReceiptForm::theSavedNumberIsShownWhenAnotherClerkTookTheShownOne()
                 .addApplication(theirs, QStringLiteral("other"), QDate(2026, 1, 6), &refusal));
     QCOMPARE(theirs.refNo, QStringLiteral("0001"));
     w->cmdSave->click();
-    QCOMPARE(m_messages->last().text, receipttext::kSaved);
+    // The success message names the number stored, as the window now shows it.
+    QCOMPARE(m_messages->last().text,
+             receipttext::kSaved + QStringLiteral("\n\n") +
+                 refnotext::kStoredAsOther.arg(QStringLiteral("0001"), QStringLiteral("0002")));
     QCOMPARE(w->lblRefno->text(), QStringLiteral("0002"));
     QCOMPARE(sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE vReceiptNo = 'R-1'")).toString(),
              QStringLiteral("0002"));

@@ -1642,13 +1642,13 @@ void TestReportEngine::measuringThreadsLeaveEveryPageAsLaidOut()
     QCOMPARE(threaded.size(), alone.size());
     for (int p = 0; p < alone.size(); ++p)
         QCOMPARE(threaded.at(p), alone.at(p));
-    // The threads hand the names over shaped, from the second page on (the first is measured by
-    // the layout, to be drawn at once); the layout alone leaves them to be shaped when drawn.
+    // Every name comes with the glyphs it was shaped into when it was measured, by the layout
+    // (alone, or on the first page) or by a thread: nothing is shaped again to be drawn.
     for (int p = 0; p < alone.size(); ++p) {
         const QString names = shapedAlone.at(p).section(QLatin1Char('/'), 1);
         QVERIFY(names.toInt() > 0);
-        QCOMPARE(shapedAlone.at(p), QStringLiteral("0/") + names);
-        QCOMPARE(shapedThreaded.at(p), (p == 0 ? QStringLiteral("0/") : names + QLatin1Char('/')) + names);
+        QCOMPARE(shapedAlone.at(p), names + QLatin1Char('/') + names);
+        QCOMPARE(shapedThreaded.at(p), names + QLatin1Char('/') + names);
     }
     // Long names are cut off on the threads' pages as on the layout's.
     QVERIFY(threaded.constLast().contains(QStringLiteral("Civil Works")));
@@ -1657,7 +1657,8 @@ void TestReportEngine::measuringThreadsLeaveEveryPageAsLaidOut()
 }
 
 // A text shaped when it was measured is drawn from those glyphs, not shaped again from its text:
-// an op whose glyphs were shaped from another text draws that other text.
+// an op whose glyphs (its own, or those the document keeps for a text that repeats) were shaped
+// from another text draws that other text.
 void TestReportEngine::glyphsShapedWhileMeasuredAreTheOnesDrawn()
 {
     insertMixedItems();
@@ -1684,7 +1685,10 @@ void TestReportEngine::glyphsShapedWhileMeasuredAreTheOnesDrawn()
     shaped.text = QStringLiteral("Il"); // what is drawn must not be read from here
     ReportOp other = fromText;
     other.text = QStringLiteral("Il");
-    for (const ReportOp& op : {shaped, fromText, other}) {
+    // A text that repeats draws the glyphs the document keeps for it.
+    ReportOp repeated = other;
+    repeated.shaped = data->keepShaped(shaped.glyphs, shaped.glyphX);
+    for (const ReportOp& op : {shaped, fromText, other, repeated}) {
         ReportPage page;
         page.ops << op;
         QVERIFY(data->pages.append(page));
@@ -1704,6 +1708,7 @@ void TestReportEngine::glyphsShapedWhileMeasuredAreTheOnesDrawn()
     const QImage fromGlyphs = drawn(0);
     QCOMPARE(fromGlyphs, drawn(1));
     QVERIFY(fromGlyphs != drawn(2));
+    QCOMPARE(drawn(3), fromGlyphs);
 }
 
 void TestReportEngine::pageCountIsKnownBeforeThePagesAreLaidOut_data()

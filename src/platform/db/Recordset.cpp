@@ -2,6 +2,7 @@
 
 #include "Dialect.h"
 #include "Keys.h"
+#include "ReadCheck.h"
 #include "SqlValues.h"
 #include "SqliteColumns.h"
 #include "Transaction.h"
@@ -27,23 +28,6 @@ SqliteDateKind dateKindOf(const QString& declared)
     if (t == QLatin1String("DATE"))
         return SqliteDateKind::Date;
     return SqliteDateKind::None;
-}
-
-bool isNumeric(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The table a "SELECT ... FROM table [WHERE|ORDER BY|GROUP BY ...]" reads, when it reads one.
@@ -395,6 +379,33 @@ QVariantList Recordset::deletedValues(const QString& field) const
     return out;
 }
 
+QVariantMap Recordset::originalRow(int row) const
+{
+    QVariantMap out;
+    if (row < 0 || row >= recordCount())
+        return out;
+    const Row& r = m_rows[size_t(m_visible[size_t(row)])];
+    if (r.status == RowStatus::New)
+        return out;
+    for (int c = 0; c < fieldCount(); ++c)
+        out.insert(m_fields.at(c), r.original.value(c));
+    return out;
+}
+
+QList<QVariantMap> Recordset::deletedRows() const
+{
+    QList<QVariantMap> out;
+    for (const Row& r : m_rows) {
+        if (r.status != RowStatus::Deleted || r.values.isEmpty())
+            continue;
+        QVariantMap row;
+        for (int c = 0; c < fieldCount(); ++c)
+            row.insert(m_fields.at(c), r.original.value(c));
+        out << row;
+    }
+    return out;
+}
+
 bool Recordset::hasChanges() const
 {
     return pendingCount() > 0;
@@ -461,20 +472,39 @@ void Recordset::clearFilter()
 
 bool Recordset::sameValue(const QVariant& a, const QVariant& b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate)
-        return toDate(a) == toDate(b);
-    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
-        return toDateTime(a) == toDateTime(b);
-    if (isNumeric(a) || isNumeric(b)) {
-        bool okA = false, okB = false;
-        const double x = a.toDouble(&okA);
-        const double y = b.toDouble(&okB);
-        if (okA && okB)
-            return x == y;
+    return sameStoredValue(a, b);
+}
+
+bool Recordset::stillAsRead(const TableInfo& info, const QStringList& keys, const Row& row,
+                            DbError* error) const
+{
+    StoredRecord record;
+    record.table = info.name;
+    QStringList where;
+    for (const QString& k : keys) {
+        where << k + QStringLiteral(" = ?");
+        record.values << row.original.value(fieldIndex(k));
     }
-    return a.toString() == b.toString();
+    record.where = where.join(QStringLiteral(" AND "));
+    QVariantMap read;
+    for (int c = 0; c < fieldCount(); ++c)
+        if (info.hasColumn(m_fields.at(c)) && !m_derivedColumns.contains(m_fields.at(c), Qt::CaseInsensitive))
+            read.insert(m_fields.at(c), row.original.value(c));
+    for (const QString& column : info.columns) {
+        const QString lower = column.toLower();
+        if (lower.contains(QLatin1String("userid")) && record.userColumn.isEmpty())
+            record.userColumn = column;
+        else if (lower.startsWith(QLatin1String("dlast_upd")) && record.stampColumn.isEmpty())
+            record.stampColumn = column;
+    }
+    const int name = m_nameField.isEmpty() ? -1 : fieldIndex(m_nameField);
+    if (m_recordWords.isEmpty())
+        record.what = QStringLiteral("one of the rows");
+    else if (name >= 0 && !row.original.value(name).toString().trimmed().isEmpty())
+        record.what = m_recordWords + QLatin1Char(' ') + row.original.value(name).toString().trimmed();
+    else
+        record.what = m_recordWords;
+    return checkStillAsRead(m_connection, record, RowAsRead::of(read), error);
 }
 
 bool Recordset::resolveTable(TableInfo* info, QStringList* keys, DbError* error)
@@ -646,6 +676,12 @@ bool Recordset::updateBatch(DbError* error)
         return setError(error, tx.error());
     // Deletes first, so that a row deleted and added again with the same key lands.
     std::vector<Row> work = m_rows; // written copies: a failure leaves the pending changes untouched
+    for (const Row& r : work) {
+        const bool stored =
+            r.status == RowStatus::Modified || (r.status == RowStatus::Deleted && !r.values.isEmpty());
+        if (stored && !stillAsRead(info, keys, r, error))
+            return false;
+    }
     for (Row& r : work)
         if (r.status == RowStatus::Modified && !moveUniqueAside(info, keys, r, error))
             return false;

@@ -58,6 +58,16 @@ public:
     // a text made from the row's key), then writes the final values, so that rows of one batch
     // may swap or pass on their texts.
     void setUniqueColumns(const QStringList& columns) { m_uniqueColumns = columns; }
+    // Columns the same save recomputes from other rows before UpdateBatch writes (a total kept on
+    // the row): left out of the check that the stored row is still as read.
+    void setDerivedColumns(const QStringList& columns) { m_derivedColumns = columns; }
+    // How a refusal names a row in words: `words` followed by the row's value of `nameField` as
+    // read (when given), e.g. ("the contractor type", "vTypeDesc"). Without it: "one of the rows".
+    void setRecordWords(const QString& words, const QString& nameField = QString())
+    {
+        m_recordWords = words;
+        m_nameField = nameField;
+    }
 
     Lock lockType() const { return m_lock; }
     bool isReadOnly() const { return m_lock == Lock::ReadOnly; }
@@ -93,6 +103,11 @@ public:
     // The stored values of `field` of the rows deleted since the last read and not yet written
     // (rows that were never stored leave nothing), in the order they were read.
     QVariantList deletedValues(const QString& field) const;
+    // A visible row as it was read, every field by name, raw as the database returned it (empty
+    // for a new row); and the same of the stored rows deleted and not yet written, in the order
+    // of deletedValues.
+    QVariantMap originalRow(int row) const;
+    QList<QVariantMap> deletedRows() const;
 
     // Local changes.
     bool setValue(const QString& field, const QVariant& value, DbError* error = nullptr);
@@ -107,7 +122,9 @@ public:
     int pendingCount() const;
 
     // Writes every pending change in one transaction; on failure nothing is written and the
-    // changes stay pending.
+    // changes stay pending. A changed or deleted row is written only while the stored row still
+    // holds every column of the table as it was read (checkStillAsRead): a row another user saved
+    // or deleted since is refused as a Conflict naming the row (setRecordWords).
     bool updateBatch(DbError* error = nullptr);
     // Drops every pending change.
     void cancelBatch();
@@ -149,6 +166,8 @@ private:
     // Moves the changed unique values of a modified row aside (see setUniqueColumns).
     bool moveUniqueAside(const TableInfo& info, const QStringList& keys, Row& row, DbError* error);
     static bool sameValue(const QVariant& a, const QVariant& b);
+    // The stored row is still as `row` was read (see updateBatch).
+    bool stillAsRead(const TableInfo& info, const QStringList& keys, const Row& row, DbError* error) const;
 
     Connection& m_connection;
     QString m_sql;
@@ -165,6 +184,9 @@ private:
     QStringList m_keyColumns;
     QString m_newKeyColumn;
     QStringList m_uniqueColumns;
+    QStringList m_derivedColumns;
+    QString m_recordWords;
+    QString m_nameField;
 };
 
 } // namespace vek

@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 #include "TextBoxes.h"
 #include "platform/db/CommitOutcome.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/StorableText.h"
 
 #include <QApplication>
@@ -158,13 +159,18 @@ bool EditGuard::save()
     if (m_callbacks.validate && !m_callbacks.validate())
         return false;
     const int unknownBefore = commitsOfUnknownOutcome();
+    const int staleBefore = staleRefusals();
     const bool saved = !m_callbacks.save || m_callbacks.save();
     const bool unknown = commitsOfUnknownOutcome() != unknownBefore;
+    const bool stale = staleRefusals() != staleBefore;
     // Handled here: the check after the Save button's click finds nothing more to do.
     m_unknownBeforeSave = commitsOfUnknownOutcome();
+    m_staleBeforeSave = staleRefusals();
     if (!saved) {
         if (unknown)
             readAgainAfterUnknownOutcome();
+        else if (stale)
+            offerReadAgain();
         return false;
     }
     setMode(EditMode::Viewing);
@@ -189,6 +195,12 @@ void EditGuard::readAgainAfterUnknownOutcome()
     setMode(EditMode::Viewing);
 }
 
+void EditGuard::offerReadAgain()
+{
+    if (MsgBox(readchecktext::kReadAgain, vb::YesNo | vb::Question, m_closeTitle) == vb::Yes)
+        readAgainAfterUnknownOutcome();
+}
+
 void EditGuard::watchSaveClicks()
 {
     if (!m_save || m_watchedSave == m_save)
@@ -196,13 +208,19 @@ void EditGuard::watchSaveClicks()
     if (m_watchedSave)
         disconnect(m_watchedSave, nullptr, this, nullptr);
     m_watchedSave = m_save;
-    connect(m_save, &QAbstractButton::pressed, this,
-            [this] { m_unknownBeforeSave = commitsOfUnknownOutcome(); });
-    connect(m_save, &QAbstractButton::clicked, this, [this] {
-        if (commitsOfUnknownOutcome() == m_unknownBeforeSave)
-            return;
+    connect(m_save, &QAbstractButton::pressed, this, [this] {
         m_unknownBeforeSave = commitsOfUnknownOutcome();
-        readAgainAfterUnknownOutcome();
+        m_staleBeforeSave = staleRefusals();
+    });
+    connect(m_save, &QAbstractButton::clicked, this, [this] {
+        const bool stale = staleRefusals() != m_staleBeforeSave;
+        m_staleBeforeSave = staleRefusals();
+        if (commitsOfUnknownOutcome() != m_unknownBeforeSave) {
+            m_unknownBeforeSave = commitsOfUnknownOutcome();
+            readAgainAfterUnknownOutcome();
+        } else if (stale) {
+            offerReadAgain();
+        }
     });
 }
 

@@ -47,7 +47,9 @@ inline const QString kDiscardChanges =
 //   - runs Save and Cancel through the window's callbacks, in the order validate, save, and ends
 //     in the viewing mode only when the save succeeded, or when its connection was lost during
 //     COMMIT: such a save may have been stored, so the window reads its data again (the reload
-//     callback) and a second Save cannot write the same new rows twice.
+//     callback) and a second Save cannot write the same new rows twice; after a save refused because
+//     another user saved or deleted what the window read, it asks whether to read the stored data
+//     again (Yes: read as above, in the viewing mode; No: what was typed stays).
 // The guard never touches the window's data: everything that reads or writes goes through the
 // callbacks.
 class EditGuard : public QObject
@@ -147,6 +149,10 @@ private:
     // After a save whose connection was lost during COMMIT: the reload (or cancel) callback and
     // the viewing mode.
     void readAgainAfterUnknownOutcome();
+    // After a save refused because another user saved or deleted what the window read
+    // (staleRefusals): asks whether to read the stored data again; Yes reads it as above and ends
+    // in the viewing mode, No keeps what was typed and the mode.
+    void offerReadAgain();
 
     QWidget* m_window;
     QList<QPushButton*> m_buttons;
@@ -168,6 +174,7 @@ private:
     QPointer<QWidget> m_host;            // a dialog that shows the window
     QPointer<QPushButton> m_watchedSave; // the Save button whose clicks are watched
     int m_unknownBeforeSave = 0;         // commitsOfUnknownOutcome() when Save was pressed
+    int m_staleBeforeSave = 0;           // staleRefusals() when Save was pressed
     EditMode m_mode = EditMode::Viewing;
 };
 

@@ -1,0 +1,292 @@
+// Two clerks, one record: every shape of a save or delete over what another user stored after the
+// window read it is refused, names the record in words, and leaves the other user's data as he
+// stored it.
+
+#include "TestSupport.h"
+
+#include "applicant/AppDetailTables.h"
+#include "applicant/ApplicantDetailsStore.h"
+#include "platform/db/ReadCheck.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
+#include "requirements/ClassLimits.h"
+#include "tempreg/TempRegStore.h"
+#include "requirements/Requirements.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace vek;
+using test::sql;
+
+namespace {
+
+const AppDetailKey kKey{QStringLiteral("LOC1"), 100, QStringLiteral("HQ/REG/2022/000060"), 11, 1};
+
+void seed()
+{
+    sql(QStringLiteral("INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (3, 'Class C', 'Y')"));
+    sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName,"
+                       " npApplTypeId) VALUES ('LOC1', 100, 1, ?, 'Acme', 11)"),
+        {kKey.refNo});
+}
+
+FirmProfile profileWithTelex(const QString& telex)
+{
+    FirmProfile p;
+    p.postalAdd = QStringLiteral("PO Box 1");
+    p.telex = telex;
+    return p;
+}
+
+const DetailStamp clerk1Stamp{QStringLiteral("CLERK1"), QDateTime(QDate(2026, 3, 4), QTime(9, 30))};
+const DetailStamp clerk2Stamp{QStringLiteral("CLERK2"), QDateTime()};
+
+} // namespace
+
+class TestTwoClerks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init()
+    {
+        test::useFreshDatabase();
+        test::signIn();
+        seed();
+    }
+    void aStaleWriteIsRefusedAndTheOtherUsersDataStays_data();
+    void aStaleWriteIsRefusedAndTheOtherUsersDataStays();
+    void aWriteOverWhatWasReadLands();
+    void aStaleSetIsRefusedAndTheOtherUsersRowsStay_data();
+    void aStaleSetIsRefusedAndTheOtherUsersRowsStay();
+};
+
+// The effective-dated grids are written back whole: clerk 2 read the set (and clicked Edit without
+// reading again), clerk 1 saved the same date's set meanwhile; clerk 2's save is refused and clerk
+// 1's rows stay as he saved them.
+void TestTwoClerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("class limits: a cell another clerk saved") << "limit changed"
+        << "Another user (CLERK1) saved the class limits per contract dated 01/02/2026 on ";
+    QTest::newRow("class limits: a row another clerk added") << "limit added"
+        << "Another user (CLERK1) saved the class limits per contract dated 01/02/2026 on ";
+    QTest::newRow("financial requirements: a class another clerk added") << "requirement added"
+        << "Another user (CLERK1) saved the financial requirements of this contractor type dated 01/02/2026 on ";
+}
+
+void TestTwoClerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, said);
+    sql(QStringLiteral("INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (4, 'Class D', 'Y')"));
+    sql(QStringLiteral("INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
+                       "nMainTypeId) VALUES ('LOC1', 1, 'Roads', 0, 5, 'Y', 0)"));
+    const QDate date(2026, 2, 1);
+    const QDate today(2026, 2, 3);
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    const int refusalsBefore = staleRefusals();
+    DbError e;
+    bool written = true;
+    QString stored;
+    if (shape.startsWith(QLatin1String("limit"))) {
+        ClassLimitStore mine(cnVEK());
+        ClassLimitStore theirs(*clerk1);
+        QVERIFY(mine.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), {{1, 3, 10}}, QStringLiteral("CLERK2"), today));
+        QVERIFY(mine.load(date, QStringLiteral("LOC1")));
+        QVERIFY(theirs.load(date, QStringLiteral("LOC1")));
+        const QList<ClassLimitCell> cells = shape == QLatin1String("limit changed")
+                                                ? QList<ClassLimitCell>{{1, 3, 20}}
+                                                : QList<ClassLimitCell>{{1, 3, 10}, {1, 4, 30}};
+        QVERIFY(theirs.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), cells, QStringLiteral("CLERK1"), today));
+        written = mine.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), {{1, 3, 10}, {1, 4, 5}},
+                            QStringLiteral("CLERK2"), today, &e);
+        QSqlQuery q(cnVEK().database());
+        q.exec(QStringLiteral("SELECT nfkCntrClassId, nLimitAmt FROM regClassLimit ORDER BY nfkCntrClassId"));
+        while (q.next())
+            stored += q.value(0).toString() + QLatin1Char('=') + QString::number(q.value(1).toDouble()) + QLatin1Char(' ');
+        QCOMPARE(stored.trimmed(), shape == QLatin1String("limit changed") ? QStringLiteral("3=20")
+                                                                             : QStringLiteral("3=10 4=30"));
+    } else {
+        RequirementStore mine(cnVEK());
+        RequirementStore theirs(*clerk1);
+        QVERIFY(mine.save(ReqTag::Financial, 1, date, QStringLiteral("KES"), {{3, {1, 2, 3}}},
+                          QStringLiteral("LOC1"), QStringLiteral("CLERK2"), today));
+        QVERIFY(mine.latestSet(ReqTag::Financial, 1));
+        QVERIFY(theirs.latestSet(ReqTag::Financial, 1));
+        QVERIFY(theirs.save(ReqTag::Financial, 1, date, QStringLiteral("KES"), {{3, {1, 2, 3}}, {4, {7, 8, 9}}},
+                            QStringLiteral("LOC1"), QStringLiteral("CLERK1"), today));
+        written = mine.save(ReqTag::Financial, 1, date, QStringLiteral("KES"), {{3, {5, 5, 5}}},
+                            QStringLiteral("LOC1"), QStringLiteral("CLERK2"), today, &e);
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM regFinExpReq")).toInt(), 2);
+        QCOMPARE(sql(QStringLiteral("SELECT nParam1 FROM regFinExpReq WHERE nfkCntrClassId = 3")).toDouble(), 1.0);
+    }
+    QVERIFY(!written);
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+}
+
+// Each row: what clerk 2 read, what clerk 1 stored meanwhile on his own connection, clerk 2's write,
+// the start of the refusal and the stored value that must be clerk 1's.
+void TestTwoClerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("code row: another column saved meanwhile")
+        << "recordset update" << "Another user saved the class Class C since you opened it"
+        << "SELECT bActive FROM regContrClass WHERE npClassId = 3" << "N";
+    QTest::newRow("code row: Del Row after another user's rename")
+        << "recordset delete" << "Another user saved the class Class C since you opened it"
+        << "SELECT vClassDesc FROM regContrClass WHERE npClassId = 3" << "Class CC";
+    QTest::newRow("code row: Del Row of a row deleted meanwhile")
+        << "recordset delete gone" << "Another user deleted the class Class C since you opened it"
+        << "SELECT COUNT(*) FROM regContrClass" << "0";
+    QTest::newRow("record: a field saved meanwhile (whole record written back)")
+        << "profile changed" << "Another user (CLERK1) saved the firm profile of HQ/REG/2022/000060 on 04/03/2026"
+        << "SELECT vTelex FROM regfUDtls" << "CLERK1-TELEX";
+    QTest::newRow("record: a stale save does not bring back a deleted record")
+        << "profile deleted" << "Another user deleted the firm profile of HQ/REG/2022/000060 since you opened it"
+        << "SELECT COUNT(*) FROM regfUDtls" << "0";
+    QTest::newRow("record: two clerks entering the same new record")
+        << "profile added"
+        << "The firm profile of HQ/REG/2022/000060 already exists: another user (CLERK1) saved it on 04/03/2026"
+        << "SELECT vTelex FROM regfUDtls" << "CLERK1-TELEX";
+    QTest::newRow("temporary registration: a profile saved meanwhile")
+        << "temp profile changed"
+        << "Another user (CLERK1) saved the temporary registration profile of TMP/0001/2026 on 04/03/2026"
+        << "SELECT vTelex FROM regTempregprofile" << "CLERK1-TELEX";
+    QTest::newRow("grid row: changed meanwhile")
+        << "banker changed"
+        << "Another user (CLERK1) saved a row of the bankers of HQ/REG/2022/000060 on "
+        << "SELECT vBankName FROM regTFUregBank" << "CLERK1 BANK";
+    QTest::newRow("grid row: a Delete of a row changed meanwhile")
+        << "banker deleted after change"
+        << "Another user (CLERK1) saved a row of the bankers of HQ/REG/2022/000060 on "
+        << "SELECT vBankName FROM regTFUregBank" << "CLERK1 BANK";
+}
+
+void TestTwoClerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, said);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    Connection& mine = cnVEK();
+    const int refusalsBefore = staleRefusals();
+    DbError e;
+    bool written = true;
+
+    if (shape.startsWith(QLatin1String("recordset"))) {
+        Recordset rs(mine);
+        QVERIFY(rs.open(QStringLiteral("SELECT npClassId, vClassDesc, bActive FROM regContrClass")));
+        rs.setUpdateTable(QStringLiteral("regContrClass"), {QStringLiteral("npClassId")});
+        rs.setRecordWords(QStringLiteral("the class"), QStringLiteral("vClassDesc"));
+        if (shape == QLatin1String("recordset update")) {
+            sql(QStringLiteral("UPDATE regContrClass SET bActive = 'N'"), {}, clerk1.get());
+            QVERIFY(rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("Class D")));
+        } else if (shape == QLatin1String("recordset delete")) {
+            sql(QStringLiteral("UPDATE regContrClass SET vClassDesc = 'Class CC'"), {}, clerk1.get());
+            QVERIFY(rs.deleteCurrent());
+        } else {
+            sql(QStringLiteral("DELETE FROM regContrClass"), {}, clerk1.get());
+            QVERIFY(rs.deleteCurrent());
+        }
+        written = rs.updateBatch(&e);
+        QVERIFY(rs.hasChanges());
+    } else if (shape.startsWith(QLatin1String("profile"))) {
+        ApplicantDetailsStore theirs(*clerk1);
+        ApplicantDetailsStore store(mine);
+        if (shape != QLatin1String("profile added"))
+            QVERIFY(store.save(kKey, profileWithTelex(QStringLiteral("OLD")), {}, clerk2Stamp));
+        QVERIFY(store.loadProfile(kKey).has_value() == (shape != QLatin1String("profile added")));
+        if (shape == QLatin1String("profile deleted")) {
+            QVERIFY(theirs.deleteFile(kKey));
+        } else {
+            theirs.loadProfile(kKey);
+            QVERIFY(theirs.save(kKey, profileWithTelex(QStringLiteral("CLERK1-TELEX")), {}, clerk1Stamp));
+        }
+        FirmProfile mineNow = profileWithTelex(QStringLiteral("OLD"));
+        mineNow.fax = QStringLiteral("CLERK2-FAX");
+        written = store.save(kKey, mineNow, {}, clerk2Stamp, &e);
+    } else if (shape.startsWith(QLatin1String("temp"))) {
+        const AppDetailKey temp{QStringLiteral("LOC1"), 200, QStringLiteral("TMP/0001/2026"), 13, 1};
+        sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName,"
+                           " npApplTypeId) VALUES ('LOC1', 200, 1, ?, 'Overseas', 13)"),
+            {temp.refNo});
+        TempRegStore store(mine);
+        TempRegStore theirs(*clerk1);
+        TempProfile p;
+        p.telex = QStringLiteral("OLD");
+        QVERIFY(store.save(temp, p, {}, clerk2Stamp));
+        QVERIFY(store.loadProfile(temp));
+        QVERIFY(theirs.loadProfile(temp));
+        TempProfile their = p;
+        their.telex = QStringLiteral("CLERK1-TELEX");
+        QVERIFY(theirs.save(temp, their, {}, clerk1Stamp));
+        p.fax = QStringLiteral("CLERK2-FAX");
+        written = store.save(temp, p, {}, clerk2Stamp, nullptr, &e);
+    } else {
+        AppDetailTables tables(mine);
+        DetailRow banker;
+        banker.state = DetailRowState::New;
+        banker.values.insert(QStringLiteral("vBankName"), QStringLiteral("FIRST BANK"));
+        {
+            Transaction tx(mine);
+            QVERIFY(tables.write(tx, DetailTable::Bankers, kKey, {banker}, clerk2Stamp));
+            QVERIFY(tx.commit());
+        }
+        QList<DetailRow> read;
+        QVERIFY(tables.load(DetailTable::Bankers, kKey, &read));
+        QCOMPARE(read.size(), 1);
+        DetailRow row = read.constFirst();
+        row.read = RowAsRead::of(row.values);
+        sql(QStringLiteral("UPDATE regTFUregBank SET vBankName = 'CLERK1 BANK', vfkUserID = 'CLERK1'"), {},
+            clerk1.get());
+        row.state = shape == QLatin1String("banker changed") ? DetailRowState::Changed : DetailRowState::Deleted;
+        row.values.insert(QStringLiteral("vBankAdd1"), QStringLiteral("CLERK2 STREET"));
+        Transaction tx(mine);
+        written = tables.write(tx, DetailTable::Bankers, kKey, {row}, clerk2Stamp, nullptr, &e);
+    }
+
+    QVERIFY(!written);
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
+    // Never a table's name (regfUDtls, regTFUregBank, regContrClass...), never a "0: ".
+    QVERIFY2(!e.text.contains(QRegularExpression(QStringLiteral("\\breg[A-Za-z]*[A-Z]"))), qPrintable(e.text));
+    QVERIFY(!e.text.startsWith(QStringLiteral("0")));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    QCOMPARE(sql(check).toString(), expected);
+}
+
+// What was read and is still stored is written: the check refuses nothing of one clerk alone.
+void TestTwoClerks::aWriteOverWhatWasReadLands()
+{
+    ApplicantDetailsStore store(cnVEK());
+    QVERIFY(!store.loadProfile(kKey).has_value());
+    QVERIFY(store.save(kKey, profileWithTelex(QStringLiteral("ONE")), {}, clerk2Stamp));
+    QVERIFY(store.loadProfile(kKey).has_value());
+    DbError e;
+    QVERIFY2(store.save(kKey, profileWithTelex(QStringLiteral("TWO")), {}, clerk2Stamp, &e), qPrintable(e.text));
+    QCOMPARE(sql(QStringLiteral("SELECT vTelex FROM regfUDtls")).toString(), QStringLiteral("TWO"));
+
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT npClassId, vClassDesc, bActive FROM regContrClass")));
+    rs.setUpdateTable(QStringLiteral("regContrClass"), {QStringLiteral("npClassId")});
+    QVERIFY(rs.setValue(QStringLiteral("vClassDesc"), QStringLiteral("Class D")));
+    QVERIFY2(rs.updateBatch(&e), qPrintable(e.text));
+    QVERIFY(rs.setValue(QStringLiteral("bActive"), QStringLiteral("N")));
+    QVERIFY2(rs.updateBatch(&e), qPrintable(e.text));
+    QCOMPARE(sql(QStringLiteral("SELECT vClassDesc || bActive FROM regContrClass")).toString(),
+             QStringLiteral("Class DN"));
+}
+
+VEK_TEST_MAIN(TestTwoClerks)
+#include "tst_twoclerks.moc"
