@@ -1,6 +1,7 @@
 // An office filled by vekgen, as a clerk meets it: every registered window opens on it without a
-// refusal, the first new rows of the code windows whose keys the database counts are saved, and a
-// generated application passes its window's checks as it stands.
+// refusal, every code-table window saves a new row (those whose keys the database counts too), and
+// a generated upgrading, temporary application and its directors' biodata pass their windows'
+// checks as they stand.
 
 #include "EveryWindow.h"
 #include "TestSupport.h"
