@@ -106,7 +106,8 @@ void frmTempRegApplicantDetails::buildHeader(QVBoxLayout* body)
     m_finder = new ApplicationFinder(
         this, {tempregtext::kTitle, tempregtext::kNoData, tempregtext::kListCaption, tempregtext::kDiscard});
     m_finder->addHeaderRow(body);
-    m_finder->setList({TempRegStore::pickListQuery(cnVEK().engine()), [] { return QVariantList{gstrLocCode}; }, 2000});
+    m_finder->setList(
+        {TempRegStore::pickListQuery(cnVEK().engine()), [] { return QVariantList{gstrLocCode}; }, 2000});
     m_finder->setHooks([this] { return search(); }, [this] { return isEntering() && isDirty(); });
     m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }
@@ -509,8 +510,12 @@ void frmTempRegApplicantDetails::cmdList_Click()
 void frmTempRegApplicantDetails::LoadTempProfile()
 {
     DbError e;
+    // The financiers, consultants and other contractors share one table: one read serves them.
+    const QList<DetailGridSection*> parties = {financiers, consultants, otherContractors};
+    if (!DetailGridSection::loadTogether(parties, QStringLiteral("nSourceTag"), m_finder->key(), &e))
+        ShowDbError(e);
     for (DetailGridSection* s : sections()) {
-        if (!s->load(m_finder->key(), &e))
+        if (!parties.contains(s) && !s->load(m_finder->key(), &e))
             ShowDbError(e);
         s->model()->endEntry();
     }
