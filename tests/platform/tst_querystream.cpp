@@ -9,7 +9,6 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 using namespace vek;
@@ -83,14 +82,13 @@ void queryStreamTiesTable()
     test::createTable(QStringLiteral("CREATE INDEX ix_qsties_ngrp ON qsTies (nGrp, npId DESC)"));
     test::createTable(QStringLiteral("CREATE INDEX ix_qsties_vname ON qsTies ({{NOCASE:vName}})"));
     DbError e;
-    if (!cnVEK().exec(
-            QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName, vPad) "
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                           "SELECT i, (i * 37 % ?) / 50, CASE WHEN i * 37 % ? % 2 = 0 THEN 'Name ' "
-                           "ELSE 'NAME ' END || (i * 37 % ? / 2), ? FROM n"),
-            {kQueryStreamRows, kQueryStreamRows, kQueryStreamRows, kQueryStreamRows,
-             QString(200, QLatin1Char('x'))},
-            &e) ||
+    if (!cnVEK().exec(QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName, vPad) "
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                     "SELECT i, (i * 37 % ?) / 50, CASE WHEN i * 37 % ? % 2 = 0 THEN 'Name ' "
+                                     "ELSE 'NAME ' END || (i * 37 % ? / 2), ? FROM n"),
+                      {kQueryStreamRows, kQueryStreamRows, kQueryStreamRows, kQueryStreamRows,
+                       QString(200, QLatin1Char('x'))},
+                      &e) ||
         !cnVEK().exec(QStringLiteral("ANALYZE qsTies"), {}, &e))
         qFatal("%s", qPrintable(e.message()));
 }
@@ -197,73 +195,6 @@ private slots:
                  qPrintable(e.message()));
     }
 
-    // A long list runs its statement once: from its first slice to its last the list's session
-    // runs that statement as it stands, or reads the one cursor declared for it, in one
-    // transaction; never a second cursor for the rest, nor the statement again.
-    void aListRunsItsStatementOnce_data()
-    {
-        QTest::addColumn<QString>("sql");
-        // Sorted before its first row, which a plan for the first rows would not be quicker at.
-        QTest::newRow("sorted") << QStringLiteral(
-            "SELECT npId, vName FROM qsRows, generate_series(1, 100) AS g(i) ORDER BY npId, g.i");
-        // Its rows in the table's order, the first of them at once.
-        QTest::newRow("streaming") << QStringLiteral(
-            "SELECT npId, vName FROM qsRows, generate_series(1, 100) AS g(i)");
-        // In the order of an index, which the first rows come by quickly.
-        QTest::newRow("by index") << QStringLiteral("SELECT r.npId, r.vName FROM qsRows r, "
-                                                    "generate_series(1, 100) AS g(i) ORDER BY r.npId");
-    }
-    void aListRunsItsStatementOnce()
-    {
-        QFETCH(QString, sql);
-        if (test::currentEngine() != Engine::PostgreSQL)
-            QSKIP("SQLite runs every list on the program's connection, a step at a time");
-        QueryStream stream(cnVEK());
-        DbError e;
-        QVERIFY2(stream.open(sql, {}, &e), qPrintable(e.message()));
-        std::vector<QVariantList> rows;
-        // The list session's statement and the start of its transaction.
-        auto listSession = [] {
-            QSqlQuery q;
-            DbError e;
-            if (!cnVEK().exec(
-                    q,
-                    QStringLiteral("SELECT a.query, a.xact_start::text FROM pg_stat_activity a WHERE "
-                                   "a.datname = current_database() AND a.pid <> pg_backend_pid() AND "
-                                   "a.backend_type = 'client backend'"),
-                    {}, &e))
-                qFatal("%s", qPrintable(e.message()));
-            QStringList out;
-            while (q.next())
-                out << q.value(0).toString() << q.value(1).toString();
-            return out;
-        };
-        static const QRegularExpression fetch(QStringLiteral("^FETCH FORWARD [0-9]+ FROM vek_list$"));
-        QString began;
-        for (const int slice : {1000, 2000, 2000, 20000}) {
-            QVERIFY(stream.read(slice, &rows, &e));
-            const QStringList session = listSession();
-            QCOMPARE(session.size(), 2);
-            QVERIFY2(session.at(0) == sql || fetch.match(session.at(0)).hasMatch(),
-                     qPrintable(session.at(0)));
-            if (began.isEmpty())
-                began = session.at(1);
-            QCOMPARE(session.at(1), began);
-        }
-        while (stream.read(50000, &rows, &e)) {
-        }
-        QVERIFY2(!e.isError(), qPrintable(e.message()));
-        QCOMPARE(rows.size(), size_t(kQueryStreamRows * 100));
-        QList<qint64> ids = queryStreamIds(rows);
-        if (sql.contains(QLatin1String("ORDER BY"))) {
-            for (qsizetype i = 1; i < ids.size(); ++i)
-                QVERIFY2(ids[i - 1] <= ids[i], qPrintable(QStringLiteral("row %1").arg(i)));
-        }
-        std::sort(ids.begin(), ids.end());
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            QCOMPARE(ids[i], qint64(i / 100 + 1));
-    }
-
     // A list opened while another is still arriving on the same connection replaces it: the
     // first ends at once, its query stopped on the server, and the second is not kept waiting
     // for it. On SQLite both lists run on the program's connection, which reads the first one's
@@ -323,10 +254,9 @@ private slots:
         const Engine engine = test::currentEngine();
         queryStreamTiesTable();
         const QString sql =
-            byName
-                ? dialect::distinctCaseInsensitive(engine, {QStringLiteral("vName"), QStringLiteral("nGrp")},
-                                                   QStringLiteral("FROM qsTies"), {QStringLiteral("vName")})
-                : QStringLiteral("SELECT npId, nGrp FROM qsTies ORDER BY nGrp");
+            byName ? dialect::distinctCaseInsensitive(engine, {QStringLiteral("vName"), QStringLiteral("nGrp")},
+                                                      QStringLiteral("FROM qsTies"), {QStringLiteral("vName")})
+                   : QStringLiteral("SELECT npId, nGrp FROM qsTies ORDER BY nGrp");
         // Not a run of equal values nor a pair ends with the slice.
         constexpr int slice = 125;
         if (engine == Engine::PostgreSQL) {
@@ -344,10 +274,9 @@ private slots:
         if (engine == Engine::PostgreSQL) {
             // A row another user adds meanwhile, first in either order, is not in this list.
             auto other = test::extraConnection(QStringLiteral("qs_adding"));
-            QVERIFY2(
-                other->exec(QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName) VALUES (?, 0, 'AAA')"),
-                            {kQueryStreamRows + 1}, &e),
-                qPrintable(e.message()));
+            QVERIFY2(other->exec(QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName) VALUES (?, 0, 'AAA')"),
+                                 {kQueryStreamRows + 1}, &e),
+                     qPrintable(e.message()));
         }
         while (stream.read(500, &rows, &e)) {
         }
@@ -358,8 +287,7 @@ private slots:
             for (size_t i = 1; i < rows.size(); ++i) {
                 const QString before = rows[i - 1].value(0).toString().toLower();
                 const QString name = rows[i].value(0).toString().toLower();
-                QVERIFY2(before < name,
-                         qPrintable(QStringLiteral("row %1: %2 after %3").arg(i).arg(name, before)));
+                QVERIFY2(before < name, qPrintable(QStringLiteral("row %1: %2 after %3").arg(i).arg(name, before)));
             }
         } else {
             // Every row once, by group.

@@ -232,8 +232,8 @@ bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbE
         m_cursorNulls.push_back(b.isNull());
         m_cursorValues.push_back(b.isNull() ? QByteArray() : b.toString().toUtf8());
     }
-    // The list reads one snapshot. No plan is compiled to machine code, which would delay the
-    // first slice by a tenth of a second.
+    // One snapshot for both cursors of the list, so that they hold the same rows. No plan is
+    // compiled to machine code, which would delay the first slice by a tenth of a second.
     PGresult* begun = PQexec(session, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL jit = off");
     const bool inTransaction = PQresultStatus(begun) == PGRES_COMMAND_OK;
     if (!inTransaction) {
@@ -243,40 +243,19 @@ bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbE
         return setError(error, e);
     }
     PQclear(begun);
-    bool plain = false;
-    if (!runsAsItStands(&plain)) {
-        const DbError e = std::exchange(m_cursorError, DbError());
+    ++s_queriesRun;
+    PGresult* declared = declareCursor("vek_first", kQuickFraction);
+    if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+        const DbError e = streamFailure(lists, declared);
+        PQclear(declared);
         endCursor();
         return setError(error, e);
     }
-    ++s_queriesRun;
-    if (plain) {
-        std::vector<const char*> params;
-        params.reserve(m_cursorValues.size());
-        for (size_t i = 0; i < m_cursorValues.size(); ++i)
-            params.push_back(m_cursorNulls[i] ? nullptr : m_cursorValues[i].constData());
-        if (!PQsendQueryParams(session, m_cursorSql.constData(), int(params.size()), nullptr, params.data(),
-                               nullptr, nullptr, 0) ||
-            !PQsetSingleRowMode(session)) {
-            const DbError e = streamFailure(lists, nullptr);
-            m_fetching = PQisBusy(session) != 0;
-            endCursor();
-            return setError(error, e);
-        }
-        // Its rows, or its failure, come with the reads.
-        m_fetching = true;
-    } else {
-        PGresult* declared = cursorStatement("DECLARE vek_list NO SCROLL CURSOR FOR", kQuickFraction);
-        if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
-            const DbError e = streamFailure(lists, declared);
-            PQclear(declared);
-            endCursor();
-            return setError(error, e);
-        }
-        PQclear(declared);
-    }
-    m_plain = plain;
+    PQclear(declared);
     m_cursorOpen = true;
+    m_part = CursorPart::First;
+    m_shown.clear();
+    m_shownLeft = 0;
     m_nextFetch = kFetchRows;
     runningStreams().push_back(this);
     return true;
@@ -297,31 +276,23 @@ PGresult* QueryStream::cursorStatement(const QByteArray& statement, const char* 
     params.reserve(m_cursorValues.size());
     for (size_t i = 0; i < m_cursorValues.size(); ++i)
         params.push_back(m_cursorNulls[i] ? nullptr : m_cursorValues[i].constData());
-    const QByteArray text = statement + ' ' + m_cursorSql;
+    const QByteArray text = statement + " NO SCROLL CURSOR FOR " + m_cursorSql;
     return PQexecParams(session, text.constData(), int(params.size()), nullptr, params.data(), nullptr,
                         nullptr, 0);
 }
 
-bool QueryStream::costOf(const QByteArray& statement, const char* fraction, double* first, double* last)
+PGresult* QueryStream::declareCursor(const char* name, const char* fraction)
 {
-    PGresult* explained = cursorStatement(statement, fraction);
-    bool ok = PQresultStatus(explained) == PGRES_TUPLES_OK && PQntuples(explained) > 0;
+    return cursorStatement(QByteArray("DECLARE ") + name, fraction);
+}
+
+bool QueryStream::planOf(const char* fraction, QByteArray* plan)
+{
+    PGresult* explained = cursorStatement("EXPLAIN (COSTS OFF) DECLARE vek_plan", fraction);
+    const bool ok = PQresultStatus(explained) == PGRES_TUPLES_OK;
     if (ok) {
-        // The plan's top line: "Step  (cost=FIRST..LAST rows=... width=...)".
-        const QByteArray top(PQgetvalue(explained, 0, 0));
-        const qsizetype at = top.indexOf("(cost=");
-        const qsizetype dots = top.indexOf("..", at);
-        const qsizetype space = top.indexOf(' ', dots);
-        ok = at >= 0 && dots > at && space > dots;
-        if (ok) {
-            bool firstOk = false;
-            bool lastOk = false;
-            *first = top.mid(at + 6, dots - at - 6).toDouble(&firstOk);
-            *last = top.mid(dots + 2, space - dots - 2).toDouble(&lastOk);
-            ok = firstOk && lastOk;
-        }
-        if (!ok)
-            m_cursorError = streamSessionGone();
+        for (int r = 0; r < PQntuples(explained); ++r)
+            *plan += QByteArray(PQgetvalue(explained, r, 0)) + '\n';
     } else {
         m_cursorError = streamFailure(*m_session, explained);
     }
@@ -329,32 +300,50 @@ bool QueryStream::costOf(const QByteArray& statement, const char* fraction, doub
     return ok;
 }
 
-bool QueryStream::runsAsItStands(bool* plain)
+bool QueryStream::declareRest()
 {
-    // The plan for every row, as the statement runs as it stands (the cursor's share of its rows
-    // weighs nothing there).
-    double first = 0;
-    double whole = 0;
-    if (!costOf("EXPLAIN", "1.0", &first, &whole))
+    // A plan that must have every row before its first (a sort of the whole, a grouping) is the
+    // same for the first rows as for all: the first cursor goes on, and nothing runs twice.
+    QByteArray quick;
+    QByteArray whole;
+    if (!planOf(kQuickFraction, &quick) || !planOf("1.0", &whole)) {
+        endCursor();
         return false;
-    if (first <= kStreamShare * whole) {
-        *plain = true;
+    }
+    if (quick == whole) {
+        m_part = CursorPart::FirstOnly;
+        m_shown.clear();
+        m_shownLeft = 0;
         return true;
     }
-    // It must have every row before its first: the plan for the first rows, unless it would take
-    // much longer to the last.
-    double quickFirst = 0;
-    double quickWhole = 0;
-    if (!costOf("EXPLAIN DECLARE vek_plan NO SCROLL CURSOR FOR", kQuickFraction, &quickFirst, &quickWhole))
+    PGconn* session = streamSessionOf(*m_session);
+    PGresult* closed = session ? PQexec(session, "CLOSE vek_first") : nullptr;
+    PGresult* declared = nullptr;
+    if (PQresultStatus(closed) == PGRES_COMMAND_OK)
+        declared = declareCursor("vek_list", "1.0");
+    const bool ok = PQresultStatus(declared) == PGRES_COMMAND_OK;
+    if (!ok) {
+        m_cursorError = streamFailure(*m_session, declared ? declared : closed);
+        PQclear(closed);
+        PQclear(declared);
+        endCursor();
         return false;
-    *plain = quickWhole > kQuickCostRatio * whole;
+    }
+    PQclear(closed);
+    PQclear(declared);
+    m_part = CursorPart::Rest;
     return true;
 }
 
 bool QueryStream::sendFetch(int rows)
 {
+    if (m_part == CursorPart::First)
+        rows = std::min(rows, kQuickRows);
+    else if (m_part == CursorPart::Undecided && !declareRest())
+        return false;
     PGconn* session = m_session ? streamSessionOf(*m_session) : nullptr;
-    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) + " FROM vek_list";
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) +
+                             (m_part == CursorPart::Rest ? " FROM vek_list" : " FROM vek_first");
     if (!session || !PQsendQuery(session, fetch.constData())) {
         m_cursorError = m_session ? streamFailure(*m_session, nullptr) : streamSessionGone();
         endCursor();
@@ -395,24 +384,58 @@ bool QueryStream::takeFetch(bool wait)
         }
         PQclear(result);
     }
+    const CursorPart part = m_part;
     // Fewer rows than asked for: the cursor has given its last.
     const bool ended = failed || !rows || PQntuples(rows) < m_fetchAsked;
     if (ended)
         endCursor();
+    else if (part == CursorPart::First)
+        m_part = CursorPart::Undecided;
     else
         sendFetch(m_nextFetch); // the server reads the next rows while these are taken in
     if (rows) {
-        takeRows(rows);
+        takeRows(rows, part);
         PQclear(rows);
     }
     return true;
 }
 
-void QueryStream::takeRows(const PGresult* result)
+void QueryStream::takeRows(const PGresult* result, CursorPart part)
 {
     const int got = PQntuples(result);
     m_fields = PQnfields(result);
+    // A row's values as one text, a Null told apart from every text. Letters compare without
+    // regard to case, as the lists compare names and references: where a list takes one row of
+    // several that differ in case alone, the two cursors may take different ones.
+    const auto keyOf = [this, result](int r) {
+        std::string key;
+        for (int c = 0; c < m_fields; ++c) {
+            if (PQgetisnull(result, r, c)) {
+                key += 'N';
+                continue;
+            }
+            const int length = PQgetlength(result, r, c);
+            key += std::to_string(length);
+            key += ':';
+            const char* value = PQgetvalue(result, r, c);
+            for (int i = 0; i < length; ++i)
+                key += value[i] >= 'A' && value[i] <= 'Z' ? char(value[i] - 'A' + 'a') : value[i];
+        }
+        return key;
+    };
     for (int r = 0; r < got; ++r) {
+        if (part == CursorPart::First) {
+            ++m_shown[keyOf(r)];
+            ++m_shownLeft;
+        } else if (m_shownLeft > 0) {
+            const auto shown = m_shown.find(keyOf(r));
+            if (shown != m_shown.end() && shown->second > 0) {
+                --shown->second;
+                if (--m_shownLeft == 0)
+                    m_shown.clear();
+                continue;
+            }
+        }
         QVariantList row;
         row.reserve(m_fields);
         for (int c = 0; c < m_fields; ++c)
@@ -421,56 +444,8 @@ void QueryStream::takeRows(const PGresult* result)
     }
 }
 
-void QueryStream::readPlain(int wanted, Wait wait)
-{
-    PGconn* session = streamSessionOf(*m_session);
-    if (!session) {
-        m_cursorError = streamSessionGone();
-        endCursor();
-        return;
-    }
-    if (wait == Wait::ArrivedOnly && PQconsumeInput(session) == 0) {
-        m_cursorError = streamFailure(*m_session, nullptr);
-        endCursor();
-        return;
-    }
-    while (m_cursorOpen && int(m_settled.size()) < wanted) {
-        // Rows the client library has taken in are handed out without waiting for the socket.
-        if (wait == Wait::ArrivedOnly && PQisBusy(session) != 0)
-            return;
-        PGresult* result = PQgetResult(session);
-        if (!result) {
-            // The statement has given its last row.
-            m_fetching = false;
-            endCursor();
-            return;
-        }
-        switch (PQresultStatus(result)) {
-        case PGRES_SINGLE_TUPLE:
-            takeRows(result);
-            break;
-        case PGRES_TUPLES_OK: // after the last row: the next result is none
-            m_fields = PQnfields(result);
-            break;
-        default:
-            m_cursorError = streamFailure(*m_session, result);
-            PQclear(result);
-            while (PGresult* rest = PQgetResult(session))
-                PQclear(rest);
-            m_fetching = false;
-            endCursor();
-            return;
-        }
-        PQclear(result);
-    }
-}
-
 void QueryStream::readCursor(int wanted, Wait wait)
 {
-    if (m_plain) {
-        readPlain(wanted, wait);
-        return;
-    }
     while (m_cursorOpen && int(m_settled.size()) < wanted) {
         if (!m_fetching && !sendFetch(std::max(wanted - int(m_settled.size()), m_nextFetch)))
             return;
@@ -594,6 +569,8 @@ void QueryStream::close()
     if (m_cursorOpen)
         endCursor();
     m_settled.clear();
+    m_shown.clear();
+    m_shownLeft = 0;
     m_failure = QSqlError();
     m_cursorError = DbError();
     m_fields = 0;

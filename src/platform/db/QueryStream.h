@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct pg_result;
@@ -27,16 +29,15 @@ namespace vek {
 // and the window's statements run meanwhile on the connection's own session, never inside the
 // list's transaction. A FETCH that read() with Wait::ArrivedOnly asks for runs in the background:
 // it is sent, and a later read takes its rows once they are in; past the first slice the next
-// FETCH is always on its way while the rows of the last are taken in. The statement run as it
-// stands sends its rows on its own, and a read takes those that have arrived.
+// FETCH is always on its way while the rows of the last are taken in.
 //
-// The statement runs once. Before it runs, the server's plans for it say how: a plan that hands
-// over its first rows before it has read the rest, or one that must first have every row (a sort
-// of the whole list) but whose plan for the first rows would take much longer over the whole list,
-// runs as the statement itself (in parallel where the server would), its rows taken one by one as
-// they come and handed out in slices. A statement whose plan for the first rows takes little more
-// over the whole list than its plan for every row runs as one cursor planned for the first rows,
-// read a FETCH at a time to its end.
+// The first FETCH reads a cursor planned for the first rows; the rest comes from a second cursor
+// on the same query planned for reading every row (what is quickest to the first rows is often
+// slow over a whole list), unless both plans are one. Both cursors read one snapshot, so they
+// hold the same rows; where the order leaves ties (or a list keeps one row of several that differ
+// in letter case alone), the second may put a row of the first slice further on: its rows are
+// handed out without one copy of each row the first slice gave, so no row is lost or doubled and
+// the order stays the query's.
 //
 // A connection has one list session at a time (a stream opening ends the one still arriving, as
 // a new search replaces the last). The list's transaction ends with its stream, so that neither
@@ -83,18 +84,25 @@ public:
 
     // The rows each FETCH asks for when the reader asks for fewer (the cursor of PostgreSQL).
     static constexpr int kFetchRows = 1000;
-    // The share of the rows the cursor is planned for. A first slice is a small part of a long
-    // list, but a smaller share draws a list of a few rows among many into a walk of them all.
+    // The most rows the first FETCH reads from the cursor planned for the first rows, and the
+    // share of the rows that cursor is planned for. A first slice is a small part of a long list,
+    // but a smaller share draws a list of a few rows among many into a walk of them all.
+    static constexpr int kQuickRows = 10000;
     static constexpr const char* kQuickFraction = "0.2";
-    // A plan streams when the cost before its first row is at most this share of its whole cost;
-    // the plan for the first rows is taken while its whole cost is at most kQuickCostRatio times
-    // that of the plan for every row.
-    static constexpr double kStreamShare = 0.1;
-    static constexpr double kQuickCostRatio = 1.5;
     // How many queries the streams of the program have run.
     static int queriesRun() { return s_queriesRun; }
 
 private:
+    // Which cursor the FETCHes read: the one planned for the first rows for the first FETCH,
+    // then the one for the rest (declared with the next FETCH), or the first one on where both
+    // plans are one.
+    enum class CursorPart
+    {
+        First,
+        Undecided,
+        Rest,
+        FirstOnly
+    };
     friend void settleQueryStreams(const Connection& connection, bool closing);
     friend void closeListSession(const Connection& connection);
     // Reads every row still on its way into memory, so that the connection may run another
@@ -105,16 +113,15 @@ private:
     // Runs `statement` followed by the query as a cursor ("DECLARE name" declares it), planned
     // for reading `fraction` of its rows.
     PGresult* cursorStatement(const QByteArray& statement, const char* fraction);
-    // The estimated cost of `statement` (the query, with its values) to its first row and to its
-    // last, by the server's plan for it.
-    bool costOf(const QByteArray& statement, const char* fraction, double* first, double* last);
-    // Whether the query runs as it stands rather than as a cursor (see above).
-    bool runsAsItStands(bool* plain);
-    // Adds the rows of a result to m_settled.
-    void takeRows(const PGresult* result);
-    // Takes in the rows the statement run as it stands has sent, until `wanted` rows wait in
-    // m_settled or its last has come; with Wait::ArrivedOnly only those already arrived.
-    void readPlain(int wanted, Wait wait);
+    PGresult* declareCursor(const char* name, const char* fraction);
+    // The plan of the query's cursor for `fraction` of its rows, a step a line.
+    bool planOf(const char* fraction, QByteArray* plan);
+    // After the first slice: the cursor for the rest, declared where its plan differs from the
+    // first's (the first one closed), else the first one going on.
+    bool declareRest();
+    // Adds the rows of a FETCH's result from cursor `part` to m_settled; rows the first slice
+    // gave are dropped from the rest once each.
+    void takeRows(const PGresult* result, CursorPart part);
     // Takes in the rows of FETCHes until `wanted` rows wait in m_settled or the cursor has
     // ended; with Wait::ArrivedOnly only a FETCH that has already arrived, the next sent ahead.
     void readCursor(int wanted, Wait wait);
@@ -144,7 +151,11 @@ private:
     QByteArray m_cursorSql;
     std::vector<QByteArray> m_cursorValues;
     std::vector<bool> m_cursorNulls;
-    bool m_plain = false; // the statement runs as it stands, not as a cursor
+    CursorPart m_part = CursorPart::First;
+    // The rows the first slice gave (each by its values), with how many of each the cursor of the
+    // rest has still to give; m_shownLeft counts them all.
+    std::unordered_map<std::string, int> m_shown;
+    int m_shownLeft = 0;
     static inline int s_queriesRun = 0;
 };
 
