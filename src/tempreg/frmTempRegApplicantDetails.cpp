@@ -324,6 +324,7 @@ QWidget* frmTempRegApplicantDetails::buildProjectTab()
     txtCntrctValue =
         textBox(QStringLiteral("txtCntrctValue"), QStringLiteral("Enter the Value of the Contract"), tab);
     txtCntrctValue->setAlignment(Qt::AlignRight);
+    numberBox(txtCntrctValue, cnVEK(), QStringLiteral("regTempregCtrprj"), QStringLiteral("nContVal"));
     txtCurrencyType = textBox(QStringLiteral("txtCurrencyType"), QString(), tab);
     auto* value = new QHBoxLayout;
     value->addWidget(txtCntrctValue, 3);
@@ -453,6 +454,8 @@ void frmTempRegApplicantDetails::buildCommandBar(FormFrame& frame)
     // without the user's Cancel.
     auto* guard = new EditGuard(this);
     guard->setSaveButton(cmdSave);
+    // Cancel drops the grids' rows unchecked.
+    guard->exempt(cmdCancel);
 }
 
 // ---- the search ------------------------------------------------------------------------------
