@@ -2294,7 +2294,7 @@ void TestReportEngine::plainLinesShapeAsTheTextLayoutDoes()
             for (const QString& text : std::as_const(texts)) {
                 const ShapedLine expected = shapeMeasured(text, font, shaper.primary(), &device);
                 const ShapedLine got = shaper.shape(text);
-                const QByteArray what = (text + u" / " + font.toString()).toUtf8();
+                const QByteArray what = (text + QStringLiteral(" / ") + font.toString()).toUtf8();
                 QVERIFY2(got.advance == expected.advance, what.constData());
                 QVERIFY2(got.glyphs == expected.glyphs, what.constData());
                 QVERIFY2(got.x == expected.x, what.constData());
