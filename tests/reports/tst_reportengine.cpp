@@ -71,6 +71,35 @@ static const char* kList = R"({
     {"text": "Page {PageNumber} of {TotalPageCount}", "at": [0, 4, 180, 5], "align": "right"}]}
 })";
 
+// The list's page with closing bands: a subtotal and a total kept with the last row. 49 rows and
+// the subtotal fill the first page exactly, leaving the total no room.
+static const char* kClosing = R"({
+  "page": {"size": "A4", "margins": [15, 10, 15, 10]},
+  "fields": {"rptItems.npItemId": {"sql": "npItemId", "type": "int"}, "rptItems.vGroup": "vGroup"},
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "totals": [{"name": "rows", "function": "count"}],
+  "groups": [{"field": "rptItems.vGroup",
+    "footer": {"height": 5, "keepWithPrevious": true, "elements": [{"text": "Subtotal {#rows}", "at": [0, 0, 100, 5]}]}}],
+  "pageHeader": {"height": 17, "elements": [{"text": "Closing", "at": [0, 0, 180, 6]}]},
+  "detail": {"height": 5, "elements": [{"text": "Row {rptItems.npItemId}", "at": [0, 0, 100, 5]}]},
+  "pageFooter": {"height": 10, "elements": [
+    {"text": "Page {PageNumber} of {TotalPageCount}", "at": [0, 4, 180, 5], "align": "right"}]},
+  "reportFooter": {"height": 10, "keepWithPrevious": true,
+    "elements": [{"text": "Total points {#rows}", "at": [0, 2, 100, 6]}]}
+})";
+
+// Letters, one per group, each numbered on its own: two 100 mm rows fill a page.
+static const char* kLetters = R"({
+  "page": {"size": "A4", "margins": [15, 10, 15, 10]},
+  "fields": {"rptItems.npItemId": {"sql": "npItemId", "type": "int"}, "rptItems.vGroup": "vGroup"},
+  "data": {"from": "rptItems", "sort": ["rptItems.npItemId"]},
+  "groups": [{"field": "rptItems.vGroup", "pageNumbers": true}],
+  "pageHeader": {"height": 17, "elements": [{"text": "Letter p{PageNumber}", "at": [0, 0, 180, 6]}]},
+  "detail": {"height": 100, "elements": [{"text": "Row {rptItems.npItemId}", "at": [0, 0, 100, 5]}]},
+  "pageFooter": {"height": 10, "elements": [
+    {"text": "Page {PageNumber} of {TotalPageCount}", "at": [0, 4, 180, 5], "align": "right"}]}
+})";
+
 // Groups with running totals: rows and sums per group, for the page and for the report.
 static const char* kGroups = R"({
   "formulas": [],
@@ -250,6 +279,9 @@ private slots:
     void longTextWrapsAndPushesTheNextRow();
     void wrappedTextKeepsItsBlanks();
     void pageNumbersContinueASeries();
+    void aClosingBandKeptWithTheLastRowNeverStandsAlone_data();
+    void aClosingBandKeptWithTheLastRowNeverStandsAlone();
+    void groupsNumberTheirPagesOnTheirOwn();
     void namedVariantReplacesTheQuery();
     void formatsPrintValuesAsReportsShowThem_data();
     void formatsPrintValuesAsReportsShowThem();
@@ -321,6 +353,8 @@ void TestReportEngine::initTestCase()
     QVERIFY(test::writeFile(templatePath("fixturenested"), kNested));
     QVERIFY(test::writeFile(templatePath("fixtureseries"), kSeries));
     QVERIFY(test::writeFile(templatePath("fixturekeep"), kKeep));
+    QVERIFY(test::writeFile(templatePath("fixtureclosing"), kClosing));
+    QVERIFY(test::writeFile(templatePath("fixtureletters"), kLetters));
     QVERIFY(test::writeFile(templatePath("fixturetypes"), kTypes));
     QVERIFY(test::writeFile(templatePath("fixtureonlywith"), kOnlyWith));
     QVERIFY(test::writeFile(templatePath("fixturerules"), kReportEngineRules));
@@ -700,6 +734,76 @@ void TestReportEngine::pageNumbersContinueASeries()
     QCOMPARE(rpt.ReportPageCount(), 3);
     QCOMPARE(rpt.lastDocument().pageTexts(0).constLast(), QStringLiteral("Page 15"));
     QCOMPARE(rpt.PageNumberOffset, 0);
+}
+
+void TestReportEngine::aClosingBandKeptWithTheLastRowNeverStandsAlone_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("lastPage"); // how the last page ends, above its footer
+    QTest::addColumn<int>("pages");
+    QTest::newRow("room for all") << 47 << QStringList{"Row 47", "Subtotal 47", "Total points 47"} << 1;
+    QTest::newRow("the total alone") << 49 << QStringList{"Row 49", "Subtotal 49", "Total points 49"} << 2;
+    QTest::newRow("subtotal and total alone")
+        << 50 << QStringList{"Row 50", "Subtotal 50", "Total points 50"} << 2;
+    QTest::newRow("rows go on") << 53
+                                << QStringList{"Row 51", "Row 52", "Row 53", "Subtotal 53", "Total points 53"}
+                                << 2;
+}
+
+// A closing band that finds no room takes the last row (and the bands after it) to the next page.
+void TestReportEngine::aClosingBandKeptWithTheLastRowNeverStandsAlone()
+{
+    QFETCH(int, rows);
+    QFETCH(QStringList, lastPage);
+    QFETCH(int, pages);
+    insertItems(rows);
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixtureclosing");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    QCOMPARE(doc.pageCount(), pages);
+    QStringList texts = doc.pageTexts(pages - 1);
+    QCOMPARE(texts.constFirst(), QStringLiteral("Closing"));
+    QCOMPARE(texts.constLast(), QStringLiteral("Page %1 of %1").arg(pages));
+    QCOMPARE(texts.mid(texts.size() - 1 - lastPage.size(), lastPage.size()), lastPage);
+    if (pages > 1) {
+        // The first page ends with the row before the ones carried over, at its foot as laid out.
+        const QStringList first = doc.pageTexts(0);
+        const int carried = int(lastPage.filter(QStringLiteral("Row ")).size());
+        QCOMPARE(first.at(first.size() - 2), QStringLiteral("Row %1").arg(rows - carried));
+    }
+
+    const QString pdf = m_dir.filePath(QStringLiteral("closing.pdf"));
+    QString error;
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error));
+    QCOMPARE(test::pdfPageCount(pdf), pages);
+    const QString last = test::squeezed(test::pdfText(pdf, pages, pages));
+    QVERIFY2(last.contains(lastPage.join(QLatin1Char(' '))), qPrintable(last));
+}
+
+// Each group's pages count from one, and "of M" is the number of pages of that group.
+void TestReportEngine::groupsNumberTheirPagesOnTheirOwn()
+{
+    insertItems(3, QStringLiteral("A"));
+    insertItems(1, QStringLiteral("B"));
+    insertItems(5, QStringLiteral("C"));
+    ReportRequest request;
+    request.templateName = QStringLiteral("fixtureletters");
+    ReportDocument doc;
+    QVERIFY(run(request, &doc));
+    const QStringList expected = {"A 1 of 2", "A 2 of 2", "B 1 of 1", "C 1 of 3", "C 2 of 3", "C 3 of 3"};
+    QCOMPARE(doc.pageCount(), int(expected.size()));
+    const QString pdf = m_dir.filePath(QStringLiteral("letters.pdf"));
+    QString error;
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error));
+    QCOMPARE(test::pdfPageCount(pdf), int(expected.size()));
+    for (int p = 0; p < expected.size(); ++p) {
+        const QStringList want = expected.at(p).split(QLatin1Char(' '));
+        const QString page = test::squeezed(test::pdfText(pdf, p + 1, p + 1));
+        QVERIFY2(page.startsWith(QStringLiteral("Letter p%1 Row ").arg(want.at(1))), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("Page %1 of %2").arg(want.at(1), want.at(3))),
+                 qPrintable(page));
+    }
 }
 
 void TestReportEngine::namedVariantReplacesTheQuery()

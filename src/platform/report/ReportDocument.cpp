@@ -313,7 +313,7 @@ ReportPage ReportPages::at(int index, const Measure& measureWith) const
                         .arg(m_file->errorString());
             return ReportPage();
         }
-        pageCount = m_pageCount;
+        pageCount = index < m_pageCounts.size() ? QString::number(m_pageCounts.at(index)) : m_pageCount;
         if (!measure)
             measure = m_measure;
     }
@@ -369,10 +369,12 @@ bool ReportPages::read(int stored, ReportPage* page) const
     return true;
 }
 
-void ReportPages::setPageCountText(const QString& text, std::function<float(int, const QString&)> measure)
+void ReportPages::setPageCountText(const QString& text, std::function<float(int, const QString&)> measure,
+                                   QVector<int> perPage)
 {
     const std::lock_guard lock(m_mutex);
     m_pageCount = text;
+    m_pageCounts = std::move(perPage);
     m_measure = std::move(measure);
 }
 

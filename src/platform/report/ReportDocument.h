@@ -89,8 +89,10 @@ public:
     using Measure = std::function<float(int style, const QString& text)>;
     ReportPage at(int index, const Measure& measure) const;
 
-    // The total put in for kPageCountMark, and how a text op that held the mark is measured anew.
-    void setPageCountText(const QString& text, std::function<float(int style, const QString& text)> measure);
+    // The total put in for kPageCountMark, and how a text op that held the mark is measured anew;
+    // `perPage`, when given, holds the total of each page instead (pages numbered by group).
+    void setPageCountText(const QString& text, std::function<float(int style, const QString& text)> measure,
+                          QVector<int> perPage = {});
 
     // The pages come from `work`, run on a thread of its own, which calls finished() when it has
     // added the last one; `stop` makes it end early. The pages are marked as being produced before
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<QTemporaryFile> m_file;  // the later ones, one after the other
     QVector<qint64> m_offsets;               // where each of them starts in the file
     QString m_pageCount;
+    QVector<int> m_pageCounts; // by page, when pages are numbered by group
     std::function<float(int, const QString&)> m_measure;
     int m_expected = -1;
     bool m_producing = false;

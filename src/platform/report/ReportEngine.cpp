@@ -308,6 +308,9 @@ public:
         }
         m_totals.resize(t.totals.size());
         m_groupKeys.resize(t.groups.size());
+        for (int g = 0; g < t.groups.size() && m_numberedLevel < 0; ++g)
+            if (t.groups.at(g).pageNumbers)
+                m_numberedLevel = g;
         for (const Element& e : t.detail.elements)
             for (const Segment& s : e.segments)
                 m_detailShowsTotals = m_detailShowsTotals || s.kind == Segment::Total;
@@ -376,13 +379,18 @@ public:
                 headers.append(prepare(m_t.groups.at(g).header, &row));
                 needed += headers.constLast().height;
             }
-            if (breakFirst || (m_y + needed > m_bottom + 1e-6 && m_hasBody))
+            if (breakFirst || (m_y + needed > m_bottom + 1e-6 && m_hasBody)) {
+                m_numberingStarts = !first && m_numberedLevel >= changed;
                 newPage(changed); // the groups that go on keep their headers
+            }
+            markLastRow();
             placeRepeatedHeaders(changed);
             for (const PreparedBand& h : headers)
                 place(h);
         }
         ensureRoom(detail.height + repeatedHeight(int(m_t.groups.size())));
+        if (changed < 0 || m_lastRow.page != m_page)
+            markLastRow();
         placeRepeatedHeaders(int(m_t.groups.size()));
         for (int i = 0; i < m_totals.size(); ++i)
             accumulate(i, row);
@@ -416,10 +424,22 @@ public:
         auto metrics = std::make_shared<std::vector<QFontMetricsF>>();
         for (const StyleMetrics& m : m_styles)
             metrics->emplace_back(m.font, &measureDevice());
+        // Pages numbered by group show the number of pages of their group.
+        QVector<int> groupTotals;
+        if (m_numberedLevel >= 0) {
+            groupTotals.reserve(pages);
+            for (int i = 0; i < m_groupStarts.size(); ++i) {
+                const int end = i + 1 < m_groupStarts.size() ? m_groupStarts.at(i + 1) : pages;
+                for (int p = m_groupStarts.at(i); p < end; ++p)
+                    groupTotals.append(end - m_groupStarts.at(i));
+            }
+        }
         m_doc->pages.setPageCountText(
-            QString::number(pages + m_pageOffset), [metrics](int style, const QString& text) {
+            QString::number(pages + m_pageOffset),
+            [metrics](int style, const QString& text) {
                 return float(metrics->at(style).horizontalAdvance(text) * kMmPerMeasurePx);
-            });
+            },
+            std::move(groupTotals));
     }
 
     // Why a finished page could not be kept (empty when every page was).
@@ -430,6 +450,10 @@ private:
     {
         m_open = ReportPage();
         m_page = m_pagesLaidOut;
+        if (m_numberedLevel >= 0 && (m_page == 0 || m_numberingStarts)) {
+            m_groupStarts.append(m_page);
+            m_numberingStarts = false;
+        }
         m_y = m_t.margins.top();
         m_hasBody = false;
         for (int i = 0; i < m_totals.size(); ++i)
@@ -538,8 +562,43 @@ private:
         if (!band.present || !band.visible)
             return;
         const PreparedBand p = prepare(band, row);
+        if (band.keepWithPrevious && m_y + p.height > m_bottom + 1e-6 && m_lastRow.page == m_page &&
+            m_lastRow.hadBody)
+            carryLastRowOver();
         ensureRoom(p.height);
         place(p);
+    }
+
+    // Where the last row (with the headers of groups it opened) began on its page.
+    void markLastRow()
+    {
+        m_lastRow = {m_page, m_y, int(m_open.ops.size()), int(m_pending.size()), m_hasBody};
+    }
+
+    // Moves the last row, and whatever closing bands followed it, from the foot of this page to
+    // the top of the next, so that a closing band never stands alone on a page.
+    void carryLastRowOver()
+    {
+        const LastRow mark = m_lastRow;
+        const double height = m_y - mark.y;
+        QVector<ReportOp> ops = m_open.ops.mid(mark.ops);
+        QVector<QPair<int, bool>> pending = m_pending.mid(mark.pending);
+        m_open.ops.resize(mark.ops);
+        m_pending.resize(mark.pending);
+        m_y = mark.y;
+        newPage();
+        placeRepeatedHeaders(int(m_t.groups.size()));
+        const double shift = m_y - mark.y;
+        const int base = int(m_open.ops.size());
+        for (ReportOp& op : ops) {
+            op.rect.translate(0, shift);
+            m_open.ops.append(std::move(op));
+        }
+        for (const auto& [index, mayCut] : pending)
+            m_pending.append({index - mark.ops + base, mayCut});
+        m_y += height;
+        m_hasBody = true;
+        m_lastRow = {};
     }
 
     QString totalText(const Segment& s) const
@@ -859,7 +918,7 @@ private:
                 if (!t.deferred)
                     setMeasured(op, t.measured.value(i));
                 if (t.deferred) {
-                    op.text.replace(kPageNumberMark, QString::number(m_page + 1 + m_pageOffset));
+                    op.text.replace(kPageNumberMark, QString::number(pageNumber()));
                     op.pageCount = op.text.contains(QChar(kPageCountMark));
                     op.textWidth = op.pageCount ? 0.0f : float(m.width(op.text));
                 } else if (!e.wrap || t.whole) {
@@ -884,6 +943,14 @@ private:
                           QPointF(e.rect.right(), moved(e.rect.bottom())));
         const double top = e.rect.top();
         return QRectF(QPointF(e.rect.left(), top), QPointF(e.rect.right(), moved(top + e.rect.height())));
+    }
+
+    // The number printed on the page: within its group when the pages are numbered by group.
+    int pageNumber() const
+    {
+        if (m_numberedLevel >= 0 && !m_groupStarts.isEmpty())
+            return m_page - m_groupStarts.constLast() + 1;
+        return m_page + 1 + m_pageOffset;
     }
 
     void advance(const PreparedBand& p)
@@ -937,9 +1004,21 @@ private:
     std::optional<QVector<QVariant>> m_current;
     ReportDocument::Data* m_doc;
     bool m_counting;
-    bool m_detailShowsTotals = false;                                  // a detail text prints a running total
-    ReportPage m_open;                                                 // the page being laid out
-    QVector<QPair<int, bool>> m_pending;                               // its texts left to a measuring thread
+    bool m_detailShowsTotals = false; // a detail text prints a running total
+    ReportPage m_open;                // the page being laid out
+    struct LastRow
+    {
+        int page = -1;
+        double y = 0;
+        int ops = 0;
+        int pending = 0;
+        bool hadBody = false; // something stands above it on its page
+    };
+    LastRow m_lastRow;                   // where the last row began, for a closing band kept with it
+    int m_numberedLevel = -1;            // the group whose pages are numbered on their own (-1: none)
+    bool m_numberingStarts = false;      // the next page starts such a group
+    QVector<int> m_groupStarts;          // the first page of each of them
+    QVector<QPair<int, bool>> m_pending; // its texts left to a measuring thread
     mutable QHash<QPair<const Segment*, qint64>, QString> m_dateTexts; // dates printed, by place
     int m_pagesLaidOut = 0;
     int m_measuringThreads = measuringThreadCount();

@@ -352,6 +352,7 @@ public:
         const QJsonObject o = v.toObject();
         b->present = true;
         b->visible = o.value(QLatin1String("visible")).toBool(true);
+        b->keepWithPrevious = o.value(QLatin1String("keepWithPrevious")).toBool();
         if (o.contains(QLatin1String("onlyWith")) &&
             !fieldRef(where, o.value(QLatin1String("onlyWith")).toString(), &b->onlyWith))
             return false;
@@ -453,7 +454,8 @@ public:
                 return false;
             g.descending = o.value(QLatin1String("descending")).toBool();
             g.repeatHeader = o.value(QLatin1String("repeatHeader")).toBool();
-            g.newPage = o.value(QLatin1String("newPage")).toBool();
+            g.pageNumbers = o.value(QLatin1String("pageNumbers")).toBool();
+            g.newPage = o.value(QLatin1String("newPage")).toBool() || g.pageNumbers;
             if (!band(where + QStringLiteral(" header"), o.value(QLatin1String("header")), &g.header) ||
                 !band(where + QStringLiteral(" footer"), o.value(QLatin1String("footer")), &g.footer))
                 return false;

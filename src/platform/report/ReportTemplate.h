@@ -75,6 +75,8 @@ struct Band
     bool present = false; // declared by the template
     bool visible = true;  // false keeps the band's place for totals but prints nothing
     int onlyWith = -1;    // a field: the band prints, and takes room, only for rows where it is not Null
+    bool keepWithPrevious =
+        false; // a closing band that does not fit takes the last row with it to the next page
 };
 
 struct Group
@@ -83,6 +85,7 @@ struct Group
     bool descending = false;
     bool repeatHeader = false; // the header is printed again at the top of a page that continues the group
     bool newPage = false;      // each group after the first starts a page
+    bool pageNumbers = false;  // each group starts a page and numbers its pages on its own (page N of its M)
     Band header;
     Band footer;
 };
