@@ -77,6 +77,10 @@ public:
         m_fullPrepared = m_full.prepare(statement(kRowsPerStatement));
     }
 
+    // Rows that refer to the rows of `parent` (a foreign key): each flush writes the parent's
+    // pending rows first.
+    void refersTo(Batch* parent) { m_parent = parent; }
+
     bool write(const QVariantList& values, DbError* error)
     {
         m_pending += values;
@@ -87,6 +91,8 @@ public:
     {
         if (m_rows == 0)
             return true;
+        if (m_parent && !m_parent->flush(error))
+            return false;
         QSqlQuery partial(m_cn.database());
         QSqlQuery& q = m_rows == kRowsPerStatement ? m_full : partial;
         const bool prepared =
@@ -110,6 +116,7 @@ private:
     QString m_head, m_row;
     QSqlQuery m_full;
     bool m_fullPrepared = false;
+    Batch* m_parent = nullptr;
     QVariantList m_pending;
     int m_rows = 0;
 };
@@ -640,6 +647,7 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                            "%2, ?, 'Y', ?, ?)")
                 .arg(kForeignCountry)
                 .arg(kForeignRegion));
+        directorBiodata.refersTo(&holder);
         // The other detail tables: a row or two of each for every application, drawn from the
         // application's number alone (no draw of the random stream).
         const QString stampText = sqlDateTime(stamp).toString();
