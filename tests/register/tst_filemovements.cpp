@@ -347,6 +347,7 @@ void TestFileMovements::aMovementChangedOrRemovedMeanwhileIsRefused()
     sql(QStringLiteral("UPDATE regFileMvmtDtls SET vSenderRemarks = 'theirs' WHERE npFileMvmtId = ?"),
         {first});
     // Refused, then asked whether to read the stored movements again: No keeps what was typed.
+    messages.answer(vb::OK);
     messages.answer(vb::No);
     d.click("cmdSave");
     QCOMPARE(messages.texts().mid(messages.count() - 2),
@@ -359,6 +360,7 @@ void TestFileMovements::aMovementChangedOrRemovedMeanwhileIsRefused()
     d.click("cmdEdit");
     QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("again")));
     sql(QStringLiteral("DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = ?"), {second});
+    messages.answer(vb::OK);
     messages.answer(vb::No);
     d.click("cmdSave");
     QCOMPARE(messages.texts().mid(messages.count() - 2),
