@@ -448,7 +448,12 @@ bool InspectionStore::save(const AppDetailKey& key, const InspectionChanges& c, 
         return false;
     if (isProjectType(key.applTypeId) && !writeProjects(tx, key, c.projects, stamp, error))
         return false;
-    return tx.commit(error);
+    if (!tx.commit(error))
+        return false;
+    // What this save wrote is read again before the next one is checked.
+    m_headerRead = {};
+    m_workshopRead = {};
+    return true;
 }
 
 bool InspectionStore::writeProjects(Transaction& tx, const AppDetailKey& key,
