@@ -140,12 +140,20 @@ bool ContractorTypeStore::save(ContractorMainType& main, QList<ContractorSubType
                                              QStringLiteral("vfkUserId"), QStringLiteral("dLast_update_date")},
                                 read, error);
     };
-    if (mainId > 0 && !stillAsRead(mainId, QStringLiteral("the contractor type %1").arg(desc), main.read))
+    // Named as the window read it.
+    const auto readDesc = [](const RowAsRead& read, const QString& typed) {
+        for (auto it = read.values.constBegin(); it != read.values.constEnd(); ++it)
+            if (it.key().compare(QStringLiteral("vTypeDesc"), Qt::CaseInsensitive) == 0)
+                return it.value().toString().trimmed();
+        return typed.trimmed();
+    };
+    if (mainId > 0 &&
+        !stillAsRead(mainId, QStringLiteral("the contractor type %1").arg(readDesc(main.read, desc)), main.read))
         return false;
     if (withSubTypes) {
         for (const ContractorSubType& s : subTypes)
             if (s.id > 0 && s.changed &&
-                !stillAsRead(s.id, QStringLiteral("the sub-type %1").arg(s.desc.trimmed()), s.read))
+                !stillAsRead(s.id, QStringLiteral("the sub-type %1").arg(readDesc(s.read, s.desc)), s.read))
                 return false;
     }
 
