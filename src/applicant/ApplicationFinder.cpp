@@ -1,4 +1,5 @@
 #include "ApplicationFinder.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "DetailSections.h"
 #include "platform/ui/DetailGridView.h"
@@ -53,6 +54,7 @@ QHBoxLayout* ApplicationFinder::addHeaderRow(QVBoxLayout* body, const FinderLook
     txtFirmName->setObjectName(QStringLiteral("txtFirmName"));
     txtFirmName->setToolTip(look.firmTip);
     txtFirmName->setReadOnly(true);
+    greyWhenReadOnly(txtFirmName);
     firmLabel->setBuddy(txtFirmName);
     row->addWidget(txtFirmName, 1);
     body->addLayout(row);

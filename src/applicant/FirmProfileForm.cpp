@@ -1,7 +1,9 @@
 #include "FirmProfileForm.h"
 
 #include "ApplicantRules.h"
+#include "platform/db/Amounts.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QComboBox>
@@ -46,6 +48,9 @@ FirmProfileForm::FirmProfileForm(QWidget* tab, const ProfileFormLook& look)
     txtBankCash = box(QStringLiteral("txtBankCash"), QStringLiteral("Enter the Cash in Bank"), tab, true);
     txtStockPrice = box(QStringLiteral("txtStockPrice"),
                         QStringLiteral("Enter the Stock & other Securities at Market Price"), tab, true);
+    // Whole amounts up to kMaxAmount, as the profile's checks read them.
+    for (QLineEdit* amount : {txtRegCapital, txtPaidCapital, txtBankCash, txtStockPrice})
+        numberBox(amount, NumberLimit{kAmountDigits, 0});
 }
 
 FirmProfileForm::~FirmProfileForm() = default;

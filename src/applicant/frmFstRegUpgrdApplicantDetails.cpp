@@ -554,7 +554,10 @@ void frmFstRegUpgrdApplicantDetails::cmdRefFrm_Click()
 void frmFstRegUpgrdApplicantDetails::printForms(const QStringList& forms, bool preview)
 {
     crptVekReg& report = mainReportControl();
-    for (const QString& form : forms) {
+    // Each preview opens in front of the one before: the forms run from the last to the first, so
+    // that the first of them is the one in front.
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+        const QString& form = *it;
         report.ResetReport();
         report.ReportConnect = cnVEK().dataSource().toString();
         report.ReportFile = reportTemplatePath(form);

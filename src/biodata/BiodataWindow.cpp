@@ -1,4 +1,5 @@
 #include "BiodataWindow.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "BiodataGrids.h"
 #include "platform/db/SqlValues.h"
@@ -80,6 +81,7 @@ void BiodataWindow::buildHeader(QVBoxLayout* body)
         e->setObjectName(QString::fromLatin1(name));
         e->setToolTip(QString::fromLatin1(tip));
         e->setReadOnly(locked);
+        greyWhenReadOnly(e);
         return e;
     };
     txtRefNo = line("txtRefNo", "Enter the Reference No.", false);

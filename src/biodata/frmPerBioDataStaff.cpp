@@ -3,8 +3,10 @@
 #include "frmPersonalBioData.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
 
 #include "platform/ui/OptionalDateEdit.h"
 
@@ -94,6 +96,9 @@ void frmPerBioDataStaff::buildPersonalTab(QWidget* tab)
         e->setAlignment(Qt::AlignRight);
         e->setFixedWidth(120);
     }
+    for (const auto& [figure, column] : {std::pair{txtYrExp, "nYrsExp"}, std::pair{txtAvgSize, "nAvgSize"},
+                                         std::pair{txtMaxSize, "nMaxSize"}})
+        numberBox(figure, cnVEK(), QStringLiteral("regStaffPbDtls"), QLatin1String(column));
     // The three captions are longer than the frame leaves beside a box: each stands above its box.
     auto* experience = static_cast<QFormLayout*>(frFirmExp->layout());
     experience->setRowWrapPolicy(QFormLayout::WrapAllRows);

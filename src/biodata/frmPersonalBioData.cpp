@@ -1,4 +1,5 @@
 #include "frmPersonalBioData.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FormFrame.h"
@@ -105,7 +106,9 @@ void frmPersonalBioData::buildPersonalTab(QWidget* tab)
         static_cast<QFormLayout*>(f->layout())->addRow(l, w);
     };
 
-    dtpDOB = date("dtpDOB", "Select the Date of birth in DD/MM/YYYY");
+    // The date of birth is the person's: empty until the user gives it, never the day of entry.
+    dtpDOB = makeOptionalDateBox(QStringLiteral("dtpDOB"),
+                                 QStringLiteral("Select the Date of birth in DD/MM/YYYY"), tab);
     txtBirthPlace = named(new QLineEdit, "txtBirthPlace", "Enter the place of birth");
     dcbCountry = combo("dcbCountry", "Choose the Nationality");
     auto* top = new QHBoxLayout;
@@ -156,6 +159,9 @@ void frmPersonalBioData::buildPersonalTab(QWidget* tab)
         txtPerShares = named(new QLineEdit, "txtPerShares", "% of Shares"));
     txtNoOfShares->setReadOnly(true);
     txtPerShares->setReadOnly(true);
+    // Filled from the shareholder's row: they look locked and Tab passes them by.
+    greyWhenReadOnly(txtNoOfShares);
+    greyWhenReadOnly(txtPerShares);
     chkTechDir = named(new QCheckBox(QStringLiteral("&Technical Director(Y/N) :")), "chkTechDir",
                        "Click to select ,if the person is Technical Director");
     chkQlfMeet =
@@ -225,7 +231,8 @@ void frmPersonalBioData::fillTowns(DataCombo* country, DataCombo* towns)
 void frmPersonalBioData::resetRecord()
 {
     const QDate today = QDate::currentDate();
-    for (QDateEdit* d : {dtpDOB, dtpPassIss, dtpValidUpto})
+    setDateBoxValue(dtpDOB, QDate());
+    for (QDateEdit* d : {dtpPassIss, dtpValidUpto})
         d->setDate(today);
     for (QLineEdit* e :
          {txtBirthPlace, txtRAHno, txtRAStreet, txtRATel, txtPAPobox, txtPassportNo, txtWorkPermitNo})
@@ -256,8 +263,7 @@ bool frmPersonalBioData::LoadDirectorBiodata(const BiodataKey& key, bool* found)
         if (id)
             c->setBoundValue(*id);
     };
-    if (d.birthDate.isValid())
-        dtpDOB->setDate(d.birthDate);
+    setDateBoxValue(dtpDOB, d.birthDate);
     txtBirthPlace->setText(d.birthPlace);
     show(dcbCountry, d.countryId);
     txtRAHno->setText(d.houseNo);
@@ -328,7 +334,7 @@ bool frmPersonalBioData::ValidateDirectorBiodata()
 DirectorBiodata frmPersonalBioData::stampDirector() const
 {
     DirectorBiodata d;
-    d.birthDate = dtpDOB->date();
+    d.birthDate = dateBoxValue(dtpDOB);
     d.birthPlace = txtBirthPlace->text();
     d.countryId = chosenId(dcbCountry);
     d.houseNo = txtRAHno->text();

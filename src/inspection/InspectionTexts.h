@@ -25,6 +25,15 @@ inline QString techDirNamed(const QString& first, const QString& middle, const Q
            QLatin1Char(' ') + last +
            QStringLiteral("\r\n have not fulfilled the Qualification Meet\r\nCannot Proceed");
 }
+// Follows either refusal for the technical director: what is missing and where it is set.
+inline const QString kTechDirGuidance = QStringLiteral(
+    "To proceed, the applicant needs a technical director (TechDir(Y/N) = Y among the directors in "
+    "New Reg. / Upgrade Data Entry) whose \"Meet Qualifications(Y/N)\" box is ticked in "
+    "Personal Biodata(Dir/Part), both on the Transaction menu.");
+inline QString withTechDirGuidance(const QString& refusal)
+{
+    return refusal + QStringLiteral("\r\n\r\n") + kTechDirGuidance;
+}
 inline const QString kDiscard =
     QStringLiteral("The changes have not been saved. Do you want to discard them?");
 inline const QString kSaved = QStringLiteral("Transaction completed successfuly");

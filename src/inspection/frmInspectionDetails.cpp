@@ -531,11 +531,12 @@ bool frmInspectionDetails::search()
         if (found->outcome == InspectionSearch::Outcome::NotFound)
             MsgBox(inspectiontext::kNotFound, vb::OKOnly | vb::Critical, inspectiontext::kTitle);
         else if (found->directorNamed)
-            MsgBox(inspectiontext::techDirNamed(found->directorFirst, found->directorMiddle,
-                                                found->directorLast),
+            MsgBox(inspectiontext::withTechDirGuidance(inspectiontext::techDirNamed(
+                       found->directorFirst, found->directorMiddle, found->directorLast)),
                    vb::OKOnly | vb::Critical, inspectiontext::kTitle);
         else
-            MsgBox(inspectiontext::kTechDirNotMet, vb::OKOnly | vb::Critical, inspectiontext::kTitle);
+            MsgBox(inspectiontext::withTechDirGuidance(inspectiontext::kTechDirNotMet),
+                   vb::OKOnly | vb::Critical, inspectiontext::kTitle);
         // The box names the application the tabs show.
         m_finder->refused();
         txtRefNo->setFocus();

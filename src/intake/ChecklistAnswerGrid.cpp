@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace vek {
 
@@ -70,6 +71,24 @@ ChecklistAnswerGrid::ChecklistAnswerGrid(FlexGrid* grid, QDateEdit* dtpHidden, Q
         commit(true);
         m_grid->setFocus();
     });
+    m_grid->viewport()->installEventFilter(this);
+}
+
+void ChecklistAnswerGrid::fitColumns()
+{
+    // Details and Remarks give up width first, down to a third of theirs, so that the grid does
+    // not scroll sideways while the clerk answers and the item names stay whole.
+    constexpr int kTwipsPerPixel = 15;
+    const int room = m_grid->viewport()->width() * kTwipsPerPixel;
+    if (room <= 0 || m_grid->cols() < kAnswerColumns)
+        return;
+    int fixed = 0;
+    for (int c = 0; c < kAnswerColumns; ++c)
+        if (c != kDetails && c != kRemarks)
+            fixed += kAnswerWidths[c];
+    const int each = std::clamp((room - fixed) / 2, kAnswerWidths[kDetails] / 3, kAnswerWidths[kDetails]);
+    m_grid->setColWidth(kDetails, each);
+    m_grid->setColWidth(kRemarks, each);
 }
 
 void ChecklistAnswerGrid::setup(const QStringList& hiddenHeaders)
@@ -79,16 +98,16 @@ void ChecklistAnswerGrid::setup(const QStringList& hiddenHeaders)
     m_grid->setCols(kAnswerColumns + int(hiddenHeaders.size()));
     m_grid->setFixedRows(1);
     m_grid->setFixedCols(1);
-    const int widths[kAnswerColumns] = {500, 3000, 1250, 1500, 3000, 3000};
     for (int c = 0; c < kAnswerColumns; ++c) {
         m_grid->setTextMatrix(0, c, answertext::kHeaders.at(c));
-        m_grid->setColWidth(c, widths[c]);
+        m_grid->setColWidth(c, kAnswerWidths[c]);
     }
     m_grid->setColAlignment(kSNo, Qt::AlignCenter);
     for (int i = 0; i < hiddenHeaders.size(); ++i) {
         m_grid->setTextMatrix(0, kAnswerColumns + i, hiddenHeaders.at(i));
         m_grid->setColWidth(kAnswerColumns + i, 0);
     }
+    fitColumns();
 }
 
 void ChecklistAnswerGrid::clearRows()
@@ -295,6 +314,8 @@ void ChecklistAnswerGrid::hideEditors()
 
 bool ChecklistAnswerGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == m_grid->viewport())
+        fitColumns();
     if (event->type() == QEvent::FocusOut && watched == m_open) {
         // The calendar pop-up of the picker takes the focus without ending the entry.
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)

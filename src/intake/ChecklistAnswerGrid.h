@@ -150,8 +150,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The designed widths of the answer columns, in twips.
+    static constexpr int kAnswerWidths[kAnswerColumns] = {500, 3000, 1250, 1500, 3000, 3000};
     void open(QWidget* editor);
     void commit(bool hide);
+    // Narrows Details and Remarks (to a third at most) so that the columns fit the grid's width.
+    void fitColumns();
 
     FlexGrid* m_grid;
     QDateEdit* m_date;

@@ -1,5 +1,6 @@
 #include "ChecklistEntryWindow.h"
 #include "platform/ui/KeyText.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FlexGrid.h"
@@ -51,6 +52,7 @@ ChecklistEntryWindow::ChecklistEntryWindow(const QString& name, const QString& c
     txtFirmName->setObjectName(QStringLiteral("txtFirmName"));
     txtFirmName->setToolTip(QStringLiteral("Name of the Firm"));
     txtFirmName->setReadOnly(true);
+    greyWhenReadOnly(txtFirmName);
     firmLabel->setBuddy(txtFirmName);
     reference->addWidget(refLabel);
     reference->addWidget(txtRefNo);

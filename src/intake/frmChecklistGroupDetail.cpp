@@ -257,6 +257,12 @@ void frmChecklistGroupDetail::cmdEdit_Click()
         return;
     if (!runLaterDateCheck(effdate::checklistGroupDetail(), dtpEffDate, {}))
         return;
+    // The list holds the empty choice only.
+    if (cbGrpName->count() <= 1) {
+        MsgBox(chkgrptext::kNoGroups, vb::Exclamation, chkgrptext::kChooseTitle);
+        cbGrpName->setFocus();
+        return;
+    }
     if (dcbApplType->currentText().trimmed().isEmpty() || dcbContCat->currentText().trimmed().isEmpty() ||
         cbGrpName->currentText().trimmed().isEmpty()) {
         MsgBox(chkgrptext::kChooseFirst, vb::Critical, chkgrptext::kChooseTitle);

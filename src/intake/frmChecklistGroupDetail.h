@@ -23,6 +23,11 @@ inline const QString kSystemTitle = QStringLiteral("VEK Registration System");
 inline const QString kChooseFirst = QStringLiteral("Please select \nApplication Type,Criteria Group \n and "
                                                    "Contractor Category before proceeding");
 inline const QString kChooseTitle = QStringLiteral("Insufficient Data");
+// Edit while the group list is empty: where checklist groups come from.
+inline const QString kNoGroups = QStringLiteral(
+    "There is no checklist group to choose yet. Checklist groups are made in Criteria Group Master "
+    "(Masters, Criteria): a group whose \"Check List Item (Y/N)\" is Y, with its items in Criteria Group "
+    "Details.");
 inline const QString kNoVersion =
     QStringLiteral("No Data found for the Application\nType,Category,Criteria Group and Effective Date");
 inline const QString kSaved = QStringLiteral("Transaction completed successfuly");

@@ -87,7 +87,7 @@ frmReceiveApplForm::frmReceiveApplForm(QWidget* parent) : QWidget(parent), m_sto
     setFixedSize(size());
     loadLists();
     setStage(Stage::Viewing);
-    // At opening the search is offered although no receipt is typed yet.
+    // At opening the search is offered although no receipt is typed yet (it asks for one).
     cmdSearch->setEnabled(true);
 }
 
@@ -186,8 +186,7 @@ void frmReceiveApplForm::buildEntry(FormFrame& frame)
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
-    connect(txtRecptno, &QLineEdit::textChanged, this,
-            [this](const QString& text) { cmdSearch->setEnabled(!text.trimmed().isEmpty()); });
+    connect(txtRecptno, &QLineEdit::textChanged, this, [this] { enableSearch(); });
     connect(cmdSearch, &QToolButton::clicked, this, &frmReceiveApplForm::SearchReceipt);
     connect(cmbCntrctType, &QComboBox::currentIndexChanged, this, [this] {
         ListContractorSubTypes();
@@ -289,10 +288,35 @@ void frmReceiveApplForm::setStage(Stage stage)
                        static_cast<QWidget*>(txtRemarks), static_cast<QWidget*>(dtpCurDate)})
         w->setEnabled(entering);
     m_guard->setMode(adding ? EditMode::Adding : entering ? EditMode::Editing : EditMode::Viewing);
+    enableSearch();
     if (stage == Stage::AddingAfterReference) {
         cmdSave->setEnabled(true);
         cmdGenRef->setEnabled(false);
     }
+}
+
+void frmReceiveApplForm::enableSearch()
+{
+    // While adding or editing the receipt is settled (its box is read-only): a search would only
+    // tell to click New, which is off.
+    cmdSearch->setEnabled(m_stage == Stage::Viewing && !txtRecptno->text().trimmed().isEmpty());
+}
+
+bool frmReceiveApplForm::receiptTyped()
+{
+    if (!txtRecptno->text().trimmed().isEmpty())
+        return true;
+    // Nothing to ask the cashier about: the box waits for the number.
+    MsgBox(receipttext::kReceiptEmpty, vb::Critical, receipttext::kTitle);
+    txtRecptno->setFocus();
+    return false;
+}
+
+void frmReceiveApplForm::offerNextReceipt()
+{
+    // The number shown is selected: the next one typed replaces it.
+    txtRecptno->setFocus();
+    txtRecptno->selectAll();
 }
 
 frmReceiveApplForm::ReceiptCheck frmReceiveApplForm::VerifyCashierReceipt()
@@ -337,6 +361,8 @@ frmReceiveApplForm::ReceiptCheck frmReceiveApplForm::VerifyCashierReceipt()
 
 void frmReceiveApplForm::SearchReceipt()
 {
+    if (!receiptTyped())
+        return;
     const ReceiptCheck check = VerifyCashierReceipt();
     if (check == ReceiptCheck::Unknown || check == ReceiptCheck::Failed)
         return;
@@ -407,6 +433,8 @@ ApplicationReceipt frmReceiveApplForm::stampEntry() const
 
 void frmReceiveApplForm::cmdNew_Click()
 {
+    if (!receiptTyped())
+        return;
     const ReceiptCheck check = VerifyCashierReceipt();
     if (check == ReceiptCheck::Unknown || check == ReceiptCheck::Failed)
         return;
@@ -420,6 +448,7 @@ void frmReceiveApplForm::cmdNew_Click()
         if (*used) {
             MsgBox(receipttext::kReceiptHasData, vb::Critical, receipttext::kTitle);
             SearchReceipt();
+            offerNextReceipt();
             return;
         }
     }
@@ -626,6 +655,7 @@ void frmReceiveApplForm::SaveApplicationReceipt()
     m_found = false;
     setStage(Stage::Viewing);
     MsgBox(savedWithNumber(receipttext::kSaved, shown, entry.refNo), vb::Information);
+    offerNextReceipt();
 }
 
 } // namespace vek

@@ -128,6 +128,12 @@ private:
     // The entry as the controls hold it.
     ApplicationReceipt stampEntry() const;
     void setStage(Stage stage);
+    // The search button: on in viewing while the receipt box holds a number.
+    void enableSearch();
+    // True when the receipt box holds a number; else says it cannot be empty and focuses the box.
+    bool receiptTyped();
+    // The receipt box takes the focus with its number selected, so the next number replaces it.
+    void offerNextReceipt();
     // After the reference step, a change of what the number depends on takes the number back.
     void choiceChanged();
     void clearEntryBoxes();

@@ -268,7 +268,7 @@ const GridMasterConfig& frmQualificationMaster::settings()
         c.columns = {Column{s("vProf_Qualify_Name"), s("Qualification"), 4800}};
         c.descField = s("vProf_Qualify_Name");
         c.descCellBlankLabel = s("Qualification ");
-        c.duplicateMessage = s("Qualification  already exists");
+        c.duplicateMessage = s("Qualification already exists");
         c.blankLabel = s("Qualification ");
         c.cannotBeBlank = s(" Qualification Description cannot be blank ");
         stampAs(c, "cpLocCode", "vfkUserID", "dLast_Update_Date");

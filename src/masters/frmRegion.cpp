@@ -94,9 +94,18 @@ void frmRegion::dcbCountry_Click()
     m_grid->scrollToTop();
 }
 
+bool frmRegion::countryChosen()
+{
+    if (hasRows())
+        return true;
+    MsgBox(region::kChooseCountry, vb::Exclamation);
+    dcbCountry->setFocus();
+    return false;
+}
+
 void frmRegion::cmdNew_Click()
 {
-    if (!hasRows())
+    if (!countryChosen())
         return;
     frmGridMaster::cmdNew_Click();
     dcbCountry->setEnabled(false);
@@ -104,7 +113,7 @@ void frmRegion::cmdNew_Click()
 
 void frmRegion::cmdEdit_Click()
 {
-    if (!hasRows() || !leaveGrid())
+    if (!countryChosen() || !leaveGrid())
         return;
     m_model->setLocked(false);
     setButtons(true, false, false, true, true);

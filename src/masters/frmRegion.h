@@ -17,6 +17,9 @@ inline const QString kNameLabel = QStringLiteral("Region");
 // Refusal of a name that the chosen country has already.
 inline const QString kDuplicate = QStringLiteral("The region \"%1\" exists already in this country.");
 inline const QString kDuplicateTitle = QStringLiteral("Data Error");
+// Add Row or Edit before a country is chosen: the regions belong to one.
+inline const QString kChooseCountry =
+    QStringLiteral("Choose the Country first: the regions you add or edit belong to the chosen country.");
 } // namespace region
 
 // The regions of a country. The user chooses a country, then adds and renames its regions and
@@ -54,6 +57,8 @@ protected:
     void reportSaved() override;
 
 private:
+    // True once a country is chosen; else says to choose one and puts the focus on the list.
+    bool countryChosen();
     std::unique_ptr<Recordset> m_countries;
     QVariant m_country;
     QString m_duplicate; // the name of the row that Save was writing when it failed

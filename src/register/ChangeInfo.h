@@ -21,6 +21,11 @@ inline const QString kNoCategory = QStringLiteral("Choose the Contractor Categor
 inline const QString kNoClassApplied = QStringLiteral("Choose the Class applied for");
 inline const QString kNoClassApproved = QStringLiteral("Choose the approved Class");
 inline const QString kConfirm = QStringLiteral("Do u really want to save the changes ? ");
+// The question of a save that gives the application another reference number.
+inline QString confirmRename(const QString& oldRef, const QString& newRef)
+{
+    return kConfirm + QStringLiteral("\n\nThe reference number %1 becomes %2.").arg(oldRef, newRef);
+}
 inline const QString kChanged = QStringLiteral("Data Successfully changed");
 inline const QString kNotRegisteredNo = QStringLiteral("-");
 } // namespace changeinfo

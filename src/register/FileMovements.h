@@ -29,6 +29,11 @@ inline const QString kPickTitle = QStringLiteral("Name");
 inline const QString kNoEmployee = QStringLiteral(
     "No employee is recorded for your user ID, so a movement cannot be sent in your name. Ask the "
     "administrator to record your employee code.");
+inline const QString kNoEmployeeToEdit = QStringLiteral(
+    "No employee is recorded for your user ID, so no movement can be changed in your name. Ask the "
+    "administrator to record your employee code.");
+inline const QString kNothingSaved =
+    QStringLiteral("Nothing was saved: no movement was added, changed or removed.");
 inline const QString kNotYourMovement = QStringLiteral("Only the sender of a movement may remove it.");
 inline const QString kBadDate = QStringLiteral("Enter the date as DD/MM/YYYY.");
 inline const QString kChangedMeanwhile =

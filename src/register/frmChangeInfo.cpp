@@ -340,7 +340,11 @@ void frmChangeInfo::RenameReferenceNo()
                 MsgBox(message, vb::Critical, changeinfo::kTitle);
             return;
         }
-        if (MsgBox(changeinfo::kConfirm, vb::Question | vb::YesNo, changeinfo::kTitle) != vb::Yes)
+        const QString oldRef = info.app.refNo.trimmed();
+        const bool renames = proposed->compare(oldRef, Qt::CaseInsensitive) != 0;
+        const QString question =
+            renames ? changeinfo::confirmRename(oldRef, *proposed) : changeinfo::kConfirm;
+        if (MsgBox(question, vb::Question | vb::YesNo, changeinfo::kTitle) != vb::Yes)
             return;
     }
     RenameResult result;

@@ -1,6 +1,7 @@
 #include "frmFileMovementReg.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/KeyText.h"
+#include "platform/ui/TextBoxes.h"
 
 #include "platform/ui/MsgBox.h"
 #include "shell/ComMod.h"
@@ -85,10 +86,7 @@ frmFileMovementReg::frmFileMovementReg(QWidget* parent)
     : frmGridMaster(settings(), parent), dgdFileMvt(grid()), m_store(cnVEK())
 {
     buildHeader();
-    DbError e;
-    m_user = m_store.user(gstrUserId, &e);
-    if (e)
-        ShowDbError(e);
+    readUser();
     for (const QString& field : {kSender, QStringLiteral("Receiver")})
         setPicker(field, [this](const EditableDetailGrid::PickRequest& r) { return pickEmployee(r); });
     // The supervisor's date sent fills an empty "Sent By" with his own employee.
@@ -105,6 +103,14 @@ frmFileMovementReg::frmFileMovementReg(QWidget* parent)
         cmdSearch->setEnabled(mode == EditMode::Viewing);
     });
     load();
+}
+
+void frmFileMovementReg::readUser()
+{
+    DbError e;
+    m_user = m_store.user(gstrUserId, &e);
+    if (e)
+        ShowDbError(e);
 }
 
 QVariant frmFileMovementReg::gstrLocCodeValue()
@@ -140,6 +146,7 @@ void frmFileMovementReg::buildHeader()
     txtFirmName->setObjectName(QStringLiteral("txtFirmName"));
     txtFirmName->setToolTip(QStringLiteral("Name of the Firm"));
     txtFirmName->setReadOnly(true);
+    greyWhenReadOnly(txtFirmName);
     Label7->setBuddy(txtFirmName);
     Label8 = label("Label8", QStringLiteral("Name of the Document : "));
     dcbDocName = new DataCombo(box);
@@ -249,6 +256,7 @@ void frmFileMovementReg::cmdNew_Click()
 {
     if (!needSearchAndKind(true))
         return;
+    readUser();
     if (!m_user.supervisor && m_user.employee.isNull()) {
         MsgBox(filetext::kNoEmployee, vb::Critical, filetext::kSystemTitle);
         return;
@@ -258,14 +266,22 @@ void frmFileMovementReg::cmdNew_Click()
 
 void frmFileMovementReg::cmdEdit_Click()
 {
-    if (needSearchAndKind(false))
-        frmGridMaster::cmdEdit_Click();
+    if (!needSearchAndKind(false))
+        return;
+    readUser();
+    // Without an employee every cell stays closed.
+    if (!m_user.supervisor && m_user.employee.isNull()) {
+        MsgBox(filetext::kNoEmployeeToEdit, vb::Critical, filetext::kSystemTitle);
+        return;
+    }
+    frmGridMaster::cmdEdit_Click();
 }
 
 void frmFileMovementReg::cmdDelete_Click()
 {
     if (!needSearchAndKind(false))
         return;
+    readUser();
     const int row = m_grid->currentRecord();
     if (row >= 0 && row < m_rs->recordCount() && !mayRemove(m_user, partiesOf(row))) {
         MsgBox(filetext::kNotYourMovement, vb::Critical, filetext::kSystemTitle);
@@ -389,6 +405,9 @@ bool frmFileMovementReg::writeChanges(DbError* error)
                                     {dates.value(i), senders.value(i), remarks.value(i), receivers.value(i),
                                      received.value(i), notes.value(i)}};
     m_failedRow = -1;
+    m_storedNothing = changes.isEmpty() && removals.isEmpty();
+    if (m_storedNothing)
+        return true;
     return m_store.save(m_app, m_docId, changes, removals, gstrUserId, error, &m_failedRow);
 }
 
@@ -400,6 +419,14 @@ void frmFileMovementReg::reportSaveError(const DbError& error)
         ShowDbError(error);
     if (m_failedRow >= 0 && m_failedRow < m_rs->recordCount())
         m_grid->setCurrentIndex(m_model->index(m_failedRow, 0));
+}
+
+void frmFileMovementReg::reportSaved()
+{
+    if (m_storedNothing)
+        MsgBox(filetext::kNothingSaved, vb::Information, filetext::kSystemTitle);
+    else
+        frmGridMaster::reportSaved();
 }
 
 } // namespace vek

@@ -14,8 +14,9 @@ namespace vek {
 // number at the user's location binds the application (a new search reads its movements); a
 // document kind lists its movements, by date sent; Add Row, Edit and Del Row need both, and Add
 // Row stays open while editing. What a user may type is decided row by row (editableColumns):
-// another user's own employee is the sender of what he adds. Save writes the new, changed and
-// removed movements in one transaction (FileMovementStore) and reads them again; while Save
+// another user's own employee is the sender of what he adds; the user's employee is read again
+// at New, Edit and Delete. Save writes the new, changed and removed movements in one transaction
+// (FileMovementStore) and reads them again, or says that there was nothing to write; while Save
 // is enabled the window refuses to close.
 class frmFileMovementReg : public frmGridMaster
 {
@@ -53,10 +54,14 @@ protected:
     bool isCellLocked(int row, const QString& field) const override;
     bool writeChanges(DbError* error) override;
     void reportSaveError(const DbError& error) override;
+    void reportSaved() override;
 
 private:
     void buildHeader();
     static QVariant gstrLocCodeValue();
+    // Reads the user's rights and employee again, so that a code recorded since the window opened
+    // counts at once.
+    void readUser();
     // Search done and a kind chosen, else the message; Add Row tests the kind first.
     bool needSearchAndKind(bool kindFirst);
     MovementParties partiesOf(int row) const;
@@ -72,6 +77,7 @@ private:
     bool m_found = false;
     QVariant m_docId;
     int m_failedRow = -1;
+    bool m_storedNothing = false; // the last Save found nothing to write
 };
 
 } // namespace vek

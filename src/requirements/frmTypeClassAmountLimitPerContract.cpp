@@ -53,8 +53,10 @@ void frmTypeClassAmountLimitPerContract::buildGrid()
     txtHidden->setMaxLength(10);
     m_editing = addGrid(QStringLiteral("Click Edit to Change"), txtHidden);
     m_editing->setDigitsOnly(effdate::kSystemTitle);
-    // An entered cell holds a number: one left empty is 0.
+    // An entered cell holds a number; one left empty stays empty and stores nothing.
     m_editing->setFormat([](const QString& typed) {
+        if (typed.trimmed().isEmpty())
+            return QString();
         // An amount above the limit stays as typed, for Save to refuse.
         return amountTooLarge(typed) ? typed : amountText(leadingNumber(typed));
     });

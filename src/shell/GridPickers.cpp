@@ -11,7 +11,7 @@ EditableDetailGrid::Picker listPicker(const QString& query, const QString& capti
 {
     return [=](const EditableDetailGrid::PickRequest& request) -> std::optional<EditableDetailGrid::Pick> {
         SetupLOV(query, caption, title, QString(), widthTwips, 0, 2, 1, values ? values() : QVariantList());
-        const std::optional<QStringList> row = ShowLOVRow(request.owner);
+        const std::optional<QStringList> row = ShowLOVRow(request.owner, request.typed);
         if (!row || row->size() < 2)
             return std::nullopt;
         return EditableDetailGrid::Pick{row->at(1), row->at(0)};

@@ -723,12 +723,52 @@ void MDIVekReg::runTarget(const Target& target)
 // ---------------------------------------------------------------------------------------------
 // Opening windows
 
+QWidget* MDIVekReg::askingWindow() const
+{
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active == this || active->windowType() == Qt::Popup)
+        return nullptr;
+    // A free-standing window of the frame (a modal one keeps its own ways: what it opens is modal
+    // to it or owned by it).
+    if (QApplication::activeModalWidget())
+        return nullptr;
+    for (const QWidget* owner = active->parentWidget(); owner; owner = owner->parentWidget())
+        if (owner == this)
+            return active;
+    return nullptr;
+}
+
+QWidget* MDIVekReg::showOwnWindow(QWidget* window)
+{
+    // Out of the work area: the work-area frame is dropped, the window keeps its size.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        const QSize size = window->size();
+        window->setParent(this, Qt::Window);
+        window->resize(size);
+        sub->deleteLater();
+    } else if (!window->isWindow() || window->parentWidget() != this) {
+        window->setParent(this, window->windowFlags() | Qt::Window);
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
 QWidget* MDIVekReg::openWindow(const QString& className, OpenMode mode)
 {
     const QString key = className.toLower();
+    // A work-area window asked for by a free-standing window would open behind that window: it comes up as a
+    // window of its own in front of it instead, owned by the frame like the window that asked.
+    const bool child = mode == OpenMode::Child || mode == OpenMode::ChildAtActive;
+    if (child && askingWindow())
+        mode = OpenMode::FreeStanding;
     if (QWidget* open = m_open.value(key)) {
         if (mode == OpenMode::Child || mode == OpenMode::ChildAtActive)
             return showChild(className, open, mode == OpenMode::ChildAtActive);
+        if (mode == OpenMode::FreeStanding && child)
+            return showOwnWindow(open);
         open->show();
         open->raise();
         open->activateWindow();
@@ -749,12 +789,7 @@ QWidget* MDIVekReg::openWindow(const QString& className, OpenMode mode)
     case OpenMode::Child:
         return showChild(className, window, false);
     case OpenMode::FreeStanding:
-        window->setParent(this, Qt::Window);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        window->raise();
-        window->activateWindow();
-        return window;
+        return showOwnWindow(window);
     }
     return window;
 }

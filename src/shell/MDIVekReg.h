@@ -62,8 +62,9 @@ public:
     Target targetOf(const QAction* item) const;
 
     // Opens a window of the registry in a mode: a window that is open already is brought forward
-    // (after moving it, for ChildAtActive). Returns the window, or nullptr when nobody registered
-    // the class or a modal window has closed again.
+    // (after moving it, for ChildAtActive). A work-area window (Child, ChildAtActive) asked for
+    // while a free-standing window is active opens as a window of its own in front of it. Returns the window,
+    // or nullptr when nobody registered the class or a modal window has closed again.
     QWidget* openWindow(const QString& className, OpenMode mode);
     // The open instance of a window class, else nullptr.
     QWidget* openInstance(const QString& className) const;
@@ -106,6 +107,12 @@ private:
     void showHelp(int contextId);
 
     QWidget* showModal(const QString& className, QWidget* window);
+    // The free-standing window of the frame that is active now, which a window opened now must
+    // come in front of; nullptr when the frame (or a modal dialog) is active.
+    QWidget* askingWindow() const;
+    // Shows a window as a window of its own owned by the frame (taken out of the work area when it
+    // is there), in front with the focus.
+    QWidget* showOwnWindow(QWidget* window);
     QWidget* showChild(const QString& className, QWidget* window, bool atActive);
     QPoint activeWindowPosition() const;
 

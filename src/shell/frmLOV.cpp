@@ -424,12 +424,14 @@ std::optional<QString> ShowLOV(QWidget* owner, QWidget* target)
     return form.picked();
 }
 
-std::optional<QStringList> ShowLOVRow(QWidget* owner)
+std::optional<QStringList> ShowLOVRow(QWidget* owner, const QString& find)
 {
     gctlLOVTarget = nullptr;
     frmLOV form(owner);
     if (form.ListOfValues1->failed())
         return std::nullopt;
+    if (!find.isEmpty())
+        form.ListOfValues1->txtFind->setText(find);
     execDialog(&form);
     return form.pickedRow();
 }

@@ -160,7 +160,8 @@ private:
 // (settings from SetupLOV) modally with `owner` as owner, and returns what was picked; nothing
 // when the query fails (its error is shown and no list opens).
 std::optional<QString> ShowLOV(QWidget* owner, QWidget* target);
-// The same without a target: the texts of every column of the picked row.
-std::optional<QStringList> ShowLOVRow(QWidget* owner);
+// The same without a target: the texts of every column of the picked row. `find` starts the
+// list's find box (what was typed to open it).
+std::optional<QStringList> ShowLOVRow(QWidget* owner, const QString& find = {});
 
 } // namespace vek

@@ -106,7 +106,8 @@ void frmTempRegApplicantDetails::buildHeader(QVBoxLayout* body)
     m_finder = new ApplicationFinder(
         this, {tempregtext::kTitle, tempregtext::kNoData, tempregtext::kListCaption, tempregtext::kDiscard});
     m_finder->addHeaderRow(body);
-    m_finder->setList({TempRegStore::pickListQuery(cnVEK().engine()), [] { return QVariantList{gstrLocCode}; }, 2000});
+    m_finder->setList(
+        {TempRegStore::pickListQuery(cnVEK().engine()), [] { return QVariantList{gstrLocCode}; }, 2000});
     m_finder->setHooks([this] { return search(); }, [this] { return isEntering() && isDirty(); });
     m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }
@@ -323,6 +324,7 @@ QWidget* frmTempRegApplicantDetails::buildProjectTab()
     txtCntrctValue =
         textBox(QStringLiteral("txtCntrctValue"), QStringLiteral("Enter the Value of the Contract"), tab);
     txtCntrctValue->setAlignment(Qt::AlignRight);
+    numberBox(txtCntrctValue, cnVEK(), QStringLiteral("regTempregCtrprj"), QStringLiteral("nContVal"));
     txtCurrencyType = textBox(QStringLiteral("txtCurrencyType"), QString(), tab);
     auto* value = new QHBoxLayout;
     value->addWidget(txtCntrctValue, 3);
@@ -452,6 +454,8 @@ void frmTempRegApplicantDetails::buildCommandBar(FormFrame& frame)
     // without the user's Cancel.
     auto* guard = new EditGuard(this);
     guard->setSaveButton(cmdSave);
+    // Cancel drops the grids' rows unchecked.
+    guard->exempt(cmdCancel);
 }
 
 // ---- the search ------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/ui/DetailGridView.h"
 #include "shell/MDIVekReg.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QDialog>
@@ -144,6 +145,9 @@ private slots:
     void theWorkAreaShowsTheTitleBoxesAWindowDescribes_data();
     void theWorkAreaShowsTheTitleBoxesAWindowDescribes();
     void typedWorkSurvivesTheCloseBoxAndEscInEveryWindow();
+    void everyMenuItemHasAnAccessKeyOfItsOwn();
+    void aWorkAreaWindowLeavesTheMenuBarItsKeys();
+    void pickListCellsOpenFromTheKeyboardInEveryWindow();
     void aSaveOverAnotherUsersChangeIsRefusedInEveryWindow();
 };
 
@@ -357,6 +361,152 @@ void TestEveryWindow::typedWorkSurvivesTheCloseBoxAndEscInEveryWindow()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     // The code tables and the application windows at least: the check ran over real windows.
     QVERIFY2(checked.size() >= 12, qPrintable(checked.join(u' ')));
+}
+
+namespace {
+
+// The items of `menu` (and its submenus) that have no access key, or one that another item of the
+// same menu has, as "menu: item".
+QStringList everyWindowMenuKeyFaults(QMenu* menu, const QString& where)
+{
+    QStringList faults;
+    QHash<QChar, QString> owner;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (a->menu())
+            faults << everyWindowMenuKeyFaults(a->menu(), where);
+        const QChar key = accessKeyOf(a->text());
+        const QString who = QStringLiteral("%1 %2: \"%3\"").arg(where, menu->title(), a->text());
+        if (key.isNull())
+            faults << who + QStringLiteral(" has no access key");
+        else if (owner.contains(key))
+            faults << who + QStringLiteral(" shares its key with \"%1\"").arg(owner.value(key));
+        else
+            owner.insert(key, a->text());
+    }
+    return faults;
+}
+
+} // namespace
+
+// Every item of the main window's menus and of every window's own menus (a grid's Add and Delete)
+// is reached by a key of its own.
+void TestEveryWindow::everyMenuItemHasAnAccessKeyOfItsOwn()
+{
+    everyWindowName();
+    Messages boxes;
+    Dialogs dialogs;
+    QStringList faults;
+    {
+        MDIVekReg main;
+        for (QAction* top : main.menuBar()->actions())
+            if (top->menu())
+                faults << everyWindowMenuKeyFaults(top->menu(), QStringLiteral("MDIVekReg"));
+    }
+    int menus = 0;
+    forEveryWindow(true, [&](const QString& name, QWidget* w) {
+        for (QMenu* menu : w->findChildren<QMenu*>()) {
+            if (isQtOwnMenu(menu))
+                continue;
+            ++menus;
+            faults << everyWindowMenuKeyFaults(menu, name);
+        }
+    });
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QVERIFY(menus >= 5);
+}
+
+// Every window the menus open in the main window's work area: Alt and a letter of the menu bar
+// (Masters, Transaction, Reports, Help) opens the menu, so no caption of the window takes that
+// letter (the receipt window's "Manual Receipt" once took Alt+M from Masters).
+void TestEveryWindow::aWorkAreaWindowLeavesTheMenuBarItsKeys()
+{
+    everyWindowName();
+    Messages boxes;
+    Dialogs dialogs;
+    MDIVekReg main;
+    main.resize(1280, 900);
+    main.show();
+    QSet<QChar> barKeys;
+    for (QAction* top : main.menuBar()->actions())
+        barKeys.insert(accessKeyOf(top->text()));
+    QCOMPARE(barKeys, (QSet<QChar>{u'M', u'T', u'R', u'H'}));
+    QStringList clashes;
+    QStringList opened;
+    for (QAction* item : main.findChildren<QAction*>()) {
+        const MDIVekReg::Target target = main.targetOf(item);
+        if (target.window.isEmpty() ||
+            (target.mode != MDIVekReg::OpenMode::Child && target.mode != MDIVekReg::OpenMode::ChildAtActive))
+            continue;
+        QWidget* w = main.openWindow(target.window, target.mode);
+        if (!w || opened.contains(target.window))
+            continue;
+        opened << target.window;
+        QVERIFY2(qobject_cast<QMdiSubWindow*>(w->parentWidget()), qPrintable(target.window));
+        for (const AccessKeyHolder& h : accessKeyHolders(w, true))
+            if (barKeys.contains(accessKeyOf(h.text)))
+                clashes << QStringLiteral("%1: %2 \"%3\"").arg(target.window, h.widget->objectName(), h.text);
+    }
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+    QVERIFY2(opened.contains(QStringLiteral("frmReceiveApplForm")), qPrintable(opened.join(u' ')));
+    auto* receipt = main.findChild<QWidget*>(QStringLiteral("frmReceiveApplForm"));
+    QVERIFY(receipt);
+    auto* manual = receipt->findChild<QAbstractButton*>(QStringLiteral("chkManRec"));
+    QVERIFY(manual);
+    QCOMPARE(QString(manual->text()).remove(u'&'), QStringLiteral("Manual Receipt"));
+    QVERIFY(!accessKeyOf(manual->text()).isNull());
+    for (QMdiSubWindow* sub : main.mdiArea->subWindowList())
+        sub->close();
+}
+
+// Every detail grid of every window: a pick-list cell (a nationality, a qualification, a position)
+// opens its list from the keyboard, with F4 or Alt+Down, and a letter typed into it opens the list
+// searching for that letter. The grids' lists are watched in place of the lists themselves.
+void TestEveryWindow::pickListCellsOpenFromTheKeyboardInEveryWindow()
+{
+    Messages boxes;
+    Dialogs dialogs;
+    QStringList faults;
+    QStringList checked;
+    forEveryWindow(true, [&](const QString& name, QWidget* w) {
+        for (DetailGridView* view : w->findChildren<DetailGridView*>()) {
+            EditableDetailGrid* model = view->detailModel();
+            // A grid the window keeps disabled (nothing loaded yet) takes no keys at all.
+            if (!model || !model->recordset() || !model->recordset()->isOpen() || !view->isEnabled())
+                continue;
+            for (const EditableDetailGrid::Column& c : model->detailColumns()) {
+                if (c.button != EditableDetailGrid::ButtonKind::PickList || c.hidden)
+                    continue;
+                QStringList asked;
+                model->setPicker(c.field, [&](const EditableDetailGrid::PickRequest& r) {
+                    asked << QStringLiteral("[%1]").arg(r.typed);
+                    return std::optional<EditableDetailGrid::Pick>();
+                });
+                model->setModeSource([] { return EditMode::Editing; });
+                model->openNewRow(c.field);
+                // A cell the window locks opens no list, by the mouse or the keyboard.
+                if (model->isCellLocked(model->recordset()->recordCount(), c.field))
+                    continue;
+                const int column = model->columnOfField(c.field);
+                view->setCurrentIndex(model->index(model->recordset()->recordCount(), column));
+                view->setFocus();
+                QTest::keyClick(view, Qt::Key_F4);
+                QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
+                QTest::keyClick(view, Qt::Key_K);
+                const QString where = QStringLiteral("%1 %2 %3").arg(name, view->objectName(), c.field);
+                if (asked.size() != 3 || asked.value(0) != QLatin1String("[]") ||
+                    asked.value(1) != QLatin1String("[]") ||
+                    asked.value(2).compare(QLatin1String("[k]"), Qt::CaseInsensitive) != 0)
+                    faults << where + QStringLiteral(": ") + asked.join(u' ');
+                else
+                    checked << where;
+            }
+        }
+    });
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    // The directors' nationality, the staff's qualification and position at least.
+    QVERIFY2(checked.size() >= 3, qPrintable(checked.join(u'\n')));
 }
 
 // Every window with Save that edits stored rows in a code-table grid: the window reads its rows and

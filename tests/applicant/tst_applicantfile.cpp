@@ -488,6 +488,9 @@ void TestApplicantFile::theFourFormsPrintOnePagePerRefereeAndProject()
         QVERIFY(!text.contains(QStringLiteral("Not Mine")));
     }
     QVERIFY(referees.at(0) != referees.at(1));
+    // The referee form, first in the print order, opens last: in front of the questionnaire.
+    QVERIFY(referees.at(0).contains(QStringLiteral("REFEREE QUESTIONNAIRE")));
+    QVERIFY(referees.at(1).contains(QStringLiteral("REFEREE FORM")));
 
     w.click("cmdRefFrm");
     QCOMPARE(boxes.count(), 0);
@@ -502,8 +505,10 @@ void TestApplicantFile::theFourFormsPrintOnePagePerRefereeAndProject()
             QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(expected + (": " + text)));
         QVERIFY(!text.contains(QStringLiteral("Not My Project")));
     }
-    const QString& consultant = recommendations.at(0);
-    const QString& client = recommendations.at(1);
+    // Each preview opens in front of the one before: the consultant's form, first in the print
+    // order, opens last and is the one in front.
+    const QString& consultant = recommendations.at(1);
+    const QString& client = recommendations.at(0);
     for (const char* expected : {"Bay Consult", "Tel 555", "Arc Partners", "Class Two"})
         QVERIFY2(consultant.contains(QLatin1String(expected)), qPrintable(expected + (": " + consultant)));
     for (const char* expected :

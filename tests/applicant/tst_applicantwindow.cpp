@@ -173,6 +173,7 @@ private slots:
     void rowMenuByModeAndAction();
     void aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked();
     void picturesOfTheRefusalAndTheWindowReadAgain();
+    void cancelAbandonsAnEditWhoseGridRowIsRefused();
 };
 
 // Pictures of the real boxes of a refused save and of the window after reading again, for a look
@@ -1393,15 +1394,16 @@ void TestApplicantWindow::aFullUpgradingFileOnSixTabs()
     QCOMPARE(listed, (QStringList{QStringLiteral("R-12"), QStringLiteral("R-15B")}));
     QCOMPARE(previews.size(), 4);
     QCOMPARE(pdfs.size(), 4);
-    // Referee letter, referee questionnaire, consultant's and client's recommendation.
-    const QStringList forms = {"Bob", "Bob", "Engineers Ltd", "City"};
+    // The previews open from the last form of each series to the first, so that the first is in
+    // front: referee questionnaire, referee letter, client's and consultant's recommendation.
+    const QStringList forms = {"Bob", "Bob", "City", "Engineers Ltd"};
     for (int i = 0; i < pdfs.size(); ++i) {
         const QString text = test::squeezed(test::pdfText(pdfs.at(i)));
         for (const QString& wanted : {QStringLiteral("Upgrade Firm"), QStringLiteral("R-12"), forms.at(i)})
             QVERIFY2(text.contains(wanted),
                      qPrintable(QStringLiteral("%1 in form %2: %3").arg(wanted).arg(i + 1).arg(text)));
     }
-    QVERIFY2(test::pdfText(pdfs.at(2)).contains(QStringLiteral("Bridge")),
+    QVERIFY2(test::pdfText(pdfs.at(3)).contains(QStringLiteral("Bridge")),
              "the project on the consultant's form");
     QCOMPARE(boxes.texts(), (QStringList{detailgridtext::kConfirmDelete, t::kDeleted}));
     QCOMPARE(beforeDelete.at(0), 1);
@@ -1542,6 +1544,45 @@ void TestApplicantWindow::rowMenuByModeAndAction()
         table == QLatin1String("regFUBusLocDtls") ? (other == QLatin1String("R-11") ? 1 : 0) : 1;
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(table, refColumn, other)),
              otherRows);
+}
+
+// A key-staff row without its nationality, the name cell open and emptied: the close box is
+// refused with its own text only, and Cancel, pressed and released as the mouse does it (the
+// events between them handled), drops the edit without a word and stores nothing.
+void TestApplicantWindow::cancelAbandonsAnEditWhoseGridRowIsRefused()
+{
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    w.edit(QStringLiteral("R-12"));
+    f->SSTabEvalInspAppDetails->setCurrentWidget(f->staff->view()->parentWidget());
+    QVERIFY(w.addRow(f->staff, {{QStringLiteral("vStaffName"), QStringLiteral("Ann")}}));
+    QCOMPARE(f->staff->model()->rowRefusal(0)->text, sectiontext::kNationality);
+    DetailGridView* grid = f->staff->view();
+    grid->setFocus();
+    const QModelIndex name =
+        f->staff->model()->index(0, f->staff->model()->columnOfField(QStringLiteral("vStaffName")));
+    grid->setCurrentIndex(name);
+    grid->edit(name);
+    QWidget* editor = grid->openEditor();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+
+    boxes.clear();
+    QVERIFY(!f->close());
+    QCOMPARE(boxes.texts(), QStringList{editguardtext::kCloseRefused});
+    QVERIFY(f->cmdSave->isEnabled());
+
+    boxes.clear();
+    QTest::mousePress(f->cmdCancel, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(f->cmdCancel, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
+    QCOMPARE(f->staff->recordset()->recordCount(), 0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFuStaff")), 0);
 }
 
 VEK_TEST_MAIN(TestApplicantWindow)

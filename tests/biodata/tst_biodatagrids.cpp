@@ -125,6 +125,7 @@ private slots:
     void theDateToCellIsCheckedAgainstDateFrom();
     void aTypedDateIsReadAsDayMonthYear();
     void aRefusedDateKeepsTheFocusOnItsCell();
+    void oneClickOnSaveAnswersAfterARefusedDate();
     void requiredTextCellsRefuseBlanks_data();
     void requiredTextCellsRefuseBlanks();
     void theGridsHaveTheirColumnsWithKeysHidden();
@@ -222,6 +223,50 @@ void TestBiodataGrids::aRefusedDateKeepsTheFocusOnItsCell()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(save->isEnabled());
     QCOMPARE(w.rows(BiodataGrid::Training), 1);
+}
+
+// Date To before Date From, typed and left with Tab: once the refusal is answered, the next click
+// on Save is a new act that saves the row as it stands (or says why not); it is not swallowed by the
+// refusal already shown.
+void TestBiodataGrids::oneClickOnSaveAnswersAfterARefusedDate()
+{
+    test::Messages messages;
+    GridsWindow w(kDirector);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    fillRequired(w);
+    w.add(BiodataGrid::Training);
+    QVERIFY(w.set(BiodataGrid::Training, 0, QStringLiteral("vInstName"), QStringLiteral("Poly")));
+    QVERIFY(w.set(BiodataGrid::Training, 0, QStringLiteral("vCertAward"), QStringLiteral("Diploma")));
+    QVERIFY(w.set(BiodataGrid::Training, 0, QStringLiteral("dFromDate"), QDate(2010, 6, 1)));
+    DetailGridView* view = w.pane(BiodataGrid::Training)->view();
+    for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(view))
+                tabs->setCurrentIndex(i);
+    const QModelIndex to =
+        view->model()->index(0, w.model(BiodataGrid::Training)->columnOfField(QStringLiteral("dToDate")));
+    view->setCurrentIndex(to);
+    view->setFocus();
+    view->edit(to);
+    QWidget* editor = view->openEditor();
+    QVERIFY(editor);
+    messages.clear();
+    QTest::keyClicks(editor, QStringLiteral("01/01/2009"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(messages.texts(), QStringList{t::kDatesOrder});
+    QCoreApplication::processEvents(); // the clerk reads the box and reaches for the mouse
+
+    messages.clear();
+    QTest::mouseClick(w.control<QPushButton>("cmdSave"), Qt::LeftButton);
+    QVERIFY2(!messages.texts().isEmpty(), "the click on Save was swallowed");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regPBTrgDtls WHERE vInstName = ?"),
+                    {QStringLiteral("Poly")}),
+             1);
 }
 
 void TestBiodataGrids::aTypedDateIsReadAsDayMonthYear()

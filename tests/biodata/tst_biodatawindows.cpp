@@ -12,6 +12,8 @@
 #include "biodata/frmPersonalBioData.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/frmLOV.h"
 
 #include <QCheckBox>
@@ -79,6 +81,9 @@ private slots:
     void closingIsRefusedWhileEditing();
     void aSaveOverAnotherClerksSaveIsRefused_data();
     void aSaveOverAnotherClerksSaveIsRefused();
+    void aNewDirectorsDateOfBirthStaysEmptyUntilGiven();
+    void theDateOfBirthTypedIsTheDateStored_data();
+    void theDateOfBirthTypedIsTheDateStored();
 };
 
 // Clerk 2 has a person open for editing; clerk 1 (another connection) saves the same person's
@@ -284,30 +289,47 @@ void TestBiodataWindows::emptyOptionalTextsAreStoredAndShownAsNA()
     QCOMPARE(again.comboText(QStringLiteral("dcbRACity")), QStringLiteral("Port Town"));
 }
 
+// The three figures take digits, thousands separators and a decimal point, within their column
+// (NUMERIC(18,2), carried exactly to 15 digits): each key that would make another text is refused
+// with a message that names the box, and what the box shows is what is stored, on both engines.
 void TestBiodataWindows::staffFiguresAreReadAsNumbers_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("stored");
-    QTest::newRow("a number") << "12" << 12.0;
-    QTest::newRow("a number and a word") << "12 yrs" << 12.0;
-    QTest::newRow("a fraction") << "2.5" << 2.5;
-    QTest::newRow("a word") << "abc" << 0.0;
-    QTest::newRow("nothing") << "" << 0.0;
-    QTest::newRow("thousands separated") << "1,500" << 1500.0;
+    QTest::addColumn<int>("refusedKeys");
+    QTest::newRow("a number") << "12" << 12.0 << 0;
+    QTest::newRow("a fraction") << "2.5" << 2.5 << 0;
+    QTest::newRow("nothing") << "" << 0.0 << 0;
+    QTest::newRow("thousands separated") << "1,500" << 1500.0 << 0;
+    QTest::newRow("an exponent") << "1e3" << 13.0 << 1;
+    QTest::newRow("a word after the number") << "12 yrs" << 12.0 << 4;
+    QTest::newRow("twenty digits") << "99999999999999999999" << 9999999999999.0 << 7;
+    QTest::newRow("a third decimal") << "2.555" << 2.55 << 1;
+    QTest::newRow("a minus") << "-5" << 5.0 << 1;
 }
 
 void TestBiodataWindows::staffFiguresAreReadAsNumbers()
 {
     QFETCH(QString, typed);
     QFETCH(double, stored);
+    QFETCH(int, refusedKeys);
     test::Messages messages;
     Window w(kStaff);
     w.search(QStringLiteral("REF/1"));
     w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("202"));
     QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Gus Hall"));
     w.click("cmdEdit");
-    for (const char* box : {"txtYrExp", "txtAvgSize", "txtMaxSize"})
-        w.type(box, typed);
+    QStringList refusals;
+    for (const auto& [box, caption] :
+         {std::pair{"txtYrExp", "Years of practice in the field of Application"},
+          std::pair{"txtAvgSize", "Average size of atleast 3 projects supervised"},
+          std::pair{"txtMaxSize", "Maximum size of any single project supervised"}}) {
+        QTest::keyClicks(w.control<QLineEdit>(box), typed);
+        for (int i = 0; i < refusedKeys; ++i)
+            refusals << numberboxtext::kDecimal.arg(QLatin1String(caption)).arg(13).arg(2);
+    }
+    QCOMPARE(messages.texts(), refusals);
+    messages.clear();
     w.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{t::kSaved});
     for (const char* column : {"nYrsExp", "nAvgSize", "nMaxSize"})
@@ -407,7 +429,8 @@ void TestBiodataWindows::aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious(
     w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("102"));
     QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Dan Eve"));
     const QDate today = QDate::currentDate();
-    for (const char* d : {"dtpDOB", "dtpPassIss", "dtpValidUpto"})
+    QCOMPARE(dateBoxValue(w.control<QDateEdit>("dtpDOB")), QDate());
+    for (const char* d : {"dtpPassIss", "dtpValidUpto"})
         QCOMPARE(w.control<QDateEdit>(d)->date(), today);
     for (const char* box : {"txtBirthPlace", "txtRAHno", "txtRAStreet", "txtRATel", "txtPAPobox",
                             "txtPassportNo", "txtWorkPermitNo"})
@@ -429,7 +452,7 @@ void TestBiodataWindows::aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious(
     w.choose(QStringLiteral("dcbPATown"), QStringLiteral("Port Town"));
     w.click("cmdSave");
     QCOMPARE(messages.texts().last(), t::kSaved);
-    QCOMPARE(toDate(sql(QStringLiteral("SELECT dBirthDate FROM regPBDtls WHERE npSno = 102"))), today);
+    QVERIFY(sql(QStringLiteral("SELECT dBirthDate FROM regPBDtls WHERE npSno = 102")).isNull());
     QCOMPARE(toDate(sql(QStringLiteral("SELECT dPPortIDate FROM regPBDtls WHERE npSno = 102"))), today);
     QCOMPARE(biodataValue(QStringLiteral("vBirthPlace"), 102), t::kNA);
     QCOMPARE(biodataValue(QStringLiteral("vPPortNo"), 102), t::kNA);
@@ -744,3 +767,126 @@ void TestBiodataWindows::closingIsRefusedWhileEditing()
 
 VEK_TEST_MAIN(TestBiodataWindows)
 #include "tst_biodatawindows.moc"
+
+namespace {
+
+// Saves director 101 of REF/1 with the required fields and the date of birth typed into the
+// empty box.
+void saveDirectorBornOn(const QString& typed)
+{
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    fillRequired(w);
+    auto* dob = w.control<QDateEdit>("dtpDOB");
+    dob->setFocus();
+    QTest::keyClicks(dob, typed);
+    w.click("cmdSave");
+}
+
+} // namespace
+
+// A director without biodata shows no date of birth and is saved without one, without a
+// question; a date typed later is the one stored.
+void TestBiodataWindows::aNewDirectorsDateOfBirthStaysEmptyUntilGiven()
+{
+    test::Messages messages;
+    {
+        Window w(kDirector);
+        w.search(QStringLiteral("REF/1"));
+        w.click("cmdEdit");
+        QCOMPARE(w.control<QDateEdit>("dtpDOB")->text().trimmed(), QString());
+        fillRequired(w);
+        w.click("cmdSave");
+        QCOMPARE(messages.texts(), QStringList{t::kSaved});
+        QVERIFY(sql(QStringLiteral("SELECT dBirthDate FROM regPBDtls WHERE npSno = 101")).isNull());
+    }
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    QCOMPARE(dateBoxValue(w.control<QDateEdit>("dtpDOB")), QDate());
+    messages.clear();
+    saveDirectorBornOn(QStringLiteral("05/06/1975"));
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(biodataValue(QStringLiteral("dBirthDate")).left(10), QStringLiteral("1975-06-05"));
+}
+
+// Edit, the date of birth typed over the stored one by any keys, Save: the date typed is stored,
+// or Save refuses a text that is no date by naming the box and stores nothing.
+void TestBiodataWindows::theDateOfBirthTypedIsTheDateStored_data()
+{
+    const QString kept = QStringLiteral("14/12/1980");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("select all and type") << "select all"
+                                         << "02/02/1971"
+                                         << "1971-02-02" << t::kSaved;
+    QTest::newRow("home and type") << "home"
+                                   << "02/02/1971"
+                                   << "1971-02-02" << t::kSaved;
+    QTest::newRow("home and type the first of January") << "home"
+                                                        << "01/01/1970"
+                                                        << "1970-01-01" << t::kSaved;
+    QTest::newRow("select all and type without zeros") << "select all"
+                                                       << "2/2/1971"
+                                                       << "1971-02-02" << t::kSaved;
+    QTest::newRow("the month alone") << "month"
+                                     << "06"
+                                     << "1980-06-14" << t::kSaved;
+    QTest::newRow("select all and erase") << "erase"
+                                          << ""
+                                          << "" << t::kSaved;
+    QTest::newRow("the 31st of February")
+        << "select all"
+        << "31/02/2026"
+        << "1980-12-14"
+        << dateboxtext::kNotADate.arg(QStringLiteral("Date of Birth"), QStringLiteral("31/02/2026"), kept);
+    QTest::newRow("noughts") << "home"
+                             << "00/00/0000"
+                             << "1980-12-14"
+                             << dateboxtext::kNotADate.arg(QStringLiteral("Date of Birth"),
+                                                           QStringLiteral("00/00/0000"), kept);
+}
+
+void TestBiodataWindows::theDateOfBirthTypedIsTheDateStored()
+{
+    const QString kept = QStringLiteral("14/12/1980");
+    QFETCH(QString, way);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    test::Messages messages;
+    saveDirectorBornOn(QStringLiteral("14/12/1980"));
+    QCOMPARE(biodataValue(QStringLiteral("dBirthDate")).left(10), QStringLiteral("1980-12-14"));
+    messages.clear();
+    Window w(kDirector);
+    w.search(QStringLiteral("REF/1"));
+    w.click("cmdEdit");
+    auto* dob = w.control<QDateEdit>("dtpDOB");
+    QCOMPARE(dob->text(), QStringLiteral("14/12/1980"));
+    dob->setFocus();
+    if (way == QLatin1String("home")) {
+        QTest::keyClick(dob, Qt::Key_Home);
+    } else if (way == QLatin1String("month")) {
+        QTest::keyClick(dob, Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(dob, Qt::Key_Right);
+        QTest::keyClick(dob, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(dob, Qt::Key_Right, Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(dob, Qt::Key_A, Qt::ControlModifier);
+        if (way == QLatin1String("erase"))
+            QTest::keyClick(dob, Qt::Key_Delete);
+    }
+    QTest::keyClicks(dob, typed);
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(biodataValue(QStringLiteral("dBirthDate")).left(10), stored);
+    const bool saved = message == t::kSaved;
+    QCOMPARE(w.button("cmdSave")->isEnabled(), !saved);
+    if (!saved) {
+        QCOMPARE(dob->text(), kept);
+        QVERIFY(w.focusIsIn(dob));
+    }
+}

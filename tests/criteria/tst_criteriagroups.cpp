@@ -324,6 +324,65 @@ private slots:
         QCOMPARE(marksOf(50), first + 2.0);
     }
 
+    // The marks read the same on both engines: PostgreSQL's exact NUMERIC text ("3.0000") is shown
+    // as SQLite's number is ("3"), a fraction without its trailing zeros.
+    void marksReadTheSameOnEveryEngine()
+    {
+        exec(QStringLiteral("UPDATE regCritGrpMstr SET fMarks = 2.5 WHERE npCritGrpId = 51"));
+        auto w = openCriteriaWindow<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+        MasterDriver d(w.get());
+        QCOMPARE(d.text(d.rowOf(QStringLiteral("ADEQUACY")), QStringLiteral("fMarks")), QStringLiteral("3"));
+        QCOMPARE(d.text(d.rowOf(QStringLiteral("MANPOWER")), QStringLiteral("fMarks")),
+                 QStringLiteral("2.5"));
+    }
+
+    // The clerk types a letter into a points cell and leaves it with Tab: the refusal's box is
+    // answered, the cell shows its points again. The next click on Save is a new act of its own and
+    // saves at once; it is not taken for the edit already refused. So is a later click after the
+    // points are typed anew.
+    void oneClickOnSaveAnswersAfterARefusedPointsCell()
+    {
+        EditingDistribution e;
+        e.w->show();
+        e.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e.w.get()));
+        Messages m;
+        DataGrid* grid = e.w->dgdCritDist;
+        const QModelIndex cell = e.points->index(0, e.col);
+        auto typeWithTheKeys = [&](const QString& text) {
+            grid->setFocus();
+            grid->setCurrentIndex(cell);
+            grid->edit(cell);
+            QWidget* editor = grid->openEditor();
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Tab);
+        };
+        typeWithTheKeys(QStringLiteral("x"));
+        QCOMPARE(m.texts(), QStringList{critmaster::kOnlyNumbers});
+        QCOMPARE(e.shown(0), QStringLiteral("1"));
+        QCoreApplication::processEvents(); // the clerk reads the box and reaches for the mouse
+
+        m.clear();
+        QTest::mouseClick(e.d.button("cmdSave"), Qt::LeftButton);
+        QCOMPARE(m.texts(), QStringList{gridmaster::kSaved});
+        QVERIFY(!e.d.button("cmdSave")->isEnabled());
+        QCOMPARE(pointsOf(50), (QStringList{"1", "1", "1"}));
+
+        // Again, with good points typed after the refusal: one click saves them.
+        e.d.click("cmdEdit");
+        typeWithTheKeys(QStringLiteral("x"));
+        QCoreApplication::processEvents();
+        typeWithTheKeys(QStringLiteral("4"));
+        QCoreApplication::processEvents();
+        m.clear();
+        QTest::mouseClick(e.d.button("cmdSave"), Qt::LeftButton);
+        QCOMPARE(m.texts(), QStringList{gridmaster::kSaved});
+        QCOMPARE(pointsOf(50), (QStringList{"4", "1", "1"}));
+        QCOMPARE(marksOf(50), 6.0);
+    }
+
     // A row stored without points (written before the check existed) is refused at Save: nothing
     // is written, the edits stay, and the cell waits for its points.
     void aDistributionRowWithoutPointsRefusesTheSave()

@@ -21,6 +21,8 @@ private slots:
     void refusesADatabaseWithApplications();
     void givesTheNewestTemporaryRegistrationsTheirMissingProfiles();
     void eachSectionIsFoundUnderItsOwnItemsAndSomeApplicationsPass();
+    void theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys_data();
+    void theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys();
 };
 
 namespace {
@@ -300,6 +302,54 @@ void TestGenerator::eachSectionIsFoundUnderItsOwnItemsAndSomeApplicationsPass()
     }
     QVERIFY2(recommended * 4 >= inputs.size() && recommended < inputs.size(),
              qPrintable(QStringLiteral("%1 of %2 recommended a class").arg(recommended).arg(inputs.size())));
+}
+
+void TestGenerator::theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys_data()
+{
+    QTest::addColumn<QString>("offending"); // a count of generated rows a window would refuse
+    QTest::newRow("an application named otherwise than its registered firm")
+        << "SELECT COUNT(*) FROM regProcessing a JOIN regContractors c ON c.npCtrId = a.npCtrId "
+           "WHERE a.vAppName <> c.vCtrName";
+    QTest::newRow("key staff without nationality")
+        << "SELECT COUNT(*) FROM regFUStaff WHERE nCountryId IS NULL";
+    QTest::newRow("a region without a country") << "SELECT COUNT(*) FROM region WHERE Country_Code IS NULL";
+    QTest::newRow("a company profile without status, certificate or date")
+        << "SELECT COUNT(*) FROM regfUDtls WHERE vCompRegStatus IS NULL OR vCertIncNo IS NULL OR "
+           "dDateOfIncorp IS NULL";
+    QTest::newRow("an upgrading or review without its class, licence or place")
+        << "SELECT COUNT(*) FROM regfUDtls p JOIN regProcessing a ON a.npCtrId = p.npCtrId AND "
+           "a.vCtrRefNo = p.vpRefNo AND a.npApplTypeId = p.nfkApplID WHERE a.npApplTypeId IN (12, 15) AND "
+           "(p.nUpgrdClass IS NULL OR p.vBusLicNo IS NULL OR p.vPlaceissued IS NULL)";
+    QTest::newRow("a temporary registration without its project")
+        << "SELECT COUNT(*) FROM regProcessing a WHERE a.npApplTypeId = 13 AND NOT EXISTS (SELECT 1 FROM "
+           "regTempregCtrprj p WHERE p.cpLocCode = a.cpLocCode AND p.npCtrId = a.npCtrId AND "
+           "p.npRegProcId = a.npRegProcId AND p.vProjName IS NOT NULL AND p.dProjExpDate > p.dProjStDate)";
+    QTest::newRow("a temporary registration of a local contractor")
+        << "SELECT COUNT(*) FROM regProcessing WHERE npApplTypeId = 13 AND nCategoryId <> 2";
+}
+
+// What a clerk meets first in a generated office: the rows each window loads pass its checks, and
+// the first new experience condition, criteria item and qualification take keys of their own
+// (the generator gives keys of its own to tables whose keys the database counts).
+void TestGenerator::theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys()
+{
+    QFETCH(QString, offending);
+    DbError e;
+    QVERIFY2(generate(20, 120, &e), qPrintable(e.message()));
+    QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npApplTypeId = 13")) > 0);
+    QCOMPARE(count(offending), qint64(0));
+
+    const QList<std::pair<QString, QVariantList>> firstRows = {
+        {QStringLiteral("INSERT INTO regIndExp (cpLocCode, nSymbolID1, nSymbolVal1) VALUES (?, 1, 3)"),
+         {QStringLiteral("HQ")}},
+        {QStringLiteral(
+             "INSERT INTO regCritGrpDtl (cpLocCode, nfkCritGrpId, vCritDetlDesc) VALUES (?, 34, ?)"),
+         {QStringLiteral("HQ"), QStringLiteral("Planner")}},
+        {QStringLiteral("INSERT INTO regProfessional_Qualif (cpLocCode, vProf_Qualify_Name) VALUES (?, "
+                        "'Degree in Law')"),
+         {QStringLiteral("HQ")}}};
+    for (const auto& [sql, values] : firstRows)
+        QVERIFY2(cnVEK().exec(sql, values, &e), qPrintable(e.message()));
 }
 
 VEK_TEST_MAIN(TestGenerator)

@@ -7,4 +7,6 @@ vek_add_test(tst_inspectionrules LABEL inspection UNITY_GROUP evaluation SOURCES
 vek_add_test(tst_inspectionstore LABEL inspection SOURCES inspection/tst_inspectionstore.cpp
     inspection/InspectionFixture.h DEPENDS vek_inspection)
 vek_add_test(tst_inspectionwindow LABEL inspection SOURCES inspection/tst_inspectionwindow.cpp
-    inspection/InspectionFixture.h DEPENDS vek_inspection vek_board)
+    inspection/InspectionFixture.h inspection/InspectionWindowDriver.h DEPENDS vek_inspection vek_board)
+vek_add_test(tst_inspectioninfront LABEL inspection SOURCES inspection/tst_inspectioninfront.cpp
+    inspection/InspectionFixture.h inspection/InspectionWindowDriver.h DEPENDS vek_inspection vek_board)

@@ -6,6 +6,7 @@
 
 #include "AppWindowDriver.h"
 #include "InspectionFixture.h"
+#include "InspectionWindowDriver.h"
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 
@@ -41,106 +42,6 @@ void registerInspection();
 void registerIntake();
 } // namespace vek
 
-namespace {
-
-const QString kWindow = QStringLiteral("frmInspectionDetails");
-
-// Rules under which REF/11, inspected as Window::inspectRows fills it, fails class 3 and passes
-// class 5: key staff (60 marks) on its two engineers, the office (40 marks) on the office room's
-// measured size (12 against 10 required: at least 80 %). Neither engineer is permanent, so class 3
-// (below 5) fails whatever its points; class 5 does not ask for it.
-void boardPaperRules()
-{
-    sql(QStringLiteral(
-        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (5, 'CLASS FIVE', 'Y')"));
-    for (const auto& [group, marks] : QList<std::pair<qint64, double>>{{34, 60}, {39, 40}})
-        sql(QStringLiteral("UPDATE regCritGrpMstr SET cDistCrit = 'Y', fMarks = ? WHERE npCritGrpId = ?"),
-            {marks, group});
-    sql(QStringLiteral("INSERT INTO regCritDist (npSno, nfkCritGrpId, vDistDesc, fMarks) VALUES"
-                       " (341, 34, 'engineers on the staff', 60), (391, 39, 'office space', 40)"));
-    for (qint64 cls : {3, 5}) {
-        for (const auto& [group, item, required] :
-             QList<std::tuple<qint64, qint64, double>>{{34, kEngineer, 2}, {39, kOfficeRoom, 10}}) {
-            const qint64 set = cls * 100 + group;
-            sql(QStringLiteral("INSERT INTO regMinCritWghts (npMinCrtrWtID, cpLocCode, dwef_date, nfkTypeId,"
-                               " nfkClassId, nfkCritGrpId) VALUES (?, 'LOC1', '2026-01-01', 1, ?, ?)"),
-                {set, cls, group});
-            sql(QStringLiteral("INSERT INTO regMinCritWghtDtls (nfkMinCrtrWtID, npfkCrtrGrpDtlID, nWeight,"
-                               " nValue, cpLocCode) VALUES (?, ?, ?, 1, 'LOC1')"),
-                {set, item, required});
-        }
-    }
-}
-
-QVariant classApproved(qint64 ctr)
-{
-    return sql(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = ?"), {ctr});
-}
-
-struct Window : test::AppWindowDriver<frmInspectionDetails>
-{
-    explicit Window(frmInspectionDetails* existing = nullptr) : AppWindowDriver(kWindow, existing) {}
-    // A header and workshop that pass every check.
-    void fillTabs()
-    {
-        f()->txtTeamMem1->setText(QStringLiteral("INSPECTOR ONE"));
-        f()->txtTeamMem2->setText(QStringLiteral("INSPECTOR TWO"));
-        f()->txtApplTmName1->setText(QStringLiteral("OWNER"));
-        f()->txtApplTmPos1->setText(QStringLiteral("DIRECTOR"));
-        f()->txtApplTmName2->clear();
-        f()->txtApplTmPos2->clear();
-        f()->txtOLStreet->setText(QStringLiteral("MAIN STREET"));
-        f()->txtOLHNo->setText(QStringLiteral("HOUSE 4"));
-        f()->txtOLDesc->setText(QStringLiteral("BLUE DOOR"));
-        f()->txtOLProfOwn->setText(QStringLiteral("DEED"));
-        f()->dcbOLTown->setBoundValue(kPortTown);
-        f()->dtpInspDt->setDate(QDate(2026, 3, 4));
-        f()->txtLocAddrL1->setText(QStringLiteral("YARD 1"));
-        f()->txtLocAddrL2->setText(QStringLiteral("RIVER ROAD"));
-        f()->txtLocProofOwn->setText(QStringLiteral("LEASE"));
-        f()->txtOtherInfo->setPlainText(QStringLiteral("NONE"));
-    }
-    // Fills every inspection cell of the declared rows of REF/11.
-    void inspectRows()
-    {
-        for (int row = 0; row < 2; ++row) {
-            type(f()->office->model(), row, "nActualSize", "12");
-            type(f()->office->model(), row, "nActualRooms", "2");
-            type(f()->office->model(), row, "vEqpcond", "G");
-            for (const char* field : {"vEmpProof", "vPresDep", "vWPNo", "vRegProof"})
-                type(f()->staff->model(), row, field, QStringLiteral("X"));
-            for (const char* field : {"vSP", "vWP", "cWPSO"})
-                type(f()->staff->model(), row, field, QStringLiteral("Y"));
-        }
-        EditableDetailGrid* e = f()->equipment->model();
-        type(e, 0, "nActualQty", "2");
-        type(e, 0, "vEqpCond", "G");
-        for (const char* field : {"cSeen", "cOrigCard", "cVerified"})
-            type(e, 0, field, "Y");
-        type(e, 0, "nEqpActage", "3");
-        type(e, 0, "nEqpEstage", "5");
-        type(e, 0, "cWorkGrd", "W");
-        type(f()->safetyGear->model(), 0, "nActualQty", "10");
-        type(f()->safetyGear->model(), 0, "nEqpActage", "1");
-    }
-    void menu(QWidget* grid, bool add)
-    {
-        f()->gridMenu->activate(static_cast<DetailGridView*>(grid));
-        (add ? f()->gridMenu->mnuAdd : f()->gridMenu->mnuDel)->trigger();
-    }
-    // Buttons NEDSC, the four frames, the office grid and the project grid unlocked.
-    QString state() const
-    {
-        const auto on = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
-        return commandButtons() + QLatin1Char(' ') + on(f()->framITD->isEnabled()) +
-               on(f()->framATDI->isEnabled()) + on(f()->framOL->isEnabled()) +
-               on(f()->frLocationOIWS->isEnabled()) + QLatin1Char(' ') +
-               on(!f()->office->model()->isLocked()) + on(!f()->projectModel->isLocked());
-    }
-};
-
-} // namespace
-
 class TestInspectionWindow : public QObject
 {
     Q_OBJECT
@@ -157,17 +58,7 @@ private slots:
     {
         test::useFreshDatabase();
         test::signIn();
-        seed();
-        declareRows();
-        declareRows(8, QStringLiteral("REF/12"), 12);
-        for (const auto& [ctr, ref] :
-             QList<std::pair<int, QString>>{{7, "REF/11"}, {8, "REF/12"}, {9, "REF/15"}})
-            sql(QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
-                               "npStatusCode, vDocRefNo) VALUES ('LOC1', ?, 11, 1, 11, ?)"),
-                {ctr, ref});
-        sql(QStringLiteral(
-            "INSERT INTO regFUProjInsp (npSno, cpLocCode, npCtrId, vfkRefNo, nfkProjID, nLocId, "
-            "vGenWkDes, vProjStatus) VALUES (1, 'LOC1', 8, 'REF/12', 801, 1, 'WORKS', 'C')"));
+        seedInspectionRoads();
     }
     // A test that answers the Board Paper button itself leaves the registered work behind it.
     void cleanup() { registerInspection(); }
@@ -196,6 +87,7 @@ private slots:
     void checkListEntryOpensTheChecklistOnTheReference();
     void aUsersRoadFromTheMainWindow();
     void theBoardPaperOfASavedInspectionFromTheMainWindow();
+    void whatTheInspectionWindowOpensComesUpInFrontOfIt();
 };
 
 void TestInspectionWindow::statesOfEachEvent_data()
@@ -401,11 +293,18 @@ void TestInspectionWindow::aRefusedSearchKeepsTheLoadedApplication_data()
     QTest::newRow("another location") << "REF/OL" << t::kNotFound;
     QTest::newRow("temporary") << "REF/13" << t::kNotFound;
     QTest::newRow("stale") << "REF/ST" << t::kNotFound;
-    QTest::newRow("no technical director") << "REF/ND" << t::kTechDirNotMet;
+    // The refusals for the technical director say what is missing and where it is set, after the
+    // window's own text.
+    const QString guidance = QStringLiteral(
+        "\r\n\r\nTo proceed, the applicant needs a technical director (TechDir(Y/N) = Y among the directors "
+        "in New Reg. / Upgrade Data Entry) whose \"Meet Qualifications(Y/N)\" box is ticked in Personal "
+        "Biodata(Dir/Part), both on the Transaction menu.");
+    QTest::newRow("no technical director") << "REF/ND" << t::kTechDirNotMet + guidance;
     QTest::newRow("named director, no middle name")
         << "REF/NQ"
-        << "The Technical Director \r\nADA  COLE\r\n have not fulfilled the Qualification Meet\r\n"
-           "Cannot Proceed";
+        << QStringLiteral("The Technical Director \r\nADA  COLE\r\n have not fulfilled the Qualification "
+                          "Meet\r\nCannot Proceed") +
+               guidance;
 }
 
 void TestInspectionWindow::aRefusedSearchKeepsTheLoadedApplication()
@@ -988,6 +887,83 @@ void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
     QCOMPARE(sub->msfGrid->textMatrix(1, 1), QStringLiteral("REF/11"));
     QCOMPARE(sub->msfGrid->textMatrix(1, 2), QStringLiteral("CLASS THREE"));
     QCOMPARE(sub->msfGrid->textMatrix(1, 3), QStringLiteral("CLASS FIVE"));
+}
+
+// The inspection window stands over the main window (a window of its own, owned by it): what it
+// opens cannot come up in the main window's work area, which lies behind it. The Board Paper's
+// four previews come up as windows of their own owned by it, in front with the focus, each with its
+// whole toolbar; the after-inspection checklist comes up as a window of its own in front of it, also
+// when it was open in the work area already.
+void TestInspectionWindow::whatTheInspectionWindowOpensComesUpInFrontOfIt()
+{
+    crptVekReg::setPreviewHost({}); // the previews go where the program puts them
+    boardPaperRules();
+    MDIVekReg main;
+    main.resize(1100, 800);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    test::Messages boxes;
+    main.menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
+    auto* f = main.findChild<frmInspectionDetails*>();
+    QVERIFY(f);
+    QVERIFY(f->isWindow());
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    Window w(f);
+    f->txtRefNo->setText(QStringLiteral("REF/11"));
+    w.click("cmdNew");
+    w.fillTabs();
+    w.inspectRows();
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+
+    // The clerk clicks Board Paper in the inspection window, which is active then.
+    f->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), f);
+    boxes.clear();
+    w.click("cmdGenerate");
+    QCOMPARE(boxes.texts(), QStringList());
+    const QList<report::ReportPreview*> previews = f->findChildren<report::ReportPreview*>();
+    QCOMPARE(previews.size(), 4);
+    QVERIFY(main.mdiArea->subWindowList().isEmpty());
+    for (report::ReportPreview* p : previews) {
+        QVERIFY(p->isWindow());
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->parentWidget(), f);
+        QVERIFY(p->actPrint->isVisible());
+        QVERIFY(p->tbrPreview->widgetForAction(p->actPrint)->isVisible());
+    }
+    QTRY_VERIFY(qobject_cast<report::ReportPreview*>(QApplication::activeWindow()));
+    for (report::ReportPreview* p : previews)
+        p->actClose->trigger();
+    QTRY_VERIFY(f->findChildren<report::ReportPreview*>().isEmpty());
+    f->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), f);
+
+    QTest::mouseClick(f->cmdCheckListEntry, Qt::LeftButton);
+    auto* list = main.findChild<frmCheckListAfterInsp*>();
+    QVERIFY(list);
+    QCOMPARE(list->txtRefNo->text(), QStringLiteral("REF/11"));
+    QVERIFY(list->isWindow());
+    QVERIFY(list->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), list);
+
+    // Open in the work area first (from the main window's menu), it leaves the work area when the
+    // inspection window asks for it.
+    list->close();
+    QTRY_VERIFY(!main.findChild<frmCheckListAfterInsp*>());
+    main.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    QVERIFY(main.openWindow(QStringLiteral("frmCheckListAfterInsp"), MDIVekReg::OpenMode::Child));
+    QCOMPARE(main.mdiArea->subWindowList().size(), 1);
+    f->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), f);
+    QTest::mouseClick(f->cmdCheckListEntry, Qt::LeftButton);
+    list = main.findChild<frmCheckListAfterInsp*>();
+    QVERIFY(list);
+    QVERIFY(list->isWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), list);
+    QTRY_VERIFY(main.mdiArea->subWindowList().isEmpty());
+    list->close();
 }
 
 VEK_TEST_MAIN(TestInspectionWindow)

@@ -78,6 +78,7 @@ private slots:
     void aGroupOrDateChangeAsksBeforeDroppingClickedMarks();
     void printNeedsAVersionAndPrintsItsMarks();
     void everyCaptionFitsItsButton();
+    void editWithoutAnyChecklistGroupSaysWhereGroupsAreMade();
 };
 
 void TestChecklistDefinitions::toggle_data()
@@ -517,6 +518,30 @@ void TestChecklistDefinitions::everyCaptionFitsItsButton()
     QCoreApplication::processEvents();
     const QStringList cut = test::cutCaptions(&w);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+}
+
+// A new office has no checklist group yet: the group list is empty, and Edit says where groups
+// come from (Criteria Group Master, "Check List Item" Y) instead of asking to choose one.
+void TestChecklistDefinitions::editWithoutAnyChecklistGroupSaysWhereGroupsAreMade()
+{
+    sql(QStringLiteral("UPDATE regCritGrpMstr SET cChkLstGrp = 'N'"));
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+    QCOMPARE(w.cbGrpName->count(), 1);
+    w.cmdEdit->click();
+    QCOMPARE(messages.texts(), QStringList{chkgrptext::kNoGroups});
+    QVERIFY(messages.last().text.contains(QStringLiteral("Criteria Group Master")));
+    QVERIFY(messages.last().text.contains(QStringLiteral("\"Check List Item (Y/N)\" is Y")));
+    QVERIFY(!w.cmdSave->isEnabled());
+
+    // With a group made so, the list offers it and Edit asks for the other choices only.
+    sql(QStringLiteral("UPDATE regCritGrpMstr SET cChkLstGrp = 'Y'"));
+    frmChecklistGroupDetail again;
+    QVERIFY(again.cbGrpName->count() > 1);
+    messages.clear();
+    again.cbGrpName->setCurrentIndex(0);
+    again.cmdEdit->click();
+    QCOMPARE(messages.texts(), QStringList{chkgrptext::kChooseFirst});
 }
 
 VEK_TEST_MAIN(TestChecklistDefinitions)

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -137,6 +138,7 @@ private slots:
     void concurrentSavesOfOneChecklist();
     void aSaveOverLinesAnotherClerkSavedIsRefused_data();
     void aSaveOverLinesAnotherClerkSavedIsRefused();
+    void theAnswerColumnsFitTheGridAndTheItemsReadWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -866,6 +868,32 @@ void TestChecklistEntry::aSaveOverLinesAnotherClerkSavedIsRefused()
                                                &e, &theirs),
              qPrintable(e.text));
     QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("nfkCritDtlId = 1003")), qint64(1));
+}
+
+// Both checklist windows are narrower than the answer columns as designed: Details and Remarks
+// give up width, so the grid does not scroll sideways while the clerk answers and the item names
+// are never cut at their left.
+void TestChecklistEntry::theAnswerColumnsFitTheGridAndTheItemsReadWhole()
+{
+    test::Messages messages;
+    for (const bool afterInspection : {true, false}) {
+        std::unique_ptr<ChecklistEntryWindow> w;
+        if (afterInspection)
+            w = std::make_unique<frmCheckListAfterInsp>();
+        else
+            w = std::make_unique<frmCheckListEntry>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        FlexGrid* g = w->msfGrid;
+        int shown = 0;
+        for (int c = 0; c < g->cols(); ++c)
+            shown += g->columnWidth(c);
+        QVERIFY2(
+            shown <= g->viewport()->width(),
+            qPrintable(QStringLiteral("%1 px of columns in %2 px").arg(shown).arg(g->viewport()->width())));
+        QCOMPARE(g->columnWidth(ChecklistAnswerGrid::kItem), twips(3000));
+        QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+    }
 }
 
 VEK_TEST_MAIN(TestChecklistEntry)

@@ -120,6 +120,7 @@ private slots:
     void deleteFromTheWindow();
     void theApplicantPickList();
     void aClerksRoadThroughTheMainWindow();
+    void aClerkReceivesOneApplicationAfterAnother();
 
 private:
     frmReceiveApplForm* open();
@@ -363,6 +364,12 @@ void TestReceiptForm::referenceStepMessages()
     w->chkManRec->setChecked(true);
     w->txtRecptno->setText(receipt);
     w->cmdNew->click();
+    if (receipt.isEmpty()) {
+        // A blank receipt is refused by New already, with the same message: no entry begins.
+        QCOMPARE(texts(), QStringList{message});
+        QCOMPARE(w->stage(), Stage::Viewing);
+        return;
+    }
     QVERIFY(w->dcbApplType->setBoundValue(applType));
     QVERIFY(w->dcbCntrctCat->setBoundValue(1));
     w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(type));
@@ -672,6 +679,66 @@ void TestReceiptForm::theApplicantPickList()
     QCOMPARE(caption, receipttext::kApplicantListCaption);
     QCOMPARE(listed, (QStringList{"Alpha Works|OLD/4/1", "Zeta Works|OLD/3/1"}));
     QCOMPARE(w->txtAppName->text(), QStringLiteral("Zeta Works"));
+}
+
+// The clerk receives application after application with the keyboard: an empty receipt box is
+// asked for (not looked up at the cashier's), after a Save the receipt box has the focus with its
+// number selected so the next number replaces it, and while a receipt is being entered the search
+// is off, so that nothing says "Click New to Proceed" while New is off.
+void TestReceiptForm::aClerkReceivesOneApplicationAfterAnother()
+{
+    frmReceiveApplForm* w = open();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    for (QAbstractButton* asking :
+         {static_cast<QAbstractButton*>(w->cmdNew), static_cast<QAbstractButton*>(w->cmdSearch),
+          static_cast<QAbstractButton*>(w->cmdEdit)}) {
+        m_messages->clear();
+        QTest::mouseClick(asking, Qt::LeftButton);
+        QCOMPARE(texts(), QStringList{receipttext::kReceiptEmpty});
+        QCOMPARE(m_messages->last().icon, int(vb::Critical));
+        QCOMPARE(w->stage(), Stage::Viewing);
+        QVERIFY(w->txtRecptno->hasFocus());
+    }
+    QCOMPARE(m_cashier.calls, QStringList());
+
+    for (const QString& receipt : {QStringLiteral("R-1"), QStringLiteral("R-2")}) {
+        m_messages->clear();
+        // Typed over whatever the box shows.
+        QTest::keyClicks(w->txtRecptno, receipt);
+        QCOMPARE(w->txtRecptno->text(), receipt);
+        QTest::mouseClick(w->cmdNew, Qt::LeftButton);
+        QCOMPARE(texts(), QStringList());
+        QCOMPARE(w->stage(), Stage::AddingBeforeReference);
+        QVERIFY(!w->cmdNew->isEnabled());
+        QVERIFY(!w->cmdSearch->isEnabled());
+        QVERIFY(w->dcbApplType->setBoundValue(11));
+        QVERIFY(w->dcbCntrctCat->setBoundValue(1));
+        w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Building")));
+        QVERIFY(w->dcbCntrctClass->setBoundValue(1));
+        w->txtAppName->setText(QStringLiteral("Applicant ") + receipt);
+        w->txtAppAddr->setPlainText(QStringLiteral("1 Main Street"));
+        QTest::mouseClick(w->cmdGenRef, Qt::LeftButton);
+        QCOMPARE(w->stage(), Stage::AddingAfterReference);
+        QVERIFY(!w->cmdSearch->isEnabled());
+        QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+        QCOMPARE(texts(), QStringList{receipttext::kSaved});
+        QCOMPARE(w->stage(), Stage::Viewing);
+        QVERIFY(w->cmdNew->isEnabled());
+        QVERIFY(w->cmdSearch->isEnabled());
+        QVERIFY(w->txtRecptno->hasFocus());
+        QCOMPARE(w->txtRecptno->selectedText(), receipt);
+    }
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM regProcessing")).toInt(), 2);
+
+    // New on the number just saved says that it has its application, and the box is ready for
+    // the next number again.
+    m_messages->clear();
+    QTest::mouseClick(w->cmdNew, Qt::LeftButton);
+    QCOMPARE(texts(), QStringList{receipttext::kReceiptHasData});
+    QCOMPARE(w->stage(), Stage::Viewing);
+    QVERIFY(w->txtRecptno->hasFocus());
+    QCOMPARE(w->txtRecptno->selectedText(), QStringLiteral("R-2"));
 }
 
 void TestReceiptForm::aClerksRoadThroughTheMainWindow()

@@ -310,7 +310,10 @@ void TestGridMaster::cellChecks()
             QCOMPARE(m.text, gridmaster::kOnlyYN);
             QCOMPARE(m.title, gridmaster::kDataError);
         } else {
-            QCOMPARE(m.text, c.duplicateMessage);
+            // The qualification's text reads with one blank between its words.
+            QCOMPARE(m.text, window == QLatin1String("frmQualificationMaster")
+                                 ? QStringLiteral("Qualification already exists")
+                                 : c.duplicateMessage);
             QCOMPARE(m.title, c.duplicateTitle.isEmpty() ? kApplicationTitle : c.duplicateTitle);
         }
         // A refused text on the new-row line adds no row.

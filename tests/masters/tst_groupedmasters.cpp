@@ -50,6 +50,7 @@ private slots:
     void regionWindowRefusesToCloseWithUnsavedRows();
     void refusedRegionSaveWritesNothing();
     void aRegionNameIsUniqueWithinItsCountry();
+    void addRowOrEditWithoutACountrySaysToChooseIt();
 };
 
 // ---- after-inspection checklist items ---------------------------------------------------------------
@@ -277,11 +278,12 @@ void TestGroupedMasters::regionsOfTheChosenCountry()
     MasterDriver d(win);
     QCOMPARE(d.model()->rowCount(), 0);
     QCOMPARE(d.buttons(), QStringLiteral("11100"));
-    // Before a country is chosen, Save and Add Row do nothing.
+    // Before a country is chosen, Add Row says to choose it and Save does nothing.
     d.click("cmdNew");
     d.click("cmdSave");
-    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(boxes.texts(), QStringList{region::kChooseCountry});
     QCOMPARE(d.buttons(), QStringLiteral("11100"));
+    boxes.clear();
 
     QVERIFY(win->dcbCountry->setBoundValue(c.alpha));
     QCOMPARE(d.records(), 2);
@@ -476,6 +478,33 @@ void TestGroupedMasters::aRegionNameIsUniqueWithinItsCountry()
     QCOMPARE(boxes.texts(), QStringList{region::kSaved});
     QCOMPARE(regionCount(QStringLiteral("Country_Code = ?"), {c.alpha}), 6);
     QCOMPARE(regionCount(QStringLiteral("Region_Name = 'Coast'")), 2);
+}
+
+// Before a country is chosen there are no regions to add to: Add Row and Edit say to choose the
+// country and give the list the focus, instead of doing nothing.
+void TestGroupedMasters::addRowOrEditWithoutACountrySaysToChooseIt()
+{
+    const Countries c = seedCountries();
+    Messages boxes;
+    auto w = openMaster(QStringLiteral("frmRegion"));
+    auto* win = qobject_cast<frmRegion*>(w.get());
+    QVERIFY(win);
+    win->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win));
+    MasterDriver d(win);
+    for (const char* button : {"cmdNew", "cmdEdit"}) {
+        boxes.clear();
+        d.mouseClick(button);
+        QCOMPARE(boxes.texts(), QStringList{region::kChooseCountry});
+        QVERIFY(win->dcbCountry->hasFocus());
+        QCOMPARE(d.buttons(), QStringLiteral("11100"));
+    }
+    // Chosen, Add Row opens the new-row line at once.
+    QVERIFY(win->dcbCountry->setBoundValue(c.alpha));
+    boxes.clear();
+    d.mouseClick("cmdNew");
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(d.newRowLine());
 }
 
 VEK_TEST_MAIN(TestGroupedMasters)

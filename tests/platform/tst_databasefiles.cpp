@@ -262,6 +262,41 @@ private slots:
         QVERIFY(!program.take(path, EmbeddedDatabaseClaim::Holder::Program, &why));
         QCOMPARE(why, filetext::kHeldByTool.arg(path));
     }
+
+    void theClaimGivesTheDatabaseToOneProgramAtATime_data()
+    {
+        QTest::addColumn<bool>("firstIsTool");
+        QTest::addColumn<bool>("secondIsTool");
+        QTest::addColumn<QString>("refusal"); // %1: the database
+        QTest::newRow("a second copy of the program") << false << false << filetext::kHeldByOtherProgram;
+        QTest::newRow("a tool while the program runs") << false << true << filetext::kHeldByProgram;
+        QTest::newRow("the program while a tool runs") << true << false << filetext::kHeldByTool;
+        QTest::newRow("a second tool") << true << true << filetext::kHeldByTool;
+    }
+
+    // Each claim opens the file on its own, as another process does (a flock belongs to the
+    // open file). The second is refused by name of the database and holder, and takes the
+    // database once the first has let it go.
+    void theClaimGivesTheDatabaseToOneProgramAtATime()
+    {
+        QFETCH(bool, firstIsTool);
+        QFETCH(bool, secondIsTool);
+        QFETCH(QString, refusal);
+        using Holder = EmbeddedDatabaseClaim::Holder;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("VEK.db"));
+        EmbeddedDatabaseClaim first;
+        EmbeddedDatabaseClaim second;
+        QString why;
+        QVERIFY2(first.take(path, firstIsTool ? Holder::Tool : Holder::Program, &why), qPrintable(why));
+        QVERIFY(!second.take(path, secondIsTool ? Holder::Tool : Holder::Program, &why));
+        QCOMPARE(why, refusal.arg(path));
+        QVERIFY(!second.isHeld());
+        first.release();
+        QVERIFY2(second.take(path, secondIsTool ? Holder::Tool : Holder::Program, &why), qPrintable(why));
+        QVERIFY(!first.take(path, firstIsTool ? Holder::Tool : Holder::Program, &why));
+    }
 };
 
 VEK_TEST_MAIN(TestDatabaseFiles)

@@ -13,6 +13,7 @@
 #include "shell/frmdtpMonthView.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -146,6 +147,8 @@ private slots:
     void refusalsOfCellAndRowRules();
     void aRefusedCellKeepsTheFocusAndStaysCurrent_data();
     void aRefusedCellKeepsTheFocusAndStaysCurrent();
+    void leavingTheGridChecksUnlessForCancelOrTheFrame_data();
+    void leavingTheGridChecksUnlessForCancelOrTheFrame();
     void buttonCellsWriteIdAndDescriptionOrADate_data();
     void buttonCellsWriteIdAndDescriptionOrADate();
     void theViewOpensTheMenuAsTheRightButtonGoesDown();
@@ -427,6 +430,75 @@ void TestDetailGrid::aRefusedCellKeepsTheFocusAndStaysCurrent()
     QCOMPARE(view->currentIndex(), name);
     QVERIFY(view->hasFocus());
     QCOMPARE(g.names(), QStringLiteral("Abe Ben"));
+}
+
+void TestDetailGrid::leavingTheGridChecksUnlessForCancelOrTheFrame_data()
+{
+    QTest::addColumn<bool>("openCell"); // the name cell open with a refused text, else a new row refused
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList row{QStringLiteral("Select the qualification")};
+    const QStringList cell{QStringLiteral("Name cannot be blank")};
+    QTest::newRow("a refused row, to a text box") << false << "box" << row;
+    QTest::newRow("a refused row, to Cancel") << false << "cancel" << QStringList();
+    QTest::newRow("a refused row, to the window's frame") << false << "frame" << QStringList();
+    QTest::newRow("a refused cell, to a text box") << true << "box" << cell;
+    QTest::newRow("a refused cell, to Cancel") << true << "cancel" << QStringList();
+}
+
+// The focus leaves the grid as a click gives it away. For another control the refused row or cell
+// answers with its message; Cancel (exempt from the window's checks) and the window's own frame
+// (its title bar and close box) take the focus without a word, and nothing of the open cell is
+// written.
+void TestDetailGrid::leavingTheGridChecksUnlessForCancelOrTheFrame()
+{
+    QFETCH(bool, openCell);
+    QFETCH(QString, target);
+    QFETCH(QStringList, shown);
+    DetailGridFixture g;
+    g.mode = EditMode::Editing;
+    g.model.enterEditing();
+    QWidget window;
+    window.setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new DetailGridView(&window);
+    view->setCheckOnLeaving(true);
+    view->setDetailModel(&g.model);
+    auto* box = new QLineEdit(&window);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    layout->addWidget(view);
+    layout->addWidget(box);
+    layout->addWidget(cancel);
+    EditGuard guard(&window);
+    guard.setButtons({cancel});
+    guard.exempt(cancel);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    test::Messages boxes;
+    view->setFocus();
+    if (openCell) {
+        const QModelIndex name = g.model.index(0, g.col("vName"));
+        view->setCurrentIndex(name);
+        view->edit(name);
+        QWidget* editor = view->openEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("X"));
+    } else {
+        g.model.openNewRow();
+        QVERIFY(g.model.setData(view->currentIndex(), QStringLiteral("Cid")));
+        QCOMPARE(g.model.rowRefusal(2)->text, QStringLiteral("Select the qualification"));
+    }
+    QVERIFY(boxes.texts().isEmpty());
+    QWidget* next = target == QLatin1String("box")      ? box
+                    : target == QLatin1String("cancel") ? cancel
+                                                        : &window;
+    next->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.texts(), shown);
+    QCOMPARE(g.names(), openCell ? QStringLiteral("Abe Ben") : QStringLiteral("Abe Ben Cid"));
+    QCOMPARE(storedPeople(), QStringLiteral("1:Abe 2:Ben"));
 }
 
 void TestDetailGrid::buttonCellsWriteIdAndDescriptionOrADate_data()

@@ -9,6 +9,7 @@
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TextBoxes.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -127,6 +128,7 @@ class TestFormKit : public QObject
     Q_OBJECT
 
 private slots:
+    void aLockedBoxLooksLockedIsPassedByTabAndShowsItsStart();
     void twipsRoundToPixels_data();
     void twipsRoundToPixels();
     void frameBuildsTheChromeInOrder();
@@ -678,6 +680,28 @@ void TestFormKit::aTabOrLabelGivesItsKeyUpToACommandButton()
         if (!accessKeyOf(h.text).isNull())
             keys << accessKeyOf(h.text);
     QCOMPARE(QSet<QChar>(keys.begin(), keys.end()).size(), keys.size());
+}
+
+// A read-only box filled by the window (a firm's name, a shareholder's shares): grey like a disabled
+// one, passed by Tab, and a text longer than the box reads from its start. Editable again, it is
+// white and takes Tab as before.
+void TestFormKit::aLockedBoxLooksLockedIsPassedByTabAndShowsItsStart()
+{
+    QWidget w;
+    auto* box = new QLineEdit(&w);
+    box->setFixedWidth(60);
+    box->setReadOnly(true);
+    greyWhenReadOnly(box);
+    w.show();
+    QCOMPARE(box->palette().color(QPalette::Active, QPalette::Base),
+             box->palette().color(QPalette::Disabled, QPalette::Base));
+    QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
+    box->setText(QStringLiteral("A FIRM WITH A VERY LONG NAME INDEED LIMITED"));
+    QCOMPARE(box->cursorPosition(), 0);
+    box->setReadOnly(false);
+    QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(box->palette().color(QPalette::Active, QPalette::Base),
+             QApplication::palette(box).color(QPalette::Active, QPalette::Base));
 }
 
 VEK_TEST_MAIN(TestFormKit)

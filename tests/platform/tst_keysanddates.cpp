@@ -2,6 +2,7 @@
 // layer that every window uses.
 
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -47,6 +50,10 @@ private slots:
     void aReferenceBoxShowsTheLongestReferenceWhole();
     void aDateBoxTakesTypedSlashes_data();
     void aDateBoxTakesTypedSlashes();
+    void aDateBoxHoldsTheDateTypedOrRefusesItByName_data();
+    void aDateBoxHoldsTheDateTypedOrRefusesItByName();
+    void aTypedTextThatIsNoDateKeepsAShortcutFromActing();
+    void anOptionalDateBoxEmptiedHoldsNoDate();
     void aWindowOpensWithinTheAreaThatShowsIt_data();
     void aWindowOpensWithinTheAreaThatShowsIt();
 };
@@ -169,6 +176,183 @@ void TestKeysAndDates::aDateBoxTakesTypedSlashes()
     QTest::keyClicks(box, typed);
     other->setFocus();
     QCOMPARE(box->date(), taken);
+}
+
+namespace {
+
+const QDate kHeld(2026, 12, 14);
+
+// A window with a labelled date box holding kHeld and a text box to leave it for.
+struct DateBoxHost
+{
+    QWidget host;
+    vek::DateBox* box;
+    QLineEdit* other;
+    explicit DateBoxHost(vek::DateBox* made = nullptr)
+    {
+        auto* layout = new QVBoxLayout(&host);
+        auto* label = new QLabel(QStringLiteral("Date of &Birth :"), &host);
+        box = made ? made : vek::makeDateBox(QStringLiteral("dtpDOB"), QString(), &host);
+        box->setParent(&host);
+        label->setBuddy(box);
+        other = new QLineEdit(&host);
+        other->setObjectName(QStringLiteral("txtOther"));
+        layout->addWidget(label);
+        layout->addWidget(box);
+        layout->addWidget(other);
+        host.show();
+        host.activateWindow();
+        box->setDate(kHeld);
+        box->setFocus();
+    }
+};
+
+// Brings the box into the state `way` names, as the keys do: "select all" (Ctrl+A), "home" (the
+// cursor before the day), "month" (the month selected with Shift+Right), "year erased" (End and
+// four Backspaces).
+void startTyping(QWidget* box, const QString& way)
+{
+    if (way == QLatin1String("select all")) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    } else if (way == QLatin1String("home")) {
+        QTest::keyClick(box, Qt::Key_Home);
+    } else if (way == QLatin1String("month")) {
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(box, Qt::Key_Right);
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    } else if (way == QLatin1String("year erased")) {
+        QTest::keyClick(box, Qt::Key_End);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(box, Qt::Key_Backspace);
+    }
+}
+
+} // namespace
+
+// Whatever keys bring the typing in, a date box holds the date typed and shows it; a text that is
+// no date (impossible, unfinished, outside the box's range, nothing) is refused when the box is
+// left, in a message that names the box, and the box holds and shows the date it held before.
+void TestKeysAndDates::aDateBoxHoldsTheDateTypedOrRefusesItByName_data()
+{
+    namespace t = vek::dateboxtext;
+    const QString box = QStringLiteral("Date of Birth");
+    const QString kept = QStringLiteral("14/12/2026");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("held");
+    QTest::addColumn<QString>("message");
+    for (const char* way : {"select all", "home"}) {
+        const QString w = QString::fromLatin1(way);
+        auto row = [&w](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(w + QStringLiteral(": ") + name));
+        };
+        row("a whole date") << w << "02/02/1971" << QDate(1971, 2, 2) << QString();
+        row("the first of January") << w << "01/01/1970" << QDate(1970, 1, 1) << QString();
+        row("one-digit day and month") << w << "2/2/1971" << QDate(1971, 2, 2) << QString();
+        row("digits only") << w << "02021971" << QDate(1971, 2, 2) << QString();
+        row("the 31st of February") << w << "31/02/2026" << kHeld
+                                    << t::kNotADate.arg(box, QStringLiteral("31/02/2026"), kept);
+        row("noughts") << w << "00/00/0000" << kHeld
+                       << t::kNotADate.arg(box, QStringLiteral("00/00/0000"), kept);
+        row("a year before the box's first")
+            << w << "01/01/1700" << kHeld
+            << QString(t::kOutOfRange)
+                   .arg(box, QStringLiteral("01/01/1700"), kept, QStringLiteral("14/09/1752"),
+                        QStringLiteral("31/12/9999"));
+    }
+    QTest::newRow("select all: an unfinished date")
+        << "select all"
+        << "05/0" << kHeld << t::kNotADate.arg(box, QStringLiteral("05/0"), kept);
+    QTest::newRow("the month alone") << "month"
+                                     << "02" << QDate(2026, 2, 14) << QString();
+    QTest::newRow("the month alone, one no month has")
+        << "month"
+        << "13" << kHeld << t::kNotADate.arg(box, QStringLiteral("14/13/2026"), kept);
+    QTest::newRow("the year erased and typed") << "year erased"
+                                               << "1999" << QDate(1999, 12, 14) << QString();
+    QTest::newRow("the year erased and left")
+        << "year erased"
+        << "" << kHeld << t::kNotADate.arg(box, QStringLiteral("14/12/"), kept);
+    QTest::newRow("select all: erased") << "select all"
+                                        << "\b" << kHeld << t::kEmpty.arg(box, kept);
+}
+
+void TestKeysAndDates::aDateBoxHoldsTheDateTypedOrRefusesItByName()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, typed);
+    QFETCH(QDate, held);
+    QFETCH(QString, message);
+    vek::test::Messages messages;
+    DateBoxHost h;
+    QVERIFY(QTest::qWaitForWindowActive(&h.host));
+    startTyping(h.box, way);
+    if (typed == QLatin1String("\\b"))
+        QTest::keyClick(h.box, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(h.box, typed);
+    const QString shot =
+        QStringLiteral("datebox-") +
+        QString::fromLatin1(QTest::currentDataTag())
+            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    vek::test::shootWindow(&h.host, shot + QStringLiteral("-typed"));
+    h.other->setFocus();
+    vek::test::shootWindow(&h.host, shot + QStringLiteral("-left"));
+    QCOMPARE(h.box->date(), held);
+    QCOMPARE(h.box->text(), held.toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+// A shortcut pressed while the box shows a text that is no date does not act on the date the box
+// held: the box refuses the text by name and the shortcut's button is not clicked.
+void TestKeysAndDates::aTypedTextThatIsNoDateKeepsAShortcutFromActing()
+{
+    vek::test::Messages messages;
+    DateBoxHost h;
+    auto* save = new QPushButton(QStringLiteral("&Save"), &h.host);
+    h.host.layout()->addWidget(save);
+    save->show();
+    int clicks = 0;
+    QObject::connect(save, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QVERIFY(QTest::qWaitForWindowActive(&h.host));
+    startTyping(h.box, QStringLiteral("select all"));
+    QTest::keyClicks(h.box, QStringLiteral("31/02/2026"));
+    QTest::keyClick(h.box, Qt::Key_S, Qt::AltModifier);
+    // An access key presses its button at once and clicks it when the press is shown.
+    QVERIFY(!save->isDown());
+    QCOMPARE(clicks, 0);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(h.box->date(), kHeld);
+    // A date typed is taken before the shortcut acts.
+    startTyping(h.box, QStringLiteral("select all"));
+    QTest::keyClicks(h.box, QStringLiteral("01/03/2020"));
+    QTest::keyClick(h.box, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(clicks, 1);
+    QCOMPARE(h.box->date(), QDate(2020, 3, 1));
+    QCOMPARE(messages.count(), 1);
+}
+
+// A box that may hold no date is emptied by erasing its text, without a word, and takes a date
+// typed into it again.
+void TestKeysAndDates::anOptionalDateBoxEmptiedHoldsNoDate()
+{
+    vek::test::Messages messages;
+    DateBoxHost h(new vek::OptionalDateEdit(QStringLiteral("dd/MM/yyyy")));
+    auto* box = static_cast<vek::OptionalDateEdit*>(h.box);
+    QVERIFY(QTest::qWaitForWindowActive(&h.host));
+    QCOMPARE(box->value(), kHeld);
+    startTyping(box, QStringLiteral("select all"));
+    QTest::keyClick(box, Qt::Key_Delete);
+    h.other->setFocus();
+    QCOMPARE(box->value(), QDate());
+    QVERIFY(box->isBlank());
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("7/8/2001"));
+    h.other->setFocus();
+    QCOMPARE(box->value(), QDate(2001, 8, 7));
+    QCOMPARE(messages.texts(), QStringList());
 }
 
 void TestKeysAndDates::aWindowOpensWithinTheAreaThatShowsIt_data()

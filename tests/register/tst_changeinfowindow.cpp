@@ -174,7 +174,9 @@ private slots:
         QTest::addColumn<QString>("ref");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("message"); // empty: the checks pass and the question is asked
+        // Empty: the checks pass and the plain question is asked; a question: the checks pass and
+        // this one is asked.
+        QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         QTest::newRow("empty name") << kChangeInfoOldRef << "txtChgName"
                                     << "" << changeinfo::kNameBlank << "txtChgName";
@@ -186,10 +188,15 @@ private slots:
                                           << "   " << changeinfo::kRegNoBlank << "txtChgRegNo";
         QTest::newRow("future date shown") << kChangeInfoOldRef << "dtpAppDate"
                                            << "future" << changeinfo::kFutureDate << "dtpAppDate";
+        // The plain application's class part (Four) is not its applied class's (Five): the save
+        // renames it, and the question shows the reference it will take.
+        const QString renamed = changeinfo::confirmRename(kPlainRef, QStringLiteral("QFive/0050/2005"));
         QTest::newRow("future date hidden") << kPlainRef << "dtpAppDate"
-                                            << "future" << QString() << QString();
+                                            << "future" << renamed << QString();
         QTest::newRow("'-' as number") << kPlainRef << "txtChgRegNo"
-                                       << "-" << QString() << QString();
+                                       << "-" << renamed << QString();
+        QTest::newRow("a new name keeps the reference") << kChangeInfoOldRef << "txtChgName"
+                                                        << "Acme Renamed" << QString() << QString();
         QTest::newRow("no applied class") << kPlainRef << "dcbCntrctClassApp"
                                           << "" << changeinfo::kNoClassApplied << "dcbCntrctClassApp";
         QTest::newRow("no approved class") << kChangeInfoOldRef << "dcbClassApprove"
@@ -223,8 +230,9 @@ private slots:
             number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vCtrRefNo = ?"), {ref});
         w.cmdSave->click();
         QCOMPARE(m_messages->count(), 1);
+        const bool question = message.isEmpty() || message.startsWith(changeinfo::kConfirm);
         QCOMPARE(m_messages->last().text, message.isEmpty() ? changeinfo::kConfirm : message);
-        QCOMPARE(m_messages->last().icon, message.isEmpty() ? int(vb::Question) : int(vb::Critical));
+        QCOMPARE(m_messages->last().icon, question ? int(vb::Question) : int(vb::Critical));
         if (!focus.isEmpty())
             QCOMPARE(QApplication::focusWidget(), w.findChild<QWidget*>(focus));
         QVERIFY(w.cmdSave->isEnabled()); // still editing
@@ -301,9 +309,10 @@ private slots:
         QCOMPARE(size, QSize(5910 / 15, 5490 / 15));
         QCOMPARE(listCaption, changeinfo::kListCaption);
         QCOMPARE(listed.size(), 2);
-        QCOMPARE(m_messages->texts(), (QStringList{changeinfo::kConfirm, changeinfo::kChanged}));
-        QCOMPARE(m_messages->records().first().title, changeinfo::kTitle);
         const QString newRef = QStringLiteral("PFive/0042/2004");
+        QCOMPARE(m_messages->texts(),
+                 (QStringList{changeinfo::confirmRename(kChangeInfoOldRef, newRef), changeinfo::kChanged}));
+        QCOMPARE(m_messages->records().first().title, changeinfo::kTitle);
         QCOMPARE(shownRef, newRef);
         const QMap<QString, qint64> under = rowsHolding(newRef);
         for (auto it = under.cbegin(); it != under.cend(); ++it)

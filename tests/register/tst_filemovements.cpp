@@ -75,6 +75,7 @@ private slots:
     void checksBeforeSave();
     void buttonsNeedASearchAndAKind();
     void aMovementSentAndReceivedLater();
+    void anEmployeeRecordedWhileTheWindowIsOpenCountsAtOnce();
     void theSupervisorTypesEveryColumn();
     void onlyChangedMovementsAreWritten();
     void aMovementChangedOrRemovedMeanwhileIsRefused();
@@ -264,6 +265,44 @@ void TestFileMovements::aMovementSentAndReceivedLater()
     QCOMPARE(movements(), qint64(2));
 }
 
+// Sam has no employee when he opens the register: Edit says why every cell is closed, rather
+// than opening cells he cannot type into. Once his employee is recorded (he stays signed in and
+// the window stays open), Edit opens the receipt cells of the movement sent to him, and a Save
+// that changed nothing says that nothing was saved.
+void TestFileMovements::anEmployeeRecordedWhileTheWindowIsOpenCountsAtOnce()
+{
+    const QString sam = m_users.add(QStringLiteral("sam"), QString(), false);
+    addMovement(QStringLiteral("REF/A"), 7, 6, QDate(2025, 1, 2));
+    signIn(QStringLiteral("LOC1"), sam);
+    Messages messages;
+    frmFileMovementReg window;
+    window.show();
+    MovementDriver d(&window);
+    d.search(QStringLiteral("REF/A"));
+    d.chooseKind(QStringLiteral("Deed"));
+    d.click("cmdEdit");
+    QCOMPARE(messages.texts(), QStringList{filetext::kNoEmployeeToEdit});
+    QCOMPARE(d.commandButtons(), QStringLiteral("11100"));
+
+    sql(QStringLiteral("UPDATE security_users SET cEmp_Code = 6 WHERE name = ?"), {sam});
+    messages.clear();
+    d.click("cmdEdit");
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(d.editable(0), QStringLiteral("45"));
+    QVERIFY(d.type(0, "dRecd_Date", QStringLiteral("07/03/2025")));
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
+    QCOMPARE(movements(QStringLiteral("dRecd_Date = ? AND vfkUserId = ?"), {QDate(2025, 3, 7), sam}),
+             qint64(1));
+
+    messages.clear();
+    d.click("cmdEdit");
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{filetext::kNothingSaved});
+    QCOMPARE(d.commandButtons(), QStringLiteral("11100"));
+    QCOMPARE(movements(QStringLiteral("vfkUserId = ?"), {sam}), qint64(1));
+}
+
 void TestFileMovements::theSupervisorTypesEveryColumn()
 {
     signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("vera"), QStringLiteral("5"), true));
@@ -313,7 +352,8 @@ void TestFileMovements::onlyChangedMovementsAreWritten()
     d.chooseKind(QStringLiteral("Deed"));
     d.click("cmdEdit");
     d.click("cmdSave");
-    QCOMPARE(messages.last().text, gridmaster::kSaved);
+    QCOMPARE(messages.last().text, filetext::kNothingSaved);
+    QCOMPARE(d.commandButtons(), QStringLiteral("11100"));
     QCOMPARE(movements(QStringLiteral("vfkUserId = 'earlier'")), qint64(2));
     d.click("cmdEdit");
     QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("resent")));

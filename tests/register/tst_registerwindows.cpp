@@ -184,7 +184,12 @@ void TestRegisterWindows::buttonStates()
             QCOMPARE(messages.last().text, gridmaster::kConfirmDelete);
         } else if (a == QLatin1String("save")) {
             d.click("cmdSave");
-            QCOMPARE(messages.last().text, gridmaster::kSaved);
+            // Only a removal is written: else the file movement register says that nothing was
+            // saved.
+            const bool removed = actions.split(u',').contains(QLatin1String("del"));
+            QCOMPARE(messages.last().text, window == QLatin1String("frmFileMovementReg") && !removed
+                                               ? filetext::kNothingSaved
+                                               : gridmaster::kSaved);
         } else if (a == QLatin1String("cancel")) {
             d.click("cmdCancel");
         }

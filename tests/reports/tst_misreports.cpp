@@ -574,7 +574,9 @@ void TestMisReports::applicationsSubmittedFromTheMainMenu()
     QVERIFY(reports);
     QAction* submitted = main.menuItem(QStringLiteral("mnu_MISRep1"), 0);
     QVERIFY(submitted && submitted->isVisible());
-    QCOMPARE(submitted->text(), QStringLiteral("Applications Submitted"));
+    // The caption as designed, with an access key of its own.
+    QCOMPARE(QString(submitted->text()).remove(u'&'), QStringLiteral("Applications Submitted"));
+    QVERIFY(submitted->text().contains(u'&'));
     submitted->trigger();
     QCOMPARE(dialogs.shown(), 2);
     const QString text = test::squeezed(test::pdfText(path));

@@ -265,8 +265,10 @@ private slots:
     void destinationEmailHandsOverThePdf();
     void destinationPrinterPrintsOnlyAfterTheDialog();
     void destinationWindowShowsAPreviewInTheMainWindow();
+    void aWindowComesBackAsItWasAfterItsMaximisedPreviewsClose();
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt_data();
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt();
+    void aPreviewAskedForByAFreeStandingWindowOpensInFrontOfIt();
     void aFittedPreviewFitsAgainWhenRestoredFromMaximised_data();
     void aFittedPreviewFitsAgainWhenRestoredFromMaximised();
     void laidOutPagesAndPdfTextStayTheSame_data();
@@ -1242,6 +1244,47 @@ void TestReportEngine::aPreviewAskedForByAModalWindowOpensInFrontOfIt()
     test::catchPreviews(m_previews);
 }
 
+// A free-standing window (a window of its own beside the main window, which the window manager
+// keeps above the main window) asks for a preview: the work area lies behind it, so the preview
+// comes up as a window of its own owned by it, in front with the focus, without blocking it.
+void TestReportEngine::aPreviewAskedForByAFreeStandingWindowOpensInFrontOfIt()
+{
+    insertItems(3);
+    QMainWindow main;
+    auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QWidget asking(&main, Qt::Window);
+    asking.resize(400, 300);
+    asking.show();
+    asking.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &asking);
+
+    crptVekReg& rpt = mainReportControl();
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    QVERIFY(rpt.RunReport());
+    QVERIFY(area->subWindowList().isEmpty());
+    auto* preview = asking.findChild<ReportPreview*>();
+    QVERIFY(preview);
+    QPointer<ReportPreview> alive(preview);
+    QVERIFY(preview->isWindow());
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->windowModality(), Qt::NonModal);
+    QTRY_COMPARE(QApplication::activeWindow(), preview);
+    // Esc closes it, as Ctrl+W does.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(alive.isNull());
+    asking.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &asking);
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    QVERIFY(rpt.RunReport());
+    QPointer<ReportPreview> second(asking.findChild<ReportPreview*>());
+    QVERIFY(second);
+    QTRY_COMPARE(QApplication::activeWindow(), second.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(second.isNull());
+    test::catchPreviews(m_previews);
+}
+
 void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised_data()
 {
     QTest::addColumn<QString>("zoom");
@@ -1309,12 +1352,8 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     QMainWindow main;
     auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    // A free-standing window beside the frame asks for the report.
-    QLabel opener(QStringLiteral("opener"));
-    opener.setWindowTitle(QStringLiteral("opener"));
-    opener.show();
-    opener.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&opener));
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
 
     crptVekReg& rpt = mainReportControl();
     rpt.ReportFile = QStringLiteral("FixtureList");
@@ -1326,7 +1365,7 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     QCOMPARE(area->subWindowList().size(), 1);
     QMdiSubWindow* sub = area->subWindowList().constFirst();
     QVERIFY(sub->isMaximized());
-    // The free-standing window steps aside: the main window with the preview comes in front.
+    QTRY_COMPARE(area->activeSubWindow(), sub);
     QTRY_COMPARE(QApplication::activeWindow(), &main);
     auto* preview = qobject_cast<ReportPreview*>(sub->widget());
     QVERIFY(preview);
@@ -1361,12 +1400,48 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     preview->actSavePdf->trigger();
     QCOMPARE(test::pdfPageCount(path), 3);
 
-    // Closed, the preview returns to the window that opened it.
-    main.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    // Closed, the preview leaves the main window active.
     preview->actClose->trigger();
     QTRY_COMPARE(area->subWindowList().size(), 0);
-    QTRY_COMPARE(QApplication::activeWindow(), &opener);
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
+}
+
+// A work-area window prints two reports, each previewed maximised. Once the previews are closed,
+// the window that asked is in front again in its own size, not maximised.
+void TestReportEngine::aWindowComesBackAsItWasAfterItsMaximisedPreviewsClose()
+{
+    insertItems(5);
+    QMainWindow main;
+    auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto* asking = new QLabel(QStringLiteral("asking"));
+    QMdiSubWindow* child = area->addSubWindow(asking);
+    child->resize(300, 200);
+    child->show();
+    area->setActiveSubWindow(child);
+    QVERIFY(!child->isMaximized());
+
+    crptVekReg& rpt = mainReportControl();
+    for (int i = 0; i < 2; ++i) {
+        rpt.ResetReport();
+        rpt.ReportFile = QStringLiteral("FixtureList");
+        rpt.ReportFormula(1) = QStringLiteral("Title='TALVENOR'");
+        rpt.ReportWindowState = 2;
+        QVERIFY(rpt.RunReport());
+    }
+    test::catchPreviews(m_previews);
+    QCOMPARE(area->subWindowList().size(), 3);
+    QMdiSubWindow* second = area->activeSubWindow();
+    QVERIFY(second && second != child && second->isMaximized());
+    second->close();
+    QTRY_COMPARE(area->subWindowList().size(), 2);
+    QMdiSubWindow* first = area->subWindowList().constLast();
+    QVERIFY(first != child);
+    first->close();
+    QTRY_COMPARE(area->subWindowList().size(), 1);
+    QTRY_COMPARE(area->activeSubWindow(), child);
+    QTRY_VERIFY(!child->isMaximized());
+    QCOMPARE(child->size(), QSize(300, 200));
 }
 
 void TestReportEngine::laidOutPagesAndPdfTextStayTheSame_data()
@@ -1642,13 +1717,13 @@ void TestReportEngine::measuringThreadsLeaveEveryPageAsLaidOut()
     QCOMPARE(threaded.size(), alone.size());
     for (int p = 0; p < alone.size(); ++p)
         QCOMPARE(threaded.at(p), alone.at(p));
-    // The threads hand the names over shaped, from the second page on (the first is measured by
-    // the layout, to be drawn at once); the layout alone leaves them to be shaped when drawn.
+    // Every name comes with the glyphs it was shaped into when it was measured, by the layout
+    // (alone, or on the first page) or by a thread: nothing is shaped again to be drawn.
     for (int p = 0; p < alone.size(); ++p) {
         const QString names = shapedAlone.at(p).section(QLatin1Char('/'), 1);
         QVERIFY(names.toInt() > 0);
-        QCOMPARE(shapedAlone.at(p), QStringLiteral("0/") + names);
-        QCOMPARE(shapedThreaded.at(p), (p == 0 ? QStringLiteral("0/") : names + QLatin1Char('/')) + names);
+        QCOMPARE(shapedAlone.at(p), names + QLatin1Char('/') + names);
+        QCOMPARE(shapedThreaded.at(p), names + QLatin1Char('/') + names);
     }
     // Long names are cut off on the threads' pages as on the layout's.
     QVERIFY(threaded.constLast().contains(QStringLiteral("Civil Works")));
@@ -1657,7 +1732,8 @@ void TestReportEngine::measuringThreadsLeaveEveryPageAsLaidOut()
 }
 
 // A text shaped when it was measured is drawn from those glyphs, not shaped again from its text:
-// an op whose glyphs were shaped from another text draws that other text.
+// an op whose glyphs (its own, or those the document keeps for a text that repeats) were shaped
+// from another text draws that other text.
 void TestReportEngine::glyphsShapedWhileMeasuredAreTheOnesDrawn()
 {
     insertMixedItems();
@@ -1684,7 +1760,10 @@ void TestReportEngine::glyphsShapedWhileMeasuredAreTheOnesDrawn()
     shaped.text = QStringLiteral("Il"); // what is drawn must not be read from here
     ReportOp other = fromText;
     other.text = QStringLiteral("Il");
-    for (const ReportOp& op : {shaped, fromText, other}) {
+    // A text that repeats draws the glyphs the document keeps for it.
+    ReportOp repeated = other;
+    repeated.shaped = data->keepShaped(shaped.glyphs, shaped.glyphX);
+    for (const ReportOp& op : {shaped, fromText, other, repeated}) {
         ReportPage page;
         page.ops << op;
         QVERIFY(data->pages.append(page));
@@ -1704,6 +1783,7 @@ void TestReportEngine::glyphsShapedWhileMeasuredAreTheOnesDrawn()
     const QImage fromGlyphs = drawn(0);
     QCOMPARE(fromGlyphs, drawn(1));
     QVERIFY(fromGlyphs != drawn(2));
+    QCOMPARE(drawn(3), fromGlyphs);
 }
 
 void TestReportEngine::pageCountIsKnownBeforeThePagesAreLaidOut_data()

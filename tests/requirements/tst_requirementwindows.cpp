@@ -486,17 +486,20 @@ void TestRequirementWindows::classLimitSaveWritesTheEnteredCells()
     auto w =
         openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
     FlexGrid* g = w->msfGrid;
-    // The stored 12.5 is saved as 13 by Edit.
+    // The stored 12.5 is saved as 13 by Edit; the empty first cell, where the editor opened,
+    // stores nothing.
     w->cmdEdit->click();
     QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
     QVERIFY(!w->dtpEffDate->isEnabled());
+    QVERIFY(w->txtHidden->isVisible());
     w->cmdSave->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
-    QCOMPARE(limitRows(), (QStringList{QStringLiteral("LOC1 1/1/2024-06-01 USD 0"),
-                                       QStringLiteral("LOC1 2/2/2024-06-01 USD 13"),
+    QCOMPARE(g->textMatrix(1, 1), QString());
+    QCOMPARE(limitRows(), (QStringList{QStringLiteral("LOC1 2/2/2024-06-01 USD 13"),
                                        QStringLiteral("LOC2 1/1/2024-09-01 USD 700")}));
 
-    // New at a later date: an entered cell, one entered and left, the rest never entered.
+    // New at a later date: an entered cell, one entered and left empty, one holding the editor
+    // at Save, the rest never entered. Only the typed amount and a typed 0 are stored.
     exec(QStringLiteral("DELETE FROM regClassLimit WHERE cpLocCode = 'LOC1'"));
     exec(QStringLiteral("DELETE FROM regFinExpReq"));
     pickDate(w->dtpEffDate, kD3);
@@ -504,15 +507,17 @@ void TestRequirementWindows::classLimitSaveWritesTheEnteredCells()
     w->cmdNew->click();
     QCOMPARE(boxes.count(), 0);
     typeInto(g, w->txtHidden, 1, 1, QStringLiteral("1500"));
-    g->setCurrentCell(1, 2);
     g->setCurrentCell(2, 1);
+    typeInto(g, w->txtHidden, 1, 2, QStringLiteral("0"));
+    g->setCurrentCell(2, 2);
     QCOMPARE(g->textMatrix(1, 1), QStringLiteral("1,500.00"));
+    QCOMPARE(g->textMatrix(2, 1), QString());
     QCOMPARE(g->textMatrix(1, 2), QStringLiteral("0.00"));
+    w->txtHidden->setText(QStringLiteral(" "));
     w->cmdSave->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
-    QCOMPARE(g->textMatrix(2, 1), QStringLiteral("0.00"));
+    QCOMPARE(g->textMatrix(2, 2), QString());
     QCOMPARE(limitRows(), (QStringList{QStringLiteral("LOC1 1/1/2024-09-01 USD 1500"),
-                                       QStringLiteral("LOC1 1/2/2024-09-01 USD 0"),
                                        QStringLiteral("LOC1 2/1/2024-09-01 USD 0"),
                                        QStringLiteral("LOC2 1/1/2024-09-01 USD 700")}));
     // A cell showing 1,500.00 that Edit passes through keeps its amount.

@@ -10,6 +10,7 @@
 #include "access/UserStore.h"
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
+#include "platform/sys/DatabaseFiles.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/HelpViewer.h"
 #include "shell/MDIVekReg.h"
@@ -19,6 +20,7 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -151,6 +153,7 @@ private slots:
     void statusOtherThanOneEndsSilently();
     void signInValuesAreCopiedExactly();
     void secondCopyIsRefused();
+    void aSecondCopyOnTheSameEmbeddedDatabaseIsRefused();
     void lockOfACrashedCopyDoesNotBlock();
     void componentErrorEndsWithItsMessage();
     void realComponentFromEmptyDatabaseToMainWindow();
@@ -285,6 +288,31 @@ void TestStartup::signInValuesAreCopiedExactly()
     QVERIFY(mainWindow()->isMaximized());
     QCOMPARE(m_sweeps, QStringList{QStringLiteral("after the main window")});
     QCOMPARE(help::helpFile(), QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html"));
+}
+
+// Another copy of the program, started under another home (so another lock directory), holds
+// the embedded database: this one ends at once, saying which database is taken.
+void TestStartup::aSecondCopyOnTheSameEmbeddedDatabaseIsRefused()
+{
+    const DataSource& source = cnVEK().dataSource();
+    if (source.engine != Engine::SQLite)
+        QSKIP("The claim belongs to an embedded database; the server serves every copy.");
+    script.userId = QStringLiteral("U1");
+    useScriptedComponent(script);
+    EmbeddedDatabaseClaim otherCopy;
+    QString why;
+    QVERIFY2(otherCopy.take(source.path, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
+
+    test::Messages messages;
+    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(messages.texts(),
+             QStringList{filetext::kHeldByOtherProgram.arg(QFileInfo(source.path).absoluteFilePath())});
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(script.created, 0);
+    QVERIFY(!mainWindow());
+
+    otherCopy.release();
+    QCOMPARE(Main(options()), StartupResult::Running);
 }
 
 void TestStartup::secondCopyIsRefused()

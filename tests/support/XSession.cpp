@@ -1,7 +1,10 @@
 #include "XSession.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -195,6 +198,37 @@ void XSession::moveWindow(QWidget* window, const QPoint& topLeft) const
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window->winId()),
                                     QString::number(topLeft.x()), QString::number(topLeft.y())});
+}
+
+bool XSession::isStackedAbove(QWidget* upper, QWidget* lower) const
+{
+    // _NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x1a00005, 0x1c00007
+    const QString out =
+        run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const qsizetype hash = out.indexOf(QLatin1String("# "));
+    if (hash < 0)
+        return false;
+    QList<qulonglong> ids;
+    for (const QString& id : out.mid(hash + 2).split(QLatin1Char(','))) {
+        bool ok = false;
+        const qulonglong value = id.trimmed().toULongLong(&ok, 16);
+        if (ok)
+            ids << value;
+    }
+    const qsizetype u = ids.indexOf(qulonglong(upper->winId()));
+    const qsizetype l = ids.indexOf(qulonglong(lower->winId()));
+    return u >= 0 && l >= 0 && u > l;
+}
+
+QString XSession::shootScreen(QWidget* anyWindow, const QString& name) const
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    QScreen* screen = anyWindow->screen() ? anyWindow->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !screen->grabWindow(0).save(path))
+        return QString();
+    return path;
 }
 
 } // namespace vek::test

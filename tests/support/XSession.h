@@ -48,6 +48,12 @@ public:
     bool waitUntilFramed(QWidget* window) const;
     // Moves the window as another program would (the window manager moves its frame).
     void moveWindow(QWidget* window, const QPoint& topLeft) const;
+    // Whether the window manager stacks `upper` above `lower` (_NET_CLIENT_LIST_STACKING, bottom to
+    // top); false when it does not list both.
+    bool isStackedAbove(QWidget* upper, QWidget* lower) const;
+    // The whole screen as the X server shows it (window frames and title bars included), saved as
+    // a PNG under the test program's folder, screenshots/<name>.png; the path.
+    QString shootScreen(QWidget* anyWindow, const QString& name) const;
 
 private:
     bool startXvfb();

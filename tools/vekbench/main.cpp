@@ -40,6 +40,7 @@
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/sys/Cores.h"
 #include "platform/ui/MsgBox.h"
 #include "reports/ApplicantQuery.h"
 #include "reports/MisReports.h"
@@ -67,7 +68,9 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <sched.h>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace vek;
 
@@ -99,6 +102,23 @@ double median(QList<double> v)
     std::sort(v.begin(), v.end());
     const qsizetype n = v.size();
     return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+// The cores this run may use (its CPU affinity, as taskset sets it), for the header: every figure
+// says what it was measured on. The children inherit the affinity.
+QString coresNote()
+{
+    QStringList cpus;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                cpus << QString::number(cpu);
+    return QStringLiteral("on %1 of the machine's %2 cores (CPUs %3)")
+        .arg(usableCores())
+        .arg(std::thread::hardware_concurrency())
+        .arg(cpus.join(QLatin1Char(',')));
 }
 
 // The peak resident memory of this process so far, in MiB.
@@ -821,10 +841,10 @@ void benchPickList(const Target& target, int runs)
 {
     benchWindowList<frmContDetrpt>(
         target, runs, QStringLiteral("pick list"), [](frmContDetrpt& d) { d.cmdList_Click(); },
-        {dialect::distinctCaseInsensitive(target.source.engine,
-                                          {QStringLiteral("a.vCtrRefNo"), QStringLiteral("a.vAppName")},
-                                          QStringLiteral("FROM regProcessing a WHERE a.vCtrRefNo IS NOT NULL"),
-                                          {QStringLiteral("a.vAppName"), QStringLiteral("a.vCtrRefNo")}),
+        {dialect::distinctCaseInsensitive(
+             target.source.engine, {QStringLiteral("a.vCtrRefNo"), QStringLiteral("a.vAppName")},
+             QStringLiteral("FROM regProcessing a WHERE a.vCtrRefNo IS NOT NULL"),
+             {QStringLiteral("a.vAppName"), QStringLiteral("a.vCtrRefNo")}),
          {}});
 }
 
@@ -964,9 +984,10 @@ void benchEvaluation(const Target& target, int runs)
 // file is loaded from a copy in which the newest foreign temporary registration has been given one.
 void benchTempReg(const Target& target, const QString& workFolder, int runs)
 {
-    benchWindowList<frmTempRegApplicantDetails>(target, runs, QStringLiteral("temporary list"),
-                                                [](frmTempRegApplicantDetails& w) { w.cmdList_Click(); },
-                                                {TempRegStore::pickListQuery(target.source.engine), {QStringLiteral("HQ")}});
+    benchWindowList<frmTempRegApplicantDetails>(
+        target, runs, QStringLiteral("temporary list"),
+        [](frmTempRegApplicantDetails& w) { w.cmdList_Click(); },
+        {TempRegStore::pickListQuery(target.source.engine), {QStringLiteral("HQ")}});
     const Bound query =
         filesQuery(1, appltype::kTemporary,
                    QStringLiteral("a.nCategoryId = 2 AND EXISTS (SELECT 1 FROM regTempregprofile p "
@@ -1055,6 +1076,21 @@ void benchRegContDet(const Target& target, int runs)
     cnVEK().close();
 }
 
+// The report's query as the program sends it, with its values.
+Bound reportQuery(Engine engine)
+{
+    QString why;
+    const std::optional<report::ReportTemplate> t = report::ReportTemplate::load(templatePath(), &why);
+    if (!t)
+        die(why);
+    report::ReportQuery query;
+    if (!report::buildReportQuery(*t, report::ReportRequest(), engine, &query, &why))
+        die(why);
+    return {query.sql, query.values};
+}
+
+// The report to a PDF in a child process against its query read there (raw) and in the
+// database's own client (its start included).
 void benchReport(const Target& target, const QString& workFolder, int runs)
 {
     Line line{QStringLiteral("report to PDF"), {}, {}, {}};
@@ -1075,6 +1111,7 @@ void benchReport(const Target& target, const QString& workFolder, int runs)
         line.raw << r->inner;
         peak << p->peakMiB;
         pages = p->text;
+        line.client << clientSeconds(target, clientScript({reportQuery(target.source.engine)}));
     }
     line.extra = QStringLiteral("%1 peak %2 MiB").arg(pages).arg(median(peak), 0, 'f', 0);
     printLine(line);
@@ -1703,8 +1740,8 @@ int main(int argc, char* argv[])
         die(QStringLiteral("no temporary folder"));
 
     for (const Target& target : std::as_const(targets)) {
-        std::printf("%s (%s), %d runs, medians\n", qPrintable(target.label),
-                    qPrintable(target.source.toString()), r);
+        std::printf("%s (%s), %d runs, medians, %s\n", qPrintable(target.label),
+                    qPrintable(target.source.toString()), r, qPrintable(coresNote()));
         ensureGenerated(target.source, n);
         std::printf("  %-36s %11s %11s %7s %11s %7s\n", "", "program", "raw", "ratio", "client", "ratio");
         benchClientStart(target, r);

@@ -226,8 +226,10 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
         return setError(error, rebuildError);
     // Statistics for the planner, so that queries on the new rows take the plans they take on a
     // database that grew in use.
+    // Keys were given above: every identity's counter is moved past its table's largest key, so
+    // that the windows' first new rows take free keys.
     return loaded && rebuilt && writeMeetings(error) &&
-           writeEvaluationRules(m_cn, m_options.location, error) &&
+           writeEvaluationRules(m_cn, m_options.location, error) && Migrator::syncIdentities(m_cn, error) &&
            m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
 }
 
@@ -375,6 +377,7 @@ bool Generator::writeContractors(GeneratorCounts* counts, DbError* error)
                        "nfkClassId, nfkCategoryId, bActive, nfkSubTypeId, dYearOfReg, nfkApplID)"),
         QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 11)"));
     m_regNos = QVector<QString>(m_options.contractors + 1);
+    m_names = QVector<QString>(m_options.contractors + 1);
     for (int i = 1; i <= m_options.contractors; ++i) {
         const MainType& t = kTypes[r.bounded(int(std::size(kTypes)))];
         const QString name =
@@ -383,6 +386,7 @@ bool Generator::writeContractors(GeneratorCounts* counts, DbError* error)
                 .arg(i);
         const QDate registered(2000 + r.bounded(26), 1 + r.bounded(12), 1 + r.bounded(28));
         m_regNos[i] = QStringLiteral("VEK/%1/%2").arg(registered.year()).arg(i, 5, 10, QLatin1Char('0'));
+        m_names[i] = name;
         if (!insert.write({m_options.location, m_regNos.at(i), i, name, t.id,
                            1 + r.bounded(kContractorClasses), r.bounded(10) == 0 ? 2 : 1,
                            r.bounded(20) == 0 ? 0 : 1, t.firstSubType + r.bounded(2), sqlDate(registered)},
@@ -406,9 +410,12 @@ bool Generator::writeReportCodes(DbError* error)
     bool none = false;
     if (!empty("region", &none))
         return false;
+    // The countries first: every region lies in one.
+    if (!writeTempProfileCodes(m_cn, error))
+        return false;
     if (none) {
-        Batch insert(m_cn, QStringLiteral("INSERT INTO region (Region_Code, Region_Name)"),
-                     QStringLiteral("(?, ?)"));
+        Batch insert(m_cn, QStringLiteral("INSERT INTO region (Region_Code, Region_Name, Country_Code)"),
+                     QStringLiteral("(?, ?, %1)").arg(kHomeCountry));
         for (int n = 1; n <= kRegions; ++n)
             if (!insert.write({n, QString::fromLatin1(kTowns[n - 1])}, error))
                 return false;
@@ -440,8 +447,6 @@ bool Generator::writeReportCodes(DbError* error)
         if (!insert.flush(error))
             return false;
     }
-    if (!writeTempProfileCodes(m_cn, error))
-        return false;
     return tx.commit(error);
 }
 
@@ -560,8 +565,10 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             m_cn,
             QStringLiteral("INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, "
                            "nCategoryId, vPostalAdd, vTownVill, vTelePhone, vEmail, nRegCap, "
-                           "nPaidUpCap, nYearofReg, nCashinBank, vfkUserId, dLast_Update_date, nRegionID)"),
-            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                           "nPaidUpCap, nYearofReg, nCashinBank, vfkUserId, dLast_Update_date, nRegionID, "
+                           "vCompRegStatus, vCertIncNo, dDateOfIncorp, nUpgrdClass, vBusLicNo, vPlaceissued, "
+                           "dIssue_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Limited', ?, ?, ?, ?, ?, ?)"));
         Batch tempProfile(
             m_cn,
             QStringLiteral(
@@ -572,6 +579,14 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             QStringLiteral("(?, ?, ?, ?, %1, %2, ?, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, ?)")
                 .arg(kForeignCountry)
                 .arg(kForeignRegion));
+        Batch tempProject(
+            m_cn,
+            QStringLiteral(
+                "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, vProjName, vWorkScope, "
+                "nfkLocCode, nContVal, vCurrencyType, vAwardAuth, dProjStDate, dProjExpDate, vClient, "
+                "vfkUserID, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, 'Construction of offices', ?, ?, 'USD', 'Ministry of Works', ?, ?, "
+                           "'City council', ?, ?)"));
         Batch checklist(
             m_cn,
             QStringLiteral("INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, "
@@ -592,8 +607,9 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             m_cn,
             QStringLiteral(
                 "INSERT INTO regFUStaff (npSno, cpLocCode, vStaffName, vPosition, nTotExp, nNoYrs, "
-                "cPermanent, npCtrId, vfkRefNo, nfkApplID, cWkExpStatus, vkfUserId, dLast_Update_date)"),
-            QStringLiteral("(?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, 'N', ?, ?)"));
+                "cPermanent, npCtrId, vfkRefNo, nfkApplID, cWkExpStatus, vkfUserId, dLast_Update_date, "
+                "nCountryId)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, 'N', ?, ?, %1)").arg(kHomeCountry));
         Batch equipment(
             m_cn,
             QStringLiteral("INSERT INTO regFUEquip (npSNo, npctrid, cpLocCode, vEqpType, vEqpModel, nQty, "
@@ -673,10 +689,13 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                                                .arg(m_options.location)
                                                .arg(received.year())
                                                .arg(i + 1, 6, 10, QLatin1Char('0'));
-            const QString name =
+            // The firm's name is the registered contractor's, so that the register and its
+            // applications name one firm (the names drawn keep the random stream as it was).
+            const QString drawnName =
                 QStringLiteral("%1 %2 %3")
                     .arg(QString::fromLatin1(pick(r, kFirms)), QString::fromLatin1(pick(r, kSuffix)))
                     .arg(ctr);
+            const QString name = ctr < m_names.size() ? m_names.at(ctr) : drawnName;
             const int classApplied = 1 + r.bounded(kContractorClasses);
             const int stage = r.bounded(int(std::size(kPath))); // how far along the path
             const bool decided = stage == int(std::size(kPath)) - 1;
@@ -684,7 +703,9 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             const QVariant approvedClass =
                 decided ? QVariant(qMin(kContractorClasses, classApplied + r.bounded(2))) : QVariant();
             const QDate approved = decided ? received.addDays(60 + r.bounded(120)) : QDate();
-            const int category = r.bounded(10) == 0 ? 2 : 1;
+            // A temporary registration is a foreign contractor's.
+            const int drawnCategory = r.bounded(10) == 0 ? 2 : 1;
+            const int category = type == 13 ? 2 : drawnCategory;
             if (!application.write({loc, ctr, serial, ref, name, sqlDate(received), t.id, type, classApplied,
                                     approvedClass, category, QStringLiteral("R%1").arg(i + 1),
                                     QStringLiteral("P.O. Box %1, %2")
@@ -721,7 +742,14 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                                 QStringLiteral("+255 22 %1").arg(1000000 + r.bounded(8999999)),
                                 QStringLiteral("info%1@example.com").arg(ctr), capital, capital / 2,
                                 received.year() - r.bounded(20), capital / 4, user, sqlDate(received),
-                                1 + r.bounded(kRegions)},
+                                1 + r.bounded(kRegions),
+                                // The registration status, certificate and dates the applicant window
+                                // asks for, and an upgrading's or review's class and licence (no draw).
+                                QStringLiteral("CI-%1").arg(ctr), sqlDate(QDate(received.year() - 20, 1, 1)),
+                                carries ? QVariant(classApplied) : QVariant(),
+                                carries ? QVariant(QStringLiteral("BL-%1").arg(i + 1)) : QVariant(),
+                                carries ? QVariant(QString::fromLatin1(kTowns[i % kRegions])) : QVariant(),
+                                carries ? sqlDate(received.addYears(-1)) : QVariant()},
                                error))
                 return false;
             ++counts->profiles;
@@ -741,6 +769,15 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                                        error))
                     return false;
                 ++counts->tempProfiles;
+            }
+            // The contracted project a temporary registration is for, as its window asks for it
+            // (no draw of the random stream).
+            if (type == 13) {
+                if (!tempProject.write({loc, ctr, serial, QStringLiteral("Project %1").arg(i + 1),
+                                        1 + i % kRegions, 5000000 + i, sqlDate(received),
+                                        sqlDate(received.addYears(2)), user, stampText},
+                                       error))
+                    return false;
             }
             // Checklist answers once the checklist is complete; now and then an item not handed in.
             if (stage >= 1) {
@@ -843,9 +880,9 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 return false;
             counts->otherDetails += 9;
         }
-        for (Batch* b : {&application, &status, &profile, &tempProfile, &staff, &equipment, &safetyGear,
-                         &checklist, &movement, &meeting, &holder, &bank, &place, &turnover, &asset, &office,
-                         &referee, &seminar, &project})
+        for (Batch* b : {&application, &status,    &profile,  &tempProfile, &tempProject, &staff,  &equipment,
+                         &safetyGear,  &checklist, &movement, &meeting,     &holder,      &bank,   &place,
+                         &turnover,    &asset,     &office,   &referee,     &seminar,     &project})
             if (!b->flush(error))
                 return false;
         if (!tx.commit(error))

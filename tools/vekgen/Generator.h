@@ -83,6 +83,7 @@ private:
     GeneratorOptions m_options;
     std::function<void(qint64)> m_progress;
     QVector<QString> m_regNos;            // each contractor's registration number, by id
+    QVector<QString> m_names;             // each registered contractor's name, by id
     QSet<QPair<QDate, QChar>> m_meetings; // the meetings the meeting rows name
 };
 

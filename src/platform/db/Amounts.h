@@ -11,6 +11,8 @@ namespace vek {
 // numbers exactly only up to 2^53. So the largest amount kept exactly everywhere, and shown again
 // as typed, has 15 digits.
 inline constexpr qint64 kMaxAmount = 999'999'999'999'999;
+// The digits of kMaxAmount: the most a whole amount box takes.
+inline constexpr int kAmountDigits = 15;
 
 // True when the number at the start of `text`, read as leadingNumber reads it and rounded to whole
 // units, is above kMaxAmount or below -kMaxAmount, however many digits it has (300 digits, or more

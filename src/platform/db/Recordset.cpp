@@ -8,6 +8,7 @@
 #include "Transaction.h"
 
 #include <QRegularExpression>
+#include <QSqlField>
 
 namespace vek {
 
@@ -103,8 +104,11 @@ bool Recordset::load(DbError* error)
     }
     const QSqlRecord rec = q.record();
     m_fields.clear();
-    for (int i = 0; i < rec.count(); ++i)
+    m_decimal.assign(size_t(rec.count()), false);
+    for (int i = 0; i < rec.count(); ++i) {
         m_fields << rec.fieldName(i);
+        m_decimal[size_t(i)] = rec.field(i).metaType().id() == QMetaType::Double;
+    }
     // SQLite hands dates over as ISO text: they are kept as read and become dates when a cell is
     // read (storeValue), so opening a large result converts nothing.
     m_dateKinds.assign(size_t(rec.count()), quint8(SqliteDateKind::None));

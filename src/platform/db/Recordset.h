@@ -77,6 +77,12 @@ public:
     QString fieldName(int column) const { return m_fields.value(column); }
     const QStringList& fieldNames() const { return m_fields; }
     int fieldIndex(const QString& name) const; // case-insensitive; -1 when absent
+    // A column of numbers with a fraction (REAL, NUMERIC, DOUBLE): PostgreSQL's NUMERIC is read as
+    // its exact text ("3.0000"), SQLite's REAL as a number.
+    bool isDecimalField(int column) const
+    {
+        return column >= 0 && column < int(m_decimal.size()) && m_decimal[size_t(column)];
+    }
 
     // Visible rows: the filter applied, deleted rows left out.
     int recordCount() const { return int(m_visible.size()); }
@@ -176,6 +182,7 @@ private:
     bool m_open = false;
     QStringList m_fields;
     std::vector<quint8> m_dateKinds; // per column: how a stored text is read (SQLite dates)
+    std::vector<bool> m_decimal;     // per column: isDecimalField
     std::vector<Row> m_rows;
     std::vector<int> m_visible;
     int m_pos = -1;

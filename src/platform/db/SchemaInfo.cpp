@@ -94,6 +94,27 @@ int textWidth(Connection& cn, const QString& table, const QString& column, DbErr
     return q.next() ? kIndexedTextWidth : 0;
 }
 
+std::optional<NumberLimit> numberLimit(Connection& cn, const QString& table, const QString& column,
+                                       DbError* error)
+{
+    const std::optional<TableInfo> info = tableInfo(cn, table, error);
+    const int i = info ? info->indexOf(column) : -1;
+    if (i < 0)
+        return std::nullopt;
+    const QString type = info->columnTypes.at(i).trimmed().toLower();
+    static const QRegularExpression declared(
+        QStringLiteral("^(numeric|decimal)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)$"));
+    if (const QRegularExpressionMatch m = declared.match(type); m.hasMatch())
+        return NumberLimit{m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt()};
+    if (type == QLatin1String("smallint"))
+        return NumberLimit{4, 0};
+    if (type == QLatin1String("integer") || type == QLatin1String("int"))
+        return NumberLimit{9, 0};
+    if (type == QLatin1String("bigint"))
+        return NumberLimit{18, 0};
+    return std::nullopt;
+}
+
 QStringList tableNames(Connection& cn, DbError* error)
 {
     QSqlQuery q;

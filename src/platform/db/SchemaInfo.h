@@ -34,6 +34,21 @@ constexpr int kIndexedTextWidth = 500;
 // kIndexedTextWidth when an index holds it, else 0 (no limit).
 int textWidth(Connection& connection, const QString& table, const QString& column, DbError* error = nullptr);
 
+// The most a number column holds: `precision` digits in all, `scale` of them after the decimal
+// point.
+struct NumberLimit
+{
+    int precision = 0;
+    int scale = 0;
+    int wholeDigits() const { return precision - scale; }
+};
+
+// The limit of number column `column` of `table`: NUMERIC(p,s) or DECIMAL(p,s) as declared;
+// SMALLINT 4 digits, INTEGER 9 and BIGINT 18, the widths that every number of the type takes on
+// both engines. Nothing for a column of another type, or none.
+std::optional<NumberLimit> numberLimit(Connection& connection, const QString& table, const QString& column,
+                                       DbError* error = nullptr);
+
 // Every table and view of the database, names in lower case.
 QStringList tableNames(Connection& connection, DbError* error = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "PdfFile.h"
 #include "PdfJoin.h"
+#include "platform/sys/Cores.h"
 
 #include <QDir>
 #include <QFile>
@@ -442,35 +443,43 @@ public:
         return float(m_metrics[style]->horizontalAdvance(text) * m_doc.mmPerShapedPx);
     }
 
-    // The glyphs of a shaped text op, placed on a baseline at 0 in pixels of the shaping resolution.
+    // The glyphs of a shaped text op, placed on a baseline at 0 in pixels of the shaping resolution:
+    // those the layout shaped it into, else (a text that needs a stand-in font) shaped here, once.
     QList<QGlyphRun> glyphs(const ReportOp& op)
     {
         const auto found = m_shaped.constFind(op.shaped);
         if (found != m_shaped.constEnd())
             return *found;
+        QVector<quint32> ids;
+        QVector<float> x;
+        if (m_doc.shapedGlyphs(op.shaped, &ids, &x))
+            return *m_shaped.insert(op.shaped, {run(op.style, ids, x)});
         return *m_shaped.insert(op.shaped, shapeLine(op.text, m_fonts.value(op.style), &m_device));
     }
 
     // The glyphs an op was shaped into when it was measured, in this thread's font of its style.
-    QGlyphRun measuredGlyphs(const ReportOp& op)
+    QGlyphRun measuredGlyphs(const ReportOp& op) { return run(op.style, op.glyphs, op.glyphX); }
+
+private:
+    // Glyphs of style `style`'s font itself, each starting at its x on the baseline.
+    QGlyphRun run(int style, const QVector<quint32>& glyphs, const QVector<float>& x)
     {
-        if (op.style >= m_rawFonts.size())
+        if (style >= m_rawFonts.size())
             m_rawFonts.resize(m_fonts.size());
-        std::optional<QRawFont>& raw = m_rawFonts[op.style];
+        std::optional<QRawFont>& raw = m_rawFonts[style];
         if (!raw)
-            raw = primaryRawFont(m_fonts.value(op.style), &m_device);
+            raw = primaryRawFont(m_fonts.value(style), &m_device);
         QList<QPointF> positions;
-        positions.reserve(op.glyphX.size());
-        for (float x : op.glyphX)
-            positions.append(QPointF(x, 0));
+        positions.reserve(x.size());
+        for (float at : x)
+            positions.append(QPointF(at, 0));
         QGlyphRun run;
         run.setRawFont(*raw);
-        run.setGlyphIndexes(op.glyphs);
+        run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
         return run;
     }
 
-private:
     const ReportDocument::Data& m_doc;
     QImage m_device;
     QVector<QFont> m_fonts;
@@ -483,6 +492,29 @@ private:
 };
 
 ReportDocument::Data::Data() = default;
+
+qint32 ReportDocument::Data::keepShaped(const QVector<quint32>& glyphs, const QVector<float>& x)
+{
+    const std::lock_guard lock(m_shapedMutex);
+    m_shapedGlyphs.emplace_back(glyphs, x);
+    return qint32(m_shapedGlyphs.size() - 1);
+}
+
+bool ReportDocument::Data::shapedGlyphs(qint32 index, QVector<quint32>* glyphs, QVector<float>* x) const
+{
+    const std::lock_guard lock(m_shapedMutex);
+    if (index < 0 || size_t(index) >= m_shapedGlyphs.size() || m_shapedGlyphs[size_t(index)].first.isEmpty())
+        return false;
+    *glyphs = m_shapedGlyphs[size_t(index)].first;
+    *x = m_shapedGlyphs[size_t(index)].second;
+    return true;
+}
+
+qint32 ReportDocument::Data::shapedCount() const
+{
+    const std::lock_guard lock(m_shapedMutex);
+    return qint32(m_shapedGlyphs.size());
+}
 
 QList<QGlyphRun> shapeLine(const QString& text, const QFont& font, QPaintDevice* device)
 {
@@ -514,25 +546,49 @@ QRawFont primaryRawFont(const QFont& font, QPaintDevice* device)
     return runs.size() == 1 ? runs.front().rawFont() : QRawFont();
 }
 
-void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, QPaintDevice* device)
+ShapedLine shapeMeasured(const QString& text, const QFont& font, const QRawFont& primary,
+                         QPaintDevice* device)
 {
-    op.glyphs.clear();
-    op.glyphX.clear();
-    if (!primary.isValid() || op.text.isEmpty())
-        return;
-    const QList<QGlyphRun> runs = shapeLine(op.text, font, device);
+    ShapedLine shaped;
+    if (text.isEmpty())
+        return shaped;
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return shaped;
+    shaped.advance = line.horizontalAdvance();
+    if (!primary.isValid())
+        return shaped;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
     if (runs.size() != 1 || runs.front().rawFont() != primary)
-        return;
+        return shaped;
     const QGlyphRun& run = runs.front();
+    // A text written right to left is left to be shaped where it is drawn, with its direction.
+    if (run.isRightToLeft())
+        return shaped;
     const QList<QPointF> positions = run.positions();
+    const double ascent = line.ascent();
     // Glyphs placed off the baseline (marks stacked by the shaper) are left to the text.
     for (const QPointF& p : positions)
-        if (p.y() != 0)
-            return;
-    op.glyphs = run.glyphIndexes();
-    op.glyphX.reserve(positions.size());
+        if (p.y() != ascent)
+            return shaped;
+    shaped.glyphs = run.glyphIndexes();
+    shaped.x.reserve(positions.size());
     for (const QPointF& p : positions)
-        op.glyphX.append(float(p.x()));
+        shaped.x.append(float(p.x()));
+    return shaped;
+}
+
+void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, QPaintDevice* device)
+{
+    ShapedLine shaped = shapeMeasured(op.text, font, primary, device);
+    op.glyphs = std::move(shaped.glyphs);
+    op.glyphX = std::move(shaped.x);
 }
 
 namespace {
@@ -893,18 +949,22 @@ bool buildPdfPage(PdfContent& content, const ReportDocument::Data& doc, const Re
 
 std::atomic<int> g_pdfBuilders{-1};
 
+} // namespace
+
 // How many threads build the pages of a PDF that the program writes itself: when not set, one for
-// every 32 pages, two at most (one on a machine of fewer than eight cores). Two keep up with the
+// every 32 pages, two at most (one where the process may use fewer than eight cores). Two keep up with the
 // layout and its measuring threads; more only take cores from them and hold more memory. Each
 // thread makes fonts of its own, which a short report does not repay.
-int pdfBuilders(int pages)
+int pdfBuilderCount(int pages)
 {
     const int chosen = g_pdfBuilders.load();
     if (chosen >= 1)
         return std::clamp(pages, 1, chosen);
-    const int spare = std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 2);
+    const int spare = std::clamp(usableCores() / 4, 1, 2);
     return std::clamp(pages / 32, 1, spare);
 }
+
+namespace {
 
 enum class OwnPdf
 {
@@ -929,7 +989,7 @@ OwnPdf writeOwnPdf(const ReportDocument& document, QFileDevice* out, QString* er
     const QRect points = document.pageLayout().fullRectPoints();
     PdfFile file(out, points.size());
     PdfFontSet fonts;
-    const int builders = pdfBuilders(pages);
+    const int builders = pdfBuilderCount(pages);
     const int window = 2 * builders;
     std::vector<PdfUsage> usages(static_cast<size_t>(builders));
     std::mutex mutex;

@@ -154,8 +154,19 @@ public:
         Data();
         ~Data();
 
+        // The glyphs of the texts that repeat, as the layout shaped them when it measured them: a
+        // new index for the ops of a text (ReportOp::shaped), with its glyphs and where each starts
+        // (pixels of shapedPxPerMm). A text whose glyphs were not kept (it needs a font that stands
+        // in for characters its own lacks) is given no glyphs: it is shaped where it is drawn.
+        qint32 keepShaped(const QVector<quint32>& glyphs, const QVector<float>& x);
+        // False when text `index` has no glyphs kept.
+        bool shapedGlyphs(qint32 index, QVector<quint32>* glyphs, QVector<float>* x) const;
+        qint32 shapedCount() const;
+
     private:
         friend class ReportDocument;
+        mutable std::mutex m_shapedMutex;
+        std::vector<std::pair<QVector<quint32>, QVector<float>>> m_shapedGlyphs;
         // The fonts and shaped texts of the thread that paints pages one by one (the preview's,
         // the printer's).
         mutable std::mutex m_textMutex;
@@ -210,6 +221,18 @@ private:
 QList<QGlyphRun> shapeLine(const QString& text, const QFont& font, QPaintDevice* device);
 // The font `font` itself on `device`, without the fonts that stand in for characters it lacks.
 QRawFont primaryRawFont(const QFont& font, QPaintDevice* device);
+// A line of text shaped once, for its width and for drawing: its advance in pixels of the device it
+// was shaped on and, when every glyph comes from the font itself and stands on the baseline, left
+// to right, the glyphs and where each starts (else none: the text is shaped again where it is
+// drawn).
+struct ShapedLine
+{
+    double advance = 0;
+    QVector<quint32> glyphs;
+    QVector<float> x;
+};
+ShapedLine shapeMeasured(const QString& text, const QFont& font, const QRawFont& primary,
+                         QPaintDevice* device);
 // Keeps in a text op the glyphs of its line shaped with its style's `font` on `device` (of the
 // shaping resolution), when every glyph comes from `primary`, the font itself; else none.
 void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, QPaintDevice* device);
@@ -221,5 +244,8 @@ void setPdfThreads(int threads);
 // How many threads build the pages of a PDF the program writes itself (-1, the default: one for
 // every 32 pages, up to two).
 void setPdfBuilders(int threads);
+// The threads that build the pages of a PDF of `pages` pages, as set or chosen from the cores the
+// process may use.
+int pdfBuilderCount(int pages);
 
 } // namespace vek::report

@@ -3,6 +3,7 @@
 #include "ReportFormat.h"
 #include "SelectionFormula.h"
 #include "platform/db/Dialect.h"
+#include "platform/sys/Cores.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryFile>
-#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -49,19 +49,6 @@ QImage& measureDevice()
 {
     static QImage image = newMeasureDevice();
     return image;
-}
-
-// A text of one line in a box `boxWidth` mm wide: its width (mm) and, when it is wider than the box
-// and may be cut, the text cut off with an ellipsis where the box ends. A text that may not be cut
-// keeps its width and is drawn narrowed to the box.
-double fitLine(const QFontMetricsF& fm, QString& line, double boxWidth, bool mayCut)
-{
-    double width = fm.horizontalAdvance(line) * kMmPerMeasurePx;
-    if (mayCut && width > boxWidth) {
-        line = fm.elidedText(line, Qt::ElideRight, boxWidth / kMmPerMeasurePx);
-        width = fm.horizontalAdvance(line) * kMmPerMeasurePx;
-    }
-    return width;
 }
 
 // A finished page whose texts met for the first time are still to be measured: `pending` names
@@ -159,9 +146,16 @@ private:
             }
             for (const auto& [index, mayCut] : std::as_const(job->pending)) {
                 ReportOp& op = job->page.ops[index];
-                op.textWidth = float(fitLine(*metrics.at(op.style), op.text, op.rect.width(), mayCut));
-                // Shaped here, beside the other measuring, so that drawing the page shapes nothing.
-                keepShapedGlyphs(op, fonts.at(op.style), primary.at(op.style), &device);
+                // Shaped once, for its width and for drawing, so that drawing the page shapes nothing.
+                ShapedLine shaped = shapeMeasured(op.text, fonts.at(op.style), primary.at(op.style), &device);
+                if (mayCut && shaped.advance * kMmPerMeasurePx > op.rect.width()) {
+                    op.text = metrics.at(op.style)->elidedText(op.text, Qt::ElideRight,
+                                                               op.rect.width() / kMmPerMeasurePx);
+                    shaped = shapeMeasured(op.text, fonts.at(op.style), primary.at(op.style), &device);
+                }
+                op.textWidth = float(shaped.advance * kMmPerMeasurePx);
+                op.glyphs = std::move(shaped.glyphs);
+                op.glyphX = std::move(shaped.x);
             }
             {
                 const std::lock_guard lock(m_mutex);
@@ -190,12 +184,18 @@ constexpr qint64 kRowBytesInMemory = 8 * 1024 * 1024;
 std::atomic<qint64> g_rowBytesInMemory{kRowBytesInMemory};
 std::atomic<qint64> g_rowBytesInFiles{0};
 
-int measuringThreads()
+} // namespace
+
+int measuringThreadCount()
 {
     const int chosen = g_measuringThreads.load();
-    // A core is left to the layout and one to the database.
-    return chosen >= 0 ? chosen : std::clamp(QThread::idealThreadCount() - 2, 0, 3);
+    // Texts are shaped where they are measured: on a process of two cores one thread shapes beside
+    // the layout; the layout keeps a core of its own.
+    const int cores = usableCores();
+    return chosen >= 0 ? chosen : (cores < 2 ? 0 : std::clamp(cores - 1, 1, 3));
 }
+
+namespace {
 
 // What the layout knows of a text of one style: its width and, once it has come twice, its glyphs
 // (an index into the document's shaped texts).
@@ -203,11 +203,16 @@ struct KnownText
 {
     double width = 0; // mm; below 0 while the text is measured on a measuring thread
     qint32 shaped = -1;
+    // The glyphs the text was shaped into when it was measured (see ShapedLine); the document
+    // keeps them under `shaped` once the text repeats.
+    QVector<quint32> glyphs;
+    QVector<float> glyphX;
 };
 
 struct StyleMetrics
 {
     QFont font;
+    QRawFont primary; // the font itself, without the fonts that stand in for characters it lacks
     QRgb color = 0xff000000;
     std::unique_ptr<QFontMetricsF> fm;
     double lineHeight = 0; // mm
@@ -215,6 +220,12 @@ struct StyleMetrics
     // each is measured once and shaped once for the whole report.
     mutable QHash<QString, KnownText> known;
     double width(const QString& text) const { return fm->horizontalAdvance(text) * kMmPerMeasurePx; }
+    // A text to be drawn, shaped once: its width and its glyphs.
+    KnownText shaped(const QString& text) const
+    {
+        ShapedLine line = shapeMeasured(text, font, primary, &measureDevice());
+        return {line.advance * kMmPerMeasurePx, -1, std::move(line.glyphs), std::move(line.x)};
+    }
 };
 
 // Bounds of what the layout remembers: texts measured, and texts whose glyphs are kept.
@@ -251,8 +262,7 @@ struct PreparedText
     const Element* element = nullptr;
     bool whole = false; // a key: one line, never cut off, narrowed to its box where it is wider
     QStringList lines;
-    QVector<double> widths; // mm, per line
-    QVector<qint32> shaped; // per line: the glyphs to draw, -1 for none
+    QVector<KnownText> measured; // per line: its width and glyphs, as measured
     bool deferred = false;
 };
 
@@ -289,6 +299,8 @@ public:
             m.font.setHintingPreference(QFont::PreferNoHinting);
             m.color = s.color.rgba();
             m.fm = std::make_unique<QFontMetricsF>(m.font, &measureDevice());
+            if (mode == Drawing)
+                m.primary = primaryRawFont(m.font, &measureDevice());
             m.lineHeight = m.fm->lineSpacing() * kMmPerMeasurePx;
             m_styles.push_back(std::move(m));
         }
@@ -697,7 +709,10 @@ private:
         const StyleMetrics& m = m_styles.at(style);
         const auto found = m.known.find(line);
         if (found == m.known.end()) {
-            const KnownText fresh{now ? m.width(line) : -1.0, -1};
+            KnownText fresh;
+            fresh.width = -1;
+            if (now)
+                fresh = m.shaped(line);
             if (m.known.size() >= kMaxKnownTexts)
                 m.known.clear();
             m.known.insert(line, fresh);
@@ -705,9 +720,13 @@ private:
         }
         line = found.key();
         if (found->width < 0)
-            found->width = m.width(line);
-        if (found->shaped < 0 && m_shapedTexts < kMaxShapedTexts)
-            found->shaped = m_shapedTexts++;
+            *found = m.shaped(line);
+        if (found->shaped < 0 && m_doc->shapedCount() < kMaxShapedTexts) {
+            // From now on the ops of the text draw the glyphs the document keeps for it.
+            found->shaped = m_doc->keepShaped(found->glyphs, found->glyphX);
+            found->glyphs.clear();
+            found->glyphX.clear();
+        }
         return *found;
     }
 
@@ -726,8 +745,15 @@ private:
         }
         if (k.width < 0)
             m_pending.append({index, mayCut});
+        setMeasured(op, k);
+    }
+
+    static void setMeasured(ReportOp& op, const KnownText& k)
+    {
         op.textWidth = float(std::max(0.0, k.width));
         op.shaped = k.shaped;
+        op.glyphs = k.glyphs;
+        op.glyphX = k.glyphX;
     }
 
     PreparedBand prepare(const Band& band, const QVector<QVariant>* row) const
@@ -770,16 +796,13 @@ private:
                     const KnownText k = measure(e.style, value);
                     if (k.width <= e.rect.width()) {
                         t.lines = {value};
-                        t.widths = {k.width};
-                        t.shaped = {k.shaped};
+                        t.measured = {k};
                     }
                 }
                 if (t.lines.isEmpty()) {
                     t.lines = wrapLines(m, value, e.rect.width());
                     for (QString& line : t.lines) {
-                        const KnownText k = measure(e.style, line);
-                        t.widths.append(k.width);
-                        t.shaped.append(k.shaped);
+                        t.measured.append(measure(e.style, line));
                     }
                 }
                 p.height = std::max(p.height, e.rect.y() + t.lines.size() * m.lineHeight);
@@ -788,8 +811,7 @@ private:
                 QString line = value;
                 line.replace(QLatin1Char('\n'), QLatin1Char(' '));
                 t.lines = {line};
-                t.widths = {0};
-                t.shaped = {-1};
+                t.measured = {KnownText()};
                 if (e.wrap && !t.deferred)
                     p.height = std::max(p.height, e.rect.y() + m.lineHeight);
             }
@@ -832,8 +854,8 @@ private:
                 op.rect = QRectF(m_t.margins.left() + e.rect.x(), m_y + e.rect.y() + i * m.lineHeight,
                                  e.rect.width(), m.lineHeight);
                 op.text = t.lines.at(i);
-                op.textWidth = float(t.widths.value(i));
-                op.shaped = t.deferred ? -1 : t.shaped.value(i, -1);
+                if (!t.deferred)
+                    setMeasured(op, t.measured.value(i));
                 if (t.deferred) {
                     op.text.replace(kPageNumberMark, QString::number(m_page + 1 + m_pageOffset));
                     op.pageCount = op.text.contains(QChar(kPageCountMark));
@@ -913,13 +935,12 @@ private:
     std::optional<QVector<QVariant>> m_current;
     ReportDocument::Data* m_doc;
     bool m_counting;
-    bool m_detailShowsTotals = false;    // a detail text prints a running total
-    mutable qint32 m_shapedTexts = 0;    // indexes handed out for texts to be shaped
-    ReportPage m_open;                   // the page being laid out
-    QVector<QPair<int, bool>> m_pending; // its texts left to a measuring thread
+    bool m_detailShowsTotals = false;                                  // a detail text prints a running total
+    ReportPage m_open;                                                 // the page being laid out
+    QVector<QPair<int, bool>> m_pending;                               // its texts left to a measuring thread
     mutable QHash<QPair<const Segment*, qint64>, QString> m_dateTexts; // dates printed, by place
     int m_pagesLaidOut = 0;
-    int m_measuringThreads = measuringThreads();
+    int m_measuringThreads = measuringThreadCount();
     std::unique_ptr<PageMeasurer> m_measurer;
     QString m_failure;
     double m_pageHeight = 0;

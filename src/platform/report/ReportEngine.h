@@ -42,8 +42,10 @@ bool layoutRows(const ReportTemplate& t, const QList<QPair<QString, QString>>& f
                 QString* error);
 
 // How many threads measure the texts of finished pages while the layout goes on (0: the layout
-// measures them itself; -1, the default: chosen from the processor's cores).
+// measures them itself; -1, the default: chosen from the cores the process may use).
 void setMeasuringThreads(int threads);
+// The threads a report's layout measures with, as set or chosen from the cores the process may use.
+int measuringThreadCount();
 
 // How many bytes of rows may wait in memory for the layout before they wait in a temporary file
 // (-1: the default).

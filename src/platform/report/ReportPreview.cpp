@@ -111,9 +111,10 @@ ReportPreview::ReportPreview(const ReportDocument& document, QWidget* parent)
         QAction* a = tbrPreview->addAction(style()->standardIcon(icon), text);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
+        const QString plain = QString(text).remove(QLatin1Char('&'));
         a->setToolTip(key.isEmpty()
-                          ? text
-                          : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+                          ? plain
+                          : QStringLiteral("%1 (%2)").arg(plain, key.toString(QKeySequence::NativeText)));
         return a;
     };
     actPrint = action("actPrint", QStringLiteral("Print"), QStyle::SP_DialogSaveButton, QKeySequence::Print);
@@ -145,7 +146,11 @@ ReportPreview::ReportPreview(const ReportDocument& document, QWidget* parent)
     cboZoom->setToolTip(QStringLiteral("Zoom"));
     tbrPreview->addWidget(cboZoom);
     tbrPreview->addSeparator();
-    actClose = action("actClose", QStringLiteral("Close"), QStyle::SP_DialogCloseButton, QKeySequence());
+    // Close answers Esc and Ctrl+W as well as its access key (the button shows "&Close").
+    actClose = action("actClose", QStringLiteral("&Close"), QStyle::SP_DialogCloseButton,
+                      QKeySequence(Qt::Key_Escape));
+    actClose->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    actClose->setIconText(actClose->text());
 
     m_view = new PageView(this);
     scrPage = new QScrollArea(this);
@@ -154,6 +159,9 @@ ReportPreview::ReportPreview(const ReportDocument& document, QWidget* parent)
     scrPage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scrPage->setBackgroundRole(QPalette::Dark);
     scrPage->viewport()->installEventFilter(this);
+    // The page takes the focus when the preview comes up, so its keys (Esc, the page keys) answer.
+    scrPage->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(scrPage);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

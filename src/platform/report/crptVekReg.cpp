@@ -50,11 +50,13 @@ QSize readablePreviewSize(const QSize& room)
     return QSize(room.width() * 9 / 10, room.height() * 9 / 10);
 }
 
-// Shows a preview as a window of its own, owned by `owner` and modal to it, in front of it.
-void showPreviewOver(QWidget* preview, QWidget* owner, bool maximised)
+// Shows a preview as a window of its own, owned by `owner` (modal to it when `modal`), in front of
+// it with the focus. The window manager keeps an owned window above its owner.
+void showPreviewOver(QWidget* preview, QWidget* owner, bool maximised, bool modal)
 {
     preview->setParent(owner, Qt::Window);
-    preview->setWindowModality(Qt::WindowModal);
+    if (modal)
+        preview->setWindowModality(Qt::WindowModal);
     const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     if (maximised) {
         preview->showMaximized();
@@ -67,10 +69,19 @@ void showPreviewOver(QWidget* preview, QWidget* owner, bool maximised)
     preview->activateWindow();
 }
 
-void showPreview(QWidget* preview, bool maximised)
+// A window of its own other than the main window and its previews: a free-standing window that
+// asks for a preview. The main window cannot come in front of it (it is owned by the main window,
+// and the window manager keeps it above), so the preview is shown over it instead.
+bool isFreeStanding(const QWidget* opener, const QMdiArea* area)
+{
+    return opener && opener->isWindow() && (!area || opener != area->window()) &&
+           !qobject_cast<const report::ReportPreview*>(opener) && opener->windowType() != Qt::Popup;
+}
+
+void showPreview(QWidget* preview, bool maximised, QWidget* asking)
 {
     if (t_held) {
-        t_held->hold(preview, maximised);
+        t_held->hold(preview, maximised, asking);
         return;
     }
     if (previewHost()) {
@@ -81,21 +92,33 @@ void showPreview(QWidget* preview, bool maximised)
     // A modal window blocks the main window: the preview becomes a window of its own in front of
     // it, modal to it, so that its buttons answer at once.
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        showPreviewOver(preview, modal, maximised);
+        showPreviewOver(preview, modal, maximised, true);
         return;
     }
     // Closing the preview returns to the window that opened it.
-    const QPointer<QWidget> opener = QApplication::activeWindow();
-    if (QMdiArea* area = mainWorkspace()) {
+    const QPointer<QWidget> opener = asking;
+    QMdiArea* area = mainWorkspace();
+    // A free-standing window gets its preview in front of it, owned by it (closed with it); it
+    // stays usable meanwhile.
+    if (area && isFreeStanding(opener, area)) {
+        showPreviewOver(preview, opener, maximised, false);
+        return;
+    }
+    if (area) {
         const QPointer<QMdiSubWindow> openingChild = area->activeSubWindow();
+        // A maximised preview maximises the window the work area activates after it: the window
+        // that opened it comes back as it was.
+        const bool childWasMaximised = openingChild && openingChild->isMaximized();
         QMdiSubWindow* sub = area->addSubWindow(preview);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(preview, &QObject::destroyed, area, [area, opener, openingChild] {
+        QObject::connect(preview, &QObject::destroyed, area, [area, opener, openingChild, childWasMaximised] {
             if (opener && opener != area->window()) {
                 opener->activateWindow();
                 opener->raise();
             } else if (openingChild) {
                 area->setActiveSubWindow(openingChild);
+                if (!childWasMaximised && openingChild->isMaximized())
+                    openingChild->showNormal();
             }
         });
         sub->setWindowTitle(preview->windowTitle());
@@ -106,11 +129,8 @@ void showPreview(QWidget* preview, bool maximised)
             sub->show();
         }
         area->setActiveSubWindow(sub);
-        // A free-standing window that asked steps aside: the main window comes in front of it.
-        if (opener && opener != area->window()) {
-            area->window()->raise();
-            area->window()->activateWindow();
-        }
+        area->window()->raise();
+        area->window()->activateWindow();
         return;
     }
     if (maximised) {
@@ -133,13 +153,13 @@ HeldPreviews::~HeldPreviews()
 {
     if (t_held == this)
         t_held = m_outer;
-    for (const auto& [preview, maximised] : std::as_const(m_previews))
-        delete preview.data();
+    for (const Held& held : std::as_const(m_previews))
+        delete held.preview.data();
 }
 
-void HeldPreviews::hold(QWidget* preview, bool maximised)
+void HeldPreviews::hold(QWidget* preview, bool maximised, QWidget* asking)
 {
-    m_previews.append({preview, maximised});
+    m_previews.append({preview, maximised, asking});
 }
 
 void HeldPreviews::release()
@@ -147,9 +167,9 @@ void HeldPreviews::release()
     if (t_held == this)
         t_held = m_outer;
     const auto previews = std::exchange(m_previews, {});
-    for (const auto& [preview, maximised] : previews)
-        if (preview)
-            showPreview(preview, maximised);
+    for (const Held& held : previews)
+        if (held.preview)
+            showPreview(held.preview, held.maximised, held.asking);
 }
 
 crptVekReg::crptVekReg(Connection& connection, QObject* parent) : QObject(parent), m_connection(connection) {}
@@ -224,7 +244,7 @@ bool crptVekReg::RunReport(DbError* error)
     QWidget* parent = QApplication::activeWindow();
     switch (destination) {
     case Window:
-        showPreview(new report::ReportPreview(document), maximised);
+        showPreview(new report::ReportPreview(document), maximised, parent);
         break;
     case Printer:
         ok = report::printReport(document, parent, &message);

@@ -77,8 +77,10 @@ public:
     // The request RunReport would send now.
     bool request(report::ReportRequest* request, QString* error) const;
 
-    // Where the preview window goes. By default it opens as a sub-window of the main window's
-    // workspace, or as a window of its own when there is none.
+    // Where the preview window goes. By default it opens in front of the window that ran the
+    // report, with the focus: over a modal window as a window of its own modal to it; over a
+    // free-standing window as a window of its own owned by it; else as a sub-window of the main
+    // window's workspace (the main window in front), or as a window of its own when there is none.
     using PreviewHost = std::function<void(QWidget* preview, bool maximised)>;
     static void setPreviewHost(PreviewHost host);
 
@@ -106,12 +108,20 @@ public:
     HeldPreviews& operator=(const HeldPreviews&) = delete;
 
     void release();
-    void hold(QWidget* preview, bool maximised);
+    // `asking` is the window that was active when the report ran: the preview comes up in front
+    // of it when released.
+    void hold(QWidget* preview, bool maximised, QWidget* asking = nullptr);
     int count() const { return int(m_previews.size()); }
 
 private:
+    struct Held
+    {
+        QPointer<QWidget> preview;
+        bool maximised = false;
+        QPointer<QWidget> asking;
+    };
     HeldPreviews* m_outer;
-    QList<QPair<QPointer<QWidget>, bool>> m_previews;
+    QList<Held> m_previews;
 };
 
 } // namespace vek

@@ -110,6 +110,22 @@ bool isInEmbeddedDatabaseFolder(const QString& path)
     return false;
 }
 
+namespace {
+
+const QByteArray kProgramMark = QByteArrayLiteral("program\n");
+const QByteArray kToolMark = QByteArrayLiteral("tool\n");
+
+// Who holds the claim of `fd`, as its holder wrote it; a program when it has not written yet.
+EmbeddedDatabaseClaim::Holder holderOf(int fd)
+{
+    char buffer[16] = {};
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    const bool tool = n > 0 && QByteArray(buffer, int(n)) == kToolMark;
+    return tool ? EmbeddedDatabaseClaim::Holder::Tool : EmbeddedDatabaseClaim::Holder::Program;
+}
+
+} // namespace
+
 EmbeddedDatabaseClaim::~EmbeddedDatabaseClaim()
 {
     release();
@@ -128,17 +144,28 @@ bool EmbeddedDatabaseClaim::take(const QString& databasePath, Holder holder, QSt
             *error = filetext::kClaimUnavailable.arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    const int operation = (holder == Holder::Program ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    if (::flock(fd, operation) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
+        const Holder other = why == EWOULDBLOCK ? holderOf(fd) : Holder::Program;
         ::close(fd);
         if (error) {
-            if (why == EWOULDBLOCK)
-                *error =
-                    (holder == Holder::Program ? filetext::kHeldByTool : filetext::kHeldByProgram).arg(shown);
-            else
+            if (why != EWOULDBLOCK)
                 *error = filetext::kClaimUnavailable.arg(shown, QString::fromLocal8Bit(std::strerror(why)));
+            else if (other == Holder::Tool)
+                *error = filetext::kHeldByTool.arg(shown);
+            else
+                *error =
+                    (holder == Holder::Program ? filetext::kHeldByOtherProgram : filetext::kHeldByProgram)
+                        .arg(shown);
         }
+        return false;
+    }
+    const QByteArray& mark = holder == Holder::Tool ? kToolMark : kProgramMark;
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, mark.constData(), size_t(mark.size()), 0) != mark.size()) {
+        const int why = errno;
+        ::close(fd);
+        if (error)
+            *error = filetext::kClaimUnavailable.arg(shown, QString::fromLocal8Bit(std::strerror(why)));
         return false;
     }
     m_fd = fd;

@@ -24,11 +24,14 @@ void noteEmbeddedDatabaseClosed(const QString& path);
 // stat() only: nothing is opened. A path that does not exist yet is judged by its folder.
 bool isInEmbeddedDatabaseFolder(const QString& path);
 
-// The claim on an embedded database that keeps the program and the tools that write to it
-// (vekreg-admin, vekgen) apart: the program holds it shared for as long as it runs, a tool holds
-// it exclusively for its run. A claim held by the other side is refused at once, never waited
-// for. It is a flock() on a file beside the database ("VEK.db.claim"), which no close() of
-// another descriptor can cancel and which ends with the process that holds it.
+// The claim on an embedded database that gives it to one program at a time: the program holds
+// it for as long as it runs, a tool that writes to it (vekreg-admin, vekgen) for its run. A
+// second copy of the program (another user's, or one started under another home, which the
+// one-copy-per-user lock does not see) is refused as a tool is. A claim already held is refused at
+// once, never waited for, with a message that names the database and who holds it. It is an
+// exclusive flock() on a file beside the database ("VEK.db.claim"), which no close() of another
+// descriptor can cancel and which ends with the process that holds it; the holder writes its kind
+// into the file, so that a refused one can say who holds it.
 class EmbeddedDatabaseClaim
 {
 public:
@@ -43,7 +46,7 @@ public:
     EmbeddedDatabaseClaim& operator=(const EmbeddedDatabaseClaim&) = delete;
 
     // Takes the claim on the database at `databasePath`; false (with `error` naming who holds it)
-    // when the other side holds it or the claim file cannot be made.
+    // when it is held or the claim file cannot be made.
     bool take(const QString& databasePath, Holder holder, QString* error);
     void release();
     bool isHeld() const { return m_fd >= 0; }
@@ -56,6 +59,9 @@ namespace filetext {
 inline const QString kHeldByProgram =
     QStringLiteral("The database %1 is open in the VEK Registration System. Close the program first, "
                    "then try again.");
+inline const QString kHeldByOtherProgram = QStringLiteral(
+    "The database %1 is already open in another copy of the VEK Registration System (perhaps another "
+    "user's). Only one copy may use it at a time: close the other copy first.");
 inline const QString kHeldByTool =
     QStringLiteral("The database %1 is being changed by an administration tool. Please try again when "
                    "it has finished.");

@@ -5,8 +5,12 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -156,25 +160,93 @@ std::optional<QString> withUniqueAccessKey(const QString& text, QSet<QChar>* tak
 
 } // namespace
 
+bool isQtOwnMenu(const QMenu* menu)
+{
+    for (const QObject* o = menu; o; o = o->parent())
+        if (o->objectName().startsWith(QLatin1String("qt_")))
+            return true;
+    return false;
+}
+
+QSet<QChar> menuBarAccessKeys(const QWidget* window)
+{
+    QSet<QChar> keys;
+    const QWidget* sub = window;
+    while (sub && !qobject_cast<const QMdiSubWindow*>(sub))
+        sub = sub->isWindow() ? nullptr : sub->parentWidget();
+    const auto* frame = sub ? qobject_cast<const QMainWindow*>(sub->window()) : nullptr;
+    const auto* bar = frame ? qobject_cast<const QMenuBar*>(frame->menuWidget()) : nullptr;
+    if (!bar)
+        return keys;
+    for (const QAction* a : bar->actions())
+        if (a->isVisible() && !accessKeyOf(a->text()).isNull())
+            keys.insert(accessKeyOf(a->text()));
+    return keys;
+}
+
 void makeAccessKeysUnique(QWidget* window)
 {
-    QSet<QChar> taken;
+    QSet<QChar> taken = menuBarAccessKeys(window);
     for (const AccessKeyHolder& h : accessKeyHolders(window, true))
         if (const auto text = withUniqueAccessKey(h.text, &taken))
             setAccessCaption(h, *text);
+    // The window's own menus (a grid's row menu), each on its own; Qt's own menus (a calendar's
+    // months) are left as they are.
+    for (QMenu* menu : window->findChildren<QMenu*>())
+        if (menu->parentWidget() && menu->parentWidget()->window() == window->window() && !isQtOwnMenu(menu))
+            makeAccessKeysUnique(menu);
 }
 
 void makeAccessKeysUnique(QMenu* menu)
 {
     QSet<QChar> taken;
+    QList<QAction*> unmarked;
     for (QAction* a : menu->actions()) {
         if (a->isSeparator() || !a->isVisible())
             continue;
         if (a->menu())
             makeAccessKeysUnique(a->menu());
-        if (const auto text = withUniqueAccessKey(a->text(), &taken))
+        if (accessKeyOf(a->text()).isNull())
+            unmarked << a;
+        else if (const auto text = withUniqueAccessKey(a->text(), &taken))
             a->setText(*text);
     }
+    // An item without a key gets the first letter of its caption still free, in the menu's order;
+    // when that leaves an item without one, the items with the fewest free letters choose first,
+    // so that each gets a key where the letters allow.
+    const auto assign = [&taken](const QList<QAction*>& order, QHash<QAction*, QString>* texts) {
+        QSet<QChar> used = taken;
+        int without = 0;
+        for (QAction* a : order) {
+            QChar key;
+            const QString text = remarked(a->text(), used, &key);
+            if (key.isNull()) {
+                ++without;
+                continue;
+            }
+            used.insert(key);
+            texts->insert(a, text);
+        }
+        return without;
+    };
+    QHash<QAction*, QString> texts;
+    if (assign(unmarked, &texts) > 0) {
+        const auto freeLetters = [&taken](const QAction* a) {
+            QSet<QChar> letters;
+            for (const QChar c : withoutMark(a->text()))
+                if (c.isLetterOrNumber() && !taken.contains(c.toUpper()))
+                    letters.insert(c.toUpper());
+            return letters.size();
+        };
+        QList<QAction*> constrained = unmarked;
+        std::stable_sort(constrained.begin(), constrained.end(),
+                         [&](const QAction* x, const QAction* y) { return freeLetters(x) < freeLetters(y); });
+        QHash<QAction*, QString> other;
+        if (assign(constrained, &other) < assign(unmarked, &texts))
+            texts = other;
+    }
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        it.key()->setText(it.value());
 }
 
 void keepAccessKeysUnique(QWidget* window)

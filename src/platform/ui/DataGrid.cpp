@@ -1,8 +1,10 @@
 #include "DataGrid.h"
 
+#include "EditGuard.h"
 #include "FormFrame.h"
 #include "KeyText.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,6 +30,22 @@ public:
     }
 
     QWidget* editor() const { return m_editor; }
+
+protected:
+    // Leaving the cell for a control that causes no validation (Cancel, which drops the rows)
+    // ends the edit without its text: nothing goes through the cell check.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::FocusOut) {
+            QWidget* next = QApplication::focusWidget();
+            if (next && !causesValidation(next) && !editor->isAncestorOf(next)) {
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                return false;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 
 private:
     mutable QPointer<QWidget> m_editor;

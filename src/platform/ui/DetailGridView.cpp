@@ -43,13 +43,13 @@ QRect DetailGridView::buttonRect(const QModelIndex& index) const
     return QRect(cell.right() - kButtonWidth + 1, cell.top(), kButtonWidth, cell.height());
 }
 
-bool DetailGridView::pressCurrentButton()
+bool DetailGridView::pressCurrentButton(const QString& typed)
 {
     const QModelIndex cur = currentIndex();
     if (!isButtonCell(cur) || !commitEdit())
         return false;
     const QPoint below = viewport()->mapToGlobal(visualRect(cur).bottomLeft());
-    return m_detail->pressButton(cur.row(), m_detail->fieldOfColumn(cur.column()), window(), below);
+    return m_detail->pressButton(cur.row(), m_detail->fieldOfColumn(cur.column()), window(), below, typed);
 }
 
 void DetailGridView::paintEvent(QPaintEvent* event)
@@ -98,9 +98,24 @@ void DetailGridView::mousePressEvent(QMouseEvent* event)
 
 void DetailGridView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F4 && isButtonCell(currentIndex())) {
-        pressCurrentButton();
-        return;
+    const QModelIndex cur = currentIndex();
+    if (isButtonCell(cur) && state() != EditingState) {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        const bool opens = (event->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+                           (event->key() == Qt::Key_Down && mods == Qt::AltModifier);
+        if (opens) {
+            pressCurrentButton();
+            return;
+        }
+        // A pick-list cell takes its value from its list only: what is typed there opens the list,
+        // searching for it.
+        const QString text = event->text();
+        const bool typing = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+                            !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typing && m_detail->buttonKind(cur.column()) == EditableDetailGrid::ButtonKind::PickList) {
+            pressCurrentButton(text);
+            return;
+        }
     }
     DataGrid::keyPressEvent(event);
 }
@@ -126,6 +141,10 @@ void DetailGridView::focusOutEvent(QFocusEvent* event)
         return;
     QWidget* next = QApplication::focusWidget();
     if (next && isAncestorOf(next))
+        return;
+    // Cancel drops the row unchecked; a click on the window's frame (its title bar, its close box)
+    // leaves for no other control.
+    if (next && (!causesValidation(next) || next->isAncestorOf(this)))
         return;
     const int row = currentRecord();
     if (row >= 0 && !runRowCheck(row))

@@ -11,10 +11,12 @@ class QAction;
 namespace vek {
 
 // The view of an EditableDetailGrid: a DataGrid that draws a small button in the button cells
-// (a click on it, or F4 in the cell, runs the cell's picker) and, when asked, checks the row the
-// current cell leaves and the current row as the focus leaves the grid (new and changed rows,
-// through the row rule); a refused row stays current and keeps the focus. The right mouse button, as it goes
-// down, asks for the row menu (a GridMenu shows it).
+// (a click on it, or F4 or Alt+Down in the cell, runs the cell's picker; a letter typed into a
+// pick-list cell opens its list searching for it) and, when asked, checks the row the current cell
+// leaves and the current row as the focus leaves the grid for another control (new and changed
+// rows, through the row rule; not for a control that causes no validation, such as Cancel, nor for
+// the window's frame); a refused row stays current and keeps the focus. The right mouse button, as
+// it goes down, asks for the row menu (a GridMenu shows it).
 class DetailGridView : public DataGrid
 {
     Q_OBJECT
@@ -28,8 +30,9 @@ public:
     // Whether the row rule runs for the row the current cell leaves.
     void setCheckOnRowChange(bool check) { m_checkOnRowChange = check; }
 
-    // The button cell of the current cell pressed, as a click on its button does.
-    bool pressCurrentButton();
+    // The button cell of the current cell pressed, as a click on its button does; `typed` starts
+    // a pick list's search.
+    bool pressCurrentButton(const QString& typed = {});
     // The area of the button of a button cell, in viewport coordinates.
     QRect buttonRect(const QModelIndex& index) const;
 

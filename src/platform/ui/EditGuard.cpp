@@ -1,6 +1,7 @@
 #include "EditGuard.h"
 
 #include "MsgBox.h"
+#include "OptionalDateEdit.h"
 #include "TextBoxes.h"
 #include "platform/db/CommitOutcome.h"
 #include "platform/db/ReadCheck.h"
@@ -17,6 +18,21 @@
 #include <QWidget>
 
 namespace vek {
+
+namespace {
+const char* const kCausesValidation = "vekCausesValidation";
+} // namespace
+
+void setCausesValidation(QWidget* control, bool causes)
+{
+    control->setProperty(kCausesValidation, causes);
+}
+
+bool causesValidation(const QWidget* control)
+{
+    const QVariant v = control ? control->property(kCausesValidation) : QVariant();
+    return !v.isValid() || v.toBool();
+}
 
 // Sees every key typed in the program before the control that has the focus.
 class EditGuard::KeyFilter : public QObject
@@ -50,7 +66,8 @@ EditGuard::EditGuard(QWidget* window) : QObject(window), m_window(window)
         m_leftGridFor = fromGrid && guarded ? button : nullptr;
         const bool toWindow =
             now && !(now == m_grid || m_grid->isAncestorOf(now)) && m_window->isAncestorOf(now);
-        if (m_checkOnLeaving && fromGrid && toWindow && !guarded && m_gridCheck && !m_gridCheck())
+        if (m_checkOnLeaving && fromGrid && toWindow && !guarded && causesValidation(now) && m_gridCheck &&
+            !m_gridCheck())
             m_grid->setFocus();
     });
 }
@@ -68,6 +85,12 @@ void EditGuard::setButtons(const QList<QPushButton*>& buttons)
     m_buttons = buttons;
     for (QPushButton* b : buttons)
         b->installEventFilter(this);
+}
+
+void EditGuard::exempt(QPushButton* button)
+{
+    m_exempt.insert(button);
+    setCausesValidation(button, false);
 }
 
 void EditGuard::setSaveButton(QPushButton* save)
@@ -155,6 +178,9 @@ bool EditGuard::save()
     if (!leaveGrid())
         return false;
     if (!refuseUnstorableBox())
+        return false;
+    // A date box with a typed text that is no date refuses by name before the window's own checks.
+    if (!takeTypedDates(m_window))
         return false;
     if (m_callbacks.validate && !m_callbacks.validate())
         return false;

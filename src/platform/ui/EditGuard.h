@@ -32,6 +32,12 @@ inline const QString kDiscardChanges =
     QStringLiteral("The changes have not been saved. Do you want to discard them and show the other list?");
 } // namespace editguardtext
 
+// Whether leaving a grid for `control` runs the grid's checks. A control that does not (a Cancel
+// button, which drops the rows unchecked) takes the focus from a grid whose current row is refused
+// without the row's message. Every control causes validation unless set otherwise.
+void setCausesValidation(QWidget* control, bool causes);
+bool causesValidation(const QWidget* control);
+
 // The edit states of one window, owned by it (a child QObject of the window).
 //
 // What it does for the window:
@@ -81,8 +87,9 @@ public:
     // The button whose enabled state means "unsaved changes": close and Esc are refused while it
     // is enabled.
     void setSaveButton(QPushButton* save);
-    // A button that acts without the grid check (Cancel drops the rows unchecked).
-    void exempt(QPushButton* button) { m_exempt.insert(button); }
+    // A button that acts without the grid check (Cancel drops the rows unchecked): a press on it
+    // is not checked, and a grid the focus leaves for it runs no check either.
+    void exempt(QPushButton* button);
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
     // Reads the window's data again from the database, dropping what was typed, after a save whose
     // outcome is unknown; without it the cancel callback does, or else the window's Cancel button
@@ -118,9 +125,9 @@ public:
     bool leaveGrid();
     // New, Edit or Delete: the grid check, then `mode`. False changes nothing.
     bool begin(EditMode mode);
-    // Save: the grid check, a box of the window whose text cannot be stored (refused by name),
-    // validate and save; true and the viewing mode after a save, false
-    // (nothing changed on the screen) when a check or the save refused.
+    // Save: the grid check, a box of the window whose text cannot be stored and a date box whose
+    // typed text is no date (each refused by name), validate and save; true and the viewing mode after a
+    // save, false (nothing changed on the screen) when a check or the save refused.
     bool save();
     // Cancel: the cancel callback, then the viewing mode.
     void cancel();

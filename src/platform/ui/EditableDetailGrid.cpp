@@ -161,7 +161,8 @@ void EditableDetailGrid::endEntry()
 
 // ---- button cells and the row menu ---------------------------------------------------------
 
-bool EditableDetailGrid::pressButton(int row, const QString& field, QWidget* owner, const QPoint& globalPos)
+bool EditableDetailGrid::pressButton(int row, const QString& field, QWidget* owner, const QPoint& globalPos,
+                                     const QString& typed)
 {
     const Column* column = columnOf(field);
     if (!column || column->button == ButtonKind::None)
@@ -177,7 +178,7 @@ bool EditableDetailGrid::pressButton(int row, const QString& field, QWidget* own
     const bool stored = row >= 0 && row < recordset()->recordCount();
     const std::optional<Pick> pick =
         picker({row, column->field, stored ? recordset()->valueAt(row, column->field) : QVariant(), owner,
-                globalPos});
+                globalPos, typed});
     // A locked grid (a list opened while viewing) shows the list but takes nothing from it.
     if (!pick || isLocked())
         return false;

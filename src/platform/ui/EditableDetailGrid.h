@@ -87,6 +87,7 @@ public:
         QVariant current;
         QWidget* owner = nullptr;
         QPoint globalPos;
+        QString typed; // what was typed into the cell to open the list: its search starts with it
     };
     // A choice: the row's id and description (a pick list) or the date (a calendar, in id), and
     // further cells of the row that the choice fills (by field).
@@ -165,7 +166,8 @@ public:
     // The button of `field` in `row` (the new-row line included) was pressed. False when nothing
     // was written (refused, cancelled, locked: a locked cell opens no list). A pick writes the id,
     // then the text, then the further cells it carries.
-    bool pressButton(int row, const QString& field, QWidget* owner = nullptr, const QPoint& globalPos = {});
+    bool pressButton(int row, const QString& field, QWidget* owner = nullptr, const QPoint& globalPos = {},
+                     const QString& typed = {});
     // Add, for a window's Add Row and the row menu alike: shows the new-row line, unlocks, and
     // asks the view to make the new-row line current (in the column of `field`, else the first
     // shown column), so what is typed or picked next adds a row and never changes a stored one.

@@ -10,6 +10,21 @@ namespace vek {
 
 namespace {
 
+// An exact decimal text as a number of the column is shown on every engine: without the zeros that
+// end its fraction ("3.0000" is 3, "2.50" is 2.5), as SQLite's numbers show.
+QString shortestDecimal(const QString& text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return text;
+    qsizetype end = text.size();
+    while (end > point + 1 && text.at(end - 1) == QLatin1Char('0'))
+        --end;
+    if (end == point + 1)
+        --end;
+    return text.left(end);
+}
+
 // Two cell values that show the same text: an edit that changes nothing is not an edit.
 bool sameText(const QVariant& a, const QVariant& b)
 {
@@ -330,6 +345,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (v.typeId() == QMetaType::QDateTime)
         return m_dateTimeFormat.isEmpty() ? v.toDateTime().date().toString(m_dateFormat)
                                           : v.toDateTime().toString(m_dateTimeFormat);
+    if (v.typeId() == QMetaType::QString && m_rs->isDecimalField(f))
+        return shortestDecimal(v.toString());
     return v.toString();
 }
 
@@ -364,6 +381,16 @@ bool GridModel::writeField(int row, int f, const QVariant& value)
         return true;
     if (m_cellCheck && !m_cellCheck(row, m_rs->fieldName(f), v)) {
         m_refused = shown;
+        // The refusal stops what the act that caused it does next (the Save whose click ended the
+        // edit). Once that act's events are handled the user has answered it, and the next act (a
+        // click on Save after the box was closed) starts afresh.
+        QMetaObject::invokeMethod(
+            this,
+            [this, refused = m_refused] {
+                if (m_refused == refused)
+                    m_refused = QPersistentModelIndex();
+            },
+            Qt::QueuedConnection);
         if (shown.isValid())
             emit dataChanged(shown, shown);
         return false;

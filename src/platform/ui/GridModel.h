@@ -23,7 +23,9 @@ namespace vek {
 //             recordset, primed by the row primer). Typed text is kept trimmed; an edit that
 //             changes nothing is not an edit. Every typed value passes the cell check before it
 //             reaches the recordset; a refused value leaves the cell as it was and is remembered
-//             for takeRefusedEdit(). checkRow() runs the window's row check;
+//             for takeRefusedEdit() until the events of the act that typed it are handled (a click
+//             on Save that ended the edit stops; a later click does not). checkRow() runs the
+//             window's row check;
 //   row state each row's status (unchanged, modified, new) and its stored key: the key value as
 //             it was read from the database, kept while the key cell is edited;
 //   deleting  DeleteKind::AtSave leaves a pending deletion that the recordset's UpdateBatch (or

@@ -5,11 +5,40 @@
 
 namespace vek {
 
-// The date box of every window: a date picker with a calendar pop-up that takes a date as it is
-// typed, separators included ("05/03/2021", "5/3/2021" and "05032021" are the same date: a "/"
-// typed after a section that its last digit already completed is not taken as a move to the
-// next), and whose calendar opens at today's month while the box is blank (a box shows blank
-// when it holds its lowest date and has a text for it, as OptionalDateEdit does).
+// What a date box says when it refuses a typed text. %1 names the box, %2 is the text typed, %3
+// what the box keeps (a date, or kNoDate for an empty box), %4 and %5 the first and last dates it
+// takes; kEmpty's %2 is what the box keeps.
+namespace dateboxtext {
+inline const QString kNotADate = QStringLiteral("%1: \"%2\" is not a date. The box keeps %3.");
+inline const QString kOutOfRange =
+    QStringLiteral("%1 takes dates from %4 to %5, not \"%2\". The box keeps %3.");
+inline const QString kEmpty = QStringLiteral("%1 needs a date. The box keeps %2.");
+inline const QString kNoDate = QStringLiteral("no date");
+} // namespace dateboxtext
+
+// The date box of every window: a date picker with a calendar pop-up whose text is what the user
+// typed, character by character, and whose date is that text read as a date, or nothing else.
+//
+// Typing: digits (and month names where the format shows one) go where the cursor is. Over a
+// selection they replace it (select-all and type: the box holds what is typed); into a section
+// that is complete they overwrite it (Home and type: the typed digits replace the shown ones); a
+// full section typed further goes on into the next one ("05032021"). A separator ends the section
+// it is typed in ("5/3/2021") and steps over a shown one. Backspace and Delete remove characters
+// and step over separators.
+//
+// Taking: as soon as the text reads as a whole date the box holds it (date() and dateChanged); the
+// text shows as typed until the typing is settled, then in the box's format. A text that reads as
+// no date (an unfinished one, "31/02/2026",
+// "00/00/0000", one outside the box's range, or nothing in a box that must hold a date) is never
+// turned into another: the box keeps its last date until the text is settled. It is settled when
+// the focus leaves for another control, on Enter, on a shortcut key, and when a window saves
+// (takeTypedDates): the box then names itself in a message, holds and shows again the date it held
+// before the typing began (not a date the typing passed through) and refuses what would have gone
+// on. While the focus only goes to another window or the calendar
+// pop-up, the typed text stays.
+//
+// A box shows blank when it holds its lowest date and has a text for it, as OptionalDateEdit
+// does; its calendar then opens at today's month.
 class DateBox : public QDateEdit
 {
     Q_OBJECT
@@ -19,23 +48,58 @@ public:
 
     // Whether the box shows no date.
     bool isBlank() const { return !specialValueText().isEmpty() && date() == minimumDate(); }
+    // Whether the box shows a text being typed, not yet settled (takeTyped).
+    bool isTyping() const { return m_typing; }
+    // Settles the typed text: true when the box shows the date it holds (the text read as a date
+    // is taken); false after the message that names the box, with the kept date shown again.
+    bool takeTyped();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    QDateTime dateTimeFromText(const QString& text) const override;
 
 private:
-    bool m_advanced = false; // the last digit typed completed its section and moved to the next
+    struct Section;
+    struct Reading;
+    QList<Section> sections() const;
+    QString separatorAfter(int section) const;
+    Reading read(const QString& text) const;
+    struct Typing;
+    // `typing` after the key (`key` Backspace or Delete, else the character `ch` typed); false
+    // when the box refuses it.
+    bool edit(Typing& typing, int key, QChar ch) const;
+    Typing current() const;
+    void show(const QString& text, int cursor);
+    void setTyping(bool typing);
+    QString shownDate() const;
+    void refuse(const QString& typed, const Reading& reading);
+    // Runs `step` (a step of the base class that shows the held date again), keeping the typed text.
+    template <typename Step> void keepingTyped(Step step);
+
+    bool m_typing = false;  // the text shown is typed and not settled
+    bool m_showing = false; // the typed text's date is being set
+    QDate m_before;         // the date held when the typing began; invalid when none is going on
 };
 
 // A date box named `name` with its tool tip, holding today's date.
 DateBox* makeDateBox(const QString& name, const QString& toolTip, QWidget* parent,
                      const QString& format = QStringLiteral("dd/MM/yyyy"));
 
+// Settles the typed text of every date box of `window` (DateBox::takeTyped): false, with the focus
+// in the first box that refused, when one did.
+bool takeTypedDates(QWidget* window);
+
 // A date box that may hold no date: the lowest date it accepts, 1 January 1900, stands for
-// "no date" and shows as an empty box. A date typed into the empty box is taken as typed (the
-// first digit starts the day, or the year of a year-only picker), and its calendar opens at
-// today's month rather than at January 1900; a date picked there is taken as well.
+// "no date" and shows as an empty box. A date typed into the empty box is taken as typed, and its
+// calendar opens at today's month rather than at January 1900; a date picked there is taken as
+// well. Emptying the box (select all, Delete) leaves it without a date.
 class OptionalDateEdit : public DateBox
 {
     Q_OBJECT

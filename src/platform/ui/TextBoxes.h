@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/SchemaInfo.h"
+
 #include <QString>
 
 class QLineEdit;
@@ -7,16 +9,39 @@ class QWidget;
 
 namespace vek {
 
+// What a number box says when it refuses a text: %1 names the box, %2 the digits it takes before
+// the decimal point, %3 those after it.
+namespace numberboxtext {
+inline const QString kWhole = QStringLiteral("%1 takes a whole number of at most %2 digits.");
+inline const QString kDecimal =
+    QStringLiteral("%1 takes a number of at most %2 digits before the decimal point and %3 after it.");
+} // namespace numberboxtext
+
 // A one-line text box named `name` with the tool tip `tip`.
 QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent);
 
 // Gives `box` the background of a disabled box while it is read-only, now and after each change
 // of its read-only state, so that a locked box reads as locked beside disabled ones; an editable
-// box is white again.
+// box is white again. While read-only the box is passed by Tab (a click still gives it the focus)
+// and a text longer than the box shows its start.
 void greyWhenReadOnly(QLineEdit* box);
 // greyWhenReadOnly for every text box of `window` whose name begins with "txt" (the grids'
 // in-cell editors left out).
 void greyReadOnlyBoxes(QWidget* window);
+
+// Makes `box` a box for a number of `limit` (a column's, numberLimit): it takes digits, thousands
+// separators (",") and, where the limit has a scale, one decimal point, with at most the limit's
+// digits before and after it. A key or a paste that would make another text is refused with a
+// message that names the box and what it takes (numberRule), a drop without one; the text stays as
+// it was.
+void numberBox(QLineEdit* box, const NumberLimit& limit);
+// The most digits a figure keeps exactly on its way from a box to the database (a double).
+constexpr int kExactDigits = 15;
+// numberBox with the limit of `column` of `table`, at most kExactDigits digits in all; a column
+// without a limit leaves the box as it is.
+void numberBox(QLineEdit* box, Connection& connection, const QString& table, const QString& column);
+// The message that names a number box and what it takes; empty for another box.
+QString numberRule(const QLineEdit* box);
 
 // The name a message gives `box`: the text of the label whose buddy it is (its '&' marks and a
 // trailing colon dropped), else its tool tip, else its object name.

@@ -1,0 +1,188 @@
+// The inspection window as the window manager shows it: a window of its own over the main window.
+// What it opens (the Board Paper's previews, the after-inspection checklist) is stacked above it
+// with the focus, and a refused search tells where the missing tick is set. Each state is saved
+// as a screenshot of the whole screen.
+
+#include "InspectionWindowDriver.h"
+#include "TestSupport.h"
+#include "XSession.h"
+
+#include "intake/frmCheckListAfterInsp.h"
+#include "platform/report/ReportPreview.h"
+#include "shell/MDIVekReg.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::test::inspection;
+namespace t = vek::inspectiontext;
+
+namespace vek {
+void registerBoard();
+void registerInspection();
+void registerIntake();
+} // namespace vek
+
+class TestInspectionInFront : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestInspectionInFront(XSession* x) : m_x(x) {}
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_x->available())
+            QSKIP(qPrintable(QStringLiteral("No X server: ") + m_x->why()));
+        if (!m_x->hasWindowManager())
+            QSKIP(qPrintable(QStringLiteral("No window manager: ") + m_x->why()));
+        setUpApplication();
+        registerBoard();
+        registerInspection();
+        registerIntake();
+    }
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+        seedInspectionRoads();
+        boardPaperRules();
+        m_main = std::make_unique<MDIVekReg>();
+        m_main->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_main->setGeometry(0, 0, 1200, 860);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QVERIFY(m_x->waitUntilFramed(m_main.get()));
+    }
+    void cleanup() { m_main.reset(); }
+
+    void thePreviewsAndTheChecklistStandAboveTheInspectionWindow();
+    void aRefusedTechnicalDirectorSaysWhereTheTickIsSet();
+
+private:
+    // The inspection window opened from the Transaction menu, framed and active.
+    frmInspectionDetails* openInspection()
+    {
+        m_main->menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
+        auto* f = m_main->findChild<frmInspectionDetails*>();
+        if (!f || !QTest::qWaitForWindowExposed(f) || !m_x->waitUntilFramed(f))
+            return nullptr;
+        f->activateWindow();
+        return QTest::qWaitForWindowActive(f) ? f : nullptr;
+    }
+    // Waits up to ten seconds for the condition, handling events meanwhile.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
+    XSession* m_x;
+    std::unique_ptr<MDIVekReg> m_main;
+};
+
+void TestInspectionInFront::thePreviewsAndTheChecklistStandAboveTheInspectionWindow()
+{
+    frmInspectionDetails* f = openInspection();
+    QVERIFY(f);
+    QVERIFY(m_x->isStackedAbove(f, m_main.get()));
+    {
+        Messages boxes;
+        Window w(f);
+        f->txtRefNo->setText(QStringLiteral("REF/11"));
+        w.click("cmdNew");
+        w.fillTabs();
+        w.inspectRows();
+        w.click("cmdSave");
+        QCOMPARE(boxes.last().text, t::kSaved);
+    }
+
+    QTest::mouseClick(f->cmdGenerate, Qt::LeftButton);
+    QList<report::ReportPreview*> previews;
+    QVERIFY(waitFor([&] {
+        previews = f->findChildren<report::ReportPreview*>();
+        return previews.size() == 4 && std::all_of(previews.begin(), previews.end(), [&](QWidget* p) {
+                   return p->isVisible() && m_x->waitUntilFramed(p);
+               });
+    }));
+    QVERIFY(m_main->mdiArea->subWindowList().isEmpty());
+    for (report::ReportPreview* p : previews) {
+        QVERIFY(waitFor([&] { return m_x->isStackedAbove(p, f); }));
+        QVERIFY(p->tbrPreview->widgetForAction(p->actPrint)->isVisible());
+    }
+    QVERIFY(waitFor([] { return qobject_cast<report::ReportPreview*>(QApplication::activeWindow()); }));
+    const QString previewsShot = m_x->shootScreen(f, QStringLiteral("inspection-board-paper-previews"));
+    QVERIFY(!previewsShot.isEmpty());
+    qInfo("%s", qPrintable(previewsShot));
+
+    for (report::ReportPreview* p : previews)
+        p->actClose->trigger();
+    QVERIFY(waitFor([&] { return f->findChildren<report::ReportPreview*>().isEmpty(); }));
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+
+    QTest::mouseClick(f->cmdCheckListEntry, Qt::LeftButton);
+    auto* list = m_main->findChild<frmCheckListAfterInsp*>();
+    QVERIFY(list);
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QVERIFY(m_x->waitUntilFramed(list));
+    QVERIFY(waitFor([&] { return m_x->isStackedAbove(list, f); }));
+    QVERIFY(waitFor([&] { return QApplication::activeWindow() == list; }));
+    const QString listShot = m_x->shootScreen(f, QStringLiteral("inspection-checklist-entry"));
+    QVERIFY(!listShot.isEmpty());
+    qInfo("%s", qPrintable(listShot));
+    list->close();
+    f->close();
+}
+
+// REF/ND has no technical director found qualified: the refusal names the box to tick and the
+// window it is in. The box is shown as the user sees it, over the inspection window.
+void TestInspectionInFront::aRefusedTechnicalDirectorSaysWhereTheTickIsSet()
+{
+    frmInspectionDetails* f = openInspection();
+    QVERIFY(f);
+    QString shown;
+    QString shot;
+    bool above = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = waitForModal<QMessageBox>();
+        if (!box)
+            return;
+        if (QTest::qWaitForWindowExposed(box) && m_x->waitUntilFramed(box)) {
+            shown = box->text();
+            waitFor([&] { return m_x->isStackedAbove(box, f); });
+            above = m_x->isStackedAbove(box, f);
+            QTest::qWait(200);
+            shot = m_x->shootScreen(box, QStringLiteral("inspection-technical-director-refused"));
+        }
+        box->accept();
+    });
+    f->txtRefNo->setText(QStringLiteral("REF/ND"));
+    QTest::mouseClick(f->cmdSearch, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return !shown.isEmpty(); }));
+    QVERIFY(above);
+    QVERIFY2(
+        shown.startsWith(QString(t::kTechDirNotMet).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))) ||
+            shown.startsWith(t::kTechDirNotMet),
+        qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("\"Meet Qualifications(Y/N)\" box is ticked in")),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Personal Biodata(Dir/Part)")), qPrintable(shown));
+    QVERIFY(!shot.isEmpty());
+    qInfo("%s", qPrintable(shot));
+    f->close();
+}
+
+VEK_X_TEST_MAIN(TestInspectionInFront)
+#include "tst_inspectioninfront.moc"
