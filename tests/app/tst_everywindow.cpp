@@ -551,7 +551,7 @@ const QHash<QString, QString> kRecordWindowRaces = {
     {QStringLiteral("frmreceiveapplform"), QStringLiteral("tst_receiptstore::anEditOverAnotherClerksSaveIsRefused")},
     {QStringLiteral("frmmbsub"),
      QStringLiteral("writes only the status rows of applications still at the stage its list showed: tst_boardsaves")},
-    {QStringLiteral("frmindexp"), QStringLiteral("not converted yet: the last writer of a condition wins")},
+    {QStringLiteral("frmindexp"), QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
 };
 
 void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()

@@ -9,6 +9,7 @@
 #include "platform/db/ReadCheck.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "criteria/CriteriaStores.h"
 #include "masters/ContractorTypes.h"
 #include "masters/ControlIds.h"
 #include "masters/RegionStore.h"
@@ -91,6 +92,9 @@ void TestTwoClerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays_data()
     QTest::newRow("contractor type: a save over another user's change")
         << "type save" << "Another user saved the contractor type Roads since you opened it"
         << "SELECT nMaxClasses FROM regContrTypes WHERE npTypeId = 1" << "7";
+    QTest::newRow("experience condition: a save over another user's change")
+        << "condition" << "Another user (CLERK1) saved the experience condition 1 on "
+        << "SELECT CAST(nSymbolVal1 AS INTEGER) FROM regIndExp" << "7";
     QTest::newRow("directors' qualifications: a set another user saved")
         << "directors" << "Another user (CLERK1) saved the directors' minimum qualifications dated 01/02/2026 on "
         << "SELECT nfkQlfId FROM regDirMinTechQlf" << "2";
@@ -135,6 +139,20 @@ void TestTwoClerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays()
                            "dLast_Update_date = ?"),
             {sqlDate(QDate(2026, 3, 4))}, clerk1.get());
         written = store.remove(listed.constFirst().key, listed.constFirst().read, &e);
+    } else if (shape == QLatin1String("condition")) {
+        // A seeded comparison symbol.
+        const QVariant symbol = sql(QStringLiteral("SELECT MIN(npConstId) FROM tblFormulaConsts WHERE vType = 'SYMBOL'"));
+        sql(QStringLiteral("INSERT INTO regIndExp (npSno, cpLocCode, nSymbolID1, nSymbolVal1) VALUES (1, 'LOC1', ?, 5)"),
+            {symbol});
+        ConditionStore store(cnVEK());
+        const std::optional<QList<ConditionRow>> rows = store.conditions(QString());
+        QVERIFY(rows && rows->size() == 1);
+        sql(QStringLiteral("UPDATE regIndExp SET nSymbolVal1 = 7, vfkUserID = 'CLERK1', dLast_Update_Date = ?"),
+            {sqlDate(QDate(2026, 3, 4))}, clerk1.get());
+        Condition mine = rows->constFirst().condition;
+        mine.value1 = 9;
+        written = store.save({mine}, QStringLiteral("LOC1"), QStringLiteral("CLERK2"), QDate(2026, 3, 5), &e,
+                             {{1, rows->constFirst().read}});
     } else if (shape.startsWith(QLatin1String("type"))) {
         sql(QStringLiteral("INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
                            "nMainTypeId) VALUES ('LOC1', 1, 'Roads', 0, 5, 'Y', 0)"));
