@@ -11,12 +11,13 @@ fi
 
 # What the program needs to build and run.
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-              libsodium-dev libsqlite3-dev libpq-dev libqpdf-dev zlib1g-dev libgl-dev fonts-liberation2 xdg-utils)
+              libsodium-dev libsqlite3-dev libpq-dev libssl-dev libqpdf-dev zlib1g-dev libgl-dev fonts-liberation2 xdg-utils)
 # What the tests need beyond that.
+# openssl: the TLS tests make a CA and a server certificate for their own server.
 # xdotool, x11-utils (xprop) and openbox: the title tests read titles as a window manager shows them.
 # fonts-urw-base35 (faces of CFF outlines) and fonts-droid-fallback (a stand-in face for Chinese): the
 # PDF writer's tests draw with them.
-TEST_PACKAGES=(postgresql postgresql-contrib poppler-utils xvfb xauth sqlite3 xdotool x11-utils openbox
+TEST_PACKAGES=(postgresql postgresql-contrib openssl poppler-utils xvfb xauth sqlite3 xdotool x11-utils openbox
                fonts-urw-base35 fonts-droid-fallback)
 
 # Installs the Debian packages of the list that are not installed yet.

@@ -2,6 +2,7 @@
 
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
+#include "platform/db/ServerErrors.h"
 #include "platform/db/ServerRoles.h"
 
 #include <atomic>
@@ -47,6 +48,10 @@ QVariant AccessConnection::OpenConnection(const QVariant& dataSource, const QVar
     }
     CloseConnection();
     m_source = source;
+    // The files the data source names (the office's CA file above all) are checked before anyone
+    // types a password, so that a missing one is not found only after the sign-in.
+    if (const QString problem = optionFileProblem(source); !problem.isEmpty())
+        throw AccessError(problem);
     // On the server each user logs in as himself: without a user there is nobody to log in yet.
     if (source.engine == Engine::PostgreSQL && source.user.isEmpty() && Connection::sessionUser().isEmpty())
         return true;

@@ -15,10 +15,8 @@ class AccessError : public std::runtime_error
 {
 public:
     explicit AccessError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    // The error's own text where the user is told what to do, else "number: text".
-    explicit AccessError(const DbError& error)
-        : AccessError(error.kind == DbErrorKind::SchemaOutdated ? error.text : error.message())
-    {}
+    // The error in plain words (DbError::userText).
+    explicit AccessError(const DbError& error) : AccessError(error.userText()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
@@ -34,8 +32,8 @@ public:
 
     // Opens the connection. `dataSource` (text, optional) names the database; omitted, the
     // program's configured data source is used. `options` is reserved. Returns true; raises
-    // AccessError when the database cannot be opened. On PostgreSQL a data source that names no
-    // user is opened by the sign-in (logIn) unless a user has signed in already.
+    // AccessError when the database cannot be opened or a file its options name cannot be read. On PostgreSQL
+    // a data source that names no user is opened by the sign-in (logIn) unless a user has signed in already.
     virtual QVariant OpenConnection(const QVariant& dataSource = QVariant(),
                                     const QVariant& options = QVariant());
     // Closes the connection; returns true.

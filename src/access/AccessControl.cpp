@@ -129,7 +129,7 @@ void AccessControl::SignIn(SessionRecord& session, qint32& value, qint16& status
             bool created = false;
             DbError error;
             if (!store.createFirstAdministrator(userId, location, password, &created, &error)) {
-                *message = error.message();
+                *message = error.userText();
                 return false;
             }
             if (!created)

@@ -57,6 +57,10 @@ inline const QString kNoTerminal = QStringLiteral(
     "standard input, one per line.");
 inline const QString kAdministratorExists =
     QStringLiteral("Another administrator has been set up meanwhile. Please sign in.");
+// vekreg-admin add-user: the location named is not recorded yet.
+inline const QString kUnknownLocation =
+    QStringLiteral("There is no location %1: add it first with \"vekreg-admin add-location %1 NAME\", or "
+                   "check the code.");
 inline const QString kRoleExists =
     QStringLiteral("The server already has a login role of this name; choose another user ID.");
 inline const QString kNotALoginRole = QStringLiteral("The user id %1 cannot be a login role.");

@@ -175,8 +175,18 @@ std::optional<qint64> UserStore::userCount(DbError* error)
     return v.toLongLong();
 }
 
+bool UserStore::locationKnown(const QString& code, DbError* error)
+{
+    const QString loc = storedLocationCode(code);
+    const auto found =
+        rowExists(m_cn, QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"), {loc}, error);
+    if (!found)
+        return false;
+    return *found || setError(error, DbError::make(DbErrorKind::Invalid, texts::kUnknownLocation.arg(loc)));
+}
+
 bool UserStore::ensureLocation(const QString& code, const QString& name, const QString& byUser,
-                               DbError* error)
+                               DbError* error, bool mayBeNew)
 {
     const QString loc = storedLocationCode(code);
     const auto found =
@@ -185,6 +195,8 @@ bool UserStore::ensureLocation(const QString& code, const QString& name, const Q
         return false;
     if (*found)
         return true;
+    if (!mayBeNew)
+        return setError(error, DbError::make(DbErrorKind::Invalid, texts::kUnknownLocation.arg(loc)));
     Q_UNUSED(byUser);
     return m_cn.exec(
         QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName, dLast_Update_date) VALUES (?, ?, ?)"),
@@ -251,7 +263,7 @@ bool UserStore::addUser(const NewUser& user, const QString& password, const QStr
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
-    return ensureLocation(user.locationCode, QString(), byUser, error) &&
+    return ensureLocation(user.locationCode, QString(), byUser, error, user.locationMayBeNew) &&
            insertUser(user, hash, byUser, error) && tx.commit(error);
 }
 
@@ -259,7 +271,7 @@ bool UserStore::addUserRow(const NewUser& user, const QString& byUser, DbError* 
 {
     NewUser row = user;
     row.modules.clear();
-    return ensureLocation(user.locationCode, QString(), byUser, error) &&
+    return ensureLocation(user.locationCode, QString(), byUser, error, user.locationMayBeNew) &&
            insertUser(row, QString(), byUser, error);
 }
 

@@ -35,6 +35,9 @@ struct NewUser
     QString locationCode;
     QString employeeCode; // digits, or empty
     QStringList modules;  // rights granted at once
+    // False: a location not recorded yet is refused (texts::kUnknownLocation) rather than added,
+    // so that a mistyped code makes no new location.
+    bool locationMayBeNew = true;
 };
 
 struct Receipt
@@ -84,7 +87,11 @@ public:
     bool createFirstAdministrator(const QString& userId, const QString& locationCode, const QString& password,
                                   bool* created, DbError* error = nullptr);
 
-    // Adds a user with a password and rights; the office is added when it is new.
+    // True when the location is recorded; false with `error` saying so (Invalid,
+    // texts::kUnknownLocation) or giving the database's reason.
+    bool locationKnown(const QString& code, DbError* error = nullptr);
+    // Adds a user with a password and rights; the office is added when it is new and the user
+    // allows it (locationMayBeNew), else refused.
     bool addUser(const NewUser& user, const QString& password, const QString& byUser,
                  DbError* error = nullptr);
     // Adds the user's row, and his office when it is new, with no password hash and no module
@@ -125,7 +132,8 @@ public:
 
 private:
     bool insertUser(const NewUser& user, const QString& hash, const QString& byUser, DbError* error);
-    bool ensureLocation(const QString& code, const QString& name, const QString& byUser, DbError* error);
+    bool ensureLocation(const QString& code, const QString& name, const QString& byUser, DbError* error,
+                        bool mayBeNew = true);
     bool requireUser(const QString& userId, DbError* error);
     // True when `code` is empty or names a row of Employee; else Invalid (texts::kNoSuchEmployee).
     bool requireEmployee(const QString& code, DbError* error);

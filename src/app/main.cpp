@@ -23,9 +23,10 @@ int main(int argc, char* argv[])
     // Every library makes its windows and reports known before the main window opens.
     registerLibraries();
 
-    if (vek::Main() != vek::StartupResult::Running) {
+    // A start that ended on an error ends the program with a non-zero status.
+    if (const vek::StartupResult started = vek::Main(); started != vek::StartupResult::Running) {
         vek::EndProgram();
-        return 0;
+        return started == vek::StartupResult::Failed ? 1 : 0;
     }
     const int result = app.exec();
     vek::EndProgram();

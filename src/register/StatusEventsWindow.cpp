@@ -252,7 +252,7 @@ bool StatusEventsWindow::writeChanges(DbError* error)
 void StatusEventsWindow::reportSaveError(const DbError& error)
 {
     if (error.kind == DbErrorKind::Invalid || error.kind == DbErrorKind::Conflict)
-        MsgBox(error.text, vb::Critical, gridmaster::kSystemTitle);
+        MsgBox(error.userText(), vb::Critical, gridmaster::kSystemTitle);
     else
         ShowDbError(error);
     if (m_failedRow >= 0 && m_failedRow < m_rs->recordCount())

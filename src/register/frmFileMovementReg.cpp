@@ -414,7 +414,7 @@ bool frmFileMovementReg::writeChanges(DbError* error)
 void frmFileMovementReg::reportSaveError(const DbError& error)
 {
     if (error.kind == DbErrorKind::Conflict)
-        MsgBox(error.text, vb::Critical, filetext::kSystemTitle);
+        MsgBox(error.userText(), vb::Critical, filetext::kSystemTitle);
     else
         ShowDbError(error);
     if (m_failedRow >= 0 && m_failedRow < m_rs->recordCount())

@@ -3,6 +3,7 @@
 #include "VEKDatEnv.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlValues.h"
+#include "platform/ui/DbErrorBox.h"
 #include "platform/ui/MsgBox.h"
 
 #include <QCheckBox>
@@ -60,7 +61,7 @@ const DbError& typeMismatch()
 
 void ShowDbError(const DbError& error)
 {
-    MsgBox(error.message(), vb::OKOnly | vb::Critical);
+    showDbErrorBox(error);
 }
 
 bool ExistsInTable(const QString& table, const QString& column, const QString& value)

@@ -15,7 +15,8 @@ namespace vek {
 // 0, an empty text), so callers test results, not errors. Every value reaches SQL as a bound
 // parameter; table and column names that a caller passes must be plain names.
 
-// The one error report of the system: "number: description", critical icon, the application title.
+// The one error report of the system: the error in plain words (DbError::userText; a text the
+// database cannot take names its box), critical icon, the application title (showDbErrorBox).
 void ShowDbError(const DbError& error);
 
 // True when at least one row of `table` has `value` in `column` (the value as given, untrimmed).

@@ -107,7 +107,7 @@ StartupResult Main(const StartupOptions& options)
         !databaseClaim().take(source.path, EmbeddedDatabaseClaim::Holder::Program, &claimRefused)) {
         MsgBox(claimRefused, vb::OKOnly | vb::Critical);
         instanceLock().reset();
-        return StartupResult::Ended;
+        return StartupResult::Failed;
     }
 
     try {
@@ -133,7 +133,8 @@ StartupResult Main(const StartupOptions& options)
     } catch (const std::exception& e) {
         // The component is missing or failed: its message, then the end.
         MsgBox(QString::fromStdString(e.what()), vb::OKOnly | vb::Critical);
-        return endSilently();
+        endSilently();
+        return StartupResult::Failed;
     }
 
     // 10-11.

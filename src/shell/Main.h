@@ -40,7 +40,8 @@ struct StartupOptions
 enum class StartupResult
 {
     Running, // the main window is shown: the program lives in its event loop now
-    Ended,   // the program ends at once
+    Ended,   // the program ends at once: the user chose to (or was refused)
+    Failed,  // the program ends at once on an error it has shown
 };
 
 // The program's answer to a command line that asks for its help ("--help", "-h") or its version

@@ -114,7 +114,7 @@ ContractorTransfer::run(const AppDetailKey& source, const AppDetailKey& destinat
             if (!has) {
                 outcome.kind = StepOutcome::NotTransferred;
                 outcome.error = e;
-                outcome.reason = e.message();
+                outcome.reason = e.userText();
             } else {
                 hadRows = *has;
                 if (hadRows && !askOverwrite(spec))

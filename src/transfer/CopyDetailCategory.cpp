@@ -189,7 +189,7 @@ StepOutcome failed(const DbError& error)
     StepOutcome out;
     out.kind = StepOutcome::NotTransferred;
     out.error = error;
-    out.reason = error.message();
+    out.reason = error.userText();
     return out;
 }
 

@@ -399,9 +399,20 @@ void TestServerRoles::adminTool()
     const QString chiefPassword = m_users.chief.password;
     const QString clerk2 = test::serverUserId(QStringLiteral("clerk2"));
 
+    // add-user: an unknown location is refused, naming add-location, before the password is asked.
+    Run r = admin(asChief + QStringList{QStringLiteral("add-user"), clerk2, QStringLiteral("--location"),
+                                        QStringLiteral("BR7")},
+                  {chiefPassword});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), texts::kUnknownLocation.arg(QStringLiteral("BR7")));
+    QVERIFY(!logInAs(clerk2, QStringLiteral("clerk2-password")));
+    QCOMPARE(
+        admin(asChief + QStringList{QStringLiteral("add-location"), QStringLiteral("BR2")}, {chiefPassword})
+            .exitCode,
+        0);
+
     // add-user: a login role of his own, the right to the program, his row.
-    Run r =
-        admin(asChief + QStringList{QStringLiteral("add-user"), clerk2, QStringLiteral("--location"),
+    r = admin(asChief + QStringList{QStringLiteral("add-user"), clerk2, QStringLiteral("--location"),
                                     QStringLiteral("BR2"), QStringLiteral("--employee"), QStringLiteral("7")},
               {chiefPassword, QStringLiteral("clerk2-password")});
     QCOMPARE(r.exitCode, 0);

@@ -147,10 +147,26 @@ void TestVekregAdmin::administration()
     const QStringList asChief{QStringLiteral("--admin"), QStringLiteral("CHIEF")};
     const QString chiefPassword = QStringLiteral("chief-password");
 
+    // A location not recorded yet is refused before the new user's password is asked, naming
+    // add-location; no location and no user are made.
     Run r = run(asChief + QStringList{QStringLiteral("add-user"), QStringLiteral("clerk"),
-                                      QStringLiteral("--location"), QStringLiteral("BR2"),
-                                      QStringLiteral("--employee"), QStringLiteral("42")},
-                {chiefPassword, QStringLiteral("clerk-password")});
+                                      QStringLiteral("--location"), QStringLiteral("br7")},
+                {chiefPassword});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), texts::kUnknownLocation.arg(QStringLiteral("BR7")));
+    QVERIFY(!store.user(QStringLiteral("clerk")).has_value());
+    QCOMPARE(
+        cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM acLocations WHERE cpLocCode = 'BR7'")).toInt(),
+        0);
+    QCOMPARE(
+        run(asChief + QStringList{QStringLiteral("add-location"), QStringLiteral("BR2")}, {chiefPassword})
+            .exitCode,
+        0);
+
+    r = run(asChief + QStringList{QStringLiteral("add-user"), QStringLiteral("clerk"),
+                                  QStringLiteral("--location"), QStringLiteral("BR2"),
+                                  QStringLiteral("--employee"), QStringLiteral("42")},
+            {chiefPassword, QStringLiteral("clerk-password")});
     QCOMPARE(r.exitCode, 0);
     auto clerk = store.user(QStringLiteral("clerk"));
     QVERIFY(clerk.has_value());
@@ -253,7 +269,7 @@ void TestVekregAdmin::refusesInputAtTheEdges_data()
     const QString amount = QStringLiteral("--amount");
     auto newUser = [](const QString& id) {
         return QStringList{QStringLiteral("add-user"), id, QStringLiteral("--location"),
-                           QStringLiteral("BR2")};
+                           QStringLiteral("HQ")};
     };
     const QString good = QStringLiteral("clerk-password");
     QTest::newRow("amount not a number")
@@ -566,6 +582,10 @@ void TestVekregAdmin::locationCodesAreStoredInCapitals()
                                            QStringLiteral("chief-password"), &created));
     QCOMPARE(store.user(QStringLiteral("chief"))->locationCode, QStringLiteral("HQ"));
     const QStringList asChief{QStringLiteral("--admin"), QStringLiteral("chief")};
+    QCOMPARE(run(asChief + QStringList{QStringLiteral("add-location"), QStringLiteral("br2")},
+                 {QStringLiteral("chief-password")})
+                 .exitCode,
+             0);
     Run r = run(asChief + QStringList{QStringLiteral("add-user"), QStringLiteral("clerk"),
                                       QStringLiteral("--location"), QStringLiteral("br2")},
                 {QStringLiteral("chief-password"), QStringLiteral("clerk-password")});

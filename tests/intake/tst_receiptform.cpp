@@ -188,12 +188,12 @@ void TestReceiptForm::receiptCheck_data()
                                   << "open,set,check R-1,close"
                                   << "64|VEK Registration System|Receipt Number not found" << false;
     QTest::newRow("another result: refused") << qint32(7) << false << "open,set,check R-1"
-                                             << "16|PrjVekRegistration|0: The cashier's records gave no "
+                                             << "16|PrjVekRegistration|The cashier's records gave no "
                                                 "answer on the receipt (result 7)."
                                              << false;
     QTest::newRow("the component fails: refused")
         << qint32(-1) << false << "open,set,check R-1"
-        << "16|PrjVekRegistration|0: The cashier's records cannot be read." << false;
+        << "16|PrjVekRegistration|The cashier's records cannot be read." << false;
     QTest::newRow("manual: not checked") << qint32(AccessControl::ReceiptNotFound) << true << ""
                                          << "" << true;
 }

@@ -138,9 +138,10 @@ std::optional<qint64> insertAfterAClash(Connection& cn, Connection& other, DbErr
 }
 
 // A stand-in for a PostgreSQL server on a free local port: the first login gets a refusal with
-// the given state and text; every later one is asked for a password, as a server that has come
-// up meanwhile does (a client that only checks whether the server answers stops there). Without a
-// state, every login is taken and its session ended at once, as a server that is stopping may.
+// the given state and text (a refusal of the login itself, class 28, every login gets); every later
+// one is asked for a password, as a server that has come up meanwhile does (a client that only checks whether
+// the server answers stops there). Without a state, every login is taken and its session ended at once, as a
+// server that is stopping may.
 class RefusingServer
 {
 public:
@@ -212,7 +213,7 @@ private:
                 if (m_state.isEmpty()) {
                     ++m_logins;
                     reply = "R" + int32(8) + int32(0) + "Z" + int32(5) + "I"; // taken; ready
-                } else if (m_logins++ == 0) {
+                } else if (m_logins++ == 0 || m_state.startsWith("28")) {
                     const QByteArray fields = "SFATAL" + QByteArray(1, '\0') + "VFATAL" +
                                               QByteArray(1, '\0') + "C" + m_state + QByteArray(1, '\0') +
                                               "M" + m_text + QByteArray(2, '\0');
@@ -319,9 +320,9 @@ void TestDatabase::serverOptionsReachTheClientLibrary_data()
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("refusal"); // what the refusal names; empty: the connection opens
     QTest::newRow("TLS required") << "sslmode=require"
-                                  << "SSL";
+                                  << "does not offer TLS";
     QTest::newRow("channel binding required") << "channel_binding=require"
-                                              << "channel binding";
+                                              << "without channel binding";
     QTest::newRow("options the server satisfies")
         << "sslmode=prefer&target_session_attrs=read-write&connect_timeout=5"
         << "";
@@ -1325,6 +1326,10 @@ void TestDatabase::aServerRefusingForItsStateIsNoRefusedLogin_data()
     QTest::newRow("a wrong password")
         << QByteArray("28P01") << QByteArray("password authentication failed for user \"clerk\"")
         << DbErrorKind::LoginRefused;
+    // Told by the code, not the words: a connection turned away before any password is asked.
+    QTest::newRow("pg_hba.conf turns the workstation away")
+        << QByteArray("28000") << QByteArray("connection refused by the rules for hosts")
+        << DbErrorKind::Other;
 }
 
 // A server that is restarting refuses every login for a moment; that is no refusal of the user's
@@ -1349,7 +1354,10 @@ void TestDatabase::aServerRefusingForItsStateIsNoRefusedLogin()
     DbError e;
     QVERIFY(!cn.open(&e));
     QVERIFY2(e.kind == kind, qPrintable(e.message()));
-    QVERIFY2(e.text.contains(QString::fromLatin1(text)), qPrintable(e.message()));
+    if (kind == DbErrorKind::Other)
+        QVERIFY2(e.userText().contains(QLatin1String("pg_hba.conf")), qPrintable(e.userText()));
+    else
+        QVERIFY2(e.text.contains(QString::fromLatin1(text)), qPrintable(e.message()));
     QVERIFY(!e.text.trimmed().isEmpty());
     QVERIFY(!cn.isOpen());
 }

@@ -143,6 +143,8 @@ private slots:
     void aRowNeverStoredLeavesWithoutAStatement();
     void aDeleteKeptUntilSaveLeavesItsStoredKey();
     void aRefusedDeleteShowsTheReasonAndKeepsTheRow();
+    void aDeleteRefusedOrLostIsToldInPlainWords_data();
+    void aDeleteRefusedOrLostIsToldInPlainWords();
     void aPolicyRefusalStopsAddAndDelete();
     void refusalsOfCellAndRowRules();
     void aRefusedCellKeepsTheFocusAndStaysCurrent_data();
@@ -300,6 +302,49 @@ void TestDetailGrid::aRefusedDeleteShowsTheReasonAndKeepsTheRow()
     boxes.answer(vb::Yes);
     QVERIFY(!g.model.menuDelete(1));
     QCOMPARE(reported, QList<DbErrorKind>{DbErrorKind::ForeignKey});
+}
+
+void TestDetailGrid::aDeleteRefusedOrLostIsToldInPlainWords_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("lose"); // the session ends as the DELETE is sent
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a row still in use reads as the whole-file Delete")
+        << 1 << false << dbtext::kRelatedRecords;
+    QTest::newRow("a connection lost during the delete: nothing saved, try again")
+        << 0 << true << dbtext::kConnectionLost;
+}
+
+// The row menu's Delete shows the one mapping of the database's refusals: no code in front, no
+// driver's words, the application title.
+void TestDetailGrid::aDeleteRefusedOrLostIsToldInPlainWords()
+{
+    QFETCH(int, row);
+    QFETCH(bool, lose);
+    QFETCH(QString, expected);
+    DetailGridFixture g;
+    g.mode = EditMode::Editing;
+    if (lose) {
+        const int pid = test::currentEngine() == Engine::PostgreSQL
+                            ? cnVEK().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt()
+                            : 0;
+        cnVEK().setStatementHook([pid](const QString& sql) {
+            if (!sql.startsWith(QLatin1String("DELETE")))
+                return;
+            if (pid)
+                test::postgresAdmin()->exec(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {pid});
+            else
+                cnVEK().close();
+        });
+    }
+    test::Messages boxes;
+    boxes.answer(vb::Yes);
+    QVERIFY(!g.model.menuDelete(row));
+    cnVEK().setStatementHook({});
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().text, expected);
+    QCOMPARE(boxes.last().title, kApplicationTitle);
+    QCOMPARE(storedPeople(), QStringLiteral("1:Abe 2:Ben"));
 }
 
 void TestDetailGrid::aPolicyRefusalStopsAddAndDelete()

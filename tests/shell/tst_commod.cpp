@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/db/StorableText.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
@@ -43,6 +44,7 @@ private slots:
     void existsInTableBindsValuesAsGiven();
     void badNamesNeverReachSql();
     void missingTableOrColumnShowsTheDatabaseError();
+    void aTextTheDatabaseCannotTakeNamesItsBox();
     void lookupIdByText();
     void lookupTextById();
     void getMaxValue();
@@ -166,11 +168,31 @@ void TestComMod::missingTableOrColumnShowsTheDatabaseError()
         QCOMPARE(r.icon, int(vb::Critical));
         QCOMPARE(r.buttons, int(vb::OKOnly));
         QCOMPARE(r.title, QStringLiteral("PrjVekRegistration"));
-        // "number: the database's own text"
+        // The database's own text, its code after it; no code in front.
+        QVERIFY2(!r.text.front().isDigit(), qPrintable(r.text));
         const int colon = r.text.indexOf(QStringLiteral(": "));
         QVERIFY2(colon > 0, qPrintable(r.text));
         QVERIFY2(r.text.contains(QStringLiteral("nosuch"), Qt::CaseInsensitive), qPrintable(r.text));
     }
+}
+
+// A NUL pasted into a search box: the message names the box and speaks of using the text, not
+// of storing it.
+void TestComMod::aTextTheDatabaseCannotTakeNamesItsBox()
+{
+    QWidget window;
+    auto* label = new QLabel(QStringLiteral("&Reference No:"), &window);
+    auto* box = new QLineEdit(&window);
+    label->setBuddy(box);
+    box->move(0, 30);
+    box->setText(QStringLiteral("REF") + QChar(0) + QStringLiteral("1"));
+    window.show();
+    box->setFocus();
+    test::Messages messages;
+    QVERIFY(!ExistsInTable(QStringLiteral("regTestNames"), QStringLiteral("vName"), box->text()));
+    QCOMPARE(messages.texts(), QStringList{dbtext::unusableIn(QStringLiteral("Reference No"))});
+    QVERIFY(!messages.last().text.contains(QLatin1String("stor")));
+    QCOMPARE(messages.last().title, kApplicationTitle);
 }
 
 void TestComMod::lookupIdByText()

@@ -363,7 +363,7 @@ void TestStartup::componentErrorEndsWithItsMessage()
     useScriptedComponent(script);
     test::Messages messages;
 
-    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(Main(options()), StartupResult::Failed);
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("The access control is not installed.")});
     QCOMPARE(messages.last().icon, int(vb::Critical));
     QCOMPARE(messages.last().title, kApplicationTitle);
@@ -542,7 +542,7 @@ void TestStartup::outdatedSchemaEndsWithTheUpgradeMessage()
     test::Dialogs dialogs;
     dialogs.then(test::answerSignIn({users.clerk}));
 
-    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(Main(options()), StartupResult::Failed);
     QCOMPARE(messages.texts(), QStringList{schemaOutdatedText()});
     QCOMPARE(messages.last().icon, int(vb::Critical));
     QVERIFY(!mainWindow());

@@ -5,6 +5,7 @@
 #include "access/UserStore.h"
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
+#include "platform/db/ServerErrors.h"
 #include "platform/db/ServerRoles.h"
 
 namespace vek::access {
@@ -26,11 +27,7 @@ private:
         m_err << message << Qt::endl;
         return code;
     }
-    int dbFail(const DbError& e)
-    {
-        return fail(e.kind == DbErrorKind::SchemaOutdated || e.kind == DbErrorKind::Invalid ? e.text
-                                                                                            : e.message());
-    }
+    int dbFail(const DbError& e) { return fail(e.userText()); }
     // The user the command acts on, checked; empty after a message.
     bool checkNewUser(const QString& userId, QString* problem) const;
     int setUp();
@@ -63,6 +60,9 @@ int Runner::run()
     // is up to date.
     m_cn.setOpenHook(
         [](Connection& c, DbError* e) { return Migrator(schema::migrationFolders()).migrate(c, e); });
+    // The files the data source names are checked before a password is asked for.
+    if (const QString problem = optionFileProblem(r.source); !problem.isEmpty())
+        return fail(problem);
     if (!r.adminId.trimmed().isEmpty()) {
         DataSource as = r.source;
         as.user = roles::roleName(r.adminId);
@@ -150,10 +150,14 @@ int Runner::administer(const QString& command, const QString& subject)
         QString problem;
         if (!checkNewUser(subject, &problem))
             return fail(problem, Usage);
+        // Asked before the password is typed; the save checks again.
+        if (!rows.locationKnown(r.location, &e))
+            return dbFail(e);
         const QString password = r.readNewPassword(subject, &problem);
         if (!problem.isEmpty())
             return fail(problem, Usage);
-        if (!store.addUser(NewUser{subject, r.location, r.employee, {kRegistrationModule}}, password, by, &e))
+        if (!store.addUser(NewUser{subject, r.location, r.employee, {kRegistrationModule}, false}, password,
+                           by, &e))
             return dbFail(e);
         m_out << "Added " << subject.trimmed() << '.' << Qt::endl;
         return Ok;

@@ -88,10 +88,10 @@ int fail(const QString& message, int code = Refused)
     return code;
 }
 
-// A refusal of the tool's own (Invalid) reads as its text; a database error with its number.
+// A refusal of the tool's own reads as its text; a database error in plain words.
 int dbFail(const DbError& e)
 {
-    return fail(e.kind == DbErrorKind::Invalid ? e.text : e.message());
+    return fail(e.userText());
 }
 
 void printUsers(UserStore& store)
@@ -123,7 +123,8 @@ int main(int argc, char* argv[])
         "  add-user USER --location CODE [--employee CODE]   (may use the program; the first user is an "
         "administrator)\n"
         "  set-password USER\n"
-        "  set-employee USER CODE                           (the employee code the program's letters use)\n"
+        "  set-employee USER CODE                           (the Employee row the file movement register "
+        "names him by)\n"
         "  disable-user USER | enable-user USER\n"
         "  grant USER [MODULE] | revoke USER [MODULE]         (modules: REG the program, ADMIN this tool,\n"
         "                                                     FMSUPERVISOR the file movement supervisor)\n"
@@ -261,11 +262,14 @@ int main(int argc, char* argv[])
         }
         if (!problem.isEmpty())
             return fail(problem, Usage);
+        // Asked before the password is typed; the save checks again.
+        if (!store.locationKnown(parser.value(locationOpt), &e))
+            return dbFail(e);
         const QString password = readNewPassword(subject, &problem);
         if (!problem.isEmpty())
             return fail(problem, Usage);
         const NewUser user{
-            subject, parser.value(locationOpt), parser.value(employeeOpt), {kRegistrationModule}};
+            subject, parser.value(locationOpt), parser.value(employeeOpt), {kRegistrationModule}, false};
         if (!store.addUser(user, password, by, &e))
             return dbFail(e);
         out() << "Added " << subject.trimmed() << " at location "

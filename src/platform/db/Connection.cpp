@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "QueryStream.h"
+#include "ServerErrors.h"
 #include "ServerRoles.h"
 #include "SqlValues.h"
 #include "StorableText.h"
@@ -9,10 +10,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <algorithm>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <vector>
 
 namespace vek {
@@ -40,26 +43,6 @@ Login loginOf(const DataSource& source, const QString& ownPassword)
         ownPassword.isEmpty())
         return session;
     return Login{source.user, ownPassword};
-}
-
-const QString kConnectionGone =
-    QStringLiteral("The connection to the database server was lost. Please try again.");
-
-// True when a failed open failed whoever logs in: the server refused every login for its state
-// (starting up, shutting down, in recovery, out of connections) or the session ended as it was
-// opened. The server may answer a moment later (a restart that has just finished), which makes it
-// no refusal of the login.
-bool failedWhoeverLogsIn(const QString& text)
-{
-    for (const char* needle : {"the database system is", "too many clients already",
-                               "server closed the connection", "terminating connection",
-                               "could not receive data", "could not send data", "no connection to the server",
-                               // the client library's own refusals under the data source's options: TLS,
-                               // channel binding, the authentication methods it may answer
-                               "SSL", "channel binding", "authentication method requirement"})
-        if (text.contains(QLatin1String(needle), Qt::CaseInsensitive))
-            return true;
-    return false;
 }
 
 // The client library's options of a session: the program's own, then the data source's (which may
@@ -133,6 +116,37 @@ bool serverAnswers(const DataSource& source, const QString& user)
                               [](const char* const* keys, const char* const* values) {
                                   return PQpingParams(keys, values, 0) == PQPING_OK;
                               });
+}
+
+// Tries the login again to learn what the server answered: its error code (SQLSTATE), which the
+// driver does not pass on, and whether it asked for the password before refusing.
+OpenFailure probeLogin(const DataSource& source, const QString& user, const QString& password)
+{
+    return withServerKeywords(source, user, password, [](const char* const* keys, const char* const* values) {
+        OpenFailure out;
+        PGconn* probe = PQconnectStartParams(keys, values, 0);
+        if (!probe)
+            return out;
+        // Only the severity and the code: the code is read from the message, not the words.
+        PQsetErrorVerbosity(probe, PQERRORS_SQLSTATE);
+        PostgresPollingStatusType state =
+            PQstatus(probe) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+        while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+            pollfd fd{PQsocket(probe), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            if (fd.fd < 0 || ::poll(&fd, 1, 20000) <= 0)
+                break;
+            state = PQconnectPoll(probe);
+        }
+        const QString text = QString::fromUtf8(PQerrorMessage(probe)).trimmed();
+        // "... failed: FATAL:  28P01": the severity (in the server's language) and the code.
+        static const QRegularExpression code(QStringLiteral(":\\s+([0-9A-Z]{5})$"),
+                                             QRegularExpression::MultilineOption);
+        out.sqlState = code.match(text).captured(1);
+        out.passwordAsked = PQconnectionUsedPassword(probe) == 1;
+        out.libraryText = text;
+        PQfinish(probe);
+        return out;
+    });
 }
 
 // True when the server answers but no longer takes the login: the user's role was disabled.
@@ -231,12 +245,11 @@ bool Connection::open(DbError* error)
     if (m_openCount > 0)
         close();
     if (m_txLost)
-        return setError(error,
-                        DbError::make(DbErrorKind::LostConnection,
-                                      QStringLiteral("The connection to the database was lost during the "
-                                                     "transaction; nothing of it was saved.")));
+        return setError(error, DbError::make(DbErrorKind::LostConnection, dbtext::kConnectionLost));
     if (!m_source.isUsable())
         return setError(error, DbError::make(DbErrorKind::Invalid, m_source.problem));
+    if (const QString problem = optionFileProblem(m_source); !problem.isEmpty())
+        return setError(error, DbError::make(DbErrorKind::Invalid, problem));
     const QString driver =
         m_source.engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     QSqlDatabase db;
@@ -275,12 +288,22 @@ bool Connection::open(DbError* error)
             // The server took the login and ended the session at once (it is stopping): the
             // driver reports no error, and it was no refusal of the login.
             e = DbError::make(DbErrorKind::LostConnection, dbtext::kClosedOnOpening);
-        } else {
-            if (e.kind == DbErrorKind::Other)
-                e.kind = DbErrorKind::LostConnection;
-            if (m_source.engine == Engine::PostgreSQL && !failedWhoeverLogsIn(e.text) &&
-                serverAnswers(m_source, db.userName()))
-                e.kind = DbErrorKind::LoginRefused;
+        } else if (m_source.engine == Engine::PostgreSQL) {
+            // The driver passes on the client library's words without the server's error code: the
+            // server is asked again for its code, and only where it sent none are the library's own
+            // refusals told by their words.
+            OpenFailure failure;
+            failure.libraryText = e.text;
+            if (!isUnreachable(e.text)) {
+                const OpenFailure probe = probeLogin(m_source, db.userName(), db.password());
+                failure.sqlState = probe.sqlState;
+                failure.passwordAsked = probe.passwordAsked;
+            }
+            if (failure.sqlState.isEmpty() && e.text.contains(QLatin1String("certificate verify failed")))
+                failure.certificateReason = certificateFailure(m_source);
+            e = openFailureError(m_source, db.userName(), failure);
+        } else if (e.kind == DbErrorKind::Other) {
+            e.kind = DbErrorKind::LostConnection;
         }
         db.setPassword(QString());
         db.close();
@@ -333,10 +356,14 @@ DbError Connection::takeError(const QSqlError& sqlError)
         if (loginWithdrawn(m_source, user, password))
             e = DbError::make(DbErrorKind::LostConnection, roles::kSignedOut);
     }
+    // A statement refused because its session had gone (closed under it) failed for the lost
+    // connection, whatever the driver calls it.
+    if (e.kind == DbErrorKind::Other && sqlError.type() == QSqlError::ConnectionError && !isOpen())
+        e.kind = DbErrorKind::LostConnection;
     // The driver runs nothing, and reports nothing, on a session it has found gone.
     if (e.kind == DbErrorKind::None)
         e = isOpen() ? DbError::make(DbErrorKind::Other, QStringLiteral("The statement failed."))
-                     : DbError::make(DbErrorKind::LostConnection, kConnectionGone);
+                     : DbError::make(DbErrorKind::LostConnection, dbtext::kConnectionLost);
     if (e.kind == DbErrorKind::LostConnection)
         close();
     return e;
@@ -383,7 +410,8 @@ bool Connection::execPrepared(QSqlQuery& query, const QVariantList& values, DbEr
 
 bool Connection::fail(QSqlQuery& query, DbError* error)
 {
-    const DbError e = takeError(query.lastError());
+    DbError e = takeError(query.lastError());
+    e.onDelete = query.lastQuery().trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
     if (m_txDepth > 0 && m_source.engine == Engine::PostgreSQL)
         m_transactionQueries.append(query);
     return setError(error, e);

@@ -15,8 +15,8 @@ namespace vek {
 
 namespace dbtext {
 inline const QString kUnstorableText =
-    QStringLiteral("A text holds a character that cannot be stored (a NUL character or half of a character "
-                   "pair). Please remove it and try again.");
+    QStringLiteral("A text holds a character that the database cannot take (a NUL character or half of a "
+                   "character pair). Please remove it and try again.");
 inline const QString kClosedOnOpening =
     QStringLiteral("The database server closed the connection as soon as it was opened. Please try again.");
 } // namespace dbtext

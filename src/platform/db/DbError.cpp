@@ -66,6 +66,7 @@ DbError DbError::fromSql(const QSqlError& error, Engine engine)
     if (text.isEmpty())
         text = QStringLiteral("The database reported an error without a description.");
     out.text = text;
+    out.databaseText = text;
     const QString all = error.databaseText() + QLatin1Char(' ') + error.driverText();
     out.kind = engine == Engine::SQLite ? classifySqlite(out.number, all) : classifyPostgres(out.number, all);
     // A text too long for its index (program_limit_exceeded): the server's text speaks of bytes and
@@ -93,6 +94,40 @@ DbError DbError::make(DbErrorKind kind, const QString& text, const QString& numb
 QString DbError::message() const
 {
     return number + QStringLiteral(": ") + text;
+}
+
+QString DbError::userText() const
+{
+    // The program's own error: its text, after the number of a run-time error where it has one.
+    if (databaseText.isEmpty())
+        return number.isEmpty() || number == QLatin1String("0") ? text : number + QStringLiteral(": ") + text;
+    // A text the program put in place of the database's stands as it is.
+    if (text != databaseText)
+        return text;
+    switch (kind) {
+    case DbErrorKind::None:
+        return {};
+    case DbErrorKind::DuplicateKey:
+        return dbtext::kDuplicate;
+    case DbErrorKind::ForeignKey:
+        return onDelete ? dbtext::kRelatedRecords : dbtext::kMissingReference;
+    case DbErrorKind::NotNull:
+        return dbtext::kRequiredMissing;
+    case DbErrorKind::LostConnection:
+        return dbtext::kConnectionLost;
+    case DbErrorKind::Conflict:
+        return dbtext::kBusy;
+    case DbErrorKind::ReadOnly:
+        return dbtext::kReadOnlyDatabase;
+    case DbErrorKind::Invalid:
+    case DbErrorKind::LoginRefused:
+    case DbErrorKind::SchemaOutdated:
+    case DbErrorKind::Other:
+        break;
+    }
+    if (number.isEmpty() || number == QLatin1String("0"))
+        return text;
+    return dbtext::kDatabaseFault.arg(text, number);
 }
 
 } // namespace vek

@@ -11,6 +11,25 @@ namespace dbtext {
 // Shown for PostgreSQL's "index row requires … bytes" when a window let an over-long text through.
 inline const QString kTooLongToIndex = QStringLiteral(
     "A text is longer than the database can keep in its index. Please shorten it and try again.");
+
+// The plain words of DbError::userText for what the database refused or lost. A delete refused for
+// rows that still use the record reads as the windows' own whole-file Delete.
+inline const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot Delete");
+inline const QString kMissingReference =
+    QStringLiteral("The record refers to a code or a record that no longer exists (another user may have "
+                   "deleted it). Nothing was saved.");
+inline const QString kDuplicate =
+    QStringLiteral("A record with the same code, name or number exists already. Nothing was saved.");
+inline const QString kRequiredMissing = QStringLiteral("A required value is empty. Nothing was saved.");
+inline const QString kConnectionLost =
+    QStringLiteral("The connection to the database server was lost, and nothing was saved. Please try "
+                   "again; if this happens again, tell the office's administrator.");
+inline const QString kBusy =
+    QStringLiteral("Another user was changing the same records at the same moment, and nothing was saved. "
+                   "Please try again.");
+inline const QString kReadOnlyDatabase =
+    QStringLiteral("The database cannot be changed from this workstation. Nothing was saved.");
+inline const QString kDatabaseFault = QStringLiteral("The database refused the request: %1 (error %2)");
 } // namespace dbtext
 
 // What went wrong, in the terms callers decide on.
@@ -33,7 +52,9 @@ struct DbError
 {
     DbErrorKind kind = DbErrorKind::None;
     QString number; // the database's own error code (SQLSTATE on PostgreSQL, result code on SQLite)
-    QString text;   // the database's own description
+    QString text;   // the database's own description, or the program's own words (make)
+    QString databaseText;  // the database's or its client library's text as fromSql took it
+    bool onDelete = false; // the refused statement was a DELETE
 
     bool isError() const { return kind != DbErrorKind::None; }
     explicit operator bool() const { return isError(); }
@@ -41,8 +62,13 @@ struct DbError
     static DbError fromSql(const QSqlError& error, Engine engine);
     static DbError make(DbErrorKind kind, const QString& text, const QString& number = QStringLiteral("0"));
 
-    // "number: text", as the error report shows it.
+    // "number: text", for logs and tests that compare the database's own words.
     QString message() const;
+    // What the user is shown: the program's own words as they stand (a run-time error of the
+    // program's, made with its number, as "number: text"); the database's and the client
+    // library's texts in plain words by kind (a refused delete, a lost connection, a duplicate...),
+    // never with the database's code or a bare "0" in front.
+    QString userText() const;
 };
 
 // Stores `error` into `*out` when out is given; returns false so callers can `return fail(...)`.

@@ -25,4 +25,12 @@ QString dbtext::unstorableIn(const QString& field)
         .arg(field);
 }
 
+QString dbtext::unusableIn(const QString& field)
+{
+    return QStringLiteral(
+               "%1 holds a character that cannot be used (a NUL character or half of a character pair). "
+               "Please remove it from the box and try again.")
+        .arg(field);
+}
+
 } // namespace vek

@@ -12,6 +12,8 @@ bool storableText(const QString& text);
 namespace dbtext {
 // A box or cell named `field` whose text storableText refuses.
 QString unstorableIn(const QString& field);
+// A box named `field` whose text a search or a save could not use.
+QString unusableIn(const QString& field);
 } // namespace dbtext
 
 } // namespace vek

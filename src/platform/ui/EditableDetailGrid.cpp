@@ -1,5 +1,7 @@
 #include "EditableDetailGrid.h"
 
+#include "DbErrorBox.h"
+
 namespace vek {
 
 void showRefusal(const Refusal& refusal)
@@ -10,7 +12,7 @@ void showRefusal(const Refusal& refusal)
 EditableDetailGrid::EditableDetailGrid(QObject* parent) : GridModel(parent)
 {
     setLocked(true);
-    m_report = [](const DbError& e) { MsgBox(e.message(), vb::OKOnly | vb::Critical); };
+    m_report = [](const DbError& e) { showDbErrorBox(e); };
 }
 
 // ---- columns -------------------------------------------------------------------------------

@@ -1,0 +1,81 @@
+#include "DbErrorBox.h"
+
+#include "MsgBox.h"
+#include "TextBoxes.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StorableText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+
+namespace vek {
+
+namespace {
+
+QString textOf(const QWidget* box)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(box))
+        return line->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(box))
+        return plain->toPlainText();
+    return {};
+}
+
+// The first box under `scope` whose text the database cannot take.
+QWidget* unusableBoxIn(QWidget* scope)
+{
+    if (!scope)
+        return nullptr;
+    QList<QWidget*> boxes;
+    for (QLineEdit* box : scope->findChildren<QLineEdit*>())
+        boxes << box;
+    for (QPlainTextEdit* box : scope->findChildren<QPlainTextEdit*>())
+        boxes << box;
+    for (QWidget* box : std::as_const(boxes))
+        if (!storableText(textOf(box)))
+            return box;
+    return nullptr;
+}
+
+// The box with the unusable text: the focused one, else one of the focused window (the work-area
+// window inside the main window), else one of any window shown.
+QWidget* unusableBox()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) &&
+        !storableText(textOf(focus)))
+        return focus;
+    for (QWidget* w = focus; w; w = w->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(w) || w->isWindow())
+            if (QWidget* box = unusableBoxIn(w))
+                return box;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (QWidget* box = unusableBoxIn(top))
+                return box;
+    return nullptr;
+}
+
+} // namespace
+
+QString dbErrorBoxText(const DbError& error)
+{
+    if (error.kind == DbErrorKind::Invalid && error.text == dbtext::kUnstorableText) {
+        if (QWidget* box = unusableBox()) {
+            // The edit box of a combo is named by the combo's label.
+            QWidget* named = qobject_cast<QComboBox*>(box->parentWidget()) ? box->parentWidget() : box;
+            return dbtext::unusableIn(captionOf(named));
+        }
+    }
+    return error.userText();
+}
+
+void showDbErrorBox(const DbError& error)
+{
+    MsgBox(dbErrorBoxText(error), vb::OKOnly | vb::Critical);
+}
+
+} // namespace vek
