@@ -634,8 +634,10 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
             return;
         }
         checked << name;
-        if (!answers.texts.contains(readchecktext::kReadAgain))
-            failures << name + QStringLiteral(": did not offer to read again");
+        // One box: the refusal, then the offer to read again.
+        if (answers.texts.size() != 1 || !said.endsWith(readchecktext::kReadAgain))
+            failures << name + QStringLiteral(": did not offer to read again in the refusal's box (%1)")
+                                   .arg(answers.texts.join(QStringLiteral(" | ")));
         const QString stored =
             sql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(field, c.table, c.keyColumn), {key})
                 .toString();

@@ -386,12 +386,12 @@ void TestFileMovements::aMovementChangedOrRemovedMeanwhileIsRefused()
     QVERIFY(d.type(0, "vSenderRemarks", QStringLiteral("mine")));
     sql(QStringLiteral("UPDATE regFileMvmtDtls SET vSenderRemarks = 'theirs' WHERE npFileMvmtId = ?"),
         {first});
-    // Refused, then asked whether to read the stored movements again: No keeps what was typed.
-    messages.answer(vb::OK);
+    // Refused and asked, in one box, whether to read the stored movements again: No keeps what was
+    // typed.
     messages.answer(vb::No);
     d.click("cmdSave");
-    QCOMPARE(messages.texts().mid(messages.count() - 2),
-             QStringList({filetext::kChangedMeanwhile.arg(1), readchecktext::kReadAgain}));
+    QCOMPARE(messages.last().text,
+             filetext::kChangedMeanwhile.arg(1) + QStringLiteral("\n\n") + readchecktext::kReadAgain);
     QCOMPARE(window.state(), EditMode::Editing);
     QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'theirs'")), qint64(1));
     QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'mine'")), qint64(0));
@@ -400,11 +400,10 @@ void TestFileMovements::aMovementChangedOrRemovedMeanwhileIsRefused()
     d.click("cmdEdit");
     QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("again")));
     sql(QStringLiteral("DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = ?"), {second});
-    messages.answer(vb::OK);
     messages.answer(vb::No);
     d.click("cmdSave");
-    QCOMPARE(messages.texts().mid(messages.count() - 2),
-             QStringList({filetext::kChangedMeanwhile.arg(2), readchecktext::kReadAgain}));
+    QCOMPARE(messages.last().text,
+             filetext::kChangedMeanwhile.arg(2) + QStringLiteral("\n\n") + readchecktext::kReadAgain);
     QCOMPARE(movements(), qint64(1));
 }
 
