@@ -144,6 +144,43 @@ bool DetailGridSection::load(const AppDetailKey& key, DbError* error)
     return ok;
 }
 
+bool DetailGridSection::loadTogether(const QList<DetailGridSection*>& sections, const QString& field,
+                                     const AppDetailKey& key, DbError* error)
+{
+    if (sections.isEmpty())
+        return true;
+    DetailGridSection* first = sections.constFirst();
+    DetailQuery all = first->m_extra;
+    QStringList marks;
+    all.values.clear();
+    for (const DetailGridSection* s : sections) {
+        marks << QStringLiteral("?");
+        all.values << s->m_extra.values.value(0);
+    }
+    all.where = QStringLiteral("t.%1 IN (%2)").arg(field, marks.join(QStringLiteral(", ")));
+    ApplicantDetailsStore store(first->m_cn);
+    QString sql;
+    QVariantList values;
+    if (!store.gridQuery(first->m_table, key, all, &sql, &values, error))
+        return false;
+    Recordset read(first->m_cn);
+    const bool ok = read.open(sql, values, Recordset::Lock::ReadOnly, error);
+    const int column = read.fieldIndex(field);
+    for (DetailGridSection* s : sections) {
+        QString own;
+        QVariantList ownValues;
+        if (!store.gridQuery(s->m_table, key, s->m_extra, &own, &ownValues, error))
+            return false;
+        const QVariant tag = s->m_extra.values.value(0);
+        s->m_rs->openFrom(
+            read, [&](int row) { return ok && read.storeValue(row, column).toString() == tag.toString(); },
+            own, ownValues, Recordset::Lock::BatchOptimistic);
+        if (s->m_model->recordset() != s->m_rs.get())
+            s->m_model->setRecordset(s->m_rs.get());
+    }
+    return ok;
+}
+
 void DetailGridSection::applyPolicy(const SectionPolicy& policy)
 {
     // Every caption reads whole: long ones break at blanks, and a column narrower than a word of

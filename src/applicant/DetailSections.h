@@ -256,6 +256,10 @@ public:
 
     // Reads the rows of `key` (none for an invalid key); pending changes are dropped.
     bool load(const AppDetailKey& key, DbError* error = nullptr);
+    // Loads each of `sections` as load() does, with one read: they show one table, each the rows
+    // whose `field` holds the one value its extra query binds ("t.field = ?", alike otherwise).
+    static bool loadTogether(const QList<DetailGridSection*>& sections, const QString& field,
+                             const AppDetailKey& key, DbError* error = nullptr);
     // The new, changed and deleted rows as the detail tables take them.
     // A changed or deleted row carries the columns it was read with (DetailRow::read), those the
     // section never writes left out.

@@ -513,8 +513,12 @@ void frmTempRegApplicantDetails::cmdList_Click()
 void frmTempRegApplicantDetails::LoadTempProfile()
 {
     DbError e;
+    // The financiers, consultants and other contractors share one table: one read serves them.
+    const QList<DetailGridSection*> parties = {financiers, consultants, otherContractors};
+    if (!DetailGridSection::loadTogether(parties, QStringLiteral("nSourceTag"), m_finder->key(), &e))
+        ShowDbError(e);
     for (DetailGridSection* s : sections()) {
-        if (!s->load(m_finder->key(), &e))
+        if (!parties.contains(s) && !s->load(m_finder->key(), &e))
             ShowDbError(e);
         s->model()->endEntry();
     }

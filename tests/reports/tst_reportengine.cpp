@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -279,6 +280,8 @@ private slots:
     void writingPdfPagesReusesTheSameMemory();
     void measuringThreadsLeaveEveryPageAsLaidOut();
     void glyphsShapedWhileMeasuredAreTheOnesDrawn();
+    void plainLinesShapeAsTheTextLayoutDoes_data();
+    void plainLinesShapeAsTheTextLayoutDoes();
     void pageCountIsKnownBeforeThePagesAreLaidOut_data();
     void pageCountIsKnownBeforeThePagesAreLaidOut();
     void rowsReachTheLayoutWithEveryValueKept_data();
@@ -2229,4 +2232,75 @@ void TestReportEngine::keysPrintWholeOnOneLine()
 }
 
 VEK_TEST_MAIN(TestReportEngine)
+void TestReportEngine::plainLinesShapeAsTheTextLayoutDoes_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    // Kerned pairs, spaces between, digits and punctuation, letters of the Latin alphabets.
+    QTest::newRow("plain") << QStringList{QStringLiteral("AVATAR WAY"),
+                                          QStringLiteral("To Ty. Yo, LT V.A."),
+                                          QStringLiteral("1,234,567.89"),
+                                          QStringLiteral("Łódź Žižek Ærø Ørsted ß"),
+                                          QStringLiteral("P.O. Box 17/4 \"Fly\" (r'f) {x}"),
+                                          QStringLiteral("APP-2026-000123"),
+                                          QStringLiteral("ff fi fl ffi")};
+    // Lines the text layout shapes: a lone letter, spaces at an end or doubled, other scripts,
+    // marks stacked on a letter, characters the font lacks, a soft hyphen, a no-break space.
+    QTest::newRow("shaped otherwise") << QStringList{QStringLiteral("Y"),
+                                                     QStringLiteral(" AV"),
+                                                     QStringLiteral("AV "),
+                                                     QStringLiteral("A  V"),
+                                                     QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d AV"),
+                                                     QString::fromUtf8("AV\xd7\xa9\xd7\x9c"),
+                                                     QString::fromUtf8("Te\xcc\x81st"),
+                                                     QString::fromUtf8("Tokyo \xe6\x9d\xb1\xe4\xba\xac"),
+                                                     QString::fromUtf8("co\xc2\xad"
+                                                                       "operate"),
+                                                     QString::fromUtf8("10\xc2\xa0kg"),
+                                                     QStringLiteral("tab\there")};
+    // Lines of characters drawn at random from the plain ones, many sharing pairs learnt before.
+    QStringList random;
+    QRandomGenerator gen(64);
+    QString alphabet;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        alphabet += QChar(c);
+    alphabet += QString::fromUtf8("ÀÉÎÕÜàéîõüÿĀąČđĘğİıŁńŐœŘşŠţŦůŸźŽ");
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        const int n = 2 + int(gen.bounded(14));
+        for (int k = 0; k < n; ++k)
+            text += alphabet.at(int(gen.bounded(alphabet.size())));
+        random << text;
+    }
+    QTest::newRow("random") << random;
+}
+
+void TestReportEngine::plainLinesShapeAsTheTextLayoutDoes()
+{
+    QFETCH(QStringList, texts);
+    QImage device(4, 4, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(int(600 / 0.0254 + 0.5));
+    device.setDotsPerMeterY(device.dotsPerMeterX());
+    for (const auto& [size, bold, italic] : {std::tuple{9.0, false, false}, std::tuple{8.0, true, false},
+                                             std::tuple{11.5, false, true}, std::tuple{14.0, true, true}}) {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSizeF(size);
+        font.setBold(bold);
+        font.setItalic(italic);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        LineShaper shaper(font, &device);
+        QVERIFY(shaper.primary().isValid());
+        // Twice: the second time from what the first taught the shaper.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QString& text : std::as_const(texts)) {
+                const ShapedLine expected = shapeMeasured(text, font, shaper.primary(), &device);
+                const ShapedLine got = shaper.shape(text);
+                const QByteArray what = (text + QStringLiteral(" / ") + font.toString()).toUtf8();
+                QVERIFY2(got.advance == expected.advance, what.constData());
+                QVERIFY2(got.glyphs == expected.glyphs, what.constData());
+                QVERIFY2(got.x == expected.x, what.constData());
+            }
+        }
+    }
+}
+
 #include "tst_reportengine.moc"

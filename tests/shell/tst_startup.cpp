@@ -291,7 +291,7 @@ void TestStartup::signInValuesAreCopiedExactly()
 }
 
 // Another copy of the program, started under another home (so another lock directory), holds
-// the embedded database: this one ends at once, saying which database is taken.
+// the embedded database: this one ends at once with a failure, saying which database is taken.
 void TestStartup::aSecondCopyOnTheSameEmbeddedDatabaseIsRefused()
 {
     const DataSource& source = cnVEK().dataSource();
@@ -304,7 +304,7 @@ void TestStartup::aSecondCopyOnTheSameEmbeddedDatabaseIsRefused()
     QVERIFY2(otherCopy.take(source.path, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
 
     test::Messages messages;
-    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(Main(options()), StartupResult::Failed);
     QCOMPARE(messages.texts(),
              QStringList{filetext::kHeldByOtherProgram.arg(QFileInfo(source.path).absoluteFilePath())});
     QCOMPARE(messages.last().icon, int(vb::Critical));

@@ -214,6 +214,7 @@ private slots:
     void concurrentSavesOfEveryTabLoseNothing();
     void aRefusedExperienceRowLeavesTheWholeFileUnwritten();
     void aUsersRoadOverEveryTab();
+    void aSearchReadsTheFileInFewStatements();
 };
 
 void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
@@ -749,6 +750,49 @@ void TestTempRegFile::aUsersRoadOverEveryTab()
     // The other application's file is untouched.
     QCOMPARE(fileCounts(2), kFull);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = ?"), {key.ctrId}), 1);
+}
+
+// The search reads the file with one statement for the financiers, consultants and other
+// contractors together (one table, told apart by their tag), and shows each its own rows: those of
+// another application of the contractor stay out.
+void TestTempRegFile::aSearchReadsTheFileInFewStatements()
+{
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    const AppDetailKey b = addApplication(1, 2, QStringLiteral("TMP-2"));
+    fillFile(a, 10);
+    for (int kind = 1; kind <= 3; ++kind)
+        sql(QStringLiteral("INSERT INTO regTempregOthPrjcont (cpLocCode, npCtrId, npRegProcId, npSno, "
+                           "nSourceTag, vCtrRegNo, vSourceName) VALUES ('LOC1', 1, ?, ?, ?, 'NA', ?)"),
+            {b.regProcId, 20 + kind, kind, QStringLiteral("Other %1").arg(kind)});
+    sql(QStringLiteral(
+            "INSERT INTO regTempregOthPrjcont (cpLocCode, npCtrId, npRegProcId, npSno, nSourceTag, "
+            "vCtrRegNo, vSourceName) VALUES ('LOC1', 1, ?, 30, 2, 'NA', 'Second consultant')"),
+        {a.regProcId});
+    Window w;
+    QStringList ran;
+    cnVEK().setStatementHook([&ran](const QString& statement) { ran << statement; });
+    w.search(QStringLiteral("TMP-1"));
+    cnVEK().setStatementHook({});
+    const QStringList parties = ran.filter(QStringLiteral("regTempregOthPrjcont"), Qt::CaseInsensitive);
+    QCOMPARE(parties.size(), 1);
+    // The application and its header, the three parties, bankers, shareholders, staff, equipment,
+    // experience, the profile and the project (twelve before the parties were read together).
+    QCOMPARE(ran.size(), 10);
+    const auto names = [&w](DetailGridSection* s) {
+        QStringList out;
+        for (int r = 0; r < s->recordset()->recordCount(); ++r)
+            out << w.cell(s, r, "vSourceName");
+        return out;
+    };
+    QCOMPARE(names(w.f()->financiers), QStringList{QStringLiteral("Party")});
+    QCOMPARE(names(w.f()->consultants),
+             (QStringList{QStringLiteral("Party"), QStringLiteral("Second consultant")}));
+    QCOMPARE(names(w.f()->otherContractors), QStringList{QStringLiteral("Party")});
+    // Each grid still reads again on its own (its rows alone).
+    DbError e;
+    QVERIFY2(w.f()->consultants->recordset()->requery(&e), qPrintable(e.message()));
+    QCOMPARE(names(w.f()->consultants),
+             (QStringList{QStringLiteral("Party"), QStringLiteral("Second consultant")}));
 }
 
 VEK_TEST_MAIN(TestTempRegFile)

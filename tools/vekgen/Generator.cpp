@@ -627,6 +627,19 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                            "nApplTypeID, vFname, vMname, vSurName, cTechDir, nPerShares, nNoOfShares, "
                            "vfkUserId, dLast_Update_date)"),
             QStringLiteral("(?, ?, ?, ?, ?, ?, '', ?, ?, 50, 500, ?, ?)"));
+        // A temporary application's directors' biodata: born, living and posted abroad, as the
+        // biodata window asks for it.
+        Batch directorBiodata(
+            m_cn,
+            QStringLiteral(
+                "INSERT INTO regPBDtls (cpLocCode, npCtrId, npSno, vfkRefNo, dBirthDate, vBirthPlace, "
+                "nCountryId, vHouseNo, vStreet, nRACountryID, nRACity, vTelNo, vPoBoxNo, "
+                "nPoCountryId, nPoCityId, vPPortNo, dPPortIDate, dPPortVDate, nIssuePlace, "
+                "vPermitNo, cQualified, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, 'Abroad', %1, ?, 'Harbour Road', %1, %2, ?, ?, %1, %2, ?, ?, ?, "
+                           "%2, ?, 'Y', ?, ?)")
+                .arg(kForeignCountry)
+                .arg(kForeignRegion));
         // The other detail tables: a row or two of each for every application, drawn from the
         // application's number alone (no draw of the random stream).
         const QString stampText = sqlDateTime(stamp).toString();
@@ -826,6 +839,20 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                                   error))
                     return false;
                 ++counts->shareholders;
+                if (type == 13) {
+                    const QDate issued = received.addYears(-2);
+                    if (!directorBiodata.write(
+                            {loc, ctr, holderSno, ref, sqlDate(QDate(1960 + ctr % 30, 1 + k, 1)),
+                             QString::number(1 + i % 200),
+                             QStringLiteral("+44 20 %1").arg(8000000 + i * 2 + k),
+                             QStringLiteral("P.O. Box %1").arg(2000 + i % 9000),
+                             QStringLiteral("PP-%1-%2").arg(ctr).arg(k + 1), sqlDate(issued),
+                             sqlDate(issued.addYears(10)), QStringLiteral("WP-%1-%2").arg(ctr).arg(k + 1),
+                             user, stampText},
+                            error))
+                        return false;
+                    ++counts->otherDetails;
+                }
             }
             for (int k = 0; k < 2; ++k) {
                 const int years = 1 + r.bounded(30);
@@ -880,9 +907,10 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 return false;
             counts->otherDetails += 9;
         }
-        for (Batch* b : {&application, &status,    &profile,  &tempProfile, &tempProject, &staff,  &equipment,
-                         &safetyGear,  &checklist, &movement, &meeting,     &holder,      &bank,   &place,
-                         &turnover,    &asset,     &office,   &referee,     &seminar,     &project})
+        for (Batch* b :
+             {&application, &status,    &profile,  &tempProfile, &tempProject, &staff,           &equipment,
+              &safetyGear,  &checklist, &movement, &meeting,     &holder,      &directorBiodata, &bank,
+              &place,       &turnover,  &asset,    &office,      &referee,     &seminar,         &project})
             if (!b->flush(error))
                 return false;
         if (!tx.commit(error))

@@ -57,6 +57,33 @@ bool Recordset::open(const QString& sql, const QVariantList& values, Lock lock, 
     return load(error);
 }
 
+bool Recordset::openFrom(const Recordset& source, const std::function<bool(int storeRow)>& take,
+                         const QString& sql, const QVariantList& values, Lock lock)
+{
+    m_sql = sql;
+    m_values = values;
+    m_lock = lock;
+    m_filter = nullptr;
+    m_updateTable = singleTableOf(sql);
+    m_keyColumns.clear();
+    m_fields = source.m_fields;
+    m_dateKinds = source.m_dateKinds;
+    m_rows.clear();
+    for (size_t i = 0; i < source.m_rows.size(); ++i) {
+        if (!take(int(i)))
+            continue;
+        Row row;
+        row.values = source.m_rows[i].original;
+        row.original = row.values;
+        m_rows.push_back(std::move(row));
+    }
+    m_open = source.m_open;
+    rebuildVisible();
+    m_pos = 0;
+    emit rowsReset();
+    return m_open;
+}
+
 bool Recordset::openTable(const QString& table, Lock lock, DbError* error)
 {
     if (!isPlainIdentifier(table))

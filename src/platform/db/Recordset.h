@@ -41,6 +41,11 @@ public:
     // the rows; pending changes are dropped.
     bool open(const QString& sql, const QVariantList& values = {}, Lock lock = Lock::BatchOptimistic,
               DbError* error = nullptr);
+    // Opens on rows `source` has read, those `take` keeps (by their row in `source`), as if
+    // opened with `sql` and `values`: a query over the same columns that reads just those rows,
+    // which a requery runs. For one read that serves several recordsets.
+    bool openFrom(const Recordset& source, const std::function<bool(int storeRow)>& take, const QString& sql,
+                  const QVariantList& values, Lock lock = Lock::BatchOptimistic);
     // Every row and column of a table or view.
     bool openTable(const QString& table, Lock lock = Lock::BatchOptimistic, DbError* error = nullptr);
     bool requery(DbError* error = nullptr);

@@ -12,8 +12,8 @@ namespace dbtext {
 // weakening the data source's settings.
 inline const QString kTellAdministrator = QStringLiteral("Please tell the office's administrator.");
 inline const QString kHostNotAllowed = QStringLiteral(
-    "The database server %1 refused the connection before asking for a password: its pg_hba.conf lets no "
-    "connection of user %2 to database %3 in from this workstation, or only one over TLS, which this "
+    "The database server %1 refused the connection before asking for a password: its pg_hba.conf admits no "
+    "connection of user %2 to database %3 from this workstation, or admits one only over TLS, which this "
     "workstation's data source does not ask for. %4");
 inline const QString kNoSuchDatabase = QStringLiteral("The database server %1 has no database %2. %3");
 inline const QString kServerNotReady = QStringLiteral(

@@ -584,6 +584,135 @@ ShapedLine shapeMeasured(const QString& text, const QFont& font, const QRawFont&
     return shaped;
 }
 
+namespace {
+
+constexpr char16_t kFirstAscii = 0x20;
+constexpr int kAsciiCount = 0x7f - 0x20;
+constexpr char16_t kLastPlain = 0x24f;
+
+// A character of a plain line: a letter, digit or punctuation of the Latin alphabets or the space
+// (never one that is drawn as nothing or joins its neighbours: no controls, soft hyphens or
+// no-break spaces).
+bool plainChar(char16_t c)
+{
+    return (c >= 0x20 && c < 0x7f) || (c >= 0xc0 && c <= kLastPlain && c != 0xd7 && c != 0xf7);
+}
+
+// A length in pixels as a whole number of 1/64 pixel, when it is one.
+bool toFixed(double value, qint32* fixed)
+{
+    const double scaled = value * 64.0;
+    const double whole = std::round(scaled);
+    if (scaled != whole || std::abs(whole) > 1e8)
+        return false;
+    *fixed = qint32(whole);
+    return true;
+}
+
+} // namespace
+
+LineShaper::LineShaper(const QFont& font, QPaintDevice* device)
+    : m_font(font), m_device(device), m_primary(primaryRawFont(font, device)),
+      m_ascii(size_t(kAsciiCount) * kAsciiCount), m_singles(size_t(kLastPlain) + 1)
+{}
+
+bool LineShaper::learnPair(char16_t a, char16_t b, Pair* pair)
+{
+    const QChar chars[2] = {QChar(a), QChar(b)};
+    const QString text(chars, 2);
+    QTextLayout layout(text, m_font, m_device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return false;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.front().rawFont() != m_primary || runs.front().isRightToLeft())
+        return false;
+    const QList<QPointF> positions = runs.front().positions();
+    const QList<quint32> glyphs = runs.front().glyphIndexes();
+    if (glyphs.size() != 2 || positions.size() != 2)
+        return false;
+    const double ascent = line.ascent();
+    if (positions[0].y() != ascent || positions[1].y() != ascent)
+        return false;
+    if (!toFixed(positions[0].x(), &pair->offset) || !toFixed(positions[1].x(), &pair->step))
+        return false;
+    pair->first = glyphs[0];
+    pair->second = glyphs[1];
+    return true;
+}
+
+const LineShaper::Pair& LineShaper::pair(char16_t a, char16_t b)
+{
+    Pair* found;
+    if (a >= kFirstAscii && a < kFirstAscii + kAsciiCount && b >= kFirstAscii &&
+        b < kFirstAscii + kAsciiCount)
+        found = &m_ascii[size_t(a - kFirstAscii) * kAsciiCount + size_t(b - kFirstAscii)];
+    else
+        found = &m_pairs[quint32(a) << 16 | b];
+    if (found->state == 0)
+        found->state = learnPair(a, b, found) ? 1 : -1;
+    return *found;
+}
+
+const LineShaper::Single& LineShaper::single(char16_t c)
+{
+    Single& found = m_singles[c];
+    if (found.state == 0) {
+        // The advance of a character that ends a line: its line's width alone.
+        const QString text(1, QChar(c));
+        QTextLayout layout(text, m_font, m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        found.state = line.isValid() && toFixed(line.horizontalAdvance(), &found.advance) ? 1 : -1;
+    }
+    return found;
+}
+
+ShapedLine LineShaper::shape(const QString& text)
+{
+    const qsizetype n = text.size();
+    bool plain = n >= 2 && m_primary.isValid() && text.front() != u' ' && text.back() != u' ';
+    for (qsizetype i = 0; plain && i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        plain = plainChar(c) && !(c == u' ' && text[i - 1] == u' ');
+    }
+    if (plain) {
+        ShapedLine shaped;
+        shaped.glyphs.resize(n);
+        shaped.x.resize(n);
+        qint32 pen = 0;
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            const Pair& p = pair(text[i].unicode(), text[i + 1].unicode());
+            if (p.state < 0) {
+                plain = false;
+                break;
+            }
+            shaped.glyphs[i] = p.first;
+            shaped.x[i] = float((pen + p.offset) / 64.0);
+            pen += p.step;
+            if (i + 2 == n) {
+                shaped.glyphs[i + 1] = p.second;
+                shaped.x[i + 1] = float(pen / 64.0);
+            }
+        }
+        const Single& last = single(text.back().unicode());
+        if (plain && last.state > 0) {
+            shaped.advance = (pen + last.advance) / 64.0;
+            return shaped;
+        }
+    }
+    return shapeMeasured(text, m_font, m_primary, m_device);
+}
+
 void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, QPaintDevice* device)
 {
     ShapedLine shaped = shapeMeasured(op.text, font, primary, device);

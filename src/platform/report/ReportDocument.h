@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
@@ -233,6 +234,46 @@ struct ShapedLine
 };
 ShapedLine shapeMeasured(const QString& text, const QFont& font, const QRawFont& primary,
                          QPaintDevice* device);
+// Shapes lines of one font on one device as shapeMeasured() does, without a text layout for a plain
+// line: one of letters, digits and punctuation of the Latin alphabets, with single spaces between,
+// each character a glyph of the font itself. Such a line is its characters' glyphs one after the
+// other, each moved on by its own advance and by the kerning of the pair it begins; what each
+// character and each pair of them come to is learnt once from the text layout and kept. Any other
+// line goes to shapeMeasured(). Not shared between threads.
+class LineShaper
+{
+public:
+    LineShaper(const QFont& font, QPaintDevice* device);
+    ShapedLine shape(const QString& text);
+    const QRawFont& primary() const { return m_primary; }
+
+private:
+    // Where the glyphs of a pair of characters stand, in 1/64 pixel: the second from the start of
+    // the first (`step`), and the first moved off its place (`offset`), when the pair is plain.
+    struct Pair
+    {
+        qint32 step = 0;
+        qint32 offset = 0;
+        quint32 first = 0;
+        quint32 second = 0;
+        qint8 state = 0; // 0 not yet learnt, 1 plain, -1 shaped otherwise
+    };
+    struct Single
+    {
+        qint32 advance = 0;
+        qint8 state = 0;
+    };
+    const Pair& pair(char16_t a, char16_t b);
+    const Single& single(char16_t c);
+    bool learnPair(char16_t a, char16_t b, Pair* pair);
+
+    QFont m_font;
+    QPaintDevice* m_device;
+    QRawFont m_primary;
+    std::vector<Pair> m_ascii;     // pairs of printable ASCII characters and the space
+    QHash<quint32, Pair> m_pairs;  // the other pairs
+    std::vector<Single> m_singles; // characters up to U+024F
+};
 // Keeps in a text op the glyphs of its line shaped with its style's `font` on `device` (of the
 // shaping resolution), when every glyph comes from `primary`, the font itself; else none.
 void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, QPaintDevice* device);

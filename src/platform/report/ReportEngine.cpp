@@ -125,14 +125,14 @@ private:
         QImage device = newMeasureDevice();
         std::vector<std::unique_ptr<QFontMetricsF>> metrics;
         QVector<QFont> fonts;
-        QVector<QRawFont> primary;
+        std::vector<std::unique_ptr<LineShaper>> shapers;
         for (const QString& description : std::as_const(m_fonts)) {
             QFont font;
             font.fromString(description);
             font.setHintingPreference(QFont::PreferNoHinting);
             metrics.push_back(std::make_unique<QFontMetricsF>(font, &device));
             fonts << font;
-            primary << primaryRawFont(font, &device);
+            shapers.push_back(std::make_unique<LineShaper>(font, &device));
         }
         for (;;) {
             std::shared_ptr<PendingPage> job;
@@ -147,11 +147,12 @@ private:
             for (const auto& [index, mayCut] : std::as_const(job->pending)) {
                 ReportOp& op = job->page.ops[index];
                 // Shaped once, for its width and for drawing, so that drawing the page shapes nothing.
-                ShapedLine shaped = shapeMeasured(op.text, fonts.at(op.style), primary.at(op.style), &device);
+                LineShaper& shaper = *shapers.at(size_t(op.style));
+                ShapedLine shaped = shaper.shape(op.text);
                 if (mayCut && shaped.advance * kMmPerMeasurePx > op.rect.width()) {
                     op.text = metrics.at(op.style)->elidedText(op.text, Qt::ElideRight,
                                                                op.rect.width() / kMmPerMeasurePx);
-                    shaped = shapeMeasured(op.text, fonts.at(op.style), primary.at(op.style), &device);
+                    shaped = shaper.shape(op.text);
                 }
                 op.textWidth = float(shaped.advance * kMmPerMeasurePx);
                 op.glyphs = std::move(shaped.glyphs);
@@ -212,7 +213,7 @@ struct KnownText
 struct StyleMetrics
 {
     QFont font;
-    QRawFont primary; // the font itself, without the fonts that stand in for characters it lacks
+    std::unique_ptr<LineShaper> shaper; // on the measuring device
     QRgb color = 0xff000000;
     std::unique_ptr<QFontMetricsF> fm;
     double lineHeight = 0; // mm
@@ -223,7 +224,8 @@ struct StyleMetrics
     // A text to be drawn, shaped once: its width and its glyphs.
     KnownText shaped(const QString& text) const
     {
-        ShapedLine line = shapeMeasured(text, font, primary, &measureDevice());
+        ShapedLine line =
+            shaper ? shaper->shape(text) : shapeMeasured(text, font, QRawFont(), &measureDevice());
         return {line.advance * kMmPerMeasurePx, -1, std::move(line.glyphs), std::move(line.x)};
     }
 };
@@ -300,7 +302,7 @@ public:
             m.color = s.color.rgba();
             m.fm = std::make_unique<QFontMetricsF>(m.font, &measureDevice());
             if (mode == Drawing)
-                m.primary = primaryRawFont(m.font, &measureDevice());
+                m.shaper = std::make_unique<LineShaper>(m.font, &measureDevice());
             m.lineHeight = m.fm->lineSpacing() * kMmPerMeasurePx;
             m_styles.push_back(std::move(m));
         }
