@@ -251,9 +251,31 @@ DecisionStore::DecisionStore(Connection& connection, QString locCode, QString us
     : m_cn(connection), m_locCode(std::move(locCode)), m_userId(std::move(userId))
 {}
 
+StoredSet DecisionStore::decisionSet(MeetingBody body, const QDate& date) const
+{
+    const QString letter = bodyLetter(body);
+    return StoredSet{QStringLiteral("regMBMeet|%1|%2|%3").arg(m_locCode.toUpper(), letter, sqlDate(date).toString()),
+                     QStringLiteral("SELECT nCtrId, nRegProcID, nClassApproved, nDecision, vRemarks, vfkUserID, "
+                                    "dLast_Update_Date FROM regMBMeetDtls WHERE cpLocCode = ? AND cpMeetType = ? "
+                                    "AND dMeetDate = ? ORDER BY npSNo"),
+                     {m_locCode, letter, sqlDate(date)},
+                     5,
+                     true,
+                     QStringLiteral("the decisions of the %1 meeting of %2")
+                         .arg(body == MeetingBody::Board ? QStringLiteral("Board") : QStringLiteral("Management"),
+                              date.toString(QStringLiteral("dd/MM/yyyy")))};
+}
+
+bool DecisionStore::readDecisions(MeetingBody body, const QDate& date, SetAsRead* read, DbError* error)
+{
+    return readSet(m_cn, decisionSet(body, date), read, error);
+}
+
 bool DecisionStore::findMeeting(MeetingBody body, const QDate& date, StoredMeeting* meeting, DbError* error)
 {
     *meeting = StoredMeeting();
+    if (!readDecisions(body, date, &meeting->read, error))
+        return false;
     QSqlQuery q(m_cn.database());
     q.setForwardOnly(true);
     if (!m_cn.exec(
@@ -314,6 +336,8 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
     // One clerk at a time decides which decision rows of this meeting exist.
     if (!lockName(m_cn, QStringLiteral("regMBMeet|%1|%2|%3").arg(m_locCode.toUpper(), body, date.toString()),
                   error))
+        return out;
+    if (!checkSetStillAsRead(m_cn, decisionSet(meeting.body, meeting.date), meeting.read, error))
         return out;
     if (!upsertRows(m_cn, QStringLiteral("regMBMeet"),
                     {QStringLiteral("cpLocCode"), QStringLiteral("cpMeetType"), QStringLiteral("dMeetDate"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardStatus.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -98,6 +99,8 @@ struct Meeting
     QDate date;
     QChar kind = QLatin1Char('E'); // 'E' extra-ordinary, 'G' ordinary
     QString details;
+    // This location's decision rows of the meeting as the window read them (not known: not checked).
+    SetAsRead read;
 };
 
 // One decision of a stored meeting, with the descriptions the grid shows.
@@ -114,6 +117,7 @@ struct StoredMeeting
     QChar kind;
     QString details;
     QList<StoredDecision> decisions;
+    SetAsRead read; // the user's location's decision rows of the meeting as read (none: empty)
 };
 
 // Meetings, their decisions and the board approval letter.
@@ -124,7 +128,10 @@ public:
 
     // The decisions recorded for a meeting of `body` on `date` at any location, in the order they
     // were recorded; false with an empty meeting when there is none (or on an error).
+    // `meeting->read` keeps the user's location's decision rows as read, for the next save.
     bool findMeeting(MeetingBody body, const QDate& date, StoredMeeting* meeting, DbError* error = nullptr);
+    // The user's location's decision rows of the meeting, as a save compares them.
+    bool readDecisions(MeetingBody body, const QDate& date, SetAsRead* read, DbError* error = nullptr);
 
     // Saves a meeting and its decisions in one transaction. The meeting row and each decision row
     // are written by their keys (a re-save updates them); a new decision row takes the table-wide
@@ -139,7 +146,9 @@ public:
     //     corrected and no second status is written;
     //   - otherwise nothing is written for it and it is listed in `alreadyMoved`.
     // A decided application of another location gets its decision row without a class, and nothing
-    // else. On any failure nothing is written.
+    // else. On any failure nothing is written. With `meeting.read` known, decision rows of the
+    // location another user saved, added or removed since they were read refuse the save (Failed,
+    // a Conflict naming the meeting).
     BoardSaveOutcome save(const Meeting& meeting, const QList<DecisionRow>& rows, const QDateTime& now,
                           DbError* error = nullptr);
 
@@ -150,6 +159,8 @@ public:
     bool prepareLetter(const QDate& date, int* letters, QStringList* noFees, DbError* error = nullptr);
 
 private:
+    StoredSet decisionSet(MeetingBody body, const QDate& date) const;
+
     Connection& m_cn;
     QString m_locCode;
     QString m_userId;

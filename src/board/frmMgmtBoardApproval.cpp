@@ -238,7 +238,11 @@ void frmMgmtBoardApproval::cmdSearch_Click()
     DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
     StoredMeeting meeting;
     DbError e;
-    if (!store.findMeeting(body, DtpFmDate->date(), &meeting, &e)) {
+    const bool found = store.findMeeting(body, DtpFmDate->date(), &meeting, &e);
+    m_read = meeting.read;
+    m_readBody = body;
+    m_readDate = DtpFmDate->date();
+    if (!found) {
         if (e) {
             ShowDbError(e);
             return;
@@ -324,9 +328,19 @@ void frmMgmtBoardApproval::SaveMeetingDecisions()
         row.remark = msfGrid->textMatrix(r, kApprovalRemarkCol);
         rows << row;
     }
+    if (m_readBody == meeting.body && m_readDate == meeting.date)
+        meeting.read = m_read;
     DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
     DbError e;
     const BoardSaveOutcome outcome = store.save(meeting, rows, QDateTime::currentDateTime(), &e);
+    if (outcome.result == BoardSaveOutcome::Saved) {
+        // What the next save is checked against: the meeting as stored now.
+        DbError reread;
+        if (!store.readDecisions(meeting.body, meeting.date, &m_read, &reread))
+            m_read = SetAsRead();
+        m_readBody = meeting.body;
+        m_readDate = meeting.date;
+    }
     if (boardwindow::report(outcome, e, xtext::board::kOtherLocationDecision))
         m_guard->setMode(EditMode::Viewing);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "board/BoardStores.h"
+
+#include <QDate>
 #include <QWidget>
 
 class QComboBox;
@@ -80,6 +83,11 @@ private:
     void msfGrid_Click();
 
     EditGuard* m_guard = nullptr;
+    // The meeting's decision rows as the last search (or save) read them: the next save of that
+    // meeting writes only while they are stored so.
+    SetAsRead m_read;
+    MeetingBody m_readBody = MeetingBody::Management;
+    QDate m_readDate;
 };
 
 } // namespace vek

@@ -155,18 +155,29 @@ std::optional<QList<ConditionRow>> ConditionStore::conditions(const QString& loc
                        q.value(3).toLongLong(), q.value(4).toDouble()};
         r.symbol1Text = q.value(5).toString();
         r.symbol2Text = q.value(6).toString();
+        r.read = RowAsRead::of({{QStringLiteral("nSymbolID1"), q.value(1)},
+                                {QStringLiteral("nSymbolVal1"), q.value(2)},
+                                {QStringLiteral("nSymbolID2"), q.value(3)},
+                                {QStringLiteral("nSymbolVal2"), q.value(4)}});
         out.append(r);
     }
     return out;
 }
 
 bool ConditionStore::save(const QList<Condition>& rows, const QString& locCode, const QString& userId,
-                          const QDate& today, DbError* error)
+                          const QDate& today, DbError* error, const QHash<qint64, RowAsRead>& asRead)
 {
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
     for (const Condition& c : rows) {
+        if (c.sno != 0 &&
+            !checkStillAsRead(m_connection,
+                              StoredRecord{QStringLiteral("regIndExp"), QStringLiteral("npSno = ?"), {c.sno},
+                                           QStringLiteral("the experience condition %1").arg(c.sno),
+                                           QStringLiteral("vfkUserID"), QStringLiteral("dLast_Update_Date")},
+                              asRead.value(c.sno), error))
+            return false;
         bool ok = false;
         if (c.sno == 0)
             ok = m_connection.execKept(

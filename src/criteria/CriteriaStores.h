@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QList>
@@ -92,6 +93,7 @@ struct ConditionRow
     Condition condition;
     QString symbol1Text;
     QString symbol2Text;
+    RowAsRead read; // the stored row's own columns as read
 };
 
 // A number as plain decimal text: 5 is "5", 2.5 is "2.5".
@@ -117,9 +119,11 @@ public:
     std::optional<QList<ConditionRow>> conditions(const QString& locCode, DbError* error = nullptr) const;
 
     // Writes new conditions (sno 0; they get the location) and changed ones (by sno) in one
-    // transaction, stamping user and date. On failure nothing is written.
+    // transaction, stamping user and date. On failure nothing is written. A changed condition whose
+    // row as read is in `asRead` (by sno) is written only while it is stored so: another user's
+    // save or delete since refuses the save as a Conflict naming the condition.
     bool save(const QList<Condition>& rows, const QString& locCode, const QString& userId, const QDate& today,
-              DbError* error = nullptr);
+              DbError* error = nullptr, const QHash<qint64, RowAsRead>& asRead = {});
 
     // Deletes a condition; a weight set that still uses it refuses (ForeignKey).
     bool remove(qint64 sno, DbError* error = nullptr);

@@ -153,6 +153,7 @@ void frmIndExp::FillConditionGrid()
 {
     msfGrid->setRows(1);
     m_loaded.clear();
+    m_read.clear();
     DbError e;
     const std::optional<QList<ConditionRow>> rows = m_store.conditions(QString(), &e);
     if (!rows) {
@@ -169,6 +170,7 @@ void frmIndExp::FillConditionGrid()
                              c.value2 != 0 ? plainNumber(c.value2) : QString(),
                              QString::number(c.sno)};
         m_loaded.insert(c.sno, c);
+        m_read.insert(c.sno, r.read);
     }
     msfGrid->appendRows(cells);
     for (int i = 0; i < rows->size(); ++i) {
@@ -251,7 +253,7 @@ void frmIndExp::cmdSave_Click()
             changed << c;
     }
     DbError e;
-    if (!m_store.save(changed, gstrLocCode, gstrUserId, QDate::currentDate(), &e)) {
+    if (!m_store.save(changed, gstrLocCode, gstrUserId, QDate::currentDate(), &e, m_read)) {
         // Nothing was stored; the rows stay as typed.
         ShowDbError(e);
         return;

@@ -74,6 +74,7 @@ private:
     CellEditing* m_symbolEditing = nullptr;
     CellEditing* m_valueEditing = nullptr;
     QHash<qint64, Condition> m_loaded; // the stored conditions as the grid was filled, by serial number
+    QHash<qint64, RowAsRead> m_read;   // their rows as read: a save writes them only while stored so
 };
 
 } // namespace vek

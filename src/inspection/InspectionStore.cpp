@@ -133,9 +133,20 @@ std::optional<InspectionHeader> InspectionStore::loadHeader(const AppDetailKey& 
                            "i.vDescrip, i.vProofofOwn FROM regAppInspection i "
                            "LEFT JOIN Region r ON r.Region_Code = i.nLocId "
                            "WHERE i.cpLocCode = ? AND i.npCtrId = ? AND i.vfkRefNo = ?"),
-            ownKey(key), error) ||
-        !q.next())
+            ownKey(key), error))
         return std::nullopt;
+    if (!q.next()) {
+        m_headerRead = {key, RowAsRead::missing()};
+        return std::nullopt;
+    }
+    QVariantMap read;
+    const char* const readColumns[] = {"vInspName1", "vInspName2",  "vAppName1", "vAppName2", "vAppDesg1",
+                                       "vAppDesg2",  "dDateofInsp", "nLocId",    nullptr,     "vStreet",
+                                       "vBldDtls",   "vDescrip",    "vProofofOwn"};
+    for (int i = 0; i < int(std::size(readColumns)); ++i)
+        if (readColumns[i])
+            read.insert(QString::fromLatin1(readColumns[i]), q.value(i));
+    m_headerRead = {key, RowAsRead::of(read)};
     InspectionHeader h;
     h.inspName1 = textOf(q.value(0));
     h.inspName2 = textOf(q.value(1));
@@ -160,9 +171,16 @@ std::optional<WorkshopLocation> InspectionStore::loadWorkshop(const AppDetailKey
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
                    QStringLiteral("SELECT vAdd1, vAdd2, vProof, vOthInfo FROM regAEIWrkLoc WHERE ") + kOwnKey,
-                   ownKey(key), error) ||
-        !q.next())
+                   ownKey(key), error))
         return std::nullopt;
+    if (!q.next()) {
+        m_workshopRead = {key, RowAsRead::missing()};
+        return std::nullopt;
+    }
+    m_workshopRead = {key, RowAsRead::of({{QStringLiteral("vAdd1"), q.value(0)},
+                                          {QStringLiteral("vAdd2"), q.value(1)},
+                                          {QStringLiteral("vProof"), q.value(2)},
+                                          {QStringLiteral("vOthInfo"), q.value(3)}})};
     return WorkshopLocation{textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), textOf(q.value(3))};
 }
 
@@ -260,6 +278,9 @@ DetailRow InspectionStore::savedRow(InspectionGrid grid, const DetailRow& row, c
     DetailRow out;
     out.state = row.state;
     out.storedItem = row.storedItem;
+    // A stored row is checked on the columns the inspection writes of it (below); a delete on all
+    // it read.
+    out.read = row.read;
     const DetailTableSpec& spec = AppDetailTables::spec(gridTable(grid));
     if (!spec.serialColumn.isEmpty())
         out.values.insert(spec.serialColumn, row.value(spec.serialColumn));
@@ -326,6 +347,8 @@ DetailRow InspectionStore::savedRow(InspectionGrid grid, const DetailRow& row, c
     case InspectionGrid::Projects:
         break;
     }
+    if (out.read.known)
+        out.read.values.removeIf([&v](const auto& it) { return !v.contains(it.key()); });
     return out;
 }
 
@@ -381,6 +404,21 @@ bool InspectionStore::save(const AppDetailKey& key, const InspectionChanges& c, 
               << sqlDate(h.inspDate) << idOrNull(h.townId) << nullIfEmpty(h.street) << nullIfEmpty(h.building)
               << nullIfEmpty(h.description) << nullIfEmpty(h.proofOfOwn) << stamp.userId
               << sqlDateTime(stamp.when);
+    const auto asRead = [&key](const std::pair<AppDetailKey, RowAsRead>& kept) {
+        return kept.first == key ? kept.second : RowAsRead();
+    };
+    const QString of = key.refNo.trimmed();
+    if (!checkStillAsRead(m_cn,
+                          StoredRecord{QStringLiteral("regAppInspection"), kOwnKey, ownKey(key),
+                                       QStringLiteral("the inspection of %1").arg(of), QStringLiteral("vfkUserId"),
+                                       QStringLiteral("dLast_Update_date")},
+                          asRead(m_headerRead), error) ||
+        !checkStillAsRead(m_cn,
+                          StoredRecord{QStringLiteral("regAEIWrkLoc"), kOwnKey, ownKey(key),
+                                       QStringLiteral("the workshop location of %1").arg(of),
+                                       QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
+                          asRead(m_workshopRead), error))
+        return false;
     if (!upsertRows(m_cn, QStringLiteral("regAppInspection"), keyColumns + headerColumns, keyColumns,
                     headerColumns, {headerRow}, error))
         return false;
@@ -410,7 +448,12 @@ bool InspectionStore::save(const AppDetailKey& key, const InspectionChanges& c, 
         return false;
     if (isProjectType(key.applTypeId) && !writeProjects(tx, key, c.projects, stamp, error))
         return false;
-    return tx.commit(error);
+    if (!tx.commit(error))
+        return false;
+    // What this save wrote is read again before the next one is checked.
+    m_headerRead = {};
+    m_workshopRead = {};
+    return true;
 }
 
 bool InspectionStore::writeProjects(Transaction& tx, const AppDetailKey& key,

@@ -101,6 +101,8 @@ public:
                                            DbError* error = nullptr) const;
 
     // The header and the workshop of `key`; nullopt without a row (or on an error, in `error`).
+    // The store keeps each as read (a row or none): the next save of `key` writes them only while
+    // they are stored so.
     std::optional<InspectionHeader> loadHeader(const AppDetailKey& key, DbError* error = nullptr) const;
     std::optional<WorkshopLocation> loadWorkshop(const AppDetailKey& key, DbError* error = nullptr) const;
     // Whether `key` has an inspection header.
@@ -140,6 +142,10 @@ public:
     // before its evaluation (received, checklist complete): the status the evaluation writes
     // carries that date and would not follow them. Such a save is refused under the lock of the
     // application's row: nothing is written and `statusDate` gets that latest date.
+    // The header and the workshop are written only while they are stored as loadHeader and
+    // loadWorkshop read them, and each stored grid row only while the columns it writes are stored
+    // as read: another user's save (or delete, or a header he entered) since refuses the save as a
+    // Conflict naming the record.
     bool save(const AppDetailKey& key, const InspectionChanges& changes, const DetailStamp& stamp,
               DbError* error = nullptr, QDate* statusDate = nullptr) const;
 
@@ -159,6 +165,8 @@ private:
 
     Connection& m_cn;
     AppDetailTables m_tables;
+    // The header and the workshop as loadHeader and loadWorkshop read them last, with their key.
+    mutable std::pair<AppDetailKey, RowAsRead> m_headerRead, m_workshopRead;
 };
 
 } // namespace vek

@@ -122,6 +122,14 @@ std::optional<ApplicationReceipt> ReceiptStore::findByReceipt(const QString& rec
     a.categoryText = q.value(14).toString();
     a.typeText = q.value(15).toString();
     a.classText = q.value(16).toString();
+    static const char* const kRead[] = {"npCtrId",     "npRegProcId", "vReceiptNo", "bManualRecpt",
+                                        "npApplTypeId", "nCategoryId", "nTypeId",    "nClassApplied",
+                                        "vCtrRefNo",    "vAppName",    "vAppAddress", "vRemarks",
+                                        "dAppRecptDate"};
+    QVariantMap read;
+    for (int i = 0; i < int(std::size(kRead)); ++i)
+        read.insert(QString::fromLatin1(kRead[i]), q.value(i));
+    a.read = RowAsRead::of(read);
     return a;
 }
 
@@ -324,12 +332,20 @@ bool ReceiptStore::insertApplication(ApplicationReceipt& entry, const QString& u
     return key.has_value();
 }
 
-bool ReceiptStore::updateApplication(const ApplicationReceipt& entry, const QString& userId,
+bool ReceiptStore::updateApplication(ApplicationReceipt& entry, const QString& userId,
                                      const QDate& today, DbError* error)
 {
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    const StoredRecord record{QStringLiteral("regProcessing"),
+                              QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"),
+                              {m_locCode, entry.ctrId, entry.serial},
+                              QStringLiteral("the application %1").arg(entry.refNo.trimmed()),
+                              QStringLiteral("vfkUserId"),
+                              QStringLiteral("dLast_Update_Date")};
+    if (!checkStillAsRead(m_connection, record, entry.read, error))
+        return false;
     QSqlQuery q;
     if (!m_connection.exec(
             q,
@@ -345,7 +361,15 @@ bool ReceiptStore::updateApplication(const ApplicationReceipt& entry, const QStr
         return setError(
             error, DbError::make(DbErrorKind::Conflict,
                                  QStringLiteral("The application was deleted by another user meanwhile.")));
-    return tx.commit(error);
+    if (!tx.commit(error))
+        return false;
+    if (entry.read.found) {
+        entry.read.values.insert(QStringLiteral("vAppName"), entry.name.trimmed());
+        entry.read.values.insert(QStringLiteral("vAppAddress"), entry.address.trimmed());
+        entry.read.values.insert(QStringLiteral("vRemarks"), entry.remarks.trimmed());
+        entry.read.values.insert(QStringLiteral("dAppRecptDate"), entry.receivedOn);
+    }
+    return true;
 }
 
 bool ReceiptStore::deleteApplication(qint64 ctrId, qint64 serial, DbError* error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QList>
@@ -58,6 +59,8 @@ struct ApplicationReceipt
     QString categoryText;
     QString typeText;
     QString classText;
+    // The stored row as the search read it: an edit writes only while it is still stored so.
+    RowAsRead read;
 };
 
 // What the reference-number step decided: the number to show, or why there is none.
@@ -141,8 +144,9 @@ public:
 
     // Corrects the name, address, date of submission and remarks of the application with the
     // entry's key, in one transaction. The status-11 row keeps its date and remarks. Fails with a
-    // Conflict when the application was deleted meanwhile.
-    bool updateApplication(const ApplicationReceipt& entry, const QString& userId, const QDate& today,
+    // Conflict, writing nothing, when the application was deleted meanwhile or another user saved
+    // it since the search read it (`entry.read`). On success `entry.read` holds what was written.
+    bool updateApplication(ApplicationReceipt& entry, const QString& userId, const QDate& today,
                            DbError* error = nullptr);
 
     // Deletes the application with the key and its status-11 row, in one transaction. Refused

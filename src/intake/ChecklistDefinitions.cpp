@@ -109,6 +109,45 @@ std::optional<ChecklistMarks> ChecklistDefinitionStore::marks(qint64 headerId, D
     return out;
 }
 
+namespace {
+
+// What two saves of one version lock.
+QString versionLock(const ChecklistChoice& choice)
+{
+    return QStringLiteral("checklist-version:%1:%2:%3:%4")
+        .arg(choice.applTypeId)
+        .arg(choice.categoryId)
+        .arg(choice.groupId)
+        .arg(choice.date.toString(Qt::ISODate));
+}
+
+} // namespace
+
+StoredSet ChecklistDefinitionStore::versionSet(const ChecklistChoice& choice)
+{
+    return StoredSet{versionLock(choice),
+                     QStringLiteral("SELECT d.nfkCritDtlId, d.nfkClassId, d.bActive, d.vfkUserId, d.dLast_Update_date "
+                                    "FROM regCheckListDtl d JOIN regCheckList h ON h.npChkListId = d.nfkChkListId "
+                                    "WHERE h.nfkApplTypeId = ? AND h.nfkCategoryId = ? AND h.nfkCritgrpId = ? "
+                                    "AND h.dWef_date = ? ORDER BY d.nfkCritDtlId, d.nfkClassId, d.npChkListDtlId"),
+                     {choice.applTypeId, choice.categoryId, choice.groupId, sqlDate(choice.date)},
+                     3,
+                     true,
+                     QStringLiteral("the checklist dated %1").arg(choice.date.toString(QStringLiteral("dd/MM/yyyy")))};
+}
+
+std::optional<ChecklistMarks> ChecklistDefinitionStore::versionMarks(const ChecklistChoice& choice, DbError* error)
+{
+    m_read = SetAsRead();
+    if (!readSet(m_connection, versionSet(choice), &m_read, error))
+        return std::nullopt;
+    m_readChoice = choice;
+    ChecklistMarks out;
+    for (const QVariantList& row : std::as_const(m_read.rows))
+        out.insert({row.value(0).toLongLong(), row.value(1).toLongLong()}, row.value(2).toString().trimmed());
+    return out;
+}
+
 bool ChecklistDefinitionStore::save(const ChecklistChoice& choice, const QList<ChecklistMark>& marks,
                                     const QString& locCode, const QString& userId, const QDate& today,
                                     qint64* header, bool* created, DbError* error)
@@ -116,13 +155,12 @@ bool ChecklistDefinitionStore::save(const ChecklistChoice& choice, const QList<C
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
-    if (!lockName(m_connection,
-                  QStringLiteral("checklist-version:%1:%2:%3:%4")
-                      .arg(choice.applTypeId)
-                      .arg(choice.categoryId)
-                      .arg(choice.groupId)
-                      .arg(choice.date.toString(Qt::ISODate)),
-                  error))
+    if (!lockName(m_connection, versionLock(choice), error))
+        return false;
+    const bool wasRead = m_read.known && m_readChoice.applTypeId == choice.applTypeId &&
+                         m_readChoice.categoryId == choice.categoryId && m_readChoice.groupId == choice.groupId &&
+                         m_readChoice.date == choice.date;
+    if (wasRead && !checkSetStillAsRead(m_connection, versionSet(choice), m_read, error))
         return false;
     const std::optional<qint64> found = headerId(choice, error);
     if (!found)
@@ -190,8 +228,14 @@ bool ChecklistDefinitionStore::save(const ChecklistChoice& choice, const QList<C
             {QStringLiteral("bActive"), QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
             rows, error))
         return false;
+    // What the next save is checked against: the version as this save leaves it.
+    SetAsRead saved;
+    if (wasRead && !readSet(m_connection, versionSet(choice), &saved, error))
+        return false;
     if (!tx.commit(error))
         return false;
+    if (wasRead)
+        m_read = saved;
     if (header)
         *header = id;
     if (created)

@@ -2,6 +2,7 @@
 
 #include "ApplicationReceipts.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QHash>
@@ -61,20 +62,28 @@ public:
     std::optional<qint64> headerId(const ChecklistChoice& choice, DbError* error = nullptr);
     // The marks of a header.
     std::optional<ChecklistMarks> marks(qint64 headerId, DbError* error = nullptr);
+    // The marks of the version (none when it has no header), in one read. The store keeps them as
+    // read: the next save of the version writes only while they are stored so.
+    std::optional<ChecklistMarks> versionMarks(const ChecklistChoice& choice, DbError* error = nullptr);
 
     // Saves the marks of the version in one transaction, under the version's lock: the header is
     // found, or inserted with the table-wide largest id + 1; a mark stored for the same item and
     // class is updated, another one inserted, numbered 1, 2, ... in the order given under a new
     // header and with the table-wide largest number + 1 under an existing one. Nothing is deleted.
     // On failure nothing is written. `header` receives the header's id, `created` whether it is new.
+    // Marks another user saved, added or removed since versionMarks read the version refuse the
+    // save as a Conflict naming the version.
     bool save(const ChecklistChoice& choice, const QList<ChecklistMark>& marks, const QString& locCode,
               const QString& userId, const QDate& today, qint64* header = nullptr, bool* created = nullptr,
               DbError* error = nullptr);
 
 private:
     QList<CodeItem> codes(const QString& sql, const QVariantList& values, DbError* error);
+    static StoredSet versionSet(const ChecklistChoice& choice);
 
     Connection& m_connection;
+    ChecklistChoice m_readChoice; // the version versionMarks read last, and its marks
+    SetAsRead m_read;
 };
 
 // The print of a version (template MChkGrpDet): its effective-date formula and its selection by

@@ -86,6 +86,73 @@ QList<ChecklistAnswer> readAnswerLines(Connection& connection, const AnswerLineS
     return out;
 }
 
+StoredSet answerSetOf(const AnswerLineScope& scope, const QString& what)
+{
+    QStringList lock{scope.table.toLower()};
+    for (const QVariant& v : scope.values)
+        lock << v.toString().trimmed().toLower();
+    return StoredSet{lock.join(QLatin1Char(':')),
+                     QStringLiteral("SELECT nfkCritDtlId, bSubmitted, dSub_Date, vDetails, vRemarks, vfkUserId, "
+                                    "dLast_Update_date FROM %1 WHERE %2 ORDER BY npChkLstNo, nfkCritDtlId")
+                         .arg(scope.table, scopeWhere(scope)),
+                     scope.values,
+                     5,
+                     true,
+                     what};
+}
+
+QList<ChecklistAnswer> readAnswerSet(Connection& connection, const AnswerLineScope& scope, const QString& what,
+                                     SetAsRead* read, DbError* error)
+{
+    QList<ChecklistAnswer> out;
+    SetAsRead kept;
+    if (read)
+        *read = SetAsRead();
+    if (!plainScope(scope, error) || !readSet(connection, answerSetOf(scope, what), &kept, error))
+        return out;
+    for (const QVariantList& row : std::as_const(kept.rows)) {
+        ChecklistAnswer a;
+        a.itemId = row.value(0).toLongLong();
+        if (!row.value(1).isNull())
+            a.submitted = row.value(1).toInt() != 0;
+        a.subDate = toDate(row.value(2));
+        a.details = row.value(3).toString();
+        a.remarks = row.value(4).toString();
+        out << a;
+    }
+    if (read)
+        *read = kept;
+    return out;
+}
+
+namespace {
+
+// In the caller's transaction: refuses lines saved by another user since `read`, writes `lines`
+// and keeps in `read` the lines as written.
+bool writeCheckedLines(Connection& connection, const AnswerLineScope& scope, const QString& what,
+                       const QList<ChecklistLine>& lines, const QString& userId, const QDate& today,
+                       SetAsRead* read, DbError* error)
+{
+    const StoredSet set = answerSetOf(scope, what);
+    if (read && !checkSetStillAsRead(connection, set, *read, error))
+        return false;
+    if (!writeAnswerLines(connection, scope, lines, userId, today, error))
+        return false;
+    return !read || !read->known || readSet(connection, set, read, error);
+}
+
+QString entryWords(const QString& refNo)
+{
+    return QStringLiteral("the checklist of %1").arg(refNo.trimmed());
+}
+
+QString afterInspWords(const QString& refNo)
+{
+    return QStringLiteral("the after-inspection checklist of %1").arg(refNo.trimmed());
+}
+
+} // namespace
+
 bool writeAnswerLines(Connection& connection, const AnswerLineScope& scope, const QList<ChecklistLine>& lines,
                       const QString& userId, const QDate& today, DbError* error)
 {
@@ -266,9 +333,10 @@ std::optional<QList<ChecklistItem>> ChecklistEntryStore::items(const ChecklistAp
     return readItems(q);
 }
 
-QList<ChecklistAnswer> ChecklistEntryStore::answers(const ChecklistApplication& app, DbError* error)
+QList<ChecklistAnswer> ChecklistEntryStore::answers(const ChecklistApplication& app, DbError* error,
+                                                    SetAsRead* read)
 {
-    return readAnswerLines(m_connection, scopeOf(app), error);
+    return readAnswerSet(m_connection, scopeOf(app), entryWords(app.refNo), read, error);
 }
 
 AnswerLineScope ChecklistEntryStore::scopeOf(const ChecklistApplication& app)
@@ -281,7 +349,7 @@ AnswerLineScope ChecklistEntryStore::scopeOf(const ChecklistApplication& app)
 
 bool ChecklistEntryStore::save(const ChecklistApplication& app, const QList<ChecklistLine>& lines,
                                qint64 subTypeId, const QString& userId, const QDate& today, bool* completed,
-                               DbError* error)
+                               DbError* error, SetAsRead* read)
 {
     if (completed)
         *completed = false;
@@ -301,7 +369,8 @@ bool ChecklistEntryStore::save(const ChecklistApplication& app, const QList<Chec
         return setError(
             error, DbError::make(DbErrorKind::Conflict,
                                  QStringLiteral("The application %1 was deleted meanwhile.").arg(app.refNo)));
-    if (!writeAnswerLines(m_connection, scopeOf(app), lines, userId, today, error))
+    SetAsRead saved = read ? *read : SetAsRead();
+    if (!writeCheckedLines(m_connection, scopeOf(app), entryWords(app.refNo), lines, userId, today, &saved, error))
         return false;
     QVariantList values{app.categoryId > 0 ? QVariant(app.categoryId)
                                            : QVariant(QMetaType(QMetaType::LongLong))};
@@ -339,6 +408,8 @@ bool ChecklistEntryStore::save(const ChecklistApplication& app, const QList<Chec
         return false;
     if (!tx.commit(error))
         return false;
+    if (read)
+        *read = saved;
     if (completed)
         *completed = complete;
     return true;
@@ -362,9 +433,9 @@ std::optional<QList<ChecklistItem>> AfterInspChecklistStore::items(const QString
 }
 
 QList<ChecklistAnswer> AfterInspChecklistStore::answers(const QString& locCode, const QString& refNo,
-                                                        DbError* error)
+                                                        DbError* error, SetAsRead* read)
 {
-    return readAnswerLines(m_connection, scopeOf(locCode, refNo), error);
+    return readAnswerSet(m_connection, scopeOf(locCode, refNo), afterInspWords(refNo), read, error);
 }
 
 AnswerLineScope AfterInspChecklistStore::scopeOf(const QString& locCode, const QString& refNo)
@@ -377,7 +448,7 @@ AnswerLineScope AfterInspChecklistStore::scopeOf(const QString& locCode, const Q
 
 bool AfterInspChecklistStore::save(const QString& locCode, const QString& refNo,
                                    const QList<ChecklistLine>& lines, const QString& userId,
-                                   const QDate& today, DbError* error)
+                                   const QDate& today, DbError* error, SetAsRead* read)
 {
     Transaction tx(m_connection);
     if (!tx)
@@ -386,9 +457,15 @@ bool AfterInspChecklistStore::save(const QString& locCode, const QString& refNo,
                   QStringLiteral("checklist-after-inspection:%1:%2").arg(locCode, refNo.trimmed().toUpper()),
                   error))
         return false;
-    if (!writeAnswerLines(m_connection, scopeOf(locCode, refNo), lines, userId, today, error))
+    SetAsRead saved = read ? *read : SetAsRead();
+    if (!writeCheckedLines(m_connection, scopeOf(locCode, refNo), afterInspWords(refNo), lines, userId, today,
+                           &saved, error))
         return false;
-    return tx.commit(error);
+    if (!tx.commit(error))
+        return false;
+    if (read)
+        *read = saved;
+    return true;
 }
 
 LetterRequest checklistLetter(const ChecklistApplication& app, const QDate& today)

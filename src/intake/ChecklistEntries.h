@@ -2,6 +2,7 @@
 
 #include "ChecklistAnswerGrid.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 #include "shell/ReportControl.h"
 
 #include <QDate>
@@ -29,6 +30,13 @@ struct AnswerLineScope
 // The stored answers of a checklist.
 QList<ChecklistAnswer> readAnswerLines(Connection& connection, const AnswerLineScope& scope,
                                        DbError* error = nullptr);
+
+// The stored answers of a checklist as one set (`what` names it in words), ordered as
+// readAnswerLines reads them: a save compares the lines with it (checkSetStillAsRead).
+StoredSet answerSetOf(const AnswerLineScope& scope, const QString& what);
+// readAnswerLines, keeping in `read` the lines as read (a save writes only while they are stored so).
+QList<ChecklistAnswer> readAnswerSet(Connection& connection, const AnswerLineScope& scope, const QString& what,
+                                     SetAsRead* read, DbError* error = nullptr);
 
 // Writes one line per entry of `lines` in the caller's transaction, by item: a stored line is
 // updated (its number kept; its date written only when submitted, otherwise left as it was), a new
@@ -93,16 +101,20 @@ public:
     static QString itemsQuery();
     static QVariantList itemsValues(const ChecklistApplication& app);
 
-    // The application's stored lines.
-    QList<ChecklistAnswer> answers(const ChecklistApplication& app, DbError* error = nullptr);
+    // The application's stored lines; `read`, when given, keeps them as read for the next save.
+    QList<ChecklistAnswer> answers(const ChecklistApplication& app, DbError* error = nullptr,
+                                   SetAsRead* read = nullptr);
 
     // Saves in one transaction, under the lock of the application's row: the lines, the category
     // and, when one is chosen (above 0), the sub-type of the application; then status 15 (today,
     // 'NA', amount 0) when the application has at least one line, none outstanding, no status 15
     // yet and no status beyond it. `completed` tells whether it was added. On failure nothing is
-    // written.
+    // written. With `read` (the lines as answers() read them), lines another user saved, added or
+    // removed since refuse the save as a Conflict naming the checklist; on success `read` holds the
+    // lines as saved.
     bool save(const ChecklistApplication& app, const QList<ChecklistLine>& lines, qint64 subTypeId,
-              const QString& userId, const QDate& today, bool* completed = nullptr, DbError* error = nullptr);
+              const QString& userId, const QDate& today, bool* completed = nullptr, DbError* error = nullptr,
+              SetAsRead* read = nullptr);
 
     static AnswerLineScope scopeOf(const ChecklistApplication& app);
 
@@ -120,11 +132,12 @@ public:
     // items by text. An item or group that names no location serves every location (the fixed
     // criteria groups), as in the checklist entry's items.
     std::optional<QList<ChecklistItem>> items(const QString& locCode, DbError* error = nullptr);
-    QList<ChecklistAnswer> answers(const QString& locCode, const QString& refNo, DbError* error = nullptr);
+    QList<ChecklistAnswer> answers(const QString& locCode, const QString& refNo, DbError* error = nullptr,
+                                   SetAsRead* read = nullptr);
     // Writes the lines of the reference in one transaction, under the reference's lock. On failure
-    // nothing is written.
+    // nothing is written. `read` as in the checklist entry's save.
     bool save(const QString& locCode, const QString& refNo, const QList<ChecklistLine>& lines,
-              const QString& userId, const QDate& today, DbError* error = nullptr);
+              const QString& userId, const QDate& today, DbError* error = nullptr, SetAsRead* read = nullptr);
 
     static AnswerLineScope scopeOf(const QString& locCode, const QString& refNo);
 

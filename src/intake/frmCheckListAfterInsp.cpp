@@ -72,7 +72,7 @@ void frmCheckListAfterInsp::LoadAfterInspAnswers()
         return;
     DbError e;
     const QList<ChecklistAnswer> stored =
-        AfterInspChecklistStore(cnVEK()).answers(application()->locCode, application()->refNo, &e);
+        AfterInspChecklistStore(cnVEK()).answers(application()->locCode, application()->refNo, &e, &m_linesRead);
     if (e)
         ShowDbError(e);
     answers()->showAnswers(stored);
@@ -81,7 +81,8 @@ void frmCheckListAfterInsp::LoadAfterInspAnswers()
 bool frmCheckListAfterInsp::saveLines(DbError* error)
 {
     return AfterInspChecklistStore(cnVEK()).save(application()->locCode, application()->refNo,
-                                                 answers()->lines(), gstrUserId, QDate::currentDate(), error);
+                                                 answers()->lines(), gstrUserId, QDate::currentDate(), error,
+                                                 &m_linesRead);
 }
 
 AnswerLineScope frmCheckListAfterInsp::scope() const

@@ -34,6 +34,9 @@ protected:
     bool saveLines(DbError* error) override;
     AnswerLineScope scope() const override;
     LetterRequest letter() const override;
+
+private:
+    SetAsRead m_linesRead; // the stored lines as the window read them
 };
 
 } // namespace vek

@@ -89,7 +89,7 @@ void frmCheckListEntry::LoadChecklistAnswers()
     if (!application())
         return;
     DbError e;
-    const QList<ChecklistAnswer> stored = ChecklistEntryStore(cnVEK()).answers(*application(), &e);
+    const QList<ChecklistAnswer> stored = ChecklistEntryStore(cnVEK()).answers(*application(), &e, &m_linesRead);
     if (e)
         ShowDbError(e);
     answers()->showAnswers(stored);
@@ -99,7 +99,7 @@ bool frmCheckListEntry::saveLines(DbError* error)
 {
     return ChecklistEntryStore(cnVEK()).save(*application(), answers()->lines(),
                                              cmbSubType->currentData().toLongLong(), gstrUserId,
-                                             QDate::currentDate(), nullptr, error);
+                                             QDate::currentDate(), nullptr, error, &m_linesRead);
 }
 
 AnswerLineScope frmCheckListEntry::scope() const

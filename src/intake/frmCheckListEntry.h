@@ -38,6 +38,7 @@ protected:
     bool completesByItems() const override { return true; }
 
 private:
+    SetAsRead m_linesRead; // the stored lines as the window read them
     QLabel* particular(const char* name, const QString& caption, int row, int col);
 };
 

@@ -229,15 +229,8 @@ void frmChecklistGroupDetail::LoadChecklistCells()
     m_shownDate = dtpEffDate->date();
     m_marksClicked = false;
     DbError e;
-    const std::optional<qint64> header = m_store.headerId(choice(), &e);
     ClearChecklistCells();
-    if (!header) {
-        ShowDbError(e);
-        return;
-    }
-    if (*header == 0)
-        return;
-    const std::optional<ChecklistMarks> marks = m_store.marks(*header, &e);
+    const std::optional<ChecklistMarks> marks = m_store.versionMarks(choice(), &e);
     if (!marks) {
         ShowDbError(e);
         return;

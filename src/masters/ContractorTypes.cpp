@@ -1,6 +1,7 @@
 #include "ContractorTypes.h"
 
 #include "platform/db/Keys.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
@@ -131,6 +132,30 @@ bool ContractorTypeStore::save(ContractorMainType& main, QList<ContractorSubType
     const QString desc = main.desc.trimmed();
     const QString active = main.active ? QStringLiteral("Y") : QStringLiteral("N");
     qint64 mainId = main.id;
+
+    // The stored rows this save writes are still as the window read them.
+    const auto stillAsRead = [&](qint64 id, const QString& what, const RowAsRead& read) {
+        return checkStillAsRead(m_connection,
+                                StoredRecord{kTable, QStringLiteral("npTypeId = ?"), {id}, what,
+                                             QStringLiteral("vfkUserId"), QStringLiteral("dLast_update_date")},
+                                read, error);
+    };
+    // Named as the window read it.
+    const auto readDesc = [](const RowAsRead& read, const QString& typed) {
+        for (auto it = read.values.constBegin(); it != read.values.constEnd(); ++it)
+            if (it.key().compare(QStringLiteral("vTypeDesc"), Qt::CaseInsensitive) == 0)
+                return it.value().toString().trimmed();
+        return typed.trimmed();
+    };
+    if (mainId > 0 &&
+        !stillAsRead(mainId, QStringLiteral("the contractor type %1").arg(readDesc(main.read, desc)), main.read))
+        return false;
+    if (withSubTypes) {
+        for (const ContractorSubType& s : subTypes)
+            if (s.id > 0 && s.changed &&
+                !stillAsRead(s.id, QStringLiteral("the sub-type %1").arg(readDesc(s.read, s.desc)), s.read))
+                return false;
+    }
 
     // Descriptions may pass between the rows of one save (B to X, then A to B): every stored row
     // whose description the save writes first takes a text of its own, then its final text.

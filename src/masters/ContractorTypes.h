@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QList>
@@ -17,6 +18,7 @@ struct ContractorSubType
     qint64 id = 0;        // npTypeId; 0 until the row is stored
     QString desc;         // vTypeDesc
     bool changed = false; // a stored row whose description was edited
+    RowAsRead read;       // a stored row as the window read it (not known: not checked)
 };
 
 struct ContractorMainType
@@ -26,6 +28,7 @@ struct ContractorMainType
     int maxClasses = 0;
     bool active = false;
     bool hasSubTypes = false;
+    RowAsRead read; // a stored row as the window read it (not known: not checked)
 };
 
 // A save of a main type refused before anything was written, because a description is used

@@ -86,6 +86,11 @@ QList<ControlListRow> ControlIdStore::list(const QString& locCode, DbError* erro
         r.dateIncluded = q.value(9);
         r.startNo = q.value(10);
         r.lastIncreNo = q.value(11);
+        r.read = RowAsRead::of({{QStringLiteral("nPrePostFix"), r.prePostFix},
+                                {QStringLiteral("vPreFixVal"), r.prefix},
+                                {QStringLiteral("vPostFixVal"), r.postfix},
+                                {QStringLiteral("bDateIncluded"), r.dateIncluded},
+                                {QStringLiteral("nSqStartNo"), r.startNo}});
         rows << r;
     }
     return rows;
@@ -122,11 +127,19 @@ bool ControlIdStore::insert(const ControlDefinition& d, const QString& userId, c
     return tx.commit(error);
 }
 
-bool ControlIdStore::remove(const ControlKey& key, DbError* error)
+bool ControlIdStore::remove(const ControlKey& key, const RowAsRead& read, DbError* error)
 {
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    if (!checkStillAsRead(m_connection,
+                          StoredRecord{QStringLiteral("tblControlId"), kKeyWhere.mid(7), keyValues(key),
+                                       QStringLiteral("the number definition of type %1, module %2")
+                                           .arg(key.typeId)
+                                           .arg(key.moduleId),
+                                       QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
+                          read, error))
+        return false;
     if (!m_connection.exec(QStringLiteral("DELETE FROM tblControlId") + kKeyWhere, keyValues(key), error))
         return false;
     return tx.commit(error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QList>
@@ -61,6 +62,8 @@ struct ControlListRow
     QVariant dateIncluded;
     QVariant startNo;
     QVariant lastIncreNo;
+    // The definition's own columns as read (the counter, which every reserved number moves, aside).
+    RowAsRead read;
 };
 
 // Whether a text is a non-empty run of decimal digits.
@@ -82,8 +85,9 @@ public:
     bool insert(const ControlDefinition& definition, const QString& userId, const QDate& today,
                 DbError* error = nullptr);
 
-    // Deletes the one definition with this key, in one transaction.
-    bool remove(const ControlKey& key, DbError* error = nullptr);
+    // Deletes the one definition with this key, in one transaction: only while it is stored as
+    // `read` (list()); one another user changed or deleted since is refused as a Conflict naming it.
+    bool remove(const ControlKey& key, const RowAsRead& read = {}, DbError* error = nullptr);
 
 private:
     Connection& m_connection;

@@ -8,6 +8,27 @@
 
 namespace vek {
 
+namespace {
+
+// A stored region, named by its name as read.
+StoredRecord regionRecord(const QVariant& code, const QString& name)
+{
+    return StoredRecord{QStringLiteral("region"), QStringLiteral("Region_Code = ?"), {code},
+                        QStringLiteral("the region %1").arg(name.trimmed()), QStringLiteral("User_Id"),
+                        QStringLiteral("Last_Update_Date")};
+}
+
+// The region's name as read (the column's spelling as the engine returned it).
+QString nameRead(const RowAsRead& read)
+{
+    for (auto it = read.values.constBegin(); it != read.values.constEnd(); ++it)
+        if (it.key().compare(QStringLiteral("Region_Name"), Qt::CaseInsensitive) == 0)
+            return it.value().toString();
+    return {};
+}
+
+} // namespace
+
 bool RegionStore::save(const QVariant& countryCode, const QList<RegionRow>& rows, DbError* error,
                        int* failedRow)
 {
@@ -49,6 +70,9 @@ bool RegionStore::save(const QVariant& countryCode, const QList<RegionRow>& rows
                 return false;
             continue;
         }
+        if (!checkStillAsRead(cn, regionRecord(r.code, nameRead(r.read)),
+                              r.read, error))
+            return false;
         QSqlQuery q;
         if (!cn.exec(q,
                      QStringLiteral("UPDATE region SET Region_Name = ?, User_Id = ?, Last_Update_Date = ? "
@@ -68,9 +92,18 @@ bool RegionStore::save(const QVariant& countryCode, const QList<RegionRow>& rows
     return true;
 }
 
-bool RegionStore::remove(const QVariant& regionCode, DbError* error)
+bool RegionStore::remove(const QVariant& regionCode, const RowAsRead& read, DbError* error)
 {
-    return m_connection.exec(QStringLiteral("DELETE FROM region WHERE Region_Code = ?"), {regionCode}, error);
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    if (!checkStillAsRead(m_connection,
+                          regionRecord(regionCode, nameRead(read)), read,
+                          error))
+        return false;
+    if (!m_connection.exec(QStringLiteral("DELETE FROM region WHERE Region_Code = ?"), {regionCode}, error))
+        return false;
+    return tx.commit(error);
 }
 
 } // namespace vek

@@ -525,6 +525,8 @@ bool frmContractorType::writeMainType()
     if (!ValidateTypeHeader())
         return false;
     ContractorMainType main = StampMainType();
+    if (main.id > 0)
+        main.read = RowAsRead::of(m_types->originalRow(m_types->position()));
     const bool withSubTypes = chkSubType->isChecked();
     QList<ContractorSubType> subs;
     if (withSubTypes) {
@@ -533,6 +535,8 @@ bool frmContractorType::writeMainType()
             s.id = m_subs->valueAt(r, kId).toLongLong();
             s.desc = m_subs->valueAt(r, kDesc).toString();
             s.changed = m_subs->status(r) == Recordset::RowStatus::Modified;
+            if (s.id > 0)
+                s.read = RowAsRead::of(m_subs->originalRow(r));
             subs << s;
         }
     }

@@ -213,6 +213,7 @@ void frmControl::FillControlGrid()
         msfControl->setColWidth(c, kColWidths[c]);
     }
     DbError e;
+    m_listed.clear();
     const QList<ControlListRow> rows = m_store.list(gstrLocCode, &e);
     if (e) {
         ShowDbError(e);
@@ -231,6 +232,7 @@ void frmControl::FillControlGrid()
                              cellText(r.lastIncreNo)};
     msfControl->appendRows(cells);
     // Each row carries the full key of its definition.
+    m_listed = rows;
     for (int i = 0; i < rows.size(); ++i)
         msfControl->setRowData(i + 1, rows.at(i).key.toVariant());
     if (msfControl->rows() > 1)
@@ -398,7 +400,12 @@ void frmControl::cmdDelete_Click()
                vb::YesNo | vb::Question, controltext::kConfirmDeleteTitle) != vb::Yes)
         return;
     DbError e;
-    if (!m_store.remove(key, &e)) {
+    // The definition as the list read it: removed only while it is stored so.
+    RowAsRead read;
+    for (const ControlListRow& listed : std::as_const(m_listed))
+        if (listed.key.toVariant() == key.toVariant())
+            read = listed.read;
+    if (!m_store.remove(key, read, &e)) {
         ShowDbError(e);
         return;
     }

@@ -112,6 +112,7 @@ private:
     EditGuard* m_guard = nullptr;
     std::unique_ptr<Recordset> m_types;
     ControlIdStore m_store;
+    QList<ControlListRow> m_listed; // the definitions as the grid's list read them
 };
 
 } // namespace vek

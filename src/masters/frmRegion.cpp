@@ -42,8 +42,8 @@ const GridMasterConfig& frmRegion::settings()
 frmRegion::frmRegion(QWidget* parent) : frmGridMaster(settings(), parent), dgdRegion(grid()), m_store(cnVEK())
 {
     m_model->setDeleteKind(GridModel::DeleteKind::AtOnce);
-    m_model->setDeleter([this](int, const QVariant& code, DbError* e) {
-        return code.toLongLong() == 0 || m_store.remove(code, e);
+    m_model->setDeleter([this](int row, const QVariant& code, DbError* e) {
+        return code.toLongLong() == 0 || m_store.remove(code, RowAsRead::of(m_rs->originalRow(row)), e);
     });
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
@@ -167,7 +167,9 @@ bool frmRegion::writeChanges(DbError* error)
         rows << RegionRow{m_model->storedKey(row),
                           m_rs->valueAt(row, QStringLiteral("Region_Name")).toString(),
                           m_rs->valueAt(row, QStringLiteral("User_Id")),
-                          m_rs->valueAt(row, QStringLiteral("Last_Update_Date"))};
+                          m_rs->valueAt(row, QStringLiteral("Last_Update_Date")),
+                          m_model->storedKey(row).isNull() ? RowAsRead()
+                                                           : RowAsRead::of(m_rs->originalRow(row))};
     int failed = -1;
     const bool ok = m_store.save(m_country, rows, error, &failed);
     m_duplicate = rows.value(failed).name.trimmed();

@@ -30,8 +30,20 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbE
                            " ORDER BY b.npCtrId, b.npRegProcId, a.vpRegNoId"),
             {ref}, error))
         return std::nullopt;
+    const auto keep = [&q](std::initializer_list<std::pair<int, const char*>> columns) {
+        QVariantMap read;
+        for (const auto& [i, name] : columns)
+            read.insert(QString::fromLatin1(name), q.value(i));
+        return RowAsRead::of(read);
+    };
     if (q.next()) {
         info.registered = true;
+        info.appRead = keep({{3, "vCtrRefNo"}, {4, "npApplTypeId"}, {10, "nClassApplied"}});
+        info.registerRead = keep({{5, "vpRegNoId"},
+                                  {6, "vCtrName"},
+                                  {7, "dYearOfReg"},
+                                  {8, "nfkClassId"},
+                                  {9, "nfkCategoryId"}});
         info.regNo = q.value(5).toString().trimmed();
         info.name = q.value(6).toString();
         info.approvalDate = toDate(q.value(7));
@@ -48,6 +60,8 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbE
             return std::nullopt;
         if (!q.next())
             return std::nullopt;
+        info.appRead = keep({{3, "vCtrRefNo"}, {4, "npApplTypeId"}, {5, "vAppName"}, {6, "nClassApplied"},
+                             {7, "nCategoryId"}});
         info.regNo = changeinfo::kNotRegisteredNo;
         info.name = q.value(5).toString();
         info.classApplied = q.value(6).toLongLong();

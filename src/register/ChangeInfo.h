@@ -43,6 +43,9 @@ struct LoadedBasicInfo
     qint64 classApplied = 0;
     qint64 classApproved = 0;
     qint64 category = 0;
+    // The application row and, when registered, the register row as the search read them.
+    RowAsRead appRead;
+    RowAsRead registerRead;
 };
 
 // The reads of the change-of-basic-information window.

@@ -2,6 +2,7 @@
 
 #include "access/RoleStore.h"
 #include "platform/db/Keys.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/Transaction.h"
 
 #include <QSqlQuery>
@@ -187,8 +188,10 @@ bool FileMovementStore::save(const AppDetailKey& app, const QVariant& documentId
         const auto same = unchanged(r.id, refNo, loc, r.stored, error);
         if (!same)
             return false;
-        if (!*same)
+        if (!*same) {
+            countStaleRefusal();
             return setError(error, DbError::make(DbErrorKind::Conflict, filetext::kRemovedMeanwhile));
+        }
         if (!m_cn.execKept(QStringLiteral("DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = ? AND vRefNo = ? "
                                           "AND cpLocCode = ?"),
                            {r.id, refNo, loc}, error))
@@ -217,6 +220,7 @@ bool FileMovementStore::save(const AppDetailKey& app, const QVariant& documentId
         }
         if (!*same) {
             *failedRow = c.gridRow;
+            countStaleRefusal();
             return setError(
                 error, DbError::make(DbErrorKind::Conflict, filetext::kChangedMeanwhile.arg(c.gridRow + 1)));
         }

@@ -142,6 +142,20 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
         refuse(&result, renametext::kPathChanged);
         return result;
     }
+    // What the search read is still stored: another user's save since refuses this one.
+    const QString what = QStringLiteral("the basic information of %1").arg(info.app.refNo.trimmed());
+    if (!checkStillAsRead(m_connection,
+                          StoredRecord{QStringLiteral("regProcessing"),
+                                       QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"),
+                                       {info.app.locCode, info.app.ctrId, info.app.regProcId}, what,
+                                       QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_Date")},
+                          info.appRead, &e) ||
+        (info.registered &&
+         !checkStillAsRead(m_connection,
+                           StoredRecord{QStringLiteral("regContractors"), QStringLiteral("npCtrId = ? AND vpRegNoId = ?"),
+                                        {info.app.ctrId, info.oldRegNo.trimmed()}, what, QString(), QString()},
+                           info.registerRead, &e)))
+        return result;
 
     if (info.path == RenamePath::ClassOnly) {
         if (!m_connection.exec(

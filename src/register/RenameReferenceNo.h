@@ -51,6 +51,10 @@ struct BasicInfo
     QDate approvalDate;         // registered only
     QString regNo;              // registered only: the number the user leaves
     QString oldRegNo;           // registered only: the number as loaded
+    // The application row and the register row as the search read them: the save writes only
+    // while they are stored so (not known: not checked).
+    RowAsRead appRead;
+    RowAsRead registerRead;
 };
 
 // What a save did.

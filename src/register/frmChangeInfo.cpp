@@ -325,6 +325,8 @@ void frmChangeInfo::RenameReferenceNo()
     info.approvalDate = dtpAppDate->date();
     info.regNo = txtChgRegNo->text().trimmed();
     info.oldRegNo = txtHid->text().trimmed();
+    info.appRead = m_bound->appRead;
+    info.registerRead = m_bound->registerRead;
 
     vek::RenameReferenceNo store(cnVEK());
     if (info.path == RenamePath::Full) {

@@ -413,10 +413,8 @@ bool frmFileMovementReg::writeChanges(DbError* error)
 
 void frmFileMovementReg::reportSaveError(const DbError& error)
 {
-    if (error.kind == DbErrorKind::Conflict)
-        MsgBox(error.userText(), vb::Critical, filetext::kSystemTitle);
-    else
-        ShowDbError(error);
+    // A row another user saved meanwhile is told with the offer to read again, in one box.
+    ShowDbError(error);
     if (m_failedRow >= 0 && m_failedRow < m_rs->recordCount())
         m_grid->setCurrentIndex(m_model->index(m_failedRow, 0));
 }

@@ -56,20 +56,44 @@ QList<Qualification> DirectorQualificationStore::qualifications(const QString& l
     return out;
 }
 
+StoredSet DirectorQualificationStore::storedSet(const QDate& date, const QString& locCode)
+{
+    return StoredSet{QStringLiteral("regDirMinTechQlf:%1:%2").arg(date.toString(Qt::ISODate), locCode.toLower()),
+                     QStringLiteral("SELECT npfkTypeId, nfkQlfId, vfkUserId, dLast_Update_date FROM regDirMinTechQlf "
+                                    "WHERE dpWef_date = ? AND cpLocCode = ? AND nfkQlfId IS NOT NULL "
+                                    "ORDER BY npfkTypeId"),
+                     {sqlDate(date), locCode},
+                     2,
+                     true,
+                     QStringLiteral("the directors' minimum qualifications dated %1")
+                         .arg(date.toString(QStringLiteral("dd/MM/yyyy")))};
+}
+
 std::optional<QHash<qint64, Qualification>>
 DirectorQualificationStore::load(const QDate& date, const QString& locCode, DbError* error)
 {
+    m_read = SetAsRead();
+    // The set's rows as storedSet() reads them, each with its qualification's name (read beside,
+    // by an outer join the locking read cannot take).
     QSqlQuery q;
     if (!m_connection.exec(
             q,
-            QStringLiteral("SELECT d.npfkTypeId, d.nfkQlfId, q.vProf_Qualify_Name FROM regDirMinTechQlf d "
-                           "LEFT JOIN regProfessional_Qualif q ON q.npProf_Qualify_Code = d.nfkQlfId "
-                           "WHERE d.dpWef_date = ? AND d.cpLocCode = ? AND d.nfkQlfId IS NOT NULL"),
+            QStringLiteral("SELECT d.npfkTypeId, d.nfkQlfId, d.vfkUserId, d.dLast_Update_date, q.vProf_Qualify_Name "
+                           "FROM regDirMinTechQlf d LEFT JOIN regProfessional_Qualif q "
+                           "ON q.npProf_Qualify_Code = d.nfkQlfId WHERE d.dpWef_date = ? AND d.cpLocCode = ? "
+                           "AND d.nfkQlfId IS NOT NULL ORDER BY d.npfkTypeId"),
             {sqlDate(date), locCode}, error))
         return std::nullopt;
     QHash<qint64, Qualification> out;
-    while (q.next())
-        out.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), q.value(2).toString()});
+    SetAsRead read;
+    read.known = true;
+    while (q.next()) {
+        read.rows.append({q.value(0), q.value(1), q.value(2), q.value(3)});
+        out.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), q.value(4).toString()});
+    }
+    m_read = read;
+    m_readDate = date;
+    m_readLoc = locCode;
     return out;
 }
 
@@ -92,6 +116,9 @@ bool DirectorQualificationStore::save(const QDate& date, const QString& locCode,
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    const bool wasRead = m_read.known && m_readDate == date && m_readLoc == locCode;
+    if (wasRead && !checkSetStillAsRead(m_connection, storedSet(date, locCode), m_read, error))
+        return false;
     if (!upsertRows(
             m_connection, QStringLiteral("regDirMinTechQlf"),
             {QStringLiteral("cpLocCode"), QStringLiteral("npfkTypeId"), QStringLiteral("dpWef_date"),
@@ -113,7 +140,15 @@ bool DirectorQualificationStore::save(const QDate& date, const QString& locCode,
                 values, error))
             return false;
     }
-    return tx.commit(error);
+    // What the next save is checked against: the set as this save leaves it.
+    SetAsRead saved;
+    if (wasRead && !readSet(m_connection, storedSet(date, locCode), &saved, error))
+        return false;
+    if (!tx.commit(error))
+        return false;
+    if (wasRead)
+        m_read = saved;
+    return true;
 }
 
 } // namespace vek

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QHash>
@@ -42,18 +43,26 @@ public:
     // The qualifications of the location, by name.
     QList<Qualification> qualifications(const QString& locCode, DbError* error = nullptr);
 
-    // The set of the location at `date`: the qualification (id and name) by type id.
+    // The set of the location at `date`: the qualification (id and name) by type id. The store keeps
+    // the set as read: the next save of that date and location writes only while it is stored so.
     std::optional<QHash<qint64, Qualification>> load(const QDate& date, const QString& locCode,
                                                      DbError* error = nullptr);
 
     // Writes the set of the location at `date` in one transaction: a type with a qualification
     // (an id above 0) is upserted on (location, type, date); a type listed with none (0) loses its
     // row at that date and location; types not listed are left alone. On failure nothing is written.
+    // A set another user saved (changed, added to or emptied) since load() read it is refused as a
+    // Conflict naming the set.
     bool save(const QDate& date, const QString& locCode, const QHash<qint64, qint64>& qualificationByType,
               const QString& userId, const QDate& today, DbError* error = nullptr);
 
 private:
+    static StoredSet storedSet(const QDate& date, const QString& locCode);
+
     Connection& m_connection;
+    QDate m_readDate; // the set load() read last
+    QString m_readLoc;
+    SetAsRead m_read;
 };
 
 } // namespace vek

@@ -513,8 +513,47 @@ void TestEveryWindow::pickListCellsOpenFromTheKeyboardInEveryWindow()
 // starts editing, the first row's description is typed over, another user (a second connection)
 // saves that row meanwhile, and Save is refused with the two-clerk message; the other user's text
 // stays stored and the typed one stays on the screen (the question to read again answered No).
-// The record windows (applicant details, the two biodata windows) are driven in their own suites;
-// the windows passed over are listed with the reason.
+// A record window is raced in the suite its table row names (a record window with Save missing from
+// the table fails); the windows passed over are listed with the reason.
+// The record windows with Save, each with the test that races two clerks over what it saves (or why
+// none does).
+const QHash<QString, QString> kRecordWindowRaces = {
+    {QStringLiteral("frmchangeinfo"), QStringLiteral("tst_renamereference::aSaveOverAnotherClerksChangeIsRefused")},
+    {QStringLiteral("frmchecklistentry"),
+     QStringLiteral("tst_checklistentry::aSaveOverLinesAnotherClerkSavedIsRefused")},
+    {QStringLiteral("frmchecklistafterinsp"),
+     QStringLiteral("its lines are checked by the checklist entry's code: "
+                    "tst_checklistentry::aSaveOverLinesAnotherClerkSavedIsRefused")},
+    {QStringLiteral("frmchecklistgroupdetail"),
+     QStringLiteral("tst_checklistdefinitions::aSaveOverMarksAnotherClerkSavedIsRefused")},
+    {QStringLiteral("frmcontractortype"),
+     QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
+    {QStringLiteral("frmcontrol"), QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
+    {QStringLiteral("frmmintechqlfdirector"),
+     QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
+    {QStringLiteral("frmexpreq"), QStringLiteral("the requirement sets' code: tst_twoclerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay")},
+    {QStringLiteral("frmfinreq"), QStringLiteral("tst_twoclerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay")},
+    {QStringLiteral("frmtypeclassamountlimitpercontract"),
+     QStringLiteral("tst_twoclerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay")},
+    {QStringLiteral("frmfstregupgrdapplicantdetails"),
+     QStringLiteral("tst_applicantwindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked")},
+    {QStringLiteral("frmregcontdet"),
+     QStringLiteral("the applicant details' store: tst_twoclerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays")},
+    {QStringLiteral("frmtempregapplicantdetails"),
+     QStringLiteral("tst_twoclerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays")},
+    {QStringLiteral("frmpersonalbiodata"), QStringLiteral("tst_biodatawindows::aSaveOverAnotherClerksSaveIsRefused")},
+    {QStringLiteral("frmperbiodatastaff"), QStringLiteral("tst_biodatawindows::aSaveOverAnotherClerksSaveIsRefused")},
+    {QStringLiteral("frmregcriteriaweights"), QStringLiteral("tst_criteriaweights::aSaveOverASetAnotherClerkSavedIsRefused")},
+    {QStringLiteral("frminspectiondetails"),
+     QStringLiteral("tst_inspectionstore::aSaveOverAnotherClerksInspectionIsRefused")},
+    {QStringLiteral("frmmgmtboardapproval"),
+     QStringLiteral("tst_boardsaves::aMeetingSaveOverAnotherClerksDecisionsIsRefused")},
+    {QStringLiteral("frmreceiveapplform"), QStringLiteral("tst_receiptstore::anEditOverAnotherClerksSaveIsRefused")},
+    {QStringLiteral("frmmbsub"),
+     QStringLiteral("writes only the status rows of applications still at the stage its list showed: tst_boardsaves")},
+    {QStringLiteral("frmindexp"), QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
+};
+
 void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
 {
     EveryWindowKeepingAnswers answers;
@@ -529,7 +568,13 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
             return;
         auto* w = qobject_cast<frmGridMaster*>(window);
         if (!w) {
-            passedOver << name + QStringLiteral(": a record window");
+            // A record window is raced with two clerks where its data can be set up: the test
+            // that does it is named here, and a record window with Save that no test races fails.
+            const auto by = kRecordWindowRaces.constFind(name);
+            if (by == kRecordWindowRaces.constEnd())
+                failures << name + QStringLiteral(": a record window with Save that no two-clerk test races");
+            else
+                passedOver << QStringLiteral("%1: a record window (%2)").arg(name, *by);
             return;
         }
         const GridMasterConfig& c = w->config();
@@ -589,8 +634,10 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
             return;
         }
         checked << name;
-        if (!answers.texts.contains(readchecktext::kReadAgain))
-            failures << name + QStringLiteral(": did not offer to read again");
+        // One box: the refusal, then the offer to read again.
+        if (answers.texts.size() != 1 || !said.endsWith(readchecktext::kReadAgain))
+            failures << name + QStringLiteral(": did not offer to read again in the refusal's box (%1)")
+                                   .arg(answers.texts.join(QStringLiteral(" | ")));
         const QString stored =
             sql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(field, c.table, c.keyColumn), {key})
                 .toString();

@@ -9,13 +9,19 @@
 #include "platform/db/ReadCheck.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
+#include "criteria/CriteriaStores.h"
+#include "masters/ContractorTypes.h"
+#include "masters/ControlIds.h"
+#include "masters/RegionStore.h"
 #include "requirements/ClassLimits.h"
+#include "requirements/DirectorQualifications.h"
 #include "tempreg/TempRegStore.h"
 #include "requirements/Requirements.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace vek;
@@ -62,7 +68,124 @@ private slots:
     void aWriteOverWhatWasReadLands();
     void aStaleSetIsRefusedAndTheOtherUsersRowsStay_data();
     void aStaleSetIsRefusedAndTheOtherUsersRowsStay();
+    void aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays_data();
+    void aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays();
 };
+
+// The masters: clerk 2 read a row (or a set), clerk 1 saved it meanwhile on his own connection;
+// clerk 2's save or delete is refused, names the row in words, and clerk 1's data stays.
+void TestTwoClerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("region: a rename over another user's rename")
+        << "region rename" << "Another user saved the region Port Town since you opened it"
+        << "SELECT Region_Name FROM region WHERE Region_Code = 11" << "PORT CITY";
+    QTest::newRow("region: a Del Row after another user's rename")
+        << "region delete" << "Another user saved the region Port Town since you opened it"
+        << "SELECT Region_Name FROM region WHERE Region_Code = 11" << "PORT CITY";
+    QTest::newRow("number definition: a delete after another user's change")
+        << "control delete" << "Another user (CLERK1) saved the number definition of type 3, module REG on "
+        << "SELECT vPreFixVal FROM tblControlId" << "CLERK1";
+    QTest::newRow("contractor type: a save over another user's change")
+        << "type save" << "Another user saved the contractor type Roads since you opened it"
+        << "SELECT nMaxClasses FROM regContrTypes WHERE npTypeId = 1" << "7";
+    QTest::newRow("experience condition: a save over another user's change")
+        << "condition" << "Another user (CLERK1) saved the experience condition 1 on "
+        << "SELECT CAST(nSymbolVal1 AS INTEGER) FROM regIndExp" << "7";
+    QTest::newRow("directors' qualifications: a set another user saved")
+        << "directors" << "Another user (CLERK1) saved the directors' minimum qualifications dated 01/02/2026 on "
+        << "SELECT nfkQlfId FROM regDirMinTechQlf" << "2";
+}
+
+void TestTwoClerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, said);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    const int refusalsBefore = staleRefusals();
+    DbError e;
+    bool written = true;
+    const auto rowOf = [](const QString& select) {
+        QSqlQuery q(cnVEK().database());
+        QVariantMap row;
+        if (q.exec(select) && q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                row.insert(q.record().fieldName(i), q.value(i));
+        return RowAsRead::of(row);
+    };
+    if (shape.startsWith(QLatin1String("region"))) {
+        sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (1, 'Arland')"));
+        sql(QStringLiteral("INSERT INTO region (Region_Code, Region_Name, Country_Code) VALUES (11, 'Port Town', 1)"));
+        const RowAsRead read = rowOf(QStringLiteral("SELECT * FROM region WHERE Region_Code = 11"));
+        sql(QStringLiteral("UPDATE region SET Region_Name = 'PORT CITY'"), {}, clerk1.get());
+        RegionStore store(cnVEK());
+        written = shape == QLatin1String("region rename")
+                      ? store.save(1, {RegionRow{11, QStringLiteral("HARBOUR"), QStringLiteral("CLERK2"), QVariant(), read}}, &e)
+                      : store.remove(11, read, &e);
+    } else if (shape.startsWith(QLatin1String("control"))) {
+        sql(QStringLiteral("INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, nMaxClasses, "
+                           "cActive, nMainTypeId) VALUES ('LOC1', 3, 'Roads', 0, 5, 'Y', 0)"));
+        sql(QStringLiteral("INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, vPreFixVal) "
+                           "VALUES ('LOC1', 3, 'T', 'REG', 'regProcessing', 'OLD')"));
+        ControlIdStore store(cnVEK());
+        const QList<ControlListRow> listed = store.list(QStringLiteral("LOC1"));
+        QCOMPARE(listed.size(), 1);
+        sql(QStringLiteral("UPDATE tblControlId SET vPreFixVal = 'CLERK1', vfkUserId = 'CLERK1', "
+                           "dLast_Update_date = ?"),
+            {sqlDate(QDate(2026, 3, 4))}, clerk1.get());
+        written = store.remove(listed.constFirst().key, listed.constFirst().read, &e);
+    } else if (shape == QLatin1String("condition")) {
+        // A seeded comparison symbol.
+        const QVariant symbol = sql(QStringLiteral("SELECT MIN(npConstId) FROM tblFormulaConsts WHERE vType = 'SYMBOL'"));
+        sql(QStringLiteral("INSERT INTO regIndExp (npSno, cpLocCode, nSymbolID1, nSymbolVal1) VALUES (1, 'LOC1', ?, 5)"),
+            {symbol});
+        ConditionStore store(cnVEK());
+        const std::optional<QList<ConditionRow>> rows = store.conditions(QString());
+        QVERIFY(rows && rows->size() == 1);
+        sql(QStringLiteral("UPDATE regIndExp SET nSymbolVal1 = 7, vfkUserID = 'CLERK1', dLast_Update_Date = ?"),
+            {sqlDate(QDate(2026, 3, 4))}, clerk1.get());
+        Condition mine = rows->constFirst().condition;
+        mine.value1 = 9;
+        written = store.save({mine}, QStringLiteral("LOC1"), QStringLiteral("CLERK2"), QDate(2026, 3, 5), &e,
+                             {{1, rows->constFirst().read}});
+    } else if (shape.startsWith(QLatin1String("type"))) {
+        sql(QStringLiteral("INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
+                           "nMainTypeId) VALUES ('LOC1', 1, 'Roads', 0, 5, 'Y', 0)"));
+        ContractorMainType main;
+        main.id = 1;
+        main.desc = QStringLiteral("Roads and Bridges");
+        main.maxClasses = 5;
+        main.active = true;
+        main.read = rowOf(QStringLiteral("SELECT * FROM regContrTypes WHERE npTypeId = 1"));
+        sql(QStringLiteral("UPDATE regContrTypes SET nMaxClasses = 7"), {}, clerk1.get());
+        QList<ContractorSubType> subs;
+        written = ContractorTypeStore(cnVEK()).save(main, subs, false, QStringLiteral("LOC1"), QStringLiteral("CLERK2"),
+                                                    QDate(2026, 3, 5), &e);
+    } else {
+        sql(QStringLiteral("INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
+                           "nMainTypeId) VALUES ('LOC1', 1, 'Roads', 0, 5, 'Y', 0)"));
+        sql(QStringLiteral("INSERT INTO regProfessional_Qualif (npProf_Qualify_Code, vProf_Qualify_Name, cpLocCode) "
+                           "VALUES (1, 'Degree', 'LOC1'), (2, 'Diploma', 'LOC1')"));
+        const QDate date(2026, 2, 1);
+        DirectorQualificationStore mine(cnVEK());
+        DirectorQualificationStore theirs(*clerk1);
+        QVERIFY(mine.load(date, QStringLiteral("LOC1")));
+        QVERIFY(theirs.load(date, QStringLiteral("LOC1")));
+        QVERIFY(theirs.save(date, QStringLiteral("LOC1"), {{1, 2}}, QStringLiteral("CLERK1"), QDate(2026, 2, 3)));
+        written = mine.save(date, QStringLiteral("LOC1"), {{1, 1}}, QStringLiteral("CLERK2"), QDate(2026, 2, 3), &e);
+    }
+    QVERIFY(!written);
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
+    QVERIFY2(!e.text.contains(QRegularExpression(QStringLiteral("\\breg[A-Za-z]*[A-Z]|tblControl"))), qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    QCOMPARE(sql(check).toString().trimmed(), expected);
+}
 
 // The effective-dated grids are written back whole: clerk 2 read the set (and clicked Edit without
 // reading again), clerk 1 saved the same date's set meanwhile; clerk 2's save is refused and clerk

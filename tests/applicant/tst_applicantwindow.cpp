@@ -225,14 +225,15 @@ void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWh
     sql(QStringLiteral("UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1'"), {}, clerk1.get());
     w.f()->txtHOFax->setText(QStringLiteral("CLERK2-FAX"));
     boxes.clear();
-    boxes.answer(vb::OK);
     boxes.answer(vb::No);
     w.click("cmdSave");
-    QCOMPARE(boxes.count(), 2);
+    // One box: the refusal, then the question to read again, answered Yes or No.
+    QCOMPARE(boxes.count(), 1);
     const QString refusal = boxes.records().at(0).text;
-    QVERIFY2(refusal.contains(QStringLiteral("Another user (CLERK1) saved the firm profile of R-11")), qPrintable(refusal));
+    QVERIFY2(refusal.startsWith(QStringLiteral("Another user (CLERK1) saved the firm profile of R-11")), qPrintable(refusal));
     QVERIFY(!refusal.contains(QStringLiteral("regfUDtls"), Qt::CaseInsensitive));
-    QCOMPARE(boxes.records().at(1).text, readchecktext::kReadAgain);
+    QVERIFY2(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(refusal));
+    QVERIFY(boxes.records().at(0).buttons == vb::YesNo);
     // No: what he typed stays, still in editing; nothing of his was stored.
     QCOMPARE(w.f()->txtHOFax->text(), QStringLiteral("CLERK2-FAX"));
     QVERIFY(w.f()->cmdSave->isEnabled());
@@ -240,10 +241,9 @@ void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWh
     QVERIFY(sql(QStringLiteral("SELECT vFax FROM regfUDtls")).isNull());
     // Yes: the stored record is read again and shown in the viewing mode.
     boxes.clear();
-    boxes.answer(vb::OK);
     boxes.answer(vb::Yes);
     w.click("cmdSave");
-    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.count(), 1);
     QCOMPARE(w.f()->txtHOTelex->text(), QStringLiteral("CLERK1-TELEX"));
     QCOMPARE(w.f()->txtHOFax->text(), QString());
     QVERIFY(!w.f()->cmdSave->isEnabled());

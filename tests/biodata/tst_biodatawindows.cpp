@@ -147,20 +147,20 @@ void TestBiodataWindows::aSaveOverAnotherClerksSaveIsRefused()
     QCOMPARE(passport(), QStringLiteral("CLERK1-PP"));
     w.type(QStringLiteral("txtWorkPermitNo"), QStringLiteral("CLERK2-PERMIT"));
     messages.clear();
-    messages.answer(vb::OK);
     messages.answer(vb::No);
     w.click("cmdSave");
-    QCOMPARE(messages.count(), 2);
+    // One box: the refusal, then the question to read again.
+    QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.records().at(0).text.contains(said), qPrintable(messages.records().at(0).text));
-    QCOMPARE(messages.records().at(1).text, readchecktext::kReadAgain);
+    QVERIFY(messages.records().at(0).text.endsWith(readchecktext::kReadAgain));
     QCOMPARE(passport(), QStringLiteral("CLERK1-PP"));
     QVERIFY(w.control<QPushButton>("cmdSave")->isEnabled());
     QCOMPARE(w.text(QStringLiteral("txtPassportNo")), storedBefore ? QStringLiteral("OLD-PP") : QString());
 
     messages.clear();
-    messages.answer(vb::OK);
     messages.answer(vb::Yes);
     w.click("cmdSave");
+    QCOMPARE(messages.count(), 1);
     QCOMPARE(passport(), QStringLiteral("CLERK1-PP"));
     QCOMPARE(w.text(QStringLiteral("txtPassportNo")), QStringLiteral("CLERK1-PP"));
     QVERIFY(!w.control<QPushButton>("cmdSave")->isEnabled());

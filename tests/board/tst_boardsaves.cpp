@@ -1,5 +1,6 @@
 #include "BoardFixture.h"
 #include "TestSupport.h"
+#include "platform/db/ReadCheck.h"
 
 #include "board/BoardStores.h"
 
@@ -412,6 +413,48 @@ private slots:
         QCOMPARE(found.decisions.at(1).classDecidedText, QString());
         QVERIFY(!store.findMeeting(MeetingBody::Board, day(5), &found));
         QVERIFY(!store.findMeeting(MeetingBody::Management, day(6), &found));
+    }
+
+    // Two clerks record one meeting: the second, who read its decisions before the first saved (a
+    // decision changed, or the first decisions of a new meeting), is refused and the first one's
+    // decisions stay.
+    void aMeetingSaveOverAnotherClerksDecisionsIsRefused_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("a decision another clerk corrected") << true;
+        QTest::newRow("two clerks entering the same meeting") << false;
+    }
+    void aMeetingSaveOverAnotherClerksDecisionsIsRefused()
+    {
+        QFETCH(bool, stored);
+        const AppKey one = submittedToManagement(1);
+        const Meeting m = meeting(MeetingBody::Management, day(5));
+        if (stored)
+            QCOMPARE(decide(m, {decided(one, 2, ReEvaluate)}).result, BoardSaveOutcome::Saved);
+        auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+        DecisionStore mine(cnVEK(), QStringLiteral("LOC1"), QStringLiteral("CLERK2"));
+        DecisionStore theirs(*clerk1, QStringLiteral("LOC1"), QStringLiteral("CLERK1"));
+        StoredMeeting myRead, theirRead;
+        QCOMPARE(mine.findMeeting(MeetingBody::Management, day(5), &myRead), stored);
+        QCOMPARE(theirs.findMeeting(MeetingBody::Management, day(5), &theirRead), stored);
+        QVERIFY(myRead.read.known);
+        Meeting their = m;
+        their.read = theirRead.read;
+        DbError e;
+        QCOMPARE(theirs.save(their, {decided(one, 2, Approved, QStringLiteral("CLERK1"))}, kNow, &e).result,
+                 BoardSaveOutcome::Saved);
+        const int refusalsBefore = staleRefusals();
+        Meeting my = m;
+        my.read = myRead.read;
+        QCOMPARE(mine.save(my, {decided(one, 2, Rejected, QStringLiteral("CLERK2"))}, kNow, &e).result,
+                 BoardSaveOutcome::Failed);
+        QCOMPARE(e.kind, DbErrorKind::Conflict);
+        QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the decisions of the Management "
+                                                  "meeting of ")),
+                 qPrintable(e.text));
+        QCOMPARE(staleRefusals(), refusalsBefore + 1);
+        QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regMBMeetDtls")).toString(), QStringLiteral("CLERK1"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 1);
     }
 
     void theLetterTakesTheApprovedRowsAndNamesThoseWithoutFees()

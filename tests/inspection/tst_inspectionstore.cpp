@@ -4,6 +4,7 @@
 // rows, and users saving at once.
 #include "InspectionFixture.h"
 #include "TestSupport.h"
+#include "platform/db/ReadCheck.h"
 #include "inspection/InspectionStore.h"
 #include "platform/db/Recordset.h"
 
@@ -137,6 +138,8 @@ private slots:
     void aFailedDeleteChangesNothing();
     void theRowMenuDeletesOneStoredRow();
     void usersSavingAtOnceLeaveOneHeaderAndDistinctSerials();
+    void aSaveOverAnotherClerksInspectionIsRefused_data();
+    void aSaveOverAnotherClerksInspectionIsRefused();
 };
 
 void TestInspectionStore::search_data()
@@ -242,6 +245,66 @@ void TestInspectionStore::theItemListsFilterByGroupTypeAndLocation()
     while (q.next())
         got << q.value(0).toString();
     QCOMPARE(got, items);
+}
+
+// Two clerks record one inspection: the second, whose window read it before the first saved (the
+// header or the workshop changed, or the inspection entered by both), is refused and the first
+// one's inspection stays.
+void TestInspectionStore::aSaveOverAnotherClerksInspectionIsRefused_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the header another clerk saved") << "header" << "Another user (CLERK1) saved the inspection of REF/11 on ";
+    QTest::newRow("the workshop another clerk saved")
+        << "workshop" << "Another user (CLERK1) saved the workshop location of REF/11 on ";
+    QTest::newRow("two clerks entering the same inspection")
+        << "new" << "The inspection of REF/11 already exists: another user (CLERK1) saved it on ";
+}
+
+void TestInspectionStore::aSaveOverAnotherClerksInspectionIsRefused()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, said);
+    declareRows();
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    DbError e;
+    if (shape != QLatin1String("new"))
+        QVERIFY2(InspectionStore(cnVEK()).save(key, inspectedRef11(), {QStringLiteral("CLERK2"), {}}, &e),
+                 qPrintable(e.text));
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    InspectionStore mine(cnVEK());
+    InspectionStore theirs(*clerk1);
+    mine.loadHeader(key);
+    mine.loadWorkshop(key);
+    theirs.loadHeader(key);
+    theirs.loadWorkshop(key);
+    InspectionChanges their = inspectedRef11();
+    their.office.clear();
+    their.staff.clear();
+    their.equipment.clear();
+    their.safetyGear.clear();
+    if (shape == QLatin1String("workshop"))
+        their.workshop.otherInfo = QStringLiteral("CLERK1 INFO");
+    else
+        their.header.inspName1 = QStringLiteral("CLERK1 INSPECTOR");
+    QVERIFY2(theirs.save(key, their, {QStringLiteral("CLERK1"), {}}, &e), qPrintable(e.text));
+    const int refusalsBefore = staleRefusals();
+    InspectionChanges my = inspectedRef11();
+    my.office.clear();
+    my.staff.clear();
+    my.equipment.clear();
+    my.safetyGear.clear();
+    my.header.appName2 = QStringLiteral("CLERK2 APPLICANT");
+    QVERIFY(!mine.save(key, my, {QStringLiteral("CLERK2"), {}}, &e));
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    QCOMPARE(rows("regAppInspection"), 1);
+    QCOMPARE(texts(stored("SELECT vfkUserId FROM regAppInspection")), QStringLiteral("CLERK1"));
+    if (shape == QLatin1String("workshop"))
+        QCOMPARE(texts(stored("SELECT vOthInfo FROM regAEIWrkLoc")), QStringLiteral("CLERK1 INFO"));
+    else
+        QCOMPARE(texts(stored("SELECT vInspName1 FROM regAppInspection")), QStringLiteral("CLERK1 INSPECTOR"));
 }
 
 void TestInspectionStore::aFirstSaveInsertsASecondUpdatesAndDeclaredColumnsStay()

@@ -5,6 +5,7 @@
 #include "LostReply.h"
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
+#include "platform/db/ReadCheck.h"
 #include "WindowDriver.h"
 
 #include "intake/ChecklistDefinitions.h"
@@ -66,6 +67,8 @@ private slots:
     void aNewVersionIsOneHeaderWithMarksNumberedInGridOrder();
     void savingAgainUpdatesMarksAddsNewOnesAndDeletesNone();
     void aFailingLastMarkLeavesNoHeader();
+    void aSaveOverMarksAnotherClerkSavedIsRefused_data();
+    void aSaveOverMarksAnotherClerkSavedIsRefused();
     void twoFirstSavesOfOneVersionMakeOneHeader();
     void editIsRefusedByAnyLaterChecklistOfTheLocation_data();
     void editIsRefusedByAnyLaterChecklistOfTheLocation();
@@ -146,6 +149,49 @@ void TestChecklistDefinitions::savingAgainUpdatesMarksAddsNewOnesAndDeletesNone(
                  {header})
                  .toString(),
              QStringLiteral("a"));
+}
+
+// Two clerks mark one version: the second, who read it before the first saved (a mark changed, a
+// mark added, or the version's first marks entered), is refused and the first one's marks stay.
+void TestChecklistDefinitions::aSaveOverMarksAnotherClerkSavedIsRefused_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("a mark another clerk changed") << "changed";
+    QTest::newRow("a mark another clerk added") << "added";
+    QTest::newRow("two clerks entering the version's first marks") << "new";
+}
+
+void TestChecklistDefinitions::aSaveOverMarksAnotherClerkSavedIsRefused()
+{
+    QFETCH(QString, shape);
+    ChecklistDefinitionStore mine(cnVEK());
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    ChecklistDefinitionStore theirs(*clerk1);
+    if (shape != QLatin1String("new"))
+        QVERIFY(mine.save(kMarch, {{1001, 1, "Y"}}, QStringLiteral("LOC1"), QStringLiteral("CLERK2"),
+                          QDate(2026, 3, 2)));
+    QVERIFY(mine.versionMarks(kMarch));
+    QVERIFY(theirs.versionMarks(kMarch));
+    const QList<ChecklistMark> their = shape == QLatin1String("changed")
+                                           ? QList<ChecklistMark>{{1001, 1, "N"}}
+                                           : QList<ChecklistMark>{{1002, 2, "Y"}};
+    DbError e;
+    QVERIFY2(theirs.save(kMarch, their, QStringLiteral("LOC1"), QStringLiteral("CLERK1"), QDate(2026, 3, 3), nullptr,
+                         nullptr, &e),
+             qPrintable(e.text));
+    const int refusalsBefore = staleRefusals();
+    QVERIFY(!mine.save(kMarch, {{1001, 1, "Y"}, {1007, 4, "Y"}}, QStringLiteral("LOC1"), QStringLiteral("CLERK2"),
+                       QDate(2026, 3, 4), nullptr, nullptr, &e));
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the checklist dated ")), qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    QCOMPARE(count(QStringLiteral("regCheckListDtl"), QStringLiteral("nfkCritDtlId = 1007")), qint64(0));
+    QCOMPARE(count(QStringLiteral("regCheckListDtl"), QStringLiteral("vfkUserId = 'CLERK1'")), qint64(1));
+    // Read again, the same save lands.
+    QVERIFY(mine.versionMarks(kMarch));
+    QVERIFY2(mine.save(kMarch, {{1007, 4, "Y"}}, QStringLiteral("LOC1"), QStringLiteral("CLERK2"), QDate(2026, 3, 4),
+                       nullptr, nullptr, &e),
+             qPrintable(e.text));
 }
 
 void TestChecklistDefinitions::aFailingLastMarkLeavesNoHeader()

@@ -136,6 +136,8 @@ private slots:
     void afterInspectionListsItemsOfTheFixedGroups();
     void openForWhileEditingWritesNothingUnderTheNewReference();
     void concurrentSavesOfOneChecklist();
+    void aSaveOverLinesAnotherClerkSavedIsRefused_data();
+    void aSaveOverLinesAnotherClerkSavedIsRefused();
     void theAnswerColumnsFitTheGridAndTheItemsReadWhole();
 
 private:
@@ -824,6 +826,48 @@ void TestChecklistEntry::concurrentSavesOfOneChecklist()
     QCOMPARE(number(QStringLiteral("SELECT MAX(npChkLstNo) FROM regAppChkLstDtls")), 4);
     QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("bSubmitted = 1")), 4);
     QCOMPARE(statuses(100, 1), 1);
+}
+
+// Two clerks answer one checklist: the second, who read the lines before the first saved, is
+// refused whatever the first changed or added, and the first one's lines stay as he saved them.
+void TestChecklistEntry::aSaveOverLinesAnotherClerkSavedIsRefused_data()
+{
+    QTest::addColumn<bool>("added");
+    QTest::newRow("a line another clerk answered") << false;
+    QTest::newRow("a line another clerk added") << true;
+}
+
+void TestChecklistEntry::aSaveOverLinesAnotherClerkSavedIsRefused()
+{
+    QFETCH(bool, added);
+    const ChecklistApplication a = app(100, 1, QStringLiteral("REF/1"));
+    const QDate day(2026, 3, 12);
+    QVERIFY(ChecklistEntryStore(cnVEK()).save(a, {line(1001, false)}, 0, QStringLiteral("CLERK2"), day));
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    SetAsRead mine, theirs;
+    ChecklistEntryStore(cnVEK()).answers(a, nullptr, &mine);
+    ChecklistEntryStore(*clerk1).answers(a, nullptr, &theirs);
+    QVERIFY(mine.known && theirs.known);
+    const QList<ChecklistLine> their =
+        added ? QList<ChecklistLine>{line(1001, false), line(1002, true)} : QList<ChecklistLine>{line(1001, true)};
+    DbError e;
+    QVERIFY2(ChecklistEntryStore(*clerk1).save(a, their, 0, QStringLiteral("CLERK1"), day, nullptr, &e, &theirs),
+             qPrintable(e.text));
+    const int refusalsBefore = staleRefusals();
+    QVERIFY(!ChecklistEntryStore(cnVEK()).save(a, {line(1001, false), line(1003, false)}, 0,
+                                               QStringLiteral("CLERK2"), day, nullptr, &e, &mine));
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the checklist of REF/1 on ")),
+             qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls")), qint64(added ? 2 : 1));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("nfkCritDtlId = 1003")), qint64(0));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("bSubmitted = 1")), qint64(1));
+    // The first clerk's next save over his own lands: the lines he saved are what he read.
+    QVERIFY2(ChecklistEntryStore(*clerk1).save(a, {line(1003, true)}, 0, QStringLiteral("CLERK1"), day, nullptr,
+                                               &e, &theirs),
+             qPrintable(e.text));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("nfkCritDtlId = 1003")), qint64(1));
 }
 
 // Both checklist windows are narrower than the answer columns as designed: Details and Remarks

@@ -1,5 +1,6 @@
 #include "IntakeFixture.h"
 #include "TestSupport.h"
+#include "platform/db/ReadCheck.h"
 
 #include "intake/ApplicationReceipts.h"
 #include "intake/ApplicationRows.h"
@@ -111,6 +112,7 @@ private slots:
     void duplicateTest_data();
     void duplicateTest();
     void editingIsNeverRefusedAndKeepsTheStatusDate();
+    void anEditOverAnotherClerksSaveIsRefused();
     void counterStepPerApplicationType_data();
     void counterStepPerApplicationType();
     void aManualReceiptWithAUsedReferenceIsRefused();
@@ -351,6 +353,38 @@ void TestReceiptStore::editingIsNeverRefusedAndKeepsTheStatusDate()
     sql(QStringLiteral("DELETE FROM regProcessing WHERE vReceiptNo = 'R-2'"));
     QVERIFY(!store.updateApplication(*found, QStringLiteral("editor"), kToday, &e));
     QCOMPARE(e.kind, DbErrorKind::Conflict);
+}
+
+// Two clerks correct one application: the second, whose window read it before the first saved, is
+// refused and the first one's correction stays; the first clerk's next edit over his own save lands.
+void TestReceiptStore::anEditOverAnotherClerksSaveIsRefused()
+{
+    ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    QVERIFY(add(a).ok);
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    ReceiptStore theirs(*clerk1, gstrLocCode);
+    ReceiptStore mine(cnVEK(), gstrLocCode);
+    std::optional<ApplicationReceipt> their = theirs.findByReceipt(QStringLiteral("R-1"));
+    std::optional<ApplicationReceipt> my = mine.findByReceipt(QStringLiteral("R-1"));
+    QVERIFY(their && my);
+    their->address = QStringLiteral("CLERK1 ROAD");
+    DbError e;
+    QVERIFY2(theirs.updateApplication(*their, QStringLiteral("CLERK1"), kToday, &e), qPrintable(e.text));
+    const int refusalsBefore = staleRefusals();
+    my->remarks = QStringLiteral("CLERK2 REMARK");
+    QVERIFY(!mine.updateApplication(*my, QStringLiteral("CLERK2"), kToday, &e));
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the application %1 on ").arg(a.refNo)),
+             qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    QCOMPARE(sql(QStringLiteral("SELECT vAppAddress FROM regProcessing WHERE vReceiptNo = 'R-1'")).toString(),
+             QStringLiteral("CLERK1 ROAD"));
+    QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regProcessing WHERE vReceiptNo = 'R-1'")).toString(),
+             a.remarks.trimmed());
+    their->remarks = QStringLiteral("AGAIN");
+    QVERIFY2(theirs.updateApplication(*their, QStringLiteral("CLERK1"), kToday, &e), qPrintable(e.text));
+    QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regProcessing WHERE vReceiptNo = 'R-1'")).toString(),
+             QStringLiteral("AGAIN"));
 }
 
 void TestReceiptStore::counterStepPerApplicationType_data()

@@ -2,6 +2,7 @@
 // search, and two clerks saving one movement at once.
 
 #include "MovementFixture.h"
+#include "platform/db/ReadCheck.h"
 
 #include "shell/Session.h"
 
@@ -385,8 +386,12 @@ void TestFileMovements::aMovementChangedOrRemovedMeanwhileIsRefused()
     QVERIFY(d.type(0, "vSenderRemarks", QStringLiteral("mine")));
     sql(QStringLiteral("UPDATE regFileMvmtDtls SET vSenderRemarks = 'theirs' WHERE npFileMvmtId = ?"),
         {first});
+    // Refused and asked, in one box, whether to read the stored movements again: No keeps what was
+    // typed.
+    messages.answer(vb::No);
     d.click("cmdSave");
-    QCOMPARE(messages.last().text, filetext::kChangedMeanwhile.arg(1));
+    QCOMPARE(messages.last().text,
+             filetext::kChangedMeanwhile.arg(1) + QStringLiteral("\n\n") + readchecktext::kReadAgain);
     QCOMPARE(window.state(), EditMode::Editing);
     QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'theirs'")), qint64(1));
     QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'mine'")), qint64(0));
@@ -395,8 +400,10 @@ void TestFileMovements::aMovementChangedOrRemovedMeanwhileIsRefused()
     d.click("cmdEdit");
     QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("again")));
     sql(QStringLiteral("DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = ?"), {second});
+    messages.answer(vb::No);
     d.click("cmdSave");
-    QCOMPARE(messages.last().text, filetext::kChangedMeanwhile.arg(2));
+    QCOMPARE(messages.last().text,
+             filetext::kChangedMeanwhile.arg(2) + QStringLiteral("\n\n") + readchecktext::kReadAgain);
     QCOMPARE(movements(), qint64(1));
 }
 

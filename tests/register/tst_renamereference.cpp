@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "platform/db/ReadCheck.h"
+#include "register/ChangeInfo.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "shell/VEKDatEnv.h"
@@ -389,6 +391,53 @@ private slots:
         QVERIFY(!r.ok);
         QCOMPARE(r.message, message);
         QCOMPARE(r.error.isError(), message.isEmpty());
+        QCOMPARE(snapshot(), before);
+    }
+
+    // The basic information is saved only while it is stored as the search read it: another clerk's
+    // save of the application or of its register row since refuses the save, which writes nothing.
+    void aSaveOverAnotherClerksChangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::newRow("the application") << QStringLiteral("UPDATE regProcessing SET nClassApplied = ? WHERE npCtrId = 7");
+        QTest::newRow("the register row") << QStringLiteral("UPDATE regContractors SET nfkCategoryId = ? WHERE npCtrId = 7");
+    }
+    void aSaveOverAnotherClerksChangeIsRefused()
+    {
+        QFETCH(QString, theirs);
+        addApplication(QStringLiteral("LOC1"), 7, 1, kOldRef);
+        addReferenceRows(QStringLiteral("LOC1"), 7, 1, kOldRef);
+        addRegister(QStringLiteral("R-100"), 7);
+        // Registered: the register row has the application's approved class and type.
+        sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, nTypeId = ? WHERE npCtrId = 7"),
+            {kClassFour, kType});
+        const std::optional<LoadedBasicInfo> read = ChangeInfoStore(cnVEK()).search(kOldRef);
+        QVERIFY(read);
+        QVERIFY(read->registered);
+        const bool registerRow = theirs.contains(QStringLiteral("regContractors"));
+        auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+        sql(theirs, {registerRow ? QVariant(kOtherCategory) : QVariant(kClassFive)}, clerk1.get());
+        BasicInfo info;
+        info.app = read->app;
+        info.path = read->path;
+        info.name = read->name.trimmed() + QStringLiteral(" RENAMED");
+        info.categoryId = read->category;
+        info.classAppliedId = read->classApplied;
+        info.registered = read->registered;
+        info.classApprovedId = read->classApproved;
+        info.approvalDate = read->approvalDate;
+        info.regNo = read->regNo;
+        info.oldRegNo = read->regNo;
+        info.appRead = read->appRead;
+        info.registerRead = read->registerRead;
+        const QString before = snapshot();
+        const int refusalsBefore = staleRefusals();
+        const RenameResult r = rename(info);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error.kind, DbErrorKind::Conflict);
+        QVERIFY2(r.error.text.contains(QStringLiteral("saved the basic information of %1 ").arg(kOldRef)),
+                 qPrintable(r.error.text));
+        QCOMPARE(staleRefusals(), refusalsBefore + 1);
         QCOMPARE(snapshot(), before);
     }
 

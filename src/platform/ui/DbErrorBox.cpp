@@ -73,8 +73,31 @@ QString dbErrorBoxText(const DbError& error)
     return error.userText();
 }
 
+namespace {
+thread_local HeldConflictBox* tHeld = nullptr;
+} // namespace
+
+HeldConflictBox::HeldConflictBox() : m_outer(tHeld)
+{
+    tHeld = this;
+}
+
+HeldConflictBox::~HeldConflictBox()
+{
+    tHeld = m_outer;
+}
+
+QStringList HeldConflictBox::texts() const
+{
+    return m_texts;
+}
+
 void showDbErrorBox(const DbError& error)
 {
+    if (tHeld && error.kind == DbErrorKind::Conflict) {
+        tHeld->m_texts << dbErrorBoxText(error);
+        return;
+    }
     MsgBox(dbErrorBoxText(error), vb::OKOnly | vb::Critical);
 }
 

@@ -1,5 +1,6 @@
 #include "EditGuard.h"
 
+#include "DbErrorBox.h"
 #include "MsgBox.h"
 #include "OptionalDateEdit.h"
 #include "TextBoxes.h"
@@ -186,13 +187,29 @@ bool EditGuard::save()
         return false;
     const int unknownBefore = commitsOfUnknownOutcome();
     const int staleBefore = staleRefusals();
-    const bool saved = !m_callbacks.save || m_callbacks.save();
+    QStringList refusals; // the Conflict boxes the save held back
+    bool saved = false;
+    {
+        const HeldConflictBox held;
+        saved = !m_callbacks.save || m_callbacks.save();
+        refusals = held.texts();
+    }
     const bool unknown = commitsOfUnknownOutcome() != unknownBefore;
     const bool stale = staleRefusals() != staleBefore;
     // Handled here: the check after the Save button's click finds nothing more to do.
     m_unknownBeforeSave = commitsOfUnknownOutcome();
     m_staleBeforeSave = staleRefusals();
     if (!saved) {
+        // A refusal because another user saved first is one box: why, then whether to read again.
+        if (stale && !unknown && !refusals.isEmpty()) {
+            const QString why = refusals.takeLast();
+            for (const QString& text : std::as_const(refusals))
+                MsgBox(text, vb::OKOnly | vb::Critical);
+            offerReadAgain(why);
+            return false;
+        }
+        for (const QString& text : std::as_const(refusals))
+            MsgBox(text, vb::OKOnly | vb::Critical);
         if (unknown)
             readAgainAfterUnknownOutcome();
         else if (stale)
@@ -221,9 +238,10 @@ void EditGuard::readAgainAfterUnknownOutcome()
     setMode(EditMode::Viewing);
 }
 
-void EditGuard::offerReadAgain()
+void EditGuard::offerReadAgain(const QString& why)
 {
-    if (MsgBox(readchecktext::kReadAgain, vb::YesNo | vb::Question, m_closeTitle) == vb::Yes)
+    const QString text = why.isEmpty() ? readchecktext::kReadAgain : why + QStringLiteral("\n\n") + readchecktext::kReadAgain;
+    if (MsgBox(text, vb::YesNo | vb::Question, m_closeTitle) == vb::Yes)
         readAgainAfterUnknownOutcome();
 }
 

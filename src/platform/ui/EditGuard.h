@@ -158,8 +158,9 @@ private:
     void readAgainAfterUnknownOutcome();
     // After a save refused because another user saved or deleted what the window read
     // (staleRefusals): asks whether to read the stored data again; Yes reads it as above and ends
-    // in the viewing mode, No keeps what was typed and the mode.
-    void offerReadAgain();
+    // in the viewing mode, No keeps what was typed and the mode. `why`, the refusal, when given
+    // comes first in the same box.
+    void offerReadAgain(const QString& why = QString());
 
     QWidget* m_window;
     QList<QPushButton*> m_buttons;
