@@ -5,6 +5,7 @@
 
 #include "masters/frmAfterInspMaster.h"
 #include "masters/frmRegion.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "shell/Session.h"
 
@@ -430,10 +431,14 @@ void TestGroupedMasters::refusedRegionSaveWritesNothing()
     QVERIFY(d.typeDesc(d.rowOf(QStringLiteral("South")), QStringLiteral("Deep South")));
     // Another user deletes the renamed region meanwhile.
     execSql(QStringLiteral("DELETE FROM region WHERE Region_Name = 'South'"));
+    boxes.answer(vb::No);
     d.click("cmdSave");
+    // One box: the refusal, with the offer to read the stored regions again, declined: what was
+    // typed stays in editing.
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text != region::kSaved);
-    QCOMPARE(boxes.last().icon, int(vb::Critical));
+    QVERIFY2(boxes.last().text.endsWith(readchecktext::kReadAgain), qPrintable(boxes.last().text));
+    QCOMPARE(boxes.last().icon, int(vb::Question));
     QCOMPARE(regionCount(QStringLiteral("Region_Name = 'West'")), 0);
     QCOMPARE(d.buttons(), QStringLiteral("10011"));
     QVERIFY(d.rowOf(QStringLiteral("West")) >= 0);
