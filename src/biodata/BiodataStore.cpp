@@ -54,6 +54,20 @@ const QString kDirectorName =
                    " || CASE WHEN vSurName IS NULL THEN '' ELSE ' ' || TRIM(vSurName) END)");
 const QString kStaffName = QStringLiteral("TRIM(COALESCE(vStaffName, ''))");
 
+// Who saved the record last and when, for naming another user's save in a refusal (empty when the
+// row is gone or cannot be read).
+QVariantMap lastSave(Connection& connection, const StoredRecord& record)
+{
+    QSqlQuery q(connection.database());
+    if (!connection.exec(q,
+                         QStringLiteral("SELECT vfkUserId, dLast_Update_date FROM %1 WHERE %2")
+                             .arg(record.table, record.where),
+                         record.values) ||
+        !q.next())
+        return {};
+    return {{QStringLiteral("vfkUserId"), q.value(0)}, {QStringLiteral("dLast_Update_date"), q.value(1)}};
+}
+
 } // namespace
 
 const BiodataTables& biodataTables(PersonKind kind)
@@ -120,8 +134,9 @@ BiodataStore::BiodataStore(Connection& connection, PersonKind kind) : m_connecti
 
 QString BiodataStore::referenceListSql()
 {
-    return QStringLiteral("SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ?"
-                          " AND npApplTypeId <> 13 AND nCategoryId = 1 ORDER BY vAppName, vCtrRefNo, npCtrId, npRegProcId");
+    return QStringLiteral(
+        "SELECT vCtrRefNo, vAppName FROM regProcessing WHERE cpLocCode = ?"
+        " AND npApplTypeId <> 13 AND nCategoryId = 1 ORDER BY vAppName, vCtrRefNo, npCtrId, npRegProcId");
 }
 
 QString BiodataStore::personListSql() const
@@ -339,11 +354,14 @@ StoredRecord BiodataStore::personRecord(const BiodataKey& key) const
 {
     const bool director = m_kind == PersonKind::Director;
     return StoredRecord{tables().biodata,
-                        director ? QStringLiteral("cpLocCode = ? AND npCtrId = ? AND vfkRefNo = ? AND npSno = ?")
-                                 : QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npSno = ?"),
+                        director
+                            ? QStringLiteral("cpLocCode = ? AND npCtrId = ? AND vfkRefNo = ? AND npSno = ?")
+                            : QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npSno = ?"),
                         director ? QVariantList{key.locCode, key.ctrId, key.refNo, key.sno}
                                  : QVariantList{key.locCode, key.ctrId, key.sno},
-                        QString(), QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")};
+                        QString(),
+                        QStringLiteral("vfkUserId"),
+                        QStringLiteral("dLast_Update_date")};
 }
 
 bool BiodataStore::personStillAsRead(const BiodataKey& key, DbError* error) const
@@ -356,14 +374,7 @@ bool BiodataStore::personStillAsRead(const BiodataKey& key, DbError* error) cons
         return true;
     if (e.kind == DbErrorKind::Conflict) {
         // Named only now: the name costs a read that a save that lands never makes.
-        QVariantMap stored;
-        QSqlQuery q(m_connection.database());
-        if (m_connection.exec(q,
-                              QStringLiteral("SELECT vfkUserId, dLast_Update_date FROM %1 WHERE %2")
-                                  .arg(record.table, record.where),
-                              record.values) &&
-            q.next())
-            stored = {{QStringLiteral("vfkUserId"), q.value(0)}, {QStringLiteral("dLast_Update_date"), q.value(1)}};
+        const QVariantMap stored = lastSave(m_connection, record);
         record.what = personWords(key, QStringLiteral("the biodata"));
         e = savedMeanwhile(record, m_personRead.found, stored);
     }
@@ -464,9 +475,10 @@ bool BiodataStore::writeGrid(BiodataGrid grid, const BiodataKey& key, const Grid
             return false;
         if (affected != 1) {
             countStaleRefusal();
-            return setError(error, savedMeanwhile(StoredRecord{table, QString(), {}, gridWords(grid, key),
-                                                               QString(), QString()},
-                                                  true, {}));
+            return setError(
+                error,
+                savedMeanwhile(StoredRecord{table, QString(), {}, gridWords(grid, key), QString(), QString()},
+                               true, {}));
         }
     }
     return true;
@@ -595,20 +607,17 @@ bool BiodataStore::gridRowStillAsRead(BiodataGrid grid, const BiodataKey& key, q
     own.removeIf([](const auto& it) { return !isPlainIdentifier(it.key()); });
     QVariantList values{rowNo};
     values += gridValues(key);
-    StoredRecord record{gridTable(grid), QStringLiteral("npSNo = ? AND ") + gridFilter(), values, QString(),
-                        QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")};
+    StoredRecord record{gridTable(grid),
+                        QStringLiteral("npSNo = ? AND ") + gridFilter(),
+                        values,
+                        QString(),
+                        QStringLiteral("vfkUserId"),
+                        QStringLiteral("dLast_Update_date")};
     DbError e;
     if (checkStillAsRead(m_connection, record, RowAsRead::of(own), &e))
         return true;
     if (e.kind == DbErrorKind::Conflict) {
-        QVariantMap stored;
-        QSqlQuery q(m_connection.database());
-        if (m_connection.exec(q,
-                              QStringLiteral("SELECT vfkUserId, dLast_Update_date FROM %1 WHERE %2")
-                                  .arg(record.table, record.where),
-                              record.values) &&
-            q.next())
-            stored = {{QStringLiteral("vfkUserId"), q.value(0)}, {QStringLiteral("dLast_Update_date"), q.value(1)}};
+        const QVariantMap stored = lastSave(m_connection, record);
         record.what = gridWords(grid, key);
         e = savedMeanwhile(record, true, stored);
     }

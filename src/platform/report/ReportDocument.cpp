@@ -548,6 +548,22 @@ QRawFont primaryRawFont(const QFont& font, QPaintDevice* device)
     return runs.size() == 1 ? runs.front().rawFont() : QRawFont();
 }
 
+namespace {
+
+// Lays the layout's text out as one line that never wraps; the line is invalid when there is none.
+QTextLine layOutOneLine(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line;
+}
+
+} // namespace
+
 ShapedLine shapeMeasured(const QString& text, const QFont& font, const QRawFont& primary,
                          QPaintDevice* device)
 {
@@ -555,12 +571,7 @@ ShapedLine shapeMeasured(const QString& text, const QFont& font, const QRawFont&
     if (text.isEmpty())
         return shaped;
     QTextLayout layout(text, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
+    const QTextLine line = layOutOneLine(layout);
     if (!line.isValid())
         return shaped;
     shaped.advance = line.horizontalAdvance();
@@ -623,12 +634,7 @@ bool LineShaper::learnPair(char16_t a, char16_t b, Pair* pair)
     const QChar chars[2] = {QChar(a), QChar(b)};
     const QString text(chars, 2);
     QTextLayout layout(text, m_font, m_device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
+    const QTextLine line = layOutOneLine(layout);
     if (!line.isValid())
         return false;
     const QList<QGlyphRun> runs = layout.glyphRuns();
