@@ -32,6 +32,7 @@ FlexGrid* makeGrid(QWidget* parent, const QString& toolTip, const QStringList& h
         grid->setTextMatrix(0, c, headings.at(c));
         grid->setColWidth(c, widths.value(c, FlexGrid::kDefaultColWidth));
     }
+    grid->setFitColumnsToView(true);
     return grid;
 }
 

@@ -44,7 +44,7 @@ namespace boardwindow {
 // Every row also carries its key as row data.
 void fillGrid(FlexGrid* grid, PendingList list, const QList<PendingApplication>& rows);
 // The window's grid `msfGrid`: one heading row, a fixed first column, the columns' headings and
-// widths (twips).
+// widths (twips), the columns sharing the grid's width in proportion to those widths.
 FlexGrid* makeGrid(QWidget* parent, const QString& toolTip, const QStringList& headings,
                    const QList<int>& widths);
 // Empties the grid to its heading row.

@@ -33,8 +33,8 @@ inline const QString kSameContractor =
                    " from one Type to the another \nDo you want to proceed ?");
 inline const QString kOverwrite = QStringLiteral("Do you want to overwrite it ? ");
 inline const QString kSucceeded = QStringLiteral("Data Transfered successfully");
-inline const QString kNotTransferred = QStringLiteral("The following details were not transfered:");
-inline const QString kNothingTicked = QStringLiteral("Please tick the details to be transfered");
+inline const QString kNotTransferred = QStringLiteral("The following details were not transferred:");
+inline const QString kNothingTicked = QStringLiteral("Please tick the details to be transferred");
 } // namespace xtext::transfer
 
 // The verdict on the two references of a transfer: a refusal (its text, and the box that gets

@@ -8,15 +8,24 @@
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/KeyText.h"
 #include "shell/GridEditors.h"
+#include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
+
+namespace vek {
+void registerBoard();
+} // namespace vek
 
 using namespace vek;
 using namespace vek::test::board;
@@ -64,6 +73,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         test::catchPreviews(m_previews);
+        registerBoard();
     }
     void init()
     {
@@ -343,13 +353,88 @@ private slots:
         }
     }
 
+    // The windows keep their width through a load, a tick and a save, and the grid's columns fit
+    // its view: the reference column, widened for the longest reference, and the vertical scroll
+    // bar of a long list take their room from the other columns, not from beyond the right edge.
+    void theWindowsKeepTheirWidthAndTheGridFitsIt_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("submission") << QStringLiteral("frmMBSub");
+        QTest::newRow("decision") << QStringLiteral("frmMgmtBoardApproval");
+    }
+    void theWindowsKeepTheirWidthAndTheGridFitsIt()
+    {
+        QFETCH(QString, window);
+        const bool decision = window == QLatin1String("frmMgmtBoardApproval");
+        for (qint64 id = 1; id <= 40; ++id) {
+            const AppKey k = addApplication(id, QStringLiteral("Applicant %1 Building Contractors").arg(id),
+                                            QStringLiteral("LOC1"), 2);
+            addStatus(k, decision ? 25 : 20, QDate::currentDate().addDays(-3));
+        }
+        sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'WHQ/REG/2026/' || (100000 + npCtrId)"));
+        test::Messages messages;
+        MDIVekReg main;
+        main.setGeometry(0, 0, 1200, 860);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QWidget* w = main.openWindow(window, MDIVekReg::OpenMode::Child);
+        QVERIFY(w);
+        QCoreApplication::processEvents();
+        auto* grid = w->findChild<FlexGrid*>(QStringLiteral("msfGrid"));
+        const int width = w->width();
+        const int frameWidth = w->parentWidget()->width();
+        const auto checkFits = [&](const char* when) {
+            QCoreApplication::processEvents();
+            QVERIFY2(w->width() == width && w->parentWidget()->width() == frameWidth,
+                     qPrintable(QStringLiteral("%1: width %2, was %3").arg(when).arg(w->width()).arg(width)));
+            QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: columns %2 wide in a view of %3")
+                                    .arg(when)
+                                    .arg(grid->horizontalHeader()->length())
+                                    .arg(grid->viewport()->width())));
+            QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+        };
+        checkFits("opened");
+        w->findChild<QPushButton*>(QStringLiteral("cmdSearch"))->click();
+        QCOMPARE(grid->rows(), 41);
+        QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+        checkFits("loaded");
+        if (decision) {
+            auto* mb = static_cast<frmMgmtBoardApproval*>(w);
+            mb->cmdNew->click();
+            decideRow(*mb, 1, QStringLiteral("Class 2"), QStringLiteral("Approved"));
+            mb->txtMeetDtls->setText(QStringLiteral("Management 3"));
+            checkFits("decided");
+            mb->cmdSave->click();
+        } else {
+            auto* sub = static_cast<frmMBSub*>(w);
+            sub->cmdEdit->click();
+            tick(*sub, 1, QStringLiteral("handed over"));
+            checkFits("ticked");
+            // The reference stays whole beside the fixed name column.
+            const QRect ref = grid->cellRect(1, 1);
+            QVERIFY(ref.left() >= grid->viewport()->x() + grid->columnWidth(0));
+            QVERIFY(ref.right() <= grid->viewport()->geometry().right());
+            QVERIFY(grid->columnWidth(1) >= keyColumnWidth(grid, KeyKind::Reference));
+            snapshot(main, QStringLiteral("frmMBSub-ticked"));
+            sub->cmdSave->click();
+        }
+        QCOMPARE(messages.last().text, xtext::board::kSaved);
+        checkFits("saved");
+        snapshot(main, window + QStringLiteral("-saved"));
+    }
+
 private:
     // Keeps a picture of a window for a person to look at, when VEK_SCREENSHOT_DIR names a folder.
+    // Under a display, the whole screen is kept as well (<name>-screen.png), window frames included.
     static void snapshot(QWidget& w, const QString& name)
     {
-        if (qEnvironmentVariableIsSet("VEK_SCREENSHOT_DIR"))
-            w.grab().save(qEnvironmentVariable("VEK_SCREENSHOT_DIR") + QLatin1Char('/') + name +
-                          QStringLiteral(".png"));
+        if (!qEnvironmentVariableIsSet("VEK_SCREENSHOT_DIR"))
+            return;
+        const QString path = qEnvironmentVariable("VEK_SCREENSHOT_DIR") + QLatin1Char('/') + name;
+        w.grab().save(path + QStringLiteral(".png"));
+        if (w.isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen") && w.screen())
+            w.screen()->grabWindow(0).save(path + QStringLiteral("-screen.png"));
     }
 
     QString outputPath(const QString& name) const

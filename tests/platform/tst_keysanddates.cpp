@@ -12,6 +12,7 @@
 #include "platform/ui/Twips.h"
 
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -47,6 +49,8 @@ private slots:
     void aKeyTextIsKnownByItsForm();
     void aFlexGridColumnOfKeysShowsTheLongestWhole_data();
     void aFlexGridColumnOfKeysShowsTheLongestWhole();
+    void aFittedFlexGridSharesItsViewAndScrollsOnlyWhenKeysCannotFit_data();
+    void aFittedFlexGridSharesItsViewAndScrollsOnlyWhenKeysCannotFit();
     void aReferenceBoxShowsTheLongestReferenceWhole();
     void aDateBoxTakesTypedSlashes_data();
     void aDateBoxTakesTypedSlashes();
@@ -120,6 +124,57 @@ void TestKeysAndDates::aFlexGridColumnOfKeysShowsTheLongestWhole()
     // Setting the width again keeps the keys whole.
     grid.setColWidth(0, 300);
     QVERIFY(keysAndDatesFits(&grid, 0, key));
+}
+
+void TestKeysAndDates::aFittedFlexGridSharesItsViewAndScrollsOnlyWhenKeysCannotFit_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("wide: the columns grow to the edge") << 900 << true;
+    QTest::newRow("as set") << 560 << true;
+    QTest::newRow("narrow: the others give way to the keys") << 420 << true;
+    QTest::newRow("too narrow for the keys: scrolls") << 150 << false;
+}
+
+// A grid whose columns fit its view: the widths set are shares, the columns end at the view's
+// right edge whatever its width (a vertical scroll bar included), a column of keys never gets
+// narrower than its longest key, a column all but invisible stays so, and only a view narrower
+// than the keys need scrolls sideways.
+void TestKeysAndDates::aFittedFlexGridSharesItsViewAndScrollsOnlyWhenKeysCannotFit()
+{
+    QFETCH(int, width);
+    QFETCH(bool, fits);
+    vek::FlexGrid grid;
+    grid.setCols(4);
+    grid.setColWidth(0, 3000);
+    grid.setColWidth(1, 1500);
+    grid.setColWidth(2, 3000);
+    grid.setColWidth(3, 5);
+    grid.setFitColumnsToView(true);
+    QList<QStringList> rows;
+    for (int r = 0; r < 60; ++r)
+        rows.append({QStringLiteral("Namesake Builders %1").arg(r), QStringLiteral("HQ/REG/2016/%1").arg(r),
+                     QStringLiteral("remark"), QStringLiteral("7")});
+    grid.appendRows(rows);
+    grid.resize(width, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTRY_VERIFY(grid.verticalScrollBar()->isVisible());
+    const int view = grid.viewport()->width();
+    QVERIFY(keysAndDatesFits(&grid, 1, vek::longestKeyText(vek::KeyKind::Reference)));
+    QVERIFY(grid.columnWidth(3) < vek::kUnseenColumnWidth);
+    if (fits) {
+        QCOMPARE(grid.horizontalHeader()->length(), view);
+        QCOMPARE(grid.horizontalScrollBar()->maximum(), 0);
+        // The columns that are no keys keep the proportion set between them.
+        QVERIFY(qAbs(grid.columnWidth(0) - grid.columnWidth(2)) <= 1);
+    } else {
+        QVERIFY(grid.horizontalHeader()->length() > view);
+        QTRY_VERIFY(grid.horizontalScrollBar()->maximum() > 0);
+    }
+    // Resized, the columns follow the view.
+    grid.resize(width + 200, 300);
+    QTRY_COMPARE(grid.horizontalHeader()->length(), grid.viewport()->width());
 }
 
 // The box keeps the width its window gives it when that is enough, and grows to the longest

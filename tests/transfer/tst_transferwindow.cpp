@@ -198,7 +198,7 @@ void TestTransferWindow::nothingTickedAsksNothing()
     w->txtRefNo->setText(QStringLiteral("REF/A"));
     w->txtTransRefNo->setText(QStringLiteral("REF/B"));
     w->cmdTrans->click();
-    QCOMPARE(m_messages->texts(), QStringList{xtext::transfer::kNothingTicked});
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Please tick the details to be transferred")});
 }
 
 void TestTransferWindow::selectAllTicksAndClearsEveryBox()
@@ -288,8 +288,8 @@ void TestTransferWindow::aRefusedStepIsNamedAndTheLaterStepsRun()
     QCOMPARE(texts.at(1), overwriteQuestion(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment)));
     QVERIFY(texts.at(2).contains(QStringLiteral("refused by the test"))); // the database's reason, at once
     QCOMPARE(m_messages->records().at(2).icon, int(vb::Critical));
-    QVERIFY(
-        texts.at(3).startsWith(xtext::transfer::kNotTransferred + QStringLiteral("\nPlant and Equipment: ")));
+    QVERIFY(texts.at(3).startsWith(
+        QStringLiteral("The following details were not transferred:\nPlant and Equipment: ")));
     QVERIFY(!texts.at(3).contains(QStringLiteral("Referee")));
     QCOMPARE(m_messages->last().title, kTitle);
     QCOMPARE(rowsOf(DetailTable::Referees, b).size(), 1);

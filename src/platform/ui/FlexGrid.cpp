@@ -685,10 +685,111 @@ void FlexGrid::setColWidth(int col, int width)
     setColumnHidden(col, px == 0);
     if (px >= kUnseenColumnWidth)
         px = std::max(px, m_keyWidths.value(col));
+    if (m_fitColumns) {
+        if (px > 0 && px < kUnseenColumnWidth)
+            setColumnWidth(col, px);
+        m_fittedWidth = -1;
+        fitColumns();
+        return;
+    }
     if (px > 0)
         setColumnWidth(col, px);
     if (col < m_fixedCols)
         updateFrozenView();
+}
+
+void FlexGrid::setFitColumnsToView(bool fit)
+{
+    if (fit == m_fitColumns)
+        return;
+    m_fitColumns = fit;
+    m_fittedWidth = -1;
+    if (fit) {
+        fitColumns();
+        return;
+    }
+    for (int c = 0; c < cols(); ++c)
+        setColWidth(c, m_colWidths.value(c, -1));
+}
+
+void FlexGrid::fitColumns()
+{
+    if (!m_fitColumns || m_fitting)
+        return;
+    const int available = viewport()->width();
+    if (available <= 0)
+        return;
+    struct Column
+    {
+        int col;
+        double share; // the width set, in pixels
+        int least;    // pixels it never goes below
+        bool pinned = false;
+    };
+    QList<Column> shown;
+    int room = available;
+    const int letters = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
+    for (int c = 0; c < cols(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int set = twips(m_colWidths.value(c, -1) < 0 ? kDefaultColWidth : m_colWidths.at(c));
+        if (set < kUnseenColumnWidth) {
+            room -= columnWidth(c);
+            continue;
+        }
+        shown.append({c, double(set), std::max(m_keyWidths.value(c), std::min(set, letters))});
+    }
+    if (shown.isEmpty())
+        return;
+    // Columns whose share would fall below their least width keep that width; the others share
+    // what is left in proportion to the widths set.
+    double free = room;
+    double shares = 0;
+    for (;;) {
+        free = room;
+        shares = 0;
+        for (const Column& k : shown) {
+            if (k.pinned)
+                free -= k.least;
+            else
+                shares += k.share;
+        }
+        if (shares <= 0 || free <= 0)
+            break;
+        bool pinnedMore = false;
+        for (Column& k : shown)
+            if (!k.pinned && k.share * free / shares < k.least)
+                pinnedMore = k.pinned = true;
+        if (!pinnedMore)
+            break;
+    }
+    const bool fits = shares > 0 && free > 0;
+    QList<int> widths;
+    int used = 0;
+    int last = -1;
+    for (int i = 0; i < shown.size(); ++i) {
+        const Column& k = shown.at(i);
+        int w;
+        if (!fits)
+            w = std::max(k.least, int(k.share)); // cannot fit: the widths set, scrolled sideways
+        else if (k.pinned)
+            w = k.least;
+        else {
+            w = int(k.share * free / shares);
+            last = i;
+        }
+        widths << w;
+        used += w;
+    }
+    if (fits && last >= 0 && used < room)
+        widths[last] += room - used; // what rounding left over, so the columns end at the edge
+    m_fitting = true;
+    for (int i = 0; i < shown.size(); ++i)
+        if (columnWidth(shown.at(i).col) != widths.at(i))
+            setColumnWidth(shown.at(i).col, widths.at(i));
+    m_fitting = false;
+    m_fittedWidth = available;
+    updateFrozenView();
 }
 
 void FlexGrid::noteKeyText(int col, const QString& text)
@@ -1006,12 +1107,17 @@ void FlexGrid::placeFrozenView()
 void FlexGrid::updateGeometries()
 {
     QTableView::updateGeometries();
+    // A vertical scroll bar that comes or goes changes the view's width without a resize.
+    if (m_fitColumns && viewport()->width() != m_fittedWidth)
+        fitColumns();
     placeFrozenView();
 }
 
 void FlexGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
+    if (m_fitColumns && viewport()->width() != m_fittedWidth)
+        fitColumns();
     placeFrozenView();
 }
 

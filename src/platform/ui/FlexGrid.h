@@ -112,6 +112,13 @@ public:
     void setColWidth(int col, int twips);
     int rowHeight(int row) const;
     void setRowHeight(int row, int twips);
+    // Columns fitted to the view: the widths set become each column's share of the view's width,
+    // and the columns fill the view whenever its width changes (a window resized, a vertical
+    // scroll bar shown, a key column widened). No column gets narrower than its keys need (nor
+    // than a few letters); only when those minimums exceed the view does the grid scroll sideways.
+    // Columns set all but invisible keep their width.
+    void setFitColumnsToView(bool fit);
+    bool fitColumnsToView() const { return m_fitColumns; }
     void setColAlignment(int col, Qt::Alignment alignment);
     Qt::Alignment colAlignment(int col) const;
 
@@ -189,6 +196,8 @@ private:
     void placeFrozenView();
     bool frozenShown() const;
     int frozenWidth() const;
+    // Shares the view's width among the columns (setFitColumnsToView).
+    void fitColumns();
     // Widens the column when `text`, a cell's text, is a key wider than the column shows.
     void noteKeyText(int col, const QString& text);
     static constexpr int kKeySampleRows = 64;
@@ -207,6 +216,9 @@ private:
     SelectionKind m_selectionKind = SelectionKind::Free;
     QList<int> m_colWidths; // twips, -1 = default
     QList<int> m_keyWidths; // pixels the keys of each column need, 0 = no keys seen
+    bool m_fitColumns = false;
+    bool m_fitting = false;
+    int m_fittedWidth = -1; // the viewport width the columns were last fitted to
 };
 
 } // namespace vek
