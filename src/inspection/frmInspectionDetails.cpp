@@ -599,6 +599,9 @@ void frmInspectionDetails::LoadProjectInspection()
         shown = AppDetailKey();
     InspectionStore::projectQuery(shown, &sql, &values);
     DbError e;
+    // The rows a save compares are read first: a save between the two reads is refused.
+    if (shown.isValid() && !m_store.loadProjects(shown, &e))
+        ShowDbError(e);
     if (!m_projects->open(sql, values, Recordset::Lock::BatchOptimistic, &e))
         ShowDbError(e);
     if (projectModel->recordset() != m_projects.get())
