@@ -143,6 +143,7 @@ private slots:
     void signInAsTheUsersOwnRole();
     void adminTool();
     void onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables();
+    void aKeyCounterBehindIsToldInWordsUntilTheOwnerUpgrades();
     void usersAlreadyRecordedAreCarriedOver();
     void anAdministratorReachesNoPowerOfTheServer_data();
     void anAdministratorReachesNoPowerOfTheServer();
@@ -626,6 +627,36 @@ void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
         clerk->exec(QStringLiteral("INSERT INTO regLateTable (vLateDesc) VALUES ('by the clerk')"), {}, &e),
         qPrintable(e.message()));
     QVERIFY(!clerk->exec(QStringLiteral("DROP TABLE regLateTable"), {}, &e));
+}
+
+// Rows written with keys of their own leave a table's counter for new keys behind them: a clerk's
+// new row is refused in words that send him to the administrator, whose upgrade mends it.
+void TestServerRoles::aKeyCounterBehindIsToldInWordsUntilTheOwnerUpgrades()
+{
+    QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO regBankMaster (npBankId, vBankName, vBranch) VALUES "
+                                        "(1, 'FIRST BANK', 'MAIN'), (2, 'SECOND BANK', 'MAIN')")));
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    const QString insert =
+        QStringLiteral("INSERT INTO regBankMaster (vBankName, vBranch) VALUES ('NEW BANK', 'MAIN')");
+    QVERIFY(!clerk->exec(insert, {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
+    QCOMPARE(e.userText(), dbtext::kKeyCounterBehind);
+    // A key the statement gives itself is a plain duplicate.
+    QVERIFY(!clerk->exec(QStringLiteral("INSERT INTO regBankMaster (npBankId, vBankName, vBranch) VALUES "
+                                        "(2, 'OTHER BANK', 'MAIN')"),
+                         {}, &e));
+    QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regBankMaster")).toInt(), 2);
+
+    const Run r = admin({QStringLiteral("upgrade")}, {}, true);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(clerk->exec(insert, {}, &e), qPrintable(e.message()));
+    QCOMPARE(cnVEK()
+                 .scalar(QStringLiteral("SELECT npBankId FROM regBankMaster WHERE vBankName = 'NEW BANK'"))
+                 .toInt(),
+             3);
 }
 
 void TestServerRoles::usersAlreadyRecordedAreCarriedOver()

@@ -5,6 +5,7 @@
 
 #include "masters/CodeTables.h"
 #include "platform/db/CommitOutcome.h"
+#include "platform/db/Migrator.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "shell/Session.h"
@@ -110,6 +111,8 @@ private slots:
     void refusedBatchWritesNothingAndKeepsTheEdits_data();
     void refusedBatchWritesNothingAndKeepsTheEdits();
     void anotherUsersTextRefusesTheSave();
+    void aKeyCounterBehindTheStoredRowsIsNoDuplicate_data();
+    void aKeyCounterBehindTheStoredRowsIsNoDuplicate();
     void aDescriptionLongerThanItsIndexTakesIsRefused_data();
     void aDescriptionLongerThanItsIndexTakesIsRefused();
     void textsSwappedInOneBatchAreSaved_data();
@@ -578,6 +581,55 @@ void TestGridMaster::anotherUsersTextRefusesTheSave()
     QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
     QCOMPARE(storedCount(c, QStringLiteral("CLASS ONE")), 1);
     QCOMPARE(storedCount(c, QStringLiteral("CLASS THREE")), 1);
+}
+
+void TestGridMaster::aKeyCounterBehindTheStoredRowsIsNoDuplicate_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const QString& w : kWindows)
+        QTest::newRow(qPrintable(w)) << w;
+}
+
+// The table's counter for new keys behind its rows (a restore wrote them with their keys): the new
+// row is refused in words that send the user to the administrator, not as a duplicate of his
+// text, and nothing is stored; once the counters are moved on (the owner's upgrade), the same
+// Save lands.
+void TestGridMaster::aKeyCounterBehindTheStoredRowsIsNoDuplicate()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("SQLite gives a new row a key past the largest stored.");
+    QFETCH(QString, window);
+    const GridMasterConfig& c = settingsOf(window);
+    seed(c);
+    const std::optional<TableInfo> info = tableInfo(cnVEK(), c.table);
+    QVERIFY(info);
+    QCOMPARE(info->identityColumn.toLower(), c.keyColumn.toLower());
+    // The counter set back to the smallest key stored: the next key it gives is taken.
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT MIN(%1) FROM %2), false)")
+            .arg(c.keyColumn, c.table),
+        {c.table.toLower(), info->identityColumn}));
+    Messages messages;
+    auto w = openMaster(window);
+    MasterDriver d(w.get());
+    d.click("cmdNew");
+    QVERIFY(d.typeNew(c.descField, QStringLiteral("NEWCODE")));
+    const int row = d.records() - 1;
+    if (!c.flagField.isEmpty())
+        QVERIFY(d.type(row, c.flagField, QStringLiteral("Y")));
+    if (!c.numberField.isEmpty())
+        QVERIFY(d.type(row, c.numberField, QStringLiteral("3")));
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{dbtext::kKeyCounterBehind});
+    QCOMPARE(storedCount(c, QStringLiteral("NEWCODE")), 0);
+    QVERIFY(d.rowOf(QStringLiteral("NEWCODE")) >= 0);
+
+    messages.clear();
+    DbError e;
+    QVERIFY2(Migrator::syncIdentities(cnVEK(), &e), qPrintable(e.message()));
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
+    QCOMPARE(storedCount(c, QStringLiteral("NEWCODE")), 1);
 }
 
 void TestGridMaster::aDescriptionLongerThanItsIndexTakesIsRefused_data()

@@ -20,6 +20,7 @@
 #include <latch>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -59,6 +60,8 @@ private slots:
     void transactionCommitsOrRollsBackWhole();
     void nestedTransactionRollsBackOnlyItsPart();
     void errorsAreClassified();
+    void aKeyCounterBehindTheStoredKeysIsNoDuplicate_data();
+    void aKeyCounterBehindTheStoredKeysIsNoDuplicate();
     void lostConnectionIsReportedOnceThenReconnects();
     void nextKeyRetriesOnlyOnKeyClash();
     void scopedKeyRetriesOnlyOnAClashWithinItsScope();
@@ -747,6 +750,66 @@ void TestDatabase::errorsAreClassified()
                  qPrintable(QStringLiteral("%1 -> %2").arg(QString::fromLatin1(c.sql), e.message())));
         QVERIFY(!e.text.isEmpty());
     }
+}
+
+void TestDatabase::aKeyCounterBehindTheStoredKeysIsNoDuplicate_data()
+{
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("alone") << false;
+    QTest::newRow("in a transaction") << true;
+}
+
+// Rows written with keys of their own (as a restore does) leave an identity column's counter
+// behind them: the next row that takes its key from the counter is refused, and that is told
+// apart from a duplicate the user typed. Moving the counters on mends it, and never moves one
+// back.
+void TestDatabase::aKeyCounterBehindTheStoredKeysIsNoDuplicate()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("SQLite gives a new row a key past the largest stored.");
+    QFETCH(bool, inTransaction);
+    test::createTable(
+        QStringLiteral("CREATE TABLE tCounter (npId {{IDENTITY}}, vName {{CITEXT}} NOT NULL UNIQUE)"));
+    Connection& cn = cnVEK();
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tCounter (npId, vName) VALUES (1, 'a'), (2, 'b')")));
+    auto refusal = [&](const QString& sql) {
+        DbError e;
+        std::optional<Transaction> tx;
+        if (inTransaction)
+            tx.emplace(cn);
+        if (cn.exec(sql, {}, &e))
+            e = DbError::make(DbErrorKind::None, QString());
+        return e;
+    };
+    // A key given by the statement, before and after the counter's first.
+    const QString ownKey = QStringLiteral("INSERT INTO tCounter (npId, vName) VALUES (2, 'x')");
+    DbError e = refusal(ownKey);
+    QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+    QCOMPARE(e.userText(), dbtext::kDuplicate);
+    const QString counted = QStringLiteral("INSERT INTO tCounter (vName) VALUES ('c')");
+    e = refusal(counted);
+    QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
+    QCOMPARE(e.userText(), dbtext::kKeyCounterBehind);
+    QCOMPARE(refusal(ownKey).kind, DbErrorKind::DuplicateKey);
+    // A name typed twice stays a duplicate.
+    QCOMPARE(refusal(QStringLiteral("INSERT INTO tCounter (npId, vName) VALUES (9, 'A')")).kind,
+             DbErrorKind::DuplicateKey);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tCounter")).toInt(), 2);
+
+    DbError synced;
+    QVERIFY2(Migrator::syncIdentities(cn, &synced), qPrintable(synced.message()));
+    QCOMPARE(refusal(counted).kind, DbErrorKind::None);
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tCounter")).toInt(), inTransaction ? 2 : 3);
+    // The row with the counter's last key deleted, the counter stays past it: a key it gave may
+    // belong to a row not yet committed.
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tCounter (vName) VALUES ('d')")));
+    const qint64 given =
+        cn.scalar(QStringLiteral("SELECT npId FROM tCounter WHERE vName = 'd'")).toLongLong();
+    QVERIFY(cn.exec(QStringLiteral("DELETE FROM tCounter WHERE vName = 'd'")));
+    QVERIFY(Migrator::syncIdentities(cn));
+    QVERIFY(cn.exec(QStringLiteral("INSERT INTO tCounter (vName) VALUES ('e')")));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT npId FROM tCounter WHERE vName = 'e'")).toLongLong(),
+             given + 1);
 }
 
 void TestDatabase::lostConnectionIsReportedOnceThenReconnects()

@@ -82,6 +82,16 @@ int Runner::run()
             return dbFail(e);
         if (!*owner)
             return fail(QStringLiteral("Only the owner of the database upgrades it."));
+        // Rows written with keys of their own (a restore, an import) leave a table's counter for new
+        // keys behind them: every upgrade moves the counters past the largest keys stored.
+        bool asOwner = false;
+        if (!roles::actAsOwner(m_cn, &asOwner, &e))
+            return dbFail(e);
+        const bool synced = Migrator::syncIdentities(m_cn, &e);
+        if (asOwner)
+            roles::resetRole(m_cn);
+        if (!synced)
+            return dbFail(e);
         const int version = Migrator::currentVersion(m_cn, &e);
         if (e)
             return dbFail(e);

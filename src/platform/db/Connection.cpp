@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "QueryStream.h"
+#include "SchemaInfo.h"
 #include "ServerErrors.h"
 #include "ServerRoles.h"
 #include "SqlValues.h"
@@ -160,6 +161,42 @@ bool loginWithdrawn(const DataSource& source, const QString& user, const QString
             return ok;
         });
     return !accepted && serverAnswers(source, user);
+}
+
+// True when PostgreSQL's refusal `serverText` of a duplicate key is one of a table's identity
+// column that its counter gave: the counter is behind the keys stored (rows were written with keys
+// of their own). The server names the constraint and the key ("... unique constraint \"t_pkey\"
+// DETAIL: Key (id)=(7) already exists."); a key past the counter's last one was given by the
+// statement itself, a plain duplicate. The catalog is read on a session of its own, since the
+// refused statement's transaction takes no more statements.
+bool identityKeyRefused(const QString& connectionName, const DataSource& source, const QString& password,
+                        const QString& serverText)
+{
+    static const QRegularExpression constraintName(QStringLiteral("unique constraint \"([^\"]+)\""));
+    static const QRegularExpression keyValue(QStringLiteral("Key \\(([^,()]+)\\)=\\((\\d+)\\)"));
+    const QString constraint = constraintName.match(serverText).captured(1);
+    const QRegularExpressionMatch key = keyValue.match(serverText);
+    if (constraint.isEmpty() || !key.hasMatch())
+        return false;
+    Connection side(connectionName + QStringLiteral("-keycheck"), source);
+    side.setPassword(password);
+    DbError e;
+    bool found = false;
+    const QVariant table = side.scalar(
+        QStringLiteral("SELECT c.relname FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
+                       "WHERE k.conname = ? AND pg_table_is_visible(c.oid)"),
+        {constraint}, &e, &found);
+    if (e || !found)
+        return false;
+    const std::optional<TableInfo> info = tableInfo(side, table.toString());
+    if (!info || info->identityColumn.compare(key.captured(1).trimmed(), Qt::CaseInsensitive) != 0)
+        return false;
+    // The counter's last key, which its user may see (null before its first).
+    const QVariant last = side.scalar(
+        QStringLiteral("SELECT s.last_value FROM pg_sequences s WHERE format('%I.%I', s.schemaname, "
+                       "s.sequencename)::regclass = pg_get_serial_sequence(quote_ident(?), ?)::regclass"),
+        {info->name, info->identityColumn}, &e, &found);
+    return !e && found && !last.isNull() && key.captured(2).toLongLong() <= last.toLongLong();
 }
 
 } // namespace
@@ -364,6 +401,9 @@ DbError Connection::takeError(const QSqlError& sqlError)
     if (e.kind == DbErrorKind::None)
         e = isOpen() ? DbError::make(DbErrorKind::Other, QStringLiteral("The statement failed."))
                      : DbError::make(DbErrorKind::LostConnection, dbtext::kConnectionLost);
+    if (e.kind == DbErrorKind::DuplicateKey && m_source.engine == Engine::PostgreSQL &&
+        identityKeyRefused(m_name, m_source, m_password, e.databaseText))
+        e.kind = DbErrorKind::KeyCounterBehind;
     if (e.kind == DbErrorKind::LostConnection)
         close();
     return e;

@@ -109,6 +109,8 @@ QString DbError::userText() const
         return {};
     case DbErrorKind::DuplicateKey:
         return dbtext::kDuplicate;
+    case DbErrorKind::KeyCounterBehind:
+        return dbtext::kKeyCounterBehind;
     case DbErrorKind::ForeignKey:
         return onDelete ? dbtext::kRelatedRecords : dbtext::kMissingReference;
     case DbErrorKind::NotNull:

@@ -20,6 +20,12 @@ inline const QString kMissingReference =
                    "deleted it). Nothing was saved.");
 inline const QString kDuplicate =
     QStringLiteral("A record with the same code, name or number exists already. Nothing was saved.");
+// A new row refused because the table's counter for new keys is behind the keys stored.
+inline const QString kKeyCounterBehind =
+    QStringLiteral("The database's counter for the numbers of new records of this kind is behind the "
+                   "records already stored, so the new record could not be given a number. Nothing was "
+                   "saved. Please tell the office's administrator to run \"vekreg-admin upgrade\", which "
+                   "moves the counter past them.");
 inline const QString kRequiredMissing = QStringLiteral("A required value is empty. Nothing was saved.");
 inline const QString kConnectionLost =
     QStringLiteral("The connection to the database server was lost, and nothing was saved. Please try "
@@ -36,10 +42,11 @@ inline const QString kDatabaseFault = QStringLiteral("The database refused the r
 enum class DbErrorKind
 {
     None,
-    DuplicateKey,   // a primary key or unique index refused the row
-    ForeignKey,     // a row still in use, or a reference to a missing row
-    NotNull,        // a required column left empty
-    LostConnection, // the server or the connection went away
+    DuplicateKey,     // a primary key or unique index refused the row
+    KeyCounterBehind, // the key the database gave a new row is taken: its counter lags the stored keys
+    ForeignKey,       // a row still in use, or a reference to a missing row
+    NotNull,          // a required column left empty
+    LostConnection,   // the server or the connection went away
     Conflict,       // another user changed or deleted the row meanwhile, or a deadlock/serialisation failure
     ReadOnly,       // a change to something that cannot be changed
     Invalid,        // refused before it reached the database (a bad name, a bad value)
@@ -51,8 +58,8 @@ enum class DbErrorKind
 struct DbError
 {
     DbErrorKind kind = DbErrorKind::None;
-    QString number; // the database's own error code (SQLSTATE on PostgreSQL, result code on SQLite)
-    QString text;   // the database's own description, or the program's own words (make)
+    QString number;        // the database's own error code (SQLSTATE on PostgreSQL, result code on SQLite)
+    QString text;          // the database's own description, or the program's own words (make)
     QString databaseText;  // the database's or its client library's text as fromSql took it
     bool onDelete = false; // the refused statement was a DELETE
 

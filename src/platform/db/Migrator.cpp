@@ -333,8 +333,9 @@ bool Migrator::syncIdentities(Connection& cn, DbError* error)
             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
             "c.relnamespace "
             "WHERE a.attidentity <> '' AND NOT a.attisdropped AND n.nspname = current_schema() LOOP "
-            "EXECUTE format('SELECT setval(%L, COALESCE((SELECT MAX(%I) FROM %I), 0) + 1, false)', r.seq, "
-            "r.col, r.tbl); "
+            "EXECUTE format('SELECT setval(%L, GREATEST(COALESCE((SELECT MAX(%I) FROM %I), 0) + 1, "
+            "(SELECT CASE WHEN is_called THEN last_value + 1 ELSE last_value END FROM %s)), false)', r.seq, "
+            "r.col, r.tbl, r.seq); "
             "END LOOP; END $$"),
         {}, error);
 }

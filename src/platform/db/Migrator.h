@@ -53,7 +53,8 @@ public:
 
     // Moves every identity column's generator past the largest key stored, so rows inserted with
     // fixed keys (the fixed codes) never collide with the keys the database gives later.
-    // SQLite's keys follow the stored maximum by themselves.
+    // A generator already past them stays where it is, so a key given to a row not yet committed is
+    // never given again. SQLite's keys follow the stored maximum by themselves.
     static bool syncIdentities(Connection& connection, DbError* error = nullptr);
 
 private:
