@@ -54,6 +54,28 @@ QVariantList ownKey(const AppDetailKey& key)
     return {key.locCode, key.ctrId, key.refNo.trimmed()};
 }
 
+// The columns of a project-inspection row a save compares, the serial first.
+const QStringList kProjectColumns = {
+    QStringLiteral("npSno"),         QStringLiteral("nfkProjID"),      QStringLiteral("nLocId"),
+    QStringLiteral("vGenWkDes"),     QStringLiteral("vProjStatus"),    QStringLiteral("vProjQuality"),
+    QStringLiteral("vProjQualityCom"), QStringLiteral("vSafCondition"), QStringLiteral("vClientOpinion"),
+    QStringLiteral("vIntName"),      QStringLiteral("vIntPos"),        QStringLiteral("vIntOpinion")};
+
+// The project-inspection rows of one application, compared whole.
+StoredSet projectSet(const AppDetailKey& key)
+{
+    return StoredSet{QStringList{QStringLiteral("regfuprojinsp"), key.locCode.toLower(),
+                                 QString::number(key.ctrId), key.refNo.trimmed().toLower()}
+                         .join(QLatin1Char('\x1f')),
+                     QStringLiteral("SELECT %1, vfkUserId, dLast_Update_date FROM regFUProjInsp WHERE %2 "
+                                    "ORDER BY npSno")
+                         .arg(kProjectColumns.join(QStringLiteral(", ")), kOwnKey),
+                     ownKey(key),
+                     int(kProjectColumns.size()),
+                     true,
+                     QStringLiteral("the project inspections of %1").arg(key.refNo.trimmed())};
+}
+
 } // namespace
 
 bool isProjectType(qint64 type)
@@ -182,6 +204,17 @@ std::optional<WorkshopLocation> InspectionStore::loadWorkshop(const AppDetailKey
                                           {QStringLiteral("vProof"), q.value(2)},
                                           {QStringLiteral("vOthInfo"), q.value(3)}})};
     return WorkshopLocation{textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), textOf(q.value(3))};
+}
+
+bool InspectionStore::loadProjects(const AppDetailKey& key, DbError* error) const
+{
+    SetAsRead read;
+    if (!readSet(m_cn, projectSet(key), &read, error)) {
+        m_projectsRead = {};
+        return false;
+    }
+    m_projectsRead = {key, read};
+    return true;
 }
 
 bool InspectionStore::hasInspection(const AppDetailKey& key, DbError* error) const
@@ -404,20 +437,11 @@ bool InspectionStore::save(const AppDetailKey& key, const InspectionChanges& c, 
               << sqlDate(h.inspDate) << idOrNull(h.townId) << nullIfEmpty(h.street) << nullIfEmpty(h.building)
               << nullIfEmpty(h.description) << nullIfEmpty(h.proofOfOwn) << stamp.userId
               << sqlDateTime(stamp.when);
-    const auto asRead = [&key](const std::pair<AppDetailKey, RowAsRead>& kept) {
-        return kept.first == key ? kept.second : RowAsRead();
-    };
-    const QString of = key.refNo.trimmed();
-    if (!checkStillAsRead(m_cn,
-                          StoredRecord{QStringLiteral("regAppInspection"), kOwnKey, ownKey(key),
-                                       QStringLiteral("the inspection of %1").arg(of), QStringLiteral("vfkUserId"),
-                                       QStringLiteral("dLast_Update_date")},
-                          asRead(m_headerRead), error) ||
-        !checkStillAsRead(m_cn,
-                          StoredRecord{QStringLiteral("regAEIWrkLoc"), kOwnKey, ownKey(key),
-                                       QStringLiteral("the workshop location of %1").arg(of),
-                                       QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
-                          asRead(m_workshopRead), error))
+    // Project rows are written only for upgrading and review, and compared only when some are.
+    bool writesProjects = false;
+    for (const ProjectInspectionRow& r : c.projects)
+        writesProjects = writesProjects || r.state != DetailRowState::Stored;
+    if (!stillAsRead(key, isProjectType(key.applTypeId) && writesProjects, error))
         return false;
     if (!upsertRows(m_cn, QStringLiteral("regAppInspection"), keyColumns + headerColumns, keyColumns,
                     headerColumns, {headerRow}, error))
@@ -453,7 +477,29 @@ bool InspectionStore::save(const AppDetailKey& key, const InspectionChanges& c, 
     // What this save wrote is read again before the next one is checked.
     m_headerRead = {};
     m_workshopRead = {};
+    m_projectsRead = {};
     return true;
+}
+
+bool InspectionStore::stillAsRead(const AppDetailKey& key, bool projects, DbError* error) const
+{
+    const auto asRead = [&key](const std::pair<AppDetailKey, RowAsRead>& kept) {
+        return kept.first == key ? kept.second : RowAsRead();
+    };
+    const QString of = key.refNo.trimmed();
+    return checkStillAsRead(m_cn,
+                            StoredRecord{QStringLiteral("regAppInspection"), kOwnKey, ownKey(key),
+                                         QStringLiteral("the inspection of %1").arg(of), QStringLiteral("vfkUserId"),
+                                         QStringLiteral("dLast_Update_date")},
+                            asRead(m_headerRead), error) &&
+           checkStillAsRead(m_cn,
+                            StoredRecord{QStringLiteral("regAEIWrkLoc"), kOwnKey, ownKey(key),
+                                         QStringLiteral("the workshop location of %1").arg(of),
+                                         QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
+                            asRead(m_workshopRead), error) &&
+           (!projects || checkSetStillAsRead(m_cn, projectSet(key),
+                                             m_projectsRead.first == key ? m_projectsRead.second : SetAsRead(),
+                                             error));
 }
 
 bool InspectionStore::writeProjects(Transaction& tx, const AppDetailKey& key,
@@ -522,6 +568,8 @@ bool InspectionStore::deleteInspection(const AppDetailKey& key, DbError* error) 
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
+    if (!stillAsRead(key, true, error))
+        return false;
     for (const char* table : {"regAppInspection", "regAEIWrkLoc", "regFUProjInsp"}) {
         if (!m_cn.exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(QString::fromLatin1(table)) + kOwnKey,
                        ownKey(key), error))
@@ -547,7 +595,12 @@ bool InspectionStore::deleteInspection(const AppDetailKey& key, DbError* error) 
                        detailKey, error))
             return false;
     }
-    return tx.commit(error);
+    if (!tx.commit(error))
+        return false;
+    m_headerRead = {};
+    m_workshopRead = {};
+    m_projectsRead = {};
+    return true;
 }
 
 bool InspectionStore::deleteRow(InspectionGrid grid, const AppDetailKey& key, const QVariant& rowKey,
@@ -572,11 +625,37 @@ bool InspectionStore::deleteRow(InspectionGrid grid, const AppDetailKey& key, co
     case InspectionGrid::SafetyGear:
         ok = m_tables.deleteRows(tx, gridTable(grid), key, {rowKey.toLongLong()}, error);
         break;
-    case InspectionGrid::Projects:
-        ok = m_cn.exec(QStringLiteral("DELETE FROM regFUProjInsp WHERE ") + kOwnKey +
-                           QStringLiteral(" AND npSno = ?"),
-                       ownKey(key) << rowKey.toLongLong(), error);
-        break;
+    case InspectionGrid::Projects: {
+        // The row as loadProjects read it (none read: not checked).
+        const qint64 serial = rowKey.toLongLong();
+        RowAsRead read;
+        qsizetype readAt = -1;
+        if (m_projectsRead.first == key && m_projectsRead.second.known) {
+            read = RowAsRead::missing();
+            const QList<QVariantList>& rows = m_projectsRead.second.rows;
+            for (qsizetype i = 0; i < rows.size() && readAt < 0; ++i) {
+                if (rows.at(i).value(0).toLongLong() != serial)
+                    continue;
+                readAt = i;
+                QVariantMap values;
+                for (int c = 0; c < kProjectColumns.size(); ++c)
+                    values.insert(kProjectColumns.at(c), rows.at(i).value(c));
+                read = RowAsRead::of(values);
+            }
+        }
+        const QString where = kOwnKey + QStringLiteral(" AND npSno = ?");
+        ok = checkStillAsRead(m_cn,
+                              StoredRecord{QStringLiteral("regFUProjInsp"), where, ownKey(key) << serial,
+                                           QStringLiteral("a project inspection of %1").arg(key.refNo.trimmed()),
+                                           QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
+                              read, error) &&
+             m_cn.exec(QStringLiteral("DELETE FROM regFUProjInsp WHERE ") + where, ownKey(key) << serial, error) &&
+             tx.commit(error);
+        // The rows kept for the next save are the grid's: the deleted one is gone from both.
+        if (ok && readAt >= 0)
+            m_projectsRead.second.rows.removeAt(readAt);
+        return ok;
+    }
     }
     return ok && tx.commit(error);
 }

@@ -105,6 +105,11 @@ public:
     // they are stored so.
     std::optional<InspectionHeader> loadHeader(const AppDetailKey& key, DbError* error = nullptr) const;
     std::optional<WorkshopLocation> loadWorkshop(const AppDetailKey& key, DbError* error = nullptr) const;
+    // The project-inspection rows of `key` as the project grid reads them, kept (like the header)
+    // for the next save or delete of `key`: a save that writes project rows, and a delete, go on
+    // only while the rows are stored as read. Called before the grid opens its rows, so that a
+    // save between the two is refused rather than overwritten.
+    bool loadProjects(const AppDetailKey& key, DbError* error = nullptr) const;
     // Whether `key` has an inspection header.
     bool hasInspection(const AppDetailKey& key, DbError* error = nullptr) const;
 
@@ -145,21 +150,29 @@ public:
     // The header and the workshop are written only while they are stored as loadHeader and
     // loadWorkshop read them, and each stored grid row only while the columns it writes are stored
     // as read: another user's save (or delete, or a header he entered) since refuses the save as a
-    // Conflict naming the record.
+    // Conflict naming the record. A save that writes project rows compares the project rows as
+    // loadProjects read them, all of them: a row another user changed, added or deleted since
+    // refuses it.
     bool save(const AppDetailKey& key, const InspectionChanges& changes, const DetailStamp& stamp,
               DbError* error = nullptr, QDate* statusDate = nullptr) const;
 
     // Delete of the inspection, in one transaction: the header, the workshop and the project rows
     // are deleted; the applicant's office, staff and equipment rows stay, with their inspection
-    // columns emptied. A failure changes nothing.
+    // columns emptied. A failure changes nothing. The header, the workshop and the project rows
+    // must be stored as loadHeader, loadWorkshop and loadProjects read them: another user's save
+    // (or delete, or an inspection he entered) since refuses the delete as a Conflict.
     bool deleteInspection(const AppDetailKey& key, DbError* error = nullptr) const;
 
     // The row menu's delete of one stored row, at once, in its own transaction: an office row by
-    // its item, a staff or equipment row by its serial, a project row by its serial.
+    // its item, a staff or equipment row by its serial, a project row by its serial (only while it
+    // is stored as loadProjects read it, when it did).
     bool deleteRow(InspectionGrid grid, const AppDetailKey& key, const QVariant& rowKey,
                    DbError* error = nullptr) const;
 
 private:
+    // The header, the workshop (and the project rows, with `projects`) still as read, in the
+    // caller's transaction.
+    bool stillAsRead(const AppDetailKey& key, bool projects, DbError* error) const;
     bool writeProjects(Transaction& tx, const AppDetailKey& key, const QList<ProjectInspectionRow>& rows,
                        const DetailStamp& stamp, DbError* error) const;
 
@@ -167,6 +180,8 @@ private:
     AppDetailTables m_tables;
     // The header and the workshop as loadHeader and loadWorkshop read them last, with their key.
     mutable std::pair<AppDetailKey, RowAsRead> m_headerRead, m_workshopRead;
+    // The project rows as loadProjects read them last, with their key.
+    mutable std::pair<AppDetailKey, SetAsRead> m_projectsRead;
 };
 
 } // namespace vek

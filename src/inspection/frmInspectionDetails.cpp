@@ -334,6 +334,9 @@ void frmInspectionDetails::buildGuard()
                                [this] { return saveAll(); },
                                {}});
     m_guard->setKeyPreview(EditGuard::EnterKey::Down, true);
+    // Reading again (after a save or a delete another user's save refused) is what Cancel does,
+    // in any mode.
+    m_guard->setReload([this] { cmdCancel_Click(); });
     connect(m_guard, &EditGuard::modeChanged, this, [this] { applyState(); });
 }
 
@@ -599,6 +602,9 @@ void frmInspectionDetails::LoadProjectInspection()
         shown = AppDetailKey();
     InspectionStore::projectQuery(shown, &sql, &values);
     DbError e;
+    // The rows a save compares are read first: a save between the two reads is refused.
+    if (shown.isValid() && !m_store.loadProjects(shown, &e))
+        ShowDbError(e);
     if (!m_projects->open(sql, values, Recordset::Lock::BatchOptimistic, &e))
         ShowDbError(e);
     if (projectModel->recordset() != m_projects.get())
@@ -908,13 +914,18 @@ void frmInspectionDetails::cmdDelete_Click()
     }
     if (MsgBox(inspectiontext::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return;
-    if (!m_store.deleteInspection(key(), &e)) {
+    // Through the guard: a delete refused because another user saved first offers to read again.
+    const bool deleted = m_guard->runWrite([&] {
+        if (m_store.deleteInspection(key(), &e))
+            return true;
         if (e.kind == DbErrorKind::ForeignKey)
             MsgBox(inspectiontext::kRelated, vb::OKOnly | vb::Critical);
         else
             ShowDbError(e);
+        return false;
+    });
+    if (!deleted)
         return;
-    }
     loadAll();
     MsgBox(inspectiontext::kDeleted, vb::OKOnly | vb::Information);
 }

@@ -123,7 +123,10 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
     connect(cmdEdit, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdEdit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdSave_Click);
     // While Save is enabled the close box is refused: answers not saved are never dropped unasked.
-    (new EditGuard(this))->setSaveButton(cmdSave);
+    m_guard = new EditGuard(this);
+    m_guard->setSaveButton(cmdSave);
+    // Reading again after a save another user's save refused is what Cancel does.
+    m_guard->setReload([this] { cmdCancel_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdCancel_Click);
     connect(cmdGenerate, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdGenerate_Click);
     // A fixed border: the size the design gives, or what the layout needs when that is more.
@@ -213,11 +216,16 @@ void ChecklistEntryWindow::cmdSave_Click()
     if (!m_answers->ValidateChecklistEntry())
         return;
     const bool noItems = m_answers->lines().isEmpty();
-    DbError e;
-    if (!saveLines(&e)) {
+    // Through the guard: a refusal because another user saved first is one box with its question.
+    const bool saved = m_guard->runWrite([this] {
+        DbError e;
+        if (saveLines(&e))
+            return true;
         ShowDbError(e);
+        return false;
+    });
+    if (!saved)
         return;
-    }
     setViewing();
     txtRefNo->setText(m_app->refNo);
     if (noItems && completesByItems())

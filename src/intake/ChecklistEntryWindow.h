@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace vek {
 
+class EditGuard;
 class FlexGrid;
 class FormFrame;
 
@@ -114,6 +115,7 @@ private:
     ChecklistAnswerGrid* m_answers = nullptr;
     std::optional<ChecklistApplication> m_app;
     bool m_editing = false;
+    EditGuard* m_guard = nullptr; // the close refusal and the read-again question of Save
 };
 
 } // namespace vek

@@ -232,6 +232,7 @@ void frmReceiveApplForm::buildCommandBar(FormFrame& frame)
     // Closing is refused while Cancel is on: adding (before the number, too) and editing.
     m_guard->setSaveButton(cmdCancel);
     m_guard->setCloseRefusal(receipttext::kCloseRefused, receipttext::kCloseTitle);
+    m_guard->setReload([this] { readStoredAgain(); });
 
     connect(cmdNew, &QPushButton::clicked, this, &frmReceiveApplForm::cmdNew_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &frmReceiveApplForm::cmdEdit_Click);
@@ -622,17 +623,35 @@ void frmReceiveApplForm::SaveApplicationReceipt()
 {
     if (!ValidateApplicationReceipt())
         return;
+    const QString shown = lblRefno->text().trimmed();
+    ApplicationReceipt entry;
+    // Through the guard: a refusal because another user saved first is one box with its question.
+    if (!m_guard->runWrite([&] { return storeReceipt(&entry); }))
+        return;
+    m_bound = entry;
+    m_found = false;
+    setStage(Stage::Viewing);
+    MsgBox(savedWithNumber(receipttext::kSaved, shown, entry.refNo), vb::Information);
+    offerNextReceipt();
+}
+
+bool frmReceiveApplForm::storeReceipt(ApplicationReceipt* stored)
+{
     ApplicationReceipt entry = stampEntry();
-    const QString shown = entry.refNo;
     const QDate today = QDate::currentDate();
     DbError e;
     if (m_stage == Stage::Editing) {
-        if (!m_store.updateApplication(entry, gstrUserId, today, &e))
-            return ShowDbError(e);
+        if (!m_store.updateApplication(entry, gstrUserId, today, &e)) {
+            ShowDbError(e);
+            return false;
+        }
     } else {
         IntakeRefusal refusal = IntakeRefusal::None;
         if (!m_store.addApplication(entry, gstrUserId, today, &refusal, &e)) {
-            auto refuse = [](const QString& text) { MsgBox(text, vb::Critical, receipttext::kTitle); };
+            auto refuse = [](const QString& text) {
+                MsgBox(text, vb::Critical, receipttext::kTitle);
+                return false;
+            };
             switch (refusal) {
             case IntakeRefusal::ReceiptUsed:
                 return refuse(receipttext::kReceiptHasData);
@@ -643,19 +662,36 @@ void frmReceiveApplForm::SaveApplicationReceipt()
             case IntakeRefusal::NoDefinition:
                 return refuse(refnotext::kNoDefinition + entry.typeText);
             case IntakeRefusal::None:
-                return ShowDbError(e);
+                break;
             }
+            ShowDbError(e);
+            return false;
         }
         // The number saved, which differs from the one shown when another clerk saved first.
         m_showing = true;
         lblRefno->setText(entry.refNo);
         m_showing = false;
     }
-    m_bound = entry;
-    m_found = false;
+    *stored = entry;
+    return true;
+}
+
+void frmReceiveApplForm::readStoredAgain()
+{
+    const QString receipt = m_bound.receiptNo.trimmed().isEmpty() ? txtRecptno->text().trimmed()
+                                                                   : m_bound.receiptNo.trimmed();
+    DbError e;
+    const std::optional<ApplicationReceipt> found = m_store.findByReceipt(receipt, &e);
+    if (e)
+        ShowDbError(e);
+    if (!found) {
+        cmdCancel_Click();
+        return;
+    }
+    m_bound = *found;
+    m_found = true;
     setStage(Stage::Viewing);
-    MsgBox(savedWithNumber(receipttext::kSaved, shown, entry.refNo), vb::Information);
-    offerNextReceipt();
+    showCurrent(*found);
 }
 
 } // namespace vek

@@ -123,6 +123,11 @@ private:
 
     ReceiptCheck VerifyCashierReceipt();
     bool ValidateApplicationReceipt();
+    // The store's write of Save; false after telling why. `entry` gets what was stored.
+    bool storeReceipt(ApplicationReceipt* entry);
+    // After a save refused because another user saved the application first: the stored one
+    // shown again, in the viewing mode (cleared when it is gone).
+    void readStoredAgain();
     // The controls from a stored application; the sub-type is left as it is.
     void showCurrent(const ApplicationReceipt& application);
     // The entry as the controls hold it.

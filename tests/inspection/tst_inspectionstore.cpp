@@ -102,6 +102,26 @@ QVariantList stored(const QString& sqlText, const QVariantList& values = {})
     return out;
 }
 
+// A project row of the upgrading application REF/12, inspected.
+ProjectInspectionRow inspectedProject(qint64 project, DetailRowState state = DetailRowState::New, qint64 serial = 0)
+{
+    ProjectInspectionRow p;
+    p.state = state;
+    p.serial = serial;
+    p.projectId = project;
+    p.countryId = kArland;
+    p.genWkDes = QStringLiteral("WORKS");
+    p.projStatus = QStringLiteral("C");
+    p.quality = QStringLiteral("GOOD");
+    p.qualityCom = QStringLiteral("FINE");
+    p.safCondition = QStringLiteral("SAFE");
+    p.clientOpinion = QStringLiteral("HAPPY");
+    p.intName = QStringLiteral("BOB");
+    p.intPos = QStringLiteral("CLERK");
+    p.intOpinion = QStringLiteral("GOOD FIRM");
+    return p;
+}
+
 QString texts(const QVariantList& values)
 {
     QStringList out;
@@ -140,6 +160,8 @@ private slots:
     void usersSavingAtOnceLeaveOneHeaderAndDistinctSerials();
     void aSaveOverAnotherClerksInspectionIsRefused_data();
     void aSaveOverAnotherClerksInspectionIsRefused();
+    void projectRowsOrADeleteOverAnotherClerksChangeAreRefused_data();
+    void projectRowsOrADeleteOverAnotherClerksChangeAreRefused();
 };
 
 void TestInspectionStore::search_data()
@@ -305,6 +327,104 @@ void TestInspectionStore::aSaveOverAnotherClerksInspectionIsRefused()
         QCOMPARE(texts(stored("SELECT vOthInfo FROM regAEIWrkLoc")), QStringLiteral("CLERK1 INFO"));
     else
         QCOMPARE(texts(stored("SELECT vInspName1 FROM regAppInspection")), QStringLiteral("CLERK1 INSPECTOR"));
+}
+
+// The projects of an upgrading inspection and the whole-inspection delete: both clerks read the
+// inspection with two project rows; the first changes, adds or deletes; the second's save of
+// project rows, his delete of the inspection or of one row is refused and the first one's data
+// stays. A save that writes no project row is not refused for them.
+void TestInspectionStore::projectRowsOrADeleteOverAnotherClerksChangeAreRefused_data()
+{
+    QTest::addColumn<QString>("theirs"); // what clerk1 does
+    QTest::addColumn<QString>("mine");   // what clerk2 then does
+    QTest::addColumn<QString>("said");   // the refusal's start; empty: clerk2's step is stored
+    const QString changed = QStringLiteral("Another user (CLERK1) saved the project inspections of REF/12 on ");
+    QTest::newRow("a project row changed meanwhile") << "change row" << "change row" << changed;
+    QTest::newRow("a project row added meanwhile") << "add row" << "change row" << changed;
+    // Rows gone name no user: none of the stored rows is another's.
+    QTest::newRow("a project row deleted meanwhile")
+        << "delete row" << "add row" << "Another user saved the project inspections of REF/12 since you opened it.";
+    QTest::newRow("the inspection deleted meanwhile")
+        << "delete" << "change row" << "Another user deleted the inspection of REF/12 since you opened it.";
+    QTest::newRow("a delete after a project row changed") << "change row" << "delete" << changed;
+    QTest::newRow("a delete after the header changed")
+        << "change header" << "delete" << "Another user (CLERK1) saved the inspection of REF/12 on ";
+    QTest::newRow("a row deleted after it changed")
+        << "change row" << "delete row" << "Another user (CLERK1) saved a project inspection of REF/12 on ";
+    QTest::newRow("no project row written: the header is saved")
+        << "change row" << "change header" << "";
+}
+
+void TestInspectionStore::projectRowsOrADeleteOverAnotherClerksChangeAreRefused()
+{
+    QFETCH(QString, theirs);
+    QFETCH(QString, mine);
+    QFETCH(QString, said);
+    const AppDetailKey key = keyOf(8, QStringLiteral("REF/12"), 12);
+    InspectionChanges first;
+    first.header = someHeader();
+    first.workshop = someWorkshop();
+    first.projects << inspectedProject(kBridge) << inspectedProject(kRoad);
+    DbError e;
+    QVERIFY2(InspectionStore(cnVEK()).save(key, first, {QStringLiteral("CLERK0"), {}}, &e), qPrintable(e.text));
+    const qint64 bridge = number("SELECT npSno FROM regFUProjInsp WHERE nfkProjID = 801");
+    const qint64 road = number("SELECT npSno FROM regFUProjInsp WHERE nfkProjID = 802");
+
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    InspectionStore my(cnVEK());
+    InspectionStore their(*clerk1);
+    for (InspectionStore* s : {&my, &their}) {
+        s->loadHeader(key);
+        s->loadWorkshop(key);
+        QVERIFY(s->loadProjects(key, &e));
+    }
+    // One step of a clerk: a save of the header (and of one project row), or a delete.
+    const auto act = [&](InspectionStore& store, const QString& step, const QString& user, DbError* error) {
+        if (step == QLatin1String("delete"))
+            return store.deleteInspection(key, error);
+        if (step == QLatin1String("delete row"))
+            return store.deleteRow(InspectionGrid::Projects, key, bridge, error);
+        InspectionChanges c;
+        c.header = someHeader();
+        c.workshop = someWorkshop();
+        if (step == QLatin1String("change header")) {
+            c.header.appName2 = user + QStringLiteral(" APPLICANT");
+        } else if (step == QLatin1String("change row")) {
+            c.projects << inspectedProject(kBridge, DetailRowState::Changed, bridge)
+                       << inspectedProject(kRoad, DetailRowState::Stored, road);
+            c.projects[0].quality = user + QStringLiteral(" QUALITY");
+        } else if (step == QLatin1String("add row")) {
+            c.projects << inspectedProject(kRoad);
+            c.projects[0].intName = user + QStringLiteral(" ADDED");
+        }
+        return store.save(key, c, {user, {}}, error);
+    };
+    QVERIFY2(act(their, theirs, QStringLiteral("CLERK1"), &e), qPrintable(e.text));
+    const QString before = texts(stored("SELECT COUNT(*), MIN(vProjQuality), MAX(vProjQuality), MAX(vIntName) "
+                                        "FROM regFUProjInsp")) +
+                           texts(stored("SELECT COUNT(*), MAX(vAppName2) FROM regAppInspection"));
+    const int refusalsBefore = staleRefusals();
+    const bool done = act(my, mine, QStringLiteral("CLERK2"), &e);
+    if (said.isEmpty()) {
+        QVERIFY2(done, qPrintable(e.text));
+        QCOMPARE(texts(stored("SELECT vAppName2 FROM regAppInspection")), QStringLiteral("CLERK2 APPLICANT"));
+        QCOMPARE(texts(stored("SELECT vProjQuality FROM regFUProjInsp WHERE npSno = ?", {bridge})),
+                 QStringLiteral("CLERK1 QUALITY"));
+        return;
+    }
+    QVERIFY(!done);
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    // Nothing of clerk2's step is stored; clerk1's rows are as he left them.
+    QCOMPARE(texts(stored("SELECT COUNT(*), MIN(vProjQuality), MAX(vProjQuality), MAX(vIntName) "
+                            "FROM regFUProjInsp")) +
+                 texts(stored("SELECT COUNT(*), MAX(vAppName2) FROM regAppInspection")),
+             before);
+    if (theirs != QLatin1String("delete")) {
+        QCOMPARE(rows("regAppInspection"), 1);
+        QCOMPARE(rows("regAEIWrkLoc"), 1);
+    }
 }
 
 void TestInspectionStore::aFirstSaveInsertsASecondUpdatesAndDeclaredColumnsStay()

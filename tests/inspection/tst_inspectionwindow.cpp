@@ -9,6 +9,7 @@
 #include "InspectionWindowDriver.h"
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
+#include "platform/db/ReadCheck.h"
 
 #include "board/frmMBSub.h"
 #include "inspection/BoardPaper.h"
@@ -79,6 +80,8 @@ private slots:
     void saveChecksEveryRowFirst();
     void aFailedSaveKeepsTheScreenAndASecondSaveWritesOnce();
     void deleteAsksAndKeepsTheDeclaredRows();
+    void aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAgain_data();
+    void aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAgain();
     void boardPaper();
     void aFailedBoardPaperSaysSoAndWritesNothing_data();
     void aFailedBoardPaperSaysSoAndWritesNothing();
@@ -584,6 +587,52 @@ void TestInspectionWindow::deleteAsksAndKeepsTheDeclaredRows()
     QCOMPARE(w.f()->staff->recordset()->recordCount(), 2);
     QVERIFY(w.f()->staff->recordset()->valueAt(0, "vEmpProof").isNull());
     QCOMPARE(w.f()->txtTeamMem1->text(), QString());
+}
+
+// The inspection another clerk saved since the window read it is not deleted: one box says why and
+// asks whether to read again; Yes shows his inspection, No leaves the screen as it was.
+void TestInspectionWindow::aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAgain_data()
+{
+    QTest::addColumn<bool>("readAgain");
+    QTest::newRow("Yes: his inspection is shown") << true;
+    QTest::newRow("No: the screen stays") << false;
+}
+
+void TestInspectionWindow::aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAgain()
+{
+    QFETCH(bool, readAgain);
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("REF/11"));
+    w.fillTabs();
+    w.inspectRows();
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    auto other = test::extraConnection(QStringLiteral("clerk1"));
+    DbError e;
+    QVERIFY2(other->exec(QStringLiteral("UPDATE regAppInspection SET vInspName1 = ?, vfkUserId = ?"),
+                         {QStringLiteral("CLERK1 INSPECTOR"), QStringLiteral("CLERK1")}, &e),
+             qPrintable(e.text));
+    boxes.clear();
+    boxes.answer(vb::Yes); // the delete's question
+    boxes.answer(readAgain ? vb::Yes : vb::No);
+    w.click("cmdDelete");
+    QCOMPARE(boxes.count(), 2);
+    const QString said = boxes.last().text;
+    QVERIFY2(said.startsWith(QStringLiteral("Another user (CLERK1) saved the inspection of REF/11 on ")),
+             qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(said));
+    QCOMPARE(rows("regAppInspection", "vInspName1 = 'CLERK1 INSPECTOR'"), 1);
+    QCOMPARE(rows("regAEIWrkLoc"), 1);
+    QCOMPARE(w.f()->txtTeamMem1->text(), readAgain ? QStringLiteral("CLERK1 INSPECTOR") : QStringLiteral("INSPECTOR ONE"));
+    QVERIFY(!w.f()->cmdSave->isEnabled());
+    // Read again, the delete goes through.
+    if (readAgain) {
+        boxes.answer(vb::Yes);
+        w.click("cmdDelete");
+        QCOMPARE(boxes.last().text, t::kDeleted);
+        QCOMPARE(rows("regAppInspection"), 0);
+    }
 }
 
 void TestInspectionWindow::boardPaper()

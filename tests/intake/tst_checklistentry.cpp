@@ -10,6 +10,7 @@
 #include "intake/ChecklistEntries.h"
 #include "intake/frmCheckListAfterInsp.h"
 #include "intake/frmCheckListEntry.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/ReportControl.h"
@@ -138,6 +139,8 @@ private slots:
     void concurrentSavesOfOneChecklist();
     void aSaveOverLinesAnotherClerkSavedIsRefused_data();
     void aSaveOverLinesAnotherClerkSavedIsRefused();
+    void anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain_data();
+    void anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain();
     void theAnswerColumnsFitTheGridAndTheItemsReadWhole();
 
 private:
@@ -873,6 +876,65 @@ void TestChecklistEntry::aSaveOverLinesAnotherClerkSavedIsRefused()
 // Both checklist windows are narrower than the answer columns as designed: Details and Remarks
 // give up width, so the grid does not scroll sideways while the clerk answers and the item names
 // are never cut at their left.
+// The after-inspection window reads REF/1's lines; another clerk saves a line of them; the window's
+// Save is refused in one box that asks whether to read again: Yes shows his line in the viewing
+// mode, No keeps what was typed. His line stays either way.
+void TestChecklistEntry::anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain_data()
+{
+    QTest::addColumn<bool>("readAgain");
+    QTest::newRow("Yes: his lines are shown") << true;
+    QTest::newRow("No: what was typed stays") << false;
+}
+
+void TestChecklistEntry::anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain()
+{
+    QFETCH(bool, readAgain);
+    test::Messages messages;
+    frmCheckListAfterInsp w;
+    test::WindowDriver d(&w);
+    w.showFor(QStringLiteral("REF/1"));
+    d.click("cmdEdit");
+    w.answers()->setCells(2, {QStringLiteral("Y"), QDate(2026, 4, 1), QStringLiteral("mine"), QString()});
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+    d.click("cmdEdit");
+
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    AfterInspChecklistStore theirs(*clerk1);
+    SetAsRead read;
+    DbError e;
+    theirs.answers(QStringLiteral("LOC1"), QStringLiteral("REF/1"), &e, &read);
+    QVERIFY(read.known);
+    QVERIFY2(theirs.save(QStringLiteral("LOC1"), QStringLiteral("REF/1"),
+                         {checklistLine(2003, 102, {QStringLiteral("N"), QDate(), QStringLiteral("CLERK1"), QString()})},
+                         QStringLiteral("CLERK1"), QDate(2026, 4, 2), &e, &read),
+             qPrintable(e.text));
+
+    w.answers()->setCells(5, {QStringLiteral("Y"), QDate(2026, 4, 3), QStringLiteral("typed"), QString()});
+    messages.clear();
+    messages.answer(readAgain ? vb::Yes : vb::No);
+    const int refusalsBefore = staleRefusals();
+    d.click("cmdSave");
+    QVERIFY2(messages.count() == 1, qPrintable(messages.texts().join(QStringLiteral(" || "))));
+    const QString said = messages.last().text;
+    QVERIFY2(said.startsWith(QStringLiteral("Another user (CLERK1) saved ")), qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(said));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    QCOMPARE(sql(QStringLiteral("SELECT vDetails FROM regAppChkLstDtlsAfterInsp WHERE nfkCritDtlId = 2003"))
+                 .toString(),
+             QStringLiteral("CLERK1"));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vDetails = 'typed'")), qint64(0));
+    if (readAgain) {
+        QVERIFY(!w.cmdSave->isEnabled());
+        QCOMPARE(w.answers()->cells(2).details, QStringLiteral("CLERK1"));
+        QVERIFY(w.answers()->cells(5).details != QLatin1String("typed"));
+    } else {
+        QVERIFY(w.cmdSave->isEnabled());
+        QCOMPARE(w.answers()->cells(2).details, QStringLiteral("mine"));
+        QCOMPARE(w.answers()->cells(5).details, QStringLiteral("typed"));
+    }
+}
+
 void TestChecklistEntry::theAnswerColumnsFitTheGridAndTheItemsReadWhole()
 {
     test::Messages messages;

@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include "platform/db/ReadCheck.h"
+
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +115,8 @@ private slots:
     void aRefusedSaveKeepsEverythingTyped();
     void aReceiptSavedMeanwhileIsRefusedAndNothingIsWritten();
     void theSavedNumberIsShownWhenAnotherClerkTookTheShownOne();
+    void anEditOverAnotherClerksSaveIsOneBoxOfferingToReadAgain_data();
+    void anEditOverAnotherClerksSaveIsOneBoxOfferingToReadAgain();
     void blankBoxesAreRefusedTrimmedAndRemarksDefaultToNA();
     void editingCorrectsNameAddressDateAndRemarksOnly();
     void aSearchShowsInactiveCodesAndChangesNoButtonWhileAdding();
@@ -505,6 +509,57 @@ void TestReceiptForm::theSavedNumberIsShownWhenAnotherClerkTookTheShownOne()
     QCOMPARE(w->lblRefno->text(), QStringLiteral("0002"));
     QCOMPARE(sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE vReceiptNo = 'R-1'")).toString(),
              QStringLiteral("0002"));
+}
+
+// A clerk edits a receipt another clerk saved since it was shown: Save is refused in one box (why,
+// then whether to read again); Yes shows the stored application in the viewing mode, No keeps what
+// was typed in editing. The other clerk's change stays either way.
+void TestReceiptForm::anEditOverAnotherClerksSaveIsOneBoxOfferingToReadAgain_data()
+{
+    QTest::addColumn<bool>("readAgain");
+    QTest::newRow("Yes: the stored application is read again") << true;
+    QTest::newRow("No: what was typed stays") << false;
+}
+
+void TestReceiptForm::anEditOverAnotherClerksSaveIsOneBoxOfferingToReadAgain()
+{
+    QFETCH(bool, readAgain);
+    frmReceiveApplForm* w = open();
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    w->cmdSave->click();
+    w->txtRecptno->setText(QStringLiteral("R-1"));
+    w->cmdEdit->click();
+    QCOMPARE(w->stage(), Stage::Editing);
+
+    auto other = test::extraConnection(QStringLiteral("other_clerk"));
+    ReceiptStore theirs(*other, QStringLiteral("LOC1"));
+    std::optional<ApplicationReceipt> their = theirs.findByReceipt(QStringLiteral("R-1"));
+    QVERIFY(their);
+    their->address = QStringLiteral("CLERK1 ROAD");
+    DbError e;
+    QVERIFY2(theirs.updateApplication(*their, QStringLiteral("CLERK1"), QDate(2026, 1, 6), &e), qPrintable(e.text));
+
+    w->txtAppName->setText(QStringLiteral("Acme Two"));
+    m_messages->clear();
+    m_messages->answer(readAgain ? vb::Yes : vb::No);
+    w->cmdSave->click();
+    QCOMPARE(m_messages->count(), 1);
+    const QString said = m_messages->last().text;
+    QVERIFY2(said.startsWith(QStringLiteral("Another user (CLERK1) saved the application 0001 on ")), qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(said));
+    if (readAgain) {
+        QCOMPARE(w->stage(), Stage::Viewing);
+        QVERIFY(!w->cmdSave->isEnabled());
+        QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme"));
+        QCOMPARE(w->txtAppAddr->toPlainText(), QStringLiteral("CLERK1 ROAD"));
+    } else {
+        QCOMPARE(w->stage(), Stage::Editing);
+        QVERIFY(w->cmdSave->isEnabled());
+        QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme Two"));
+        QCOMPARE(w->txtAppAddr->toPlainText(), QStringLiteral("1 Main Street"));
+    }
+    QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing")).toString(), QStringLiteral("Acme"));
+    QCOMPARE(sql(QStringLiteral("SELECT vAppAddress FROM regProcessing")).toString(), QStringLiteral("CLERK1 ROAD"));
 }
 
 void TestReceiptForm::blankBoxesAreRefusedTrimmedAndRemarksDefaultToNA()

@@ -185,13 +185,21 @@ bool EditGuard::save()
         return false;
     if (m_callbacks.validate && !m_callbacks.validate())
         return false;
+    if (!runWrite(m_callbacks.save ? m_callbacks.save : std::function<bool()>([] { return true; })))
+        return false;
+    setMode(EditMode::Viewing);
+    return true;
+}
+
+bool EditGuard::runWrite(const std::function<bool()>& write)
+{
     const int unknownBefore = commitsOfUnknownOutcome();
     const int staleBefore = staleRefusals();
-    QStringList refusals; // the Conflict boxes the save held back
+    QStringList refusals; // the Conflict boxes the write held back
     bool saved = false;
     {
         const HeldConflictBox held;
-        saved = !m_callbacks.save || m_callbacks.save();
+        saved = write();
         refusals = held.texts();
     }
     const bool unknown = commitsOfUnknownOutcome() != unknownBefore;
@@ -199,25 +207,23 @@ bool EditGuard::save()
     // Handled here: the check after the Save button's click finds nothing more to do.
     m_unknownBeforeSave = commitsOfUnknownOutcome();
     m_staleBeforeSave = staleRefusals();
-    if (!saved) {
-        // A refusal because another user saved first is one box: why, then whether to read again.
-        if (stale && !unknown && !refusals.isEmpty()) {
-            const QString why = refusals.takeLast();
-            for (const QString& text : std::as_const(refusals))
-                MsgBox(text, vb::OKOnly | vb::Critical);
-            offerReadAgain(why);
-            return false;
-        }
+    if (saved)
+        return true;
+    // A refusal because another user saved first is one box: why, then whether to read again.
+    if (stale && !unknown && !refusals.isEmpty()) {
+        const QString why = refusals.takeLast();
         for (const QString& text : std::as_const(refusals))
             MsgBox(text, vb::OKOnly | vb::Critical);
-        if (unknown)
-            readAgainAfterUnknownOutcome();
-        else if (stale)
-            offerReadAgain();
+        offerReadAgain(why);
         return false;
     }
-    setMode(EditMode::Viewing);
-    return true;
+    for (const QString& text : std::as_const(refusals))
+        MsgBox(text, vb::OKOnly | vb::Critical);
+    if (unknown)
+        readAgainAfterUnknownOutcome();
+    else if (stale)
+        offerReadAgain();
+    return false;
 }
 
 void EditGuard::readAgainAfterUnknownOutcome()

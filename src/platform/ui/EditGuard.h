@@ -129,6 +129,12 @@ public:
     // typed text is no date (each refused by name), validate and save; true and the viewing mode after a
     // save, false (nothing changed on the screen) when a check or the save refused.
     bool save();
+    // Runs a write of the window's own (a Save or a Delete its handler does by itself) as save()
+    // runs the save callback: a refusal because another user saved or deleted what the window read
+    // is one box, the refusal and then whether to read the stored data again (Yes: the reload, in the
+    // viewing mode; No: what was typed stays); a write whose connection was lost at COMMIT ends
+    // with the data read again. True when `write` succeeded; the mode is left to the window.
+    bool runWrite(const std::function<bool()>& write);
     // Cancel: the cancel callback, then the viewing mode.
     void cancel();
 
