@@ -178,7 +178,7 @@ private slots:
 
 // Pictures of the real boxes of a refused save and of the window after reading again, for a look
 // (taken when VEK_SCREENSHOT_DIR names a folder): each box is grabbed and answered with its
-// default button (OK; Yes to read again).
+// default button (Yes: read again). The refusal and the question are one box.
 void TestApplicantWindow::picturesOfTheRefusalAndTheWindowReadAgain()
 {
     const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
@@ -205,7 +205,7 @@ void TestApplicantWindow::picturesOfTheRefusalAndTheWindowReadAgain()
     w.f()->txtHOFax->setText(QStringLiteral("CLERK2-FAX"));
     shot = 10;
     w.click("cmdSave");
-    QCOMPARE(shot, 12);
+    QCOMPARE(shot, 11);
     QCOMPARE(w.f()->txtHOTelex->text(), QStringLiteral("CLERK1-TELEX"));
     QVERIFY(!w.f()->cmdSave->isEnabled());
     QVERIFY(w.f()->grab().save(shots + QStringLiteral("/twoclerks-window-read-again.png")));
