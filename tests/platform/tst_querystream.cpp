@@ -9,6 +9,8 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace vek;
@@ -195,6 +197,88 @@ private slots:
                  qPrintable(e.message()));
     }
 
+    // A list runs its statement once, whatever its plan: the statement goes to the database one
+    // time, and on PostgreSQL every slice, the first and the rest, is fetched from the one cursor
+    // in the one transaction (a cursor declared again for the rest would run it a second time).
+    void aListRunsItsStatementOnce_data()
+    {
+        QTest::addColumn<QString>("sql");
+        // Sorted whole before its first row.
+        QTest::newRow("sorted") << QStringLiteral(
+            "SELECT r.npId, r.vName FROM qsRows r CROSS JOIN qsRows g WHERE g.npId <= 20 "
+            "ORDER BY r.vName, g.npId");
+        // In the table's order, the first rows at once.
+        QTest::newRow("streaming") << QStringLiteral(
+            "SELECT r.npId, r.vName FROM qsRows r CROSS JOIN qsRows g WHERE g.npId <= 20");
+        // In an index's order: planned for its first rows it walks the index, planned for every
+        // row it sorts.
+        QTest::newRow("by index") << QStringLiteral(
+            "SELECT r.npId, r.vName FROM qsRows r CROSS JOIN qsRows g WHERE g.npId <= 20 "
+            "ORDER BY r.npId, g.npId");
+    }
+    void aListRunsItsStatementOnce()
+    {
+        QFETCH(QString, sql);
+        const bool pg = test::currentEngine() == Engine::PostgreSQL;
+        QVERIFY(cnVEK().exec(QStringLiteral("ANALYZE qsRows")));
+        int runs = 0;
+        cnVEK().setStatementHook([&runs, sql](const QString& statement) {
+            if (statement.contains(sql))
+                ++runs;
+        });
+        const auto unhook = qScopeGuard([] { cnVEK().setStatementHook({}); });
+        // The list session's last statement and the start of its transaction.
+        const auto listSession = [] {
+            QSqlQuery q;
+            DbError e;
+            if (!cnVEK().exec(q,
+                              QStringLiteral("SELECT a.query, a.xact_start::text FROM pg_stat_activity a "
+                                             "WHERE a.datname = current_database() AND a.pid <> "
+                                             "pg_backend_pid() AND a.backend_type = 'client backend'"),
+                              {}, &e))
+                qFatal("%s", qPrintable(e.message()));
+            QStringList out;
+            while (q.next())
+                out << q.value(0).toString() << q.value(1).toString();
+            return out;
+        };
+        static const QRegularExpression fetch(QStringLiteral("^FETCH FORWARD [0-9]+ FROM (\\w+)$"));
+        QueryStream stream(cnVEK());
+        DbError e;
+        QVERIFY2(stream.open(sql, {}, &e), qPrintable(e.message()));
+        std::vector<QVariantList> rows;
+        QString cursor;
+        QString began;
+        for (const int slice : {100, 1000, 2000, 20000}) {
+            QVERIFY(stream.read(slice, &rows, &e));
+            if (!pg)
+                continue;
+            const QStringList session = listSession();
+            QCOMPARE(session.size(), 2);
+            const QRegularExpressionMatch fetched = fetch.match(session.at(0));
+            QVERIFY2(fetched.hasMatch(), qPrintable(session.at(0)));
+            if (cursor.isEmpty()) {
+                cursor = fetched.captured(1);
+                began = session.at(1);
+            }
+            QCOMPARE(fetched.captured(1), cursor);
+            QCOMPARE(session.at(1), began);
+        }
+        while (stream.read(5000, &rows, &e)) {
+        }
+        QVERIFY2(!e.isError(), qPrintable(e.message()));
+        QCOMPARE(runs, 1);
+        QCOMPARE(rows.size(), size_t(kQueryStreamRows * 20));
+        QList<qint64> ids = queryStreamIds(rows);
+        if (sql.contains(QLatin1String("ORDER BY r.npId"))) {
+            for (qsizetype i = 1; i < ids.size(); ++i)
+                QVERIFY2(ids[i - 1] <= ids[i], qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+        std::sort(ids.begin(), ids.end());
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            QCOMPARE(ids[i], qint64(i / 20 + 1));
+    }
+
     // A list opened while another is still arriving on the same connection replaces it: the
     // first ends at once, its query stopped on the server, and the second is not kept waiting
     // for it. On SQLite both lists run on the program's connection, which reads the first one's
@@ -238,10 +322,10 @@ private slots:
         QVERIFY2(!e.isError(), qPrintable(e.message()));
     }
 
-    // A long list's first slice comes from a plan for its first rows, the rest from a plan for
-    // every row; where the order has ties across the end of the slice, or a list takes one row of
-    // several that differ in case alone, the two plans disagree on which rows the slice holds.
-    // Every row still comes once, in the query's order, as the list's query saw them at its start.
+    // A long list read in slices, where the order has ties across the end of the first slice or a
+    // list takes one row of several that differ in case alone (a plan for the first rows and one
+    // for every row disagree on which rows the slice holds): every row comes once, in the query's
+    // order, as the list's query saw them at its start.
     void theRowsAfterTheFirstSliceComeOnceInOrder_data()
     {
         QTest::addColumn<bool>("byName");
