@@ -144,7 +144,7 @@ private:
     void changeInfo();
     void transfer();
     void staffBiodata();
-    void statusEvent(const QString& window);
+    void statusEvent(const QString& window, const QString& picked);
     void contractorDeletion();
     void temporaryDeletion();
     void fileMovement();
@@ -796,9 +796,12 @@ void TestGeneratedOffice::staffBiodata()
              QStringLiteral("P-77"));
 }
 
-// A suspension of today, the first contractor of the window's list picked.
-void TestGeneratedOffice::statusEvent(const QString& window)
+// A suspension of today of `picked` (a registration number or a temporary registration's
+// reference), chosen from the window's list; what it does to the contractor is the window's own
+// suite's.
+void TestGeneratedOffice::statusEvent(const QString& window, const QString& picked)
 {
+    QVERIFY(!picked.isEmpty());
     auto w = openRegistered<StatusEventsWindow>(window);
     QVERIFY(w);
     reg::StatusDriver d(w.get());
@@ -806,45 +809,35 @@ void TestGeneratedOffice::statusEvent(const QString& window)
     d.chooseKind(QStringLiteral("SUSPENDED"));
     d.click("cmdNew");
     QStringList offered;
-    {
-        Dialogs dialogs;
-        dialogs.then([&](QDialog* dialog) -> int {
-            auto* lov = qobject_cast<frmLOV*>(dialog);
-            if (!lov)
-                return QDialog::Rejected;
-            lov->ListOfValues1->loadAll();
-            FlexGrid* g = lov->ListOfValues1->msfLOV;
-            for (int r = 1; r < g->rows(); ++r)
-                offered << g->textMatrix(r, 0);
-            if (g->rows() < 2) {
-                dialog->reject();
-                return QDialog::Rejected;
-            }
-            g->setRow(1);
-            dialog->close();
-            return dialog->result();
-        });
-        QVERIFY(d.model()->pressButton(d.records(), QStringLiteral("vCtrName"), w.get()));
-    }
-    QVERIFY2(!offered.isEmpty(), qPrintable(m_boxes->texts().join(QLatin1Char('|'))));
+    QVERIFY2(d.pick(d.records(), picked, &offered), qPrintable(offered.join(QLatin1Char('|'))));
     QVERIFY(d.type(0, "VRemarks", QStringLiteral("Fees unpaid")));
     d.click("cmdSave");
     QCOMPARE(m_boxes->texts(), QStringList{gridmaster::kSaved});
-    QCOMPARE(
-        generatedCount(QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses WHERE cpLocCode = ? AND "
-                                      "npCtrStatusID = 15 AND dStatus_date = ? AND VRemarks = 'Fees unpaid'"),
-                       {kGeneratedOffice, sqlDate(QDate::currentDate())}),
-        qint64(1));
+    QCOMPARE(generatedCount(QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses WHERE cpLocCode = ? AND "
+                                           "vpRegNoId = ? AND npCtrStatusID = 15 AND dStatus_date = ? AND "
+                                           "VRemarks = 'Fees unpaid'"),
+                            {kGeneratedOffice, picked, sqlDate(QDate::currentDate())}),
+             qint64(1));
 }
 
+// An active registered contractor.
 void TestGeneratedOffice::contractorDeletion()
 {
-    statusEvent(QStringLiteral("frmCntrctDRS"));
+    statusEvent(
+        QStringLiteral("frmCntrctDRS"),
+        generatedText(QStringLiteral("SELECT MIN(vpRegNoId) FROM regContractors WHERE cpLocCode = ? AND "
+                                     "bActive = 1"),
+                      {kGeneratedOffice}));
 }
 
+// A foreign contractor's temporary registration.
 void TestGeneratedOffice::temporaryDeletion()
 {
-    statusEvent(QStringLiteral("frmTempRegCtrDel"));
+    statusEvent(
+        QStringLiteral("frmTempRegCtrDel"),
+        generatedText(QStringLiteral("SELECT MIN(vCtrRefNo) FROM regProcessing WHERE cpLocCode = ? AND "
+                                     "npApplTypeId = 13"),
+                      {kGeneratedOffice}));
 }
 
 // A file sent by the signed-in clerk (an employee) to another employee.
