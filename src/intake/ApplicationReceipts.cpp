@@ -374,12 +374,29 @@ bool ReceiptStore::updateApplication(ApplicationReceipt& entry, const QString& u
 
 bool ReceiptStore::deleteApplication(qint64 ctrId, qint64 serial, DbError* error)
 {
+    ApplicationReceipt shown;
+    shown.ctrId = ctrId;
+    shown.serial = serial;
+    return deleteApplication(shown, error);
+}
+
+bool ReceiptStore::deleteApplication(const ApplicationReceipt& shown, DbError* error)
+{
+    const qint64 ctrId = shown.ctrId;
+    const qint64 serial = shown.serial;
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
     const QString key = QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?");
     const QVariantList keyValues{m_locCode, ctrId, serial};
     if (!lockRow(m_connection, QStringLiteral("regProcessing"), key, keyValues, error))
+        return false;
+    // Still as the window read it: another user's save or delete since refuses the delete.
+    if (!checkStillAsRead(m_connection,
+                          StoredRecord{QStringLiteral("regProcessing"), key, keyValues,
+                                       QStringLiteral("the application %1").arg(shown.refNo.trimmed()),
+                                       QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_Date")},
+                          shown.read, error))
         return false;
     const std::optional<bool> present =
         exists(m_connection, QStringLiteral("SELECT 1 FROM regProcessing WHERE ") + key, keyValues, error);
