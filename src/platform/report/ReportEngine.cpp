@@ -52,11 +52,14 @@ QImage& measureDevice()
 }
 
 // A finished page whose texts met for the first time are still to be measured: `pending` names
-// those ops and whether each may still be cut off to its box.
+// those ops and whether each may still be cut off to its box. A page that will wait in the
+// document's temporary file is encoded there too (`encoded`, the page then left empty).
 struct PendingPage
 {
     ReportPage page;
     QVector<QPair<int, bool>> pending;
+    bool encode = false;
+    QByteArray encoded;
     bool done = false;
 };
 
@@ -157,6 +160,10 @@ private:
                 op.textWidth = float(shaped.advance * kMmPerMeasurePx);
                 op.glyphs = std::move(shaped.glyphs);
                 op.glyphX = std::move(shaped.x);
+            }
+            if (job->encode) {
+                job->encoded = ReportPages::encode(job->page);
+                job->page = ReportPage();
             }
             {
                 const std::lock_guard lock(m_mutex);
@@ -449,6 +456,7 @@ private:
     void openPage()
     {
         m_open = ReportPage();
+        m_open.ops.reserve(m_opsPerPage);
         m_page = m_pagesLaidOut;
         if (m_numberedLevel >= 0 && (m_page == 0 || m_numberingStarts)) {
             m_groupStarts.append(m_page);
@@ -468,6 +476,7 @@ private:
 
     void closePage()
     {
+        m_opsPerPage = std::max(m_opsPerPage, m_open.ops.size());
         if (!m_t.pageFooter.present)
             return;
         const double keep = m_y;
@@ -492,12 +501,14 @@ private:
             auto page = std::make_shared<PendingPage>();
             page->page = std::move(m_open);
             page->pending = std::move(m_pending);
+            page->encode = m_pagesLaidOut > m_keptInMemory;
             m_measurer->submit(std::move(page));
             while (const auto done = m_measurer->takeOldest(m_measurer->inHand() > kMaxPagesInHand))
-                keep(done->page);
+                keep(*done);
         }
         m_open = ReportPage();
-        m_pending.clear();
+        m_pending = QVector<QPair<int, bool>>();
+        m_pending.reserve(64);
     }
 
     // Every page still being measured, once it is.
@@ -506,7 +517,7 @@ private:
         if (!m_measurer)
             return;
         while (const auto done = m_measurer->takeOldest(true))
-            keep(done->page);
+            keep(*done);
         m_measurer.reset();
     }
 
@@ -514,6 +525,17 @@ private:
     {
         QString why;
         if (!m_doc->pages.append(page, &why) && m_failure.isEmpty())
+            m_failure = why;
+    }
+
+    void keep(const PendingPage& measured)
+    {
+        if (!measured.encode) {
+            keep(measured.page);
+            return;
+        }
+        QString why;
+        if (!m_doc->pages.appendEncoded(measured.encoded, &why) && m_failure.isEmpty())
             m_failure = why;
     }
 
@@ -1022,6 +1044,8 @@ private:
     mutable QHash<QPair<const Segment*, qint64>, QString> m_dateTexts; // dates printed, by place
     int m_pagesLaidOut = 0;
     int m_measuringThreads = measuringThreadCount();
+    int m_keptInMemory = ReportPages::keptInMemory(); // pages the document keeps as they are
+    qsizetype m_opsPerPage = 64;                      // the most a page held so far
     std::unique_ptr<PageMeasurer> m_measurer;
     QString m_failure;
     double m_pageHeight = 0;
