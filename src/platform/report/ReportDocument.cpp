@@ -330,6 +330,9 @@ ReportPage ReportPages::at(int index, const Measure& measureWith) const
     ReportPage page;
     QString pageCount;
     Measure measure = measureWith;
+    // A page from the file is read with the lock held and decoded without it: the threads that
+    // draw pages and the layout that adds them wait for one another only for the file.
+    QByteArray stored;
     {
         std::unique_lock lock(m_mutex);
         m_added.wait(lock, [&] { return index < added() || !m_producing; });
@@ -337,16 +340,18 @@ ReportPage ReportPages::at(int index, const Measure& measureWith) const
             return page;
         if (index < m_memory.size())
             page = m_memory.at(index);
-        else if (!read(index - int(m_memory.size()), &page)) {
-            if (m_failure.isEmpty())
-                m_failure =
-                    QStringLiteral("The report's pages cannot be read back from their temporary file: %1")
-                        .arg(m_file->errorString());
+        else if (!read(index - int(m_memory.size()), &stored)) {
+            cannotReadBack();
             return ReportPage();
         }
         pageCount = index < m_pageCounts.size() ? QString::number(m_pageCounts.at(index)) : m_pageCount;
         if (!measure)
             measure = m_measure;
+    }
+    if (index >= 0 && !stored.isEmpty() && !decode(stored, &page)) {
+        const std::lock_guard lock(m_mutex);
+        cannotReadBack();
+        return ReportPage();
     }
     for (ReportOp& op : page.ops) {
         if (!op.pageCount)
@@ -360,13 +365,21 @@ ReportPage ReportPages::at(int index, const Measure& measureWith) const
     return page;
 }
 
-bool ReportPages::read(int stored, ReportPage* page) const
+bool ReportPages::read(int stored, QByteArray* bytes) const
 {
     const qint64 from = m_offsets.at(stored);
     const qint64 to = stored + 1 < m_offsets.size() ? m_offsets.at(stored + 1) : m_file->size();
     if (!m_file->seek(from))
         return false;
-    return decode(m_file->read(to - from), page);
+    *bytes = m_file->read(to - from);
+    return bytes->size() == to - from;
+}
+
+void ReportPages::cannotReadBack() const
+{
+    if (m_failure.isEmpty())
+        m_failure = QStringLiteral("The report's pages cannot be read back from their temporary file: %1")
+                        .arg(m_file->errorString());
 }
 
 bool ReportPages::decode(const QByteArray& bytes, ReportPage* page)

@@ -119,7 +119,8 @@ public:
 private:
     bool openFile(QString* error);
     bool spill(const QByteArray& bytes, QString* error);
-    bool read(int stored, ReportPage* page) const;
+    bool read(int stored, QByteArray* bytes) const;
+    void cannotReadBack() const; // with the lock held
     static bool decode(const QByteArray& bytes, ReportPage* page);
     int added() const { return int(m_offsets.size() + m_memory.size()); }
 
