@@ -1327,7 +1327,9 @@ private:
 
 // Makes the detail bands of the rows ready on a thread of its own, ahead of the layout that places
 // them (a report whose detail stands alone): the rows come from `rows` and go on, with their
-// detail bands, in their order, a chunk at a time, a few chunks ahead at most.
+// detail bands, in their order, a chunk at a time, a few chunks ahead at most. A chunk the layout
+// is done with comes back to be freed here, where it was made: memory freed by another thread
+// than the one that took it waits for the lock of that thread's heap.
 class DetailAhead
 {
 public:
@@ -1357,27 +1359,30 @@ public:
     DetailAhead(const DetailAhead&) = delete;
     DetailAhead& operator=(const DetailAhead&) = delete;
 
-    // The next row and its detail band; false when there are no more.
-    bool take(Row* row)
+    // The next row and its detail band, kept until the next call; null when there are no more.
+    const Row* take()
     {
         if (m_next == m_taking.size()) {
             std::unique_lock lock(m_mutex);
+            if (!m_taking.empty())
+                m_spent.push_back(std::move(m_taking));
+            m_taking.clear();
             m_changed.wait(lock, [this] { return m_done || !m_chunks.empty(); });
             if (m_chunks.empty())
-                return false;
+                return nullptr;
             m_taking = std::move(m_chunks.front());
             m_chunks.pop_front();
             m_next = 0;
             m_changed.notify_all();
         }
-        *row = std::move(m_taking[m_next++]);
-        return true;
+        return &m_taking[m_next++];
     }
 
 private:
     void work()
     {
         for (bool more = true; more;) {
+            freeSpent();
             std::vector<Row> chunk;
             chunk.reserve(kChunk);
             QVector<QVariant> values;
@@ -1394,9 +1399,18 @@ private:
             m_done = !more;
             m_changed.notify_all();
         }
-        const std::lock_guard lock(m_mutex);
-        m_done = true;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
         m_changed.notify_all();
+    }
+
+    void freeSpent()
+    {
+        std::deque<std::vector<Row>> spent;
+        const std::lock_guard lock(m_mutex);
+        spent.swap(m_spent);
     }
 
     static constexpr size_t kChunksAhead = 8;
@@ -1406,6 +1420,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::vector<Row>> m_chunks; // made ready, not yet taken
+    std::deque<std::vector<Row>> m_spent;  // taken and done with, to be freed
     bool m_done = false;
     bool m_stop = false;
     std::vector<Row> m_taking; // the chunk the layout takes rows from
@@ -1622,9 +1637,8 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
                 // them on pages.
                 const Layout formatter(*shared, formulas, printTime, offset, doc, Layout::Drawing);
                 DetailAhead ahead(*rows, formatter);
-                DetailAhead::Row row;
-                while (ahead.take(&row))
-                    layout.row(std::move(row.values), &row.detail);
+                while (const DetailAhead::Row* row = ahead.take())
+                    layout.row(row->values, &row->detail);
             } else {
                 QVector<QVariant> row;
                 while (rows->take(&row))
