@@ -171,10 +171,12 @@ bool pickDate(Window& w, DetailGridSection* s, int row, const char* field, const
     return s->model()->pressButton(row, QLatin1String(field), w.f());
 }
 
-// What tabs 1 to 4 show: the project's boxes, then each grid's rows (the shown cells).
+// What tabs 1 to 4 show, each looked at in turn: the project's boxes, then each grid's rows (the
+// shown cells).
 QStringList tabs(const Window& w)
 {
     const auto* f = w.f();
+    w.showEveryTab();
     QStringList out{QStringList{f->txtProjectName->text(), f->txtScopeOfWork->text(),
                                 f->dcbLoc->currentText(), f->txtCntrctValue->text(),
                                 f->txtCurrencyType->text(), f->txtAwardAuth->text(), f->txtClient->text(),
@@ -398,6 +400,7 @@ void TestTempRegFile::deleteFromTheWindow()
     auto* f = w.f();
     if (setUp != QLatin1String("unbound")) {
         w.search(QStringLiteral("TMP-1"));
+        w.showEveryTab();
         QCOMPARE(f->shareholders->recordset()->recordCount(), 2);
         // The staff row without codes is listed too.
         QCOMPARE(f->staff->recordset()->recordCount(), 2);
@@ -432,6 +435,7 @@ void TestTempRegFile::deleteFromTheWindow()
     QCOMPARE(f->txtRefNo->text(), QStringLiteral("TMP-1"));
     QCOMPARE(f->txtFirmName->text(), QStringLiteral("Overseas Works"));
     // The tabs show what is stored now.
+    w.showEveryTab();
     QCOMPARE(f->bankers->recordset()->recordCount(), gone ? 0 : 1);
     QCOMPARE(f->shareholders->recordset()->recordCount(), gone ? 0 : 2);
     for (DetailGridSection* s : {f->financiers, f->consultants, f->otherContractors})
@@ -773,6 +777,7 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
     cnVEK().setStatementHook([&ran](const QString& statement) { ran << statement; });
     w.search(QStringLiteral("TMP-1"));
     cnVEK().setStatementHook({});
+    for (const QString& r : ran) qInfo("RAN %s", qPrintable(r));
     const QStringList parties = ran.filter(QStringLiteral("regTempregOthPrjcont"), Qt::CaseInsensitive);
     QCOMPARE(parties.size(), 1);
     // The application and its header, the three parties, bankers, shareholders, staff, equipment,
