@@ -659,8 +659,12 @@ void frmTempRegApplicantDetails::showProfile(const std::optional<TempProfile>& l
     const TempProfile p = loaded.value_or(TempProfile());
     txthoAddrL1->setText(p.postalAddHO);
     txtTownHO->setText(p.townHO);
+    // A country that changes lists its regions by itself; the same one is listed again (a region may
+    // have been added since).
+    const int country = dcbCountryHO->currentIndex();
     dcbCountryHO->setBoundValue(p.countryHO);
-    fillRegionsHO();
+    if (dcbCountryHO->currentIndex() == country)
+        fillRegionsHO();
     dcbRegionHO->setBoundValue(p.regionHO);
     txtHOTel->setText(p.telephone);
     txtHOFax->setText(p.fax);

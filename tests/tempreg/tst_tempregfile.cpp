@@ -217,6 +217,7 @@ private slots:
     void aRefusedExperienceRowLeavesTheWholeFileUnwritten();
     void aUsersRoadOverEveryTab();
     void aSearchReadsTheFileInFewStatements();
+    void theTabsReadLaterAreCheckedAgainstWhatTheyRead();
 };
 
 void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
@@ -756,14 +757,18 @@ void TestTempRegFile::aUsersRoadOverEveryTab()
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = ?"), {key.ctrId}), 1);
 }
 
-// The search reads the file with one statement for the financiers, consultants and other
-// contractors together (one table, told apart by their tag), and shows each its own rows: those of
-// another application of the contractor stay out.
+// The search reads the application with its header, then the tab shown: the company profile with
+// its bankers and shareholders, and the regions of the head office's country. Every other tab is
+// read when it is first shown, and only then: the project with the financiers, consultants and
+// other contractors (one statement for the three, one table told apart by their tag, each grid
+// showing its own rows and none of another application's), the staff, the equipment, the
+// experience.
 void TestTempRegFile::aSearchReadsTheFileInFewStatements()
 {
     const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
     const AppDetailKey b = addApplication(1, 2, QStringLiteral("TMP-2"));
     fillFile(a, 10);
+    sql(QStringLiteral("UPDATE regTempregprofile SET nCountryId_HO = 901, nRegionId_HO = 902"));
     for (int kind = 1; kind <= 3; ++kind)
         sql(QStringLiteral("INSERT INTO regTempregOthPrjcont (cpLocCode, npCtrId, npRegProcId, npSno, "
                            "nSourceTag, vCtrRegNo, vSourceName) VALUES ('LOC1', 1, ?, ?, ?, 'NA', ?)"),
@@ -774,15 +779,38 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
         {a.regProcId});
     Window w;
     QStringList ran;
+    // The table each statement reads first.
+    const auto tables = [&ran] {
+        QStringList out;
+        for (const QString& statement : std::as_const(ran))
+            out << statement.section(QStringLiteral(" FROM "), 1).section(u' ', 0, 0).toLower();
+        ran.clear();
+        return out;
+    };
     cnVEK().setStatementHook([&ran](const QString& statement) { ran << statement; });
     w.search(QStringLiteral("TMP-1"));
+    QCOMPARE(tables(), (QStringList{"regprocessing", "regtfuregbank", "regtfuregshareholders",
+                                    "regtempregprofile", "region"}));
+    QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("Overseas Works"));
+    QCOMPARE(w.f()->txtReprnName->text(), QStringLiteral("Rep"));
+    QCOMPARE(w.f()->dcbRegionHO->currentText(), QStringLiteral("South"));
+    QCOMPARE(w.f()->shareholders->recordset()->recordCount(), 2);
+    const QList<QStringList> tabReads = {{},
+                                         {"regtempregothprjcont", "regtempregctrprj"},
+                                         {"regtempregstaffreq"},
+                                         {"regtempregeqpdet"},
+                                         {"regtempregfirmexp"}};
+    for (int t = 1; t < tabReads.size(); ++t) {
+        w.showTab(t);
+        QCOMPARE(tables(), tabReads.at(t));
+    }
+    w.showEveryTab();
+    QCOMPARE(tables(), QStringList());
     cnVEK().setStatementHook({});
-    for (const QString& r : ran) qInfo("RAN %s", qPrintable(r));
-    const QStringList parties = ran.filter(QStringLiteral("regTempregOthPrjcont"), Qt::CaseInsensitive);
-    QCOMPARE(parties.size(), 1);
-    // The application and its header, the three parties, bankers, shareholders, staff, equipment,
-    // experience, the profile and the project (twelve before the parties were read together).
-    QCOMPARE(ran.size(), 10);
+    QCOMPARE(w.f()->txtProjectName->text(), QStringLiteral("Harbour Road"));
+    QCOMPARE(w.f()->staff->recordset()->recordCount(), 2);
+    QCOMPARE(w.cell(w.f()->equipment, 0, "vEqpType"), QStringLiteral("Crane"));
+    QCOMPARE(w.cell(w.f()->firmExp, 0, "vProjName"), QStringLiteral("Old Bridge"));
     const auto names = [&w](DetailGridSection* s) {
         QStringList out;
         for (int r = 0; r < s->recordset()->recordCount(); ++r)
@@ -798,6 +826,68 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
     QVERIFY2(w.f()->consultants->recordset()->requery(&e), qPrintable(e.message()));
     QCOMPARE(names(w.f()->consultants),
              (QStringList{QStringLiteral("Party"), QStringLiteral("Second consultant")}));
+
+    // Another file searched: the tabs read before show nothing of this one until they are read.
+    w.showTab(0);
+    w.search(QStringLiteral("TMP-2"));
+    for (DetailGridSection* s : {w.f()->financiers, w.f()->staff, w.f()->equipment, w.f()->firmExp})
+        QCOMPARE(s->recordset()->recordCount(), 0);
+    QCOMPARE(w.f()->txtProjectName->text(), QString());
+    w.showTab(1);
+    QCOMPARE(names(w.f()->financiers), QStringList{QStringLiteral("Other 1")});
+}
+
+// A tab read when it is first shown shows what is stored then. Edit reads every tab, shown or not,
+// before anything can be saved: a save leaves what the clerk never looked at as it is stored, and
+// a record another clerk saved since the edit began refuses the save, whether its tab was shown
+// or not.
+void TestTempRegFile::theTabsReadLaterAreCheckedAgainstWhatTheyRead()
+{
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    fillFile(a, 10);
+    sql(QStringLiteral(
+        "UPDATE regTempregprofile SET vPostaladd_HO = 'PO Box 7', nCountryId_HO = 901, "
+        "nRegionId_HO = 902, vPhysicalAdd_LO = 'Plot 4', nRegionID_LO = 901, nCountryId = 902"));
+    sql(QStringLiteral("UPDATE regTempregCtrprj SET vWorkScope = 'Paving', vAwardAuth = 'Board', "
+                       "vClient = 'City', dProjStDate = ?, dProjExpDate = ?"),
+        {QDate(2026, 1, 5), QDate(2026, 6, 30)});
+    const auto project = [] {
+        return sql(QStringLiteral("SELECT vProjName FROM regTempregCtrprj")).toString();
+    };
+    const auto rep = [] { return sql(QStringLiteral("SELECT vRepName FROM regTempregprofile")).toString(); };
+
+    Window w;
+    w.search(QStringLiteral("TMP-1"));
+    sql(QStringLiteral("UPDATE regTempregCtrprj SET vProjName = 'Their Road'"));
+    w.showTab(1);
+    QCOMPARE(w.f()->txtProjectName->text(), QStringLiteral("Their Road"));
+
+    // An edit that changes the profile only, its other tabs never shown.
+    const QList<qint64> rows = fileCounts(1);
+    Window clerk;
+    test::Messages boxes;
+    clerk.edit(QStringLiteral("TMP-1"));
+    clerk.f()->txtReprnName->setText(QStringLiteral("New Rep"));
+    clerk.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(rep(), QStringLiteral("New Rep"));
+    QCOMPARE(project(), QStringLiteral("Their Road"));
+    QCOMPARE(sql(QStringLiteral("SELECT vClient FROM regTempregCtrprj")).toString(), QStringLiteral("City"));
+    QCOMPARE(fileCounts(1), rows);
+
+    // Another clerk saves the project after this edit began; its tab was never shown.
+    boxes.clear();
+    clerk.edit(QStringLiteral("TMP-1"));
+    clerk.f()->txtReprnName->setText(QStringLiteral("Third Rep"));
+    sql(QStringLiteral("UPDATE regTempregCtrprj SET vProjName = 'Their Second Road'"));
+    clerk.click("cmdSave");
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY2(boxes.texts().at(0).contains(QLatin1String("the project of TMP-1")) &&
+                 boxes.texts().at(0).contains(QLatin1String("since you opened it")),
+             qPrintable(boxes.texts().at(0)));
+    QCOMPARE(boxes.texts().at(1), readchecktext::kReadAgain);
+    QCOMPARE(rep(), QStringLiteral("New Rep"));
+    QCOMPARE(project(), QStringLiteral("Their Second Road"));
 }
 
 VEK_TEST_MAIN(TestTempRegFile)
