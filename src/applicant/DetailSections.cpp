@@ -151,7 +151,8 @@ void DetailGridSection::clearRows(const AppDetailKey& key)
     if (!ApplicantDetailsStore(m_cn).gridQuery(m_table, key, m_extra, &sql, &values))
         sql.clear();
     // Reopened on none of the rows it holds: the columns stay as last read.
-    m_rs->openFrom(*m_rs, [](int) { return false; }, sql, values, Recordset::Lock::BatchOptimistic);
+    const auto none = [](int) { return false; };
+    m_rs->openFrom(*m_rs, none, sql, values, Recordset::Lock::BatchOptimistic);
     if (m_model->recordset() != m_rs.get())
         m_model->setRecordset(m_rs.get());
 }
