@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace {
@@ -788,6 +789,8 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
         return out;
     };
     cnVEK().setStatementHook([&ran](const QString& statement) { ran << statement; });
+    // A failed check leaves the hook on no list.
+    const auto unhook = qScopeGuard([] { cnVEK().setStatementHook({}); });
     w.search(QStringLiteral("TMP-1"));
     QCOMPARE(tables(), (QStringList{"regprocessing", "regtfuregbank", "regtfuregshareholders",
                                     "regtempregprofile", "region"}));
