@@ -76,6 +76,71 @@ StoredSet projectSet(const AppDetailKey& key)
                      QStringLiteral("the project inspections of %1").arg(key.refNo.trimmed())};
 }
 
+// The inspection columns of the applicant's office, staff and equipment rows (the equipment table
+// holds the safety gear too): what a delete of the inspection empties.
+struct FigureTable
+{
+    const char* table;
+    const char* rowKey; // the row's own key, compared first
+    const char* type;   // the application type column
+    const char* user;
+    const char* stamp;
+    const char* words;
+    QStringList figures;
+};
+
+const QList<FigureTable>& figureTables()
+{
+    static const QList<FigureTable> tables = {
+        {"regFUOffNService",
+         "nCritGrpDtlID",
+         "nfkApplId",
+         "vfkUserId",
+         "dLast_Update_Date",
+         "the office facilities inspected for %1",
+         {QStringLiteral("nActualSize"), QStringLiteral("nActualRooms"), QStringLiteral("vEqpcond")}},
+        {"regFUStaff",
+         "npSno",
+         "nfkApplID",
+         "vkfUserId",
+         "dLast_Update_date",
+         "the key staff inspected for %1",
+         {QStringLiteral("nConfQlfId"), QStringLiteral("vEmpProof"), QStringLiteral("vPresDep"),
+          QStringLiteral("vSP"), QStringLiteral("vWP"), QStringLiteral("cWPSO"), QStringLiteral("vWPNo"),
+          QStringLiteral("vRegProof")}},
+        {"regFUEquip",
+         "npSNo",
+         "nfkApplId",
+         "vfkUserId",
+         "dLast_Update_date",
+         "the equipment inspected for %1",
+         {QStringLiteral("nActualQty"), QStringLiteral("vEqpCond"), QStringLiteral("cSeen"),
+          QStringLiteral("cOrigCard"), QStringLiteral("cVerified"), QStringLiteral("nEqpActage"),
+          QStringLiteral("nEqpEstage"), QStringLiteral("cWorkGrd")}}};
+    return tables;
+}
+
+// The rows of one of those tables of an application that hold some inspection figure, compared on
+// their key and their figures: one read per table. A row without any figure is left out, so a row
+// another user added or changed only in the applicant's own columns does not refuse the delete.
+StoredSet figureSet(const FigureTable& t, const AppDetailKey& key)
+{
+    const QString table = QString::fromLatin1(t.table);
+    return StoredSet{QStringList{table.toLower(), key.locCode.toLower(), QString::number(key.ctrId),
+                                 key.refNo.trimmed().toLower(), QString::number(key.applTypeId)}
+                         .join(QLatin1Char('\x1f')),
+                     QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE cpLocCode = ? AND npCtrId = ? AND "
+                                    "vfkRefNo = ? AND %6 = ? AND (%7 IS NOT NULL) ORDER BY %1")
+                         .arg(QString::fromLatin1(t.rowKey), t.figures.join(QStringLiteral(", ")),
+                              QString::fromLatin1(t.user), QString::fromLatin1(t.stamp), table,
+                              QString::fromLatin1(t.type),
+                              t.figures.join(QStringLiteral(" IS NOT NULL OR "))),
+                     QVariantList{key.locCode, key.ctrId, key.refNo.trimmed(), key.applTypeId},
+                     int(t.figures.size()) + 1,
+                     true,
+                     QString::fromLatin1(t.words).arg(key.refNo.trimmed())};
+}
+
 } // namespace
 
 bool isProjectType(qint64 type)
@@ -214,6 +279,22 @@ bool InspectionStore::loadProjects(const AppDetailKey& key, DbError* error) cons
         return false;
     }
     m_projectsRead = {key, read};
+    return true;
+}
+
+bool InspectionStore::loadFigures(const AppDetailKey& key, DbError* error) const
+{
+    m_figuresRead = {};
+    if (!key.isValid())
+        return true;
+    QList<SetAsRead> read;
+    for (const FigureTable& t : figureTables()) {
+        SetAsRead one;
+        if (!readSet(m_cn, figureSet(t, key), &one, error))
+            return false;
+        read << one;
+    }
+    m_figuresRead = {key, read};
     return true;
 }
 
@@ -478,6 +559,7 @@ bool InspectionStore::save(const AppDetailKey& key, const InspectionChanges& c, 
     m_headerRead = {};
     m_workshopRead = {};
     m_projectsRead = {};
+    m_figuresRead = {};
     return true;
 }
 
@@ -570,6 +652,13 @@ bool InspectionStore::deleteInspection(const AppDetailKey& key, DbError* error) 
         return setError(error, tx.error());
     if (!stillAsRead(key, true, error))
         return false;
+    // The figures the delete empties are still those the grids read.
+    if (m_figuresRead.first == key) {
+        for (qsizetype i = 0; i < figureTables().size(); ++i)
+            if (!checkSetStillAsRead(m_cn, figureSet(figureTables().at(i), key),
+                                     m_figuresRead.second.value(i), error))
+                return false;
+    }
     for (const char* table : {"regAppInspection", "regAEIWrkLoc", "regFUProjInsp"}) {
         if (!m_cn.exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(QString::fromLatin1(table)) + kOwnKey,
                        ownKey(key), error))
@@ -600,6 +689,7 @@ bool InspectionStore::deleteInspection(const AppDetailKey& key, DbError* error) 
     m_headerRead = {};
     m_workshopRead = {};
     m_projectsRead = {};
+    m_figuresRead = {};
     return true;
 }
 
@@ -657,7 +747,17 @@ bool InspectionStore::deleteRow(InspectionGrid grid, const AppDetailKey& key, co
         return ok;
     }
     }
-    return ok && tx.commit(error);
+    if (!ok || !tx.commit(error))
+        return false;
+    // The figures kept for the delete of the inspection are the grids': the deleted row is gone
+    // from both.
+    if (m_figuresRead.first == key) {
+        const qsizetype table = grid == InspectionGrid::Office ? 0 : grid == InspectionGrid::Staff ? 1 : 2;
+        QList<QVariantList>& rows = m_figuresRead.second[table].rows;
+        rows.removeIf(
+            [&rowKey](const QVariantList& r) { return r.value(0).toLongLong() == rowKey.toLongLong(); });
+    }
+    return true;
 }
 
 } // namespace vek

@@ -110,6 +110,11 @@ public:
     // only while the rows are stored as read. Called before the grid opens its rows, so that a
     // save between the two is refused rather than overwritten.
     bool loadProjects(const AppDetailKey& key, DbError* error = nullptr) const;
+    // The inspection figures of the applicant's office, staff and equipment rows of `key` (the
+    // columns a delete of the inspection empties), kept for that delete: it goes on only while
+    // the rows holding figures are stored as read (one read per table). Called before the grids
+    // open their rows, so that a save between the two is refused rather than emptied.
+    bool loadFigures(const AppDetailKey& key, DbError* error = nullptr) const;
     // Whether `key` has an inspection header.
     bool hasInspection(const AppDetailKey& key, DbError* error = nullptr) const;
 
@@ -159,7 +164,8 @@ public:
     // Delete of the inspection, in one transaction: the header, the workshop and the project rows
     // are deleted; the applicant's office, staff and equipment rows stay, with their inspection
     // columns emptied. A failure changes nothing. The header, the workshop and the project rows
-    // must be stored as loadHeader, loadWorkshop and loadProjects read them: another user's save
+    // must be stored as loadHeader, loadWorkshop and loadProjects read them, and the inspection
+    // figures of the office, staff and equipment rows as loadFigures read them: another user's save
     // (or delete, or an inspection he entered) since refuses the delete as a Conflict.
     bool deleteInspection(const AppDetailKey& key, DbError* error = nullptr) const;
 
@@ -182,6 +188,8 @@ private:
     mutable std::pair<AppDetailKey, RowAsRead> m_headerRead, m_workshopRead;
     // The project rows as loadProjects read them last, with their key.
     mutable std::pair<AppDetailKey, SetAsRead> m_projectsRead;
+    // The inspection figures as loadFigures read them last (office, staff, equipment), with their key.
+    mutable std::pair<AppDetailKey, QList<SetAsRead>> m_figuresRead;
 };
 
 } // namespace vek

@@ -562,6 +562,10 @@ bool frmInspectionDetails::search()
 void frmInspectionDetails::loadAll()
 {
     LoadInspectionHeader();
+    // The figures a delete empties are read before the grids: a save between the two is refused.
+    DbError figures;
+    if (!m_store.loadFigures(key(), &figures))
+        ShowDbError(figures);
     LoadOfficeInspection();
     DbError e;
     for (DetailGridSection* s : {staff, equipment, safetyGear}) {

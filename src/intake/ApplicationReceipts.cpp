@@ -82,6 +82,12 @@ QList<CodeItem> ReceiptStore::subTypes(qint64 mainTypeId, DbError* error)
 
 std::optional<ApplicationReceipt> ReceiptStore::findByReceipt(const QString& receiptNo, DbError* error)
 {
+    return findWhere(QStringLiteral("p.vReceiptNo = ?"), {receiptNo.trimmed()}, error);
+}
+
+std::optional<ApplicationReceipt> ReceiptStore::findWhere(const QString& where, const QVariantList& values,
+                                                          DbError* error)
+{
     QSqlQuery q;
     if (!m_connection.exec(
             q,
@@ -94,8 +100,9 @@ std::optional<ApplicationReceipt> ReceiptStore::findByReceipt(const QString& rec
                            "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
                            "LEFT JOIN regContrTypes t ON t.npTypeId = p.nTypeId "
                            "LEFT JOIN regContrClass k ON k.npClassId = p.nClassApplied "
-                           "WHERE p.cpLocCode = ? AND p.vReceiptNo = ? ORDER BY p.npCtrId, p.npRegProcId"),
-            {m_locCode, receiptNo.trimmed()}, error))
+                           "WHERE p.cpLocCode = ? AND ") +
+                where + QStringLiteral(" ORDER BY p.npCtrId, p.npRegProcId"),
+            QVariantList{m_locCode} + values, error))
         return std::nullopt;
     if (!q.next()) {
         if (q.lastError().isValid())
@@ -122,8 +129,8 @@ std::optional<ApplicationReceipt> ReceiptStore::findByReceipt(const QString& rec
     a.categoryText = q.value(14).toString();
     a.typeText = q.value(15).toString();
     a.classText = q.value(16).toString();
-    static const char* const kRead[] = {"npCtrId",     "npRegProcId", "vReceiptNo", "bManualRecpt",
-                                        "npApplTypeId", "nCategoryId", "nTypeId",    "nClassApplied",
+    static const char* const kRead[] = {"npCtrId",      "npRegProcId", "vReceiptNo",  "bManualRecpt",
+                                        "npApplTypeId", "nCategoryId", "nTypeId",     "nClassApplied",
                                         "vCtrRefNo",    "vAppName",    "vAppAddress", "vRemarks",
                                         "dAppRecptDate"};
     QVariantMap read;
@@ -220,7 +227,7 @@ bool ReceiptStore::addApplication(ApplicationReceipt& entry, const QString& user
     if (!tx)
         return setError(error, tx.error());
     ApplicationReceipt saved = entry;
-    if (!addUnderLock(saved, userId, today, refusal, error))
+    if (!addUnderLock(saved, userId, today, refusal, error) || !readBack(saved, error))
         return false;
     if (!tx.commit(error))
         return false;
@@ -332,8 +339,8 @@ bool ReceiptStore::insertApplication(ApplicationReceipt& entry, const QString& u
     return key.has_value();
 }
 
-bool ReceiptStore::updateApplication(ApplicationReceipt& entry, const QString& userId,
-                                     const QDate& today, DbError* error)
+bool ReceiptStore::updateApplication(ApplicationReceipt& entry, const QString& userId, const QDate& today,
+                                     DbError* error)
 {
     Transaction tx(m_connection);
     if (!tx)
@@ -361,25 +368,51 @@ bool ReceiptStore::updateApplication(ApplicationReceipt& entry, const QString& u
         return setError(
             error, DbError::make(DbErrorKind::Conflict,
                                  QStringLiteral("The application was deleted by another user meanwhile.")));
-    if (!tx.commit(error))
-        return false;
-    if (entry.read.found) {
-        entry.read.values.insert(QStringLiteral("vAppName"), entry.name.trimmed());
-        entry.read.values.insert(QStringLiteral("vAppAddress"), entry.address.trimmed());
-        entry.read.values.insert(QStringLiteral("vRemarks"), entry.remarks.trimmed());
-        entry.read.values.insert(QStringLiteral("dAppRecptDate"), entry.receivedOn);
-    }
+    return readBack(entry, error) && tx.commit(error);
+}
+
+bool ReceiptStore::readBack(ApplicationReceipt& entry, DbError* error)
+{
+    // The row as stored, in the save's transaction: what the window holds from here on is what the
+    // next save or delete is checked against.
+    DbError e;
+    const std::optional<ApplicationReceipt> stored =
+        findWhere(QStringLiteral("p.npCtrId = ? AND p.npRegProcId = ?"), {entry.ctrId, entry.serial}, &e);
+    if (e)
+        return setError(error, e);
+    if (!stored)
+        return setError(
+            error, DbError::make(DbErrorKind::Conflict,
+                                 QStringLiteral("The application was deleted by another user meanwhile.")));
+    entry.read = stored->read;
     return true;
 }
 
 bool ReceiptStore::deleteApplication(qint64 ctrId, qint64 serial, DbError* error)
 {
+    ApplicationReceipt shown;
+    shown.ctrId = ctrId;
+    shown.serial = serial;
+    return deleteApplication(shown, error);
+}
+
+bool ReceiptStore::deleteApplication(const ApplicationReceipt& shown, DbError* error)
+{
+    const qint64 ctrId = shown.ctrId;
+    const qint64 serial = shown.serial;
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
     const QString key = QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?");
     const QVariantList keyValues{m_locCode, ctrId, serial};
     if (!lockRow(m_connection, QStringLiteral("regProcessing"), key, keyValues, error))
+        return false;
+    // Still as the window read it: another user's save or delete since refuses the delete.
+    if (!checkStillAsRead(m_connection,
+                          StoredRecord{QStringLiteral("regProcessing"), key, keyValues,
+                                       QStringLiteral("the application %1").arg(shown.refNo.trimmed()),
+                                       QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_Date")},
+                          shown.read, error))
         return false;
     const std::optional<bool> present =
         exists(m_connection, QStringLiteral("SELECT 1 FROM regProcessing WHERE ") + key, keyValues, error);

@@ -154,6 +154,10 @@ public:
     // 11 or any row of its own in a table of ApplicationRows (details, biodata, inspection,
     // checklists...) that no other application shares; a Conflict when it was deleted meanwhile.
     bool deleteApplication(qint64 ctrId, qint64 serial, DbError* error = nullptr);
+    // The same for the application as the window read it: refused as a Conflict naming it,
+    // deleting nothing, when another user saved or deleted it since (`shown.read`; not read: not
+    // checked).
+    bool deleteApplication(const ApplicationReceipt& shown, DbError* error = nullptr);
 
     // Whether any application is recorded at any location (the applicant pick list's rows).
     std::optional<bool> anyApplication(DbError* error = nullptr);
@@ -162,6 +166,11 @@ public:
     static QString lockNameOf(const QString& locCode);
 
 private:
+    // The first application of this location that `where` (on `p`, regProcessing) finds.
+    std::optional<ApplicationReceipt> findWhere(const QString& where, const QVariantList& values,
+                                                DbError* error);
+    // Reads `entry`'s row as now stored into `entry.read`.
+    bool readBack(ApplicationReceipt& entry, DbError* error);
     bool addUnderLock(ApplicationReceipt& entry, const QString& userId, const QDate& today,
                       IntakeRefusal* refusal, DbError* error);
     bool insertApplication(ApplicationReceipt& entry, const QString& userId, const QDate& today,

@@ -552,23 +552,41 @@ void frmReceiveApplForm::cmdDelete_Click()
 {
     const QString receipt = txtRecptno->text().trimmed();
     DbError e;
-    const std::optional<ApplicationReceipt> found = m_store.findByReceipt(receipt, &e);
-    if (e)
-        return ShowDbError(e);
-    if (!found) {
+    // The application shown is deleted only while it is stored as the search read it; a receipt
+    // typed over it is looked up afresh.
+    std::optional<ApplicationReceipt> target;
+    if (m_bound.read.known && m_bound.receiptNo.trimmed() == receipt) {
+        target = m_bound;
+    } else {
+        target = m_store.findByReceipt(receipt, &e);
+        if (e)
+            return ShowDbError(e);
+    }
+    if (!target) {
         MsgBox(receipttext::kNoRecords, vb::Critical);
         return;
     }
     if (MsgBox(receipttext::kConfirmDelete + receipt + QStringLiteral(" ?"), vb::Question | vb::YesNo) !=
         vb::Yes)
         return;
-    if (!m_store.deleteApplication(found->ctrId, found->serial, &e)) {
-        if (e.kind != DbErrorKind::ForeignKey)
-            return ShowDbError(e);
+    // Through the guard: a delete refused because another user saved or deleted the application
+    // first is one box offering to read it again.
+    bool related = false;
+    const bool deleted = m_guard->runWrite([&] {
+        if (m_store.deleteApplication(*target, &e))
+            return true;
+        related = e.kind == DbErrorKind::ForeignKey;
+        if (!related)
+            ShowDbError(e);
+        return false;
+    });
+    if (related) {
         MsgBox(receipttext::kRelatedRecords, vb::Critical);
         cmdCancel_Click();
         return;
     }
+    if (!deleted)
+        return;
     MsgBox(receipttext::kDeleted, vb::Information);
     m_showing = true;
     txtRecptno->clear();

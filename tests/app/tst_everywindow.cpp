@@ -9,9 +9,9 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/ui/AccessKeys.h"
-#include "shell/VEKDatEnv.h"
 #include "platform/ui/DetailGridView.h"
 #include "shell/MDIVekReg.h"
+#include "shell/VEKDatEnv.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -518,41 +519,72 @@ void TestEveryWindow::pickListCellsOpenFromTheKeyboardInEveryWindow()
 // The record windows with Save, each with the test that races two clerks over what it saves (or why
 // none does).
 const QHash<QString, QString> kRecordWindowRaces = {
-    {QStringLiteral("frmchangeinfo"), QStringLiteral("tst_renamereference::aSaveOverAnotherClerksChangeIsRefused")},
+    {QStringLiteral("frmchangeinfo"),
+     QStringLiteral("tst_renamereference::aSaveOverAnotherClerksChangeIsRefused")},
     {QStringLiteral("frmchecklistentry"),
      QStringLiteral("tst_checklistentry::aSaveOverLinesAnotherClerkSavedIsRefused")},
     {QStringLiteral("frmchecklistafterinsp"),
-     QStringLiteral("tst_checklistentry::anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain")},
+     QStringLiteral(
+         "tst_checklistentry::anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain")},
     {QStringLiteral("frmchecklistgroupdetail"),
      QStringLiteral("tst_checklistdefinitions::aSaveOverMarksAnotherClerkSavedIsRefused")},
     {QStringLiteral("frmcontractortype"),
      QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
-    {QStringLiteral("frmcontrol"), QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
+    {QStringLiteral("frmcontrol"),
+     QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
     {QStringLiteral("frmmintechqlfdirector"),
      QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
-    {QStringLiteral("frmexpreq"), QStringLiteral("the requirement sets' code: tst_twoclerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay")},
-    {QStringLiteral("frmfinreq"), QStringLiteral("tst_twoclerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay")},
+    {QStringLiteral("frmexpreq"),
+     QStringLiteral("the requirement sets' code: tst_twoclerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay")},
+    {QStringLiteral("frmfinreq"),
+     QStringLiteral("tst_twoclerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay")},
     {QStringLiteral("frmtypeclassamountlimitpercontract"),
      QStringLiteral("tst_twoclerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay")},
     {QStringLiteral("frmfstregupgrdapplicantdetails"),
      QStringLiteral("tst_applicantwindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked")},
     {QStringLiteral("frmregcontdet"),
-     QStringLiteral("the applicant details' store: tst_twoclerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays")},
+     QStringLiteral(
+         "the applicant details' store: tst_twoclerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays")},
     {QStringLiteral("frmtempregapplicantdetails"),
      QStringLiteral("tst_twoclerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays")},
-    {QStringLiteral("frmpersonalbiodata"), QStringLiteral("tst_biodatawindows::aSaveOverAnotherClerksSaveIsRefused")},
-    {QStringLiteral("frmperbiodatastaff"), QStringLiteral("tst_biodatawindows::aSaveOverAnotherClerksSaveIsRefused")},
-    {QStringLiteral("frmregcriteriaweights"), QStringLiteral("tst_criteriaweights::aSaveOverASetAnotherClerkSavedIsRefused")},
+    {QStringLiteral("frmpersonalbiodata"),
+     QStringLiteral("tst_biodatawindows::aSaveOverAnotherClerksSaveIsRefused")},
+    {QStringLiteral("frmperbiodatastaff"),
+     QStringLiteral("tst_biodatawindows::aSaveOverAnotherClerksSaveIsRefused")},
+    {QStringLiteral("frmregcriteriaweights"),
+     QStringLiteral("tst_criteriaweights::aSaveOverASetAnotherClerkSavedIsRefused")},
     {QStringLiteral("frminspectiondetails"),
-     QStringLiteral("tst_inspectionstore::aSaveOverAnotherClerksInspectionIsRefused")},
+     QStringLiteral("tst_inspectionstore::aSaveOverAnotherClerksInspectionIsRefused; its delete: "
+                    "tst_inspectionstore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave")},
     {QStringLiteral("frmmgmtboardapproval"),
      QStringLiteral("tst_boardsaves::aMeetingSaveOverAnotherClerksDecisionsIsRefused")},
     {QStringLiteral("frmreceiveapplform"),
-     QStringLiteral("tst_receiptform::anEditOverAnotherClerksSaveIsOneBoxOfferingToReadAgain")},
+     QStringLiteral("tst_receiptform::anEditOverAnotherClerksSaveIsOneBoxOfferingToReadAgain; its delete: "
+                    "tst_receiptform::aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain")},
     {QStringLiteral("frmmbsub"),
-     QStringLiteral("writes only the status rows of applications still at the stage its list showed: tst_boardsaves")},
-    {QStringLiteral("frmindexp"), QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
+     QStringLiteral(
+         "writes only the status rows of applications still at the stage its list showed: tst_boardsaves")},
+    {QStringLiteral("frmindexp"),
+     QStringLiteral("tst_twoclerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays")},
 };
+
+// The first `suite::function` the text names that the test program does not have (empty when it
+// has every one): a table row cannot name a race that was renamed or removed.
+QString missingRaceTest(const QString& text)
+{
+    static const QRegularExpression named(QStringLiteral("(tst_\\w+)::(\\w+)"));
+    for (const QRegularExpressionMatch& m : named.globalMatch(text)) {
+        const Suite* suite = nullptr;
+        for (const Suite& s : suites())
+            if (s.name == m.captured(1))
+                suite = &s;
+        const std::unique_ptr<QObject> test = suite ? suite->make(nullptr) : nullptr;
+        const QByteArray slot = m.captured(2).toLatin1() + "()";
+        if (!test || test->metaObject()->indexOfSlot(slot.constData()) < 0)
+            return m.captured(0);
+    }
+    return {};
+}
 
 void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
 {
@@ -573,6 +605,8 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
             const auto by = kRecordWindowRaces.constFind(name);
             if (by == kRecordWindowRaces.constEnd())
                 failures << name + QStringLiteral(": a record window with Save that no two-clerk test races");
+            else if (const QString missing = missingRaceTest(*by); !missing.isEmpty())
+                failures << QStringLiteral("%1: %2 is no test of the test program").arg(name, missing);
             else
                 passedOver << QStringLiteral("%1: a record window (%2)").arg(name, *by);
             return;
@@ -622,8 +656,8 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
             w->cmdCancel->click();
             return;
         }
-        sql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(c.table, field, c.keyColumn), {theirs, key},
-            other.get());
+        sql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(c.table, field, c.keyColumn),
+            {theirs, key}, other.get());
         answers.texts.clear();
         save->click();
         const QString said = answers.texts.value(0);

@@ -61,22 +61,6 @@ namespace {
 // The password every user of the road is given.
 const QString kRoadPassword = QStringLiteral("road-password-1");
 
-// A click of the mouse on a cell of a flex grid, as the clerk marks a checklist.
-void newUserRoadClickCell(FlexGrid* grid, int row, int col)
-{
-    grid->scrollTo(grid->indexOfCell(row, col));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->indexOfCell(row, col)).center());
-}
-
-int newUserRoadRowOf(const FlexGrid* grid, int col, const QString& text)
-{
-    for (int r = 1; r < grid->rows(); ++r)
-        if (grid->textMatrix(r, col) == text)
-            return r;
-    return -1;
-}
-
 // The statuses of the road's one application, oldest first.
 QList<int> newUserRoadStatuses()
 {
@@ -339,7 +323,7 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
         w->cbGrpName_Click();
         w->cmdEdit->click();
         for (const char* item : {"Company registration", "Tax certificate"})
-            newUserRoadClickCell(w->msfGrid, newUserRoadRowOf(w->msfGrid, 0, QLatin1String(item)), 1);
+            clickCell(w->msfGrid, rowWith(w->msfGrid, 0, QLatin1String(item)), 1);
         w->cmdSave->click();
     });
     QCOMPARE(boxes.last().text, QStringLiteral("Transaction completed successfuly"));
@@ -380,10 +364,10 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     FlexGrid* marks = checklist->msfGrid;
     QCOMPARE(marks->rows(), 4); // the heading, the group and its two items
     for (int r = 2; r <= 3; ++r) {
-        newUserRoadClickCell(marks, r, ChecklistAnswerGrid::kSubmitted);
-        newUserRoadClickCell(marks, r, ChecklistAnswerGrid::kDate);
+        clickCell(marks, r, ChecklistAnswerGrid::kSubmitted);
+        clickCell(marks, r, ChecklistAnswerGrid::kDate);
     }
-    newUserRoadClickCell(marks, 2, ChecklistAnswerGrid::kItem);
+    clickCell(marks, 2, ChecklistAnswerGrid::kItem);
     checklist->cmdSave->click();
     QCOMPARE(boxes.last().text, entrytext::kSaved);
     QCOMPARE(newUserRoadStatuses(), (QList<int>{11, 15}));
@@ -507,7 +491,7 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     const auto submit = [&](QRadioButton* to, int status) {
         to->click();
         submission->cmdSearch->click();
-        const int row = newUserRoadRowOf(submission->msfGrid, 1, ref);
+        const int row = rowWith(submission->msfGrid, 1, ref);
         QVERIFY2(row > 0, qPrintable(boxes.texts().join(u'\n')));
         QCOMPARE(submission->msfGrid->textMatrix(row, 0), firm);
         submission->cmdEdit->click();
@@ -524,7 +508,7 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     const auto decide = [&](QRadioButton* by, const QString& meeting, int status) {
         by->click();
         decision->cmdSearch->click();
-        const int row = newUserRoadRowOf(decision->msfGrid, 0, firm);
+        const int row = rowWith(decision->msfGrid, 0, firm);
         QVERIFY2(row > 0, qPrintable(boxes.texts().join(u'\n')));
         decision->cmdNew->click();
         decision->msfGrid->setCurrentCell(row, 3);

@@ -3,6 +3,7 @@
 
 #include "CriteriaFixture.h"
 #include "ReportTestSupport.h"
+#include "WindowDriver.h"
 
 #include "criteria/CriteriaWeights.h"
 #include "criteria/frmRegCriteriaWeights.h"
@@ -82,13 +83,6 @@ void chooseSet(frmRegCriteriaWeights* w, qint64 type, qint64 cls, qint64 group)
     choose(w->dcbCriteriaGroup, group);
 }
 
-void typeCell(FlexGrid* g, QLineEdit* editor, int row, int col, const QString& text)
-{
-    g->setCurrentCell(row, col);
-    QVERIFY(editor->isVisible());
-    editor->setText(text);
-}
-
 // Right-clicks a lower grid and picks a command of its menu.
 void gridMenu(frmRegCriteriaWeights* w, FlexGrid* g, QAction* command)
 {
@@ -146,8 +140,8 @@ private slots:
         w->msfGridExp->setCurrentCell(1, 0);
         QVERIFY(w->cmb2->isVisible());
         QCOMPARE(w->cmb2->currentText(), QStringLiteral("< 3"));
-        typeCell(w->msfGridExp, w->txtHiddenExp, 1, 2, QStringLiteral("6"));
-        typeCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("3"));
+        typeIntoCell(w->msfGridExp, w->txtHiddenExp, 1, 2, QStringLiteral("6"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("3"));
         w->cmdSave->click();
         QCOMPARE(m.texts(), QStringList{weighttext::kSaved});
         QCOMPARE(rowsOf(QStringLiteral("regMinCritWghts")), 1);
@@ -270,8 +264,8 @@ private slots:
         chooseSet(w.get(), 1, 2, 60);
         QCOMPARE(w->dtpEffDate->date(), QDate::currentDate());
         w->cmdEdit->click();
-        typeCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("12ab"));
-        typeCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("4"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("12ab"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("4"));
         w->cmdSave->click();
         QCOMPARE(m.texts(), QStringList{weighttext::kSaved});
         const qint64 set =
@@ -295,7 +289,7 @@ private slots:
             scalar(QStringLiteral("SELECT SUM(npMinWghtDtlsId) FROM regMinCritWghtDtls"));
 
         w->cmdEdit->click();
-        typeCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("7"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("7"));
         w->cmdSave->click();
         QCOMPARE(rowsOf(QStringLiteral("regMinCritWghts")), 2);
         QCOMPARE(rowsOf(QStringLiteral("regMinCritWghtDtls"), QStringLiteral("nfkMinCrtrWtID = 8")), 2);
@@ -332,17 +326,17 @@ private slots:
         Messages m;
         chooseSet(w.get(), 1, 2, 60);
         w->cmdEdit->click();
-        typeCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("3"));
-        typeCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("4"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("3"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("4"));
         w->msfGrid->setCurrentCell(1, 2);
         gridMenu(w.get(), w->msfGridExp, w->mnuGridAdd);
         w->msfGridExp->setCurrentCell(1, 0);
         w->cmb2->setCurrentIndex(0);
-        typeCell(w->msfGridExp, w->txtHiddenExp, 1, 1, QStringLiteral("9"));
+        typeIntoCell(w->msfGridExp, w->txtHiddenExp, 1, 1, QStringLiteral("9"));
         gridMenu(w.get(), w->msfGridQual, w->mnuGridAdd);
         w->msfGridQual->setCurrentCell(1, 0);
         w->cmb3->setCurrentIndex(w->cmb3->findData(1));
-        typeCell(w->msfGridQual, w->txtHiddenQual, 1, 1, QStringLiteral("2"));
+        typeIntoCell(w->msfGridQual, w->txtHiddenQual, 1, 1, QStringLiteral("2"));
         w->cmdSave->click();
         QCOMPARE(m.count(), 1);
         QVERIFY(m.last().text != weighttext::kSaved);
@@ -429,7 +423,7 @@ private slots:
         choose(w->dcbContrClass, 1);
         w->cmdEdit->click();
         QVERIFY(w->blnEdit());
-        typeCell(w->msfGrid, w->txtHidden, 1, 2, QStringLiteral("8"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 2, QStringLiteral("8"));
         w->msfGrid->setCurrentCell(2, 2);
         m.clear();
         for (QComboBox* combo : {w->dcbContractorType, w->dcbContrClass, w->dcbCriteriaGroup}) {
@@ -457,7 +451,7 @@ private slots:
         QCOMPARE(m.texts(), QStringList{weighttext::kClickEdit});
         m.clear();
         w->cmdEdit->click();
-        typeCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("9"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("9"));
         QCOMPARE(CellId(w->msfGridExp, 2, 0).toLongLong(), f.theirs);
         w->msfGridExp->setCurrentCell(2, 1);
         gridMenu(w.get(), w->msfGridExp, w->mnuGridDel);
@@ -509,12 +503,14 @@ private slots:
         DbError e;
         QVERIFY(!mine.save(choice, input, QStringLiteral("LOC1"), QStringLiteral("CLERK2"), kJune, &set, &e));
         QCOMPARE(e.kind, DbErrorKind::Conflict);
-        QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the minimum criteria weights dated")),
+        QVERIFY2(e.text.startsWith(
+                     QStringLiteral("Another user (CLERK1) saved the minimum criteria weights dated")),
                  qPrintable(e.text));
         const auto weightOf = [&set](int item) {
-            return scalar(QStringLiteral("SELECT nWeight FROM regMinCritWghtDtls WHERE npfkCrtrGrpDtlID = ? AND "
-                                         "nfkMinCrtrWtID = ?"),
-                          {item, set})
+            return scalar(
+                       QStringLiteral("SELECT nWeight FROM regMinCritWghtDtls WHERE npfkCrtrGrpDtlID = ? AND "
+                                      "nfkMinCrtrWtID = ?"),
+                       {item, set})
                 .toDouble();
         };
         QCOMPARE(weightOf(200), 7.0);

@@ -176,8 +176,8 @@ void TestGenerator::fillsConsistentData()
                                   "regProcessing p WHERE p.cpLocCode = t.cpLocCode AND p.npCtrId = t.npCtrId "
                                   "AND p.npApplTypeId = 13 AND p.nCategoryId = 2)")),
              0);
-    // Every director of a temporary application has the biodata its window asks for; no other
-    // shareholder has any.
+    // Every director of a temporary application has the biodata its window asks for, the technical
+    // director of every other application his, found qualified; no other shareholder has any.
     const qint64 tempDirectors =
         count(QStringLiteral("SELECT COUNT(*) FROM regTFURegShareholders WHERE nApplTypeID = 13"));
     QVERIFY(tempDirectors > 0);
@@ -187,8 +187,15 @@ void TestGenerator::fillsConsistentData()
                              "b.vHouseNo IS NOT NULL AND b.vStreet IS NOT NULL AND b.vPoBoxNo IS NOT NULL "
                              "AND b.nRACity IS NOT NULL AND b.nPoCityId IS NOT NULL")),
         tempDirectors);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regPBDtls")), tempDirectors);
-    QCOMPARE(counts.otherDetails, 9 * 333 + tempDirectors);
+    const qint64 localDirectors = count(QStringLiteral(
+        "SELECT COUNT(*) FROM regTFURegShareholders WHERE nApplTypeID <> 13 AND cTechDir = 'Y'"));
+    QCOMPARE(count(QStringLiteral(
+                 "SELECT COUNT(*) FROM regPBDtls b JOIN regTFURegShareholders s ON s.npSno = "
+                 "b.npSno AND s.vfkRefNo = b.vfkRefNo AND s.nApplTypeID <> 13 AND s.cTechDir = 'Y' "
+                 "WHERE b.cQualified = 'Y' AND b.nRACity IS NOT NULL AND b.nPoCityId IS NOT NULL")),
+             localDirectors);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regPBDtls")), tempDirectors + localDirectors);
+    QCOMPARE(counts.otherDetails, 9 * 333 + tempDirectors + localDirectors);
     // The tables kept outside the system: currencies and a factor row of each tag per class.
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM regCurrMast")), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Country_Currency WHERE Country_Curr_Code = 1")), 1);

@@ -7,6 +7,7 @@
 #include "InspectionFixture.h"
 
 #include "inspection/frmInspectionDetails.h"
+#include "platform/db/Recordset.h"
 #include "platform/ui/DetailGridView.h"
 
 #include <QDate>
@@ -93,6 +94,35 @@ struct Window : test::AppWindowDriver<frmInspectionDetails>
         type(e, 0, "cWorkGrd", "W");
         type(f()->safetyGear->model(), 0, "nActualQty", "10");
         type(f()->safetyGear->model(), 0, "nEqpActage", "1");
+    }
+    // Fills every inspection cell of every declared row, as many as the application has, each
+    // found as declared and in good condition.
+    void inspectEveryRow()
+    {
+        const auto rows = [](EditableDetailGrid* m) { return m->recordset()->recordCount(); };
+        EditableDetailGrid* o = f()->office->model();
+        for (int row = 0; row < rows(o); ++row) {
+            type(o, row, "nActualSize", o->recordset()->valueAt(row, QStringLiteral("nSize")));
+            type(o, row, "nActualRooms", o->recordset()->valueAt(row, QStringLiteral("nRooms")));
+            type(o, row, "vEqpcond", "G");
+        }
+        EditableDetailGrid* s = f()->staff->model();
+        for (int row = 0; row < rows(s); ++row) {
+            for (const char* field : {"vEmpProof", "vPresDep", "vWPNo", "vRegProof"})
+                type(s, row, field, QStringLiteral("X"));
+            for (const char* field : {"vSP", "vWP", "cWPSO"})
+                type(s, row, field, QStringLiteral("Y"));
+        }
+        for (EditableDetailGrid* e : {f()->equipment->model(), f()->safetyGear->model()})
+            for (int row = 0; row < rows(e); ++row) {
+                type(e, row, "nActualQty", e->recordset()->valueAt(row, QStringLiteral("nQty")));
+                type(e, row, "vEqpCond", "G");
+                for (const char* field : {"cSeen", "cOrigCard", "cVerified"})
+                    type(e, row, field, "Y");
+                type(e, row, "nEqpActage", "3");
+                type(e, row, "nEqpEstage", "5");
+                type(e, row, "cWorkGrd", "W");
+            }
     }
     void menu(QWidget* grid, bool add)
     {

@@ -162,6 +162,8 @@ private slots:
     void aSaveOverAnotherClerksInspectionIsRefused();
     void projectRowsOrADeleteOverAnotherClerksChangeAreRefused_data();
     void projectRowsOrADeleteOverAnotherClerksChangeAreRefused();
+    void figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave_data();
+    void figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave();
 };
 
 void TestInspectionStore::search_data()
@@ -425,6 +427,123 @@ void TestInspectionStore::projectRowsOrADeleteOverAnotherClerksChangeAreRefused(
         QCOMPARE(rows("regAppInspection"), 1);
         QCOMPARE(rows("regAEIWrkLoc"), 1);
     }
+}
+
+// The inspection figures of the applicant's office, staff and equipment rows: both clerks read
+// REF/11 inspected; another clerk then changes one figure (or only an applicant's column). The
+// delete of the inspection, which empties every figure, and a save of the same row are refused and
+// his figure stays; a change outside the figures refuses nothing.
+void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave_data()
+{
+    QTest::addColumn<QString>("change"); // clerk1's statement, his user and time bound last
+    QTest::addColumn<QString>("check");  // what clerk1 stored, read after clerk2's step
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("mine"); // "delete" or "save" (of the staff row 201)
+    QTest::addColumn<QString>("said"); // the refusal's start; empty: clerk2's step goes on
+    const QString office = QStringLiteral("UPDATE regFUOffNService SET nActualRooms = 7, vfkUserId = ?, "
+                                          "dLast_Update_Date = ? WHERE npCtrId = 7 AND nCritGrpDtlID = %1")
+                               .arg(kOfficeRoom);
+    const QString officeCheck =
+        QStringLiteral("SELECT CAST(nActualRooms AS INTEGER) FROM regFUOffNService WHERE npCtrId = 7 AND "
+                       "nCritGrpDtlID = %1")
+            .arg(kOfficeRoom);
+    const QString staff = QStringLiteral("UPDATE regFUStaff SET vEmpProof = 'CLERK1 PROOF', vkfUserId = ?, "
+                                         "dLast_Update_date = ? WHERE npSno = 201");
+    const QString staffCheck = QStringLiteral("SELECT vEmpProof FROM regFUStaff WHERE npSno = 201");
+    QTest::newRow("an office figure, then the delete")
+        << office << officeCheck << "7"
+        << "delete"
+        << "Another user (CLERK1) saved the office facilities inspected for REF/11 on ";
+    QTest::newRow("a staff figure, then the delete")
+        << staff << staffCheck << "CLERK1 PROOF"
+        << "delete"
+        << "Another user (CLERK1) saved the key staff inspected for REF/11 on ";
+    QTest::newRow("an equipment figure, then the delete")
+        << "UPDATE regFUEquip SET cWorkGrd = 'X', vfkUserId = ?, dLast_Update_date = ? WHERE npSNo = 301"
+        << "SELECT cWorkGrd FROM regFUEquip WHERE npSNo = 301"
+        << "X"
+        << "delete"
+        << "Another user (CLERK1) saved the equipment inspected for REF/11 on ";
+    QTest::newRow("a figure on a safety-gear row that had none, then the delete")
+        << "UPDATE regFUEquip SET nActualQty = 4, vfkUserId = ?, dLast_Update_date = ? WHERE npSNo = 302"
+        << "SELECT CAST(nActualQty AS INTEGER) FROM regFUEquip WHERE npSNo = 302"
+        << "4"
+        << "delete"
+        << "Another user (CLERK1) saved the equipment inspected for REF/11 on ";
+    QTest::newRow("a staff figure, then a save of the row")
+        << staff << staffCheck << "CLERK1 PROOF"
+        << "save"
+        << "Another user (CLERK1) saved a row of the key staff of REF/11 on ";
+    QTest::newRow("only the staff name, then the delete")
+        << "UPDATE regFUStaff SET vStaffName = 'CLERK1 NAME', vkfUserId = ?, dLast_Update_date = ? WHERE "
+           "npSno = 201"
+        << "SELECT vStaffName, vEmpProof FROM regFUStaff WHERE npSno = 201"
+        << "CLERK1 NAME|null"
+        << "delete"
+        << "";
+}
+
+void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, check);
+    QFETCH(QString, kept);
+    QFETCH(QString, mine);
+    QFETCH(QString, said);
+    declareRows();
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    DbError e;
+    QVERIFY2(InspectionStore(cnVEK()).save(key, inspectedRef11(), {QStringLiteral("CLERK0"), {}}, &e),
+             qPrintable(e.text));
+    InspectionStore my(cnVEK());
+    my.loadHeader(key);
+    my.loadWorkshop(key);
+    QVERIFY(my.loadProjects(key, &e));
+    QVERIFY2(my.loadFigures(key, &e), qPrintable(e.text));
+    // The staff row 201 as the grid read it, for the save.
+    const QStringList staffColumns = {
+        QStringLiteral("nConfQlfId"), QStringLiteral("vEmpProof"), QStringLiteral("vPresDep"),
+        QStringLiteral("vSP"),        QStringLiteral("vWP"),       QStringLiteral("cWPSO"),
+        QStringLiteral("vWPNo"),      QStringLiteral("vRegProof"), QStringLiteral("vRemarks")};
+    const QVariantList staffRead =
+        stored(QStringLiteral("SELECT %1 FROM regFUStaff WHERE npSno = 201").arg(staffColumns.join(", ")));
+    QVariantMap readValues;
+    for (int i = 0; i < staffColumns.size(); ++i)
+        readValues.insert(staffColumns.at(i), staffRead.value(i));
+
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    QVERIFY2(
+        clerk1->exec(change, {QStringLiteral("CLERK1"), QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9))}, &e),
+        qPrintable(e.text));
+    const int refusalsBefore = staleRefusals();
+    bool done = false;
+    if (mine == QLatin1String("delete")) {
+        done = my.deleteInspection(key, &e);
+    } else {
+        InspectionChanges c = inspectedRef11(QStringLiteral("CLERK2 PROOF"));
+        c.office.clear();
+        c.equipment.clear();
+        c.staff[0].read = RowAsRead::of(readValues);
+        done = my.save(key, c, {QStringLiteral("CLERK2"), {}}, &e);
+    }
+    if (said.isEmpty()) {
+        QVERIFY2(done, qPrintable(e.text));
+        QCOMPARE(texts(stored(check)), kept);
+        QCOMPARE(rows("regAppInspection"), 0);
+        return;
+    }
+    QVERIFY(!done);
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    // Nothing of clerk2's step is stored: the inspection and every figure are as they were.
+    QCOMPARE(texts(stored(check)), kept);
+    QCOMPARE(rows("regAppInspection"), 1);
+    QCOMPARE(rows("regAEIWrkLoc"), 1);
+    QCOMPARE(rows("regFUOffNService", "npCtrId = 7 AND nActualSize = 18.5"), 1);
+    QCOMPARE(texts(stored("SELECT CAST(nActualQty AS INTEGER), cSeen FROM regFUEquip WHERE npSNo = 301")),
+             QStringLiteral("2|Y"));
+    QCOMPARE(texts(stored("SELECT vPresDep FROM regFUStaff WHERE npSno = 201")), QStringLiteral("SITE A"));
 }
 
 void TestInspectionStore::aFirstSaveInsertsASecondUpdatesAndDeclaredColumnsStay()

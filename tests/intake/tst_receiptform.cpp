@@ -122,6 +122,8 @@ private slots:
     void aSearchShowsInactiveCodesAndChangesNoButtonWhileAdding();
     void deleteFromTheWindow_data();
     void deleteFromTheWindow();
+    void aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain_data();
+    void aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain();
     void theApplicantPickList();
     void aClerksRoadThroughTheMainWindow();
     void aClerkReceivesOneApplicationAfterAnother();
@@ -702,6 +704,76 @@ void TestReceiptForm::deleteFromTheWindow()
     QCOMPARE(w->stage(), Stage::Viewing);
     if (messages.contains(receipttext::kDeleted) || messages.contains(receipttext::kRelatedRecords))
         QVERIFY(w->txtRecptno->text().isEmpty());
+}
+
+// The application shown is changed or deleted by another clerk before the Delete: the delete is
+// refused (nothing deleted, his change stays) in one box that asks whether to read again; Yes shows
+// the stored application (or, when it is gone, an empty window), No leaves the window as it was.
+void TestReceiptForm::aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain_data()
+{
+    QTest::addColumn<bool>("theyDelete");
+    QTest::addColumn<bool>("readAgain");
+    QTest::addColumn<QString>("said");
+    const QString changed = QStringLiteral("Another user (CLERK1) saved the application 0001 on ");
+    QTest::newRow("changed meanwhile, Yes: the stored application is shown") << false << true << changed;
+    QTest::newRow("changed meanwhile, No: the window stays as it was") << false << false << changed;
+    QTest::newRow("deleted meanwhile, Yes: nothing is shown")
+        << true << true << QStringLiteral("Another user deleted the application 0001 since you opened it.");
+}
+
+void TestReceiptForm::aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain()
+{
+    QFETCH(bool, theyDelete);
+    QFETCH(bool, readAgain);
+    QFETCH(QString, said);
+    frmReceiveApplForm* w = open();
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    w->cmdSave->click();
+    w->txtRecptno->setText(QStringLiteral("R-1"));
+    QCOMPARE(w->stage(), Stage::Viewing);
+    QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme"));
+
+    auto other = test::extraConnection(QStringLiteral("other_clerk"));
+    ReceiptStore theirs(*other, QStringLiteral("LOC1"));
+    std::optional<ApplicationReceipt> their = theirs.findByReceipt(QStringLiteral("R-1"));
+    QVERIFY(their);
+    DbError e;
+    if (theyDelete) {
+        QVERIFY2(theirs.deleteApplication(*their, &e), qPrintable(e.text));
+    } else {
+        their->address = QStringLiteral("CLERK1 ROAD");
+        QVERIFY2(theirs.updateApplication(*their, QStringLiteral("CLERK1"), QDate(2026, 1, 6), &e),
+                 qPrintable(e.text));
+    }
+
+    m_messages->clear();
+    m_messages->answer(vb::Yes); // the delete's question
+    m_messages->answer(readAgain ? vb::Yes : vb::No);
+    w->cmdDelete->click();
+    QCOMPARE(m_messages->count(), 2);
+    const QString box = m_messages->last().text;
+    QVERIFY2(box.startsWith(said), qPrintable(box));
+    QVERIFY2(box.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(box));
+    QVERIFY(!m_messages->texts().contains(receipttext::kDeleted));
+    QCOMPARE(w->stage(), Stage::Viewing);
+    if (theyDelete) {
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 0);
+        QVERIFY(w->txtAppName->text().isEmpty());
+        return;
+    }
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 1);
+    QCOMPARE(sql(QStringLiteral("SELECT vAppAddress FROM regProcessing")).toString(),
+             QStringLiteral("CLERK1 ROAD"));
+    QCOMPARE(w->txtAppAddr->toPlainText(),
+             readAgain ? QStringLiteral("CLERK1 ROAD") : QStringLiteral("1 Main Street"));
+    // Read again, the stored application is deleted by the next Delete.
+    if (readAgain) {
+        m_messages->clear();
+        m_messages->answer(vb::Yes);
+        w->cmdDelete->click();
+        QCOMPARE(m_messages->texts().value(1), receipttext::kDeleted);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 0);
+    }
 }
 
 void TestReceiptForm::theApplicantPickList()

@@ -48,8 +48,9 @@ inline qint64 addMovement(const QString& refNo, qint64 sender, qint64 receiver, 
 class MovementUsers
 {
 public:
-    // A user at LOC1 with an employee code (empty: none); returns the user id.
-    QString add(const QString& base, const QString& employee, bool supervisor)
+    // A user at `loc` with an employee code (empty: none); returns the user id.
+    QString add(const QString& base, const QString& employee, bool supervisor,
+                const QString& loc = QStringLiteral("LOC1"))
     {
         const bool server = currentEngine() == Engine::PostgreSQL;
         const bool roles = server && supervisor;
@@ -62,21 +63,20 @@ public:
                 m_serverUp = true;
             }
             access::RoleStore store(cnVEK());
-            if (!store.addUser(
-                    access::NewUser{id, QStringLiteral("LOC1"), employee, {access::kRegistrationModule}},
-                    kPassword, QStringLiteral("test"), &e) ||
+            if (!store.addUser(access::NewUser{id, loc, employee, {access::kRegistrationModule}}, kPassword,
+                               QStringLiteral("test"), &e) ||
                 (supervisor && !store.grant(id, access::kFileMovementSupervisorModule, &e)))
                 qFatal("Cannot add the user %s: %s", qPrintable(id), qPrintable(e.message()));
             return id;
         }
-        if (number(QStringLiteral("SELECT COUNT(*) FROM acLocations WHERE cpLocCode = 'LOC1'")) == 0)
-            sql(QStringLiteral(
-                "INSERT INTO acLocations (cpLocCode, vLocName) VALUES ('LOC1', 'Head office')"));
+        if (number(QStringLiteral("SELECT COUNT(*) FROM acLocations WHERE cpLocCode = ?"), {loc}) == 0)
+            sql(QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName) VALUES (?, 'Head office')"),
+                {loc});
         sql(QStringLiteral("INSERT INTO security_users (name, cEmp_Code, cpLocCode, vPasswordHash) "
-                           "VALUES (?, ?, 'LOC1', ?)"),
+                           "VALUES (?, ?, ?, ?)"),
             {id,
              employee.isEmpty() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(employee.toLongLong()),
-             server ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("none"))});
+             loc, server ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("none"))});
         if (supervisor)
             sql(QStringLiteral("INSERT INTO acModuleRights (name, vModuleId) VALUES (?, 'FMSUPERVISOR')"),
                 {id});

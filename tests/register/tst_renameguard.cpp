@@ -180,6 +180,8 @@ private slots:
             " WHERE NOT EXISTS (SELECT 1 FROM regAfterInspCritGrpDtl WHERE npCritGrpDtlID = 801)"));
         // In every declared renamed column the fixture's rows stand for the generated ones (their
         // keys would collide); the generated rows of every other table stay and are searched.
+        // The technical director's biodata first: it names his shareholder row.
+        sql(QStringLiteral("DELETE FROM regPBDtls WHERE vfkRefNo = ?"), {app.refNo});
         for (const ReferenceColumn& c : ReferenceColumns::renamed())
             sql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.column), {app.refNo});
         addReferenceRows(app.locCode, app.ctrId, app.regProcId, app.refNo);

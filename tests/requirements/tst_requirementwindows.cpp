@@ -2,6 +2,7 @@
 // refuse, and what their saves and deletes leave in the tables.
 
 #include "RequirementsFixture.h"
+#include "WindowDriver.h"
 
 #include "platform/db/Amounts.h"
 #include "platform/ui/FlexGrid.h"
@@ -63,14 +64,6 @@ QStringList column(const FlexGrid* g, int col, int firstRow)
     for (int r = firstRow; r < g->rows(); ++r)
         out << g->textMatrix(r, col);
     return out;
-}
-
-// Enters a cell as the user does and types into the editor laid over it.
-void typeInto(FlexGrid* g, QLineEdit* editor, int row, int col, const QString& text)
-{
-    g->setCurrentCell(row, col);
-    QVERIFY(editor->isVisible());
-    editor->setText(text);
 }
 
 // A change of the picker as the user makes it (an arrow step or a calendar choice).
@@ -232,8 +225,8 @@ void TestRequirementWindows::aFinancialSaveWritesTheSetAtThePickedDate()
     QCOMPARE(w->dcbCurrency->currentText(), QStringLiteral("USD"));
     w->cmdEdit->click();
     QCOMPARE(w->dtpEffDate->date(), kWindowsD1); // the financial window keeps its date
-    typeInto(w->msfGrid, w->txtHidden, 3, 1, QStringLiteral("1500"));
-    typeInto(w->msfGrid, w->txtHidden, 4, 2, QString());
+    typeIntoCell(w->msfGrid, w->txtHidden, 3, 1, QStringLiteral("1500"));
+    typeIntoCell(w->msfGrid, w->txtHidden, 4, 2, QString());
     w->msfGrid->setCurrentCell(4, 3);
     QCOMPARE(w->msfGrid->textMatrix(3, 1), QStringLiteral("1,500.00"));
     QCOMPARE(w->msfGrid->textMatrix(4, 2), QStringLiteral("0.00"));
@@ -254,7 +247,7 @@ void TestRequirementWindows::aRefusedSaveKeepsEditingWithTheValues()
     Messages boxes;
     auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
     w->cmdEdit->click();
-    typeInto(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("777"));
+    typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("777"));
     w->cmdSave->click();
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("refused by the test")),
@@ -284,7 +277,7 @@ void TestRequirementWindows::anAmountCellAboveTheLimitIsRefusedByName()
     Messages boxes;
     auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
     w->cmdEdit->click();
-    typeInto(w->msfGrid, w->txtHidden, 3, col, typed);
+    typeIntoCell(w->msfGrid, w->txtHidden, 3, col, typed);
     w->cmdSave->click();
     const QString caption =
         (w->msfGrid->textMatrix(0, col) + u' ' + w->msfGrid->textMatrix(1, col)).simplified();
@@ -303,7 +296,7 @@ void TestRequirementWindows::anExperienceSaveIsDatedTodayAndReadsAnEmptiedCellAs
     w->cmdEdit->click();
     QCOMPARE(w->dtpEffDate->date(), QDate::currentDate());
     // The experience window writes back the text as typed.
-    typeInto(w->msfGrid, w->txtHidden, 2, 2, QString());
+    typeIntoCell(w->msfGrid, w->txtHidden, 2, 2, QString());
     w->msfGrid->setCurrentCell(3, 2);
     QCOMPARE(w->msfGrid->textMatrix(2, 2), QString());
     w->cmdSave->click();
@@ -348,7 +341,7 @@ void TestRequirementWindows::aTypeChangeWhileEditingAsksFirst()
     Messages boxes;
     auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
     w->cmdEdit->click();
-    typeInto(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("99"));
+    typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("99"));
     boxes.answer(vb::No);
     chooseType(w->cmbContType, 1);
     QCOMPARE(boxes.count(), 1);
@@ -506,9 +499,9 @@ void TestRequirementWindows::classLimitSaveWritesTheEnteredCells()
     boxes.clear();
     w->cmdNew->click();
     QCOMPARE(boxes.count(), 0);
-    typeInto(g, w->txtHidden, 1, 1, QStringLiteral("1500"));
+    typeIntoCell(g, w->txtHidden, 1, 1, QStringLiteral("1500"));
     g->setCurrentCell(2, 1);
-    typeInto(g, w->txtHidden, 1, 2, QStringLiteral("0"));
+    typeIntoCell(g, w->txtHidden, 1, 2, QStringLiteral("0"));
     g->setCurrentCell(2, 2);
     QCOMPARE(g->textMatrix(1, 1), QStringLiteral("1,500.00"));
     QCOMPARE(g->textMatrix(2, 1), QString());
@@ -576,7 +569,7 @@ void TestRequirementWindows::aFailingDerivationKeepsTheEdits()
         openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
     w->dcbCurrency->setCurrentIndex(0);
     w->cmdNew->click();
-    typeInto(w->msfGrid, w->txtHidden, 3, 2, QStringLiteral("40"));
+    typeIntoCell(w->msfGrid, w->txtHidden, 3, 2, QStringLiteral("40"));
     w->cmdSave->click();
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("refused by the test")),

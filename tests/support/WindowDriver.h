@@ -3,6 +3,7 @@
 // The one driver of windows in tests: a window driven headless through its controls, found by
 // their object names, as a user drives it.
 
+#include "platform/ui/FlexGrid.h"
 #include "shell/WindowRegistry.h"
 
 #include <QAction>
@@ -129,6 +130,31 @@ inline QStringList cutCaptions(QWidget* window)
                        .arg(has);
     }
     return cut;
+}
+
+// A click of the mouse on a cell of a flex grid, as a clerk marks a cell.
+inline void clickCell(FlexGrid* grid, int row, int col)
+{
+    grid->scrollTo(grid->indexOfCell(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->indexOfCell(row, col)).center());
+}
+
+// The first row below the headings of `grid` whose column `col` reads `text`; -1 when none does.
+inline int rowWith(const FlexGrid* grid, int col, const QString& text)
+{
+    for (int r = grid->fixedRows(); r < grid->rows(); ++r)
+        if (grid->textMatrix(r, col) == text)
+            return r;
+    return -1;
+}
+
+// Enters a cell of a flex grid as the user does and types into the editor laid over it.
+inline void typeIntoCell(FlexGrid* grid, QLineEdit* editor, int row, int col, const QString& text)
+{
+    grid->setCurrentCell(row, col);
+    QVERIFY(editor->isVisible());
+    editor->setText(text);
 }
 
 // Opens the calendar of a date picker as a click on its arrow does.

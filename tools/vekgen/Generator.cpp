@@ -51,8 +51,18 @@ const char* const kEquipment[] = {"Excavator", "Concrete Mixer", "Tipper Lorry",
 const char* const kSurnames[] = {"Mushi", "Kweka", "Mwita", "Kimaro", "Said", "Njau", "Massawe", "Temba"};
 const char* const kOtherNames[] = {"Asha", "John", "Neema", "Juma", "Ann", "Baraka", "Rehema", "Peter"};
 const char* const kDocuments[] = {"Application Form", "Evaluation Report", "Certificate"};
-// The checklist items every application answers (finance: turnover, cash in bank, fixed assets).
-const int kChecklistItems[] = {37, 38, 39};
+// The checklist group of the documents handed in with an application, and its items: every one
+// asked of every application type, category and class.
+constexpr qint64 kChecklistGroup = 50;
+const int kChecklistItems[] = {1101, 1102, 1103};
+const char* const kChecklistItemNames[] = {"Certificate of incorporation", "Tax clearance",
+                                           "Audited accounts"};
+// The items the inspectors check after the inspection, under the key staff and plant groups.
+const std::pair<qint64, const char*> kAfterInspectionItems[] = {{34, "Staff certificates"},
+                                                                {35, "Plant registration cards"}};
+// The code of each main type that closes its reference numbers (HQ-3/000001/2026/BLD), as its
+// definition issues them: the prefix and the class before the first "/".
+const char* const kTypeCodes[] = {"BLD", "CIV", "ELE", "MEC"};
 
 // The status path of an application: received, checklist complete, evaluated, submitted to the
 // management, management decision, submitted to the board, board decision.
@@ -218,8 +228,8 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
     if (m_cn.engine() == Engine::SQLite &&
         !m_cn.exec(QStringLiteral("PRAGMA cache_size = -262144"), {}, error))
         return false;
-    if (!writeCodes(error) || !writeReportCodes(error) || !writeContractors(c, error) ||
-        !writeContractorEvents(c, error))
+    if (!writeCodes(error) || !writeReportCodes(error) || !writeIntakeCodes(error) ||
+        !writeContractors(c, error) || !writeContractorEvents(c, error))
         return false;
     // Secondary indexes are built once after the load: far faster than keeping them up to date
     // row by row. They are rebuilt whether the load succeeded or not.
@@ -457,6 +467,91 @@ bool Generator::writeReportCodes(DbError* error)
     return tx.commit(error);
 }
 
+bool Generator::writeIntakeCodes(DbError* error)
+{
+    const QVariant loc = m_options.location, user = m_options.userId;
+    const QVariant today = sqlDate(QDate::currentDate());
+    Transaction tx(m_cn);
+    const auto empty = [&](const char* table, bool* isEmpty) {
+        const QVariant n =
+            m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, error);
+        *isEmpty = n.isValid() && n.toInt() == 0;
+        return n.isValid();
+    };
+    bool none = false;
+    if (!empty("tblControlId", &none))
+        return false;
+    if (none) {
+        Batch insert(
+            m_cn,
+            QStringLiteral("INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, "
+                           "nPrePostFix, vPreFixVal, vPostFixVal, bDateIncluded, nSqStartNo, "
+                           "nLastIncreNo, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, 'T', ?, ?, 3, ?, ?, 1, '000001', ?, ?, ?)"));
+        for (int t = 0; t < int(std::size(kTypes)); ++t)
+            for (const auto& [module, table] :
+                 {std::pair{"REG", "regProcessing"}, std::pair{"TMP", "regTemporary"}})
+                if (!insert.write({loc, kTypes[t].id, QString::fromLatin1(module), QString::fromLatin1(table),
+                                   m_options.location + QLatin1Char('-'), QString::fromLatin1(kTypeCodes[t]),
+                                   // the numbers of the generated applications are taken
+                                   m_options.applications, user, today},
+                                  error))
+                    return false;
+        if (!insert.flush(error))
+            return false;
+    }
+    if (!empty("regCheckList", &none))
+        return false;
+    if (none) {
+        if (!m_cn.exec(QStringLiteral("INSERT INTO regCritGrpMstr (npCritGrpId, cpLocCode, vCritGrpName, "
+                                      "cChkLstGrp, cDistCrit, vfkUserId, dLast_Update_date) VALUES (?, ?, "
+                                      "'documents', 'Y', 'N', ?, ?)"),
+                       {kChecklistGroup, loc, user, today}, error))
+            return false;
+        for (int k = 0; k < int(std::size(kChecklistItems)); ++k)
+            if (!m_cn.exec(
+                    QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, cpLocCode, nfkCritGrpId, "
+                                   "vCritDetlDesc) VALUES (?, ?, ?, ?)"),
+                    {kChecklistItems[k], loc, kChecklistGroup, QString::fromLatin1(kChecklistItemNames[k])},
+                    error))
+                return false;
+        Batch header(m_cn,
+                     QStringLiteral("INSERT INTO regCheckList (cpLocCode, npChkListId, nfkApplTypeId, "
+                                    "nfkCategoryId, nfkCritgrpId, dWef_date, vfkUserId, dLast_Update_date)"),
+                     QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"));
+        Batch mark(m_cn,
+                   QStringLiteral("INSERT INTO regCheckListDtl (cpLocCode, npChkListDtlId, nfkChkListId, "
+                                  "nfkCritDtlId, nfkClassId, bActive, vfkUserId, dLast_Update_date)"),
+                   QStringLiteral("(?, ?, ?, ?, ?, 'Y', ?, ?)"));
+        mark.refersTo(&header);
+        qint64 id = 0;
+        for (int applType : {11, 12, 13, 15})
+            for (int category : {1, 2}) {
+                if (!header.write({loc, ++id, applType, category, kChecklistGroup, sqlDate(QDate(2000, 1, 1)),
+                                   user, today},
+                                  error))
+                    return false;
+                int serial = 0;
+                for (int item : kChecklistItems)
+                    for (int cls = 1; cls <= kContractorClasses; ++cls)
+                        if (!mark.write({loc, ++serial, id, item, cls, user, today}, error))
+                            return false;
+            }
+        if (!mark.flush(error))
+            return false;
+    }
+    if (!empty("regAfterInspCritGrpDtl", &none))
+        return false;
+    if (none)
+        for (const auto& [group, name] : kAfterInspectionItems)
+            if (!m_cn.exec(
+                    QStringLiteral("INSERT INTO regAfterInspCritGrpDtl (cpLocCode, nfkCritGrpID, "
+                                   "vCritGrpDtlDesc, vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, ?)"),
+                    {loc, group, QString::fromLatin1(name), user, today}, error))
+                return false;
+    return tx.commit(error);
+}
+
 bool Generator::writeContractorEvents(GeneratorCounts* counts, DbError* error)
 {
     QRandomGenerator r(m_options.seed + 2);
@@ -648,6 +743,17 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 .arg(kForeignCountry)
                 .arg(kForeignRegion));
         directorBiodata.refersTo(&holder);
+        // The biodata of a local application's technical director, found qualified, as the
+        // inspection asks of every contractor: born and living at home.
+        Batch localDirectorBiodata(
+            m_cn,
+            QStringLiteral(
+                "INSERT INTO regPBDtls (cpLocCode, npCtrId, npSno, vfkRefNo, dBirthDate, vBirthPlace, "
+                "nCountryId, vHouseNo, vStreet, nRACountryID, nRACity, vTelNo, vPoBoxNo, "
+                "nPoCountryId, nPoCityId, vPPortNo, cQualified, vfkUserId, dLast_Update_date)"),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, %1, ?, 'Main Road', %1, ?, ?, ?, %1, ?, 'NA', 'Y', ?, ?)")
+                .arg(kHomeCountry));
+        localDirectorBiodata.refersTo(&holder);
         // The other detail tables: a row or two of each for every application, drawn from the
         // application's number alone (no draw of the random stream).
         const QString stampText = sqlDateTime(stamp).toString();
@@ -705,11 +811,6 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
             const bool carried_ = carries && !(carried.value(ctr) & carries) && ctr < m_regNos.size();
             if (carried_)
                 carried[ctr] |= carries;
-            const QString ref = carried_ ? m_regNos.at(ctr)
-                                         : QStringLiteral("%1/REG/%2/%3")
-                                               .arg(m_options.location)
-                                               .arg(received.year())
-                                               .arg(i + 1, 6, 10, QLatin1Char('0'));
             // The firm's name is the registered contractor's, so that the register and its
             // applications name one firm (the names drawn keep the random stream as it was).
             const QString drawnName =
@@ -718,6 +819,21 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                     .arg(ctr);
             const QString name = ctr < m_names.size() ? m_names.at(ctr) : drawnName;
             const int classApplied = 1 + r.bounded(kContractorClasses);
+            // Any other reference is the one the office's definition of the main type issued: the
+            // prefix and the class applied for, the running number, the year and the type's code
+            // (and a temporary registration's month and year), so that a change of class renames
+            // it as the program renames the references it issues.
+            QString ref = carried_ ? m_regNos.at(ctr)
+                                   : QStringLiteral("%1-%2/%3/%4/%5")
+                                         .arg(m_options.location)
+                                         .arg(classApplied)
+                                         .arg(i + 1, 6, 10, QLatin1Char('0'))
+                                         .arg(received.year())
+                                         .arg(QString::fromLatin1(kTypeCodes[&t - kTypes]));
+            if (!carried_ && type == 13)
+                ref += QStringLiteral("/%1/%2")
+                           .arg(received.month())
+                           .arg(received.year() % 100, 2, 10, QLatin1Char('0'));
             const int stage = r.bounded(int(std::size(kPath))); // how far along the path
             const bool decided = stage == int(std::size(kPath)) - 1;
             const bool stale = !decided && r.bounded(8) == 0;
@@ -860,6 +976,16 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                             error))
                         return false;
                     ++counts->otherDetails;
+                } else if (k == 0) {
+                    const int town = 1 + i % kRegions;
+                    if (!localDirectorBiodata.write(
+                            {loc, ctr, holderSno, ref, sqlDate(QDate(1960 + ctr % 30, 1, 1)),
+                             QString::fromLatin1(kTowns[town - 1]), QString::number(1 + i % 200), town,
+                             QStringLiteral("+255 22 %1").arg(2000000 + i),
+                             QStringLiteral("P.O. Box %1").arg(3000 + i % 9000), town, user, stampText},
+                            error))
+                        return false;
+                    ++counts->otherDetails;
                 }
             }
             for (int k = 0; k < 2; ++k) {
@@ -915,10 +1041,11 @@ bool Generator::writeApplications(GeneratorCounts* counts, DbError* error)
                 return false;
             counts->otherDetails += 9;
         }
-        for (Batch* b :
-             {&application, &status,    &profile,  &tempProfile, &tempProject, &staff,           &equipment,
-              &safetyGear,  &checklist, &movement, &meeting,     &holder,      &directorBiodata, &bank,
-              &place,       &turnover,  &asset,    &office,      &referee,     &seminar,         &project})
+        for (Batch* b : {&application, &status,    &profile,         &tempProfile, &tempProject,
+                         &staff,       &equipment, &safetyGear,      &checklist,   &movement,
+                         &meeting,     &holder,    &directorBiodata, &bank,        &localDirectorBiodata,
+                         &place,       &turnover,  &asset,           &office,      &referee,
+                         &seminar,     &project})
             if (!b->flush(error))
                 return false;
         if (!tx.commit(error))

@@ -68,6 +68,10 @@ private:
     // Regions, document kinds and employees, where they are empty; the countries and the head
     // office's region that the temporary registrations' profiles name, where they are missing.
     bool writeReportCodes(DbError* error);
+    // The reference number definitions of every main type, the checklist of documents every
+    // application answers (its group, items and one definition per application type and category,
+    // every item asked of every class) and the items checked after an inspection, where missing.
+    bool writeIntakeCodes(DbError* error);
     bool writeContractors(GeneratorCounts* counts, DbError* error);
     // Per contractor: a second registration for some (inactive for some of those), status events
     // and work opportunities.
