@@ -525,7 +525,9 @@ void frmTempRegApplicantDetails::LoadTempProfile()
             s->clearRows(m_finder->key());
             s->model()->endEntry();
         }
-        if (t == 1)
+        if (t == 0)
+            showProfile(std::nullopt);
+        else if (t == 1)
             showProject(std::nullopt);
     }
 }

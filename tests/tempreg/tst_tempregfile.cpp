@@ -763,7 +763,8 @@ void TestTempRegFile::aUsersRoadOverEveryTab()
 // read when it is first shown, and only then: the project with the financiers, consultants and
 // other contractors (one statement for the three, one table told apart by their tag, each grid
 // showing its own rows and none of another application's), the staff, the equipment, the
-// experience.
+// experience. A search made on another tab reads that tab; the rest show nothing of the file
+// before until they are read.
 void TestTempRegFile::aSearchReadsTheFileInFewStatements()
 {
     const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
@@ -789,7 +790,7 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
         return out;
     };
     cnVEK().setStatementHook([&ran](const QString& statement) { ran << statement; });
-    // A failed check leaves the hook on no list.
+    // The hook is taken off however the test ends.
     const auto unhook = qScopeGuard([] { cnVEK().setStatementHook({}); });
     w.search(QStringLiteral("TMP-1"));
     QCOMPARE(tables(), (QStringList{"regprocessing", "regtfuregbank", "regtfuregshareholders",
@@ -809,7 +810,6 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
     }
     w.showEveryTab();
     QCOMPARE(tables(), QStringList());
-    cnVEK().setStatementHook({});
     QCOMPARE(w.f()->txtProjectName->text(), QStringLiteral("Harbour Road"));
     QCOMPARE(w.f()->staff->recordset()->recordCount(), 2);
     QCOMPARE(w.cell(w.f()->equipment, 0, "vEqpType"), QStringLiteral("Crane"));
@@ -830,14 +830,22 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
     QCOMPARE(names(w.f()->consultants),
              (QStringList{QStringLiteral("Party"), QStringLiteral("Second consultant")}));
 
-    // Another file searched: the tabs read before show nothing of this one until they are read.
-    w.showTab(0);
-    w.search(QStringLiteral("TMP-2"));
-    for (DetailGridSection* s : {w.f()->financiers, w.f()->staff, w.f()->equipment, w.f()->firmExp})
-        QCOMPARE(s->recordset()->recordCount(), 0);
-    QCOMPARE(w.f()->txtProjectName->text(), QString());
+    // Another file searched on the project tab: that tab is read at once; the others show nothing
+    // of the file before until they are shown.
     w.showTab(1);
+    tables();
+    w.search(QStringLiteral("TMP-2"));
+    QCOMPARE(tables(), (QStringList{"regprocessing", "regtempregothprjcont", "regtempregctrprj"}));
     QCOMPARE(names(w.f()->financiers), QStringList{QStringLiteral("Other 1")});
+    QCOMPARE(w.f()->txtProjectName->text(), QString());
+    QCOMPARE(w.f()->txtReprnName->text(), QString());
+    for (DetailGridSection* s :
+         {w.f()->bankers, w.f()->shareholders, w.f()->staff, w.f()->equipment, w.f()->firmExp})
+        QCOMPARE(s->recordset()->recordCount(), 0);
+    // The profile, bankers and shareholders are the contractor's, shared by both applications.
+    w.showTab(0);
+    QCOMPARE(w.f()->txtReprnName->text(), QStringLiteral("Rep"));
+    QCOMPARE(w.f()->shareholders->recordset()->recordCount(), 2);
 }
 
 // A tab read when it is first shown shows what is stored then. Edit reads every tab, shown or not,
