@@ -671,17 +671,18 @@ QList<Bound> tempFileStatements(const AppDetailKey& key)
         {QStringLiteral(
              "SELECT a.cpLocCode, a.npCtrId, a.vCtrRefNo, a.npApplTypeId, a.npRegProcId, a.vAppName, "
              "cl.vClassDesc, t.vTypeDesc, st.vTypeDesc, c.vCatDesc, a.nCategoryId, a.nTypeId, a.nSubTypeId, "
-             "ca.vClassDesc, a.nClassApproved FROM regProcessing a LEFT JOIN regContrClass cl ON cl.npClassId "
-             "= a.nClassApplied LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApproved LEFT JOIN "
+             "ca.vClassDesc, a.nClassApproved FROM regProcessing a LEFT JOIN regContrClass cl ON "
+             "cl.npClassId = a.nClassApplied LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApproved "
+             "LEFT JOIN "
              "regContrTypes t ON t.npTypeId = a.nTypeId LEFT JOIN regContrTypes st ON st.npTypeId = "
              "a.nSubTypeId LEFT JOIN regContrCat c ON c.npcategoryId = a.nCategoryId WHERE a.vCtrRefNo = ? "
              "AND a.cpLocCode = ? AND a.npApplTypeId = ? AND a.nCategoryId = ? ORDER BY a.npRegProcId, "
              "a.npCtrId, a.cpLocCode"),
          {key.refNo, key.locCode, appltype::kTemporary, 2}}};
     out << bankersAndShareholders(key)
-        << Bound{
-               QStringLiteral("SELECT t.* FROM regTempregprofile t WHERE t.cpLocCode = ? AND t.npCtrId = ?"),
-               {key.locCode, key.ctrId}}
+        << Bound{QStringLiteral(
+                     "SELECT t.* FROM regTempregprofile t WHERE t.cpLocCode = ? AND t.npCtrId = ?"),
+                 {key.locCode, key.ctrId}}
         << Bound{QStringLiteral("SELECT Region_Name, Region_Code FROM Region WHERE Country_Code = (SELECT "
                                 "nCountryId_HO FROM regTempregprofile WHERE cpLocCode = ? AND npCtrId = ?) "
                                 "ORDER BY Region_Name, Region_Code"),
