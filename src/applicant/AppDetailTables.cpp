@@ -538,15 +538,21 @@ const DetailTableSpec& AppDetailTables::spec(DetailTable table)
     return all().constFirst();
 }
 
-std::optional<AppDetailKey> findApplication(Connection& connection, const QString& refNo,
-                                            const ApplicationMatch& match, DbError* error)
+QString applicationMatchQuery(const QString& refNo, const ApplicationMatch& match, const QString& columns,
+                              const QString& joins, QVariantList* out)
 {
     const QString ref = refNo.trimmed();
     if (ref.isEmpty())
-        return std::nullopt;
-    QString sql = QStringLiteral("SELECT a.cpLocCode, a.npCtrId, a.vCtrRefNo, a.npApplTypeId, a.npRegProcId"
-                                 " FROM regProcessing a WHERE a.vCtrRefNo = ?");
-    QVariantList values{ref};
+        return QString();
+    QString sql = QStringLiteral("SELECT a.cpLocCode, a.npCtrId, a.vCtrRefNo, a.npApplTypeId, a.npRegProcId");
+    if (!columns.isEmpty())
+        sql += QStringLiteral(", ") + columns;
+    sql += QStringLiteral(" FROM regProcessing a ");
+    if (!joins.isEmpty())
+        sql += joins + QLatin1Char(' ');
+    sql += QStringLiteral("WHERE a.vCtrRefNo = ?");
+    QVariantList& values = *out;
+    values << ref;
     if (!match.anyLocation) {
         sql += QStringLiteral(" AND a.cpLocCode = ?");
         values << match.locCode.trimmed();
@@ -570,11 +576,26 @@ std::optional<AppDetailKey> findApplication(Connection& connection, const QStrin
         values << match.locCode.trimmed();
     }
     sql += QStringLiteral("a.npRegProcId, a.npCtrId, a.cpLocCode");
+    return sql;
+}
+
+std::optional<AppDetailKey> findApplication(Connection& connection, const QString& refNo,
+                                            const ApplicationMatch& match, DbError* error)
+{
+    QVariantList values;
+    const QString sql = applicationMatchQuery(refNo, match, QString(), QString(), &values);
+    if (sql.isEmpty())
+        return std::nullopt;
     QSqlQuery q(connection.database());
     if (!connection.exec(q, sql, values, error))
         return std::nullopt;
     if (!q.next())
         return std::nullopt;
+    return matchedKey(q);
+}
+
+AppDetailKey matchedKey(const QSqlQuery& q)
+{
     AppDetailKey key;
     key.locCode = q.value(0).toString().trimmed();
     key.ctrId = q.value(1).toLongLong();

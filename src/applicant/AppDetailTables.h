@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <optional>
 
+class QSqlQuery;
+
 namespace vek {
 
 // Application types (npApplTypeId of regProcessing).
@@ -67,6 +69,14 @@ struct ApplicationMatch
 // mixes them. Nullopt when no application fits (or on an error, which `error` then holds).
 std::optional<AppDetailKey> findApplication(Connection& connection, const QString& refNo,
                                             const ApplicationMatch& match, DbError* error = nullptr);
+// The statement findApplication runs, its rows in the same order: the key's five columns (location,
+// contractor, reference, type, serial) first, then `columns` of the application row `a` and of the
+// tables `joins` brings in, for a caller that reads more of the application in the same statement.
+// The values it binds are appended to `values`. Empty for an empty reference.
+QString applicationMatchQuery(const QString& refNo, const ApplicationMatch& match, const QString& columns,
+                              const QString& joins, QVariantList* values);
+// The key of the row `row` is on, read by applicationMatchQuery.
+AppDetailKey matchedKey(const QSqlQuery& row);
 
 namespace referencetext {
 // A save refused because the reference it was loaded with no longer names its application.

@@ -15,6 +15,34 @@ using detailvalue::textOf;
 
 namespace {
 
+// The header of an application: the columns of its row `a` and of the tables the joins bring in,
+// and the header they make, read from `first` on.
+const QString kHeaderColumns = QStringLiteral(
+    "a.vAppName, cl.vClassDesc, t.vTypeDesc, st.vTypeDesc, c.vCatDesc, a.nCategoryId, a.nTypeId, "
+    "a.nSubTypeId, ca.vClassDesc, a.nClassApproved");
+const QString kHeaderJoins = QStringLiteral("LEFT JOIN regContrClass cl ON cl.npClassId = a.nClassApplied "
+                                            "LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApproved "
+                                            "LEFT JOIN regContrTypes t ON t.npTypeId = a.nTypeId "
+                                            "LEFT JOIN regContrTypes st ON st.npTypeId = a.nSubTypeId "
+                                            "LEFT JOIN regContrCat c ON c.npcategoryId = a.nCategoryId");
+
+ApplicationHeader headerOf(const QSqlQuery& q, const AppDetailKey& key, int first)
+{
+    ApplicationHeader h;
+    h.key = key;
+    h.firmName = textOf(q.value(first));
+    h.classApplied = textOf(q.value(first + 1));
+    h.type = textOf(q.value(first + 2));
+    h.subType = textOf(q.value(first + 3));
+    h.category = textOf(q.value(first + 4));
+    h.categoryId = idOf(q.value(first + 5));
+    h.mainTypeId = idOf(q.value(first + 6));
+    h.subTypeId = idOf(q.value(first + 7));
+    h.approvedClass = textOf(q.value(first + 8));
+    h.approvedClassId = idOf(q.value(first + 9));
+    return h;
+}
+
 // A name compared as text: a missing name is the empty text (a null would match nothing).
 QString emptyIfNull(const QString& text)
 {
@@ -38,32 +66,28 @@ std::optional<ApplicationHeader> ApplicantDetailsStore::header(const AppDetailKe
 {
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
-                   QStringLiteral("SELECT a.vAppName, cl.vClassDesc, t.vTypeDesc, st.vTypeDesc, c.vCatDesc, "
-                                  "a.nCategoryId, a.nTypeId, a.nSubTypeId, ca.vClassDesc, a.nClassApproved "
-                                  "FROM regProcessing a "
-                                  "LEFT JOIN regContrClass cl ON cl.npClassId = a.nClassApplied "
-                                  "LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApproved "
-                                  "LEFT JOIN regContrTypes t ON t.npTypeId = a.nTypeId "
-                                  "LEFT JOIN regContrTypes st ON st.npTypeId = a.nSubTypeId "
-                                  "LEFT JOIN regContrCat c ON c.npcategoryId = a.nCategoryId "
-                                  "WHERE a.cpLocCode = ? AND a.npCtrId = ? AND a.npRegProcId = ?"),
+                   QStringLiteral("SELECT %1 FROM regProcessing a %2 "
+                                  "WHERE a.cpLocCode = ? AND a.npCtrId = ? AND a.npRegProcId = ?")
+                       .arg(kHeaderColumns, kHeaderJoins),
                    {key.locCode, key.ctrId, key.regProcId}, error))
         return std::nullopt;
     if (!q.next())
         return std::nullopt;
-    ApplicationHeader h;
-    h.key = key;
-    h.firmName = textOf(q.value(0));
-    h.classApplied = textOf(q.value(1));
-    h.type = textOf(q.value(2));
-    h.subType = textOf(q.value(3));
-    h.category = textOf(q.value(4));
-    h.categoryId = idOf(q.value(5));
-    h.mainTypeId = idOf(q.value(6));
-    h.subTypeId = idOf(q.value(7));
-    h.approvedClass = textOf(q.value(8));
-    h.approvedClassId = idOf(q.value(9));
-    return h;
+    return headerOf(q, key, 0);
+}
+
+std::optional<ApplicationHeader> ApplicantDetailsStore::findWithHeader(const QString& refNo,
+                                                                       const ApplicationMatch& match,
+                                                                       DbError* error) const
+{
+    QVariantList values;
+    const QString sql = applicationMatchQuery(refNo, match, kHeaderColumns, kHeaderJoins, &values);
+    if (sql.isEmpty())
+        return std::nullopt;
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q, sql, values, error) || !q.next())
+        return std::nullopt;
+    return headerOf(q, matchedKey(q), 5);
 }
 
 std::optional<qint64> ApplicantDetailsStore::contractorOf(const QString& refNo, const QString& locCode,

@@ -76,6 +76,9 @@ public:
     // The header of the application `key` names (its descriptions by outer joins); nullopt when
     // the application is gone.
     std::optional<ApplicationHeader> header(const AppDetailKey& key, DbError* error = nullptr) const;
+    // The application findApplication finds for `refNo` and `match`, with its header, in one statement.
+    std::optional<ApplicationHeader> findWithHeader(const QString& refNo, const ApplicationMatch& match,
+                                                    DbError* error = nullptr) const;
     // Whether the contractor of `refNo` (at any location) has an application with a serial above 1.
     bool hasSeveralApplications(const QString& refNo, const QString& locCode, DbError* error = nullptr) const;
     // Edit's check: some application of `refNo` at `locCode`, of any type or status.

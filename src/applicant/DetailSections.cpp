@@ -144,6 +144,19 @@ bool DetailGridSection::load(const AppDetailKey& key, DbError* error)
     return ok;
 }
 
+void DetailGridSection::clearRows(const AppDetailKey& key)
+{
+    QString sql;
+    QVariantList values;
+    if (!ApplicantDetailsStore(m_cn).gridQuery(m_table, key, m_extra, &sql, &values))
+        sql.clear();
+    // Reopened on none of the rows it holds: the columns stay as last read.
+    const auto none = [](int) { return false; };
+    m_rs->openFrom(*m_rs, none, sql, values, Recordset::Lock::BatchOptimistic);
+    if (m_model->recordset() != m_rs.get())
+        m_model->setRecordset(m_rs.get());
+}
+
 bool DetailGridSection::loadTogether(const QList<DetailGridSection*>& sections, const QString& field,
                                      const AppDetailKey& key, DbError* error)
 {

@@ -256,6 +256,9 @@ public:
 
     // Reads the rows of `key` (none for an invalid key); pending changes are dropped.
     bool load(const AppDetailKey& key, DbError* error = nullptr);
+    // Shows no rows, without a read (pending changes dropped): for a grid whose rows of `key` are
+    // read later. A requery reads them.
+    void clearRows(const AppDetailKey& key);
     // Loads each of `sections` as load() does, with one read: they show one table, each the rows
     // whose `field` holds the one value its extra query binds ("t.field = ?", alike otherwise).
     static bool loadTogether(const QList<DetailGridSection*>& sections, const QString& field,

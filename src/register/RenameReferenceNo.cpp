@@ -38,7 +38,11 @@ QString RenameReferenceNo::newReference(const QString& prefix, const QString& cl
                                         const QString& oldRef)
 {
     const QString old = oldRef.trimmed();
-    const int slash = old.indexOf(QLatin1Char('/'));
+    // A prefix that holds a "/" itself ("HQ/") is passed over when the old reference starts with it,
+    // so that its class part is the one replaced.
+    const QString lead = prefix.trimmed();
+    const bool led = !lead.isEmpty() && lead.contains(QLatin1Char('/')) && old.startsWith(lead);
+    const int slash = old.indexOf(QLatin1Char('/'), led ? lead.size() : 0);
     if (slash < 0)
         return QString();
     return prefix.trimmed() + classPart.trimmed() + old.mid(slash);
@@ -147,14 +151,19 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
     if (!checkStillAsRead(m_connection,
                           StoredRecord{QStringLiteral("regProcessing"),
                                        QStringLiteral("cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"),
-                                       {info.app.locCode, info.app.ctrId, info.app.regProcId}, what,
-                                       QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_Date")},
+                                       {info.app.locCode, info.app.ctrId, info.app.regProcId},
+                                       what,
+                                       QStringLiteral("vfkUserId"),
+                                       QStringLiteral("dLast_Update_Date")},
                           info.appRead, &e) ||
-        (info.registered &&
-         !checkStillAsRead(m_connection,
-                           StoredRecord{QStringLiteral("regContractors"), QStringLiteral("npCtrId = ? AND vpRegNoId = ?"),
-                                        {info.app.ctrId, info.oldRegNo.trimmed()}, what, QString(), QString()},
-                           info.registerRead, &e)))
+        (info.registered && !checkStillAsRead(m_connection,
+                                              StoredRecord{QStringLiteral("regContractors"),
+                                                           QStringLiteral("npCtrId = ? AND vpRegNoId = ?"),
+                                                           {info.app.ctrId, info.oldRegNo.trimmed()},
+                                                           what,
+                                                           QString(),
+                                                           QString()},
+                                              info.registerRead, &e)))
         return result;
 
     if (info.path == RenamePath::ClassOnly) {

@@ -82,7 +82,8 @@ public:
     explicit RenameReferenceNo(Connection& connection) : m_connection(connection) {}
 
     // The new reference: the prefix, the class part and everything of the old reference from its
-    // first "/" on. Null when the old reference holds no "/".
+    // first "/" on (after the prefix, when the prefix holds a "/" and the old reference starts with
+    // it). Null when the old reference holds no "/" there.
     static QString newReference(const QString& prefix, const QString& classPart, const QString& oldRef);
     // The class part: the approved class's description when registered and not empty, else the
     // applied class's.

@@ -22,10 +22,7 @@ std::optional<ApplicationHeader> TempRegStore::search(const QString& refNo, cons
     match.excludeStale = false;
     match.onlyType = appltype::kTemporary;
     match.onlyCategory = kForeignCategory;
-    const std::optional<AppDetailKey> key = findApplication(m_cn, refNo, match, error);
-    if (!key)
-        return std::nullopt;
-    return ApplicantDetailsStore(m_cn).header(*key, error);
+    return ApplicantDetailsStore(m_cn).findWithHeader(refNo, match, error);
 }
 
 bool TempRegStore::existsAtLocation(const QString& refNo, const QString& locCode, DbError* error) const

@@ -74,7 +74,8 @@ public:
 
     // The gate: the application of `refNo` (trimmed, any letter case) at `locCode` of a foreign
     // contractor (category 2) and of type 13; among several, the lowest serial. Its header comes
-    // by outer joins. Nullopt when none fits (or on an error, which `error` then holds).
+    // by outer joins, in the same statement. Nullopt when none fits (or on an error, which `error` then
+    // holds).
     std::optional<ApplicationHeader> search(const QString& refNo, const QString& locCode,
                                             DbError* error = nullptr) const;
     // Edit's check: some application of `refNo` at `locCode`, of any category or type.

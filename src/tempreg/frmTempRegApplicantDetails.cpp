@@ -124,6 +124,7 @@ void frmTempRegApplicantDetails::buildTabs(QVBoxLayout* body)
     body->addWidget(SSTabEvalInspAppDetails, 1);
     // The project tab opens on the project's name.
     connect(SSTabEvalInspAppDetails, &QTabWidget::currentChanged, this, [this](int index) {
+        loadTab(index);
         if (index == 1)
             txtProjectName->setFocus();
     });
@@ -512,21 +513,77 @@ void frmTempRegApplicantDetails::cmdList_Click()
 
 void frmTempRegApplicantDetails::LoadTempProfile()
 {
-    DbError e;
-    // The financiers, consultants and other contractors share one table: one read serves them.
-    const QList<DetailGridSection*> parties = {financiers, consultants, otherContractors};
-    if (!DetailGridSection::loadTogether(parties, QStringLiteral("nSourceTag"), m_finder->key(), &e))
-        ShowDbError(e);
-    for (DetailGridSection* s : sections()) {
-        if (!parties.contains(s) && !s->load(m_finder->key(), &e))
-            ShowDbError(e);
-        s->model()->endEntry();
+    const int shown = SSTabEvalInspAppDetails->currentIndex();
+    m_tabRead = QList<bool>(SSTabEvalInspAppDetails->count(), false);
+    for (int t = 0; t < m_tabRead.size(); ++t) {
+        if (t == shown || m_mode != Mode::Viewing) {
+            loadTab(t);
+            continue;
+        }
+        // Nothing of the application shown before stays on a tab read later.
+        for (DetailGridSection* s : sectionsOf(t)) {
+            s->clearRows(m_finder->key());
+            s->model()->endEntry();
+        }
+        if (t == 0)
+            showProfile(std::nullopt);
+        else if (t == 1)
+            showProject(std::nullopt);
     }
-    const std::optional<TempProfile> profile = m_store.loadProfile(m_finder->key(), &e);
-    if (e)
-        ShowDbError(e);
-    showProfile(profile);
-    LoadTempProject();
+}
+
+void frmTempRegApplicantDetails::loadEveryTab()
+{
+    for (int t = 0; t < m_tabRead.size(); ++t)
+        loadTab(t);
+}
+
+QList<DetailGridSection*> frmTempRegApplicantDetails::sectionsOf(int index) const
+{
+    switch (index) {
+    case 0:
+        return {bankers, shareholders};
+    case 1:
+        return {financiers, consultants, otherContractors};
+    case 2:
+        return {staff};
+    case 3:
+        return {equipment};
+    case 4:
+        return {firmExp};
+    default:
+        return {};
+    }
+}
+
+void frmTempRegApplicantDetails::loadTab(int index)
+{
+    if (index < 0 || index >= m_tabRead.size() || m_tabRead.at(index))
+        return;
+    m_tabRead[index] = true;
+    DbError e;
+    const QList<DetailGridSection*> grids = sectionsOf(index);
+    if (index == 1) {
+        // The financiers, consultants and other contractors share one table: one read serves them.
+        if (!DetailGridSection::loadTogether(grids, QStringLiteral("nSourceTag"), m_finder->key(), &e))
+            ShowDbError(e);
+    } else {
+        for (DetailGridSection* s : grids) {
+            if (!s->load(m_finder->key(), &e))
+                ShowDbError(e);
+        }
+    }
+    for (DetailGridSection* s : grids)
+        s->model()->endEntry();
+    if (index == 0) {
+        DbError pe;
+        const std::optional<TempProfile> profile = m_store.loadProfile(m_finder->key(), &pe);
+        if (pe)
+            ShowDbError(pe);
+        showProfile(profile);
+    } else if (index == 1) {
+        LoadTempProject();
+    }
 }
 
 void frmTempRegApplicantDetails::LoadTempProject()
@@ -604,8 +661,12 @@ void frmTempRegApplicantDetails::showProfile(const std::optional<TempProfile>& l
     const TempProfile p = loaded.value_or(TempProfile());
     txthoAddrL1->setText(p.postalAddHO);
     txtTownHO->setText(p.townHO);
+    // A country that changes lists its regions by itself; the same one is listed again (a region may
+    // have been added since).
+    const int country = dcbCountryHO->currentIndex();
     dcbCountryHO->setBoundValue(p.countryHO);
-    fillRegionsHO();
+    if (dcbCountryHO->currentIndex() == country)
+        fillRegionsHO();
     dcbRegionHO->setBoundValue(p.regionHO);
     txtHOTel->setText(p.telephone);
     txtHOFax->setText(p.fax);
@@ -796,6 +857,8 @@ void frmTempRegApplicantDetails::cmdEdit_Click()
     if (!search())
         return;
     m_mode = Mode::Edit;
+    // What is saved is checked and written whole: the tabs not shown yet are read now.
+    loadEveryTab();
     applyState();
 }
 

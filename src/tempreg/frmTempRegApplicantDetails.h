@@ -160,8 +160,15 @@ private:
     bool search();
     void showHeader(const ApplicationHeader& header);
     void clearHeader();
-    // The profile and the grids of the bound key (none: empty).
+    // The file of the bound key (none: empty), tab by tab: the tab shown is read at once, each
+    // other when it is first shown, and every tab while entering (a save checks and writes them
+    // all). Each record read keeps its own copy as read, for the save's check.
     void LoadTempProfile();
+    // Reads tab `index` of the bound key, unless it holds its rows already.
+    void loadTab(int index);
+    void loadEveryTab();
+    // The grids of tab `index`.
+    QList<DetailGridSection*> sectionsOf(int index) const;
     void showProfile(const std::optional<TempProfile>& profile);
     void fillRegionsHO();
     TempProfile stampProfile() const;
@@ -192,6 +199,8 @@ private:
     TempProfile m_shown;
     TempProject m_shownProject;
     bool m_showingProject = false;
+    // Which tabs hold the rows of the bound key.
+    QList<bool> m_tabRead;
     std::unique_ptr<Recordset> m_countries, m_regions, m_projectRegions, m_groups;
 };
 

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 #include "platform/db/ReadCheck.h"
-#include "register/ChangeInfo.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
+#include "register/ChangeInfo.h"
 #include "shell/VEKDatEnv.h"
 #include "tests/register/RegisterFixture.h"
 
@@ -132,6 +132,11 @@ private slots:
         row("everything from the first slash kept", "P", false, "", "Two", "anything/a/b/", "PTwo/a/b/");
         row("equal to the old", "P", false, "", "Four", kOldRef, kOldRef);
         row("no slash", "P", false, "", "Four", "PFour0042", QString());
+        row("a prefix holding a slash keeps its place", "HQ/", true, "7", "5", "HQ/5/000021/2016",
+            "HQ/7/000021/2016");
+        row("a prefix holding a slash the old reference lacks", "HQ/", false, "", "7", "BR-5/000021/2016",
+            "HQ/7/000021/2016");
+        row("a prefix holding a slash, nothing after it", "HQ/", false, "", "7", "HQ/5", QString());
     }
     void newReference()
     {
@@ -399,8 +404,10 @@ private slots:
     void aSaveOverAnotherClerksChangeIsRefused_data()
     {
         QTest::addColumn<QString>("theirs");
-        QTest::newRow("the application") << QStringLiteral("UPDATE regProcessing SET nClassApplied = ? WHERE npCtrId = 7");
-        QTest::newRow("the register row") << QStringLiteral("UPDATE regContractors SET nfkCategoryId = ? WHERE npCtrId = 7");
+        QTest::newRow("the application")
+            << QStringLiteral("UPDATE regProcessing SET nClassApplied = ? WHERE npCtrId = 7");
+        QTest::newRow("the register row")
+            << QStringLiteral("UPDATE regContractors SET nfkCategoryId = ? WHERE npCtrId = 7");
     }
     void aSaveOverAnotherClerksChangeIsRefused()
     {

@@ -311,6 +311,8 @@ private slots:
     void pdfPagesLookTheSame();
     void writingPdfPagesReusesTheSameMemory();
     void measuringThreadsLeaveEveryPageAsLaidOut();
+    void rowsMadeReadyAheadLayOutAsOnOneThread_data();
+    void rowsMadeReadyAheadLayOutAsOnOneThread();
     void glyphsShapedWhileMeasuredAreTheOnesDrawn();
     void plainLinesShapeAsTheTextLayoutDoes_data();
     void plainLinesShapeAsTheTextLayoutDoes();
@@ -1759,6 +1761,75 @@ void TestReportEngine::writingPdfPagesReusesTheSameMemory()
 // Texts met for the first time are measured and cut off on threads of their own while the layout
 // goes on, and more pages than may wait at a time pass through them: every page comes back in its
 // place with the texts and widths the layout alone gives.
+void TestReportEngine::rowsMadeReadyAheadLayOutAsOnOneThread_data()
+{
+    // Rows per group, in order; the rows go to the layout in chunks of 128, and 49 rows with a
+    // group's subtotal fill a page, leaving the next subtotal or the total no room.
+    QTest::addColumn<QList<int>>("groups");
+    QTest::newRow("a chunk less one") << QList<int>{127};
+    QTest::newRow("a chunk") << QList<int>{128};
+    QTest::newRow("a chunk and one") << QList<int>{129};
+    QTest::newRow("groups ending at chunks") << QList<int>{49, 79, 1, 127, 1, 129};
+    QTest::newRow("groups across chunks and pages") << QList<int>{300, 2, 255, 48};
+}
+
+// Where a report's rows stand alone, their texts are made ready on a thread of their own while the
+// layout places them: the pages, their page breaks, the rows carried over with a closing band and
+// every text's width and glyphs come out as when one thread does everything.
+void TestReportEngine::rowsMadeReadyAheadLayOutAsOnOneThread()
+{
+    QFETCH(QList<int>, groups);
+    for (int g = 0; g < groups.size(); ++g)
+        insertItems(groups.at(g), QStringLiteral("Group %1").arg(g, 2, 10, QLatin1Char('0')));
+    const auto restore = qScopeGuard([] { setMeasuringThreads(-1); });
+    auto pages = [this](int threads, QStringList* dump) {
+        setMeasuringThreads(threads);
+        ReportRequest request;
+        request.templateName = QStringLiteral("fixtureclosing");
+        ReportDocument doc;
+        QVERIFY(run(request, &doc));
+        QCOMPARE(doc.failure(), QString());
+        const ReportDocument::Data& data = doc.data();
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            QString page;
+            for (const ReportOp& op : data.pages.at(p).ops) {
+                QVector<quint32> glyphs = op.glyphs;
+                QVector<float> x = op.glyphX;
+                if (op.shaped >= 0)
+                    QVERIFY(data.shapedGlyphs(op.shaped, &glyphs, &x));
+                QStringList drawn;
+                for (int k = 0; k < glyphs.size(); ++k)
+                    drawn << QStringLiteral("%1@%2").arg(glyphs.at(k)).arg(x.value(k));
+                page += QStringLiteral("%1 %2,%3 %4x%5 %6 %7 [%8]\n")
+                            .arg(op.kind)
+                            .arg(op.rect.x())
+                            .arg(op.rect.y())
+                            .arg(op.rect.width())
+                            .arg(op.rect.height())
+                            .arg(op.textWidth)
+                            .arg(op.text, drawn.join(QLatin1Char(' ')));
+            }
+            *dump << page;
+        }
+    };
+    QStringList alone, ahead;
+    pages(0, &alone);
+    pages(3, &ahead);
+    int rows = 0;
+    for (const int n : std::as_const(groups))
+        rows += n;
+    QVERIFY(alone.size() >= rows / 50);
+    QCOMPARE(ahead.size(), alone.size());
+    for (int p = 0; p < alone.size(); ++p)
+        QCOMPARE(ahead.at(p), alone.at(p));
+    // Every row is there, once, in its order.
+    const QString all = ahead.join(QString());
+    for (int id = 1; id <= rows; ++id)
+        QCOMPARE(all.count(QStringLiteral(" Row %1 [").arg(id)), 1);
+    QVERIFY(all.indexOf(QStringLiteral(" Row %1 [").arg(rows)) > all.indexOf(QStringLiteral(" Row 1 [")));
+    QVERIFY(all.contains(QStringLiteral("Total points %1").arg(rows)));
+}
+
 void TestReportEngine::measuringThreadsLeaveEveryPageAsLaidOut()
 {
     Transaction tx(cnVEK());

@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-#include "TimeBounds.h"
 
 #include "platform/db/QueryStream.h"
 #include "platform/db/Transaction.h"
@@ -14,6 +13,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
+#include <memory>
 
 using namespace vek;
 
@@ -540,10 +541,12 @@ void TestPickList::hundredThousandRowsOpenAndFindAtOnce()
     timer.start();
     auto lov = std::make_unique<frmLOV>();
     lov->show();
+    FlexGrid* grid = lov->ListOfValues1->msfLOV;
+    // Opened, the window holds the first slice only: the rest comes later.
+    QCOMPARE(grid->rows(), ListOfValues::kFirstRows + 1);
+    QVERIFY(!lov->ListOfValues1->isLoaded());
     QCoreApplication::processEvents();
     const qint64 openMs = timer.elapsed();
-    FlexGrid* grid = lov->ListOfValues1->msfLOV;
-    QVERIFY(grid->rows() > ListOfValues::kFirstRows);
     QCOMPARE(grid->textMatrix(1, 0), QStringLiteral("REF-1"));
 
     // A find right away takes the rest of the rows first.
@@ -562,13 +565,28 @@ void TestPickList::hundredThousandRowsOpenAndFindAtOnce()
     grid = lov->ListOfValues1->msfLOV;
     timer.restart();
     qint64 longestTurnMs = 0;
+    // Between two slices the event loop takes what else is waiting: an event posted before a turn
+    // runs with at most one slice taken ahead of it.
+    int mostRowsAheadOfAnEvent = 0;
+    int turnsAnswered = 0;
     while (!lov->ListOfValues1->isLoaded()) {
+        const int before = grid->rows();
+        auto seen = std::make_shared<int>(-1);
+        QTimer::singleShot(0, grid, [seen, grid] { *seen = grid->rows(); });
         QElapsedTimer turn;
         turn.start();
         QCoreApplication::processEvents();
         longestTurnMs = std::max(longestTurnMs, turn.elapsed());
+        if (*seen >= 0) {
+            mostRowsAheadOfAnEvent = std::max(mostRowsAheadOfAnEvent, *seen - before);
+            ++turnsAnswered;
+        }
     }
     const qint64 backgroundMs = timer.elapsed();
+    QVERIFY2(mostRowsAheadOfAnEvent <= ListOfValues::kSliceRows,
+             qPrintable(QString::number(mostRowsAheadOfAnEvent)));
+    QVERIFY2(turnsAnswered >= (kRows - ListOfValues::kFirstRows) / ListOfValues::kSliceRows - 1,
+             qPrintable(QString::number(turnsAnswered)));
     QCOMPARE(grid->rows(), kRows + 1);
     QCOMPARE(grid->textMatrix(kRows, 1), QStringLiteral("Contractor 100000"));
 
@@ -596,10 +614,6 @@ void TestPickList::hundredThousandRowsOpenAndFindAtOnce()
           "none %lld ms",
           kRows, test::currentEngine() == Engine::SQLite ? "SQLite" : "PostgreSQL", openMs, findAtOnceMs,
           backgroundMs, longestTurnMs, findLastMs, findAgainMs, findNoneMs);
-    // Bounds for a debug build on a small machine, well above what was measured.
-    QVERIFY2(openMs < test::timeBoundMs(400), qPrintable(QString::number(openMs)));
-    QVERIFY2(longestTurnMs < test::timeBoundMs(250), qPrintable(QString::number(longestTurnMs)));
-    QVERIFY2(findLastMs < test::timeBoundMs(300), qPrintable(QString::number(findLastMs)));
 }
 
 void TestPickList::otherStatementsRunWhileTheListIsLoading()

@@ -44,6 +44,25 @@ struct Window : AppWindowDriver<frmTempRegApplicantDetails>
         f()->dtpStDt->setDate(QDate(2026, 1, 5));
         f()->dtpExpComDt->setDate(QDate(2026, 6, 30));
     }
+    // Shows tab `index` as a click on it does: a tab's rows are read when it is first shown.
+    void showTab(int index) const { f()->SSTabEvalInspAppDetails->setCurrentIndex(index); }
+    // Shows the tab that holds the grid.
+    void showTabOf(const DetailGridSection* s) const
+    {
+        QTabWidget* tabs = f()->SSTabEvalInspAppDetails;
+        for (int t = 0; t < tabs->count(); ++t) {
+            if (tabs->widget(t)->isAncestorOf(s->view()))
+                showTab(t);
+        }
+    }
+    // Shows every tab in turn, as a user looking through the file does, and then the one shown before.
+    void showEveryTab() const
+    {
+        const int shown = f()->SSTabEvalInspAppDetails->currentIndex();
+        for (int t = 0; t < f()->SSTabEvalInspAppDetails->count(); ++t)
+            showTab(t);
+        showTab(shown);
+    }
     QString cell(DetailGridSection* s, int row, const char* field) const
     {
         return s->recordset()->valueAt(row, QLatin1String(field)).toString();

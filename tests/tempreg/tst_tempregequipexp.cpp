@@ -140,10 +140,12 @@ void TestTempRegEquipExp::theGridsShowTheirCaptions()
 {
     sql(QStringLiteral("INSERT INTO Country_Currency (Currency_Code, Country_Curr_Code) VALUES ('TZS', 1)"));
     Window w;
+    w.showTabOf(w.f()->equipment);
     QCOMPARE(shownCaptions(w.f()->equipment),
              (QStringList{"Name of Equipment", "Type/Make", "Model", "Manufacture Date", "Registartion No.",
                           "Owned(Y/N)", "Remarks"}));
     QCOMPARE(w.f()->equipment->model()->columnCount(), 10);
+    w.showTabOf(w.f()->firmExp);
     QCOMPARE(
         shownCaptions(w.f()->firmExp),
         (QStringList{"Project Name", "Location", "Main Contractor (Y/N)", "Client Name", "Client Address",
@@ -167,6 +169,7 @@ void TestTempRegEquipExp::theEquipmentGridFollowsTheGroupAndKeepsTheItemPickedIn
     auto* f = w.f();
     auto* s = f->equipment;
     w.search(QStringLiteral("TMP-1"));
+    w.showTabOf(s);
     // The stored row shows from the start; the combo is closed in viewing, the grid waits for a group.
     QCOMPARE(s->recordset()->recordCount(), 1);
     QCOMPARE(w.cell(s, 0, "vCritDetlDesc"), QStringLiteral("Mobile Crane"));
@@ -206,6 +209,7 @@ void TestTempRegEquipExp::theEquipmentGridFollowsTheGroupAndKeepsTheItemPickedIn
     Window again;
     again.search(QStringLiteral("TMP-1"));
     auto* shown = again.f()->equipment;
+    again.showTabOf(shown);
     QCOMPARE(shown->recordset()->recordCount(), 2);
     for (int r = 0; r < 2; ++r) {
         QCOMPARE(again.cell(shown, r, "vCritDetlDesc"), QStringLiteral("Mobile Crane"));
@@ -615,6 +619,7 @@ void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty()
     // Shown again as stored.
     Window again;
     again.search(QStringLiteral("TMP-1"));
+    again.showTabOf(again.f()->firmExp);
     QCOMPARE(again.cell(again.f()->firmExp, 0, "vConDtls"), kept);
     QCOMPARE(again.cell(again.f()->firmExp, 0, "vRemarks"), kept);
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace {
@@ -171,10 +172,12 @@ bool pickDate(Window& w, DetailGridSection* s, int row, const char* field, const
     return s->model()->pressButton(row, QLatin1String(field), w.f());
 }
 
-// What tabs 1 to 4 show: the project's boxes, then each grid's rows (the shown cells).
+// What tabs 1 to 4 show, each looked at in turn: the project's boxes, then each grid's rows (the
+// shown cells).
 QStringList tabs(const Window& w)
 {
     const auto* f = w.f();
+    w.showEveryTab();
     QStringList out{QStringList{f->txtProjectName->text(), f->txtScopeOfWork->text(),
                                 f->dcbLoc->currentText(), f->txtCntrctValue->text(),
                                 f->txtCurrencyType->text(), f->txtAwardAuth->text(), f->txtClient->text(),
@@ -215,6 +218,7 @@ private slots:
     void aRefusedExperienceRowLeavesTheWholeFileUnwritten();
     void aUsersRoadOverEveryTab();
     void aSearchReadsTheFileInFewStatements();
+    void theTabsReadLaterAreCheckedAgainstWhatTheyRead();
 };
 
 void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
@@ -398,6 +402,7 @@ void TestTempRegFile::deleteFromTheWindow()
     auto* f = w.f();
     if (setUp != QLatin1String("unbound")) {
         w.search(QStringLiteral("TMP-1"));
+        w.showEveryTab();
         QCOMPARE(f->shareholders->recordset()->recordCount(), 2);
         // The staff row without codes is listed too.
         QCOMPARE(f->staff->recordset()->recordCount(), 2);
@@ -432,6 +437,7 @@ void TestTempRegFile::deleteFromTheWindow()
     QCOMPARE(f->txtRefNo->text(), QStringLiteral("TMP-1"));
     QCOMPARE(f->txtFirmName->text(), QStringLiteral("Overseas Works"));
     // The tabs show what is stored now.
+    w.showEveryTab();
     QCOMPARE(f->bankers->recordset()->recordCount(), gone ? 0 : 1);
     QCOMPARE(f->shareholders->recordset()->recordCount(), gone ? 0 : 2);
     for (DetailGridSection* s : {f->financiers, f->consultants, f->otherContractors})
@@ -752,14 +758,19 @@ void TestTempRegFile::aUsersRoadOverEveryTab()
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = ?"), {key.ctrId}), 1);
 }
 
-// The search reads the file with one statement for the financiers, consultants and other
-// contractors together (one table, told apart by their tag), and shows each its own rows: those of
-// another application of the contractor stay out.
+// The search reads the application with its header, then the tab shown: the company profile with
+// its bankers and shareholders, and the regions of the head office's country. Every other tab is
+// read when it is first shown, and only then: the project with the financiers, consultants and
+// other contractors (one statement for the three, one table told apart by their tag, each grid
+// showing its own rows and none of another application's), the staff, the equipment, the
+// experience. A search made on another tab reads that tab; the rest show nothing of the file
+// before until they are read.
 void TestTempRegFile::aSearchReadsTheFileInFewStatements()
 {
     const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
     const AppDetailKey b = addApplication(1, 2, QStringLiteral("TMP-2"));
     fillFile(a, 10);
+    sql(QStringLiteral("UPDATE regTempregprofile SET nCountryId_HO = 901, nRegionId_HO = 902"));
     for (int kind = 1; kind <= 3; ++kind)
         sql(QStringLiteral("INSERT INTO regTempregOthPrjcont (cpLocCode, npCtrId, npRegProcId, npSno, "
                            "nSourceTag, vCtrRegNo, vSourceName) VALUES ('LOC1', 1, ?, ?, ?, 'NA', ?)"),
@@ -770,14 +781,39 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
         {a.regProcId});
     Window w;
     QStringList ran;
+    // The table each statement reads first.
+    const auto tables = [&ran] {
+        QStringList out;
+        for (const QString& statement : std::as_const(ran))
+            out << statement.section(QStringLiteral(" FROM "), 1).section(u' ', 0, 0).toLower();
+        ran.clear();
+        return out;
+    };
     cnVEK().setStatementHook([&ran](const QString& statement) { ran << statement; });
+    // The hook is taken off however the test ends.
+    const auto unhook = qScopeGuard([] { cnVEK().setStatementHook({}); });
     w.search(QStringLiteral("TMP-1"));
-    cnVEK().setStatementHook({});
-    const QStringList parties = ran.filter(QStringLiteral("regTempregOthPrjcont"), Qt::CaseInsensitive);
-    QCOMPARE(parties.size(), 1);
-    // The application and its header, the three parties, bankers, shareholders, staff, equipment,
-    // experience, the profile and the project (twelve before the parties were read together).
-    QCOMPARE(ran.size(), 10);
+    QCOMPARE(tables(), (QStringList{"regprocessing", "regtfuregbank", "regtfuregshareholders",
+                                    "regtempregprofile", "region"}));
+    QCOMPARE(w.f()->txtFirmName->text(), QStringLiteral("Overseas Works"));
+    QCOMPARE(w.f()->txtReprnName->text(), QStringLiteral("Rep"));
+    QCOMPARE(w.f()->dcbRegionHO->currentText(), QStringLiteral("South"));
+    QCOMPARE(w.f()->shareholders->recordset()->recordCount(), 2);
+    const QList<QStringList> tabReads = {{},
+                                         {"regtempregothprjcont", "regtempregctrprj"},
+                                         {"regtempregstaffreq"},
+                                         {"regtempregeqpdet"},
+                                         {"regtempregfirmexp"}};
+    for (int t = 1; t < tabReads.size(); ++t) {
+        w.showTab(t);
+        QCOMPARE(tables(), tabReads.at(t));
+    }
+    w.showEveryTab();
+    QCOMPARE(tables(), QStringList());
+    QCOMPARE(w.f()->txtProjectName->text(), QStringLiteral("Harbour Road"));
+    QCOMPARE(w.f()->staff->recordset()->recordCount(), 2);
+    QCOMPARE(w.cell(w.f()->equipment, 0, "vEqpType"), QStringLiteral("Crane"));
+    QCOMPARE(w.cell(w.f()->firmExp, 0, "vProjName"), QStringLiteral("Old Bridge"));
     const auto names = [&w](DetailGridSection* s) {
         QStringList out;
         for (int r = 0; r < s->recordset()->recordCount(); ++r)
@@ -793,6 +829,76 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
     QVERIFY2(w.f()->consultants->recordset()->requery(&e), qPrintable(e.message()));
     QCOMPARE(names(w.f()->consultants),
              (QStringList{QStringLiteral("Party"), QStringLiteral("Second consultant")}));
+
+    // Another file searched on the project tab: that tab is read at once; the others show nothing
+    // of the file before until they are shown.
+    w.showTab(1);
+    tables();
+    w.search(QStringLiteral("TMP-2"));
+    QCOMPARE(tables(), (QStringList{"regprocessing", "regtempregothprjcont", "regtempregctrprj"}));
+    QCOMPARE(names(w.f()->financiers), QStringList{QStringLiteral("Other 1")});
+    QCOMPARE(w.f()->txtProjectName->text(), QString());
+    QCOMPARE(w.f()->txtReprnName->text(), QString());
+    for (DetailGridSection* s :
+         {w.f()->bankers, w.f()->shareholders, w.f()->staff, w.f()->equipment, w.f()->firmExp})
+        QCOMPARE(s->recordset()->recordCount(), 0);
+    // The profile, bankers and shareholders are the contractor's, shared by both applications.
+    w.showTab(0);
+    QCOMPARE(w.f()->txtReprnName->text(), QStringLiteral("Rep"));
+    QCOMPARE(w.f()->shareholders->recordset()->recordCount(), 2);
+}
+
+// A tab read when it is first shown shows what is stored then. Edit reads every tab, shown or not,
+// before anything can be saved: a save leaves what the clerk never looked at as it is stored, and
+// a record another clerk saved since the edit began refuses the save, whether its tab was shown
+// or not.
+void TestTempRegFile::theTabsReadLaterAreCheckedAgainstWhatTheyRead()
+{
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    fillFile(a, 10);
+    sql(QStringLiteral(
+        "UPDATE regTempregprofile SET vPostaladd_HO = 'PO Box 7', nCountryId_HO = 901, "
+        "nRegionId_HO = 902, vPhysicalAdd_LO = 'Plot 4', nRegionID_LO = 901, nCountryId = 902"));
+    sql(QStringLiteral("UPDATE regTempregCtrprj SET vWorkScope = 'Paving', vAwardAuth = 'Board', "
+                       "vClient = 'City', dProjStDate = ?, dProjExpDate = ?"),
+        {QDate(2026, 1, 5), QDate(2026, 6, 30)});
+    const auto project = [] {
+        return sql(QStringLiteral("SELECT vProjName FROM regTempregCtrprj")).toString();
+    };
+    const auto rep = [] { return sql(QStringLiteral("SELECT vRepName FROM regTempregprofile")).toString(); };
+
+    Window w;
+    w.search(QStringLiteral("TMP-1"));
+    sql(QStringLiteral("UPDATE regTempregCtrprj SET vProjName = 'Their Road'"));
+    w.showTab(1);
+    QCOMPARE(w.f()->txtProjectName->text(), QStringLiteral("Their Road"));
+
+    // An edit that changes the profile only, its other tabs never shown.
+    const QList<qint64> rows = fileCounts(1);
+    Window clerk;
+    test::Messages boxes;
+    clerk.edit(QStringLiteral("TMP-1"));
+    clerk.f()->txtReprnName->setText(QStringLiteral("New Rep"));
+    clerk.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(rep(), QStringLiteral("New Rep"));
+    QCOMPARE(project(), QStringLiteral("Their Road"));
+    QCOMPARE(sql(QStringLiteral("SELECT vClient FROM regTempregCtrprj")).toString(), QStringLiteral("City"));
+    QCOMPARE(fileCounts(1), rows);
+
+    // Another clerk saves the project after this edit began; its tab was never shown.
+    boxes.clear();
+    clerk.edit(QStringLiteral("TMP-1"));
+    clerk.f()->txtReprnName->setText(QStringLiteral("Third Rep"));
+    sql(QStringLiteral("UPDATE regTempregCtrprj SET vProjName = 'Their Second Road'"));
+    clerk.click("cmdSave");
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY2(boxes.texts().at(0).contains(QLatin1String("the project of TMP-1")) &&
+                 boxes.texts().at(0).contains(QLatin1String("since you opened it")),
+             qPrintable(boxes.texts().at(0)));
+    QCOMPARE(boxes.texts().at(1), readchecktext::kReadAgain);
+    QCOMPARE(rep(), QStringLiteral("New Rep"));
+    QCOMPARE(project(), QStringLiteral("Their Second Road"));
 }
 
 VEK_TEST_MAIN(TestTempRegFile)

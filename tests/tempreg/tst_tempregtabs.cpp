@@ -166,6 +166,7 @@ void TestTempRegTabs::contractValue()
     w.click("cmdSave");
     QCOMPARE(boxes.last().text, t::kSaved);
     QCOMPARE(sql(QStringLiteral("SELECT nContVal FROM regTempregCtrprj")).toDouble(), stored);
+    w.showTab(1);
     QCOMPARE(w.f()->txtCntrctValue->text(), shown);
     QCOMPARE(w.f()->txtCurrencyType->text(), QStringLiteral("USD"));
 }
@@ -187,6 +188,7 @@ void TestTempRegTabs::theProjectKeepsItsRegionByIdAndAFileWithoutProjectShowsNon
 
     Window again;
     again.search(QStringLiteral("TMP-1"));
+    again.showTab(1);
     QCOMPARE(again.f()->dcbLoc->boundValue().toLongLong(), 903);
     QCOMPARE(again.f()->dcbLoc->currentText(), QStringLiteral("North"));
     QCOMPARE(again.f()->txtProjectName->text(), QStringLiteral("O'Brien Quay"));
@@ -274,6 +276,7 @@ void TestTempRegTabs::partyRows()
     QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT npSno) FROM regTempregOthPrjcont")), 4);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTempregOthPrjcont WHERE npRegProcId = 1")), 4);
     // The reload shows every row under its kind.
+    w.showTabOf(f->financiers);
     QCOMPARE(f->financiers->recordset()->recordCount(), 2);
     QCOMPARE(f->consultants->recordset()->recordCount(), 1);
     QCOMPARE(f->otherContractors->recordset()->recordCount(), 1);

@@ -662,17 +662,31 @@ QList<Bound> applicantFileStatements(const AppDetailKey& key)
 }
 
 // The statements that read a foreign temporary registration's file as its window's search shows
-// it: the application, its header, the bankers, the shareholders and the company profile. (The
-// head office's regions are read when its country is in the country list; generated data has
-// none, so the window does not read them and neither does this.)
+// it: the application with its header, then the tab shown first: the bankers, the shareholders, the
+// company profile and the regions of its head office's country (the window reads them by the
+// country it read; here by the profile's). The other tabs are read when they are first shown.
 QList<Bound> tempFileStatements(const AppDetailKey& key)
 {
-    QList<Bound> out = applicationReads(key, QStringLiteral("AND a.npApplTypeId = ? AND a.nCategoryId = ?"),
-                                        {appltype::kTemporary, 2});
+    QList<Bound> out{
+        {QStringLiteral(
+             "SELECT a.cpLocCode, a.npCtrId, a.vCtrRefNo, a.npApplTypeId, a.npRegProcId, a.vAppName, "
+             "cl.vClassDesc, t.vTypeDesc, st.vTypeDesc, c.vCatDesc, a.nCategoryId, a.nTypeId, a.nSubTypeId, "
+             "ca.vClassDesc, a.nClassApproved FROM regProcessing a LEFT JOIN regContrClass cl ON "
+             "cl.npClassId = a.nClassApplied LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApproved "
+             "LEFT JOIN "
+             "regContrTypes t ON t.npTypeId = a.nTypeId LEFT JOIN regContrTypes st ON st.npTypeId = "
+             "a.nSubTypeId LEFT JOIN regContrCat c ON c.npcategoryId = a.nCategoryId WHERE a.vCtrRefNo = ? "
+             "AND a.cpLocCode = ? AND a.npApplTypeId = ? AND a.nCategoryId = ? ORDER BY a.npRegProcId, "
+             "a.npCtrId, a.cpLocCode"),
+         {key.refNo, key.locCode, appltype::kTemporary, 2}}};
     out << bankersAndShareholders(key)
-        << Bound{
-               QStringLiteral("SELECT t.* FROM regTempregprofile t WHERE t.cpLocCode = ? AND t.npCtrId = ?"),
-               {key.locCode, key.ctrId}};
+        << Bound{QStringLiteral(
+                     "SELECT t.* FROM regTempregprofile t WHERE t.cpLocCode = ? AND t.npCtrId = ?"),
+                 {key.locCode, key.ctrId}}
+        << Bound{QStringLiteral("SELECT Region_Name, Region_Code FROM Region WHERE Country_Code = (SELECT "
+                                "nCountryId_HO FROM regTempregprofile WHERE cpLocCode = ? AND npCtrId = ?) "
+                                "ORDER BY Region_Name, Region_Code"),
+                 {key.locCode, key.ctrId}};
     return out;
 }
 

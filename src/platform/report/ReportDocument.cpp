@@ -223,7 +223,7 @@ bool ReportPages::append(const ReportPage& page, QString* error)
         QString why;
         if (m_offsets.isEmpty() && m_memory.size() < g_keptInMemory) {
             m_memory.append(page);
-        } else if (!spill(page, &why)) {
+        } else if (!spill(encode(page), &why)) {
             if (m_failure.isEmpty())
                 m_failure = why;
             if (error)
@@ -251,11 +251,14 @@ bool ReportPages::openFile(QString* error)
     return true;
 }
 
-bool ReportPages::spill(const ReportPage& page, QString* error)
+QByteArray ReportPages::encode(const ReportPage& page)
 {
-    if (!openFile(error))
-        return false;
+    qsizetype size = qsizetype(sizeof(qint32));
+    for (const ReportOp& op : page.ops)
+        size += qsizetype(sizeof(StoredOp)) + op.text.size() * qsizetype(sizeof(QChar)) +
+                op.glyphs.size() * qsizetype(sizeof(quint32)) + op.glyphX.size() * qsizetype(sizeof(float));
     QByteArray bytes;
+    bytes.reserve(size);
     const qint32 count = qint32(page.ops.size());
     put(bytes, &count, 1);
     for (const ReportOp& op : page.ops) {
@@ -276,6 +279,34 @@ bool ReportPages::spill(const ReportPage& page, QString* error)
         put(bytes, op.glyphs.constData(), op.glyphs.size());
         put(bytes, op.glyphX.constData(), op.glyphX.size());
     }
+    return bytes;
+}
+
+bool ReportPages::appendEncoded(const QByteArray& bytes, QString* error)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        QString why;
+        if (m_offsets.isEmpty() && m_memory.size() < g_keptInMemory) {
+            ReportPage page;
+            decode(bytes, &page);
+            m_memory.append(std::move(page));
+        } else if (!spill(bytes, &why)) {
+            if (m_failure.isEmpty())
+                m_failure = why;
+            if (error)
+                *error = why;
+            return false;
+        }
+    }
+    m_added.notify_all();
+    return true;
+}
+
+bool ReportPages::spill(const QByteArray& bytes, QString* error)
+{
+    if (!openFile(error))
+        return false;
     const qint64 at = m_file->size();
     // Written through at once: a write that fails only when the buffer is flushed would lose the
     // page without a word.
@@ -299,6 +330,9 @@ ReportPage ReportPages::at(int index, const Measure& measureWith) const
     ReportPage page;
     QString pageCount;
     Measure measure = measureWith;
+    // A page from the file is read with the lock held and decoded without it: the threads that
+    // draw pages and the layout that adds them wait for one another only for the file.
+    QByteArray stored;
     {
         std::unique_lock lock(m_mutex);
         m_added.wait(lock, [&] { return index < added() || !m_producing; });
@@ -306,16 +340,18 @@ ReportPage ReportPages::at(int index, const Measure& measureWith) const
             return page;
         if (index < m_memory.size())
             page = m_memory.at(index);
-        else if (!read(index - int(m_memory.size()), &page)) {
-            if (m_failure.isEmpty())
-                m_failure =
-                    QStringLiteral("The report's pages cannot be read back from their temporary file: %1")
-                        .arg(m_file->errorString());
+        else if (!read(index - int(m_memory.size()), &stored)) {
+            cannotReadBack();
             return ReportPage();
         }
         pageCount = index < m_pageCounts.size() ? QString::number(m_pageCounts.at(index)) : m_pageCount;
         if (!measure)
             measure = m_measure;
+    }
+    if (index >= 0 && !stored.isEmpty() && !decode(stored, &page)) {
+        const std::lock_guard lock(m_mutex);
+        cannotReadBack();
+        return ReportPage();
     }
     for (ReportOp& op : page.ops) {
         if (!op.pageCount)
@@ -329,13 +365,25 @@ ReportPage ReportPages::at(int index, const Measure& measureWith) const
     return page;
 }
 
-bool ReportPages::read(int stored, ReportPage* page) const
+bool ReportPages::read(int stored, QByteArray* bytes) const
 {
     const qint64 from = m_offsets.at(stored);
     const qint64 to = stored + 1 < m_offsets.size() ? m_offsets.at(stored + 1) : m_file->size();
     if (!m_file->seek(from))
         return false;
-    const QByteArray bytes = m_file->read(to - from);
+    *bytes = m_file->read(to - from);
+    return bytes->size() == to - from;
+}
+
+void ReportPages::cannotReadBack() const
+{
+    if (m_failure.isEmpty())
+        m_failure = QStringLiteral("The report's pages cannot be read back from their temporary file: %1")
+                        .arg(m_file->errorString());
+}
+
+bool ReportPages::decode(const QByteArray& bytes, ReportPage* page)
+{
     const char* p = bytes.constData();
     const char* end = p + bytes.size();
     qint32 count = 0;
@@ -357,9 +405,11 @@ bool ReportPages::read(int stored, ReportPage* page) const
         op.textWidth = s.textWidth;
         op.shaped = s.shaped;
         op.rect = QRectF(s.rect[0], s.rect[1], s.rect[2], s.rect[3]);
-        op.text.resize(std::max(0, s.textLength));
-        op.glyphs.resize(std::max(0, s.glyphCount));
-        op.glyphX.resize(op.glyphs.size());
+        if (s.textLength < 0 || s.glyphCount < 0)
+            return false;
+        op.text = QString(s.textLength, Qt::Uninitialized);
+        op.glyphs.resize(s.glyphCount);
+        op.glyphX.resize(s.glyphCount);
         if (!take(p, end, op.text.data(), op.text.size()) ||
             !take(p, end, op.glyphs.data(), op.glyphs.size()) ||
             !take(p, end, op.glyphX.data(), op.glyphX.size()))
@@ -1089,15 +1139,17 @@ std::atomic<int> g_pdfBuilders{-1};
 } // namespace
 
 // How many threads build the pages of a PDF that the program writes itself: when not set, one for
-// every 32 pages, two at most (one where the process may use fewer than eight cores). Two keep up with the
-// layout and its measuring threads; more only take cores from them and hold more memory. Each
-// thread makes fonts of its own, which a short report does not repay.
+// every 32 pages, and one for every two cores the process may use, four at most. The pages are
+// built once every row is read: then the reading thread is idle and the layout, ahead of the
+// builders, needs one core; building the pages is the larger work, so half the cores go to it.
+// Each thread makes fonts of its own and holds a couple of pages, which a short report does not
+// repay.
 int pdfBuilderCount(int pages)
 {
     const int chosen = g_pdfBuilders.load();
     if (chosen >= 1)
         return std::clamp(pages, 1, chosen);
-    const int spare = std::clamp(usableCores() / 4, 1, 2);
+    const int spare = std::clamp(usableCores() / 2, 1, 4);
     return std::clamp(pages / 32, 1, spare);
 }
 

@@ -80,6 +80,10 @@ public:
     int size() const;
     // Adds a finished page; false (with the reason) when the temporary file cannot take it.
     bool append(const ReportPage& page, QString* error = nullptr);
+    // A page as it waits in the temporary file, made on any thread, and the same as append() of it
+    // for a page so made: the layout has its pages encoded beside it.
+    static QByteArray encode(const ReportPage& page);
+    bool appendEncoded(const QByteArray& bytes, QString* error = nullptr);
     // Page `index`, with the page total in place of kPageCountMark (empty when out of range, when
     // the temporary file cannot be read or when the layout stopped before it). Waits while the
     // page is still being laid out.
@@ -114,8 +118,10 @@ public:
 
 private:
     bool openFile(QString* error);
-    bool spill(const ReportPage& page, QString* error);
-    bool read(int stored, ReportPage* page) const;
+    bool spill(const QByteArray& bytes, QString* error);
+    bool read(int stored, QByteArray* bytes) const;
+    void cannotReadBack() const; // with the lock held
+    static bool decode(const QByteArray& bytes, ReportPage* page);
     int added() const { return int(m_offsets.size() + m_memory.size()); }
 
     mutable std::mutex m_mutex;
@@ -286,7 +292,7 @@ void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, 
 // writers draws the whole; more: that many parts.
 void setPdfThreads(int threads);
 // How many threads build the pages of a PDF the program writes itself (-1, the default: one for
-// every 32 pages, up to two).
+// every 32 pages and every two cores the process may use, up to four).
 void setPdfBuilders(int threads);
 // The threads that build the pages of a PDF of `pages` pages, as set or chosen from the cores the
 // process may use.

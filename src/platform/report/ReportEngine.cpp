@@ -52,11 +52,14 @@ QImage& measureDevice()
 }
 
 // A finished page whose texts met for the first time are still to be measured: `pending` names
-// those ops and whether each may still be cut off to its box.
+// those ops and whether each may still be cut off to its box. A page that will wait in the
+// document's temporary file is encoded there too (`encoded`, the page then left empty).
 struct PendingPage
 {
     ReportPage page;
     QVector<QPair<int, bool>> pending;
+    bool encode = false;
+    QByteArray encoded;
     bool done = false;
 };
 
@@ -157,6 +160,10 @@ private:
                 op.textWidth = float(shaped.advance * kMmPerMeasurePx);
                 op.glyphs = std::move(shaped.glyphs);
                 op.glyphX = std::move(shaped.x);
+            }
+            if (job->encode) {
+                job->encoded = ReportPages::encode(job->page);
+                job->page = ReportPage();
             }
             {
                 const std::lock_guard lock(m_mutex);
@@ -334,7 +341,9 @@ public:
 
     void start() { openPage(); }
 
-    void row(QVector<QVariant> values)
+    // Lays out the next row; `detail`, when given, is its detail band made ready by
+    // prepareDetail() of another layout of the same report (see detailStandsAlone()).
+    void row(QVector<QVariant> values, const PreparedBand* ready = nullptr)
     {
         ++m_records;
         const bool first = !m_current.has_value();
@@ -370,7 +379,7 @@ public:
             ++m_groupNumber;
         }
 
-        const PreparedBand detail = prepare(m_t.detail, &row);
+        const PreparedBand detail = ready ? *ready : prepare(m_t.detail, &row);
         if (changed >= 0) {
             // A group header never stands alone at the foot of a page.
             double needed = detail.height + repeatedHeight(changed);
@@ -398,6 +407,31 @@ public:
         // again (its texts are otherwise the same).
         place(m_detailShowsTotals ? prepare(m_t.detail, &row) : detail);
     }
+
+    // Whether the detail band of a row can be made ready apart from the layout, by another layout of
+    // the same report on another thread: its texts hold nothing but the row's fields, the
+    // formulas and the print date, and none wraps (a text that wraps is measured as it is made
+    // ready; one of a single line is measured where it is placed).
+    bool detailStandsAlone() const
+    {
+        if (m_counting || m_detailShowsTotals)
+            return false;
+        for (const Element& e : m_t.detail.elements) {
+            if (e.kind != Element::Text)
+                continue;
+            if (e.wrap)
+                return false;
+            for (const Segment& s : e.segments)
+                if (s.kind != Segment::Literal && s.kind != Segment::Field && s.kind != Segment::Formula &&
+                    s.kind != Segment::PrintDate && s.kind != Segment::PrintTime)
+                    return false;
+        }
+        return true;
+    }
+
+    // The detail band of `row` made ready, as row() makes it when it is given none (for a layout
+    // whose detail stands alone).
+    PreparedBand prepareDetail(const QVector<QVariant>& row) const { return prepare(m_t.detail, &row); }
 
     // Places the closing bands; every page is then laid out (or counted).
     void finish()
@@ -449,6 +483,7 @@ private:
     void openPage()
     {
         m_open = ReportPage();
+        m_open.ops.reserve(m_opsPerPage);
         m_page = m_pagesLaidOut;
         if (m_numberedLevel >= 0 && (m_page == 0 || m_numberingStarts)) {
             m_groupStarts.append(m_page);
@@ -481,6 +516,7 @@ private:
     // come back from the measuring threads in their order.
     void storePage()
     {
+        m_opsPerPage = std::max(m_opsPerPage, m_open.ops.size());
         ++m_pagesLaidOut;
         if (m_counting)
             return;
@@ -492,12 +528,14 @@ private:
             auto page = std::make_shared<PendingPage>();
             page->page = std::move(m_open);
             page->pending = std::move(m_pending);
+            page->encode = m_pagesLaidOut > m_keptInMemory;
             m_measurer->submit(std::move(page));
             while (const auto done = m_measurer->takeOldest(m_measurer->inHand() > kMaxPagesInHand))
-                keep(done->page);
+                keep(*done);
         }
         m_open = ReportPage();
-        m_pending.clear();
+        m_pending = QVector<QPair<int, bool>>();
+        m_pending.reserve(64);
     }
 
     // Every page still being measured, once it is.
@@ -506,7 +544,7 @@ private:
         if (!m_measurer)
             return;
         while (const auto done = m_measurer->takeOldest(true))
-            keep(done->page);
+            keep(*done);
         m_measurer.reset();
     }
 
@@ -514,6 +552,17 @@ private:
     {
         QString why;
         if (!m_doc->pages.append(page, &why) && m_failure.isEmpty())
+            m_failure = why;
+    }
+
+    void keep(const PendingPage& measured)
+    {
+        if (!measured.encode) {
+            keep(measured.page);
+            return;
+        }
+        QString why;
+        if (!m_doc->pages.appendEncoded(measured.encoded, &why) && m_failure.isEmpty())
             m_failure = why;
     }
 
@@ -871,8 +920,7 @@ private:
                 // One line, measured and cut off to its box as it is placed.
                 QString line = value;
                 line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                t.lines = {line};
-                t.measured = {KnownText()};
+                t.lines = {line}; // measured where it is placed
                 if (e.wrap && !t.deferred)
                     p.height = std::max(p.height, e.rect.y() + m.lineHeight);
             }
@@ -899,7 +947,7 @@ private:
             op.color = e.color.rgba();
             op.fill = e.fill.isValid() ? e.fill.rgba() : 0;
             op.rect = grown(e, *p.band, p.height).translated(m_t.margins.left(), m_y);
-            ops.append(op);
+            ops.append(std::move(op));
         }
         for (const PreparedText& t : p.texts) {
             const Element& e = *t.element;
@@ -924,7 +972,7 @@ private:
                 } else if (!e.wrap || t.whole) {
                     fitPlaced(op, int(ops.size()), t.whole);
                 }
-                ops.append(op);
+                ops.append(std::move(op));
             }
         }
         advance(p);
@@ -1022,6 +1070,8 @@ private:
     mutable QHash<QPair<const Segment*, qint64>, QString> m_dateTexts; // dates printed, by place
     int m_pagesLaidOut = 0;
     int m_measuringThreads = measuringThreadCount();
+    int m_keptInMemory = ReportPages::keptInMemory(); // pages the document keeps as they are
+    qsizetype m_opsPerPage = 64;                      // the most a page held so far
     std::unique_ptr<PageMeasurer> m_measurer;
     QString m_failure;
     double m_pageHeight = 0;
@@ -1275,6 +1325,109 @@ private:
     const char* m_end = nullptr;
 };
 
+// Makes the detail bands of the rows ready on a thread of its own, ahead of the layout that places
+// them (a report whose detail stands alone): the rows come from `rows` and go on, with their
+// detail bands, in their order, a chunk at a time, a few chunks ahead at most. A chunk the layout
+// is done with comes back to be freed here, where it was made: memory freed by another thread
+// than the one that took it waits for the lock of that thread's heap.
+class DetailAhead
+{
+public:
+    static constexpr size_t kChunk = 128;
+
+    struct Row
+    {
+        QVector<QVariant> values;
+        PreparedBand detail;
+    };
+
+    DetailAhead(RowQueue& rows, const Layout& formatter) : m_rows(rows), m_formatter(formatter)
+    {
+        m_thread = std::thread([this] { work(); });
+    }
+
+    ~DetailAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    DetailAhead(const DetailAhead&) = delete;
+    DetailAhead& operator=(const DetailAhead&) = delete;
+
+    // The next row and its detail band, kept until the next call; null when there are no more.
+    const Row* take()
+    {
+        if (m_next == m_taking.size()) {
+            std::unique_lock lock(m_mutex);
+            if (!m_taking.empty())
+                m_spent.push_back(std::move(m_taking));
+            m_taking.clear();
+            m_changed.wait(lock, [this] { return m_done || !m_chunks.empty(); });
+            if (m_chunks.empty())
+                return nullptr;
+            m_taking = std::move(m_chunks.front());
+            m_chunks.pop_front();
+            m_next = 0;
+            m_changed.notify_all();
+        }
+        return &m_taking[m_next++];
+    }
+
+private:
+    void work()
+    {
+        for (bool more = true; more;) {
+            freeSpent();
+            std::vector<Row> chunk;
+            chunk.reserve(kChunk);
+            QVector<QVariant> values;
+            while (chunk.size() < kChunk && (more = m_rows.take(&values))) {
+                PreparedBand detail = m_formatter.prepareDetail(values);
+                chunk.push_back({std::move(values), std::move(detail)});
+            }
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_chunks.size() < kChunksAhead; });
+            if (m_stop)
+                break;
+            if (!chunk.empty())
+                m_chunks.push_back(std::move(chunk));
+            m_done = !more;
+            m_changed.notify_all();
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+    }
+
+    void freeSpent()
+    {
+        std::deque<std::vector<Row>> spent;
+        const std::lock_guard lock(m_mutex);
+        spent.swap(m_spent);
+    }
+
+    static constexpr size_t kChunksAhead = 8;
+
+    RowQueue& m_rows;
+    const Layout& m_formatter;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<Row>> m_chunks; // made ready, not yet taken
+    std::deque<std::vector<Row>> m_spent;  // taken and done with, to be freed
+    bool m_done = false;
+    bool m_stop = false;
+    std::vector<Row> m_taking; // the chunk the layout takes rows from
+    size_t m_next = 0;
+    std::thread m_thread; // last: started when everything else is in place
+};
+
 void collectUsed(const Band& band, QSet<int>* used)
 {
     if (band.onlyWith >= 0)
@@ -1479,9 +1632,18 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
         [shared, formulas, printTime, offset, rows, doc = data.get()] {
             Layout layout(*shared, formulas, printTime, offset, doc, Layout::Drawing);
             layout.start();
-            QVector<QVariant> row;
-            while (rows->take(&row))
-                layout.row(std::move(row));
+            if (layout.detailStandsAlone() && measuringThreadCount() >= 2) {
+                // The rows' texts are made ready on a thread of their own while this one places
+                // them on pages.
+                const Layout formatter(*shared, formulas, printTime, offset, doc, Layout::Drawing);
+                DetailAhead ahead(*rows, formatter);
+                while (const DetailAhead::Row* row = ahead.take())
+                    layout.row(row->values, &row->detail);
+            } else {
+                QVector<QVariant> row;
+                while (rows->take(&row))
+                    layout.row(std::move(row));
+            }
             if (!rows->cancelled())
                 layout.finish();
             doc->pages.finished(layout.failure());
