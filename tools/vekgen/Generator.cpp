@@ -131,6 +131,15 @@ private:
     int m_rows = 0;
 };
 
+// Whether `table` holds no row yet (into `isEmpty`); false when it cannot be counted.
+bool tableIsEmpty(Connection& cn, const char* table, bool* isEmpty, DbError* error)
+{
+    const QVariant n =
+        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, error);
+    *isEmpty = n.isValid() && n.toInt() == 0;
+    return n.isValid();
+}
+
 // The codes a temporary registration's profile names, each written where its code is missing:
 // the two countries and the head office's region. Keys given here are followed by the server's
 // own key counters.
@@ -419,10 +428,7 @@ bool Generator::writeReportCodes(DbError* error)
 {
     Transaction tx(m_cn);
     const auto empty = [&](const char* table, bool* isEmpty) {
-        const QVariant n =
-            m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, error);
-        *isEmpty = n.isValid() && n.toInt() == 0;
-        return n.isValid();
+        return tableIsEmpty(m_cn, table, isEmpty, error);
     };
     bool none = false;
     if (!empty("region", &none))
@@ -473,10 +479,7 @@ bool Generator::writeIntakeCodes(DbError* error)
     const QVariant today = sqlDate(QDate::currentDate());
     Transaction tx(m_cn);
     const auto empty = [&](const char* table, bool* isEmpty) {
-        const QVariant n =
-            m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, error);
-        *isEmpty = n.isValid() && n.toInt() == 0;
-        return n.isValid();
+        return tableIsEmpty(m_cn, table, isEmpty, error);
     };
     bool none = false;
     if (!empty("tblControlId", &none))

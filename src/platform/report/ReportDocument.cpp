@@ -218,12 +218,18 @@ bool ReportPages::readyFor(int pages, QString* error)
 
 bool ReportPages::append(const ReportPage& page, QString* error)
 {
+    return keep([&] { m_memory.append(page); }, [&] { return encode(page); }, error);
+}
+
+bool ReportPages::keep(const std::function<void()>& inMemory, const std::function<QByteArray()>& encoded,
+                       QString* error)
+{
     {
         const std::lock_guard lock(m_mutex);
         QString why;
         if (m_offsets.isEmpty() && m_memory.size() < g_keptInMemory) {
-            m_memory.append(page);
-        } else if (!spill(encode(page), &why)) {
+            inMemory();
+        } else if (!spill(encoded(), &why)) {
             if (m_failure.isEmpty())
                 m_failure = why;
             if (error)
@@ -284,23 +290,13 @@ QByteArray ReportPages::encode(const ReportPage& page)
 
 bool ReportPages::appendEncoded(const QByteArray& bytes, QString* error)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        QString why;
-        if (m_offsets.isEmpty() && m_memory.size() < g_keptInMemory) {
+    return keep(
+        [&] {
             ReportPage page;
             decode(bytes, &page);
             m_memory.append(std::move(page));
-        } else if (!spill(bytes, &why)) {
-            if (m_failure.isEmpty())
-                m_failure = why;
-            if (error)
-                *error = why;
-            return false;
-        }
-    }
-    m_added.notify_all();
-    return true;
+        },
+        [&] { return bytes; }, error);
 }
 
 bool ReportPages::spill(const QByteArray& bytes, QString* error)

@@ -118,6 +118,10 @@ public:
 
 private:
     bool openFile(QString* error);
+    // Under the lock: a page kept in memory while the file is not begun and memory holds fewer
+    // than the pages kept there, else its bytes written to the file.
+    bool keep(const std::function<void()>& inMemory, const std::function<QByteArray()>& encoded,
+              QString* error);
     bool spill(const QByteArray& bytes, QString* error);
     bool read(int stored, QByteArray* bytes) const;
     void cannotReadBack() const; // with the lock held
