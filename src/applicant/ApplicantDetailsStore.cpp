@@ -140,16 +140,30 @@ bool ApplicantDetailsStore::existsAtLocation(const QString& refNo, const QString
 
 QString ApplicantDetailsStore::openApplicationsQuery(Engine engine)
 {
+    // An application is open while no status or contractor status closes its reference. On
+    // PostgreSQL the closing references of both kinds (a few among many applications) are read
+    // once into one hash, which each application is looked up in as the name index hands it
+    // over: the list comes in its order from its first row, where the same test written as
+    // anti-joins has the planner sort every application by reference first. A reference never
+    // matches a Null, as with NOT EXISTS.
+    const QString closed =
+        engine == Engine::SQLite
+            ? QStringLiteral(
+                  "AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 45 AND "
+                  "s.vDocRefNo = a.vCtrRefNo) "
+                  "AND NOT EXISTS (SELECT 1 FROM regCtrStatuses c WHERE c.npCtrStatusID IN (10, 30) "
+                  "AND c.vpRegNoID = a.vCtrRefNo)")
+            : QStringLiteral(
+                  "AND (a.vCtrRefNo IS NULL OR a.vCtrRefNo NOT IN (SELECT s.vDocRefNo FROM regAppStatuses s "
+                  "WHERE s.npStatusCode = 45 AND s.vDocRefNo IS NOT NULL UNION ALL SELECT c.vpRegNoID FROM "
+                  "regCtrStatuses c WHERE c.npCtrStatusID IN (10, 30) AND c.vpRegNoID IS NOT NULL))");
     return dialect::distinctCaseInsensitive(
         engine, {QStringLiteral("a.vCtrRefNo"), QStringLiteral("a.vAppName")},
         QStringLiteral("FROM regProcessing a "
                        "WHERE a.npApplTypeId <> 13 "
                        "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId AND "
-                       "b.npRegProcId = a.npRegProcId) "
-                       "AND NOT EXISTS (SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 45 AND "
-                       "s.vDocRefNo = a.vCtrRefNo) "
-                       "AND NOT EXISTS (SELECT 1 FROM regCtrStatuses c WHERE c.npCtrStatusID IN (10, 30) "
-                       "AND c.vpRegNoID = a.vCtrRefNo)"),
+                       "b.npRegProcId = a.npRegProcId) ") +
+            closed,
         {QStringLiteral("a.vAppName"), QStringLiteral("a.vCtrRefNo")});
 }
 

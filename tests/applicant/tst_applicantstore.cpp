@@ -73,6 +73,7 @@ private slots:
     void search_data();
     void search();
     void theOpenListKeepsOnlyOpenApplications();
+    void anApplicationWithoutAReferenceStaysOnTheOpenList();
     void oneSaveWritesProfileAndGridsOnceAndASecondInsertsNothing();
     void aFailureOfTheLastTableLeavesNothingStored();
     void concurrentClerksTakeDistinctSerialsAndLeaveOneProfile();
@@ -169,6 +170,30 @@ void TestApplicantStore::theOpenListKeepsOnlyOpenApplications()
     addStatus(1, 1, 45);
     sql(QStringLiteral("INSERT INTO regCtrStatuses (vpRegNoID, npCtrStatusID) VALUES (NULL, 10)"));
     QCOMPARE(openReferences(), (QStringList{QStringLiteral("OPEN-2"), QStringLiteral("OPEN-1")}));
+}
+
+// The open list shuts applications out by their reference: nothing shuts out one without a
+// reference, not even a closing status or contractor status without one.
+void TestApplicantStore::anApplicationWithoutAReferenceStaysOnTheOpenList()
+{
+    addApplication(1, 1, QStringLiteral("OPEN-1"), 11, QStringLiteral("LOC1"), QStringLiteral("Beta"));
+    addStatus(1, 1, 11);
+    sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId) VALUES ('LOC1', 2, 1, NULL, 'Alpha', 11)"));
+    addStatus(2, 1, 11);
+    addStatus(1, 1, 45);
+    sql(QStringLiteral(
+        "INSERT INTO regCtrStatusMaster (npCtrStausID, vCtrStatusDesc) VALUES (10, 'registered')"));
+    sql(QStringLiteral("INSERT INTO regCtrStatuses (vpRegNoID, npCtrStatusID) VALUES (NULL, 10)"));
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    QVERIFY2(cnVEK().exec(q, ApplicantDetailsStore::openApplicationsQuery(cnVEK().engine()), {}, &e),
+             qPrintable(e.message()));
+    QStringList listed;
+    while (q.next())
+        listed << (q.value(0).isNull() ? QStringLiteral("(none)") : q.value(0).toString()) +
+                      QLatin1Char('/') + q.value(1).toString();
+    QCOMPARE(listed, (QStringList{QStringLiteral("(none)/Alpha"), QStringLiteral("OPEN-1/Beta")}));
 }
 
 void TestApplicantStore::oneSaveWritesProfileAndGridsOnceAndASecondInsertsNothing()

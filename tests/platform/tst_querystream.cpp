@@ -9,6 +9,8 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace vek;
@@ -82,13 +84,14 @@ void queryStreamTiesTable()
     test::createTable(QStringLiteral("CREATE INDEX ix_qsties_ngrp ON qsTies (nGrp, npId DESC)"));
     test::createTable(QStringLiteral("CREATE INDEX ix_qsties_vname ON qsTies ({{NOCASE:vName}})"));
     DbError e;
-    if (!cnVEK().exec(QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName, vPad) "
-                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                     "SELECT i, (i * 37 % ?) / 50, CASE WHEN i * 37 % ? % 2 = 0 THEN 'Name ' "
-                                     "ELSE 'NAME ' END || (i * 37 % ? / 2), ? FROM n"),
-                      {kQueryStreamRows, kQueryStreamRows, kQueryStreamRows, kQueryStreamRows,
-                       QString(200, QLatin1Char('x'))},
-                      &e) ||
+    if (!cnVEK().exec(
+            QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName, vPad) "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "SELECT i, (i * 37 % ?) / 50, CASE WHEN i * 37 % ? % 2 = 0 THEN 'Name ' "
+                           "ELSE 'NAME ' END || (i * 37 % ? / 2), ? FROM n"),
+            {kQueryStreamRows, kQueryStreamRows, kQueryStreamRows, kQueryStreamRows,
+             QString(200, QLatin1Char('x'))},
+            &e) ||
         !cnVEK().exec(QStringLiteral("ANALYZE qsTies"), {}, &e))
         qFatal("%s", qPrintable(e.message()));
 }
@@ -195,6 +198,99 @@ private slots:
                  qPrintable(e.message()));
     }
 
+    // A list runs its statement once, whatever its plan: the statement goes to the database one
+    // time, and on PostgreSQL every slice, the first and the rest, is fetched from the one cursor
+    // in the one transaction (a cursor declared again for the rest would run it a second time).
+    void aListRunsItsStatementOnce_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("copies");    // of each row of its table
+        QTest::addColumn<bool>("byGroup");  // in the order of nGrp
+        QTest::addColumn<bool>("twoPlans"); // PostgreSQL plans its first rows otherwise than all
+        // Sorted whole before its first row.
+        QTest::newRow("sorted") << QStringLiteral("SELECT r.npId, r.vName FROM qsRows r CROSS JOIN qsRows g "
+                                                  "WHERE g.npId <= 20 ORDER BY r.vName, g.npId")
+                                << 20 << false << false;
+        // In the table's order, the first rows at once.
+        QTest::newRow("streaming")
+            << QStringLiteral("SELECT r.npId, r.vName FROM qsRows r CROSS JOIN qsRows g WHERE g.npId <= 20")
+            << 20 << false << false;
+        // Planned for its first rows it walks an index, planned for every row it sorts.
+        QTest::newRow("by index") << QStringLiteral("SELECT npId, nGrp FROM qsTies ORDER BY nGrp") << 1
+                                  << true << true;
+    }
+    void aListRunsItsStatementOnce()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, copies);
+        QFETCH(bool, byGroup);
+        QFETCH(bool, twoPlans);
+        const bool pg = test::currentEngine() == Engine::PostgreSQL;
+        queryStreamTiesTable();
+        QVERIFY(cnVEK().exec(QStringLiteral("ANALYZE qsRows")));
+        if (pg && twoPlans) {
+            QVERIFY(queryStreamCursorSlice(sql, QueryStream::kQuickFraction, 125) !=
+                    queryStreamCursorSlice(sql, "1.0", 125));
+        }
+        int runs = 0;
+        cnVEK().setStatementHook([&runs, sql](const QString& statement) {
+            if (statement.contains(sql))
+                ++runs;
+        });
+        const auto unhook = qScopeGuard([] { cnVEK().setStatementHook({}); });
+        // The list session's last statement and the start of its transaction.
+        const auto listSession = [] {
+            QSqlQuery q;
+            DbError e;
+            if (!cnVEK().exec(q,
+                              QStringLiteral("SELECT a.query, a.xact_start::text FROM pg_stat_activity a "
+                                             "WHERE a.datname = current_database() AND a.pid <> "
+                                             "pg_backend_pid() AND a.backend_type = 'client backend'"),
+                              {}, &e))
+                qFatal("%s", qPrintable(e.message()));
+            QStringList out;
+            while (q.next())
+                out << q.value(0).toString() << q.value(1).toString();
+            return out;
+        };
+        static const QRegularExpression fetch(QStringLiteral("^FETCH FORWARD [0-9]+ FROM (\\w+)$"));
+        QueryStream stream(cnVEK());
+        DbError e;
+        QVERIFY2(stream.open(sql, {}, &e), qPrintable(e.message()));
+        std::vector<QVariantList> rows;
+        QString cursor;
+        QString began;
+        for (const int slice : {100, 200, 500, 1000}) {
+            QVERIFY(stream.read(slice, &rows, &e));
+            if (!pg)
+                continue;
+            const QStringList session = listSession();
+            QCOMPARE(session.size(), 2);
+            const QRegularExpressionMatch fetched = fetch.match(session.at(0));
+            QVERIFY2(fetched.hasMatch(), qPrintable(session.at(0)));
+            if (cursor.isEmpty()) {
+                cursor = fetched.captured(1);
+                began = session.at(1);
+            }
+            QCOMPARE(fetched.captured(1), cursor);
+            QCOMPARE(session.at(1), began);
+        }
+        while (stream.read(5000, &rows, &e)) {
+        }
+        QVERIFY2(!e.isError(), qPrintable(e.message()));
+        QCOMPARE(runs, 1);
+        QCOMPARE(rows.size(), size_t(kQueryStreamRows * copies));
+        if (byGroup) {
+            for (size_t i = 1; i < rows.size(); ++i)
+                QVERIFY2(rows[i - 1].value(1).toLongLong() <= rows[i].value(1).toLongLong(),
+                         qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+        QList<qint64> ids = queryStreamIds(rows);
+        std::sort(ids.begin(), ids.end());
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            QCOMPARE(ids[i], qint64(i / copies + 1));
+    }
+
     // A list opened while another is still arriving on the same connection replaces it: the
     // first ends at once, its query stopped on the server, and the second is not kept waiting
     // for it. On SQLite both lists run on the program's connection, which reads the first one's
@@ -238,10 +334,10 @@ private slots:
         QVERIFY2(!e.isError(), qPrintable(e.message()));
     }
 
-    // A long list's first slice comes from a plan for its first rows, the rest from a plan for
-    // every row; where the order has ties across the end of the slice, or a list takes one row of
-    // several that differ in case alone, the two plans disagree on which rows the slice holds.
-    // Every row still comes once, in the query's order, as the list's query saw them at its start.
+    // A long list read in slices, where the order has ties across the end of the first slice or a
+    // list takes one row of several that differ in case alone (a plan for the first rows and one
+    // for every row disagree on which rows the slice holds): every row comes once, in the query's
+    // order, as the list's query saw them at its start.
     void theRowsAfterTheFirstSliceComeOnceInOrder_data()
     {
         QTest::addColumn<bool>("byName");
@@ -254,9 +350,10 @@ private slots:
         const Engine engine = test::currentEngine();
         queryStreamTiesTable();
         const QString sql =
-            byName ? dialect::distinctCaseInsensitive(engine, {QStringLiteral("vName"), QStringLiteral("nGrp")},
-                                                      QStringLiteral("FROM qsTies"), {QStringLiteral("vName")})
-                   : QStringLiteral("SELECT npId, nGrp FROM qsTies ORDER BY nGrp");
+            byName
+                ? dialect::distinctCaseInsensitive(engine, {QStringLiteral("vName"), QStringLiteral("nGrp")},
+                                                   QStringLiteral("FROM qsTies"), {QStringLiteral("vName")})
+                : QStringLiteral("SELECT npId, nGrp FROM qsTies ORDER BY nGrp");
         // Not a run of equal values nor a pair ends with the slice.
         constexpr int slice = 125;
         if (engine == Engine::PostgreSQL) {
@@ -274,9 +371,10 @@ private slots:
         if (engine == Engine::PostgreSQL) {
             // A row another user adds meanwhile, first in either order, is not in this list.
             auto other = test::extraConnection(QStringLiteral("qs_adding"));
-            QVERIFY2(other->exec(QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName) VALUES (?, 0, 'AAA')"),
-                                 {kQueryStreamRows + 1}, &e),
-                     qPrintable(e.message()));
+            QVERIFY2(
+                other->exec(QStringLiteral("INSERT INTO qsTies (npId, nGrp, vName) VALUES (?, 0, 'AAA')"),
+                            {kQueryStreamRows + 1}, &e),
+                qPrintable(e.message()));
         }
         while (stream.read(500, &rows, &e)) {
         }
@@ -287,7 +385,8 @@ private slots:
             for (size_t i = 1; i < rows.size(); ++i) {
                 const QString before = rows[i - 1].value(0).toString().toLower();
                 const QString name = rows[i].value(0).toString().toLower();
-                QVERIFY2(before < name, qPrintable(QStringLiteral("row %1: %2 after %3").arg(i).arg(name, before)));
+                QVERIFY2(before < name,
+                         qPrintable(QStringLiteral("row %1: %2 after %3").arg(i).arg(name, before)));
             }
         } else {
             // Every row once, by group.

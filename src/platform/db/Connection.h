@@ -116,6 +116,12 @@ public:
     // chosen point. Empty by default.
     using StatementHook = std::function<void(const QString& sql)>;
     void setStatementHook(StatementHook hook) { m_statementHook = std::move(hook); }
+    // Hands the hook a statement run for this connection on another session (a list's cursor).
+    void reportStatement(const QString& sql) const
+    {
+        if (m_statementHook)
+            m_statementHook(sql);
+    }
 
     // Counts successful opens: lets callers and tests see a reconnection.
     int openCount() const { return m_openCount; }

@@ -232,8 +232,8 @@ bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbE
         m_cursorNulls.push_back(b.isNull());
         m_cursorValues.push_back(b.isNull() ? QByteArray() : b.toString().toUtf8());
     }
-    // One snapshot for both cursors of the list, so that they hold the same rows. No plan is
-    // compiled to machine code, which would delay the first slice by a tenth of a second.
+    // The list reads one snapshot from its first row to its last. No plan is compiled to machine
+    // code, which would delay the first slice by a tenth of a second.
     PGresult* begun = PQexec(session, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL jit = off");
     const bool inTransaction = PQresultStatus(begun) == PGRES_COMMAND_OK;
     if (!inTransaction) {
@@ -244,7 +244,7 @@ bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbE
     }
     PQclear(begun);
     ++s_queriesRun;
-    PGresult* declared = declareCursor("vek_first", kQuickFraction);
+    PGresult* declared = declareCursor();
     if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
         const DbError e = streamFailure(lists, declared);
         PQclear(declared);
@@ -253,21 +253,19 @@ bool QueryStream::openCursor(const QString& sql, const QVariantList& values, DbE
     }
     PQclear(declared);
     m_cursorOpen = true;
-    m_part = CursorPart::First;
-    m_shown.clear();
-    m_shownLeft = 0;
     m_nextFetch = kFetchRows;
+    m_firstTaken = false;
     runningStreams().push_back(this);
     return true;
 }
 
-PGresult* QueryStream::cursorStatement(const QByteArray& statement, const char* fraction)
+PGresult* QueryStream::declareCursor()
 {
     PGconn* session = streamSessionOf(*m_session);
     if (!session)
         return nullptr;
     // The planner reads the fraction when the cursor is declared.
-    const QByteArray set = QByteArray("SET LOCAL cursor_tuple_fraction = ") + fraction;
+    const QByteArray set = QByteArray("SET LOCAL cursor_tuple_fraction = ") + kQuickFraction;
     PGresult* fractionSet = PQexec(session, set.constData());
     if (PQresultStatus(fractionSet) != PGRES_COMMAND_OK)
         return fractionSet;
@@ -276,74 +274,16 @@ PGresult* QueryStream::cursorStatement(const QByteArray& statement, const char* 
     params.reserve(m_cursorValues.size());
     for (size_t i = 0; i < m_cursorValues.size(); ++i)
         params.push_back(m_cursorNulls[i] ? nullptr : m_cursorValues[i].constData());
-    const QByteArray text = statement + " NO SCROLL CURSOR FOR " + m_cursorSql;
+    const QByteArray text = "DECLARE vek_list NO SCROLL CURSOR FOR " + m_cursorSql;
+    m_connection.reportStatement(QString::fromUtf8(text));
     return PQexecParams(session, text.constData(), int(params.size()), nullptr, params.data(), nullptr,
                         nullptr, 0);
 }
 
-PGresult* QueryStream::declareCursor(const char* name, const char* fraction)
-{
-    return cursorStatement(QByteArray("DECLARE ") + name, fraction);
-}
-
-bool QueryStream::planOf(const char* fraction, QByteArray* plan)
-{
-    PGresult* explained = cursorStatement("EXPLAIN (COSTS OFF) DECLARE vek_plan", fraction);
-    const bool ok = PQresultStatus(explained) == PGRES_TUPLES_OK;
-    if (ok) {
-        for (int r = 0; r < PQntuples(explained); ++r)
-            *plan += QByteArray(PQgetvalue(explained, r, 0)) + '\n';
-    } else {
-        m_cursorError = streamFailure(*m_session, explained);
-    }
-    PQclear(explained);
-    return ok;
-}
-
-bool QueryStream::declareRest()
-{
-    // A plan that must have every row before its first (a sort of the whole, a grouping) is the
-    // same for the first rows as for all: the first cursor goes on, and nothing runs twice.
-    QByteArray quick;
-    QByteArray whole;
-    if (!planOf(kQuickFraction, &quick) || !planOf("1.0", &whole)) {
-        endCursor();
-        return false;
-    }
-    if (quick == whole) {
-        m_part = CursorPart::FirstOnly;
-        m_shown.clear();
-        m_shownLeft = 0;
-        return true;
-    }
-    PGconn* session = streamSessionOf(*m_session);
-    PGresult* closed = session ? PQexec(session, "CLOSE vek_first") : nullptr;
-    PGresult* declared = nullptr;
-    if (PQresultStatus(closed) == PGRES_COMMAND_OK)
-        declared = declareCursor("vek_list", "1.0");
-    const bool ok = PQresultStatus(declared) == PGRES_COMMAND_OK;
-    if (!ok) {
-        m_cursorError = streamFailure(*m_session, declared ? declared : closed);
-        PQclear(closed);
-        PQclear(declared);
-        endCursor();
-        return false;
-    }
-    PQclear(closed);
-    PQclear(declared);
-    m_part = CursorPart::Rest;
-    return true;
-}
-
 bool QueryStream::sendFetch(int rows)
 {
-    if (m_part == CursorPart::First)
-        rows = std::min(rows, kQuickRows);
-    else if (m_part == CursorPart::Undecided && !declareRest())
-        return false;
     PGconn* session = m_session ? streamSessionOf(*m_session) : nullptr;
-    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) +
-                             (m_part == CursorPart::Rest ? " FROM vek_list" : " FROM vek_first");
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) + " FROM vek_list";
     if (!session || !PQsendQuery(session, fetch.constData())) {
         m_cursorError = m_session ? streamFailure(*m_session, nullptr) : streamSessionGone();
         endCursor();
@@ -384,58 +324,25 @@ bool QueryStream::takeFetch(bool wait)
         }
         PQclear(result);
     }
-    const CursorPart part = m_part;
     // Fewer rows than asked for: the cursor has given its last.
     const bool ended = failed || !rows || PQntuples(rows) < m_fetchAsked;
     if (ended)
         endCursor();
-    else if (part == CursorPart::First)
-        m_part = CursorPart::Undecided;
-    else
+    else if (m_firstTaken)
         sendFetch(m_nextFetch); // the server reads the next rows while these are taken in
+    m_firstTaken = true;
     if (rows) {
-        takeRows(rows, part);
+        takeRows(rows);
         PQclear(rows);
     }
     return true;
 }
 
-void QueryStream::takeRows(const PGresult* result, CursorPart part)
+void QueryStream::takeRows(const PGresult* result)
 {
     const int got = PQntuples(result);
     m_fields = PQnfields(result);
-    // A row's values as one text, a Null told apart from every text. Letters compare without
-    // regard to case, as the lists compare names and references: where a list takes one row of
-    // several that differ in case alone, the two cursors may take different ones.
-    const auto keyOf = [this, result](int r) {
-        std::string key;
-        for (int c = 0; c < m_fields; ++c) {
-            if (PQgetisnull(result, r, c)) {
-                key += 'N';
-                continue;
-            }
-            const int length = PQgetlength(result, r, c);
-            key += std::to_string(length);
-            key += ':';
-            const char* value = PQgetvalue(result, r, c);
-            for (int i = 0; i < length; ++i)
-                key += value[i] >= 'A' && value[i] <= 'Z' ? char(value[i] - 'A' + 'a') : value[i];
-        }
-        return key;
-    };
     for (int r = 0; r < got; ++r) {
-        if (part == CursorPart::First) {
-            ++m_shown[keyOf(r)];
-            ++m_shownLeft;
-        } else if (m_shownLeft > 0) {
-            const auto shown = m_shown.find(keyOf(r));
-            if (shown != m_shown.end() && shown->second > 0) {
-                --shown->second;
-                if (--m_shownLeft == 0)
-                    m_shown.clear();
-                continue;
-            }
-        }
         QVariantList row;
         row.reserve(m_fields);
         for (int c = 0; c < m_fields; ++c)
@@ -569,8 +476,6 @@ void QueryStream::close()
     if (m_cursorOpen)
         endCursor();
     m_settled.clear();
-    m_shown.clear();
-    m_shownLeft = 0;
     m_failure = QSqlError();
     m_cursorError = DbError();
     m_fields = 0;

@@ -6,8 +6,6 @@
 #include <QVariantList>
 #include <deque>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 struct pg_result;
@@ -31,13 +29,10 @@ namespace vek {
 // it is sent, and a later read takes its rows once they are in; past the first slice the next
 // FETCH is always on its way while the rows of the last are taken in.
 //
-// The first FETCH reads a cursor planned for the first rows; the rest comes from a second cursor
-// on the same query planned for reading every row (what is quickest to the first rows is often
-// slow over a whole list), unless both plans are one. Both cursors read one snapshot, so they
-// hold the same rows; where the order leaves ties (or a list keeps one row of several that differ
-// in letter case alone), the second may put a row of the first slice further on: its rows are
-// handed out without one copy of each row the first slice gave, so no row is lost or doubled and
-// the order stays the query's.
+// The query runs once, as one cursor planned for its first rows: a list shows its first slice as
+// soon as the server has it, and reads the rest from the same cursor in the same snapshot. A list
+// whose every row is sorted before its first would wait for them all; its statement is written
+// so that the server can take the rows in the list's order from an index.
 //
 // A connection has one list session at a time (a stream opening ends the one still arriving, as
 // a new search replaces the last). The list's transaction ends with its stream, so that neither
@@ -84,25 +79,13 @@ public:
 
     // The rows each FETCH asks for when the reader asks for fewer (the cursor of PostgreSQL).
     static constexpr int kFetchRows = 1000;
-    // The most rows the first FETCH reads from the cursor planned for the first rows, and the
-    // share of the rows that cursor is planned for. A first slice is a small part of a long list,
-    // but a smaller share draws a list of a few rows among many into a walk of them all.
-    static constexpr int kQuickRows = 10000;
+    // The share of the rows the cursor is planned for. A first slice is a small part of a long
+    // list, but a smaller share draws a list of a few rows among many into a walk of them all.
     static constexpr const char* kQuickFraction = "0.2";
     // How many queries the streams of the program have run.
     static int queriesRun() { return s_queriesRun; }
 
 private:
-    // Which cursor the FETCHes read: the one planned for the first rows for the first FETCH,
-    // then the one for the rest (declared with the next FETCH), or the first one on where both
-    // plans are one.
-    enum class CursorPart
-    {
-        First,
-        Undecided,
-        Rest,
-        FirstOnly
-    };
     friend void settleQueryStreams(const Connection& connection, bool closing);
     friend void closeListSession(const Connection& connection);
     // Reads every row still on its way into memory, so that the connection may run another
@@ -110,18 +93,10 @@ private:
     // session and goes on arriving while the connection runs other statements.
     void settle(bool closing);
     bool openCursor(const QString& sql, const QVariantList& values, DbError* error);
-    // Runs `statement` followed by the query as a cursor ("DECLARE name" declares it), planned
-    // for reading `fraction` of its rows.
-    PGresult* cursorStatement(const QByteArray& statement, const char* fraction);
-    PGresult* declareCursor(const char* name, const char* fraction);
-    // The plan of the query's cursor for `fraction` of its rows, a step a line.
-    bool planOf(const char* fraction, QByteArray* plan);
-    // After the first slice: the cursor for the rest, declared where its plan differs from the
-    // first's (the first one closed), else the first one going on.
-    bool declareRest();
-    // Adds the rows of a FETCH's result from cursor `part` to m_settled; rows the first slice
-    // gave are dropped from the rest once each.
-    void takeRows(const PGresult* result, CursorPart part);
+    // Declares the query as the list's cursor, planned for its first rows.
+    PGresult* declareCursor();
+    // Adds the rows of a FETCH's result to m_settled.
+    void takeRows(const PGresult* result);
     // Takes in the rows of FETCHes until `wanted` rows wait in m_settled or the cursor has
     // ended; with Wait::ArrivedOnly only a FETCH that has already arrived, the next sent ahead.
     void readCursor(int wanted, Wait wait);
@@ -146,16 +121,14 @@ private:
     bool m_fetching = false; // a FETCH sent, its result not yet taken
     int m_fetchAsked = 0;    // the rows that FETCH asked for
     int m_nextFetch = kFetchRows;
+    // Whether the first slice has come: the next FETCH waits for the reader to ask until then, so
+    // that a list closed on its first rows leaves the server nothing more to read.
+    bool m_firstTaken = false;
     DbError m_cursorError;
-    // The query and its values as the cursors are declared with them.
+    // The query and its values as the cursor is declared with them.
     QByteArray m_cursorSql;
     std::vector<QByteArray> m_cursorValues;
     std::vector<bool> m_cursorNulls;
-    CursorPart m_part = CursorPart::First;
-    // The rows the first slice gave (each by its values), with how many of each the cursor of the
-    // rest has still to give; m_shownLeft counts them all.
-    std::unordered_map<std::string, int> m_shown;
-    int m_shownLeft = 0;
     static inline int s_queriesRun = 0;
 };
 
