@@ -24,13 +24,29 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 QString g_refusedFamily;
 std::mutex g_refusedMutex;
 
-// A number with at most `decimals` decimals, trailing zeros dropped.
-void pdfNumber(QByteArray& out, double value, int decimals = 3)
+// `value` rounded to the nearest whole number, halves away from zero, as std::llround does; without
+// the library call, which counts for pages of numbers. x - trunc(x) is exact below 2^52.
+inline qint64 roundHalfAway(double value)
+{
+    if (!(std::abs(value) < 4503599627370496.0))
+        return std::llround(value);
+    qint64 whole = qint64(value);
+    const double fraction = value - double(whole);
+    if (fraction >= 0.5)
+        ++whole;
+    else if (fraction <= -0.5)
+        --whole;
+    return whole;
+}
+
+// A number with at most `decimals` decimals, trailing zeros dropped. `Out` is a QByteArray or the
+// std::string a page's content is written into.
+template <typename Out> void pdfNumber(Out& out, double value, int decimals = 3)
 {
     static constexpr qint64 kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     decimals = std::clamp(decimals, 0, 6);
     const qint64 scale = kScales[decimals];
-    qint64 v = std::llround(value * double(scale));
+    qint64 v = roundHalfAway(value * double(scale));
     char buffer[32];
     char* p = buffer;
     if (v < 0) {
@@ -60,7 +76,7 @@ void pdfNumber(QByteArray& out, double value, int decimals = 3)
 }
 
 // Numbers as pdfNumber writes them, each followed by a space.
-void pdfNumbers(QByteArray& out, std::initializer_list<double> values, int decimals = 3)
+template <typename Out> void pdfNumbers(Out& out, std::initializer_list<double> values, int decimals = 3)
 {
     for (const double value : values) {
         pdfNumber(out, value, decimals);
@@ -68,13 +84,13 @@ void pdfNumbers(QByteArray& out, std::initializer_list<double> values, int decim
     }
 }
 
-void pdfInt(QByteArray& out, qint64 value)
+template <typename Out> void pdfInt(Out& out, qint64 value)
 {
     char buffer[24];
     out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
 }
 
-void pdfHex4(QByteArray& out, quint32 value)
+template <typename Out> void pdfHex4(Out& out, quint32 value)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const char digits[4] = {kHex[(value >> 12) & 0xf], kHex[(value >> 8) & 0xf], kHex[(value >> 4) & 0xf],
@@ -82,7 +98,7 @@ void pdfHex4(QByteArray& out, quint32 value)
     out.append(digits, 4);
 }
 
-void pdfColor(QByteArray& out, QRgb color, const char* op)
+template <typename Out> void pdfColor(Out& out, QRgb color, const char* op)
 {
     pdfNumbers(out, {qRed(color) / 255.0, qGreen(color) / 255.0, qBlue(color) / 255.0}, 6);
     out += op;
@@ -283,14 +299,14 @@ struct PdfContent::Deflater
     }
 
     // `bytes` compressed whole (empty when zlib fails).
-    QByteArray deflate(const QByteArray& bytes)
+    QByteArray deflate(const std::string& bytes)
     {
         if (!ready || deflateReset(&stream) != Z_OK)
             return QByteArray();
         const uLong bound = deflateBound(&stream, uLong(bytes.size()));
         if (out.size() < qsizetype(bound))
             out.resize(qsizetype(bound));
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
         stream.avail_in = uInt(bytes.size());
         stream.next_out = reinterpret_cast<Bytef*>(out.data());
         stream.avail_out = uInt(out.size());
@@ -469,7 +485,7 @@ void PdfContent::placeGlyphs(const TrueTypeTables& tables, double size, const qu
             baseline = y[k];
             open = true;
         } else {
-            const qint64 shift = std::llround(-(at - start - pen) * 1000 / size);
+            const qint64 shift = roundHalfAway(-(at - start - pen) * 1000 / size);
             if (shift != 0) {
                 m_ops += '>';
                 pdfInt(m_ops, shift);

@@ -12,6 +12,7 @@
 #include <bitset>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace vek::report {
@@ -92,7 +93,7 @@ private:
     void setStroke(QRgb color, double width, int cap, int join);
 
     struct Deflater;
-    QByteArray m_ops;
+    std::string m_ops;                    // cleared, not freed, between pages
     std::unique_ptr<Deflater> m_deflater; // one compressor for every page, its memory reused
     PdfUsage* m_usage;
     double m_pageHeight;
