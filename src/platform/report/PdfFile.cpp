@@ -98,6 +98,22 @@ template <typename Out> void pdfHex4(Out& out, quint32 value)
     out.append(digits, 4);
 }
 
+// A glyph id of a two-byte font in a string of glyphs: its two bytes themselves, half the size of
+// hex, the string's delimiters, its escape and a carriage return (which a reader would take for an
+// end of line) escaped.
+void pdfGlyph(std::string& out, quint32 glyph)
+{
+    for (const char byte : {char((glyph >> 8) & 0xff), char(glyph & 0xff)}) {
+        if (byte == '\r') {
+            out += "\\r";
+            continue;
+        }
+        if (byte == '(' || byte == ')' || byte == '\\')
+            out += '\\';
+        out += byte;
+    }
+}
+
 template <typename Out> void pdfColor(Out& out, QRgb color, const char* op)
 {
     pdfNumbers(out, {qRed(color) / 255.0, qGreen(color) / 255.0, qBlue(color) / 255.0}, 6);
@@ -471,7 +487,7 @@ void PdfContent::placeGlyphs(const TrueTypeTables& tables, double size, const qu
         const double at = x[k] + dx;
         if (!open || y[k] != baseline) {
             if (open)
-                m_ops += ">] TJ\n";
+                m_ops += ")] TJ\n";
             pdfNumber(m_ops, scale, 5);
             m_ops += " 0 ";
             pdfNumber(m_ops, slant * scale, 5);
@@ -479,7 +495,7 @@ void PdfContent::placeGlyphs(const TrueTypeTables& tables, double size, const qu
             pdfNumber(m_ops, left + (at - left) * scale, 4);
             m_ops += ' ';
             pdfNumber(m_ops, y[k], 4);
-            m_ops += " Tm [<";
+            m_ops += " Tm [(";
             start = at;
             pen = 0;
             baseline = y[k];
@@ -487,16 +503,16 @@ void PdfContent::placeGlyphs(const TrueTypeTables& tables, double size, const qu
         } else {
             const qint64 shift = roundHalfAway(-(at - start - pen) * 1000 / size);
             if (shift != 0) {
-                m_ops += '>';
+                m_ops += ')';
                 pdfInt(m_ops, shift);
-                m_ops += '<';
+                m_ops += '(';
                 pen -= double(shift) * size / 1000;
             }
         }
-        pdfHex4(m_ops, ids[k]);
+        pdfGlyph(m_ops, ids[k]);
         pen += tables.width(ids[k]) * size / 1000;
     }
-    m_ops += ">] TJ\n";
+    m_ops += ")] TJ\n";
 }
 
 QByteArray PdfContent::takeDeflated()

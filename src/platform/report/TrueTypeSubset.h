@@ -19,7 +19,7 @@ struct TrueTypeTables
     int ascent = 0, descent = 0; // in 1/1000 em
     int bbox[4] = {0, 0, 0, 0};  // in 1/1000 em
     bool italic = false;
-    int weightClass = 400; // 400 regular, 700 bold
+    int weightClass = 400;         // 400 regular, 700 bold
     std::vector<quint16> advances; // per glyph, in font units
     std::vector<int> widths;       // per glyph, width(): the advances in 1/1000 em, rounded
 
