@@ -63,8 +63,8 @@ const QStringList kPdfFileOtherScripts = {
     QStringLiteral("شركة البناء الحديث"), QStringLiteral("東京建設株式会社")};
 
 // The pages of the writers' template with `rows` rows, names taken in turn from `names`.
-bool pdfFileLayOut(const QByteArray& json, const QStringList& names, int rows, vek::report::ReportDocument* doc,
-                   const QString& folder)
+bool pdfFileLayOut(const QByteArray& json, const QStringList& names, int rows,
+                   vek::report::ReportDocument* doc, const QString& folder)
 {
     const QString path = folder + QStringLiteral("/pdffile-template.json");
     if (!vek::test::writeFile(path, json))
@@ -157,6 +157,11 @@ void TestPdfFile::bothWritersDrawTheSamePages_data()
     QTest::addColumn<bool>("slanted"); // names in bold italic
     QTest::newRow("wrapped and narrowed texts, rules and boxes") << kPdfFileLatinNames << 60 << 2 << false;
     QTest::newRow("the same built on one thread") << kPdfFileLatinNames << 60 << 1 << false;
+    // Letters whose glyph ids hold the bytes a string of glyphs escapes: E, F, y, *, and ' (a line
+    // feed) beside them.
+    QTest::newRow("glyphs written with escapes")
+        << QStringList{QStringLiteral("FEY* Energy (Pty) Ltd"), QStringLiteral("O'Neill & Fry *Yard*")} << 20
+        << 2 << false;
     QTest::newRow("names in faces that stand in") << kPdfFileOtherScripts << 12 << 3 << false;
     // The stand-in face of the Chinese name has neither bold nor italic: both are made from it.
     QTest::newRow("bold italic names, in faces that stand in too")

@@ -258,20 +258,13 @@ int PdfFontSet::size() const
     return int(m_fonts.size());
 }
 
-void PdfUsage::useGlyph(int font, quint32 glyph)
+void PdfUsage::makeRoom(int font, quint32 glyph)
 {
     if (size_t(font) >= glyphs.size())
         glyphs.resize(size_t(font) + 1);
     std::vector<bool>& used = glyphs[size_t(font)];
     if (glyph >= used.size())
         used.resize(std::max<size_t>(glyph + 1, 256), false);
-    used[glyph] = true;
-}
-
-bool PdfUsage::hasText(int font, quint32 glyph) const
-{
-    return size_t(font) < text.size() && glyph < text[size_t(font)].size() &&
-           !text[size_t(font)][glyph].isNull();
 }
 
 void PdfUsage::setText(int font, quint32 glyph, const QString& chars)
