@@ -63,8 +63,8 @@ const QStringList kPdfFileOtherScripts = {
     QStringLiteral("شركة البناء الحديث"), QStringLiteral("東京建設株式会社")};
 
 // The pages of the writers' template with `rows` rows, names taken in turn from `names`.
-bool pdfFileLayOut(const QByteArray& json, const QStringList& names, int rows, vek::report::ReportDocument* doc,
-                   const QString& folder)
+bool pdfFileLayOut(const QByteArray& json, const QStringList& names, int rows,
+                   vek::report::ReportDocument* doc, const QString& folder)
 {
     const QString path = folder + QStringLiteral("/pdffile-template.json");
     if (!vek::test::writeFile(path, json))
@@ -132,6 +132,7 @@ private slots:
     void aLongPdfIsSoundOnEveryPage();
     void whatTheWriterCannotDrawIsDrawnByQtsWriter_data();
     void whatTheWriterCannotDrawIsDrawnByQtsWriter();
+    void glyphStringsAndShiftsAreWrittenExactly();
 
 private:
     QTemporaryDir m_dir;
@@ -157,6 +158,11 @@ void TestPdfFile::bothWritersDrawTheSamePages_data()
     QTest::addColumn<bool>("slanted"); // names in bold italic
     QTest::newRow("wrapped and narrowed texts, rules and boxes") << kPdfFileLatinNames << 60 << 2 << false;
     QTest::newRow("the same built on one thread") << kPdfFileLatinNames << 60 << 1 << false;
+    // Letters whose glyph ids hold the bytes a string of glyphs escapes: E, F, y, *, and ' (a line
+    // feed) beside them.
+    QTest::newRow("glyphs written with escapes")
+        << QStringList{QStringLiteral("FEY* Energy (Pty) Ltd"), QStringLiteral("O'Neill & Fry *Yard*")} << 20
+        << 2 << false;
     QTest::newRow("names in faces that stand in") << kPdfFileOtherScripts << 12 << 3 << false;
     // The stand-in face of the Chinese name has neither bold nor italic: both are made from it.
     QTest::newRow("bold italic names, in faces that stand in too")
@@ -319,6 +325,31 @@ void TestPdfFile::aLongPdfIsSoundOnEveryPage()
         QVERIFY2(text.contains(keys.constFirst()) && text.contains(keys.constLast()),
                  qPrintable(QStringLiteral("page %1").arg(p + 1)));
     }
+}
+
+// A page's glyphs are written as their two bytes in a string: the bytes a reader would take for the
+// string's end, an escape or an end of line are escaped, the rest written as they are; a shift
+// between glyphs of exactly half a unit rounds away from zero, as the positions' numbers do.
+void TestPdfFile::glyphStringsAndShiftsAreWrittenExactly()
+{
+    vek::report::PdfUsage usage;
+    vek::report::PdfContent content(842, &usage);
+    const vek::report::TrueTypeTables tables; // no advances: every glyph's width is 0
+    // A 1000 mm em: a glyph 0.5 mm left of the pen is a shift of 0.5 (1), then one 1.5 mm right of
+    // the pen -1.5 (-2).
+    const quint32 ids[] = {0x0d28, 0x295c, 0x0a41, 0x0001, 0x0002};
+    const double x[] = {10, 10, 10, 9.5, 10.5};
+    const double y[] = {20, 20, 20, 20, 20};
+    content.glyphs(0, tables, 1000, ids, x, y, 5, 1, 10, qRgb(0, 0, 0));
+    QByteArray deflated = content.takeDeflated();
+    QVERIFY(!deflated.isEmpty());
+    // qUncompress takes the size ahead of zlib's stream; a guess too small is grown.
+    const QByteArray ops = qUncompress(QByteArray("\0\0\0\x01", 4) + deflated);
+    const QByteArray expected =
+        QByteArray("1 0 0 -1 10 20 Tm [(\\r\\(\\)\\\\\n") + QByteArray("A)1(\0\x01)-2(\0\x02)] TJ\n", 18);
+    QVERIFY2(ops.contains(expected), qPrintable(QString::fromLatin1(ops.toPercentEncoding(" []()-\\/"))));
+    for (const quint32 id : ids)
+        QVERIFY(id < usage.glyphs.at(0).size() && usage.glyphs.at(0).at(id));
 }
 
 void TestPdfFile::whatTheWriterCannotDrawIsDrawnByQtsWriter_data()

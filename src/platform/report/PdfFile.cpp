@@ -24,13 +24,29 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 QString g_refusedFamily;
 std::mutex g_refusedMutex;
 
-// A number with at most `decimals` decimals, trailing zeros dropped.
-void pdfNumber(QByteArray& out, double value, int decimals = 3)
+// `value` rounded to the nearest whole number, halves away from zero, as std::llround does; without
+// the library call, which counts for pages of numbers. x - trunc(x) is exact below 2^52.
+inline qint64 roundHalfAway(double value)
+{
+    if (!(std::abs(value) < 4503599627370496.0))
+        return std::llround(value);
+    qint64 whole = qint64(value);
+    const double fraction = value - double(whole);
+    if (fraction >= 0.5)
+        ++whole;
+    else if (fraction <= -0.5)
+        --whole;
+    return whole;
+}
+
+// A number with at most `decimals` decimals, trailing zeros dropped. `Out` is a QByteArray or the
+// std::string a page's content is written into.
+template <typename Out> void pdfNumber(Out& out, double value, int decimals = 3)
 {
     static constexpr qint64 kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     decimals = std::clamp(decimals, 0, 6);
     const qint64 scale = kScales[decimals];
-    qint64 v = std::llround(value * double(scale));
+    qint64 v = roundHalfAway(value * double(scale));
     char buffer[32];
     char* p = buffer;
     if (v < 0) {
@@ -60,7 +76,7 @@ void pdfNumber(QByteArray& out, double value, int decimals = 3)
 }
 
 // Numbers as pdfNumber writes them, each followed by a space.
-void pdfNumbers(QByteArray& out, std::initializer_list<double> values, int decimals = 3)
+template <typename Out> void pdfNumbers(Out& out, std::initializer_list<double> values, int decimals = 3)
 {
     for (const double value : values) {
         pdfNumber(out, value, decimals);
@@ -68,13 +84,13 @@ void pdfNumbers(QByteArray& out, std::initializer_list<double> values, int decim
     }
 }
 
-void pdfInt(QByteArray& out, qint64 value)
+template <typename Out> void pdfInt(Out& out, qint64 value)
 {
     char buffer[24];
     out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
 }
 
-void pdfHex4(QByteArray& out, quint32 value)
+template <typename Out> void pdfHex4(Out& out, quint32 value)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const char digits[4] = {kHex[(value >> 12) & 0xf], kHex[(value >> 8) & 0xf], kHex[(value >> 4) & 0xf],
@@ -82,7 +98,23 @@ void pdfHex4(QByteArray& out, quint32 value)
     out.append(digits, 4);
 }
 
-void pdfColor(QByteArray& out, QRgb color, const char* op)
+// A glyph id of a two-byte font in a string of glyphs: its two bytes themselves, half the size of
+// hex, the string's delimiters, its escape and a carriage return (which a reader would take for an
+// end of line) escaped.
+void pdfGlyph(std::string& out, quint32 glyph)
+{
+    for (const char byte : {char((glyph >> 8) & 0xff), char(glyph & 0xff)}) {
+        if (byte == '\r') {
+            out += "\\r";
+            continue;
+        }
+        if (byte == '(' || byte == ')' || byte == '\\')
+            out += '\\';
+        out += byte;
+    }
+}
+
+template <typename Out> void pdfColor(Out& out, QRgb color, const char* op)
 {
     pdfNumbers(out, {qRed(color) / 255.0, qGreen(color) / 255.0, qBlue(color) / 255.0}, 6);
     out += op;
@@ -226,20 +258,13 @@ int PdfFontSet::size() const
     return int(m_fonts.size());
 }
 
-void PdfUsage::useGlyph(int font, quint32 glyph)
+void PdfUsage::makeRoom(int font, quint32 glyph)
 {
     if (size_t(font) >= glyphs.size())
         glyphs.resize(size_t(font) + 1);
     std::vector<bool>& used = glyphs[size_t(font)];
     if (glyph >= used.size())
         used.resize(std::max<size_t>(glyph + 1, 256), false);
-    used[glyph] = true;
-}
-
-bool PdfUsage::hasText(int font, quint32 glyph) const
-{
-    return size_t(font) < text.size() && glyph < text[size_t(font)].size() &&
-           !text[size_t(font)][glyph].isNull();
 }
 
 void PdfUsage::setText(int font, quint32 glyph, const QString& chars)
@@ -283,14 +308,14 @@ struct PdfContent::Deflater
     }
 
     // `bytes` compressed whole (empty when zlib fails).
-    QByteArray deflate(const QByteArray& bytes)
+    QByteArray deflate(const std::string& bytes)
     {
         if (!ready || deflateReset(&stream) != Z_OK)
             return QByteArray();
         const uLong bound = deflateBound(&stream, uLong(bytes.size()));
         if (out.size() < qsizetype(bound))
             out.resize(qsizetype(bound));
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
         stream.avail_in = uInt(bytes.size());
         stream.next_out = reinterpret_cast<Bytef*>(out.data());
         stream.avail_out = uInt(out.size());
@@ -455,7 +480,7 @@ void PdfContent::placeGlyphs(const TrueTypeTables& tables, double size, const qu
         const double at = x[k] + dx;
         if (!open || y[k] != baseline) {
             if (open)
-                m_ops += ">] TJ\n";
+                m_ops += ")] TJ\n";
             pdfNumber(m_ops, scale, 5);
             m_ops += " 0 ";
             pdfNumber(m_ops, slant * scale, 5);
@@ -463,24 +488,24 @@ void PdfContent::placeGlyphs(const TrueTypeTables& tables, double size, const qu
             pdfNumber(m_ops, left + (at - left) * scale, 4);
             m_ops += ' ';
             pdfNumber(m_ops, y[k], 4);
-            m_ops += " Tm [<";
+            m_ops += " Tm [(";
             start = at;
             pen = 0;
             baseline = y[k];
             open = true;
         } else {
-            const qint64 shift = std::llround(-(at - start - pen) * 1000 / size);
+            const qint64 shift = roundHalfAway(-(at - start - pen) * 1000 / size);
             if (shift != 0) {
-                m_ops += '>';
+                m_ops += ')';
                 pdfInt(m_ops, shift);
-                m_ops += '<';
+                m_ops += '(';
                 pen -= double(shift) * size / 1000;
             }
         }
-        pdfHex4(m_ops, ids[k]);
+        pdfGlyph(m_ops, ids[k]);
         pen += tables.width(ids[k]) * size / 1000;
     }
-    m_ops += ">] TJ\n";
+    m_ops += ")] TJ\n";
 }
 
 QByteArray PdfContent::takeDeflated()

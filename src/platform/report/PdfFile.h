@@ -12,6 +12,7 @@
 #include <bitset>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace vek::report {
@@ -45,10 +46,23 @@ struct PdfUsage
     std::vector<std::vector<QString>> text;    // per font, per glyph id: the characters (null: unknown)
     std::bitset<256> fillAlphas, strokeAlphas; // below 255
 
-    void useGlyph(int font, quint32 glyph);
-    bool hasText(int font, quint32 glyph) const;
+    // Inline: called for every glyph drawn.
+    void useGlyph(int font, quint32 glyph)
+    {
+        if (size_t(font) >= glyphs.size() || glyph >= glyphs[size_t(font)].size())
+            makeRoom(font, glyph);
+        glyphs[size_t(font)][glyph] = true;
+    }
+    bool hasText(int font, quint32 glyph) const
+    {
+        return size_t(font) < text.size() && glyph < text[size_t(font)].size() &&
+               !text[size_t(font)][glyph].isNull();
+    }
     void setText(int font, quint32 glyph, const QString& text);
     void merge(const PdfUsage& other);
+
+private:
+    void makeRoom(int font, quint32 glyph);
 };
 
 // How a face the font files lack is made from another: slanted for italic (x moves by `slant` per
@@ -92,7 +106,7 @@ private:
     void setStroke(QRgb color, double width, int cap, int join);
 
     struct Deflater;
-    QByteArray m_ops;
+    std::string m_ops;                    // cleared, not freed, between pages
     std::unique_ptr<Deflater> m_deflater; // one compressor for every page, its memory reused
     PdfUsage* m_usage;
     double m_pageHeight;

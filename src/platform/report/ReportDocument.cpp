@@ -508,21 +508,28 @@ public:
     // The glyphs an op was shaped into when it was measured, in this thread's font of its style.
     QGlyphRun measuredGlyphs(const ReportOp& op) { return run(op.style, op.glyphs, op.glyphX); }
 
-private:
-    // Glyphs of style `style`'s font itself, each starting at its x on the baseline.
-    QGlyphRun run(int style, const QVector<quint32>& glyphs, const QVector<float>& x)
+    // Style `style`'s font itself, the font of its measured glyphs.
+    const QRawFont& rawFont(int style)
     {
         if (style >= m_rawFonts.size())
             m_rawFonts.resize(m_fonts.size());
         std::optional<QRawFont>& raw = m_rawFonts[style];
         if (!raw)
             raw = primaryRawFont(m_fonts.value(style), &m_device);
+        return *raw;
+    }
+
+private:
+    // Glyphs of style `style`'s font itself, each starting at its x on the baseline.
+    QGlyphRun run(int style, const QVector<quint32>& glyphs, const QVector<float>& x)
+    {
+        const QRawFont& raw = rawFont(style);
         QList<QPointF> positions;
         positions.reserve(x.size());
         for (float at : x)
             positions.append(QPointF(at, 0));
         QGlyphRun run;
-        run.setRawFont(*raw);
+        run.setRawFont(raw);
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
         return run;
@@ -993,15 +1000,14 @@ struct PdfRunFonts
 // run of the text's own font written left to right, each glyph paired with the letters that map to
 // it (a ligature takes the letters up to the next glyph's); else the glyphs the font maps the
 // text's letters to.
-void notePdfText(PdfUsage& usage, int font, const QGlyphRun& run, const QString& text, bool onlyRun)
+void notePdfText(PdfUsage& usage, int font, const QList<quint32>& ids, const QRawFont& raw, bool leftToRight,
+                 const QString& text, bool onlyRun)
 {
-    const QList<quint32> ids = run.glyphIndexes();
     bool known = true;
     for (quint32 id : ids)
         known = known && usage.hasText(font, id);
     if (known || text.isEmpty())
         return;
-    const bool leftToRight = !run.isRightToLeft();
     if (onlyRun && leftToRight && ids.size() == text.size()) {
         bool plain = true;
         for (const QChar c : text)
@@ -1015,7 +1021,6 @@ void notePdfText(PdfUsage& usage, int font, const QGlyphRun& run, const QString&
     const QList<uint> letters = text.toUcs4();
     QList<quint32> mapped; // per letter, the glyph the font maps it to (0: none)
     mapped.reserve(letters.size());
-    const QRawFont raw = run.rawFont();
     for (const uint letter : letters) {
         const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&letter), 1);
         const QList<quint32> glyph = raw.glyphIndexesForString(one);
@@ -1069,15 +1074,9 @@ bool buildPdfPage(PdfContent& content, const ReportDocument::Data& doc, const Re
             else if (op.align == 2)
                 x = op.rect.right() - op.textWidth;
             const double baseline = op.rect.y() + doc.ascents.value(op.style);
-            QList<QGlyphRun> runs;
-            if (op.shaped >= 0 && doc.shapedPxPerMm > 0)
-                runs = text.glyphs(op);
-            else if (!op.glyphs.isEmpty() && doc.shapedPxPerMm > 0)
-                runs = {text.measuredGlyphs(op)};
-            else
-                runs = text.lineGlyphs(op);
-            for (const QGlyphRun& run : std::as_const(runs)) {
-                const QRawFont raw = run.rawFont();
+            // Glyphs of `raw`, glyph k at (at(k), baseline) px from (x, baseline) mm.
+            auto place = [&](const QRawFont& raw, const QList<quint32>& ids, qsizetype count, auto at,
+                             auto baselineAt, bool leftToRight, bool onlyRun) {
                 auto found = runFonts.index.constFind(raw);
                 if (found == runFonts.index.constEnd()) {
                     const int index = fonts.indexOf(raw);
@@ -1090,13 +1089,11 @@ bool buildPdfPage(PdfContent& content, const ReportDocument::Data& doc, const Re
                 const int font = *found;
                 if (font < 0)
                     return false;
-                const QList<quint32> ids = run.glyphIndexes();
-                const QList<QPointF> positions = run.positions();
-                xs.resize(size_t(positions.size()));
-                ys.resize(size_t(positions.size()));
-                for (qsizetype k = 0; k < positions.size(); ++k) {
-                    xs[size_t(k)] = x + positions.at(k).x() * mmPerPx;
-                    ys[size_t(k)] = baseline + positions.at(k).y() * mmPerPx;
+                xs.resize(size_t(count));
+                ys.resize(size_t(count));
+                for (qsizetype k = 0; k < count; ++k) {
+                    xs[size_t(k)] = x + at(k) * mmPerPx;
+                    ys[size_t(k)] = baseline + baselineAt(k) * mmPerPx;
                 }
                 const TrueTypeTables& tables = *runFonts.tables[size_t(font)];
                 // A bold or italic asked for that the font file does not have is made from it, as
@@ -1108,9 +1105,30 @@ bool buildPdfPage(PdfContent& content, const ReportDocument::Data& doc, const Re
                 if (asked.style() != QFont::StyleNormal && !tables.italic)
                     synthesis.slant = 0.3;
                 content.glyphs(font, tables, raw.pixelSize() * mmPerPx, ids.constData(), xs.data(), ys.data(),
-                               int(std::min(ids.size(), positions.size())), scale, op.rect.x(), op.color,
-                               synthesis);
-                notePdfText(usage, font, run, op.text, runs.size() == 1);
+                               int(std::min(ids.size(), count)), scale, op.rect.x(), op.color, synthesis);
+                notePdfText(usage, font, ids, raw, leftToRight, op.text, onlyRun);
+                return true;
+            };
+            if (op.shaped < 0 && !op.glyphs.isEmpty() && doc.shapedPxPerMm > 0) {
+                // The glyphs the layout measured, drawn from the op itself.
+                const auto at = [&op](qsizetype k) { return double(op.glyphX.at(k)); };
+                const auto onBaseline = [](qsizetype) { return 0.0; };
+                if (!place(text.rawFont(op.style), op.glyphs, op.glyphX.size(), at, onBaseline, true, true))
+                    return false;
+                break;
+            }
+            QList<QGlyphRun> runs;
+            if (op.shaped >= 0 && doc.shapedPxPerMm > 0)
+                runs = text.glyphs(op);
+            else
+                runs = text.lineGlyphs(op);
+            for (const QGlyphRun& run : std::as_const(runs)) {
+                const QList<QPointF> positions = run.positions();
+                const auto at = [&positions](qsizetype k) { return positions.at(k).x(); };
+                const auto baselineAt = [&positions](qsizetype k) { return positions.at(k).y(); };
+                if (!place(run.rawFont(), run.glyphIndexes(), positions.size(), at, baselineAt,
+                           !run.isRightToLeft(), runs.size() == 1))
+                    return false;
             }
             break;
         }

@@ -135,8 +135,11 @@ bool TrueTypeTables::read(const QRawFont& font)
         hmtx.size() < qsizetype(metrics) * 4 || loca.size() < qsizetype(glyphCount + 1) * (longLoca ? 4 : 2))
         return false;
     advances.resize(size_t(glyphCount));
-    for (int g = 0; g < glyphCount; ++g)
+    widths.resize(size_t(glyphCount));
+    for (int g = 0; g < glyphCount; ++g) {
         advances[size_t(g)] = ttU16(hmtx, qsizetype(std::min(g, metrics - 1)) * 4);
+        widths[size_t(g)] = ttPerMille(advances[size_t(g)], unitsPerEm);
+    }
     ascent = ttPerMille(ttS16(hhea, 4), unitsPerEm);
     descent = ttPerMille(ttS16(hhea, 6), unitsPerEm);
     for (int k = 0; k < 4; ++k)
@@ -154,9 +157,7 @@ bool TrueTypeTables::read(const QRawFont& font)
 
 int TrueTypeTables::width(quint32 glyph) const
 {
-    if (glyph >= advances.size())
-        return 0;
-    return ttPerMille(advances[glyph], unitsPerEm);
+    return glyph < widths.size() ? widths[glyph] : 0;
 }
 
 std::vector<char32_t> TrueTypeTables::lowestCharacters(const std::vector<bool>& wanted) const

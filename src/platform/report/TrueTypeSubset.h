@@ -19,8 +19,9 @@ struct TrueTypeTables
     int ascent = 0, descent = 0; // in 1/1000 em
     int bbox[4] = {0, 0, 0, 0};  // in 1/1000 em
     bool italic = false;
-    int weightClass = 400; // 400 regular, 700 bold
+    int weightClass = 400;         // 400 regular, 700 bold
     std::vector<quint16> advances; // per glyph, in font units
+    std::vector<int> widths;       // per glyph, width(): the advances in 1/1000 em, rounded
 
     // False when the font has no TrueType outlines (CFF, Type 1, a bitmap font) or a table is
     // damaged: such a font cannot be embedded as a subset of this kind.
