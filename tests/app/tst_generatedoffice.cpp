@@ -36,6 +36,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "register/ChangeInfo.h"
 #include "register/frmChangeInfo.h"
+#include "register/frmRegContDet.h"
 #include "requirements/RequirementWindow.h"
 #include "requirements/frmMinTechQlfDirector.h"
 #include "requirements/frmTypeClassAmountLimitPerContract.h"
@@ -121,6 +122,7 @@ private slots:
     void theFirstNewRowsOfCountedKeysAreSaved();
     void aGeneratedUpgradingIsSavedAsItStands();
     void aGeneratedTemporaryApplicationIsSavedAsItStands();
+    void aGeneratedRegisteredFileIsSavedAsItStands();
     void everyCodeWindowSavesANewRow();
     void everyRecordWindowSavesItsRecord_data();
     void everyRecordWindowSavesItsRecord();
@@ -230,6 +232,39 @@ void TestGeneratedOffice::aGeneratedUpgradingIsSavedAsItStands()
     QVERIFY2(w->cmdSave->isEnabled(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
     w->cmdSave->click();
     QCOMPARE(boxes.texts(), QStringList{applicanttext::kSaved});
+}
+
+// A registered contractor's file as vekgen writes it (the register row and the application it came
+// from): found by its reference in the registered contractors' window, edited and saved without a
+// word but the notice of the save.
+void TestGeneratedOffice::aGeneratedRegisteredFileIsSavedAsItStands()
+{
+    DbError e;
+    const QString ref =
+        cnVEK()
+            .scalar(
+                QStringLiteral("SELECT a.vCtrRefNo FROM regProcessing a JOIN regContractors c ON "
+                               "c.cpLocCode = a.cpLocCode AND c.npCtrId = a.npCtrId WHERE a.cpLocCode = ? "
+                               "AND a.npApplTypeId <> 13 ORDER BY a.npCtrId, a.npRegProcId LIMIT 1"),
+                {kGeneratedOffice}, &e)
+            .toString();
+    QVERIFY2(!ref.isEmpty(), qPrintable(e.message()));
+    auto w = openRegistered<frmRegContDet>(QStringLiteral("frmRegContDet"));
+    QVERIFY(w);
+    Messages boxes;
+    w->txtRefNo->setText(ref);
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    w->txtHOTel->setText(QStringLiteral("0700 111 222"));
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{regcontdettext::kSaved});
+    QCOMPARE(
+        cnVEK()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM regfUDtls WHERE cpLocCode = ? AND vpRefNo = ? AND "
+                                   "vTelePhone = '0700 111 222'"),
+                    {kGeneratedOffice, ref}, &e)
+            .toInt(),
+        1);
 }
 
 // A foreign contractor's temporary application as vekgen writes it, and the biodata of each of its
