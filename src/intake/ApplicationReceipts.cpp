@@ -368,13 +368,23 @@ bool ReceiptStore::updateApplication(ApplicationReceipt& entry, const QString& u
         return setError(
             error, DbError::make(DbErrorKind::Conflict,
                                  QStringLiteral("The application was deleted by another user meanwhile.")));
-    return readBack(entry, error) && tx.commit(error);
+    if (!tx.commit(error))
+        return false;
+    // What the window holds from here on is what was stored: the columns written over those read
+    // (the check above read the rest under the lock), so the next save costs no more reads.
+    if (entry.read.found) {
+        entry.read.values.insert(QStringLiteral("vAppName"), entry.name.trimmed());
+        entry.read.values.insert(QStringLiteral("vAppAddress"), entry.address.trimmed());
+        entry.read.values.insert(QStringLiteral("vRemarks"), entry.remarks.trimmed());
+        entry.read.values.insert(QStringLiteral("dAppRecptDate"), entry.receivedOn);
+    }
+    return true;
 }
 
 bool ReceiptStore::readBack(ApplicationReceipt& entry, DbError* error)
 {
-    // The row as stored, in the save's transaction: what the window holds from here on is what the
-    // next save or delete is checked against.
+    // A new application as stored, in the save's transaction (nothing was read before it): what the
+    // window holds from here on is what the next save or delete is checked against.
     DbError e;
     const std::optional<ApplicationReceipt> stored =
         findWhere(QStringLiteral("p.npCtrId = ? AND p.npRegProcId = ?"), {entry.ctrId, entry.serial}, &e);

@@ -169,7 +169,7 @@ private:
     // The first application of this location that `where` (on `p`, regProcessing) finds.
     std::optional<ApplicationReceipt> findWhere(const QString& where, const QVariantList& values,
                                                 DbError* error);
-    // Reads `entry`'s row as now stored into `entry.read`.
+    // Reads a new `entry`'s row as now stored into `entry.read`.
     bool readBack(ApplicationReceipt& entry, DbError* error);
     bool addUnderLock(ApplicationReceipt& entry, const QString& userId, const QDate& today,
                       IntakeRefusal* refusal, DbError* error);
