@@ -56,6 +56,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <functional>
 
 using namespace vek;
 using namespace vek::test;
@@ -95,6 +96,44 @@ QString applicationAt(int status, int applType = 0)
                        "p.cpLocCode AND o.vCtrRefNo = p.vCtrRefNo AND o.npRegProcId <> p.npRegProcId) "
                        "ORDER BY p.npCtrId, p.npRegProcId LIMIT 1"),
         {kGeneratedOffice, applType, applType, status});
+}
+
+// The first reference `refSql` finds at the generated office, opened in the registered window
+// `name`, put in editing, typed into by `typing` and saved: the notice of the save is the one word
+// the window says. Returns the reference (empty, with the test failed, when a step fails).
+template <typename Window>
+QString savedAsItStands(const QString& name, const QString& refSql, const QString& saved,
+                        const std::function<void(Window&)>& typing = {})
+{
+    DbError e;
+    const QString ref = cnVEK().scalar(refSql, {kGeneratedOffice}, &e).toString();
+    if (ref.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("no reference: ") + e.message()), __FILE__, __LINE__);
+        return {};
+    }
+    auto w = openRegistered<Window>(name);
+    if (!w) {
+        QTest::qFail(qPrintable(name + QStringLiteral(" is no registered window")), __FILE__, __LINE__);
+        return {};
+    }
+    Messages boxes;
+    w->txtRefNo->setText(ref);
+    w->cmdEdit->click();
+    if (!w->cmdSave->isEnabled()) {
+        QTest::qFail(
+            qPrintable(name + QStringLiteral(" not editing: ") + boxes.texts().join(QLatin1Char('|'))),
+            __FILE__, __LINE__);
+        return {};
+    }
+    if (typing)
+        typing(*w);
+    w->cmdSave->click();
+    if (boxes.texts() != QStringList{saved}) {
+        QTest::qFail(qPrintable(name + QStringLiteral(" said: ") + boxes.texts().join(QLatin1Char('|'))),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return ref;
 }
 
 } // namespace
@@ -216,22 +255,12 @@ void TestGeneratedOffice::theFirstNewRowsOfCountedKeysAreSaved()
 // the notice of the save.
 void TestGeneratedOffice::aGeneratedUpgradingIsSavedAsItStands()
 {
-    DbError e;
-    const QString ref =
-        cnVEK()
-            .scalar(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 12 "
-                                   "AND cpLocCode = ? ORDER BY npCtrId, npRegProcId LIMIT 1"),
-                    {kGeneratedOffice}, &e)
-            .toString();
-    QVERIFY2(!ref.isEmpty(), qPrintable(e.message()));
-    auto w = openRegistered<frmFstRegUpgrdApplicantDetails>(QStringLiteral("frmFstRegUpgrdApplicantDetails"));
-    QVERIFY(w);
-    Messages boxes;
-    w->txtRefNo->setText(ref);
-    w->cmdEdit->click();
-    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
-    w->cmdSave->click();
-    QCOMPARE(boxes.texts(), QStringList{applicanttext::kSaved});
+    const QString ref = savedAsItStands<frmFstRegUpgrdApplicantDetails>(
+        QStringLiteral("frmFstRegUpgrdApplicantDetails"),
+        QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 12 AND cpLocCode = ? "
+                       "ORDER BY npCtrId, npRegProcId LIMIT 1"),
+        applicanttext::kSaved);
+    QVERIFY(!ref.isEmpty());
 }
 
 // A registered contractor's file as vekgen writes it (the register row and the application it came
@@ -239,32 +268,19 @@ void TestGeneratedOffice::aGeneratedUpgradingIsSavedAsItStands()
 // word but the notice of the save.
 void TestGeneratedOffice::aGeneratedRegisteredFileIsSavedAsItStands()
 {
-    DbError e;
-    const QString ref =
-        cnVEK()
-            .scalar(
-                QStringLiteral("SELECT a.vCtrRefNo FROM regProcessing a JOIN regContractors c ON "
-                               "c.cpLocCode = a.cpLocCode AND c.npCtrId = a.npCtrId WHERE a.cpLocCode = ? "
-                               "AND a.npApplTypeId <> 13 ORDER BY a.npCtrId, a.npRegProcId LIMIT 1"),
-                {kGeneratedOffice}, &e)
-            .toString();
-    QVERIFY2(!ref.isEmpty(), qPrintable(e.message()));
-    auto w = openRegistered<frmRegContDet>(QStringLiteral("frmRegContDet"));
-    QVERIFY(w);
-    Messages boxes;
-    w->txtRefNo->setText(ref);
-    w->cmdEdit->click();
-    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
-    w->txtHOTel->setText(QStringLiteral("0700 111 222"));
-    w->cmdSave->click();
-    QCOMPARE(boxes.texts(), QStringList{regcontdettext::kSaved});
+    const QString ref = savedAsItStands<frmRegContDet>(
+        QStringLiteral("frmRegContDet"),
+        QStringLiteral("SELECT a.vCtrRefNo FROM regProcessing a JOIN regContractors c ON "
+                       "c.cpLocCode = a.cpLocCode AND c.npCtrId = a.npCtrId WHERE a.cpLocCode = ? "
+                       "AND a.npApplTypeId <> 13 ORDER BY a.npCtrId, a.npRegProcId LIMIT 1"),
+        regcontdettext::kSaved,
+        [](frmRegContDet& w) { w.txtHOTel->setText(QStringLiteral("0700 111 222")); });
+    QVERIFY(!ref.isEmpty());
     QCOMPARE(
-        cnVEK()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM regfUDtls WHERE cpLocCode = ? AND vpRefNo = ? AND "
-                                   "vTelePhone = '0700 111 222'"),
-                    {kGeneratedOffice, ref}, &e)
-            .toInt(),
-        1);
+        generatedCount(QStringLiteral("SELECT COUNT(*) FROM regfUDtls WHERE cpLocCode = ? AND vpRefNo = ? "
+                                      "AND vTelePhone = '0700 111 222'"),
+                       {kGeneratedOffice, ref}),
+        qint64(1));
 }
 
 // A foreign contractor's temporary application as vekgen writes it, and the biodata of each of its
@@ -272,23 +288,15 @@ void TestGeneratedOffice::aGeneratedRegisteredFileIsSavedAsItStands()
 // notice of the save.
 void TestGeneratedOffice::aGeneratedTemporaryApplicationIsSavedAsItStands()
 {
-    DbError e;
-    const QString ref =
-        cnVEK()
-            .scalar(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 13 "
-                                   "AND cpLocCode = ? ORDER BY npCtrId, npRegProcId LIMIT 1"),
-                    {kGeneratedOffice}, &e)
-            .toString();
-    QVERIFY2(!ref.isEmpty(), qPrintable(e.message()));
-    auto w = openRegistered<frmTempRegApplicantDetails>(QStringLiteral("frmTempRegApplicantDetails"));
-    QVERIFY(w);
-    Messages boxes;
-    w->txtRefNo->setText(ref);
-    w->cmdEdit->click();
-    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
-    w->cmdSave->click();
-    QCOMPARE(boxes.texts(), QStringList{tempregtext::kSaved});
+    const QString ref = savedAsItStands<frmTempRegApplicantDetails>(
+        QStringLiteral("frmTempRegApplicantDetails"),
+        QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 13 AND cpLocCode = ? "
+                       "ORDER BY npCtrId, npRegProcId LIMIT 1"),
+        tempregtext::kSaved);
+    QVERIFY(!ref.isEmpty());
 
+    DbError e;
+    Messages boxes;
     QSqlQuery q(cnVEK().database());
     QVERIFY(cnVEK().exec(q,
                          QStringLiteral("SELECT npSno FROM regTFURegShareholders WHERE cpLocCode = ? AND "
