@@ -220,6 +220,8 @@ void frmContractorType::buildGuard()
     // Leaving the grid for another control of the window checks the current sub-type first.
     m_guard->setCheckOnLeavingGrid(true);
     m_guard->setKeyPreview(EditGuard::EnterKey::Down, true);
+    // Reading the stored data again after a refused save is what Cancel does.
+    m_guard->setReload([this] { cmdCancel_Click(); });
 }
 
 void frmContractorType::loadTypes()
@@ -361,6 +363,7 @@ void frmContractorType::chkSubType_Click()
 
 void frmContractorType::cmdNew_Click()
 {
+    m_entryTypeId = currentMainId();
     m_guard->setMode(State::Adding);
     LoadSubTypes(); // empty: nothing is stored under a new main type
     DbError e;
@@ -378,6 +381,7 @@ void frmContractorType::cmdEdit_Click()
 {
     if (m_types->position() < 0)
         return;
+    m_entryTypeId = currentMainId();
     m_guard->setMode(State::Editing);
     setHeaderOpen(true);
     m_subModel->setLocked(false);
@@ -393,6 +397,8 @@ void frmContractorType::cmdDelete_Click()
     }
     if (MsgBox(kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return;
+    if (state() == State::Viewing)
+        m_entryTypeId = currentMainId();
     cmbCntrct->addItem(QString::number(currentMainId()));
     DbError e;
     if (!m_types->deleteCurrent(&e)) {
@@ -498,11 +504,15 @@ void frmContractorType::mnudbgDel_Click()
     if (MsgBox(kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return;
     // A stored sub-type is deleted at once; a row typed since the list was read only leaves the grid.
-    DbError e;
-    if (!m_subModel->deleteRecord(row, &e)) {
+    const bool deleted = m_guard->runWrite([&] {
+        DbError e;
+        if (m_subModel->deleteRecord(row, &e))
+            return true;
         reportError(e);
+        return false;
+    });
+    if (!deleted)
         return;
-    }
     m_subModel->setAllowAddNew(false);
     m_subModel->setLocked(true);
 }
@@ -560,11 +570,17 @@ bool frmContractorType::writeMainType()
         return false;
     }
 
-    if (!m_store.save(main, subs, withSubTypes, gstrLocCode, gstrUserId.trimmed(), QDate::currentDate(),
-                      &e)) {
-        reportError(e);
+    // A refusal because another user saved first is one box that offers to read the types again.
+    const bool saved = m_guard->runWrite([&] {
+        DbError se;
+        if (m_store.save(main, subs, withSubTypes, gstrLocCode, gstrUserId.trimmed(), QDate::currentDate(),
+                         &se))
+            return true;
+        reportError(se);
         return false;
-    }
+    });
+    if (!saved)
+        return false;
 
     // The saved main type stays shown, its sub-types read again with their ids.
     if (!m_types->requery(&e))
@@ -582,11 +598,16 @@ bool frmContractorType::deleteMainTypes()
     QList<qint64> ids;
     for (int i = 0; i < cmbCntrct->count(); ++i)
         ids << cmbCntrct->itemText(i).toLongLong();
-    DbError e;
-    if (!m_store.deleteMainTypes(ids, &e)) {
-        reportError(e);
+    const bool deleted = m_guard->runWrite([&] {
+        DbError de;
+        if (m_store.deleteMainTypes(ids, &de))
+            return true;
+        reportError(de);
         return false;
-    }
+    });
+    if (!deleted)
+        return false;
+    DbError e;
     cmbCntrct->clear();
     if (!m_types->requery(&e))
         ShowDbError(e);
@@ -626,10 +647,15 @@ void frmContractorType::cmdSave_Click()
 
 void frmContractorType::cmdCancel_Click()
 {
+    // What is stored now is shown, on the type the entry began on: the next Edit changes the type
+    // the clerk was on, as another user may have left it.
     dgdCntrctType->discardEdit();
     m_types->cancelBatch();
     cmbCntrct->clear();
-    m_types->moveFirst();
+    DbError e;
+    if (!m_types->requery(&e))
+        ShowDbError(e);
+    moveToMainType(m_entryTypeId);
     setViewingState();
     showCurrent();
     LoadSubTypes();

@@ -151,6 +151,7 @@ private:
     EditGuard* m_guard = nullptr;
     ContractorTypeStore m_store;
     int m_descWidth = 0;
+    qint64 m_entryTypeId = 0; // the main type shown when New, Edit or Delete began
 };
 
 // Makes the contractor-type and control-number windows known to the main window.

@@ -163,6 +163,8 @@ private slots:
     void aMainTypeInUseDeletesNothing_data();
     void aMainTypeInUseDeletesNothing();
     void deleteThenCancelBringsTheMainTypeBack();
+    void cancelStaysOnTheTypeTheClerkWasOn_data();
+    void cancelStaysOnTheTypeTheClerkWasOn();
     void closingWithUnsavedChangesIsRefused_data();
     void closingWithUnsavedChangesIsRefused();
     void concurrentSavesTakeDistinctKeys();
@@ -648,11 +650,12 @@ void TestContractorType::anEmptySubTypeListSaysHowToAddOne()
     d.control<QCheckBox>(QStringLiteral("chkSubType"))->click();
     QVERIFY(d.addSub(QStringLiteral("WIRING")));
     QVERIFY(!hint->isVisibleTo(d.w.get()));
-    // Cancel shows the first main type again, with its sub-type.
+    // Cancel shows the type the clerk was on again, as stored: without sub-types.
     d.click(QStringLiteral("cmdCancel"));
-    QVERIFY(!hint->isVisibleTo(d.w.get()));
-    d.navigate(3);
+    QCOMPARE(d.desc(), QStringLiteral("ELECTRICAL"));
     QVERIFY(hint->isVisibleTo(d.w.get()));
+    d.navigate(0);
+    QVERIFY(!hint->isVisibleTo(d.w.get()));
 }
 
 void TestContractorType::popUpMenuOnlyWhileEntering()
@@ -835,6 +838,44 @@ void TestContractorType::deleteThenCancelBringsTheMainTypeBack()
     QVERIFY(typeRow(1).found);
     QVERIFY(!typeRow(2).found);
     QCOMPARE(d.desc(), QStringLiteral("BUILDING"));
+}
+
+void TestContractorType::cancelStaysOnTheTypeTheClerkWasOn_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Edit with a changed description") << "cmdEdit";
+    QTest::newRow("New") << "cmdNew";
+    QTest::newRow("Delete answered Yes") << "cmdDelete";
+}
+
+// Cancel shows the type the clerk was on when the entry began, so that his next Edit and Save
+// change that type and no other.
+void TestContractorType::cancelStaysOnTheTypeTheClerkWasOn()
+{
+    QFETCH(QString, entry);
+    seedType(1, QStringLiteral("BUILDING"));
+    seedType(2, QStringLiteral("CIVIL"));
+    seedType(3, QStringLiteral("ROADS"));
+    Messages boxes;
+    boxes.answer(vb::Yes);
+    Driver d;
+    d.navigate(2);
+    QCOMPARE(d.desc(), QStringLiteral("CIVIL"));
+    d.click(entry);
+    if (entry != QLatin1String("cmdDelete"))
+        d.typeHeader(QStringLiteral("TYPED"), QStringLiteral("4"));
+    d.click(QStringLiteral("cmdCancel"));
+    QCOMPARE(d.desc(), QStringLiteral("CIVIL"));
+    QCOMPARE(d.buttons(), QStringLiteral("111001111"));
+
+    d.click(QStringLiteral("cmdEdit"));
+    d.typeHeader(QStringLiteral("CIVIL WORKS"), QStringLiteral("3"));
+    d.click(QStringLiteral("cmdSave"));
+    QCOMPARE(boxes.last().text, text::kSaved);
+    QCOMPARE(typeRow(2).desc, QStringLiteral("CIVIL WORKS"));
+    QCOMPARE(typeRow(1).desc, QStringLiteral("BUILDING"));
+    QCOMPARE(typeRow(3).desc, QStringLiteral("ROADS"));
+    QCOMPARE(countRows(), 3);
 }
 
 void TestContractorType::closingWithUnsavedChangesIsRefused_data()
