@@ -8,6 +8,7 @@
 
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "platform/ui/DataCombo.h"
+#include "shell/Main.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
