@@ -37,6 +37,21 @@ namespace {
 
 using Window = BiodataDriver;
 
+// A director's biodata with every field the window requires (a house in town 21 of country 2, a
+// post box in town 12 of country 1).
+DirectorBiodata requiredDirector()
+{
+    DirectorBiodata d;
+    d.houseNo = QStringLiteral("12");
+    d.street = QStringLiteral("Main Street");
+    d.raCountryId = 2;
+    d.raCityId = 21;
+    d.poBoxNo = QStringLiteral("PO 1");
+    d.poCountryId = 1;
+    d.poCityId = 12;
+    return d;
+}
+
 QString biodataValue(const QString& column, qint64 sno = 101)
 {
     return sql(QStringLiteral("SELECT %1 FROM regPBDtls WHERE npSno = ?").arg(column), {sno}).toString();
@@ -111,14 +126,7 @@ void TestBiodataWindows::aSaveOverAnotherClerksSaveIsRefused()
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     BiodataStore theirs(*clerk1, staff ? PersonKind::Staff : PersonKind::Director);
     const BiodataKey key{QStringLiteral("LOC1"), 7, QStringLiteral("REF/1"), staff ? 201 : 101};
-    DirectorBiodata d;
-    d.houseNo = QStringLiteral("12");
-    d.street = QStringLiteral("Main Street");
-    d.raCountryId = 2;
-    d.raCityId = 21;
-    d.poBoxNo = QStringLiteral("PO 1");
-    d.poCountryId = 1;
-    d.poCityId = 12;
+    DirectorBiodata d = requiredDirector();
     d.countryId = 1;
     StaffBiodata sb;
     const auto clerk1Saves = [&](const QString& passport) {
@@ -844,14 +852,7 @@ void TestBiodataWindows::passportDatesStayAsStored()
         s.passValid = valid;
         QVERIFY(store.saveStaff(key, s, {}, {}, QStringLiteral("CLERK1")));
     } else {
-        DirectorBiodata d;
-        d.houseNo = QStringLiteral("12");
-        d.street = QStringLiteral("Main Street");
-        d.raCountryId = 2;
-        d.raCityId = 21;
-        d.poBoxNo = QStringLiteral("PO 1");
-        d.poCountryId = 1;
-        d.poCityId = 12;
+        DirectorBiodata d = requiredDirector();
         d.passIssue = issued;
         d.passValid = valid;
         QVERIFY(store.saveDirector(key, d, {}, {}, QStringLiteral("CLERK1")));
