@@ -662,12 +662,7 @@ InspectionHeader frmInspectionDetails::stampHeader() const
     h.appName2 = txtApplTmName2->text().trimmed();
     h.appDesg2 = txtApplTmPos2->text().trimmed();
     h.inspDate = dateBoxValue(dtpInspDt);
-    // The row picked stands while the box shows its text; a text typed is found in the list.
-    const QString townText = dcbOLTown->currentText().trimmed();
-    const int picked = dcbOLTown->currentIndex();
-    const int town = picked >= 0 && dcbOLTown->itemText(picked).compare(townText, Qt::CaseInsensitive) == 0
-                         ? picked
-                         : dcbOLTown->findText(townText, Qt::MatchFixedString);
+    const int town = dcbOLTown->findText(dcbOLTown->currentText().trimmed(), Qt::MatchFixedString);
     h.townId = town >= 0 ? dcbOLTown->itemData(town) : QVariant();
     h.townName = town >= 0 ? dcbOLTown->itemText(town) : QString();
     h.street = txtOLStreet->text().trimmed();

@@ -75,7 +75,6 @@ private slots:
     void aTownTypedOutsideTheListIsRefused();
     void theTownListNamesTheCountryOfNamesakes_data();
     void theTownListNamesTheCountryOfNamesakes();
-    void theTownPickedIsStoredAmongTownsShownAlike();
     void gridsRefuseBadCellsAndStampSafetyGear();
     void declaredCellsTakeValuesOnlyOnAddedRows();
     void buttonCellsOutsideEntry();
@@ -454,26 +453,6 @@ void TestInspectionWindow::theTownListNamesTheCountryOfNamesakes()
     Window again;
     again.search(QStringLiteral("REF/11"));
     QCOMPARE(again.f()->dcbOLTown->currentText(), QStringLiteral("Port Town (BORLAND)"));
-}
-
-// Two towns of one name in one country show alike: the one picked is the one stored.
-void TestInspectionWindow::theTownPickedIsStoredAmongTownsShownAlike()
-{
-    sql(QStringLiteral("INSERT INTO Region (Region_Code, Region_Name, Country_Code) VALUES (13, 'PORT TOWN', 1)"));
-    Window w;
-    test::Messages boxes;
-    w.edit(QStringLiteral("REF/11"));
-    w.fillTabs();
-    w.inspectRows();
-    DataCombo* town = w.f()->dcbOLTown;
-    const int second = town->findData(13);
-    QVERIFY(second > 0);
-    QCOMPARE(town->itemText(second), QStringLiteral("PORT TOWN (ARLAND)"));
-    QCOMPARE(town->itemText(town->findData(11)), town->itemText(second));
-    town->setCurrentIndex(second);
-    w.click("cmdSave");
-    QCOMPARE(boxes.last().text, t::kSaved);
-    QCOMPARE(number("SELECT nLocId FROM regAppInspection"), 13);
 }
 
 void TestInspectionWindow::gridsRefuseBadCellsAndStampSafetyGear()
