@@ -125,8 +125,14 @@ void frmContractorType::buildSubTypeGrid(QVBoxLayout* body)
     m_subModel->setColumnWidthTwips(kDesc, kSubTypeColumnTwips);
     m_subModel->setKeyField(kId);
     m_subModel->setDeleteKind(GridModel::DeleteKind::AtOnce);
-    m_subModel->setDeleter([this](int, const QVariant& id, DbError* e) {
-        return id.toLongLong() == 0 || m_store.deleteSubType(id.toLongLong(), currentMainId(), e);
+    m_subModel->setDeleter([this](int row, const QVariant& id, DbError* e) {
+        if (id.toLongLong() == 0)
+            return true;
+        ContractorSubType s;
+        s.id = id.toLongLong();
+        s.desc = m_subs->valueAt(row, kDesc).toString();
+        s.read = RowAsRead::of(m_subs->originalRow(row));
+        return m_store.deleteSubType(s, currentMainId(), e);
     });
     m_subModel->setCellCheck([this](int, const QString& field, QVariant& value) {
         if (field.compare(kDesc, Qt::CaseInsensitive) != 0)
@@ -399,12 +405,22 @@ void frmContractorType::cmdDelete_Click()
         return;
     if (state() == State::Viewing)
         m_entryTypeId = currentMainId();
-    cmbCntrct->addItem(QString::number(currentMainId()));
+    // The type and its sub-types as the window shows them: the delete is checked against them.
+    ContractorMainType type;
+    type.id = currentMainId();
+    type.desc = m_types->value(kDesc).toString();
+    type.read = RowAsRead::of(m_types->originalRow(m_types->position()));
+    QList<QVariantMap> subs;
+    for (int r = 0; r < m_subs->recordCount(); ++r)
+        subs << m_subs->originalRow(r);
+    type.subTypesRead = ContractorTypeStore::subTypesAsRead(subs);
     DbError e;
     if (!m_types->deleteCurrent(&e)) {
         ShowDbError(e);
         return;
     }
+    cmbCntrct->addItem(QString::number(type.id));
+    m_deleted << type;
     m_guard->setMode(State::Deleting);
     showCurrent();
     LoadSubTypes();
@@ -595,12 +611,9 @@ bool frmContractorType::writeMainType()
 
 bool frmContractorType::deleteMainTypes()
 {
-    QList<qint64> ids;
-    for (int i = 0; i < cmbCntrct->count(); ++i)
-        ids << cmbCntrct->itemText(i).toLongLong();
     const bool deleted = m_guard->runWrite([&] {
         DbError de;
-        if (m_store.deleteMainTypes(ids, &de))
+        if (m_store.deleteMainTypes(m_deleted, &de))
             return true;
         reportError(de);
         return false;
@@ -609,6 +622,7 @@ bool frmContractorType::deleteMainTypes()
         return false;
     DbError e;
     cmbCntrct->clear();
+    m_deleted.clear();
     if (!m_types->requery(&e))
         ShowDbError(e);
     m_types->moveFirst();
@@ -652,6 +666,7 @@ void frmContractorType::cmdCancel_Click()
     dgdCntrctType->discardEdit();
     m_types->cancelBatch();
     cmbCntrct->clear();
+    m_deleted.clear();
     DbError e;
     if (!m_types->requery(&e))
         ShowDbError(e);
