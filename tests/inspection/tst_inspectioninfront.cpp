@@ -104,10 +104,7 @@ void TestInspectionInFront::thePreviewsAndTheChecklistStandAboveTheInspectionWin
     {
         Messages boxes;
         Window w(f);
-        f->txtRefNo->setText(QStringLiteral("REF/11"));
-        w.click("cmdNew");
-        w.fillTabs();
-        w.inspectRows();
+        w.enterNew();
         w.click("cmdSave");
         QCOMPARE(boxes.last().text, t::kSaved);
     }
@@ -169,10 +166,7 @@ void TestInspectionInFront::withoutAClassTheMessageComesFirstAndThePreviewsStay(
     {
         Messages boxes;
         Window w(f);
-        f->txtRefNo->setText(QStringLiteral("REF/11"));
-        w.click("cmdNew");
-        w.fillTabs();
-        w.inspectRows();
+        w.enterNew();
         w.click("cmdSave");
         QCOMPARE(boxes.last().text, t::kSaved);
     }

@@ -718,10 +718,7 @@ void TestInspectionWindow::aFailedBoardPaperSaysSoAndWritesNothing()
     test::catchPreviews(previews);
     Window w;
     test::Messages boxes;
-    w.f()->txtRefNo->setText(QStringLiteral("REF/11"));
-    w.click("cmdNew");
-    w.fillTabs();
-    w.inspectRows();
+    w.enterNew();
     w.click("cmdSave");
     QCOMPARE(boxes.last().text, t::kSaved);
     test::refuseInserts(refused);
@@ -932,10 +929,7 @@ void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
     test::PreviewsClosedAtEnd restore{previews};
 
     // While the inspection is being entered, Board Paper refuses and writes nothing.
-    f->txtRefNo->setText(QStringLiteral("REF/11"));
-    w.click("cmdNew");
-    w.fillTabs();
-    w.inspectRows();
+    w.enterNew();
     w.click("cmdGenerate");
     QCOMPARE(boxes.last().text, t::kSaveBeforeLetter);
     QCOMPARE(boxes.last().icon, int(vb::Critical));
@@ -1005,10 +999,7 @@ void TestInspectionWindow::whatTheInspectionWindowOpensComesUpInFrontOfIt()
     QVERIFY(f->isWindow());
     QVERIFY(QTest::qWaitForWindowActive(f));
     Window w(f);
-    f->txtRefNo->setText(QStringLiteral("REF/11"));
-    w.click("cmdNew");
-    w.fillTabs();
-    w.inspectRows();
+    w.enterNew();
     w.click("cmdSave");
     QCOMPARE(boxes.last().text, t::kSaved);
 
@@ -1094,10 +1085,7 @@ void TestInspectionWindow::withoutAClassTheWindowQuotesThePapersReasonBeforeTheP
     Window w(f);
     {
         test::Messages boxes;
-        f->txtRefNo->setText(QStringLiteral("REF/11"));
-        w.click("cmdNew");
-        w.fillTabs();
-        w.inspectRows();
+        w.enterNew();
         w.click("cmdSave");
         QCOMPARE(boxes.last().text, t::kSaved);
     }
