@@ -92,6 +92,21 @@ private:
         return true;
     }
 
+    // Brings `preview` in front and shoots the screen as the user sees it over `owner`; the
+    // shot's path (logged), empty when the preview did not come in front or nothing was shot.
+    QString shootInFront(QWidget* preview, QWidget* owner, const QString& name)
+    {
+        preview->raise();
+        preview->activateWindow();
+        if (!waitFor([&] { return QApplication::activeWindow() == preview; }))
+            return {};
+        QTest::qWait(200);
+        const QString shot = m_x->shootScreen(owner, name);
+        if (!shot.isEmpty())
+            qInfo("%s", qPrintable(shot));
+        return shot;
+    }
+
     XSession* m_x;
     std::unique_ptr<MDIVekReg> m_main;
 };
@@ -127,13 +142,8 @@ void TestInspectionInFront::thePreviewsAndTheChecklistStandAboveTheInspectionWin
     QVERIFY(!previewsShot.isEmpty());
     qInfo("%s", qPrintable(previewsShot));
     // The main paper in front: its recommendation as the Board reads it.
-    previews.first()->raise();
-    previews.first()->activateWindow();
-    QVERIFY(waitFor([&] { return QApplication::activeWindow() == previews.first(); }));
-    QTest::qWait(200);
-    const QString paperShot = m_x->shootScreen(f, QStringLiteral("inspection-board-paper-recommended"));
-    QVERIFY(!paperShot.isEmpty());
-    qInfo("%s", qPrintable(paperShot));
+    QVERIFY(
+        !shootInFront(previews.first(), f, QStringLiteral("inspection-board-paper-recommended")).isEmpty());
 
     for (report::ReportPreview* p : previews)
         p->actClose->trigger();
@@ -211,13 +221,7 @@ void TestInspectionInFront::withoutAClassTheMessageComesFirstAndThePreviewsStay(
     }));
     QVERIFY(waitFor([] { return qobject_cast<report::ReportPreview*>(QApplication::activeWindow()); }));
     // The main paper in front, as the clerk reads it.
-    previews.first()->raise();
-    previews.first()->activateWindow();
-    QVERIFY(waitFor([&] { return QApplication::activeWindow() == previews.first(); }));
-    QTest::qWait(200);
-    const QString paperShot = m_x->shootScreen(f, QStringLiteral("inspection-no-class-previews"));
-    QVERIFY(!paperShot.isEmpty());
-    qInfo("%s", qPrintable(paperShot));
+    QVERIFY(!shootInFront(previews.first(), f, QStringLiteral("inspection-no-class-previews")).isEmpty());
 
     // Esc, where the clerk is now, closes the preview in front only.
     QWidget* front = QApplication::activeWindow();
