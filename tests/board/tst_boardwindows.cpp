@@ -641,8 +641,12 @@ private:
             return;
         const QString path = qEnvironmentVariable("VEK_SCREENSHOT_DIR") + QLatin1Char('/') + name;
         w.grab().save(path + QStringLiteral(".png"));
-        if (w.isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen") && w.screen())
+        if (w.isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen") && w.screen()) {
+            // The screen as the window manager shows it, once the window is painted there.
+            if (QTest::qWaitForWindowExposed(&w))
+                QTest::qWait(300);
             w.screen()->grabWindow(0).save(path + QStringLiteral("-screen.png"));
+        }
     }
 
     QString outputPath(const QString& name) const
