@@ -331,7 +331,7 @@ void TestTwoClerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays()
             QVERIFY(store.save(kKey, profileWithTelex(QStringLiteral("OLD")), {}, clerk2Stamp));
         QVERIFY(store.loadProfile(kKey).has_value() == (shape != QLatin1String("profile added")));
         if (shape == QLatin1String("profile deleted")) {
-            QVERIFY(theirs.deleteFile(kKey));
+            QVERIFY(theirs.deleteFile(kKey, {}));
         } else {
             theirs.loadProfile(kKey);
             QVERIFY(theirs.save(kKey, profileWithTelex(QStringLiteral("CLERK1-TELEX")), {}, clerk1Stamp));
