@@ -106,9 +106,6 @@ private slots:
     void theDateOfBirthTypedIsTheDateStored();
 };
 
-// Clerk 2 has a person open for editing; clerk 1 (another connection) saves the same person's
-// passport meanwhile, over a stored row ("changed") or as the first row ("added"). Clerk 2's
-// save is refused, clerk 1's passport stays, and after reading again clerk 2 sees it.
 // Two clerks, one person: the window shows the person it saved; clerk 1 then saved the person's
 // biodata, added a training row, or deleted the person on his own connection. Delete (after Yes to
 // its question) is refused in one box that names the person and asks whether to read again;
@@ -214,6 +211,9 @@ void TestBiodataWindows::aDeleteOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyW
     QCOMPARE(rows(tables.training), 0);
 }
 
+// Clerk 2 has a person open for editing; clerk 1 (another connection) saves the same person's
+// passport meanwhile, over a stored row ("changed") or as the first row ("added"). Clerk 2's
+// save is refused, clerk 1's passport stays, and after reading again clerk 2 sees it.
 void TestBiodataWindows::aSaveOverAnotherClerksSaveIsRefused_data()
 {
     QTest::addColumn<QString>("window");
