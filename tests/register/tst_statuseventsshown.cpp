@@ -6,7 +6,6 @@
 #include "StatusFixture.h"
 
 #include "platform/db/ReadCheck.h"
-#include "shell/Main.h"
 
 using namespace vek;
 using namespace vek::test;
@@ -31,7 +30,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn(QStringLiteral("LOC1"), QStringLiteral("clerk"));
+        signIn(kLoc, QStringLiteral("clerk"));
         seedCodes();
     }
 
@@ -44,7 +43,7 @@ private:
 void TestStatusEventsShown::aStaleSaveOfRemarksAsTheClerkSeesIt()
 {
     addContractor(QStringLiteral("R1"), 1, QStringLiteral("Alpha Works"));
-    const qint64 key = addEvent(QStringLiteral("R1"), 1, 15, kDay1, QStringLiteral("LOC1"), QStringLiteral("read"));
+    const qint64 key = addEvent(QStringLiteral("R1"), 1, 15, kDay1, kLoc, QStringLiteral("read"));
     frmCntrctDRS window;
     window.move(20, 20);
     window.show();

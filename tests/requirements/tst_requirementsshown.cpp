@@ -8,7 +8,6 @@
 #include "WindowDriver.h"
 
 #include "platform/db/ReadCheck.h"
-#include "shell/Main.h"
 #include "platform/ui/FlexGrid.h"
 #include "requirements/RequirementWindow.h"
 #include "shell/WindowRegistry.h"
