@@ -874,14 +874,62 @@ bool AppDetailTables::deleteAll(Transaction& transaction, DetailTable table, con
     return true;
 }
 
-bool AppDetailTables::deleteFile(const QList<DetailTable>& tables, const AppDetailKey& key, int* deleted,
-                                 DbError* error) const
+DetailAsRead AppDetailTables::oneRowAsRead(DetailTable table, const RowAsRead& read)
+{
+    DetailAsRead out{table, {}, SetAsRead{read.known, {}}};
+    if (!read.found)
+        return out;
+    QVariantList row;
+    for (const QString& column : spec(table).allColumns()) {
+        QVariant value;
+        for (auto it = read.values.constBegin(); it != read.values.constEnd(); ++it)
+            if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+                value = it.value();
+        row << value;
+    }
+    out.rows.rows << row;
+    return out;
+}
+
+bool AppDetailTables::fileStillAsRead(const AppDetailKey& key, const QList<DetailAsRead>& read,
+                                      DbError* error) const
+{
+    for (const DetailAsRead& r : read) {
+        if (!r.rows.known)
+            continue;
+        const DetailTableSpec& s = spec(r.table);
+        StoredSet set;
+        if (!selectQuery(r.table, key, r.query, LocationScope::KeyLocation, &set.select, &set.values, error))
+            return false;
+        set.lockName = QStringLiteral("file:%1:%2:%3:%4:%5")
+                           .arg(s.table.toLower(), key.locCode.trimmed().toLower())
+                           .arg(key.ctrId)
+                           .arg(key.refNo.trimmed().toLower())
+                           .arg(key.applTypeId);
+        // The table's own columns are compared, but for the user and the stamp that end them (they
+        // name who saved); the columns a grid joins from other tables after them are not.
+        set.stamped = !s.userColumn.isEmpty() && !s.stampColumn.isEmpty();
+        set.compared = int(s.allColumns().size()) - (set.stamped ? 2 : 0);
+        const QString of =
+            key.refNo.trimmed().isEmpty() ? QString() : QStringLiteral(" of ") + key.refNo.trimmed();
+        set.what = detailWords(r.table) + of;
+        set.lockOf = QStringLiteral("t");
+        if (!checkSetStillAsRead(m_connection, set, r.rows, error))
+            return false;
+    }
+    return true;
+}
+
+bool AppDetailTables::deleteFile(const QList<DetailTable>& tables, const AppDetailKey& key,
+                                 const QList<DetailAsRead>& read, int* deleted, DbError* error) const
 {
     if (deleted)
         *deleted = 0;
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    if (key.isValid() && !fileStillAsRead(key, read, error))
+        return false;
     int total = 0;
     for (const DetailTable table : tables) {
         int n = 0;

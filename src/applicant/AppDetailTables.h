@@ -221,6 +221,16 @@ struct DetailStamp
     QDateTime when;
 };
 
+// What a window read of one detail table of an application: the rows selectQuery() gave it with
+// `query` (a grid's rows; a one-row table's row), for a write that checks them. `rows` not known:
+// not read, not checked.
+struct DetailAsRead
+{
+    DetailTable table;
+    DetailQuery query;
+    SetAsRead rows;
+};
+
 // The applicant detail tables: one spec per table, and the reads and writes that every window
 // working on an application's details shares. No widgets; errors are returned, never shown.
 class AppDetailTables
@@ -262,11 +272,19 @@ public:
                    LocationScope scope = LocationScope::KeyLocation) const;
 
     // Deletes every row of `key` from each of `tables`, in that order, in one transaction of its own;
-    // `deleted`, when given, receives the number of rows removed. Any refusal rolls back all of it
-    // (rows of other tables still pointing at a row: the database's ForeignKey error). Nothing is
-    // deleted for an invalid key.
-    bool deleteFile(const QList<DetailTable>& tables, const AppDetailKey& key, int* deleted = nullptr,
-                    DbError* error = nullptr) const;
+    // `deleted`, when given, receives the number of rows removed. First, under their locks, what
+    // the window read of the file (`read`) is compared with what is stored: rows another user
+    // saved, added or deleted since refuse the whole delete as a Conflict naming them (the table's
+    // own columns are compared, not the joined ones). Any refusal rolls back all of it (rows of other
+    // tables still pointing at a row: the database's ForeignKey error). Nothing is deleted for an
+    // invalid key.
+    bool deleteFile(const QList<DetailTable>& tables, const AppDetailKey& key,
+                    const QList<DetailAsRead>& read, int* deleted = nullptr, DbError* error = nullptr) const;
+    // In the caller's transaction: each of `read` is still stored as read (see deleteFile).
+    bool fileStillAsRead(const AppDetailKey& key, const QList<DetailAsRead>& read,
+                         DbError* error = nullptr) const;
+    // A one-row table's row as a load read it (RowAsRead of its values), as deleteFile compares it.
+    static DetailAsRead oneRowAsRead(DetailTable table, const RowAsRead& read);
 
     // Deletes the rows of `key` whose serials are listed (a table without serials and with one
     // item column: whose items are listed), in the caller's transaction.

@@ -288,9 +288,18 @@ const QList<DetailTable>& ApplicantDetailsStore::fileTables()
     return tables;
 }
 
-bool ApplicantDetailsStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* error) const
+bool ApplicantDetailsStore::profileReadStored(const AppDetailKey& key) const
 {
-    return m_tables.deleteFile(fileTables(), key, deleted, error);
+    return key.isValid() && m_profileKey == key && m_profileRead.found;
+}
+
+bool ApplicantDetailsStore::deleteFile(const AppDetailKey& key, const QList<DetailAsRead>& grids,
+                                       int* deleted, DbError* error) const
+{
+    QList<DetailAsRead> read = grids;
+    if (m_profileKey == key)
+        read.prepend(AppDetailTables::oneRowAsRead(DetailTable::Profile, m_profileRead));
+    return m_tables.deleteFile(fileTables(), key, read, deleted, error);
 }
 
 std::optional<TechDirNotice>

@@ -117,12 +117,18 @@ public:
     // transaction.
     bool deleteRow(DetailTable table, const AppDetailKey& key, qint64 serial, DbError* error = nullptr) const;
 
+    // Whether the last loadProfile() of `key` found its profile: a file the window shows stored.
+    bool profileReadStored(const AppDetailKey& key) const;
     // Deletes every row of `key` (at the key's location) from the twelve detail tables, the
     // profile first and then in save order, in one transaction; `deleted`, when given, receives the
-    // number of rows removed. Rows of other tables that point at a detail row (the biodata of a
-    // shareholder or staff member, the inspection of a project) refuse it: nothing is deleted and
-    // `error` holds the database's ForeignKey error. Any other failure also rolls back all of it.
-    bool deleteFile(const AppDetailKey& key, int* deleted = nullptr, DbError* error = nullptr) const;
+    // number of rows removed. Only while the file is stored as the window read it: the profile as
+    // loadProfile() read it and each grid as `grids` (AppDetailTables::deleteFile); another user's
+    // save since refuses it as a Conflict naming what he saved. Rows of other tables that point at a
+    // detail row (the biodata of a shareholder or staff member, the inspection of a project) refuse
+    // it: nothing is deleted and `error` holds the database's ForeignKey error. Any other failure
+    // also rolls back all of it.
+    bool deleteFile(const AppDetailKey& key, const QList<DetailAsRead>& grids, int* deleted = nullptr,
+                    DbError* error = nullptr) const;
     // The twelve detail tables of a first-registration, upgrading or review file, in save order.
     static const QList<DetailTable>& fileTables();
 

@@ -223,24 +223,21 @@ bool ApplicationFinder::deleteBoundFile(const FileDelete& steps)
 {
     // The bound application is the one deleted; the box names it while the user is asked.
     showBound();
-    DbError e;
-    const bool exists = m_key.isValid() && steps.exists(m_key, &e);
-    if (e) {
-        ShowDbError(e);
-        return false;
-    }
-    if (!exists) {
+    if (!m_key.isValid() || !steps.shown(m_key)) {
         MsgBox(detailgridtext::kNoRecordsToDelete, vb::OKOnly | vb::Critical);
         return false;
     }
     if (MsgBox(detailgridtext::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return false;
-    bool deleted = false;
-    {
-        WaitCursor wait;
-        deleted = steps.remove(m_key, &e);
-    }
-    if (!deleted) {
+    const auto remove = [&] {
+        DbError e;
+        bool deleted = false;
+        {
+            WaitCursor wait;
+            deleted = steps.remove(m_key, &e);
+        }
+        if (deleted)
+            return true;
         if (e.kind == DbErrorKind::ForeignKey) {
             MsgBox(steps.relatedRecords, vb::OKOnly | vb::Critical);
             if (steps.related)
@@ -249,7 +246,12 @@ bool ApplicationFinder::deleteBoundFile(const FileDelete& steps)
             ShowDbError(e);
         }
         return false;
-    }
+    };
+    // The window's edit guard asks whether to read again after a refusal over another user's save;
+    // Yes reads the file as the window's Cancel does.
+    EditGuard* guard = m_window->findChild<EditGuard*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!(guard ? guard->runWrite(remove, steps.related) : remove()))
+        return false;
     if (steps.reload)
         steps.reload();
     MsgBox(steps.deleted, vb::OKOnly | vb::Information);

@@ -30,15 +30,16 @@ struct FinderTexts
     QString discard;     // the question before unsaved changes are dropped
 };
 
-// The whole-file delete of a window's bound application: whether there is a file (its profile
-// row), the delete itself (one transaction), what the window does after the commit and after a
-// refusal for rows still referred to, and the two texts it answers.
+// The whole-file delete of a window's bound application: whether the window shows a stored file
+// (its profile row as the window read it; the window may read what it has not read yet first), the
+// delete itself (one transaction, checked against what the window read), what the window does
+// after the commit and after a refusal for rows still referred to, and the two texts it answers.
 struct FileDelete
 {
-    std::function<bool(const AppDetailKey&, DbError*)> exists;
+    std::function<bool(const AppDetailKey&)> shown;
     std::function<bool(const AppDetailKey&, DbError*)> remove;
     std::function<void()> reload;  // after the commit, before texts.deleted
-    std::function<void()> related; // after relatedRecords (the window's Cancel)
+    std::function<void()> related; // the window's Cancel: after relatedRecords, and Yes to reading again
     QString deleted;
     QString relatedRecords;
 };
@@ -139,8 +140,10 @@ public:
     // cells locked.
     void loadSections(const QList<DetailGridSection*>& sections) const;
     // Delete: the bound application's whole file, as `steps` says; "There are no records to
-    // delete" without one, then "Do you want to delete this record?". Other errors through
-    // ShowDbError. True when deleted.
+    // delete" without one, then "Do you want to delete this record?". A delete refused because
+    // another user saved the file since the window read it is one box, the refusal and whether to
+    // read the file again (the window's edit guard: its Cancel). Other errors through ShowDbError.
+    // True when deleted.
     bool deleteBoundFile(const FileDelete& steps);
 
     // Each section's rows follow `mode` and key(), its errors go to ShowDbError, and `menu` (if

@@ -156,13 +156,28 @@ bool DetailGridSection::load(const AppDetailKey& key, DbError* error)
     if (!ApplicantDetailsStore(m_cn).gridQuery(m_table, key, m_extra, &sql, &values, error))
         return false;
     const bool ok = m_rs->open(sql, values, Recordset::Lock::BatchOptimistic, error);
+    m_read = ok;
     if (m_model->recordset() != m_rs.get())
         m_model->setRecordset(m_rs.get());
     return ok;
 }
 
+DetailAsRead DetailGridSection::asRead() const
+{
+    return DetailAsRead{m_table, m_extra, m_read ? m_rs->rowsAsRead() : SetAsRead()};
+}
+
+QList<DetailAsRead> sectionsAsRead(const QList<DetailGridSection*>& sections)
+{
+    QList<DetailAsRead> out;
+    for (const DetailGridSection* s : sections)
+        out << s->asRead();
+    return out;
+}
+
 void DetailGridSection::clearRows(const AppDetailKey& key)
 {
+    m_read = false;
     QString sql;
     QVariantList values;
     if (!ApplicantDetailsStore(m_cn).gridQuery(m_table, key, m_extra, &sql, &values))
@@ -205,6 +220,7 @@ bool DetailGridSection::loadTogether(const QList<DetailGridSection*>& sections, 
         s->m_rs->openFrom(
             read, [&](int row) { return ok && read.storeValue(row, column).toString() == tag.toString(); },
             own, ownValues, Recordset::Lock::BatchOptimistic);
+        s->m_read = ok;
         if (s->m_model->recordset() != s->m_rs.get())
             s->m_model->setRecordset(s->m_rs.get());
     }

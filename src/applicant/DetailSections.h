@@ -274,6 +274,9 @@ public:
     // whose `field` holds the one value its extra query binds ("t.field = ?", alike otherwise).
     static bool loadTogether(const QList<DetailGridSection*>& sections, const QString& field,
                              const AppDetailKey& key, DbError* error = nullptr);
+    // The rows as the section read them, for a delete of the file that checks them (not known while
+    // the rows of the key are not read: clearRows).
+    DetailAsRead asRead() const;
     // The new, changed and deleted rows as the detail tables take them.
     // A changed or deleted row carries the columns it was read with (DetailRow::read), those the
     // section never writes left out.
@@ -289,6 +292,7 @@ private:
     EditableDetailGrid* m_model;
     DetailGridView* m_view;
     DetailQuery m_extra;
+    bool m_read = false; // the rows of the key are read (load, loadTogether), not only cleared
     KeySource m_key;
     QHash<QString, StoreRule> m_storeRules; // by field in lower case
     QStringList m_untouched;
@@ -299,6 +303,9 @@ private:
     QStringList m_dateFields;             // typed date cells
     TypedRule m_typedRule;
 };
+
+// What `sections` read (DetailGridSection::asRead), for a delete of the file that checks it.
+QList<DetailAsRead> sectionsAsRead(const QList<DetailGridSection*>& sections);
 
 // The three grids of the company profile, configured for a window by its policy. The shell's pick
 // lists serve their button cells.

@@ -506,11 +506,12 @@ bool frmFstRegUpgrdApplicantDetails::saveAll()
 
 void frmFstRegUpgrdApplicantDetails::cmdDelete_Click()
 {
-    m_finder->deleteBoundFile(
-        {[this](const AppDetailKey& key, DbError* e) { return m_store.loadProfile(key, e).has_value(); },
-         [this](const AppDetailKey& key, DbError* e) { return m_store.deleteFile(key, nullptr, e); },
-         [this] { LoadAppProfile(); }, [this] { cmdCancel_Click(); }, applicanttext::kDeleted,
-         applicanttext::kRelatedRecords});
+    m_finder->deleteBoundFile({[this](const AppDetailKey& key) { return m_store.profileReadStored(key); },
+                               [this](const AppDetailKey& key, DbError* e) {
+                                   return m_store.deleteFile(key, sectionsAsRead(sections()), nullptr, e);
+                               },
+                               [this] { LoadAppProfile(); }, [this] { cmdCancel_Click(); },
+                               applicanttext::kDeleted, applicanttext::kRelatedRecords});
 }
 
 void frmFstRegUpgrdApplicantDetails::cmdMultiReg_Click()

@@ -194,6 +194,11 @@ BiodataGridRow BiodataGridPane::rowAt(int row) const
     return r;
 }
 
+SetAsRead BiodataGridPane::rowsAsRead() const
+{
+    return m_rows->rowsAsRead();
+}
+
 BiodataStore::GridChanges BiodataGridPane::changes() const
 {
     BiodataStore::GridChanges c;

@@ -50,6 +50,8 @@ public:
     void showRow(int row);
     // The new and changed rows as the save writes them.
     BiodataStore::GridChanges changes() const;
+    // The person's stored rows as the grid read them (BiodataStore::gridSql), for a delete of the person.
+    SetAsRead rowsAsRead() const;
 
 private:
     BiodataGridRow rowAt(int row) const;

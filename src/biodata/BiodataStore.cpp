@@ -541,36 +541,50 @@ bool BiodataStore::saveStaff(const BiodataKey& key, const StaffBiodata& s, const
     return saveAll(key, columns, values, training, work, userId, error);
 }
 
-bool BiodataStore::findsBiodata(const BiodataKey& key, bool* found, DbError* error) const
+bool BiodataStore::readStored(const BiodataKey& key) const
 {
-    DbError e;
-    if (m_kind == PersonKind::Director)
-        m_connection.scalar(QStringLiteral("SELECT 1 FROM regPBDtls WHERE cpLocCode = ? AND npCtrId = ?"
-                                           " AND vfkRefNo = ? AND npSno = ?"),
-                            {key.locCode, key.ctrId, key.refNo, key.sno}, &e, found);
-    else
-        m_connection.scalar(QStringLiteral("SELECT 1 FROM regStaffPbDtls WHERE cpLocCode = ? AND npCtrId = ?"
-                                           " AND npSno = ?"),
-                            {key.locCode, key.ctrId, key.sno}, &e, found);
-    return e ? setError(error, e) : true;
+    return isRemembered(key) && m_personRead.found;
 }
 
-BiodataStore::DeleteOutcome BiodataStore::deletePerson(const BiodataKey& key, DbError* error)
+StoredSet BiodataStore::gridSet(BiodataGrid grid, const BiodataKey& key, const QString& words) const
 {
+    // The leading columns compared, then the user and the stamp gridSql() ends with.
+    const int compared = 7 + int(gridTextFields(grid).size());
+    return StoredSet{QStringLiteral("%1:%2:%3:%4:%5")
+                         .arg(gridTable(grid).toLower(), key.locCode.trimmed().toLower())
+                         .arg(key.ctrId)
+                         .arg(key.refNo.trimmed().toLower())
+                         .arg(key.sno),
+                     gridSql(grid),
+                     gridValues(key),
+                     compared,
+                     true,
+                     words};
+}
+
+BiodataStore::DeleteOutcome BiodataStore::deletePerson(const BiodataKey& key, const SetAsRead& training,
+                                                       const SetAsRead& work, DbError* error)
+{
+    if (!readStored(key))
+        return DeleteOutcome::NoRow;
     Transaction tx(m_connection);
     if (!tx) {
         setError(error, tx.error());
         return DeleteOutcome::Failed;
     }
-    bool found = false;
-    if (!findsBiodata(key, &found, error))
-        return DeleteOutcome::Failed;
-    if (!found && !isRemembered(key))
-        return DeleteOutcome::NoRow;
+    // The person's row, then the rows of both grids, as the window shows them.
     if (!personStillAsRead(key, error))
         return DeleteOutcome::Failed;
-    if (!found)
-        return DeleteOutcome::NoRow;
+    for (const auto& [grid, read] :
+         {std::pair{BiodataGrid::Training, &training}, std::pair{BiodataGrid::Work, &work}}) {
+        if (!read->known)
+            continue;
+        const QString words =
+            personWords(key, grid == BiodataGrid::Training ? QStringLiteral("the training")
+                                                           : QStringLiteral("the work experience"));
+        if (!checkSetStillAsRead(m_connection, gridSet(grid, key, words), *read, error))
+            return DeleteOutcome::Failed;
+    }
     // The biodata row is deleted by the key it is found by; the grid rows of the reference.
     const bool director = m_kind == PersonKind::Director;
     const QString personSql =

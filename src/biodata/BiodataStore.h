@@ -213,9 +213,17 @@ public:
         Deleted, // the biodata row and the person's training and work rows of the reference
         Failed   // `error` says why; nothing deleted
     };
+    // Whether the last load of `key` (loadDirector, loadStaff) found a stored biodata row: what a
+    // Delete of the person shown deletes.
+    bool readStored(const BiodataKey& key) const;
     // Deletes a person's biodata row and the person's training and work rows of the reference in
-    // one transaction.
-    DeleteOutcome deletePerson(const BiodataKey& key, DbError* error = nullptr);
+    // one transaction, only while they are stored as the window read them: the biodata row as the
+    // last load of `key` read it, the grid rows as `training` and `work` (the rows of gridSql() as
+    // the grids read them). A row another user saved, added or deleted since is refused as a
+    // Conflict naming the person (Failed); nothing is deleted. NoRow when the last load found no
+    // biodata row of the person.
+    DeleteOutcome deletePerson(const BiodataKey& key, const SetAsRead& training, const SetAsRead& work,
+                               DbError* error = nullptr);
     // Deletes one stored grid row of the person at once, in a transaction of its own; with `read`
     // (the row as the grid read it), only while it is stored so.
     bool deleteGridRow(BiodataGrid grid, const BiodataKey& key, qint64 rowNo, DbError* error = nullptr,
@@ -236,7 +244,6 @@ private:
                  const GridChanges& training, const GridChanges& work, const QString& userId, DbError* error);
     bool writeGrid(BiodataGrid grid, const BiodataKey& key, const GridChanges& changes, const QString& userId,
                    DbError* error);
-    bool findsBiodata(const BiodataKey& key, bool* found, DbError* error) const;
     // Keeps the row a load's query stands on as read for `key` (null: no row was stored).
     void remember(const BiodataKey& key, const QSqlQuery* row) const;
     bool isRemembered(const BiodataKey& key) const;
@@ -244,6 +251,8 @@ private:
     QString personWords(const BiodataKey& key, const QString& rows) const;
     QString gridWords(BiodataGrid grid, const BiodataKey& key) const;
     StoredRecord personRecord(const BiodataKey& key) const;
+    // The person's rows of a grid as gridSql() reads them, named by `words`.
+    StoredSet gridSet(BiodataGrid grid, const BiodataKey& key, const QString& words) const;
     // In the save's transaction: the person's row (grid row) is stored as read.
     bool personStillAsRead(const BiodataKey& key, DbError* error) const;
     bool gridRowStillAsRead(BiodataGrid grid, const BiodataKey& key, qint64 rowNo, const QVariantMap& read,

@@ -466,43 +466,39 @@ bool BiodataWindow::saveAll()
 
 void BiodataWindow::cmdDelete_Click()
 {
-    // The bound person is the one deleted; the box names its application while the user is asked.
+    // The bound person is the one deleted, as the window shows him; the box names his application
+    // while the user is asked.
     showBound();
     const std::optional<BiodataKey> key = boundKey();
-    bool found = false;
-    if (key) {
-        DbError e;
-        DirectorBiodata d;
-        StaffBiodata s;
-        const bool read = m_config.kind == PersonKind::Director ? m_store.loadDirector(*key, &d, &found, &e)
-                                                                : m_store.loadStaff(*key, &s, &found, &e);
-        if (!read) {
-            ShowDbError(e);
-            return;
-        }
-    }
-    if (!found) {
+    if (!key || !m_store.readStored(*key)) {
         MsgBox(t::kNoRecords, vb::Critical);
         return;
     }
     if (MsgBox(t::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return;
-    DbError e;
-    switch (m_store.deletePerson(*key, &e)) {
-    case BiodataStore::DeleteOutcome::NoRow:
-        MsgBox(t::kNoRecords, vb::Critical);
-        return;
-    case BiodataStore::DeleteOutcome::Failed:
-        if (e.kind == DbErrorKind::ForeignKey) {
-            MsgBox(t::kRelatedRecords, vb::Critical);
-            loadPerson(false);
-        } else {
-            ShowDbError(e);
+    // A person another user saved since the window read him is one box: the refusal and whether to
+    // read him again.
+    const bool deleted = m_guard->runWrite([&] {
+        DbError e;
+        switch (m_store.deletePerson(*key, m_training->rowsAsRead(), m_work->rowsAsRead(), &e)) {
+        case BiodataStore::DeleteOutcome::NoRow:
+            MsgBox(t::kNoRecords, vb::Critical);
+            return false;
+        case BiodataStore::DeleteOutcome::Failed:
+            if (e.kind == DbErrorKind::ForeignKey) {
+                MsgBox(t::kRelatedRecords, vb::Critical);
+                loadPerson(false);
+            } else {
+                ShowDbError(e);
+            }
+            return false;
+        case BiodataStore::DeleteOutcome::Deleted:
+            break;
         }
+        return true;
+    });
+    if (!deleted)
         return;
-    case BiodataStore::DeleteOutcome::Deleted:
-        break;
-    }
     loadPerson(false);
     MsgBox(t::kDeleted, vb::Information);
 }

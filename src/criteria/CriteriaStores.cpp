@@ -41,7 +41,20 @@ PointsCheck checkPoints(const QVariant& value, double* points)
     return PointsCheck::Ok;
 }
 
-bool CriteriaGroupStore::writeDistribution(qint64 groupId, const QList<DistributionRow>& rows, DbError* error)
+StoredSet CriteriaGroupStore::distributionSet(qint64 groupId, const QString& groupName)
+{
+    return StoredSet{
+        QStringLiteral("regCritDist:%1").arg(groupId),
+        QStringLiteral("SELECT npSno, vDistDesc, fMarks FROM regCritDist WHERE nfkCritGrpId = ? "
+                       "ORDER BY npSno"),
+        {groupId},
+        3,
+        false,
+        QStringLiteral("the points distribution of the criteria group %1").arg(groupName.trimmed())};
+}
+
+bool CriteriaGroupStore::writeDistribution(qint64 groupId, const QString& groupName, const SetAsRead& read,
+                                           const QList<DistributionRow>& rows, DbError* error)
 {
     for (const DistributionRow& row : rows)
         if (checkPoints(row.points) != PointsCheck::Ok)
@@ -53,7 +66,8 @@ bool CriteriaGroupStore::writeDistribution(qint64 groupId, const QList<Distribut
     if (!tx)
         return setError(error, tx.error());
     if (!lockRow(m_connection, QStringLiteral("regCritGrpMstr"), QStringLiteral("npCritGrpId = ?"), {groupId},
-                 error))
+                 error) ||
+        !checkSetStillAsRead(m_connection, distributionSet(groupId, groupName), read, error))
         return false;
     for (const DistributionRow& row : rows)
         if (!m_connection.execKept(

@@ -54,13 +54,21 @@ public:
     // The distribution rows of a group, in the order of their serial numbers.
     std::optional<QList<DistributionRow>> distribution(qint64 groupId, DbError* error = nullptr) const;
 
+    // The distribution rows of a group as a window reads and shows them (npSno, vDistDesc, fMarks
+    // in the order of the serials), named in words by the group's name: what a write of its points
+    // is checked against.
+    static StoredSet distributionSet(qint64 groupId, const QString& groupName);
+
     // Writes the points of `rows` (rows of `groupId`) and sets the group's marks to the sum the
     // table then holds, under a lock on the group's row, so that two users saving one group's
     // points at once leave marks equal to the stored sum. A group without distribution rows keeps
     // its marks. Refused (an Invalid error, nothing written) when a row's points do not pass
-    // checkPoints. Runs in the caller's transaction (or one of its own); on failure nothing is
-    // written.
-    bool writeDistribution(qint64 groupId, const QList<DistributionRow>& rows, DbError* error = nullptr);
+    // checkPoints. The distribution is written only while it is stored as `read` (the rows of
+    // distributionSet() as the window read them): one another user saved since is refused as a
+    // Conflict naming the group, and neither the points nor the marks are written. Runs in the
+    // caller's transaction (or one of its own); on failure nothing is written.
+    bool writeDistribution(qint64 groupId, const QString& groupName, const SetAsRead& read,
+                           const QList<DistributionRow>& rows, DbError* error = nullptr);
 
     // Whether a text is already an item of the group for the type (the items without a type
     // count for every type); `exceptId` is the item being changed (0 for a new one).

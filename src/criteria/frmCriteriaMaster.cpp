@@ -191,10 +191,10 @@ void frmCriteriaMaster::cmdDelete_Click()
     frmGridMaster::cmdDelete_Click();
 }
 
-void frmCriteriaMaster::cmdCancel_Click()
+void frmCriteriaMaster::readStoredAgain()
 {
     dgdCritDist->discardEdit();
-    frmGridMaster::cmdCancel_Click();
+    frmGridMaster::readStoredAgain();
     m_distModel->setLocked(true);
     // The shown distribution is read again, so no typed points survive the Cancel.
     if (m_shownGroup != 0 && frCritDist->isVisible())
@@ -266,7 +266,8 @@ bool frmCriteriaMaster::writeChanges(DbError* error)
             rows.append({m_dist->valueAt(r, QStringLiteral("npSno")).toLongLong(),
                          m_dist->valueAt(r, QStringLiteral("vDistDesc")).toString(),
                          m_dist->valueAt(r, kPoints)});
-        if (!CriteriaGroupStore(cnVEK()).writeDistribution(m_shownGroup, rows, error))
+        if (!CriteriaGroupStore(cnVEK()).writeDistribution(m_shownGroup, m_shownName, m_dist->rowsAsRead(),
+                                                           rows, error))
             return false;
     }
     return m_rs->updateBatch(error) && tx.commit(error);

@@ -47,7 +47,6 @@ public slots:
     void cmdNew_Click() override;
     void cmdEdit_Click() override;
     void cmdDelete_Click() override;
-    void cmdCancel_Click() override;
     // Shows the distribution of the current group (a stored one).
     void dgdCriteriaMaster_DblClick();
 
@@ -58,6 +57,8 @@ protected:
     void prepareRow(int) override {}
     bool writeChanges(DbError* error) override;
     void reportSaved() override;
+    // The groups, and the distribution shown, as stored (Cancel, and Yes to reading again).
+    void readStoredAgain() override;
 
 private:
     void buildDistribution();

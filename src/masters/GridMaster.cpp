@@ -119,7 +119,7 @@ void frmGridMaster::buildGuard()
                            [this] { return checkChangedRows(); },
                            [this] { return saveRows(); },
                            {}});
-    m_guard->setReload([this] { showStoredRows(); });
+    m_guard->setReload([this] { readStoredAgain(); });
     m_guard->setGrid(
         m_grid, [this] { return m_config.validateOnLeave ? gridValidate() : m_grid->commitEdit(); },
         [this] { m_grid->moveDown(); });
@@ -362,7 +362,7 @@ bool frmGridMaster::saveRows()
 void frmGridMaster::cmdCancel_Click()
 {
     // Cancel drops the rows, so it does not check them first.
-    showStoredRows();
+    readStoredAgain();
     m_guard->setMode(State::Viewing);
 }
 

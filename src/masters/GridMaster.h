@@ -242,6 +242,9 @@ protected:
     bool reload();
     // Drops the pending rows and the open edit and shows the stored rows, locked.
     void showStoredRows();
+    // What Cancel and Yes to reading again (after a save refused because another user saved first)
+    // read: the stored rows (showStoredRows), and in a window that shows more than its grid, that too.
+    virtual void readStoredAgain() { showStoredRows(); }
     // Shows the rows of a new choice (a group, a type): the pending rows are dropped, `choose` sets
     // the choice, the rows are read. A failed read shows `failed` (critical, the system's title), a
     // read without rows `none` titled `noneTitle`; after a read the window is viewing.

@@ -31,6 +31,42 @@ DbError refusal(const QString& text)
     return DbError::make(DbErrorKind::Invalid, text);
 }
 
+// The columns of an event that a row of the list carries, compared before the event is written
+// over or deleted.
+const QStringList& eventColumns()
+{
+    static const QStringList columns{QStringLiteral("cpLocCode"),    QStringLiteral("npCtrId"),
+                                     QStringLiteral("vpRegNoId"),    QStringLiteral("npCtrStatusID"),
+                                     QStringLiteral("dStatus_date"), QStringLiteral("vDocRefNo"),
+                                     QStringLiteral("nAmount"),      QStringLiteral("VRemarks")};
+    return columns;
+}
+
+// A field of a listed row by name, without regard to case (the engines spell them differently).
+QVariant listedValue(const QVariantMap& row, const QString& field)
+{
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+bool hasField(const QVariantMap& row, const QString& field)
+{
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString kindText(int kind)
+{
+    for (const StatusKind& k : statusKinds())
+        if (k.code == kind)
+            return k.text;
+    return QString::number(kind);
+}
+
 } // namespace
 
 const QList<StatusKind>& statusKinds()
@@ -73,7 +109,8 @@ QString StatusEventStore::listSql(EventSource source)
     if (source == EventSource::Registered)
         return QStringLiteral(
             "SELECT b.vCtrName, c.vCatDesc, d.vTypeDesc, e.vClassDesc, a.VRemarks, a.npCtrStatusID, "
-            "a.vpRegNoId, a.npCtrId, a.npCtrStatusSno, a.cpLocCode FROM regCtrStatuses a "
+            "a.vpRegNoId, a.npCtrId, a.npCtrStatusSno, a.cpLocCode, a.dStatus_date, a.vDocRefNo, a.nAmount "
+            "FROM regCtrStatuses a "
             "INNER JOIN regContractors b ON a.cpLocCode = b.cpLocCode AND a.vpRegNoId = b.vpRegNoId "
             "AND a.npCtrId = b.npCtrId "
             "LEFT JOIN regContrCat c ON c.npCategoryId = b.nfkCategoryId "
@@ -84,7 +121,8 @@ QString StatusEventStore::listSql(EventSource source)
     // registration number as its reference, and his events are not this window's.
     return QStringLiteral(
         "SELECT b.vAppName AS vCtrName, c.vCatDesc, d.vTypeDesc, e.vClassDesc, a.VRemarks, a.npCtrStatusID, "
-        "a.vpRegNoId, a.npCtrId, a.npCtrStatusSno, a.cpLocCode FROM regCtrStatuses a "
+        "a.vpRegNoId, a.npCtrId, a.npCtrStatusSno, a.cpLocCode, a.dStatus_date, a.vDocRefNo, a.nAmount "
+        "FROM regCtrStatuses a "
         "INNER JOIN regProcessing b ON a.cpLocCode = b.cpLocCode AND a.vpRegNoId = b.vCtrRefNo "
         "AND a.npCtrId = b.npCtrId AND b.npApplTypeId = 13 "
         "LEFT JOIN regContrCat c ON c.npCategoryId = b.nCategoryId "
@@ -217,21 +255,46 @@ bool StatusEventStore::writeRow(int kind, const QDate& date, const StatusEventRo
         }
         return true;
     }
-    int affected = 0;
+    if (!stillAsListed(kind, date, r.read, loc, error)) {
+        *failedRow = r.gridRow;
+        return false;
+    }
     if (!m_cn.execKept(
             QStringLiteral("UPDATE regCtrStatuses SET dStatus_date = ?, vDocRefNo = 'NA', nAmount = 0, "
                            "VRemarks = ?, vfkUserId = ?, dLast_Update_date = ? "
                            "WHERE npCtrStatusSno = ? AND cpLocCode = ?"),
-            {date, r.remarks.trimmed(), user, today, r.key.toLongLong(), loc}, error, &affected)) {
+            {date, r.remarks.trimmed(), user, today, r.key.toLongLong(), loc}, error)) {
         *failedRow = r.gridRow;
         return false;
     }
-    if (affected != 1) {
-        *failedRow = r.gridRow;
-        return setError(
-            error, DbError::make(DbErrorKind::Conflict, statustext::kChangedMeanwhile.arg(r.gridRow + 1)));
-    }
     return true;
+}
+
+bool StatusEventStore::stillAsListed(int kind, const QDate& date, const QVariantMap& listed,
+                                     const QString& loc, DbError* error)
+{
+    const QVariant key = listedValue(listed, QStringLiteral("npCtrStatusSno"));
+    if (key.isNull())
+        return setError(error, refusal(QStringLiteral("A stored event was not read; nothing was saved.")));
+    if (listedValue(listed, QStringLiteral("cpLocCode"))
+            .toString()
+            .trimmed()
+            .compare(loc.trimmed(), Qt::CaseInsensitive) != 0)
+        return setError(error, refusal(statustext::kOtherLocation));
+    QVariantMap read;
+    for (const QString& column : eventColumns())
+        if (hasField(listed, column))
+            read.insert(column, listedValue(listed, column));
+    const StoredRecord record{
+        QStringLiteral("regCtrStatuses"),
+        QStringLiteral("npCtrStatusSno = ?"),
+        {key},
+        statustext::eventWords(kindText(kind), date,
+                               listedValue(listed, QStringLiteral("vCtrName")).toString(),
+                               listedValue(listed, QStringLiteral("vpRegNoId")).toString()),
+        QStringLiteral("vfkUserId"),
+        QStringLiteral("dLast_Update_date")};
+    return checkStillAsRead(m_cn, record, RowAsRead::of(read), error);
 }
 
 bool StatusEventStore::updateActiveFlags(const QList<QPair<QString, qint64>>& contractors, DbError* error)
@@ -265,7 +328,7 @@ bool StatusEventStore::updateActiveFlags(const QList<QPair<QString, qint64>>& co
 }
 
 bool StatusEventStore::save(int kind, const QDate& date, const QList<StatusEventRow>& rows,
-                            const QVariantList& deletedKeys, const QString& loc, const QString& user,
+                            const QList<QVariantMap>& deleted, const QString& loc, const QString& user,
                             DbError* error, int* failedRow)
 {
     int failedDummy = -1;
@@ -278,6 +341,9 @@ bool StatusEventStore::save(int kind, const QDate& date, const QList<StatusEvent
 
     // The contractors of the pending deletions.
     QMap<QString, QPair<QString, qint64>> touched; // by lock name
+    QVariantList deletedKeys;
+    for (const QVariantMap& row : deleted)
+        deletedKeys << listedValue(row, QStringLiteral("npCtrStatusSno"));
     if (!deletedKeys.isEmpty()) {
         QSqlQuery q(m_cn.database());
         if (!m_cn.exec(q,
@@ -307,14 +373,13 @@ bool StatusEventStore::save(int kind, const QDate& date, const QList<StatusEvent
     for (const StatusEventRow& r : rows)
         if (!writeRow(kind, date, r, loc, user, error, failedRow))
             return false;
-    for (const QVariant& key : deletedKeys) {
-        int affected = 0;
+    for (const QVariantMap& row : deleted) {
+        if (!stillAsListed(kind, date, row, loc, error))
+            return false;
         if (!m_cn.execKept(
                 QStringLiteral("DELETE FROM regCtrStatuses WHERE npCtrStatusSno = ? AND cpLocCode = ?"),
-                {key, loc}, error, &affected))
+                {listedValue(row, QStringLiteral("npCtrStatusSno")), loc}, error))
             return false;
-        if (affected != 1)
-            return setError(error, DbError::make(DbErrorKind::Conflict, statustext::kDeletedMeanwhile));
     }
     if (m_source == EventSource::Registered && !updateActiveFlags(touched.values(), error))
         return false;

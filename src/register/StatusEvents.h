@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QList>
@@ -21,12 +22,14 @@ inline const QString kNoLongerApplied =
                    "the row cannot be saved.");
 inline const QString kDuplicate =
     QStringLiteral("Row %1: the contractor %2 has this event on this date at this location already.");
-inline const QString kChangedMeanwhile =
-    QStringLiteral("Row %1: another user has deleted this event meanwhile. Cancel to see the events as "
-                   "they are now.");
-inline const QString kDeletedMeanwhile =
-    QStringLiteral("An event marked for deletion was deleted by another user meanwhile. Cancel to see the "
-                   "events as they are now.");
+inline const QString kOtherLocation =
+    QStringLiteral("This event was recorded at another location; it can be viewed here, not changed.");
+// An event in words, for a refusal: the kind, the date and the contractor's name and number.
+inline QString eventWords(const QString& kind, const QDate& date, const QString& name, const QString& regNo)
+{
+    return QStringLiteral("the %1 event of %2 of the contractor %3 (%4)")
+        .arg(kind, date.toString(QStringLiteral("dd/MM/yyyy")), name.trimmed(), regNo.trimmed());
+}
 } // namespace statustext
 
 // A kind of status event (CtrStatusCode) as the kind combo offers it.
@@ -75,6 +78,7 @@ struct StatusEventRow
     QString remarks;      // stored trimmed
     QVariant storedCtrId; // a stored row: the contractor it was read with
     QString storedRegNo;
+    QVariantMap read; // a stored row: the listed row as the window read it (raw, by field name)
 };
 
 // The events of one kind and date of either source, and their writing.
@@ -99,20 +103,28 @@ public:
     // Writes, in one transaction, with each contractor the save touches locked by name first:
     // new rows (and stored rows picked for another contractor) as new events of `kind` on `date`
     // with "NA", 0, `user` and today; changed stored rows of `loc` by their own key (date,
-    // remarks, user, today); the events of `deletedKeys` at `loc`; then, for registered
-    // contractors, each touched contractor's bActive from his latest remaining event. Refused
-    // (Invalid, the text naming the row, `failedRow` set to its grid row) for a row without a
-    // picked contractor or whose register row or application no longer matches, and for a second
-    // event of one contractor, kind, location and date; an event deleted meanwhile is a Conflict.
-    // A refusal or failure writes nothing.
-    bool save(int kind, const QDate& date, const QList<StatusEventRow>& rows, const QVariantList& deletedKeys,
-              const QString& loc, const QString& user, DbError* error = nullptr, int* failedRow = nullptr);
+    // remarks, user, today); the events of `deleted` (listed rows as read) at `loc`; then, for
+    // registered contractors, each touched contractor's bActive from his latest remaining event.
+    // Refused (Invalid, the text naming the row, `failedRow` set to its grid row) for a row without
+    // a picked contractor or whose register row or application no longer matches, and for a second
+    // event of one contractor, kind, location and date. A changed or deleted event is written only
+    // while it is stored as the list read it (StatusEventRow::read): one another user changed or
+    // deleted since is refused as a Conflict naming the event and its contractor. A refusal or
+    // failure writes nothing.
+    bool save(int kind, const QDate& date, const QList<StatusEventRow>& rows,
+              const QList<QVariantMap>& deleted, const QString& loc, const QString& user,
+              DbError* error = nullptr, int* failedRow = nullptr);
 
 private:
     bool checkSources(const QList<StatusEventRow>& rows, const QString& loc, DbError* error, int* failedRow);
     bool writeRow(int kind, const QDate& date, const StatusEventRow& row, const QString& loc,
                   const QString& user, DbError* error, int* failedRow);
     bool updateActiveFlags(const QList<QPair<QString, qint64>>& contractors, DbError* error);
+    // In the save's transaction: the stored event `listed` (a row of the list as read) is still
+    // stored so; else a Conflict naming the event of `kind` on `date`. An event of another location
+    // than `loc` is refused (Invalid).
+    bool stillAsListed(int kind, const QDate& date, const QVariantMap& listed, const QString& loc,
+                       DbError* error);
 
     Connection& m_cn;
     EventSource m_source;

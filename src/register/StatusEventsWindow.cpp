@@ -241,17 +241,20 @@ bool StatusEventsWindow::writeChanges(DbError* error)
         if (!r.key.isNull()) {
             r.storedCtrId = m_rs->originalValueAt(row, ctr);
             r.storedRegNo = m_rs->originalValueAt(row, reg).toString();
+            r.read = m_rs->originalRow(row);
         }
         rows << r;
     }
     m_failedRow = -1;
-    return m_store.save(m_kind, m_date, rows, m_model->deletedKeys(), gstrLocCode, gstrUserId, error,
+    return m_store.save(m_kind, m_date, rows, m_rs->deletedRows(), gstrLocCode, gstrUserId, error,
                         &m_failedRow);
 }
 
 void StatusEventsWindow::reportSaveError(const DbError& error)
 {
-    if (error.kind == DbErrorKind::Invalid || error.kind == DbErrorKind::Conflict)
+    // An event another user changed or deleted since the list was read: one box, with the question
+    // whether to read the events again (the edit guard's).
+    if (error.kind == DbErrorKind::Invalid)
         MsgBox(error.userText(), vb::Critical, gridmaster::kSystemTitle);
     else
         ShowDbError(error);

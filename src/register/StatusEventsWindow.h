@@ -21,8 +21,6 @@ inline const QString kSelectKind = QStringLiteral("Select the Transaction Type")
 inline const QString kPickCaption = QStringLiteral("Contractor");
 inline const QString kPickRegNo = QStringLiteral("Reg.No.");
 inline const QString kPickName = QStringLiteral("Name");
-inline const QString kOtherLocation =
-    QStringLiteral("This event was recorded at another location; it can be viewed here, not changed.");
 inline const QString kDiscard = QStringLiteral(
     "The rows have not been saved. Do you want to discard them and list the events of the other status or "
     "date?");

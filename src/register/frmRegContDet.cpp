@@ -404,11 +404,12 @@ void frmRegContDet::cmdSave_Click()
 
 void frmRegContDet::cmdDelete_Click()
 {
-    m_finder->deleteBoundFile(
-        {[this](const AppDetailKey& key, DbError* e) { return m_details.loadProfile(key, e).has_value(); },
-         [this](const AppDetailKey& key, DbError* e) { return m_details.deleteFile(key, nullptr, e); },
-         [this] { LoadAppProfile(); }, [this] { cmdCancel_Click(); }, regcontdettext::kDeleted,
-         regcontdettext::kRelatedRecords});
+    m_finder->deleteBoundFile({[this](const AppDetailKey& key) { return m_details.profileReadStored(key); },
+                               [this](const AppDetailKey& key, DbError* e) {
+                                   return m_details.deleteFile(key, sectionsAsRead(sections()), nullptr, e);
+                               },
+                               [this] { LoadAppProfile(); }, [this] { cmdCancel_Click(); },
+                               regcontdettext::kDeleted, regcontdettext::kRelatedRecords});
 }
 
 } // namespace vek

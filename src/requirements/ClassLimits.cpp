@@ -140,7 +140,10 @@ std::optional<int> ClassLimitStore::deleteSet(const QDate& date, const QString& 
         setError(error, tx.error());
         return std::nullopt;
     }
-    QSqlQuery q;
+    const bool wasRead = m_read.known && m_readDate == date && m_readLoc == locCode;
+    if (wasRead && !checkSetStillAsRead(m_connection, storedSet(date, locCode), m_read, error))
+        return std::nullopt;
+    QSqlQuery q(m_connection.database());
     if (!m_connection.exec(q,
                            QStringLiteral("DELETE FROM regClassLimit WHERE dWef_date = ? AND cpLocCode = ?"),
                            {sqlDate(date), locCode}, error))

@@ -55,7 +55,8 @@ public:
               DbError* error = nullptr);
 
     // Deletes the location's set at `date`; the requirements derived from it stay. Returns the
-    // rows removed.
+    // rows removed. A set another user saved since load() read it is refused as a Conflict naming
+    // it; nothing is deleted.
     std::optional<int> deleteSet(const QDate& date, const QString& locCode, DbError* error = nullptr);
 
     // Derives the requirements of both tags at `date` from the class limits of `locCode` at that

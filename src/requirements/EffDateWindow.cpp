@@ -74,7 +74,19 @@ EffDateWindow::EffDateWindow(const QString& name, const QString& caption, const 
     m_guard->setSaveButton(cmdSave);
     m_guard->setCloseRefusal(reqtext::kCloseRefused);
     m_guard->setCallbacks({[this] { return isEditing(); }, {}, {}, {}});
+    m_guard->setReload([this] { readStoredAgain(); });
     m_guard->setMode(EditMode::Viewing);
+}
+
+void EffDateWindow::readStoredAgain()
+{
+    if (isEditing())
+        cmdCancel_Click();
+}
+
+bool EffDateWindow::runSave(const std::function<bool()>& write)
+{
+    return m_guard->runWrite(write);
 }
 
 QHBoxLayout* EffDateWindow::addHeader(const char* labelName, const QString& labelText,
@@ -148,10 +160,14 @@ bool EffDateWindow::deleteSet(const std::function<std::optional<bool>(DbError*)>
     }
     if (MsgBox(reqtext::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return false;
-    if (!remove(&e)) {
+    const bool removed = m_guard->runWrite([&] {
+        if (remove(&e))
+            return true;
         showSaveError(e, {reqtext::kRelatedRecords, QString(), QString(), QString()});
         return false;
-    }
+    });
+    if (!removed)
+        return false;
     MsgBox(reqtext::kDeleted, vb::Information);
     return true;
 }

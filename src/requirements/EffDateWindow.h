@@ -79,13 +79,23 @@ protected:
 
     // Delete of the set shown: "There are no records to delete" when `exists` finds no row, else
     // the question and, on Yes, `remove` and "Record deleted successfuly". A refusal by the database
-    // shows "Related Records Exists.Cannot Delete" for rows still in use, else its reason. True when
-    // the set was deleted.
+    // shows "Related Records Exists.Cannot Delete" for rows still in use, else its reason; a set
+    // another user saved since the window read it is one box, the refusal and whether to read the
+    // set again (readStoredAgain). True when the set was deleted.
     bool deleteSet(const std::function<std::optional<bool>(DbError*)>& exists,
                    const std::function<bool(DbError*)>& remove);
+    // Save's write, run by the edit guard: `write` stores the set, or tells why not (saveRefused)
+    // and returns false. A refusal because another user saved the set since the window read it is
+    // one box, the refusal and whether to read the set again (Yes: readStoredAgain, viewing; No: the
+    // values stay, editing). True when the set was stored.
+    bool runSave(const std::function<bool()>& write);
     // A refused save: the window's text for rows in use or an empty required value, else the
     // database's reason; the window stays editing with the values, the editor back over its cell.
     void saveRefused(const DbError& error, CellEditing* editing, const QString& cannotBeBlank = QString());
+    // Reads the set shown from the database again, dropping what was typed, and ends viewing (Yes to
+    // reading again after a refused save or delete). The window's Cancel while editing unless a
+    // window says otherwise.
+    virtual void readStoredAgain();
 
     void setViewing();
     void setEditing();

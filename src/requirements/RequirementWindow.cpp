@@ -199,6 +199,9 @@ void RequirementWindow::reload()
             setCurrencyText(set->currency);
         dtpEffDate->setPickedDate(set->date);
     }
+    m_storedClasses.clear();
+    for (auto it = set->byClass.constBegin(); it != set->byClass.constEnd(); ++it)
+        m_storedClasses.insert(it.key());
     for (int r = kFirstClassRow; r < msfGrid->rows(); ++r) {
         const auto found = set->byClass.constFind(msfGrid->rowData(r).toLongLong());
         const RequirementValues v = found == set->byClass.constEnd() ? RequirementValues{} : *found;
@@ -240,6 +243,12 @@ qint64 RequirementWindow::chosenTypeId() const
 
 void RequirementWindow::startEditing()
 {
+    // The set of the date now picked is the one Save writes over: it is checked as read then.
+    DbError e;
+    if (!m_store.beginEditing(m_kind.tag, chosenTypeId(), dtpEffDate->date(), &e)) {
+        ShowDbError(e);
+        return;
+    }
     setEditing();
     msfGrid->setEnabled(true);
     if (msfGrid->col() < 1 && msfGrid->rows() > kFirstClassRow)
@@ -287,8 +296,12 @@ void RequirementWindow::cmdEdit_Click()
 
 void RequirementWindow::cmdCancel_Click()
 {
-    if (!isEditing())
-        return;
+    if (isEditing())
+        readStoredAgain();
+}
+
+void RequirementWindow::readStoredAgain()
+{
     m_editing->hide();
     reload();
     setViewing();
@@ -306,7 +319,10 @@ QList<RequirementRow> RequirementWindow::stampRows() const
         row.values.param1 = isExperience(m_kind) ? yearsValue(first) : double(wholeAmount(first));
         row.values.param2 = double(wholeAmount(msfGrid->textMatrix(r, 2)));
         row.values.param3 = double(wholeAmount(msfGrid->textMatrix(r, 3)));
-        rows << row;
+        // A class the set does not store shows zeros: it is written only when given a value.
+        const bool given = row.values.param1 != 0 || row.values.param2 != 0 || row.values.param3 != 0;
+        if (m_storedClasses.contains(row.classId) || given)
+            rows << row;
     }
     return rows;
 }
@@ -329,12 +345,19 @@ void RequirementWindow::cmdSave_Click()
     if (!amountCellsWithinLimit(msfGrid, kFirstClassRow, amountCols, caption, effdate::kSystemTitle))
         return;
     const QString currency = dcbCurrency ? dcbCurrency->currentText() : QString();
-    DbError e;
-    if (!m_store.save(m_kind.tag, chosenTypeId(), dtpEffDate->date(), currency, stampRows(), gstrLocCode,
-                      gstrUserId, QDate::currentDate(), &e)) {
+    const QList<RequirementRow> rows = stampRows();
+    const bool saved = runSave([&] {
+        DbError e;
+        if (m_store.save(m_kind.tag, chosenTypeId(), dtpEffDate->date(), currency, rows, gstrLocCode,
+                         gstrUserId, QDate::currentDate(), &e))
+            return true;
         saveRefused(e, m_editing);
+        return false;
+    });
+    if (!saved)
         return;
-    }
+    for (const RequirementRow& r : rows)
+        m_storedClasses.insert(r.classId);
     setViewing();
     MsgBox(reqtext::kSaved, vb::Information);
 }

@@ -3,6 +3,8 @@
 #include "EffDateWindow.h"
 #include "Requirements.h"
 
+#include <QSet>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -68,6 +70,9 @@ public slots:
     void cmdSave_Click() override;
     void cmdDelete_Click() override;
 
+protected:
+    void readStoredAgain() override;
+
 private:
     void buildHeader();
     void buildGrid();
@@ -81,12 +86,14 @@ private:
     void startEditing();
     void setCurrencyText(const QString& code);
     qint64 chosenTypeId() const;
+    // The rows Save writes: each class the shown set stores, and each other class given a value.
     QList<RequirementRow> stampRows() const;
 
     RequirementKind m_kind;
     RequirementStore m_store;
     CellEditing* m_editing = nullptr;
-    int m_shownType = -1; // the type list's index whose set is shown
+    int m_shownType = -1;         // the type list's index whose set is shown
+    QSet<qint64> m_storedClasses; // the classes the shown set stores
 };
 
 // "Experience Requirement for Registration" (tag 2).

@@ -98,34 +98,47 @@ QStringList RequirementStore::currencies(DbError* error)
 
 std::optional<RequirementSet> RequirementStore::latestSet(ReqTag tag, qint64 typeId, DbError* error)
 {
-    QSqlQuery q;
-    if (!m_connection.exec(
-            q,
-            QStringLiteral("SELECT nfkCntrClassId, nParam1, nParam2, nParam3, vfkCurrency, dWef_date "
-                           "FROM regFinExpReq WHERE nReqTag = ? AND nfkTypeId = ? AND dWef_date = "
-                           "(SELECT MAX(dWef_date) FROM regFinExpReq WHERE nReqTag = ? AND nfkTypeId = ?) "
-                           "ORDER BY nfkCntrClassId"),
-            {int(tag), typeId, int(tag), typeId}, error))
+    m_read.clear();
+    DbError e;
+    const QDate latest =
+        toDate(m_connection.scalar(QStringLiteral("SELECT MAX(dWef_date) FROM regFinExpReq WHERE nReqTag = ? "
+                                                  "AND nfkTypeId = ?"),
+                                   {int(tag), typeId}, &e));
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    // The rows shown are the rows kept as read.
+    SetAsRead read{true, {}};
+    if (latest.isValid() && !readSet(m_connection, storedSet(tag, typeId, latest), &read, error))
         return std::nullopt;
     RequirementSet set;
-    while (q.next()) {
-        set.byClass.insert(q.value(0).toLongLong(),
-                           {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()});
-        set.date = toDate(q.value(5));
+    set.date = read.rows.isEmpty() ? QDate() : latest;
+    for (const QVariantList& row : std::as_const(read.rows)) {
+        set.byClass.insert(row.value(0).toLongLong(),
+                           {row.value(2).toDouble(), row.value(3).toDouble(), row.value(4).toDouble()});
         // The set's currency: the first class's, as the rows of one set share it.
         if (set.currency.isEmpty())
-            set.currency = q.value(4).toString().trimmed();
+            set.currency = row.value(5).toString().trimmed();
     }
-    q.finish();
-    m_read = SetAsRead();
-    if (set.date.isValid()) {
-        if (!readSet(m_connection, storedSet(tag, typeId, set.date), &m_read, error))
-            return std::nullopt;
-        m_readTag = tag;
-        m_readType = typeId;
-        m_readDate = set.date;
-    }
+    m_read.keep(scope(tag, typeId), set.date, read, set.date);
     return set;
+}
+
+bool RequirementStore::beginEditing(ReqTag tag, qint64 typeId, const QDate& date, DbError* error)
+{
+    if (m_read.at(scope(tag, typeId), date).known)
+        return true;
+    SetAsRead read;
+    if (!readSet(m_connection, storedSet(tag, typeId, date), &read, error))
+        return false;
+    m_read.keepAt(scope(tag, typeId), date, read);
+    return true;
+}
+
+QString RequirementStore::scope(ReqTag tag, qint64 typeId)
+{
+    return QStringLiteral("%1:%2").arg(int(tag)).arg(typeId);
 }
 
 StoredSet RequirementStore::storedSet(ReqTag tag, qint64 typeId, const QDate& date)
@@ -193,19 +206,18 @@ bool RequirementStore::save(ReqTag tag, qint64 typeId, const QDate& date, const 
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
-    const bool wasRead = m_read.known && m_readTag == tag && m_readType == typeId && m_readDate == date;
-    if (wasRead && !checkSetStillAsRead(m_connection, storedSet(tag, typeId, date), m_read, error))
+    if (!checkSetStillAsRead(m_connection, storedSet(tag, typeId, date), m_read.at(scope(tag, typeId), date),
+                             error))
         return false;
     if (!upsertRequirements(m_connection, values, financial, error))
         return false;
     // What the next save is checked against: the set as this save leaves it.
     SetAsRead saved;
-    if (wasRead && !readSet(m_connection, storedSet(tag, typeId, date), &saved, error))
+    if (!readSet(m_connection, storedSet(tag, typeId, date), &saved, error))
         return false;
     if (!tx.commit(error))
         return false;
-    if (wasRead)
-        m_read = saved;
+    m_read.saved(scope(tag, typeId), date, saved);
     return true;
 }
 
@@ -216,7 +228,10 @@ std::optional<int> RequirementStore::deleteSet(ReqTag tag, qint64 typeId, const 
         setError(error, tx.error());
         return std::nullopt;
     }
-    QSqlQuery q;
+    if (!checkSetStillAsRead(m_connection, storedSet(tag, typeId, date), m_read.at(scope(tag, typeId), date),
+                             error))
+        return std::nullopt;
+    QSqlQuery q(m_connection.database());
     if (!m_connection.exec(
             q,
             QStringLiteral("DELETE FROM regFinExpReq WHERE dWef_date = ? AND nReqTag = ? AND nfkTypeId = ?"),

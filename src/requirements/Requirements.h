@@ -3,6 +3,7 @@
 #include "platform/db/ReadCheck.h"
 
 #include "platform/db/Connection.h"
+#include "shell/EffDateVersioning.h"
 
 #include <QDate>
 #include <QHash>
@@ -89,8 +90,13 @@ public:
     QStringList currencies(DbError* error = nullptr);
 
     // The set of the type's latest date of the tag over all locations. The store keeps the set as
-    // read: the next save of that tag, type and date writes only while it is stored so.
+    // read: the next save or delete of that tag and type writes only while the set of its date is
+    // stored as read (the set read at that date, none at a later date: DatedSetRead).
     std::optional<RequirementSet> latestSet(ReqTag tag, qint64 typeId, DbError* error = nullptr);
+    // Editing of the type's set of the tag begins at `date` (New and Edit may have moved it): when
+    // what latestSet() read says nothing of that date's set, the set stored there now is kept as
+    // read, for the save to be checked against.
+    bool beginEditing(ReqTag tag, qint64 typeId, const QDate& date, DbError* error = nullptr);
 
     // Whether any row of the tag is dated `date` (any type, any location): New's existence check.
     std::optional<bool> anyAtDate(ReqTag tag, const QDate& date, DbError* error = nullptr);
@@ -102,23 +108,24 @@ public:
     // row takes `currency` (trimmed) on insert and on update; an experience row is inserted with
     // 'NA' and keeps its currency and location on update. Amounts are stored as given (the caller
     // rounds them). On failure nothing is written. A set another user saved (changed, added to or
-    // emptied) since latestSet() read it is refused as a Conflict naming the set.
+    // emptied) at `date` since latestSet() read (or beginEditing() kept) it is refused as a Conflict
+    // naming the set.
     bool save(ReqTag tag, qint64 typeId, const QDate& date, const QString& currency,
               const QList<RequirementRow>& rows, const QString& locCode, const QString& userId,
               const QDate& today, DbError* error = nullptr);
 
-    // Deletes the type's set of the tag at `date` (every location); returns the rows removed.
+    // Deletes the type's set of the tag at `date` (every location); returns the rows removed. A set
+    // another user saved since it was read is refused as a Conflict naming it; nothing is deleted.
     std::optional<int> deleteSet(ReqTag tag, qint64 typeId, const QDate& date, DbError* error = nullptr);
 
 private:
     // The rows of the type's set of the tag at `date` (every location), as save() checks them.
     static StoredSet storedSet(ReqTag tag, qint64 typeId, const QDate& date);
+    // The scope of a type's sets of one tag, for DatedSetRead.
+    static QString scope(ReqTag tag, qint64 typeId);
 
     Connection& m_connection;
-    ReqTag m_readTag = ReqTag::Financial;
-    qint64 m_readType = 0;
-    QDate m_readDate;
-    SetAsRead m_read;
+    DatedSetRead m_read;
 };
 
 } // namespace vek

@@ -134,11 +134,15 @@ void frmMinTechQlfDirector::cmdSave_Click()
     QHash<qint64, qint64> byType;
     for (int r = 1; r < msfGrid->rows(); ++r)
         byType.insert(msfGrid->rowData(r).toLongLong(), CellId(msfGrid, r, 1).toLongLong());
-    DbError e;
-    if (!m_store.save(dtpEffDate->date(), gstrLocCode, byType, gstrUserId, QDate::currentDate(), &e)) {
+    const bool saved = runSave([&] {
+        DbError e;
+        if (m_store.save(dtpEffDate->date(), gstrLocCode, byType, gstrUserId, QDate::currentDate(), &e))
+            return true;
         saveRefused(e, m_editing, dirqlftext::kCannotBeBlank);
+        return false;
+    });
+    if (!saved)
         return;
-    }
     setViewing();
     MsgBox(reqtext::kSaved, vb::Information);
 }

@@ -181,8 +181,12 @@ void frmTypeClassAmountLimitPerContract::cmdEdit_Click()
 
 void frmTypeClassAmountLimitPerContract::cmdCancel_Click()
 {
-    if (!isEditing())
-        return;
+    if (isEditing())
+        readStoredAgain();
+}
+
+void frmTypeClassAmountLimitPerContract::readStoredAgain()
+{
     m_editing->hide();
     setViewing();
     showSet();
@@ -215,12 +219,16 @@ void frmTypeClassAmountLimitPerContract::cmdSave_Click()
     };
     if (!amountCellsWithinLimit(msfGrid, 1, amountCols, caption, effdate::kSystemTitle))
         return;
-    DbError e;
-    if (!m_store.save(dtpEffDate->date(), gstrLocCode, dcbCurrency->currentText(), stampCells(), gstrUserId,
-                      QDate::currentDate(), &e)) {
+    const bool saved = runSave([&] {
+        DbError e;
+        if (m_store.save(dtpEffDate->date(), gstrLocCode, dcbCurrency->currentText(), stampCells(),
+                         gstrUserId, QDate::currentDate(), &e))
+            return true;
         saveRefused(e, m_editing);
+        return false;
+    });
+    if (!saved)
         return;
-    }
     setViewing();
     MsgBox(reqtext::kSaved, vb::Information);
 }

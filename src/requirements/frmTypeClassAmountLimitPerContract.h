@@ -41,6 +41,9 @@ public slots:
     void cmdSave_Click() override;
     void cmdDelete_Click() override;
 
+protected:
+    void readStoredAgain() override;
+
 private:
     void buildHeader();
     void buildGrid();

@@ -106,4 +106,41 @@ QDate openingEffDate(Connection& connection, const EffDateTable& where, const QS
     return latest.isValid() ? latest : today;
 }
 
+void DatedSetRead::keep(const QString& scope, const QDate& date, const SetAsRead& rows, const QDate& latest)
+{
+    m_scope = scope;
+    m_sets.clear();
+    if (date.isValid())
+        m_sets.insert(date, rows);
+    m_latest = latest;
+    m_known = rows.known;
+}
+
+void DatedSetRead::keepAt(const QString& scope, const QDate& date, const SetAsRead& rows)
+{
+    if (m_known && scope == m_scope && date.isValid())
+        m_sets.insert(date, rows);
+}
+
+void DatedSetRead::saved(const QString& scope, const QDate& date, const SetAsRead& rows)
+{
+    if (!m_known || scope != m_scope || !date.isValid())
+        return;
+    m_sets.insert(date, rows);
+    if (!m_latest.isValid() || date > m_latest)
+        m_latest = date;
+}
+
+SetAsRead DatedSetRead::at(const QString& scope, const QDate& date) const
+{
+    if (!m_known || scope != m_scope || !date.isValid())
+        return {};
+    const auto read = m_sets.constFind(date);
+    if (read != m_sets.constEnd())
+        return *read;
+    if (!m_latest.isValid() || date > m_latest)
+        return SetAsRead{true, {}};
+    return {};
+}
+
 } // namespace vek

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QVariantList>
 
@@ -78,5 +80,34 @@ EffDateCheck LaterEffDateCheck(Connection& connection, const EffDateTable& where
 // The date a window of the rule opens on: the location's latest date, else `today`.
 QDate openingEffDate(Connection& connection, const EffDateTable& where, const QString& locCode,
                      const QDate& today, DbError* error = nullptr);
+
+// What a window read of the dated sets of one scope (a contractor type's requirements of one
+// tag, a location's class limits), for the two-clerk rule: the set of the date it read, and the
+// scope's latest date at that read. A save of a set is checked against what the read says of the
+// set's date, also when New or Edit moved the date: a date after the latest one read held no set
+// (the window makes a later version from the one it shows), so a set another user stored there
+// since is refused like a change of the set read. A date the read says nothing of (an earlier one,
+// or another scope) is not known until the window keeps a read of it (keepAt).
+class DatedSetRead
+{
+public:
+    void clear() { *this = DatedSetRead(); }
+    // The set of `scope` at `date` as read, and the scope's latest date then (invalid: the scope
+    // had no set at all). Forgets the reads of other dates.
+    void keep(const QString& scope, const QDate& date, const SetAsRead& rows, const QDate& latest);
+    // The set of `scope` at `date` as read now, beside the read kept (nothing when the scope differs).
+    void keepAt(const QString& scope, const QDate& date, const SetAsRead& rows);
+    // What a save or delete of `scope`'s set at `date` is checked against: the set read at that
+    // date; an empty set after the latest date read; not known (`known` false) otherwise.
+    SetAsRead at(const QString& scope, const QDate& date) const;
+    // After a save of `scope`'s set at `date`: `rows` is the set as the window now holds it.
+    void saved(const QString& scope, const QDate& date, const SetAsRead& rows);
+
+private:
+    QString m_scope;
+    QMap<QDate, SetAsRead> m_sets;
+    QDate m_latest;
+    bool m_known = false;
+};
 
 } // namespace vek

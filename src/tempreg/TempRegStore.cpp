@@ -239,7 +239,14 @@ std::optional<QString> TempRegStore::heirOfTheFile(const AppDetailKey& key, DbEr
     return found ? detailvalue::textOf(ref) : QString();
 }
 
-bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* error) const
+bool TempRegStore::profileReadStored(const AppDetailKey& key) const
+{
+    const auto read = m_read.constFind(DetailTable::TempProfile);
+    return key.isValid() && read != m_read.constEnd() && read->first == key && read->second.found;
+}
+
+bool TempRegStore::deleteFile(const AppDetailKey& key, const QList<DetailAsRead>& grids, int* deleted,
+                              DbError* error) const
 {
     if (deleted)
         *deleted = 0;
@@ -258,9 +265,16 @@ bool TempRegStore::deleteFile(const AppDetailKey& key, int* deleted, DbError* er
     QList<DetailTable> tables = fileTables();
     if (shared)
         tables.removeIf([](DetailTable t) { return !isOwnTable(t); });
+    // What the window read of the file, the profile and the project with the grids.
+    QList<DetailAsRead> read = grids;
+    for (const DetailTable one : {DetailTable::TempProfile, DetailTable::TempProject}) {
+        const auto r = m_read.constFind(one);
+        if (r != m_read.constEnd() && r->first == key)
+            read.prepend(AppDetailTables::oneRowAsRead(one, r->second));
+    }
     // In a savepoint of this transaction, which keeps the lock until the commit.
     int total = 0;
-    if (!m_tables.deleteFile(tables, key, &total, error))
+    if (!m_tables.deleteFile(tables, key, read, &total, error))
         return false;
     // The other application shows the contractor's bankers and shareholders, this one's too: they
     // stay, and those stamped with this reference take the other's, so that this application is

@@ -113,10 +113,16 @@ public:
     // with its reference); only the application's own rows (project, parties, staff, equipment) go
     // then. The other application shows every banker and shareholder of the contractor, so none of
     // them goes with this one: those stamped with this reference are stamped with the other's (the
-    // first received). `deleted`, when given, receives the number of rows removed. A row another table still
+    // first received). `deleted`, when given, receives the number of rows removed. Only while the
+    // file is stored as the window read it: the profile and the project as loadProfile and
+    // loadProject read them and each grid as `grids` (AppDetailTables::deleteFile); another user's
+    // save since refuses it as a Conflict naming what he saved. A row another table still
     // points at (a shareholder's biodata) refuses it with the database's ForeignKey error; any refusal leaves
     // every row stored. Nothing is deleted for an invalid key.
-    bool deleteFile(const AppDetailKey& key, int* deleted = nullptr, DbError* error = nullptr) const;
+    bool deleteFile(const AppDetailKey& key, const QList<DetailAsRead>& grids, int* deleted = nullptr,
+                    DbError* error = nullptr) const;
+    // Whether the last loadProfile() of `key` found its profile: a file the window shows stored.
+    bool profileReadStored(const AppDetailKey& key) const;
     // The profile, bankers, shareholders, project, project parties, staff, equipment and firm
     // experience, in the order the delete removes them.
     static const QList<DetailTable>& fileTables();

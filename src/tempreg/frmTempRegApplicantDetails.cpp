@@ -927,11 +927,17 @@ void frmTempRegApplicantDetails::cmdSave_Click()
 
 void frmTempRegApplicantDetails::cmdDelete_Click()
 {
-    m_finder->deleteBoundFile(
-        {[this](const AppDetailKey& k, DbError* e) { return m_store.loadProfile(k, e).has_value(); },
-         [this](const AppDetailKey& k, DbError* e) { return m_store.deleteFile(k, nullptr, e); },
-         [this] { showDeleted(); }, [this] { cmdCancel_Click(); }, tempregtext::kDeleted,
-         tempregtext::kRelatedRecords});
+    m_finder->deleteBoundFile({[this](const AppDetailKey& k) {
+                                   // The tabs not shown yet are read now: the delete removes them as the
+                                   // window read them.
+                                   loadEveryTab();
+                                   return m_store.profileReadStored(k);
+                               },
+                               [this](const AppDetailKey& k, DbError* e) {
+                                   return m_store.deleteFile(k, sectionsAsRead(sections()), nullptr, e);
+                               },
+                               [this] { showDeleted(); }, [this] { cmdCancel_Click(); },
+                               tempregtext::kDeleted, tempregtext::kRelatedRecords});
 }
 
 void frmTempRegApplicantDetails::showDeleted()

@@ -198,6 +198,9 @@ void TestTwoClerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay_data()
         << "Another user (CLERK1) saved the class limits per contract dated 01/02/2026 on ";
     QTest::newRow("class limits: a row another clerk added") << "limit added"
         << "Another user (CLERK1) saved the class limits per contract dated 01/02/2026 on ";
+    QTest::newRow("class limits: a delete of a set another clerk changed")
+        << "limit deleted"
+        << "Another user (CLERK1) saved the class limits per contract dated 01/02/2026 on ";
     QTest::newRow("financial requirements: a class another clerk added") << "requirement added"
         << "Another user (CLERK1) saved the financial requirements of this contractor type dated 01/02/2026 on ";
 }
@@ -222,18 +225,21 @@ void TestTwoClerks::aStaleSetIsRefusedAndTheOtherUsersRowsStay()
         QVERIFY(mine.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), {{1, 3, 10}}, QStringLiteral("CLERK2"), today));
         QVERIFY(mine.load(date, QStringLiteral("LOC1")));
         QVERIFY(theirs.load(date, QStringLiteral("LOC1")));
-        const QList<ClassLimitCell> cells = shape == QLatin1String("limit changed")
-                                                ? QList<ClassLimitCell>{{1, 3, 20}}
-                                                : QList<ClassLimitCell>{{1, 3, 10}, {1, 4, 30}};
+        const QList<ClassLimitCell> cells = shape == QLatin1String("limit added")
+                                                ? QList<ClassLimitCell>{{1, 3, 10}, {1, 4, 30}}
+                                                : QList<ClassLimitCell>{{1, 3, 20}};
         QVERIFY(theirs.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), cells, QStringLiteral("CLERK1"), today));
-        written = mine.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), {{1, 3, 10}, {1, 4, 5}},
-                            QStringLiteral("CLERK2"), today, &e);
+        if (shape == QLatin1String("limit deleted"))
+            written = mine.deleteSet(date, QStringLiteral("LOC1"), &e).has_value();
+        else
+            written = mine.save(date, QStringLiteral("LOC1"), QStringLiteral("KES"), {{1, 3, 10}, {1, 4, 5}},
+                                QStringLiteral("CLERK2"), today, &e);
         QSqlQuery q(cnVEK().database());
         q.exec(QStringLiteral("SELECT nfkCntrClassId, nLimitAmt FROM regClassLimit ORDER BY nfkCntrClassId"));
         while (q.next())
             stored += q.value(0).toString() + QLatin1Char('=') + QString::number(q.value(1).toDouble()) + QLatin1Char(' ');
-        QCOMPARE(stored.trimmed(), shape == QLatin1String("limit changed") ? QStringLiteral("3=20")
-                                                                             : QStringLiteral("3=10 4=30"));
+        QCOMPARE(stored.trimmed(), shape == QLatin1String("limit added") ? QStringLiteral("3=10 4=30")
+                                                                         : QStringLiteral("3=20"));
     } else {
         RequirementStore mine(cnVEK());
         RequirementStore theirs(*clerk1);
@@ -331,7 +337,7 @@ void TestTwoClerks::aStaleWriteIsRefusedAndTheOtherUsersDataStays()
             QVERIFY(store.save(kKey, profileWithTelex(QStringLiteral("OLD")), {}, clerk2Stamp));
         QVERIFY(store.loadProfile(kKey).has_value() == (shape != QLatin1String("profile added")));
         if (shape == QLatin1String("profile deleted")) {
-            QVERIFY(theirs.deleteFile(kKey));
+            QVERIFY(theirs.deleteFile(kKey, {}));
         } else {
             theirs.loadProfile(kKey);
             QVERIFY(theirs.save(kKey, profileWithTelex(QStringLiteral("CLERK1-TELEX")), {}, clerk1Stamp));

@@ -142,7 +142,7 @@ void TestApplicantFile::deleteFileRemovesEveryRowOfTheKeyAndNothingElse()
 
     int deleted = 0;
     DbError e;
-    QVERIFY2(ApplicantDetailsStore(cnVEK()).deleteFile(a, &deleted, &e), qPrintable(e.message()));
+    QVERIFY2(ApplicantDetailsStore(cnVEK()).deleteFile(a, {}, &deleted, &e), qPrintable(e.message()));
     qint64 total = 0;
     for (qint64 n : before)
         total += n;
@@ -169,7 +169,7 @@ void TestApplicantFile::aRowStillReferredToRefusesTheWholeDelete()
     addBiodata(a, referred);
     const QList<qint64> before = fileCounts(a);
     DbError e;
-    QVERIFY(!ApplicantDetailsStore(cnVEK()).deleteFile(a, nullptr, &e));
+    QVERIFY(!ApplicantDetailsStore(cnVEK()).deleteFile(a, {}, nullptr, &e));
     QCOMPARE(e.kind, DbErrorKind::ForeignKey);
     QCOMPARE(fileCounts(a), before);
 }

@@ -8,10 +8,13 @@
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 
+#include "applicant/AppDetailTables.h"
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "applicant/frmMultiAppl.h"
 #include "platform/db/Amounts.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
@@ -176,6 +179,8 @@ private slots:
     void aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked();
     void twoClerksEachAddingABankerBothLand();
     void picturesOfTheRefusalAndTheWindowReadAgain();
+    void aFileDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked_data();
+    void aFileDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked();
     void cancelAbandonsAnEditWhoseGridRowIsRefused();
     void anEmptyItemListSaysOnceWhereItsItemsAreMade_data();
     void anEmptyItemListSaysOnceWhereItsItemsAreMade();
@@ -301,6 +306,99 @@ void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
                      "SELECT COUNT(*) FROM regTFUregBank WHERE vBankName IN ('MINE BANK', 'THEIR BANK')"))
                  .toInt(),
              2);
+}
+
+// Two clerks, one file: the window shows R-11's file as it saved it; clerk 1 then saved its
+// profile, added a banker, or deleted the file on his own connection. Delete (Yes to its question)
+// is refused in one box naming what he saved and asking whether to read again; nothing is deleted.
+// No leaves the window as it was; Yes shows the file as stored, and a Delete of it then lands.
+void TestApplicantWindow::aFileDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the profile saved meanwhile, No")
+        << "profile" << int(vb::No) << "Another user (CLERK1) saved the firm profile of R-11 on 04/03/2026";
+    QTest::newRow("the profile saved meanwhile, Yes")
+        << "profile" << int(vb::Yes) << "Another user (CLERK1) saved the firm profile of R-11 on 04/03/2026";
+    QTest::newRow("a banker added meanwhile, Yes")
+        << "banker" << int(vb::Yes) << "Another user (CLERK1) saved the bankers of R-11 on 04/03/2026 09:30";
+    QTest::newRow("the file deleted meanwhile, Yes")
+        << "deleted" << int(vb::Yes) << "Another user saved the firm profile of R-11 since you opened it";
+}
+
+void TestApplicantWindow::aFileDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked()
+{
+    QFETCH(QString, other);
+    QFETCH(int, answer);
+    QFETCH(QString, said);
+    const AppDetailKey key{QStringLiteral("LOC1"), 100, QStringLiteral("R-11"), 11, 1};
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-11"));
+    w.fillProfile();
+    QVERIFY(w.addRow(w.f()->bankers, {{QStringLiteral("vBankName"), QStringLiteral("FIRST BANK")},
+                                      {QStringLiteral("vBankAdd1"), QStringLiteral("MAIN STREET")}}));
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    const auto count = [](const QString& table) {
+        return sql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    };
+    QCOMPARE(count(QStringLiteral("regTFUregBank")), 1);
+
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    const DetailStamp stamp{QStringLiteral("CLERK1"), QDateTime(QDate(2026, 3, 4), QTime(9, 30))};
+    if (other == QLatin1String("profile")) {
+        sql(QStringLiteral(
+                "UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1', dLast_Update_date = ?"),
+            {sqlDateTime(stamp.when)}, clerk1.get());
+    } else if (other == QLatin1String("banker")) {
+        DetailRow banker;
+        banker.state = DetailRowState::New;
+        banker.values.insert(QStringLiteral("vBankName"), QStringLiteral("CLERK1 BANK"));
+        banker.values.insert(QStringLiteral("vBankAdd1"), QStringLiteral("SIDE STREET"));
+        Transaction tx(*clerk1);
+        QVERIFY(AppDetailTables(*clerk1).write(tx, DetailTable::Bankers, key, {banker}, stamp));
+        QVERIFY(tx.commit());
+    } else {
+        QVERIFY(ApplicantDetailsStore(*clerk1).deleteFile(key, {}));
+    }
+    const int profiles = other == QLatin1String("deleted") ? 0 : 1;
+    const int bankers = other == QLatin1String("deleted") ? 0 : other == QLatin1String("banker") ? 2 : 1;
+
+    boxes.clear();
+    boxes.answer(vb::Yes);
+    boxes.answer(answer);
+    w.click("cmdDelete");
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.records().at(0).text, detailgridtext::kConfirmDelete);
+    const QString refusal = boxes.last().text;
+    QVERIFY2(refusal.startsWith(said), qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(QStringLiteral("Nothing was saved.\n\n") + readchecktext::kReadAgain),
+             qPrintable(refusal));
+    QCOMPARE(boxes.last().buttons, int(vb::YesNo));
+    QCOMPARE(count(QStringLiteral("regfUDtls")), profiles);
+    QCOMPARE(count(QStringLiteral("regTFUregBank")), bankers);
+    QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
+    if (answer == vb::No) {
+        QCOMPARE(w.f()->txtHOTelex->text(), QString());
+        QCOMPARE(w.f()->bankers->recordset()->recordCount(), 1);
+        return;
+    }
+    // Yes: the file as stored.
+    QCOMPARE(w.f()->txtHOTelex->text(),
+             other == QLatin1String("profile") ? QStringLiteral("CLERK1-TELEX") : QString());
+    QCOMPARE(w.f()->bankers->recordset()->recordCount(), bankers);
+    boxes.clear();
+    boxes.answer(vb::Yes);
+    w.click("cmdDelete");
+    if (!profiles) {
+        QCOMPARE(boxes.texts(), QStringList{detailgridtext::kNoRecordsToDelete});
+        return;
+    }
+    QCOMPARE(boxes.texts(), (QStringList{detailgridtext::kConfirmDelete, t::kDeleted}));
+    QCOMPARE(count(QStringLiteral("regfUDtls")), 0);
+    QCOMPARE(count(QStringLiteral("regTFUregBank")), 0);
 }
 
 void TestApplicantWindow::statesOfEachEvent_data()

@@ -283,7 +283,7 @@ void TestBiodataStore::deleteRemovesTheThreeKindsOfRowsOfThatPersonOnly()
         const qint64 b = kind == PersonKind::Director ? 102 : 202;
         BiodataStore store(cnVEK(), kind);
         DbError e;
-        QCOMPARE(store.deletePerson(directorKey(a), &e), BiodataStore::DeleteOutcome::NoRow);
+        QCOMPARE(store.deletePerson(directorKey(a), {}, {}, &e), BiodataStore::DeleteOutcome::NoRow);
         for (qint64 sno : {a, b}) {
             const BiodataKey key{QStringLiteral("LOC1"), 7, QStringLiteral("REF/1"), sno};
             BiodataStore::GridChanges training{{gridRow({QStringLiteral("Poly"), QStringLiteral("Dip")})}};
@@ -295,8 +295,15 @@ void TestBiodataStore::deleteRemovesTheThreeKindsOfRowsOfThatPersonOnly()
                     : store.saveStaff(key, StaffBiodata(), training, work, QStringLiteral("u"), &e);
             QVERIFY2(saved, qPrintable(e.message()));
         }
-        QCOMPARE(store.deletePerson({QStringLiteral("LOC1"), 7, QStringLiteral("REF/1"), a}, &e),
-                 BiodataStore::DeleteOutcome::Deleted);
+        // The person is read as a window reads him before his Delete.
+        const BiodataKey first{QStringLiteral("LOC1"), 7, QStringLiteral("REF/1"), a};
+        bool found = false;
+        DirectorBiodata d;
+        StaffBiodata s;
+        QVERIFY(kind == PersonKind::Director ? store.loadDirector(first, &d, &found)
+                                             : store.loadStaff(first, &s, &found));
+        QVERIFY(found);
+        QCOMPARE(store.deletePerson(first, {}, {}, &e), BiodataStore::DeleteOutcome::Deleted);
         for (const QString& table : {tb.biodata, tb.training, tb.work}) {
             const QString column =
                 table == tb.biodata ? QStringLiteral("npSno") : QStringLiteral("nfkShareID");

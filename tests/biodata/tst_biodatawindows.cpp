@@ -10,6 +10,7 @@
 #include "biodata/BiodataTexts.h"
 #include "biodata/frmPerBioDataStaff.h"
 #include "biodata/frmPersonalBioData.h"
+#include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
@@ -94,6 +95,8 @@ private slots:
     void deleteAsksThenRemovesAndKeepsThePerson();
     void aRefusedDeleteShowsTheReasonAndDeletesNothing();
     void closingIsRefusedWhileEditing();
+    void aDeleteOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked_data();
+    void aDeleteOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked();
     void aSaveOverAnotherClerksSaveIsRefused_data();
     void aSaveOverAnotherClerksSaveIsRefused();
     void aNewDirectorsDateOfBirthStaysEmptyUntilGiven();
@@ -102,6 +105,111 @@ private slots:
     void theDateOfBirthTypedIsTheDateStored_data();
     void theDateOfBirthTypedIsTheDateStored();
 };
+
+// Two clerks, one person: the window shows the person it saved; clerk 1 then saved the person's
+// biodata, added a training row, or deleted the person on his own connection. Delete (after Yes to
+// its question) is refused in one box that names the person and asks whether to read again;
+// nothing is deleted. No leaves the window as it was; Yes shows what is stored, and a Delete of
+// what is now shown lands.
+void TestBiodataWindows::aDeleteOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("refusal");
+    const QString saved =
+        QStringLiteral("Another user (CLERK1) saved %1 on 04/03/2026 since you opened it. Nothing "
+                       "was saved.");
+    const QString deleted = QStringLiteral("Another user deleted %1 since you opened it. Nothing was saved.");
+    QTest::newRow("staff: the biodata saved meanwhile, No")
+        << kStaff << "biodata" << int(vb::No)
+        << saved.arg(QStringLiteral("the biodata of Fay Green (REF/1)"));
+    QTest::newRow("staff: the biodata saved meanwhile, Yes")
+        << kStaff << "biodata" << int(vb::Yes)
+        << saved.arg(QStringLiteral("the biodata of Fay Green (REF/1)"));
+    QTest::newRow("staff: a training row added meanwhile")
+        << kStaff << "training" << int(vb::Yes)
+        << saved.arg(QStringLiteral("the training of Fay Green (REF/1)"));
+    QTest::newRow("staff: deleted meanwhile")
+        << kStaff << "deleted" << int(vb::Yes)
+        << deleted.arg(QStringLiteral("the biodata of Fay Green (REF/1)"));
+    QTest::newRow("director: the biodata saved meanwhile, Yes")
+        << kDirector << "biodata" << int(vb::Yes)
+        << saved.arg(QStringLiteral("the biodata of Ada B Cole (REF/1)"));
+    QTest::newRow("director: a training row added meanwhile, No")
+        << kDirector << "training" << int(vb::No)
+        << saved.arg(QStringLiteral("the training of Ada B Cole (REF/1)"));
+    QTest::newRow("director: deleted meanwhile")
+        << kDirector << "deleted" << int(vb::No)
+        << deleted.arg(QStringLiteral("the biodata of Ada B Cole (REF/1)"));
+}
+
+void TestBiodataWindows::aDeleteOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, other);
+    QFETCH(int, answer);
+    QFETCH(QString, refusal);
+    const bool staff = window == kStaff;
+    const qint64 sno = staff ? 201 : 101;
+    const BiodataTables& tables = biodataTables(staff ? PersonKind::Staff : PersonKind::Director);
+    test::Messages messages;
+    Window w(window);
+    w.search(QStringLiteral("REF/1"), staff ? QString() : QStringLiteral("101"));
+    w.click("cmdEdit");
+    if (!staff)
+        fillRequired(w);
+    w.type(QStringLiteral("txtPassportNo"), QStringLiteral("MINE-PP"));
+    w.click("cmdSave");
+    QCOMPARE(rows(tables.biodata), 1);
+
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    const QVariant when = sqlDate(QDate(2026, 3, 4));
+    if (other == QLatin1String("biodata"))
+        test::sql(QStringLiteral(
+                      "UPDATE %1 SET vPPortNo = 'CLERK1-PP', vfkUserId = 'CLERK1', dLast_Update_date = ?")
+                      .arg(tables.biodata),
+                  {when}, clerk1.get());
+    else if (other == QLatin1String("training"))
+        test::sql(
+            QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, vInstName, vfkUserId, "
+                           "dLast_Update_date) VALUES ('LOC1', 7, 'REF/1', ?, 'CLERK1 POLY', 'CLERK1', ?)")
+                .arg(tables.training),
+            {sno, when}, clerk1.get());
+    else
+        test::sql(QStringLiteral("DELETE FROM %1").arg(tables.biodata), {}, clerk1.get());
+    const int theirs = other == QLatin1String("deleted") ? 0 : 1;
+
+    messages.clear();
+    messages.answer(vb::Yes);
+    messages.answer(answer);
+    w.click("cmdDelete");
+    QCOMPARE(messages.texts().constFirst(), t::kConfirmDelete);
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(messages.last().text, refusal + QStringLiteral("\n\n") + readchecktext::kReadAgain);
+    QCOMPARE(messages.last().buttons, int(vb::YesNo));
+    QCOMPARE(rows(tables.biodata), theirs);
+    QCOMPARE(rows(tables.training), other == QLatin1String("training") ? 1 : 0);
+    QVERIFY(!w.control<QPushButton>("cmdSave")->isEnabled());
+    if (answer == vb::No) {
+        QCOMPARE(w.text(QStringLiteral("txtPassportNo")), QStringLiteral("MINE-PP"));
+        return;
+    }
+    // Yes: the person as stored.
+    QCOMPARE(w.text(QStringLiteral("txtPassportNo")),
+             other == QLatin1String("biodata")    ? QStringLiteral("CLERK1-PP")
+             : other == QLatin1String("training") ? QStringLiteral("MINE-PP")
+                                                  : QString());
+    if (!theirs)
+        return;
+    // What is shown now is what a Delete deletes.
+    messages.clear();
+    messages.answer(vb::Yes);
+    w.click("cmdDelete");
+    QCOMPARE(messages.texts(), (QStringList{t::kConfirmDelete, t::kDeleted}));
+    QCOMPARE(rows(tables.biodata), 0);
+    QCOMPARE(rows(tables.training), 0);
+}
 
 // Clerk 2 has a person open for editing; clerk 1 (another connection) saves the same person's
 // passport meanwhile, over a stored row ("changed") or as the first row ("added"). Clerk 2's
@@ -752,6 +860,8 @@ void TestBiodataWindows::aRefusedDeleteShowsTheReasonAndDeletesNothing()
     refuseInserts(QStringLiteral("regStaffWrkExp"), QStringLiteral("DELETE"));
     sql(QStringLiteral("INSERT INTO regStaffWrkExp (cpLocCode, npCtrId, vfkRefNo, nfkShareID, vEmployer)"
                        " VALUES ('LOC1', 7, 'REF/1', 201, 'Acme')"));
+    // The rows are shown, so the Delete is of what is stored.
+    w.search(QStringLiteral("REF/1"));
     messages.clear();
     messages.answer(vb::Yes);
     w.click("cmdDelete");

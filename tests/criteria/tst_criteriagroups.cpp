@@ -8,6 +8,7 @@
 #include "criteria/CriteriaStores.h"
 #include "criteria/frmCriteriaDetails.h"
 #include "criteria/frmCriteriaMaster.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -36,6 +37,14 @@ QStringList pointsOf(qint64 groupId)
     while (q.next())
         out << num(q.value(0));
     return out;
+}
+
+// The group's distribution as a window reads it, for a write of its points.
+SetAsRead distributionAsRead(qint64 groupId, Connection& connection = cnVEK())
+{
+    SetAsRead read;
+    readSet(connection, CriteriaGroupStore::distributionSet(groupId, QString()), &read);
+    return read;
 }
 
 // The items of a group as the grid shows them.
@@ -420,7 +429,7 @@ private slots:
         for (const QVariant& bad : {QVariant(), QVariant(-2.0)}) {
             DbError error;
             QVERIFY(!CriteriaGroupStore(cnVEK()).writeDistribution(
-                50, {{1, QString(), 3.0}, {2, QString(), bad}}, &error));
+                50, QString(), distributionAsRead(50), {{1, QString(), 3.0}, {2, QString(), bad}}, &error));
             QCOMPARE(error.kind, DbErrorKind::Invalid);
             QCOMPARE(pointsOf(50), (QStringList{"10", "4", "1"}));
         }
@@ -455,6 +464,55 @@ private slots:
         QCOMPARE(m.count(), 0);
     }
 
+    // Two clerks, one group's points: the window read the distribution of ADEQUACY and a point was
+    // typed; clerk 1 saved another row's points and the marks they make on his own connection. Save
+    // is refused in one box naming the group and asking whether to read again; clerk 1's points and
+    // marks stay (nothing recomputed from the stale points). No keeps the typed point; Yes shows
+    // what is stored, viewing, and the next save lands.
+    void aSaveOverPointsAnotherClerkSavedIsRefusedAndReadsAgainOnlyWhenAsked_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No keeps the typed point") << int(vb::No);
+        QTest::newRow("Yes reads the stored points") << int(vb::Yes);
+    }
+    void aSaveOverPointsAnotherClerkSavedIsRefusedAndReadsAgainOnlyWhenAsked()
+    {
+        QFETCH(int, answer);
+        EditingDistribution e;
+        Messages m;
+        QVERIFY(e.type(0, QStringLiteral("40")));
+        auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+        sql(QStringLiteral("UPDATE regCritDist SET fMarks = 7 WHERE npSno = 2"), {}, clerk1.get());
+        sql(QStringLiteral("UPDATE regCritGrpMstr SET fMarks = 9 WHERE npCritGrpId = 50"), {}, clerk1.get());
+        m.answer(answer);
+        e.d.click("cmdSave");
+        QCOMPARE(m.count(), 1);
+        QCOMPARE(m.last().text,
+                 QStringLiteral("Another user saved the points distribution of the criteria group "
+                                "ADEQUACY since you opened it. Nothing was saved.\n\n") +
+                     readchecktext::kReadAgain);
+        QCOMPARE(m.last().buttons, int(vb::YesNo));
+        QCOMPARE(pointsOf(50), (QStringList{"1", "7", "1"}));
+        QCOMPARE(marksOf(50), 9.0);
+        if (answer == vb::No) {
+            QCOMPARE(e.shown(0), QStringLiteral("40"));
+            QVERIFY(e.d.button("cmdSave")->isEnabled());
+            return;
+        }
+        QCOMPARE(e.shown(0), QStringLiteral("1"));
+        QCOMPARE(e.shown(1), QStringLiteral("7"));
+        QCOMPARE(e.d.buttons(), QStringLiteral("11100"));
+        QCOMPARE(num(e.d.value(e.d.rowOf(QStringLiteral("ADEQUACY")), QStringLiteral("fMarks"))),
+                 QStringLiteral("9"));
+        e.d.click("cmdEdit");
+        QVERIFY(e.type(0, QStringLiteral("40")));
+        m.clear();
+        e.d.click("cmdSave");
+        QCOMPARE(m.texts(), QStringList{gridmaster::kSaved});
+        QCOMPARE(pointsOf(50), (QStringList{"40", "7", "1"}));
+        QCOMPARE(marksOf(50), 48.0);
+    }
+
     void marksAreTheStoredSum_data()
     {
         QTest::addColumn<qint64>("group");
@@ -472,7 +530,9 @@ private slots:
         for (int i = 0; i < points.size(); ++i)
             rows.append({i + 1, QString(), points.at(i)});
         DbError e;
-        QVERIFY2(CriteriaGroupStore(cnVEK()).writeDistribution(group, rows, &e), qPrintable(e.message()));
+        QVERIFY2(CriteriaGroupStore(cnVEK()).writeDistribution(group, QString(), distributionAsRead(group),
+                                                               rows, &e),
+                 qPrintable(e.message()));
         QCOMPARE(marksOf(group), marks);
     }
 
@@ -483,6 +543,7 @@ private slots:
         const DataSource source = currentDataSource();
         QMutex mutex;
         QStringList errors;
+        QAtomicInt landed = 0;
         const QList<QList<double>> choices = {{10, 20, 5}, {1, 2, 4}};
         QList<QThread*> clerks;
         for (int c = 0; c < 2; ++c)
@@ -492,8 +553,13 @@ private slots:
                     QList<DistributionRow> rows;
                     for (int i = 0; i < 3; ++i)
                         rows.append({i + 1, QString(), choices.at(c).at(i)});
+                    // Each round reads the points first; a write over the other clerk's save since
+                    // that read is refused, as it should be.
+                    const SetAsRead read = distributionAsRead(50, cn);
                     DbError e;
-                    if (!CriteriaGroupStore(cn).writeDistribution(50, rows, &e)) {
+                    if (CriteriaGroupStore(cn).writeDistribution(50, QString(), read, rows, &e))
+                        landed.fetchAndAddRelaxed(1);
+                    else if (e.kind != DbErrorKind::Conflict) {
                         const QMutexLocker lock(&mutex);
                         errors << e.message();
                     }
@@ -506,6 +572,7 @@ private slots:
             delete t;
         }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QVERIFY(landed.loadRelaxed() > 0);
         const double sum =
             scalar(QStringLiteral("SELECT SUM(fMarks) FROM regCritDist WHERE nfkCritGrpId = 50")).toDouble();
         QVERIFY(sum == 35.0 || sum == 7.0);

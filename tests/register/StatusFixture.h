@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace vek::test::reg {
 
@@ -44,6 +46,33 @@ inline qint64 addEvent(const QString& regNo, qint64 ctrId, int kind, const QDate
             "VALUES (?, ?, ?, ?, ?, 'NA', 0, ?, 'earlier', ?)"),
         {loc, ctrId, regNo, kind, date, remarks, date});
     return number(QStringLiteral("SELECT MAX(npCtrStatusSno) FROM regCtrStatuses"));
+}
+
+// A stored event as the list of its window reads it (every field by name, raw), for a save that
+// writes over or deletes it.
+inline QVariantMap listedEvent(EventSource source, qint64 key)
+{
+    QSqlQuery head(cnVEK().database());
+    head.prepare(
+        QStringLiteral("SELECT dStatus_date, npCtrStatusID FROM regCtrStatuses WHERE npCtrStatusSno = ?"));
+    head.addBindValue(key);
+    if (!head.exec() || !head.next())
+        return {};
+    QSqlQuery q(cnVEK().database());
+    q.prepare(StatusEventStore::listSql(source));
+    q.addBindValue(head.value(0));
+    q.addBindValue(head.value(1));
+    if (!q.exec())
+        return {};
+    while (q.next()) {
+        if (q.value(QStringLiteral("npCtrStatusSno")).toLongLong() != key)
+            continue;
+        QVariantMap row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row.insert(q.record().fieldName(i), q.value(i));
+        return row;
+    }
+    return {};
 }
 
 inline qint64 eventCount(const QString& where = QStringLiteral("1 = 1"), const QVariantList& values = {})

@@ -8,6 +8,7 @@
 #include "applicant/ApplicantDetailsStore.h"
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "platform/db/Amounts.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/StorableText.h"
 #include "register/frmRegContDet.h"
@@ -547,19 +548,29 @@ void TestRegContDet::deleteRemovesTheWholeFileOrNothing_data()
 {
     QTest::addColumn<bool>("profile");
     QTest::addColumn<bool>("biodata");
+    QTest::addColumn<QString>("meanwhile"); // what another clerk saved after the window read the file
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("a whole file, the contractor's other application untouched")
-        << true << false << QStringList{detailgridtext::kConfirmDelete, t::kDeleted};
+        << true << false << QString() << QStringList{detailgridtext::kConfirmDelete, t::kDeleted};
     QTest::newRow("biodata on a shareholder: nothing deleted")
-        << true << true << QStringList{detailgridtext::kConfirmDelete, t::kRelatedRecords};
+        << true << true << QString() << QStringList{detailgridtext::kConfirmDelete, t::kRelatedRecords};
     QTest::newRow("no profile row: nothing to delete")
-        << false << false << QStringList{detailgridtext::kNoRecordsToDelete};
+        << false << false << QString() << QStringList{detailgridtext::kNoRecordsToDelete};
+    QTest::newRow("the profile another clerk saved meanwhile: refused, nothing deleted")
+        << true << false << "profile"
+        << QStringList{detailgridtext::kConfirmDelete,
+                       QStringLiteral("Another user (CLERK1) saved the firm profile of %1 on 04/03/2026")};
+    QTest::newRow("a staff row another clerk saved meanwhile: refused, nothing deleted")
+        << true << false << "staff"
+        << QStringList{detailgridtext::kConfirmDelete,
+                       QStringLiteral("Another user (CLERK1) saved the key staff of %1 on 04/03/2026 09:30")};
 }
 
 void TestRegContDet::deleteRemovesTheWholeFileOrNothing()
 {
     QFETCH(bool, profile);
     QFETCH(bool, biodata);
+    QFETCH(QString, meanwhile);
     QFETCH(QStringList, shown);
     fillFile(kA2, 1, QStringLiteral("upgrading"));
     if (!profile)
@@ -571,9 +582,31 @@ void TestRegContDet::deleteRemovesTheWholeFileOrNothing()
     Messages boxes;
     Window w;
     w.search(kA.refNo);
+    auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+    const QVariant when = sqlDateTime(QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
+    if (meanwhile == QLatin1String("profile"))
+        sql(QStringLiteral(
+                "UPDATE regfUDtls SET vTelex = 'CLERK1', vfkUserId = 'CLERK1', dLast_Update_date = ? "
+                "WHERE vpRefNo = ?"),
+            {when, kA.refNo}, clerk1.get());
+    else if (meanwhile == QLatin1String("staff"))
+        sql(QStringLiteral("UPDATE regFUStaff SET nNoYrs = 9, vkfUserId = 'CLERK1', dLast_Update_date = ? "
+                           "WHERE vfkRefNo = ?"),
+            {when, kA.refNo}, clerk1.get());
     boxes.answer(vb::Yes);
+    boxes.answer(vb::No);
     w.click("cmdDelete");
-    QCOMPARE(boxes.texts(), shown);
+    if (meanwhile.isEmpty()) {
+        QCOMPARE(boxes.texts(), shown);
+    } else {
+        // One box naming what he saved and asking whether to read again.
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.records().at(0).text, shown.at(0));
+        const QString refusal = boxes.last().text;
+        QVERIFY2(refusal.startsWith(shown.at(1).arg(kA.refNo)), qPrintable(refusal));
+        QVERIFY2(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(refusal));
+        QCOMPARE(boxes.last().buttons, int(vb::YesNo));
+    }
     const bool deleted = shown.contains(t::kDeleted);
     QCOMPARE(fileCounts(kA), deleted ? QList<qint64>(12, 0) : before);
     QCOMPARE(fileCounts(kA2), other);

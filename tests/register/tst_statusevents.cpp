@@ -3,6 +3,7 @@
 
 #include "StatusFixture.h"
 
+#include "platform/db/ReadCheck.h"
 #include "platform/db/Transaction.h"
 #include "shell/Session.h"
 
@@ -60,6 +61,8 @@ private slots:
     void reinstatementListsOnlyContractorsAnEventMadeInactive();
     void temporaryWindowListsTemporaryRegistrationsOnly();
     void concurrentClerksRecordOneEventEach();
+    void aStaleWriteOfAnEventIsOneBoxNamingItAndReadsAgainOnlyWhenAsked_data();
+    void aStaleWriteOfAnEventIsOneBoxNamingItAndReadsAgainOnlyWhenAsked();
 };
 
 // ---- the rule ------------------------------------------------------------------------------------
@@ -122,19 +125,21 @@ void TestStatusEvents::activeFlagFollowsTheLatestEvent()
         const int kind = p.at(1).toInt();
         const QDate date = p.at(2) == QLatin1String("d1") ? kDay1 : kDay2;
         QList<StatusEventRow> rows;
-        QVariantList deleted;
+        QList<QVariantMap> deleted;
+        const EventSource source = temporary ? EventSource::Temporary : EventSource::Registered;
         if (p.at(0) == QLatin1String("add")) {
             rows << newRow(QStringLiteral("R1"), 1);
         } else {
             const qint64 key = eventKey(QStringLiteral("R1"), kind, date);
             QVERIFY(key > 0);
             if (p.at(0) == QLatin1String("del")) {
-                deleted << key;
+                deleted << listedEvent(source, key);
             } else {
                 StatusEventRow r = newRow(QStringLiteral("R1"), 1, QStringLiteral("edited"));
                 r.key = key;
                 r.storedCtrId = 1;
                 r.storedRegNo = QStringLiteral("R1");
+                r.read = listedEvent(source, key);
                 rows << r;
             }
         }
@@ -575,6 +580,131 @@ void TestStatusEvents::concurrentClerksRecordOneEventEach()
     QCOMPARE(eventCount(QStringLiteral("vpRegNoId = 'SHARED'")), qint64(1));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regContractors WHERE bActive = 0")),
              qint64(kOwn + 1));
+}
+
+// Two clerks, one event: the window read the suspensions of day 1, clerk 1 changed or deleted the
+// event on his own connection, and the window's Save (of typed remarks, or of a Del Row) is refused
+// in one box that names the event and its contractor and asks whether to read again. No keeps what
+// was typed (or marked); Yes shows the stored events, viewing; clerk 1's data stays either way.
+void TestStatusEvents::aStaleWriteOfAnEventIsOneBoxNamingItAndReadsAgainOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("temporary");
+    QTest::addColumn<QString>("write"); // remarks: Edit and type; delete: Del Row
+    QTest::addColumn<QString>("other"); // changes or deletes the event
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("refusal");
+    const QString changed =
+        QStringLiteral("Another user (CLERK1) saved the SUSPENDED event of 03/03/2025 of the "
+                       "contractor %1 on 10/03/2025 since you opened it. Nothing was saved.");
+    const QString deleted =
+        QStringLiteral("Another user deleted the SUSPENDED event of 03/03/2025 of the contractor "
+                       "%1 since you opened it. Nothing was saved.");
+    const QString alpha = QStringLiteral("Alpha Works (R1)");
+    const QString acme = QStringLiteral("Acme Builders (TMP/1)");
+    QTest::newRow("register: remarks over another clerk's remarks, No keeps the typing")
+        << false << "remarks"
+        << "changes" << int(vb::No) << changed.arg(alpha);
+    QTest::newRow("register: remarks over another clerk's remarks, Yes reads again")
+        << false << "remarks"
+        << "changes" << int(vb::Yes) << changed.arg(alpha);
+    QTest::newRow("register: Del Row of an event another clerk changed, No keeps the mark")
+        << false << "delete"
+        << "changes" << int(vb::No) << changed.arg(alpha);
+    QTest::newRow("register: Del Row of an event another clerk changed, Yes reads again")
+        << false << "delete"
+        << "changes" << int(vb::Yes) << changed.arg(alpha);
+    QTest::newRow("register: remarks of an event deleted meanwhile")
+        << false << "remarks"
+        << "deletes" << int(vb::Yes) << deleted.arg(alpha);
+    QTest::newRow("register: Del Row of an event deleted meanwhile")
+        << false << "delete"
+        << "deletes" << int(vb::No) << deleted.arg(alpha);
+    QTest::newRow("temporary: remarks over another clerk's remarks")
+        << true << "remarks"
+        << "changes" << int(vb::Yes) << changed.arg(acme);
+    QTest::newRow("temporary: Del Row of an event another clerk changed")
+        << true << "delete"
+        << "changes" << int(vb::No) << changed.arg(acme);
+    QTest::newRow("temporary: Del Row of an event deleted meanwhile")
+        << true << "delete"
+        << "deletes" << int(vb::Yes) << deleted.arg(acme);
+}
+
+void TestStatusEvents::aStaleWriteOfAnEventIsOneBoxNamingItAndReadsAgainOnlyWhenAsked()
+{
+    QFETCH(bool, temporary);
+    QFETCH(QString, write);
+    QFETCH(QString, other);
+    QFETCH(int, answer);
+    QFETCH(QString, refusal);
+    const QString regNo = temporary ? QStringLiteral("TMP/1") : QStringLiteral("R1");
+    const qint64 ctrId = temporary ? 9 : 1;
+    if (temporary)
+        addApplication(kLoc, ctrId, 1, regNo, 13);
+    else
+        addContractor(regNo, ctrId, QStringLiteral("Alpha Works"));
+    const qint64 key = addEvent(regNo, ctrId, 15, kDay1, kLoc, QStringLiteral("read"));
+    Messages messages;
+    std::unique_ptr<StatusEventsWindow> window;
+    if (temporary)
+        window = std::make_unique<frmTempRegCtrDel>();
+    else
+        window = std::make_unique<frmCntrctDRS>();
+    window->show();
+    StatusDriver d(window.get());
+    d.chooseDate(kDay1);
+    d.chooseKind(QStringLiteral("SUSPENDED"));
+    QCOMPARE(d.records(), 1);
+    if (write == QLatin1String("remarks")) {
+        d.click("cmdEdit");
+        QVERIFY(d.type(0, "VRemarks", QStringLiteral("MINE")));
+    } else {
+        d.makeCurrent(0);
+        messages.answer(vb::Yes);
+        d.click("cmdDelete");
+        QCOMPARE(d.records(), 0);
+    }
+    const EditMode typing = window->state();
+    auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+    if (other == QLatin1String("changes"))
+        sql(QStringLiteral("UPDATE regCtrStatuses SET VRemarks = 'CLERK1', vfkUserId = 'CLERK1', "
+                           "dLast_Update_date = ? WHERE npCtrStatusSno = ?"),
+            {kDay2, key}, clerk1.get());
+    else
+        sql(QStringLiteral("DELETE FROM regCtrStatuses WHERE npCtrStatusSno = ?"), {key}, clerk1.get());
+    const qint64 theirs = other == QLatin1String("changes") ? 1 : 0;
+
+    messages.clear();
+    messages.answer(answer);
+    d.click("cmdSave");
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().text, refusal + QStringLiteral("\n\n") + readchecktext::kReadAgain);
+    QCOMPARE(messages.last().buttons, int(vb::YesNo));
+    QCOMPARE(eventCount(), theirs);
+    QCOMPARE(eventCount(QStringLiteral("VRemarks = 'CLERK1'")), theirs);
+    if (answer == vb::No) {
+        QCOMPARE(window->state(), typing);
+        QVERIFY(window->cmdSave->isEnabled());
+        if (write == QLatin1String("remarks"))
+            QCOMPARE(d.text(0, "VRemarks"), QStringLiteral("MINE"));
+        else
+            QCOMPARE(d.records(), 0);
+        return;
+    }
+    // Yes: the events as stored, viewing.
+    QCOMPARE(window->state(), EditMode::Viewing);
+    QVERIFY(!window->cmdSave->isEnabled());
+    QCOMPARE(d.records(), int(theirs));
+    if (!theirs)
+        return;
+    QCOMPARE(d.text(0, "VRemarks"), QStringLiteral("CLERK1"));
+    // Read again, his next save lands over what he now sees.
+    d.click("cmdEdit");
+    QVERIFY(d.type(0, "VRemarks", QStringLiteral("MINE")));
+    messages.clear();
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
+    QCOMPARE(eventCount(QStringLiteral("VRemarks = 'MINE'")), qint64(1));
 }
 
 VEK_TEST_MAIN(TestStatusEvents)

@@ -74,7 +74,62 @@ private slots:
     void openingDateIsTheLocationsLatestElseToday();
     void aRefusalMovesThePickerAsTheWindowsRuleSays_data();
     void aRefusalMovesThePickerAsTheWindowsRuleSays();
+    void whatASaveOfADateIsCheckedAgainst_data();
+    void whatASaveOfADateIsCheckedAgainst();
 };
+
+// What a window read of a scope's dated sets says of the set a save or delete of a date writes:
+// the rows read at that date; none after the latest date read; nothing it can tell (not checked)
+// before it or in another scope, until a read of that date is kept. The read is of March, whose
+// set holds one row; "none" read means the scope had no set at all.
+void TestEffDateVersioning::whatASaveOfADateIsCheckedAgainst_data()
+{
+    QTest::addColumn<bool>("none");     // the read found no set in the scope
+    QTest::addColumn<QString>("steps"); // keepAt: a read of January kept; saved: June saved with two rows
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("rows"); // -1: not known
+    QTest::newRow("the date read: its rows") << false << ""
+                                             << "type 1" << kMar << 1;
+    QTest::newRow("a later date: no set") << false << ""
+                                          << "type 1" << kJun << 0;
+    QTest::newRow("an earlier date: not known") << false << ""
+                                                << "type 1" << kJan << -1;
+    QTest::newRow("another scope: not known") << false << ""
+                                              << "type 2" << kJun << -1;
+    QTest::newRow("no set read at all: none at an earlier date either") << true << ""
+                                                                        << "type 1" << kJan << 0;
+    QTest::newRow("an earlier date read when editing began") << false << "keepAt"
+                                                             << "type 1" << kJan << 1;
+    QTest::newRow("a date saved: its rows as saved") << false << "saved"
+                                                     << "type 1" << kJun << 2;
+    QTest::newRow("after a later save: March still as read") << false << "saved"
+                                                             << "type 1" << kMar << 1;
+    QTest::newRow("after a later save: a date after it, no set") << false << "saved"
+                                                                 << "type 1" << QDate(2024, 9, 1) << 0;
+}
+
+void TestEffDateVersioning::whatASaveOfADateIsCheckedAgainst()
+{
+    QFETCH(bool, none);
+    QFETCH(QString, steps);
+    QFETCH(QString, scope);
+    QFETCH(QDate, date);
+    QFETCH(int, rows);
+    const SetAsRead one{true, {{1, QStringLiteral("a")}}};
+    const SetAsRead two{true, {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}}};
+    DatedSetRead read;
+    if (none)
+        read.keep(QStringLiteral("type 1"), QDate(), SetAsRead{true, {}}, QDate());
+    else
+        read.keep(QStringLiteral("type 1"), kMar, one, kMar);
+    if (steps == QLatin1String("keepAt"))
+        read.keepAt(QStringLiteral("type 1"), kJan, one);
+    if (steps == QLatin1String("saved"))
+        read.saved(QStringLiteral("type 1"), kJun, two);
+    const SetAsRead at = read.at(scope, date);
+    QCOMPARE(at.known ? int(at.rows.size()) : -1, rows);
+}
 
 void TestEffDateVersioning::laterDateCheck_data()
 {

@@ -5,6 +5,7 @@
 #include "WindowDriver.h"
 
 #include "platform/db/Amounts.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/ui/FlexGrid.h"
 #include "requirements/RequirementWindow.h"
 #include "requirements/frmMinTechQlfDirector.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <memory>
 
 namespace vek {
@@ -110,6 +112,10 @@ private slots:
     void anAmountCellAboveTheLimitIsRefusedByName();
     void anExperienceSaveIsDatedTodayAndReadsAnEmptiedCellAs0();
     void deleteRemovesTheChosenTypesSetOnly();
+    void onlyTheClassesStoredOrGivenAValueAreSaved_data();
+    void onlyTheClassesStoredOrGivenAValueAreSaved();
+    void aStaleSaveOrDeleteOfASetIsOneBoxAndReadsAgainOnlyWhenAsked_data();
+    void aStaleSaveOrDeleteOfASetIsOneBoxAndReadsAgainOnlyWhenAsked();
     void aTypeChangeWhileEditingAsksFirst();
     void closingWhileEditingIsRefused();
     void aSaveWithoutATypeIsRefused();
@@ -233,10 +239,10 @@ void TestRequirementWindows::aFinancialSaveWritesTheSetAtThePickedDate()
     w->cmdSave->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
     QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    // Class 9, never stored and left at zeros, is not written.
     QCOMPARE(requirementRows(), (QStringList{QStringLiteral("LOC2 1/1/1/2024-01-01 USD 10 20 30"),
                                              QStringLiteral("LOC2 1/1/2/2024-01-01 NA 5 100 200"),
-                                             QStringLiteral("LOC1 1/2/1/2024-01-01 USD 1500 0 0"),
-                                             QStringLiteral("LOC1 1/9/1/2024-01-01 USD 0 0 0")}));
+                                             QStringLiteral("LOC1 1/2/1/2024-01-01 USD 1500 0 0")}));
 }
 
 void TestRequirementWindows::aRefusedSaveKeepsEditingWithTheValues()
@@ -248,6 +254,8 @@ void TestRequirementWindows::aRefusedSaveKeepsEditingWithTheValues()
     auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
     w->cmdEdit->click();
     typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("777"));
+    // Class 9 given a value is written, and refused.
+    typeIntoCell(w->msfGrid, w->txtHidden, 4, 1, QStringLiteral("5"));
     w->cmdSave->click();
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("refused by the test")),
@@ -302,10 +310,9 @@ void TestRequirementWindows::anExperienceSaveIsDatedTodayAndReadsAnEmptiedCellAs
     w->cmdSave->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
     const QString today = QDate::currentDate().toString(Qt::ISODate);
+    // The classes the set did not store stay unwritten.
     QCOMPARE(requirementRows(QStringLiteral("dWef_date = ?"), {sqlDate(QDate::currentDate())}),
-             (QStringList{QStringLiteral("LOC1 1/1/2/%1 NA 2.5 0 200").arg(today),
-                          QStringLiteral("LOC1 1/2/2/%1 NA 0 0 0").arg(today),
-                          QStringLiteral("LOC1 1/9/2/%1 NA 0 0 0").arg(today)}));
+             (QStringList{QStringLiteral("LOC1 1/1/2/%1 NA 2.5 0 200").arg(today)}));
     QCOMPARE(requirementRows(QStringLiteral("dWef_date = ?"), {sqlDate(kWindowsD1)}).size(), 1);
 }
 
@@ -333,6 +340,187 @@ void TestRequirementWindows::deleteRemovesTheChosenTypesSetOnly()
     w->cmdDelete->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("There are no records to delete")});
     QCOMPARE(requirementRows().size(), 1);
+}
+
+// A set stores the classes it stored and those given a value; a class shown at zeros because the
+// set has no row of it is not written. The set of type 1 stores class 2 (grid row 3) alone.
+void TestRequirementWindows::onlyTheClassesStoredOrGivenAValueAreSaved_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("typed");  // "row col text"
+    QTest::addColumn<QStringList>("stored"); // class: the three values at the saved date
+    const QString fin = QStringLiteral("frmFinReq");
+    const QString exp = QStringLiteral("frmExpReq");
+    QTest::newRow("financial: saved untouched") << fin << QStringList() << QStringList{"2: 1 2 3"};
+    QTest::newRow("experience: saved untouched, dated today")
+        << exp << QStringList() << QStringList{"2: 1 2 3"};
+    QTest::newRow("financial: a value given to class 9")
+        << fin << QStringList{"4 3 5"} << QStringList{"2: 1 2 3", "9: 0 0 5"};
+    QTest::newRow("experience: years given to class 1")
+        << exp << QStringList{"2 1 4"} << QStringList{"1: 4 0 0", "2: 1 2 3"};
+    QTest::newRow("financial: the stored class emptied stays, at zeros")
+        << fin << QStringList{"3 1 ", "3 2 ", "3 3 "} << QStringList{"2: 0 0 0"};
+    QTest::newRow("financial: a zero typed into class 1 is no value")
+        << fin << QStringList{"2 2 0"} << QStringList{"2: 1 2 3"};
+}
+
+void TestRequirementWindows::onlyTheClassesStoredOrGivenAValueAreSaved()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, stored);
+    const bool financial = window == QLatin1String("frmFinReq");
+    const int tag = financial ? 1 : 2;
+    seedRequirement(QStringLiteral("LOC1"), 1, 2, tag, kWindowsD1, 1, 2, 3, QStringLiteral("USD"));
+    Messages boxes;
+    auto w = openWindow<RequirementWindow>(window);
+    QVERIFY(w);
+    w->cmdEdit->click();
+    for (const QString& t : std::as_const(typed)) {
+        const QStringList p = t.split(u' ');
+        typeIntoCell(w->msfGrid, w->txtHidden, p.at(0).toInt(), p.at(1).toInt(), p.value(2));
+    }
+    w->msfGrid->setCurrentCell(2, 1);
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{reqtext::kSaved});
+    const QDate saved = financial ? kWindowsD1 : QDate::currentDate();
+    QStringList rows;
+    QSqlQuery q(cnVEK().database());
+    q.prepare(QStringLiteral("SELECT nfkCntrClassId, nParam1, nParam2, nParam3 FROM regFinExpReq WHERE "
+                             "nReqTag = ? AND dWef_date = ? ORDER BY nfkCntrClassId"));
+    q.addBindValue(tag);
+    q.addBindValue(sqlDate(saved));
+    QVERIFY(q.exec());
+    while (q.next())
+        rows << QStringLiteral("%1: %2 %3 %4")
+                    .arg(q.value(0).toString(), num(q.value(1)), num(q.value(2)), num(q.value(3)));
+    QCOMPARE(rows, stored);
+}
+
+// Two clerks, one set: the window read type 1's set of 01/01/2024 and began editing (Edit, or New,
+// which for the experience window and for New dates it today) or asked to delete it; clerk 1 saved
+// the set of that date on his own connection meanwhile. Save (or Delete) is refused in one box
+// that names the set and asks whether to read again; clerk 1's figures stay and no cell the clerk
+// did not touch is written back. No keeps what was typed; Yes shows the stored set, viewing, and
+// the clerk's saves after that land.
+void TestRequirementWindows::aStaleSaveOrDeleteOfASetIsOneBoxAndReadsAgainOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("action"); // edit, new or delete
+    QTest::addColumn<int>("answer");
+    const QString fin = QStringLiteral("frmFinReq");
+    const QString exp = QStringLiteral("frmExpReq");
+    QTest::newRow("experience: Edit dated the set today, another clerk saved today's set, No")
+        << exp << "edit" << int(vb::No);
+    QTest::newRow("experience: Edit dated the set today, another clerk saved today's set, Yes")
+        << exp << "edit" << int(vb::Yes);
+    QTest::newRow("financial: New dated the set today, another clerk saved today's set, Yes")
+        << fin << "new" << int(vb::Yes);
+    QTest::newRow("financial: Edit at the set's own date, another clerk changed a cell, No")
+        << fin << "edit" << int(vb::No);
+    QTest::newRow("financial: Edit at the set's own date, another clerk changed a cell, Yes")
+        << fin << "edit" << int(vb::Yes);
+    QTest::newRow("financial: Delete of a set another clerk changed, Yes") << fin << "delete" << int(vb::Yes);
+    QTest::newRow("experience: Delete of a set another clerk changed, No") << exp << "delete" << int(vb::No);
+}
+
+void TestRequirementWindows::aStaleSaveOrDeleteOfASetIsOneBoxAndReadsAgainOnlyWhenAsked()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    const bool financial = window == QLatin1String("frmFinReq");
+    const ReqTag tag = financial ? ReqTag::Financial : ReqTag::Experience;
+    const QDate today = QDate::currentDate();
+    // The date the clerk's save (or delete) writes: the set's own, unless Edit or New dated it today.
+    const QDate date = action == QLatin1String("new") || (action == QLatin1String("edit") && !financial)
+                           ? today
+                           : kWindowsD1;
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, int(tag), kWindowsD1, 5, 3500000, 30,
+                    QStringLiteral("USD"));
+    Messages boxes;
+    auto w = openWindow<RequirementWindow>(window);
+    QVERIFY(w);
+    const QString typed = financial ? QStringLiteral("777.00") : QStringLiteral("777");
+    if (action != QLatin1String("delete")) {
+        (action == QLatin1String("new") ? w->cmdNew : w->cmdEdit)->click();
+        QCOMPARE(w->dtpEffDate->date(), date);
+        typeIntoCell(w->msfGrid, w->txtHidden, 3, 3, QStringLiteral("777"));
+        w->msfGrid->setCurrentCell(2, 1);
+        QCOMPARE(w->msfGrid->textMatrix(3, 3), typed);
+    }
+    // Clerk 1 saves that date's set with class 1's second figure changed.
+    auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+    RequirementStore theirs(*clerk1);
+    QVERIFY(theirs.latestSet(tag, 1));
+    QVERIFY(theirs.save(tag, 1, date, QStringLiteral("USD"), {{1, {5, 3600000, 30}}}, QStringLiteral("LOC2"),
+                        QStringLiteral("CLERK1"), today));
+    const auto second = [&](qint64 classId) {
+        return sql(QStringLiteral("SELECT nParam2 FROM regFinExpReq WHERE nReqTag = ? AND nfkTypeId = 1 AND "
+                                  "nfkCntrClassId = ? AND dWef_date = ?"),
+                   {int(tag), classId, sqlDate(date)});
+    };
+
+    boxes.clear();
+    if (action == QLatin1String("delete")) {
+        boxes.answer(vb::Yes);
+        boxes.answer(answer);
+        w->cmdDelete->click();
+        QCOMPARE(boxes.texts().constFirst(), reqtext::kConfirmDelete);
+        QCOMPARE(boxes.count(), 2);
+    } else {
+        boxes.answer(answer);
+        w->cmdSave->click();
+        QCOMPARE(boxes.count(), 1);
+    }
+    const QString words = financial ? QStringLiteral("financial") : QStringLiteral("experience");
+    QCOMPARE(boxes.last().text,
+             QStringLiteral(
+                 "Another user (CLERK1) saved the %1 requirements of this contractor type dated %2 on %3 "
+                 "since you opened it. Nothing was saved.\n\n")
+                     .arg(words, date.toString(QStringLiteral("dd/MM/yyyy")),
+                          today.toString(QStringLiteral("dd/MM/yyyy"))) +
+                 readchecktext::kReadAgain);
+    QCOMPARE(boxes.last().buttons, int(vb::YesNo));
+    QCOMPARE(second(1).toDouble(), 3600000.0);
+    QVERIFY(second(2).isNull());
+    if (answer == vb::No) {
+        if (action == QLatin1String("delete")) {
+            QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+        } else {
+            QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+            QCOMPARE(w->msfGrid->textMatrix(3, 3), typed);
+        }
+        return;
+    }
+    // Yes: the stored set, viewing.
+    QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    QCOMPARE(w->dtpEffDate->date(), date);
+    QCOMPARE(w->msfGrid->textMatrix(2, 2), QStringLiteral("3,600,000.00"));
+    QCOMPARE(w->msfGrid->textMatrix(3, 3), QStringLiteral("0.00"));
+    // His own saves land now, one after the other.
+    for (const QString& value : {QStringLiteral("777"), QStringLiteral("888")}) {
+        boxes.clear();
+        w->cmdEdit->click();
+        QCOMPARE(w->dtpEffDate->date(), financial ? date : today);
+        typeIntoCell(w->msfGrid, w->txtHidden, 3, 3, value);
+        w->msfGrid->setCurrentCell(2, 1);
+        w->cmdSave->click();
+        QCOMPARE(boxes.texts(), QStringList{reqtext::kSaved});
+    }
+    const QDate last = financial ? date : today;
+    QCOMPARE(
+        sql(QStringLiteral("SELECT nParam3 FROM regFinExpReq WHERE nReqTag = ? AND nfkCntrClassId = 2 AND "
+                           "dWef_date = ?"),
+            {int(tag), sqlDate(last)})
+            .toDouble(),
+        888.0);
+    QCOMPARE(
+        sql(QStringLiteral("SELECT nParam2 FROM regFinExpReq WHERE nReqTag = ? AND nfkCntrClassId = 1 AND "
+                           "dWef_date = ?"),
+            {int(tag), sqlDate(last)})
+            .toDouble(),
+        3600000.0);
 }
 
 void TestRequirementWindows::aTypeChangeWhileEditingAsksFirst()

@@ -5,6 +5,8 @@
 
 #include "TempRegWindowDriver.h"
 
+#include "platform/db/ReadCheck.h"
+#include "platform/db/SqlValues.h"
 #include "shell/MDIVekReg.h"
 #include "shell/frmdtpMonthView.h"
 #include "tempreg/TempRegStore.h"
@@ -219,6 +221,8 @@ private slots:
     void aUsersRoadOverEveryTab();
     void aSearchReadsTheFileInFewStatements();
     void theTabsReadLaterAreCheckedAgainstWhatTheyRead();
+    void aDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked_data();
+    void aDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked();
 };
 
 void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
@@ -233,7 +237,7 @@ void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
 
     int deleted = 0;
     DbError e;
-    QVERIFY2(TempRegStore(cnVEK()).deleteFile(a, &deleted, &e), qPrintable(e.message()));
+    QVERIFY2(TempRegStore(cnVEK()).deleteFile(a, {}, &deleted, &e), qPrintable(e.message()));
     QCOMPARE(deleted, 12);
     QCOMPARE(fileCounts(1), kEmpty);
     QCOMPARE(fileCounts(1, QStringLiteral("LOC2")), kFull);
@@ -243,7 +247,7 @@ void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npCtrId = 1")), 1);
 
     // A key that names no application deletes nothing.
-    QVERIFY(TempRegStore(cnVEK()).deleteFile(AppDetailKey{}, &deleted, &e));
+    QVERIFY(TempRegStore(cnVEK()).deleteFile(AppDetailKey{}, {}, &deleted, &e));
     QCOMPARE(deleted, 0);
     QCOMPARE(fileCounts(2), kFull);
 }
@@ -254,7 +258,7 @@ void TestTempRegFile::aShareholdersBiodataRefusesTheWholeDelete()
     fillFile(a, 10);
     addBiodata(a);
     DbError e;
-    QVERIFY(!TempRegStore(cnVEK()).deleteFile(a, nullptr, &e));
+    QVERIFY(!TempRegStore(cnVEK()).deleteFile(a, {}, nullptr, &e));
     QCOMPARE(e.kind, DbErrorKind::ForeignKey);
     // The profile and bankers went before the shareholders: rolled back with them.
     QCOMPARE(fileCounts(1), kFull);
@@ -282,7 +286,7 @@ void TestTempRegFile::deletingOneApplicationLeavesTheContractorsOtherOneWhole()
     // the first's too: it keeps showing all of them, now stamped with its own reference.
     int deleted = 0;
     DbError e;
-    QVERIFY2(store.deleteFile(a, &deleted, &e), qPrintable(e.message()));
+    QVERIFY2(store.deleteFile(a, {}, &deleted, &e), qPrintable(e.message()));
     QStringList kept = before;
     kept.replaceInStrings(QStringLiteral("vfkRefNo=TMP-1"), QStringLiteral("vfkRefNo=TMP-2"));
     QCOMPARE(tempRegShownFile(b), kept);
@@ -343,7 +347,7 @@ void TestTempRegFile::theSharedRowsStayWhileAnotherApplicationHasRowsOfItsOwn()
     QVERIFY(ownBankers > 0 && ownShareholders > 0);
 
     DbError e;
-    QVERIFY2(TempRegStore(cnVEK()).deleteFile(a, nullptr, &e), qPrintable(e.message()));
+    QVERIFY2(TempRegStore(cnVEK()).deleteFile(a, {}, nullptr, &e), qPrintable(e.message()));
     // The first application's own rows go whatever the other holds.
     QList<qint64> after = fileCounts(1);
     QList<qint64> expected = before;
@@ -905,6 +909,82 @@ void TestTempRegFile::theTabsReadLaterAreCheckedAgainstWhatTheyRead()
     QVERIFY(boxes.texts().at(0).endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain));
     QCOMPARE(rep(), QStringLiteral("New Rep"));
     QCOMPARE(project(), QStringLiteral("Their Second Road"));
+}
+
+// Two clerks, one temporary file: the window shows TMP-1 (the profile tab, and the staff tab where
+// the row says); clerk 1 then saved the profile or a staff row on his own connection. Delete (Yes
+// to its question) is refused in one box naming what he saved and asking whether to read again;
+// nothing of the file is deleted. No leaves the window as it was; Yes shows the file as stored, and
+// a Delete of it then lands.
+void TestTempRegFile::aDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the profile saved meanwhile, No")
+        << "profile" << int(vb::No)
+        << "Another user (CLERK1) saved the temporary registration profile of TMP-1 on 04/03/2026 09:30";
+    QTest::newRow("the profile saved meanwhile, Yes")
+        << "profile" << int(vb::Yes)
+        << "Another user (CLERK1) saved the temporary registration profile of TMP-1 on 04/03/2026 09:30";
+    QTest::newRow("a staff row saved meanwhile, Yes")
+        << "staff" << int(vb::Yes)
+        << "Another user (CLERK1) saved the staff required of TMP-1 on 04/03/2026 09:30";
+}
+
+void TestTempRegFile::aDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked()
+{
+    QFETCH(QString, other);
+    QFETCH(int, answer);
+    QFETCH(QString, said);
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
+    fillFile(a, 10);
+    Window w;
+    auto* f = w.f();
+    w.search(QStringLiteral("TMP-1"));
+    if (other == QLatin1String("staff"))
+        w.showTab(2);
+    const QList<qint64> before = fileCounts(1);
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    const QVariant when = sqlDateTime(QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
+    if (other == QLatin1String("profile"))
+        sql(QStringLiteral("UPDATE regTempregprofile SET vRepName = 'Clerk1 Rep', vfkUserId = 'CLERK1', "
+                           "dLast_Update_date = ?"),
+            {when}, clerk1.get());
+    else
+        sql(QStringLiteral("UPDATE regTempregStaffreq SET vStaffName = 'Clerk1 Staff', vfkUserId = 'CLERK1', "
+                           "dLast_Update_date = ? WHERE vStaffName = 'Cy'"),
+            {when}, clerk1.get());
+
+    test::Messages boxes;
+    boxes.answer(vb::Yes);
+    boxes.answer(answer);
+    w.click("cmdDelete");
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.records().at(0).text, detailgridtext::kConfirmDelete);
+    const QString refusal = boxes.last().text;
+    QVERIFY2(refusal.startsWith(said), qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(refusal));
+    QCOMPARE(boxes.last().buttons, int(vb::YesNo));
+    QCOMPARE(fileCounts(1), before);
+    QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
+    const QString staffName = w.cell(f->staff, 0, "vStaffName");
+    if (answer == vb::No) {
+        QCOMPARE(f->txtReprnName->text(), QStringLiteral("Rep"));
+        QCOMPARE(staffName, QStringLiteral("Cy"));
+        return;
+    }
+    // Yes: the file as stored.
+    w.showEveryTab();
+    QCOMPARE(f->txtReprnName->text(),
+             other == QLatin1String("profile") ? QStringLiteral("Clerk1 Rep") : QStringLiteral("Rep"));
+    QCOMPARE(w.cell(f->staff, 0, "vStaffName"),
+             other == QLatin1String("staff") ? QStringLiteral("Clerk1 Staff") : QStringLiteral("Cy"));
+    boxes.clear();
+    boxes.answer(vb::Yes);
+    w.click("cmdDelete");
+    QCOMPARE(boxes.texts(), (QStringList{detailgridtext::kConfirmDelete, t::kDeleted}));
+    QCOMPARE(fileCounts(1), kEmpty);
 }
 
 VEK_TEST_MAIN(TestTempRegFile)

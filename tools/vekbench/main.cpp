@@ -1388,7 +1388,7 @@ void benchApplicantDelete(const Target& target, int runs)
             if (side == 0) {
                 QElapsedTimer t;
                 t.start();
-                check(store.deleteFile(key, &deleted, &e), QStringLiteral("delete"), e);
+                check(store.deleteFile(key, {}, &deleted, &e), QStringLiteral("delete"), e);
                 line.program << seconds(t);
             } else if (side == 1) {
                 QElapsedTimer t;

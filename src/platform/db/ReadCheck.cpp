@@ -178,8 +178,12 @@ bool checkSetStillAsRead(Connection& connection, const StoredSet& set, const Set
     if (!lockName(connection, set.lockName, error))
         return false;
     StoredSet locked = set;
+    if (!set.lockOf.isEmpty() && !isPlainIdentifier(set.lockOf))
+        return setError(error, DbError::make(DbErrorKind::Invalid,
+                                             QStringLiteral("Invalid table alias %1.").arg(set.lockOf)));
     if (connection.engine() == Engine::PostgreSQL)
-        locked.select += QStringLiteral(" FOR UPDATE");
+        locked.select += set.lockOf.isEmpty() ? QStringLiteral(" FOR UPDATE")
+                                              : QStringLiteral(" FOR UPDATE OF ") + set.lockOf;
     SetAsRead stored;
     if (!readSet(connection, locked, &stored, error))
         return false;

@@ -84,6 +84,9 @@ struct StoredSet
     int compared = 0;   // the leading columns compared
     bool stamped = false; // the two columns after them are the user and the time
     QString what;       // the set in words
+    // A query that joins other tables to its own: the alias of the table whose rows PostgreSQL
+    // locks (FOR UPDATE OF it; rows on the outer side of a join cannot be). Empty: every table.
+    QString lockOf;
 };
 
 // The rows of a set as a window read them (`known` false: not read, not checked).

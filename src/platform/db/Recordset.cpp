@@ -423,6 +423,21 @@ QVariantMap Recordset::originalRow(int row) const
     return out;
 }
 
+SetAsRead Recordset::rowsAsRead() const
+{
+    SetAsRead read;
+    read.known = m_open;
+    for (const Row& r : m_rows) {
+        if (r.status == RowStatus::New || (r.status == RowStatus::Deleted && r.values.isEmpty()))
+            continue;
+        QVariantList row;
+        for (int c = 0; c < fieldCount(); ++c)
+            row << r.original.value(c);
+        read.rows << row;
+    }
+    return read;
+}
+
 QList<QVariantMap> Recordset::deletedRows() const
 {
     QList<QVariantMap> out;

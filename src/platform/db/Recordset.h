@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "ReadCheck.h"
 #include "SchemaInfo.h"
 
 #include <QObject>
@@ -119,6 +120,10 @@ public:
     // of deletedValues.
     QVariantMap originalRow(int row) const;
     QList<QVariantMap> deletedRows() const;
+    // The stored rows as they were read, raw, every field in field order and the rows in the order
+    // read (those deleted and not yet written included, new rows left out): what a set read by the
+    // recordset's query is compared with (checkSetStillAsRead, every field compared).
+    SetAsRead rowsAsRead() const;
 
     // Local changes.
     bool setValue(const QString& field, const QVariant& value, DbError* error = nullptr);

@@ -191,7 +191,7 @@ bool EditGuard::save()
     return true;
 }
 
-bool EditGuard::runWrite(const std::function<bool()>& write)
+bool EditGuard::runWrite(const std::function<bool()>& write, const std::function<void()>& readAgain)
 {
     const int unknownBefore = commitsOfUnknownOutcome();
     const int staleBefore = staleRefusals();
@@ -214,15 +214,19 @@ bool EditGuard::runWrite(const std::function<bool()>& write)
         const QString why = refusals.takeLast();
         for (const QString& text : std::as_const(refusals))
             MsgBox(text, vb::OKOnly | vb::Critical);
-        offerReadAgain(why);
+        offerReadAgain(why, readAgain);
         return false;
     }
     for (const QString& text : std::as_const(refusals))
         MsgBox(text, vb::OKOnly | vb::Critical);
-    if (unknown)
+    if (unknown && readAgain) {
+        readAgain();
+        setMode(EditMode::Viewing);
+    } else if (unknown) {
         readAgainAfterUnknownOutcome();
-    else if (stale)
-        offerReadAgain();
+    } else if (stale) {
+        offerReadAgain(QString(), readAgain);
+    }
     return false;
 }
 
@@ -253,11 +257,17 @@ QPushButton* EditGuard::cancelButton() const
     return named != m_save ? named : nullptr;
 }
 
-void EditGuard::offerReadAgain(const QString& why)
+void EditGuard::offerReadAgain(const QString& why, const std::function<void()>& readAgain)
 {
     const QString text = why.isEmpty() ? readchecktext::kReadAgain : why + QStringLiteral("\n\n") + readchecktext::kReadAgain;
-    if (MsgBox(text, vb::YesNo | vb::Question, m_closeTitle) == vb::Yes)
+    if (MsgBox(text, vb::YesNo | vb::Question, m_closeTitle) != vb::Yes)
+        return;
+    if (!readAgain) {
         readAgainAfterUnknownOutcome();
+        return;
+    }
+    readAgain();
+    setMode(EditMode::Viewing);
 }
 
 void EditGuard::watchSaveClicks()

@@ -136,7 +136,9 @@ public:
     // is one box, the refusal and then whether to read the stored data again (Yes: the reload, in the
     // viewing mode; No: what was typed stays); a write whose connection was lost at COMMIT ends
     // with the data read again. True when `write` succeeded; the mode is left to the window.
-    bool runWrite(const std::function<bool()>& write);
+    // `readAgain`, when given, is what Yes reads instead (a write of the viewing mode, a Delete,
+    // whose Cancel is off).
+    bool runWrite(const std::function<bool()>& write, const std::function<void()>& readAgain = {});
     // Cancel: the cancel callback, then the viewing mode.
     void cancel();
 
@@ -171,7 +173,7 @@ private:
     // (staleRefusals): asks whether to read the stored data again; Yes reads it as above and ends
     // in the viewing mode, No keeps what was typed and the mode. `why`, the refusal, when given
     // comes first in the same box.
-    void offerReadAgain(const QString& why = QString());
+    void offerReadAgain(const QString& why = QString(), const std::function<void()>& readAgain = {});
 
     QWidget* m_window;
     QList<QPushButton*> m_buttons;
