@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
+#include "platform/db/NumberText.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "shell/MDIVekReg.h"
@@ -467,14 +468,15 @@ void TestTempRegWindow::shareholderRules_data()
                                    << "12abc"
                                    << ""
                                    << "12";
-    QTest::newRow("% 150 has no upper bound") << "nPerShares"
-                                              << "150"
-                                              << ""
-                                              << "150";
-    QTest::newRow("% 1,000 keeps its thousands") << "nPerShares"
-                                                 << "1,000"
-                                                 << ""
-                                                 << "1000";
+    const QString aboveAll = vek::sectiontext::kSharesAboveAll + t::kShareholdersPlace;
+    QTest::newRow("% 150 is more than all the shares") << "nPerShares"
+                                                       << "150" << aboveAll << "";
+    QTest::newRow("% 1,000 reads as a thousand, more than all the shares") << "nPerShares"
+                                                                           << "1,000" << aboveAll << "";
+    QTest::newRow("% 1,5 is no number")
+        << "nPerShares"
+        << "1,5" << vek::notANumberText(QStringLiteral("% Shares"), QStringLiteral("1,5")) << "";
+
     QTest::newRow("TechDir y") << "cTechDir"
                                << "y"
                                << ""
