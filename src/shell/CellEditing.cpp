@@ -107,7 +107,7 @@ bool CellEditing::eventFilter(QObject* watched, QEvent* event)
             const bool shortcut =
                 key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
             if (!shortcut && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit() &&
-                text.at(0) != u',' && text.at(0) != u'.') {
+                text.at(0) != u',') {
                 MsgBox(celltext::kOnlyNumbers, vb::Critical, m_digitsTitle);
                 return true;
             }

@@ -24,9 +24,9 @@ inline const QString kOnlyNumbers = QStringLiteral("Please enter only numbers");
 // A text editor's cells can hold numbers (setNumbers): a text with a comma that separates no
 // thousands ("12,5", "5000,5") is refused in words by the number rule of every box and cell
 // (readTypedNumber), naming the column, and the cell keeps what it held. Digits only
-// (setDigitsOnly) also refuses, with "Please enter only numbers", a printable key that is not a
-// digit, a thousands separator or a decimal point ("1,500" and "1,500.25" are typed as they are);
-// other keys (Shift, Home, End, arrows, Backspace) act as usual.
+// (setDigitsOnly: cells of whole numbers) also refuses, with "Please enter only numbers", a
+// printable key that is neither a digit nor a thousands separator ("1,500" is typed as it is, a
+// decimal point is refused); other keys (Shift, Home, End, arrows, Backspace) act as usual.
 //
 // The editing belongs to the editor (its parent when none is given), so a window's number cells
 // are found among its children.

@@ -8,15 +8,21 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
+#include "tests/biodata/BiodataDriver.h"
+
+#include "applicant/frmFstRegUpgrdApplicantDetails.h"
+#include "criteria/frmRegCriteriaWeights.h"
 #include "intake/ChecklistAnswerGrid.h"
 #include "intake/ChecklistEntryWindow.h"
 #include "platform/db/NumberText.h"
+#include "platform/db/SqlValues.h"
 #include "platform/ui/EditableDetailGrid.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TextBoxes.h"
 #include "shell/CellEditing.h"
 #include "shell/EffDatePicker.h"
 #include "shell/GridEditors.h"
+#include "tempreg/frmTempRegApplicantDetails.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -193,6 +199,163 @@ const QHash<QString, std::function<void(QWidget*)>>& numberCellWindows()
     return windows;
 }
 
+// What Save left of a number typed: the value stored before and after, the text the box or cell
+// showed before the typing and shows after, and what the window said.
+struct Saved
+{
+    QVariant before;
+    QVariant stored;
+    QString shownBefore;
+    QString shown;
+    QStringList said;
+};
+
+// Types `typed` over the text of `box` as a clerk does (the box focused, its text selected).
+void typeOver(QLineEdit* box, const QString& typed)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, typed);
+}
+
+// The staff's Years of practice of the first generated person of an application with a complete
+// checklist, typed and saved.
+Saved staffYears(const QString& typed)
+{
+    const QString ref = applicationAt(15);
+    const QString sno = generatedText(
+        QStringLiteral("SELECT MIN(npSno) FROM regFUStaff WHERE cpLocCode = ? AND vfkRefNo = ?"),
+        {kGeneratedOffice, ref});
+    const auto stored = [&] {
+        return sql(
+            QStringLiteral("SELECT nYrsExp FROM regStaffPbDtls WHERE cpLocCode = ? AND vfkRefNo = ? AND "
+                           "npSno = ?"),
+            {kGeneratedOffice, ref, sno});
+    };
+    Saved s;
+    s.before = stored();
+    Messages boxes;
+    biodata::BiodataDriver d(biodata::kStaff);
+    d.search(ref, sno);
+    d.click("cmdEdit");
+    auto* box = d.control<QLineEdit>("txtYrExp");
+    s.shownBefore = box->text();
+    boxes.clear();
+    typeOver(box, typed);
+    d.click("cmdSave");
+    s.stored = stored();
+    s.shown = box->text();
+    s.said = boxes.texts();
+    return s;
+}
+
+// The Value of Contract of the first generated temporary application, typed and saved.
+Saved contractValue(const QString& typed)
+{
+    const QString ref = generatedText(
+        QStringLiteral(
+            "SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 13 AND cpLocCode = ? ORDER BY "
+            "npCtrId, npRegProcId LIMIT 1"),
+        {kGeneratedOffice});
+    const auto stored = [&] {
+        return sql(
+            QStringLiteral("SELECT t.nContVal FROM regTempregCtrprj t JOIN regProcessing p ON p.cpLocCode = "
+                           "t.cpLocCode AND p.npCtrId = t.npCtrId WHERE p.cpLocCode = ? AND p.vCtrRefNo = ?"),
+            {kGeneratedOffice, ref});
+    };
+    Saved s;
+    s.before = stored();
+    Messages boxes;
+    auto w = openRegistered<frmTempRegApplicantDetails>(QStringLiteral("frmTempRegApplicantDetails"));
+    w->txtRefNo->setText(ref);
+    w->cmdEdit->click();
+    reach(w.get(), w->txtCntrctValue);
+    s.shownBefore = w->txtCntrctValue->text();
+    boxes.clear();
+    typeOver(w->txtCntrctValue, typed);
+    w->cmdSave->click();
+    s.stored = stored();
+    s.shown = w->txtCntrctValue->text();
+    s.said = boxes.texts();
+    return s;
+}
+
+// The Number Required of the Site Engineer in the weights of today's key staff of type 1, class 1,
+// typed into its cell and saved.
+Saved numberRequired(const QString& typed)
+{
+    const auto stored = [] {
+        return sql(
+            QStringLiteral("SELECT d.nWeight FROM regMinCritWghts h JOIN regMinCritWghtDtls d ON "
+                           "d.nfkMinCrtrWtID = h.npMinCrtrWtID WHERE h.cpLocCode = ? AND h.nfkTypeId = 1 AND "
+                           "h.nfkClassId = 1 AND h.nfkCritGrpId = 34 AND h.dwef_date = ? AND "
+                           "d.npfkCrtrGrpDtlID = 1001"),
+            {kGeneratedOffice, sqlDate(QDate::currentDate())});
+    };
+    Saved s;
+    s.before = stored();
+    Messages boxes;
+    auto w = openRegistered<frmRegCriteriaWeights>(QStringLiteral("frmRegCriteriaWeights"));
+    w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(1));
+    w->dcbContrClass->setCurrentIndex(w->dcbContrClass->findData(1));
+    w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(34));
+    const int engineer = [&] {
+        for (int c = 1; c < w->msfGrid->cols(); ++c)
+            if (w->msfGrid->textMatrix(0, c) == QLatin1String("Site Engineer"))
+                return c;
+        return -1;
+    }();
+    w->dtpEffDate->setDate(QDate::currentDate());
+    w->cmdEdit->click();
+    boxes.clear();
+    s.shownBefore = w->msfGrid->textMatrix(1, engineer);
+    w->msfGrid->setCurrentCell(1, engineer);
+    typeOver(w->txtHidden, typed);
+    w->cmdSave->click();
+    s.stored = stored();
+    s.shown = w->msfGrid->textMatrix(1, engineer);
+    s.said = boxes.texts();
+    return s;
+}
+
+// The turnover of the first year of the first generated upgrading, typed into its cell (as ending
+// the cell's edit writes it) and saved.
+Saved turnover(const QString& typed)
+{
+    const QString ref = generatedText(
+        QStringLiteral(
+            "SELECT f.vfkRefNo FROM regFUFinStatus f JOIN regProcessing p ON p.cpLocCode = f.cpLocCode "
+            "AND p.vCtrRefNo = f.vfkRefNo WHERE p.npApplTypeId = 12 AND p.cpLocCode = ? ORDER BY "
+            "p.npCtrId, p.npRegProcId LIMIT 1"),
+        {kGeneratedOffice});
+    auto w = openRegistered<frmFstRegUpgrdApplicantDetails>(QStringLiteral("frmFstRegUpgrdApplicantDetails"));
+    Messages boxes;
+    w->txtRefNo->setText(ref);
+    w->cmdEdit->click();
+    auto* view = w->findChild<QAbstractItemView*>(QStringLiteral("dgdAnnTurnOver"));
+    auto* model = view ? qobject_cast<EditableDetailGrid*>(view->model()) : nullptr;
+    Saved s;
+    if (!model || model->recordset()->recordCount() == 0)
+        return s;
+    const QVariant year = model->recordset()->valueAt(0, QStringLiteral("nYearDate"));
+    const auto stored = [&] {
+        return sql(
+            QStringLiteral("SELECT nTurnOver FROM regFUFinStatus WHERE cpLocCode = ? AND vfkRefNo = ? AND "
+                           "nYearDate = ?"),
+            {kGeneratedOffice, ref, year});
+    };
+    s.before = stored();
+    boxes.clear();
+    const QModelIndex cell = model->index(0, model->columnOfField(QStringLiteral("nTurnOver")));
+    s.shownBefore = cell.data().toString();
+    model->setData(cell, typed);
+    w->cmdSave->click();
+    s.stored = stored();
+    s.shown = cell.data().toString();
+    s.said = boxes.texts();
+    return s;
+}
+
 // Clicks the first of New and Edit that the window offers; true when it then edits (Save on).
 bool beginEditing(QWidget* w)
 {
@@ -224,6 +387,8 @@ private slots:
     void everyDateBoxAndCellHoldsTheDateTypedOrRefusesIt();
     void everyNumberBoxAndCellTakesCommasOnlyBetweenThousands_data();
     void everyNumberBoxAndCellTakesCommasOnlyBetweenThousands();
+    void aNumberSavedIsStoredAsTypedOrNotAtAll_data();
+    void aNumberSavedIsStoredAsTypedOrNotAtAll();
 };
 
 // How the typing begins, what is typed, and the date held then: `taken` invalid for a refusal in
@@ -565,6 +730,61 @@ void TestTypedValues::everyNumberBoxAndCellTakesCommasOnlyBetweenThousands()
                                  QStringLiteral("frmtypeclassamountlimitpercontract msfGrid txtHidden")})
         QVERIFY2(checked.contains(place),
                  qPrintable(place + QStringLiteral(" unchecked: ") + checked.join(u' ')));
+}
+
+// The four numbers a clerk was seen to lose, each typed as a number with its thousands and as a
+// decimal comma: `stored` is the number stored, NaN where the text is refused and what was stored
+// before stays.
+void TestTypedValues::aNumberSavedIsStoredAsTypedOrNotAtAll_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    const double refused = qQNaN();
+    QTest::newRow("the staff's years in thousands") << "years"
+                                                    << "1,500" << 1500.0;
+    QTest::newRow("the staff's years with a decimal comma") << "years"
+                                                            << "12,5" << refused;
+    QTest::newRow("a contract's value in millions and cents") << "contract"
+                                                              << "1,500,000.25" << 1500000.25;
+    QTest::newRow("a contract's value with a decimal comma") << "contract"
+                                                             << "5000,5" << refused;
+    QTest::newRow("the number required") << "required"
+                                         << "3" << 3.0;
+    QTest::newRow("the number required with a decimal comma") << "required"
+                                                              << "1,5" << refused;
+    QTest::newRow("a turnover in thousands") << "turnover"
+                                             << "1,500" << 1500.0;
+    QTest::newRow("a turnover with a decimal comma") << "turnover"
+                                                     << "1000,5" << refused;
+}
+
+// Each of those numbers typed into its window on the generated office and saved: the number taken
+// is stored and shown as stored; a text refused is refused in one message that quotes it, nothing
+// of it is stored, and the box or cell shows what is stored.
+void TestTypedValues::aNumberSavedIsStoredAsTypedOrNotAtAll()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    const QHash<QString, Saved (*)(const QString&)> drives = {{QStringLiteral("years"), staffYears},
+                                                              {QStringLiteral("contract"), contractValue},
+                                                              {QStringLiteral("required"), numberRequired},
+                                                              {QStringLiteral("turnover"), turnover}};
+    const Saved s = drives.value(place)(typed);
+    if (qIsNaN(stored)) {
+        QCOMPARE(s.stored, s.before);
+        QCOMPARE(s.shown, s.shownBefore);
+        const QStringList refusals = s.said.filter(QStringLiteral("\"%1\" is not a number").arg(typed));
+        QVERIFY2(refusals.size() == 1, qPrintable(s.said.join(u'|')));
+    } else {
+        QVERIFY2(!s.stored.isNull(), qPrintable(s.said.join(u'|')));
+        QCOMPARE(s.stored.toDouble(), stored);
+        QVERIFY2(s.said.filter(QStringLiteral(" is not a number")).isEmpty(), qPrintable(s.said.join(u'|')));
+        const TypedNumber shown = readTypedNumber(s.shown);
+        QVERIFY2(shown.isPlainNumber(), qPrintable(s.shown));
+        QCOMPARE(shown.value, stored);
+    }
 }
 
 } // namespace vek::test::typed

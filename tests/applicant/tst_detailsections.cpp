@@ -834,14 +834,28 @@ void TestDetailSections::theShareholdersHoldNoMoreThanAllTheShares()
         return leadingNumber(s->recordset()->valueAt(row, QStringLiteral("nPerShares")).toString());
     };
     test::Messages boxes;
+    // A shareholder whose row every check passes, holding `percent`.
+    const auto holder = [s](int row, const QString& name, const QString& percent) {
+        const RowValues values = {{QStringLiteral("vFname"), name},
+                                  {QStringLiteral("nfkQualifId"), 1},
+                                  {QStringLiteral("vProf_Qualify_Name"), QStringLiteral("Engineer")},
+                                  {QStringLiteral("nfkCountryId"), 1},
+                                  {QStringLiteral("CountryName"), QStringLiteral("Kenya")},
+                                  {QStringLiteral("cTechDir"), QStringLiteral("N")},
+                                  {QStringLiteral("nPerShares"), percent}};
+        if (!s->model()->menuAdd())
+            return false;
+        for (const auto& [field, value] : values)
+            if (!s->model()->writeValue(row, field, value))
+                return false;
+        return true;
+    };
     int row = 0;
     for (const QString& other : std::as_const(others)) {
-        QVERIFY(s->model()->writeValue(row, QStringLiteral("vFname"), QStringLiteral("Holder %1").arg(row)));
-        QVERIFY(s->model()->writeValue(row, QStringLiteral("nPerShares"), other));
+        QVERIFY(holder(row, QStringLiteral("Holder %1").arg(row), other));
         ++row;
     }
-    QVERIFY(s->model()->writeValue(row, QStringLiteral("vFname"), QStringLiteral("Ann")));
-    QVERIFY(s->model()->writeValue(row, QStringLiteral("nPerShares"), QStringLiteral("5")));
+    QVERIFY(holder(row, QStringLiteral("Ann"), QStringLiteral("5")));
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(s->model()->writeValue(row, field, typed), refusal.isEmpty());
     QCOMPARE(boxes.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});

@@ -517,7 +517,7 @@ void TestTempRegWindow::shareholderRules()
 
 void TestTempRegWindow::aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing()
 {
-    test::refuseRows(QStringLiteral("regTFURegShareholders"), QStringLiteral("nPerShares"), 66);
+    test::refuseRows(QStringLiteral("regTFURegShareholders"), QStringLiteral("nPerShares"), 50);
     Window w;
     test::Messages boxes;
     w.edit(QStringLiteral("TMP-1"));
@@ -542,7 +542,7 @@ void TestTempRegWindow::aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing(
     w.pick(f->shareholders, 2, "CountryName", 1);
 
     // The database refuses Bob: nothing is stored, every edit stays, Save stays enabled.
-    w.type(f->shareholders, 1, "nPerShares", QStringLiteral("66"));
+    w.type(f->shareholders, 1, "nPerShares", QStringLiteral("50"));
     boxes.clear();
     w.click("cmdSave");
     QCOMPARE(boxes.count(), 1);

@@ -206,7 +206,10 @@ private:
 
 NumberKeys* numberKeys(const QLineEdit* box)
 {
-    return box->findChild<NumberKeys*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QObject* child : box->children())
+        if (auto* keys = dynamic_cast<NumberKeys*>(child))
+            return keys;
+    return nullptr;
 }
 
 } // namespace
