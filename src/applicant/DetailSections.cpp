@@ -71,6 +71,16 @@ std::optional<Refusal> refuse(const QString& text)
     return Refusal{text, sectiontext::kCheckTitle};
 }
 
+std::optional<Refusal> dateCell(QVariant& v)
+{
+    bool readable = true;
+    const std::optional<QDate> d = CellValueDate(v, &readable);
+    if (!readable)
+        return refuse(sectiontext::kDateOnly);
+    v = d ? QVariant(*d) : QVariant(QMetaType(QMetaType::QDate));
+    return std::nullopt;
+}
+
 } // namespace sections
 
 namespace {
@@ -259,14 +269,8 @@ void DetailGridSection::installEntryRule()
     const EditableDetailGrid::CellRule limit = m_limitRule;
     m_model->setEntryRule(
         [dateFields, limit](int row, const QString& field, QVariant& v) -> std::optional<Refusal> {
-            if (dateFields.contains(field, Qt::CaseInsensitive)) {
-                bool readable = true;
-                const std::optional<QDate> d = CellValueDate(v, &readable);
-                if (!readable)
-                    return refuse(sectiontext::kDateOnly);
-                v = d ? QVariant(*d) : QVariant(QMetaType(QMetaType::QDate));
-                return std::nullopt;
-            }
+            if (dateFields.contains(field, Qt::CaseInsensitive))
+                return sections::dateCell(v);
             return limit ? limit(row, field, v) : std::nullopt;
         });
 }

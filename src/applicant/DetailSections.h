@@ -163,6 +163,8 @@ namespace sections {
 bool blank(const QVariant& v);
 // A refusal of a cell or row of the detail grids, under their check title.
 std::optional<Refusal> refuse(const QString& text);
+// A date typed into a cell: its date (none for a blank text), or refused with kDateOnly.
+std::optional<Refusal> dateCell(QVariant& v);
 } // namespace sections
 
 // What a window wants of a detail section: the checks, the pick lists and the row menu on or off,

@@ -99,33 +99,6 @@ EveryWindowTypingPlace everyWindowTypingPlace(QWidget* w)
     return {};
 }
 
-// Answers every box as a user who keeps his work does: No to a question, Cancel where offered.
-class EveryWindowKeepingAnswers
-{
-public:
-    EveryWindowKeepingAnswers()
-    {
-        setMessageResponder([this](const MessageRecord& rec, QString*) {
-            texts << rec.text;
-            switch (rec.buttons) {
-            case vb::YesNo:
-                return int(vb::No);
-            case vb::YesNoCancel:
-            case vb::OKCancel:
-            case vb::RetryCancel:
-                return int(vb::Cancel);
-            default:
-                return rec.kind == MessageRecord::Kind::Input ? int(vb::Cancel) : int(vb::OK);
-            }
-        });
-    }
-    ~EveryWindowKeepingAnswers() { setMessageResponder(nullptr); }
-    EveryWindowKeepingAnswers(const EveryWindowKeepingAnswers&) = delete;
-    EveryWindowKeepingAnswers& operator=(const EveryWindowKeepingAnswers&) = delete;
-
-    QStringList texts;
-};
-
 } // namespace
 
 class TestEveryWindow : public QObject
@@ -310,7 +283,7 @@ void TestEveryWindow::theWorkAreaShowsTheTitleBoxesAWindowDescribes()
 // Esc either are refused or ask, and answered No the window stays open with what was typed.
 void TestEveryWindow::typedWorkSurvivesTheCloseBoxAndEscInEveryWindow()
 {
-    EveryWindowKeepingAnswers answers;
+    KeepingAnswers answers;
     Dialogs dialogs;
     QStringList checked;
     QStringList failures;
@@ -588,7 +561,7 @@ QString missingRaceTest(const QString& text)
 
 void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
 {
-    EveryWindowKeepingAnswers answers;
+    KeepingAnswers answers;
     Dialogs dialogs;
     auto other = extraConnection(QStringLiteral("other_clerk"));
     QStringList checked;

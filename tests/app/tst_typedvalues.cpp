@@ -42,43 +42,6 @@ const QDate kHeld(2026, 12, 14);
 // The text every number box shows before the typing.
 const QString kNumberBefore = QStringLiteral("100");
 
-// Answers every box as a clerk who keeps his work: No to a question, Cancel where offered.
-class KeepingAnswers
-{
-public:
-    KeepingAnswers()
-    {
-        setMessageResponder([this](const MessageRecord& rec, QString*) {
-            texts << rec.text;
-            switch (rec.buttons) {
-            case vb::YesNo:
-                return int(vb::No);
-            case vb::YesNoCancel:
-            case vb::OKCancel:
-            case vb::RetryCancel:
-                return int(vb::Cancel);
-            default:
-                return rec.kind == MessageRecord::Kind::Input ? int(vb::Cancel) : int(vb::OK);
-            }
-        });
-    }
-    ~KeepingAnswers() { setMessageResponder(nullptr); }
-    KeepingAnswers(const KeepingAnswers&) = delete;
-    KeepingAnswers& operator=(const KeepingAnswers&) = delete;
-
-    // The texts shown since `from` that begin with `start`.
-    QStringList since(qsizetype from, const QString& start) const
-    {
-        QStringList out;
-        for (qsizetype i = from; i < texts.size(); ++i)
-            if (texts.at(i).startsWith(start))
-                out << texts.at(i);
-        return out;
-    }
-
-    QStringList texts;
-};
-
 // Brings `control` within the clerk's reach as its window shows it: its tab page current and the
 // frames around it shown and enabled. A window keeps some boxes locked until a record is loaded;
 // the rule checked here is the box's own, so such a box is unlocked for it.
