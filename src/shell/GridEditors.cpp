@@ -104,12 +104,13 @@ QDate CellEditorDate(QDateEdit* editor)
 
 QDate ParseCellDate(const QString& text)
 {
-    // The date part of the text; a time after it ("31/12/1999 00:00:00") is ignored.
+    // The date part of the text; a time after it ("31/12/1999 00:00:00") is ignored. A date typed
+    // without separators ("20111970") reads as the date boxes read it.
     const QString datePart = text.trimmed().section(QLatin1Char(' '), 0, 0);
     if (datePart.isEmpty())
         return {};
-    for (const QString& format :
-         {kCellDateFormat, QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
+    for (const QString& format : {kCellDateFormat, QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd"),
+                                  QStringLiteral("ddMMyyyy")}) {
         const QDate d = QDate::fromString(datePart, format);
         if (d.isValid())
             return d;

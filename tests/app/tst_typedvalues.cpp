@@ -416,7 +416,8 @@ void TestTypedValues::everyDateBoxAndCellHoldsTheDateTypedOrRefusesIt_data()
 // record is loaded) and every date cell, opened as a clerk opens it on the generated office: the
 // typing begins as the row says, and the focus then leaves. The box or cell holds the date typed
 // and shows it, with no refusal; or it refuses in one message that names it, and holds and shows
-// kHeld again. A window with a date cell that no opener here reaches fails.
+// kHeld again. A window with a date cell that no opener here reaches fails. The date cells of the
+// grids over the database's rows, typed as text, take the rows typed over a whole selection.
 void TestTypedValues::everyDateBoxAndCellHoldsTheDateTypedOrRefusesIt()
 {
     QFETCH(QString, kind);
@@ -505,17 +506,66 @@ void TestTypedValues::everyDateBoxAndCellHoldsTheDateTypedOrRefusesIt()
                  !refusals.constFirst().endsWith(kHeld.toString(p->box->displayFormat()) + u'.')))
                 failures << QStringLiteral("%1: refusals (%2)").arg(p->where, refusals.join(u'|'));
         }
+        // The date cells typed as text in the grids over the database's rows, each grid once: a
+        // cell takes the whole text typed over it, as a box does over a whole selection, so the
+        // rows typed after Ctrl+A are theirs. A date cell is a cell that reads kHeld typed as text
+        // as its date; the new-row line is typed into as ending the cell's edit writes it.
+        if (kind != QLatin1String("dmy") || way != QLatin1String("ctrl+a"))
+            return;
+        QSet<EditableDetailGrid*> grids;
+        for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>()) {
+            auto* model = qobject_cast<EditableDetailGrid*>(view->model());
+            if (!model || view->objectName().isEmpty() || grids.contains(model) || !model->recordset() ||
+                !model->recordset()->isOpen())
+                continue;
+            grids.insert(model);
+            Recordset* rs = model->recordset();
+            for (const EditableDetailGrid::Column& c : model->detailColumns()) {
+                const int column = model->columnOfField(c.field);
+                if (c.hidden || c.readOnly || !c.idField.isEmpty() || column < 0 ||
+                    (c.button != EditableDetailGrid::ButtonKind::None &&
+                     c.button != EditableDetailGrid::ButtonKind::Calendar) ||
+                    rs->isNumberField(rs->fieldIndex(c.field)))
+                    continue;
+                model->setModeSource([] { return EditMode::Editing; });
+                model->openNewRow(c.field);
+                const int row = rs->recordCount();
+                if (!model->isCellEditable(row, c.field) ||
+                    !model->setData(model->index(row, column), kHeld.toString(kCellDateFormat)) ||
+                    rs->valueAt(row, c.field).typeId() != QMetaType::QDate)
+                    continue;
+                const QString where = QStringLiteral("%1 %2 %3").arg(name, view->objectName(), c.field);
+                reach(w, view);
+                const qsizetype asked = answers.texts.size();
+                const bool written = model->setData(model->index(row, column), typed);
+                checked << where;
+                const QStringList said = answers.texts.mid(asked);
+                const QDate held = rs->valueAt(row, c.field).toDate();
+                const QDate expected = taken.isValid() ? taken : kHeld;
+                if (held != expected)
+                    failures << QStringLiteral("%1: holds %2, not %3")
+                                    .arg(where, held.toString(Qt::ISODate), expected.toString(Qt::ISODate));
+                if (taken.isValid() && (!written || !said.isEmpty()))
+                    failures << QStringLiteral("%1: refused a date it took (%2)").arg(where, said.join(u'|'));
+                if (!taken.isValid() && (written || said.size() != 1))
+                    failures << QStringLiteral("%1: refusals (%2)").arg(where, said.join(u'|'));
+            }
+        }
     });
     qInfo().noquote() << checked.size() << "checked:" << checked.join(QStringLiteral(", "));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     // The boxes of the issue and the checklist's date cells were among those checked.
-    const QStringList expectedPlaces =
-        kind == QLatin1String("y") ? QStringList{QStringLiteral("frmfstregupgrdapplicantdetails DTPRegYr"),
-                                                 QStringLiteral("frmdeletionprocess DTPicker1")}
-                                   : QStringList{QStringLiteral("frmpersonalbiodata dtpDOB"),
-                                                 QStringLiteral("frmfstregupgrdapplicantdetails DTPIssDt"),
-                                                 QStringLiteral("frmchecklistentry dtpHidden"),
-                                                 QStringLiteral("frmchecklistafterinsp dtpHidden")};
+    QStringList expectedPlaces = kind == QLatin1String("y")
+                                     ? QStringList{QStringLiteral("frmfstregupgrdapplicantdetails DTPRegYr"),
+                                                   QStringLiteral("frmdeletionprocess DTPicker1")}
+                                     : QStringList{QStringLiteral("frmpersonalbiodata dtpDOB"),
+                                                   QStringLiteral("frmfstregupgrdapplicantdetails DTPIssDt"),
+                                                   QStringLiteral("frmchecklistentry dtpHidden"),
+                                                   QStringLiteral("frmchecklistafterinsp dtpHidden")};
+    if (way == QLatin1String("ctrl+a") && kind == QLatin1String("dmy"))
+        expectedPlaces << QStringLiteral("frmperbiodatastaff dgdWorkExp dFromDate")
+                       << QStringLiteral("frmregcontdet dgdFirmExp dProjStdate")
+                       << QStringLiteral("frmfstregupgrdapplicantdetails dgdPlant dEqpm_date");
     for (const QString& place : expectedPlaces)
         QVERIFY2(checked.contains(place),
                  qPrintable(place + QStringLiteral(" unchecked: ") + checked.join(u' ')));
