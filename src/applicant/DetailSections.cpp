@@ -88,6 +88,16 @@ std::optional<Refusal> refuse(const QString& text)
     return Refusal{text, sectiontext::kCheckTitle};
 }
 
+std::optional<Refusal> dateCell(QVariant& v)
+{
+    bool readable = true;
+    const std::optional<QDate> d = CellValueDate(v, &readable);
+    if (!readable)
+        return refuse(sectiontext::kDateOnly);
+    v = d ? QVariant(*d) : QVariant(QMetaType(QMetaType::QDate));
+    return std::nullopt;
+}
+
 } // namespace sections
 
 namespace {
@@ -109,6 +119,20 @@ std::function<std::optional<Refusal>(const QString&)> refuser(const SectionPolic
     const QString place = policy.place;
     return [place](const QString& text) { return refuse(text + place); };
 }
+
+// The % Shares of every shareholder of `rs` but the one of `row` (the new-row line is none).
+double sharesPercentOfOthers(const Recordset* rs, int row)
+{
+    double sum = 0;
+    for (int r = 0; r < rs->recordCount(); ++r)
+        if (r != row)
+            sum += leadingNumber(rs->valueAt(r, QStringLiteral("nPerShares")).toString());
+    return sum;
+}
+
+// What a sum of percentages may pass 100 by and still be 100: thirds of the shares, each shown
+// with 15 digits, add up to a little more.
+constexpr double kPercentSlack = 1e-9;
 
 // The field that tells a stored row apart: its serial, or the one item column of a table
 // without serials.
@@ -259,20 +283,29 @@ void DetailGridSection::applyPolicy(const SectionPolicy& policy)
     m_typed = policy.typedCodes;
     if (!policy.withoutColumns.isEmpty() || policy.typedCodes)
         m_model->setDetailColumns(kept);
-    if (!m_typed || m_dateFields.isEmpty())
+    installEntryRule();
+}
+
+void DetailGridSection::setLimitRule(EditableDetailGrid::CellRule rule)
+{
+    m_limitRule = std::move(rule);
+    installEntryRule();
+}
+
+void DetailGridSection::installEntryRule()
+{
+    const bool dates = m_typed && !m_dateFields.isEmpty();
+    if (!dates && !m_limitRule)
         return;
     // A typed date cell holds its date (or none); a text that is no date is refused as it is typed.
-    const QStringList dates = m_dateFields;
-    m_model->setEntryRule([dates](int, const QString& field, QVariant& v) -> std::optional<Refusal> {
-        if (!dates.contains(field, Qt::CaseInsensitive))
-            return std::nullopt;
-        bool readable = true;
-        const std::optional<QDate> d = CellValueDate(v, &readable);
-        if (!readable)
-            return refuse(sectiontext::kDateOnly);
-        v = d ? QVariant(*d) : QVariant(QMetaType(QMetaType::QDate));
-        return std::nullopt;
-    });
+    const QStringList dateFields = dates ? m_dateFields : QStringList();
+    const EditableDetailGrid::CellRule limit = m_limitRule;
+    m_model->setEntryRule(
+        [dateFields, limit](int row, const QString& field, QVariant& v) -> std::optional<Refusal> {
+            if (dateFields.contains(field, Qt::CaseInsensitive))
+                return sections::dateCell(v);
+            return limit ? limit(row, field, v) : std::nullopt;
+        });
 }
 
 void DetailGridSection::setCodeCell(const QString& field, const CodeList& list, const SectionPolicy& policy,
@@ -582,8 +615,37 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
             v = leadingNumber(v.toString());
         return std::nullopt;
     });
+    // The limits hold in every window, its checks on or off: no one holds more than all the
+    // shares, and together the holders hold no more than 100 %.
+    s->setLimitRule([s, fail, totalShares](int row, const QString& field,
+                                           QVariant& v) -> std::optional<Refusal> {
+        if (!same(field, "nPerShares") && !same(field, "nNoOfShares"))
+            return std::nullopt;
+        if (blank(v))
+            return std::nullopt;
+        const double typed = leadingNumber(v.toString());
+        double percent = typed;
+        if (same(field, "nNoOfShares")) {
+            if (!totalShares)
+                return std::nullopt;
+            const QString total = totalShares();
+            const double all = leadingNumber(total.trimmed());
+            if (!(all > 0))
+                return std::nullopt;
+            if (typed > all)
+                return fail(sectiontext::kSharesAboveTotal.arg(fullNumberText(typed), fullNumberText(all)));
+            percent = typed / all * 100.0;
+        } else if (percent > 100.0) {
+            return fail(sectiontext::kSharesAboveAll);
+        }
+        const double sum = sharesPercentOfOthers(s->recordset(), row) + percent;
+        if (sum > 100.0 + kPercentSlack)
+            return fail(sectiontext::kSharesPastAll.arg(fullNumberText(sum)));
+        return std::nullopt;
+    });
+    // The percentage follows the number of shares where the window gives the firm's total.
     s->model()->setCellFollower([s, totalShares](int row, const QString& field) {
-        if (!same(field, "nNoOfShares"))
+        if (!same(field, "nNoOfShares") || !totalShares)
             return;
         const QString shares = s->recordset()->valueAt(row, field).toString();
         const QString percent =
@@ -599,6 +661,10 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
             return fail(sectiontext::kCountry);
         if (sharesRefused(leadingNumber(rs->valueAt(row, QStringLiteral("nPerShares")).toString())))
             return fail(sharesRow);
+        const double sum = sharesPercentOfOthers(rs, row) +
+                           leadingNumber(rs->valueAt(row, QStringLiteral("nPerShares")).toString());
+        if (sum > 100.0 + kPercentSlack)
+            return fail(sectiontext::kSharesPastAll.arg(fullNumberText(sum)));
         if (!applicantrules::techDirFlag(rs->valueAt(row, QStringLiteral("cTechDir")).toString()))
             return fail(sectiontext::kTechDir);
         return std::nullopt;

@@ -27,6 +27,15 @@ inline const QString kCountry = QStringLiteral("Select proper Country");
 inline const QString kSharesCell = QStringLiteral("% of Shares should be greater than or equal to zero");
 inline const QString kSharesRow = QStringLiteral("% of Shares should be greaterthan or equal to zero");
 inline const QString kTechDir = QStringLiteral("Technical Director should be Y/N");
+// The limits of the shareholders grid: %1 is a number of shares, %2 the firm's total; %1 of
+// kSharesPastAll is the percentage the rows would add up to.
+inline const QString kSharesAboveTotal =
+    QStringLiteral("No.Of Shares %1 is more than the Total Share %2: a shareholder cannot hold more "
+                   "than all the shares");
+inline const QString kSharesAboveAll = QStringLiteral("% Shares cannot be more than 100");
+inline const QString kSharesPastAll =
+    QStringLiteral("The % Shares of the shareholders would add up to %1 %: together they cannot hold "
+                   "more than 100 %");
 inline const QString kRegionList = QStringLiteral("Select the Region");
 inline const QString kQualificationList = QStringLiteral("Qualification");
 inline const QString kCountryList = QStringLiteral("Country");
@@ -165,6 +174,8 @@ namespace sections {
 bool blank(const QVariant& v);
 // A refusal of a cell or row of the detail grids, under their check title.
 std::optional<Refusal> refuse(const QString& text);
+// A date typed into a cell: its date (none for a blank text), or refused with kDateOnly.
+std::optional<Refusal> dateCell(QVariant& v);
 } // namespace sections
 
 // What a window wants of a detail section: the checks, the pick lists and the row menu on or off,
@@ -254,6 +265,9 @@ public:
     // typed text within it.
     void setCodeCell(const QString& field, const CodeList& list, const SectionPolicy& policy,
                      const QString& caption, const QString& title, int widthTwips = 2500);
+    // A cell rule that holds whether or not the window's checks are on: a limit no value may pass
+    // (no one holds more than all the shares). It runs as every typed value is written.
+    void setLimitRule(EditableDetailGrid::CellRule rule);
     // What a typed row must hold beyond its codes (a project's dates, an item once): the rule
     // answers for a new or changed row after its codes were resolved.
     using TypedRule = std::function<std::optional<TypedRefusal>(int row)>;
@@ -288,6 +302,8 @@ private:
     DetailTable m_table;
     // A row as read, without the columns the section never writes.
     QVariantMap readOf(QVariantMap row) const;
+    // The model's entry rule: the typed dates, then the limit rule.
+    void installEntryRule();
     std::unique_ptr<Recordset> m_rs;
     EditableDetailGrid* m_model;
     DetailGridView* m_view;
@@ -302,6 +318,7 @@ private:
     QHash<QString, QString> m_codeIds;    // a typed coded field (lower case): its id field
     QStringList m_dateFields;             // typed date cells
     TypedRule m_typedRule;
+    EditableDetailGrid::CellRule m_limitRule;
 };
 
 // What `sections` read (DetailGridSection::asRead), for a delete of the file that checks it.

@@ -53,6 +53,9 @@ FirmProfileForm::FirmProfileForm(QWidget* tab, const ProfileFormLook& look)
     // Whole amounts up to kMaxAmount, as the profile's checks read them.
     for (QLineEdit* amount : {txtRegCapital, txtPaidCapital, txtBankCash, txtStockPrice})
         numberBox(amount, NumberLimit{kAmountDigits, 0});
+    // The firm's total of shares, a whole number the shareholders' percentages are taken of.
+    if (txtTotShare)
+        numberBox(txtTotShare, NumberLimit{kAmountDigits, 0});
 }
 
 FirmProfileForm::~FirmProfileForm() = default;

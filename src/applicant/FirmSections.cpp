@@ -160,15 +160,7 @@ std::optional<Refusal> yesNo(const QVariant& v, bool anyCase, const QString& bla
     return std::nullopt;
 }
 
-std::optional<Refusal> dateCell(QVariant& v)
-{
-    bool readable = true;
-    const std::optional<QDate> d = CellValueDate(v, &readable);
-    if (!readable)
-        return refuse(st::kDateOnly);
-    v = d ? QVariant(*d) : QVariant(QMetaType(QMetaType::QDate));
-    return std::nullopt;
-}
+using sections::dateCell;
 
 // Another row of the grid already names this id in `field`.
 bool takenElsewhere(const Recordset* rs, int row, const QString& field, const QVariant& id)

@@ -121,6 +121,7 @@ void frmIndExp::buildGrid()
     m_valueEditing = new CellEditing(msfGrid, txtHidden, [this] {
         return isEditing() && msfGrid->row() > 0 && isValueColumn(msfGrid->col());
     });
+    m_valueEditing->setNumbers();
     // One editor at a time: the other one goes when a cell of its kind is left.
     connect(msfGrid, &FlexGrid::enterCell, this, [this] {
         if (!isSymbolColumn(msfGrid->col()))
@@ -240,7 +241,8 @@ void frmIndExp::cmdSave_Click()
     if (!isEditing())
         return;
     m_symbolEditing->commit(true);
-    m_valueEditing->commit(true);
+    if (!m_valueEditing->commit(true))
+        return;
     QList<Condition> changed;
     for (int row = 1; row < msfGrid->rows(); ++row) {
         Condition c;

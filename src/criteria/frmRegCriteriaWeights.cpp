@@ -210,6 +210,7 @@ void frmRegCriteriaWeights::buildEditors()
     const auto rowCell = [this](FlexGrid* g) { return m_edit && g->row() >= 1 && g->col() == 0; };
     const auto numbers = [this](FlexGrid* g, QLineEdit* e, const std::function<bool(FlexGrid*)>& where) {
         auto* editing = new CellEditing(g, e, [g, where] { return where(g); });
+        editing->setNumbers();
         editing->setFormat(numberText);
         m_editing << editing;
     };
@@ -445,10 +446,12 @@ void frmRegCriteriaWeights::hideEditors()
         e->hide();
 }
 
-void frmRegCriteriaWeights::commitEditors()
+bool frmRegCriteriaWeights::commitEditors()
 {
+    bool taken = true;
     for (CellEditing* e : std::as_const(m_editing))
-        e->commit(true);
+        taken = e->commit(true) && taken;
+    return taken;
 }
 
 void frmRegCriteriaWeights::setViewing()
@@ -516,9 +519,8 @@ WeightSetInput frmRegCriteriaWeights::stampSet() const
 
 void frmRegCriteriaWeights::cmdSave_Click()
 {
-    if (!m_edit)
+    if (!m_edit || !commitEditors())
         return;
-    commitEditors();
     if (!CheckProrataWeights())
         return;
     DbError e;

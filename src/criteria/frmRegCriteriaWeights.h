@@ -122,7 +122,8 @@ private:
     WeightSetInput stampSet() const;
     void setViewing();
     void hideEditors();
-    void commitEditors();
+    // Writes every open editor into its cell; false when a cell refused what was typed.
+    bool commitEditors();
     FlexGrid* activeGrid() const;
     // Lists in a row-list editor the entries of its base list, and the row's own entry when the
     // base list lacks it (a condition or qualification of another location).

@@ -291,7 +291,7 @@ void ChecklistAnswerGrid::commit(bool hide)
         return;
     if (m_openRow < m_grid->rows()) {
         if (m_open == m_date)
-            SetCellDate(m_grid, m_openRow, m_openCol, m_date->date());
+            SetCellDate(m_grid, m_openRow, m_openCol, CellEditorDate(m_date));
         else
             m_grid->setTextMatrix(m_openRow, m_openCol, m_text->text());
     }

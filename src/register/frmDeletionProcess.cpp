@@ -1,4 +1,5 @@
 #include "frmDeletionProcess.h"
+#include "platform/ui/OptionalDateEdit.h"
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormFrame.h"
@@ -26,9 +27,8 @@ frmDeletionProcess::frmDeletionProcess(QWidget* parent) : QWidget(parent)
     auto* yearRow = new QHBoxLayout;
     Label4 = new QLabel(QStringLiteral("Select the &Financial Year : "), this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    DTPicker1 = new QDateEdit(QDate::currentDate(), this);
-    DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
-    DTPicker1->setDisplayFormat(QStringLiteral("yyyy"));
+    DTPicker1 = makeDateBox(QStringLiteral("DTPicker1"), QString(), this, QStringLiteral("yyyy"));
+    DTPicker1->setCalendarPopup(false);
     Label4->setBuddy(DTPicker1);
     cmdSearch = new QPushButton(this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));

@@ -1,4 +1,5 @@
 #include "ReportCommon.h"
+#include "platform/ui/OptionalDateEdit.h"
 
 #include "platform/db/Transaction.h"
 #include "platform/ui/FormFrame.h"
@@ -23,9 +24,10 @@ QWidget* reportOwner()
 
 QDateEdit* yearPicker(const char* name, const QDate& stored, QWidget* parent)
 {
-    auto* d = new QDateEdit(stored, parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy"));
+    // A year is stepped with the arrows: no calendar pops up.
+    QDateEdit* d = makeDateBox(QLatin1String(name), QString(), parent, QStringLiteral("yyyy"));
+    d->setCalendarPopup(false);
+    d->setDate(stored);
     return d;
 }
 

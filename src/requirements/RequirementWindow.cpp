@@ -329,9 +329,8 @@ QList<RequirementRow> RequirementWindow::stampRows() const
 
 void RequirementWindow::cmdSave_Click()
 {
-    if (!isEditing())
+    if (!isEditing() || !m_editing->commit(true))
         return;
-    m_editing->commit(true);
     if (chosenTypeId() <= 0) {
         MsgBox(reqtext::kSelectType, vb::Critical, effdate::kSystemTitle);
         return;

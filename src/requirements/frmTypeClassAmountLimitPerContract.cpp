@@ -207,9 +207,8 @@ QList<ClassLimitCell> frmTypeClassAmountLimitPerContract::stampCells() const
 
 void frmTypeClassAmountLimitPerContract::cmdSave_Click()
 {
-    if (!isEditing())
+    if (!isEditing() || !m_editing->commit(true))
         return;
-    m_editing->commit(true);
     QList<int> amountCols;
     for (int c = 1; c < msfGrid->cols(); ++c)
         amountCols << c;

@@ -1,5 +1,6 @@
 #include "CellEditing.h"
 #include "platform/db/Amounts.h"
+#include "platform/db/NumberText.h"
 
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -11,8 +12,24 @@
 
 namespace vek {
 
+namespace {
+
+// The caption of a column of `grid`: the texts of its heading rows, each once.
+QString columnCaption(const FlexGrid* grid, int col)
+{
+    QStringList parts;
+    for (int r = 0; r < grid->fixedRows(); ++r) {
+        const QString text = grid->textMatrix(r, col).simplified();
+        if (!text.isEmpty() && !parts.contains(text))
+            parts << text;
+    }
+    return parts.join(u' ');
+}
+
+} // namespace
+
 CellEditing::CellEditing(FlexGrid* grid, QWidget* editor, std::function<bool()> isEditing, QObject* parent)
-    : QObject(parent), m_grid(grid), m_editor(editor), m_isEditing(std::move(isEditing))
+    : QObject(parent ? parent : editor), m_grid(grid), m_editor(editor), m_isEditing(std::move(isEditing))
 {
     editor->installEventFilter(this);
     connect(grid, &FlexGrid::leaveCell, this, [this] { commit(false); });
@@ -22,6 +39,7 @@ CellEditing::CellEditing(FlexGrid* grid, QWidget* editor, std::function<bool()> 
 
 void CellEditing::setDigitsOnly(const QString& messageTitle)
 {
+    m_numbers = true;
     m_digitsOnly = true;
     m_digitsTitle = messageTitle;
     // Pasted text keeps to the digits and the separators that the cells show.
@@ -37,10 +55,29 @@ void CellEditing::place()
     m_placed = PlaceCellEditor(m_grid, m_editor);
 }
 
-void CellEditing::commit(bool hide)
+bool CellEditing::numberTaken()
+{
+    auto* line = qobject_cast<QLineEdit*>(m_editor);
+    if (!m_numbers || !line)
+        return true;
+    const QString typed = line->text();
+    if (readTypedNumber(typed).shape != TypedNumber::Shape::BadComma)
+        return true;
+    line->setText(m_grid->textMatrix(m_grid->row(), m_grid->col()));
+    MsgBox(notANumberText(columnCaption(m_grid, m_grid->col()), typed), vb::Critical,
+           m_digitsTitle.isEmpty() ? numbertext::kTitle : m_digitsTitle);
+    return false;
+}
+
+bool CellEditing::commit(bool hide)
 {
     if (!m_placed || !m_isEditing())
-        return;
+        return true;
+    if (!numberTaken()) {
+        if (hide)
+            this->hide();
+        return false;
+    }
     CommitCellEditor(m_grid, m_editor, false);
     if (m_format) {
         const int row = m_grid->row();
@@ -49,6 +86,7 @@ void CellEditing::commit(bool hide)
     }
     if (hide)
         this->hide();
+    return true;
 }
 
 void CellEditing::hide()
@@ -63,8 +101,13 @@ bool CellEditing::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusOut) {
             commit(false);
         } else if (event->type() == QEvent::KeyPress && m_digitsOnly) {
-            const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit()) {
+            // A shortcut (select all, copy, paste) is no typed character.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            const bool shortcut =
+                key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if (!shortcut && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit() &&
+                text.at(0) != u',') {
                 MsgBox(celltext::kOnlyNumbers, vb::Critical, m_digitsTitle);
                 return true;
             }

@@ -21,8 +21,15 @@ inline const QString kOnlyNumbers = QStringLiteral("Please enter only numbers");
 // the grid before a button's click runs) and when the grid scrolls (which also hides the editor).
 // Outside editing nothing happens.
 //
-// A text editor can take digits only: a printable key that is not a digit shows "Please enter
-// only numbers" and changes nothing; other keys (Shift, Home, End, arrows, Backspace) act as usual.
+// A text editor's cells can hold numbers (setNumbers): a text with a comma that separates no
+// thousands ("12,5", "5000,5") is refused in words by the number rule of every box and cell
+// (readTypedNumber), naming the column, and the cell keeps what it held. Digits only
+// (setDigitsOnly: cells of whole numbers) also refuses, with "Please enter only numbers", a
+// printable key that is neither a digit nor a thousands separator ("1,500" is typed as it is, a
+// decimal point is refused); other keys (Shift, Home, End, arrows, Backspace) act as usual.
+//
+// The editing belongs to the editor (its parent when none is given), so a window's number cells
+// are found among its children.
 class CellEditing : public QObject
 {
     Q_OBJECT
@@ -32,13 +39,20 @@ public:
 
     CellEditing(FlexGrid* grid, QWidget* editor, std::function<bool()> isEditing, QObject* parent = nullptr);
 
+    void setNumbers() { m_numbers = true; }
     void setDigitsOnly(const QString& messageTitle);
     void setFormat(Format format) { m_format = std::move(format); }
+
+    FlexGrid* grid() const { return m_grid; }
+    QWidget* editor() const { return m_editor; }
+    // Whether the cells hold numbers (setNumbers, setDigitsOnly).
+    bool holdsNumbers() const { return m_numbers; }
 
     // Lays the editor over the grid's current cell (when editing).
     void place();
     // Writes the editor's value into the cell it covers (when it covers one); `hide` hides it.
-    void commit(bool hide);
+    // False when the cell refused a text that is no number (the refusal shown, the cell as it was).
+    bool commit(bool hide);
     // Hides the editor without writing.
     void hide();
 
@@ -46,11 +60,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // False, after the refusal (the editor showing the cell's text again), when the editor's text
+    // is no number by the rule.
+    bool numberTaken();
+
     FlexGrid* m_grid;
     QWidget* m_editor;
     std::function<bool()> m_isEditing;
     Format m_format;
     QString m_digitsTitle;
+    bool m_numbers = false;
     bool m_digitsOnly = false;
     bool m_placed = false;
 };

@@ -57,7 +57,10 @@ void EffDatePicker::report()
     if (m_quiet || date() == m_reported)
         return;
     m_reported = date();
-    emit userChanged(m_reported);
+    // A copy: a receiver that sets the picker (the window moving it to a set's date) would change
+    // what the receivers after it are told.
+    const QDate chosen = m_reported;
+    emit userChanged(chosen);
 }
 
 bool runLaterDateCheck(const LaterDateRule& rule, EffDatePicker* picker, const std::function<void()>& reload)

@@ -93,14 +93,24 @@ QDateEdit* CreateDateEditor(QWidget* container, const QString& name)
     return e;
 }
 
+QDate CellEditorDate(QDateEdit* editor)
+{
+    // The typed text is settled first: a date the typing only passed through never reaches the
+    // cell, and a text that is no date is refused in words with the editor's date kept.
+    if (auto* box = qobject_cast<DateBox*>(editor))
+        box->takeTyped();
+    return editor->date();
+}
+
 QDate ParseCellDate(const QString& text)
 {
-    // The date part of the text; a time after it ("31/12/1999 00:00:00") is ignored.
+    // The date part of the text; a time after it ("31/12/1999 00:00:00") is ignored. A date typed
+    // without separators ("20111970") reads as the date boxes read it.
     const QString datePart = text.trimmed().section(QLatin1Char(' '), 0, 0);
     if (datePart.isEmpty())
         return {};
-    for (const QString& format :
-         {kCellDateFormat, QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
+    for (const QString& format : {kCellDateFormat, QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd"),
+                                  QStringLiteral("ddMMyyyy")}) {
         const QDate d = QDate::fromString(datePart, format);
         if (d.isValid())
             return d;
@@ -221,7 +231,7 @@ void CommitCellEditor(FlexGrid* grid, QWidget* editor, bool hide)
     const int row = grid->row();
     const int col = grid->col();
     if (auto* date = qobject_cast<QDateEdit*>(editor)) {
-        SetCellDate(grid, row, col, date->date());
+        SetCellDate(grid, row, col, CellEditorDate(date));
     } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         const int i = combo->currentIndex();
         if (i >= 0 && combo->itemText(i) == combo->currentText())

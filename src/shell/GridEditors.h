@@ -51,6 +51,9 @@ bool PlaceCellEditor(QWidget* window, const QString& gridName, const QString& ed
 // the cell); a date writes "dd/MM/yyyy" with the date as the value.
 void CommitCellEditor(FlexGrid* grid, QWidget* editor, bool hide = true);
 
+// The date a date editor writes into its cell: its typed text settled first (DateBox::takeTyped,
+// which refuses a text that is no date in words and keeps the editor's date).
+QDate CellEditorDate(QDateEdit* editor);
 // The date a cell holds: its value when an editor wrote one, else its text read as "dd/MM/yyyy"
 // (or ISO "yyyy-MM-dd", as dates come from the database). Invalid when the cell is empty or is
 // not a date.

@@ -905,7 +905,7 @@ void frmTempRegApplicantDetails::cmdSave_Click()
         refuse(tempregtext::kSearchFirst);
         return;
     }
-    if (!ValidateTempProfile() || !ValidateTempProject())
+    if (!takeTypedDates(this) || !takeTypedNumbers(this) || !ValidateTempProfile() || !ValidateTempProject())
         return;
     if (!checkSectionRows(sections(), [this](DetailGridSection* s, int) {
             for (int t = 0; t < SSTabEvalInspAppDetails->count(); ++t) {

@@ -105,33 +105,6 @@ EveryWindowTypingPlace everyWindowTypingPlace(QWidget* w)
     return {};
 }
 
-// Answers every box as a user who keeps his work does: No to a question, Cancel where offered.
-class EveryWindowKeepingAnswers
-{
-public:
-    EveryWindowKeepingAnswers()
-    {
-        setMessageResponder([this](const MessageRecord& rec, QString*) {
-            texts << rec.text;
-            switch (rec.buttons) {
-            case vb::YesNo:
-                return int(vb::No);
-            case vb::YesNoCancel:
-            case vb::OKCancel:
-            case vb::RetryCancel:
-                return int(vb::Cancel);
-            default:
-                return rec.kind == MessageRecord::Kind::Input ? int(vb::Cancel) : int(vb::OK);
-            }
-        });
-    }
-    ~EveryWindowKeepingAnswers() { setMessageResponder(nullptr); }
-    EveryWindowKeepingAnswers(const EveryWindowKeepingAnswers&) = delete;
-    EveryWindowKeepingAnswers& operator=(const EveryWindowKeepingAnswers&) = delete;
-
-    QStringList texts;
-};
-
 // Answers the boxes of two clerks' race: the question to read the stored data again as `readAgain`
 // says, Yes to a window's own question (delete this row? save the changes?), OK or Cancel
 // elsewhere; keeps every box.
@@ -385,7 +358,7 @@ void TestEveryWindow::theWorkAreaShowsTheTitleBoxesAWindowDescribes()
 // Esc either are refused or ask, and answered No the window stays open with what was typed.
 void TestEveryWindow::typedWorkSurvivesTheCloseBoxAndEscInEveryWindow()
 {
-    EveryWindowKeepingAnswers answers;
+    KeepingAnswers answers;
     Dialogs dialogs;
     QStringList checked;
     QStringList failures;

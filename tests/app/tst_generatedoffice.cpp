@@ -5,6 +5,7 @@
 // application, contractor or person the generated data offer.
 
 #include "EveryWindow.h"
+#include "GeneratedOffice.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "tests/biodata/BiodataDriver.h"
@@ -63,41 +64,6 @@ using namespace vek::test;
 
 namespace {
 
-const QString kGeneratedOffice = QStringLiteral("HQ");
-constexpr int kApplications = 60;
-
-qint64 generatedCount(const QString& sql, const QVariantList& values = {})
-{
-    DbError e;
-    const QVariant v = cnVEK().scalar(sql, values, &e);
-    if (e)
-        qFatal("%s", qPrintable(e.message()));
-    return v.toLongLong();
-}
-
-QString generatedText(const QString& sql, const QVariantList& values = {})
-{
-    DbError e;
-    const QVariant v = cnVEK().scalar(sql, values, &e);
-    if (e)
-        qFatal("%s", qPrintable(e.message()));
-    return v.toString().trimmed();
-}
-
-// The reference of the first generated application (in key order) of `applType` (0: any) whose
-// latest status is `status` and that no stale sweep has closed.
-QString applicationAt(int status, int applType = 0)
-{
-    return generatedText(
-        QStringLiteral("SELECT p.vCtrRefNo FROM regProcessing p WHERE p.cpLocCode = ? AND (? = 0 OR "
-                       "p.npApplTypeId = ?) AND (SELECT MAX(s.npStatusCode) FROM regAppStatuses s WHERE "
-                       "s.cpLocCode = p.cpLocCode AND s.npCtrId = p.npCtrId AND s.npRegProcId = "
-                       "p.npRegProcId) = ? AND NOT EXISTS (SELECT 1 FROM regProcessing o WHERE o.cpLocCode = "
-                       "p.cpLocCode AND o.vCtrRefNo = p.vCtrRefNo AND o.npRegProcId <> p.npRegProcId) "
-                       "ORDER BY p.npCtrId, p.npRegProcId LIMIT 1"),
-        {kGeneratedOffice, applType, applType, status});
-}
-
 // The first reference `refSql` finds at the generated office, opened in the registered window
 // `name`, put in editing, typed into by `typing` and saved: the notice of the save is the one word
 // the window says. Returns the reference (empty, with the test failed, when a step fails).
@@ -148,13 +114,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn(kGeneratedOffice);
-        GeneratorOptions options;
-        options.contractors = 12;
-        options.applications = kApplications;
-        options.location = kGeneratedOffice;
-        DbError e;
-        QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+        generateOffice();
     }
 
     void everyWindowOpensWithoutARefusal();
@@ -620,7 +580,7 @@ void TestGeneratedOffice::receipt()
                                 "p.npRegProcId AND s.npStatusCode = 11 WHERE p.vReceiptNo = 'MR-1' AND "
                                 "p.vCtrRefNo = ?"),
                  {QStringLiteral("HQ-3/%1/%2/CIV")
-                      .arg(kApplications + 1, 6, 10, QLatin1Char('0'))
+                      .arg(kGeneratedApplications + 1, 6, 10, QLatin1Char('0'))
                       .arg(QDate::currentDate().year())}),
              qint64(1));
 }

@@ -907,7 +907,10 @@ void TestApplicantWindow::gridRules()
     QCOMPARE(f->shareholders->recordset()->valueAt(0, QStringLiteral("nPerShares")).toDouble(), 0.0);
     QVERIFY(!w.type(f->shareholders, 0, "nPerShares", QStringLiteral("-1")));
     QCOMPARE(boxes.last().text, sectiontext::kSharesCell);
-    QVERIFY(w.type(f->shareholders, 0, "nPerShares", QStringLiteral("150")));
+    // No one holds more than all the shares.
+    QVERIFY(!w.type(f->shareholders, 0, "nPerShares", QStringLiteral("150")));
+    QCOMPARE(boxes.last().text, sectiontext::kSharesAboveAll);
+    QVERIFY(w.type(f->shareholders, 0, "nPerShares", QStringLiteral("15")));
     QVERIFY(w.type(f->shareholders, 0, "cTechDir", QStringLiteral(" y ")));
     QCOMPARE(f->shareholders->recordset()->valueAt(0, QStringLiteral("cTechDir")).toString(),
              QStringLiteral("Y"));

@@ -9,6 +9,7 @@
 #include "applicant/ApplicantDetailsStore.h"
 #include "applicant/DetailSections.h"
 #include "platform/db/Amounts.h"
+#include "platform/db/NumberText.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/LocalCurrency.h"
@@ -135,6 +136,8 @@ private slots:
     void concurrentClerksTakeDistinctSerials();
     void typedCellsResolveWithinTheirListsOrRefuse_data();
     void typedCellsResolveWithinTheirListsOrRefuse();
+    void theShareholdersHoldNoMoreThanAllTheShares_data();
+    void theShareholdersHoldNoMoreThanAllTheShares();
 };
 
 void TestDetailSections::cellAndRowChecksAndWhatIsStored_data()
@@ -201,6 +204,11 @@ void TestDetailSections::cellAndRowChecksAndWhatIsStored_data()
     add("quantity 4 units", plant, "nQty", "4 units", none, none, 4.0);
     add("quantity 7 with blanks", plant, "nQty", " 7 ", none, none, 7.0);
     add("quantity blank", plant, "nQty", "", st::kQtyBlank, none, 1.0);
+    add("quantity in thousands", plant, "nQty", "1,500", none, none, 1500.0);
+    add("quantity with a decimal comma", plant, "nQty", "1,5",
+        notANumberText(QStringLiteral("Quantity (No.)"), QStringLiteral("1,5")), none, 1.0);
+    add("size with a comma after four digits", office, "nSize", "1000,5",
+        notANumberText(QStringLiteral("Size(sq.m)"), QStringLiteral("1000,5")), none, 10.0);
     add("owned y: the case counts", plant, "cOwned", "y", st::kYesNo, none, "Y");
     add("owned Yes", plant, "cOwned", "Yes", st::kYesNo, none, "Y");
     add("owned N with blanks", plant, "cOwned", " N ", none, none, "N");
@@ -753,6 +761,105 @@ void TestDetailSections::typedCellsResolveWithinTheirListsOrRefuse()
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, stored),
                         {value.typeId() == QMetaType::QDate ? sqlDate(value.toDate()) : value}),
                  1);
+}
+
+void TestDetailSections::theShareholdersHoldNoMoreThanAllTheShares_data()
+{
+    QTest::addColumn<bool>("checks");   // the window's checks (off in the registered-contractor window)
+    QTest::addColumn<QString>("total"); // the firm's Total Share; "none" where the window has no such box
+    QTest::addColumn<QStringList>("others"); // the % Shares of the shareholders already in the grid
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<double>("percent"); // the % Shares of the row then
+    const QString none;
+    QTest::newRow("the percentage follows the shares out of the total")
+        << true << "1,000" << QStringList() << "nNoOfShares"
+        << "250" << none << 25.0;
+    QTest::newRow("shares above the total")
+        << true << "100" << QStringList() << "nNoOfShares"
+        << "1000" << st::kSharesAboveTotal.arg(QStringLiteral("1,000"), QStringLiteral("100")) << 5.0;
+    QTest::newRow("all the shares") << true << "100" << QStringList() << "nNoOfShares"
+                                    << "100" << none << 100.0;
+    QTest::newRow("a percentage above 100") << true << "none" << QStringList() << "nPerShares"
+                                            << "100.5" << st::kSharesAboveAll << 5.0;
+    QTest::newRow("a percentage that passes 100 with the others'")
+        << true << "none" << QStringList{QStringLiteral("60")} << "nPerShares"
+        << "50" << st::kSharesPastAll.arg(QStringLiteral("110")) << 5.0;
+    QTest::newRow("shares whose percentage passes 100 with the others'")
+        << true << "1,000" << QStringList{QStringLiteral("60")} << "nNoOfShares"
+        << "500" << st::kSharesPastAll.arg(QStringLiteral("110")) << 5.0;
+    QTest::newRow("a percentage that makes 100 with the others'")
+        << true << "none" << QStringList{QStringLiteral("60"), QStringLiteral("20")} << "nPerShares"
+        << "20" << none << 20.0;
+    QTest::newRow("thirds of the shares make 100")
+        << true << "3" << QStringList{QStringLiteral("33.3333333333333"), QStringLiteral("33.3333333333333")}
+        << "nNoOfShares"
+        << "1" << none << 33.3333333333333;
+    QTest::newRow("checks off: a percentage above 100") << false << "none" << QStringList() << "nPerShares"
+                                                        << "1000" << st::kSharesAboveAll << 5.0;
+    QTest::newRow("checks off and no total: shares leave the percentage typed")
+        << false << "none" << QStringList() << "nNoOfShares"
+        << "7" << none << 5.0;
+}
+
+// Whatever the window, no shareholder holds more than all the shares, and together they hold no
+// more than 100 %: a count above the firm's total, a percentage above 100 and percentages adding
+// up past 100 are refused by name, the row keeping its percentage. Where the window gives the
+// total, the percentage follows the number of shares out of it; where it gives none, a number of
+// shares leaves the percentage typed as it was.
+void TestDetailSections::theShareholdersHoldNoMoreThanAllTheShares()
+{
+    QFETCH(bool, checks);
+    QFETCH(QString, total);
+    QFETCH(QStringList, others);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(double, percent);
+    const AppDetailKey key = addApplication(100, 1, QStringLiteral("R-1"), 11);
+    QWidget host;
+    SectionPolicy policy;
+    policy.checks = checks;
+    std::function<QString()> totalShares;
+    if (total != QLatin1String("none"))
+        totalShares = [total] { return total; };
+    DetailGridSection* s = makeShareholdersSection(cnVEK(), &host, policy, totalShares, {});
+    s->setKeySource([key] { return key; });
+    s->model()->setModeSource([] { return EditMode::Editing; });
+    DbError e;
+    QVERIFY2(s->load(key, &e), qPrintable(e.message()));
+    s->model()->enterEditing();
+    const auto percentOf = [s](int row) {
+        return leadingNumber(s->recordset()->valueAt(row, QStringLiteral("nPerShares")).toString());
+    };
+    test::Messages boxes;
+    // A shareholder whose row every check passes, holding `percent`.
+    const auto holder = [s](int row, const QString& name, const QString& percent) {
+        const RowValues values = {{QStringLiteral("vFname"), name},
+                                  {QStringLiteral("nfkQualifId"), 1},
+                                  {QStringLiteral("vProf_Qualify_Name"), QStringLiteral("Engineer")},
+                                  {QStringLiteral("nfkCountryId"), 1},
+                                  {QStringLiteral("CountryName"), QStringLiteral("Kenya")},
+                                  {QStringLiteral("cTechDir"), QStringLiteral("N")},
+                                  {QStringLiteral("nPerShares"), percent}};
+        if (!s->model()->menuAdd())
+            return false;
+        for (const auto& [field, value] : values)
+            if (!s->model()->writeValue(row, field, value))
+                return false;
+        return true;
+    };
+    int row = 0;
+    for (const QString& other : std::as_const(others)) {
+        QVERIFY(holder(row, QStringLiteral("Holder %1").arg(row), other));
+        ++row;
+    }
+    QVERIFY(holder(row, QStringLiteral("Ann"), QStringLiteral("5")));
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(s->model()->writeValue(row, field, typed), refusal.isEmpty());
+    QCOMPARE(boxes.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(percentOf(row), percent);
 }
 
 VEK_TEST_MAIN(TestDetailSections)

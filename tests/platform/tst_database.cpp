@@ -6,6 +6,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
 #include "platform/db/Migrator.h"
+#include "platform/db/NumberText.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
@@ -48,6 +49,8 @@ private slots:
     void leadingNumbers();
     void aChangeTheServerRefusesThisUserIsToldInWords_data();
     void aChangeTheServerRefusesThisUserIsToldInWords();
+    void aTypedNumberTakesCommasOnlyBetweenThousands_data();
+    void aTypedNumberTakesCommasOnlyBetweenThousands();
     void numbersShowInFullAndReadBack_data();
     void numbersShowInFullAndReadBack();
     void amountsKeepWholeCentsAsTheServerDoes_data();
@@ -478,6 +481,50 @@ void TestDatabase::leadingNumbers()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(leadingNumber(text), value);
+}
+
+void TestDatabase::aTypedNumberTakesCommasOnlyBetweenThousands_data()
+{
+    using Shape = TypedNumber::Shape;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("a thousand") << "1,500" << int(Shape::Number) << 1500.0 << "";
+    QTest::newRow("millions and cents") << "1,500,000.25" << int(Shape::Number) << 1500000.25 << "";
+    QTest::newRow("no separators") << "1500000" << int(Shape::Number) << 1500000.0 << "";
+    QTest::newRow("blanks dropped") << " 1 500 " << int(Shape::Number) << 1500.0 << "";
+    QTest::newRow("a fraction without its whole") << ".5" << int(Shape::Number) << 0.5 << "";
+    QTest::newRow("a point at the end") << "12." << int(Shape::Number) << 12.0 << "";
+    QTest::newRow("a sign") << "-1,500" << int(Shape::Number) << -1500.0 << "";
+    QTest::newRow("years after the number") << "7 yrs" << int(Shape::Number) << 7.0 << "yrs";
+    QTest::newRow("a decimal comma") << "12,5" << int(Shape::BadComma) << 0.0 << "";
+    QTest::newRow("a comma after four digits") << "5000,5" << int(Shape::BadComma) << 0.0 << "";
+    QTest::newRow("a group of two") << "1,50" << int(Shape::BadComma) << 0.0 << "";
+    QTest::newRow("a group of four") << "1,5000" << int(Shape::BadComma) << 0.0 << "";
+    QTest::newRow("a short group among full ones") << "1,50,000" << int(Shape::BadComma) << 0.0 << "";
+    QTest::newRow("a comma at the end") << "5," << int(Shape::BadComma) << 0.0 << "";
+    QTest::newRow("a decimal comma before a point") << "12,5.3" << int(Shape::BadComma) << 0.0 << ".3";
+    QTest::newRow("a comma before any digit") << ",5" << int(Shape::NoNumber) << 0.0 << ",5";
+    QTest::newRow("letters") << "abc" << int(Shape::NoNumber) << 0.0 << "abc";
+    QTest::newRow("a point alone") << "." << int(Shape::NoNumber) << 0.0 << "";
+    QTest::newRow("blanks") << "  " << int(Shape::Empty) << 0.0 << "";
+}
+
+// The one rule of typed numbers: "," separates thousands and nothing else; what the rule takes as a
+// number, leadingNumber reads as the same number, so every reader of a box or cell agrees.
+void TestDatabase::aTypedNumberTakesCommasOnlyBetweenThousands()
+{
+    QFETCH(QString, text);
+    QFETCH(int, shape);
+    QFETCH(double, value);
+    QFETCH(QString, tail);
+    const TypedNumber n = readTypedNumber(text);
+    QCOMPARE(int(n.shape), shape);
+    QCOMPARE(n.value, value);
+    QCOMPARE(n.tail, tail);
+    if (n.isNumber())
+        QCOMPARE(leadingNumber(text), value);
 }
 
 void TestDatabase::numbersShowInFullAndReadBack_data()

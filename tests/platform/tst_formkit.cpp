@@ -554,12 +554,15 @@ void TestFormKit::anEmptyDatePickerTakesATypedDate()
         QCOMPARE(picker->value().year(), taken.year());
     else
         QCOMPARE(picker->value(), taken);
-    // A letter typed into an empty picker leaves it empty.
+    // A letter typed into an empty picker leaves it empty, and is refused in words.
     picker->setValue(QDate());
     picker->setFocus();
+    test::Messages messages;
     QTest::keyClicks(picker, QStringLiteral("x"));
     other->setFocus();
     QVERIFY(picker->isEmpty());
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().text.endsWith(QStringLiteral("not \"x\".")), qPrintable(messages.last().text));
 }
 
 void TestFormKit::anEmptyDatePickersCalendarOpensAtToday()

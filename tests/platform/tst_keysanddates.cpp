@@ -263,8 +263,8 @@ struct DateBoxHost
 };
 
 // Brings the box into the state `way` names, as the keys do: "select all" (Ctrl+A), "home" (the
-// cursor before the day), "month" (the month selected with Shift+Right), "year erased" (End and
-// four Backspaces).
+// cursor before the day), "month" (the month selected with Shift+Right), "year double-clicked"
+// (the year selected with the mouse), "year erased" (End and four Backspaces).
 void startTyping(QWidget* box, const QString& way)
 {
     if (way == QLatin1String("select all")) {
@@ -277,6 +277,8 @@ void startTyping(QWidget* box, const QString& way)
             QTest::keyClick(box, Qt::Key_Right);
         for (int i = 0; i < 2; ++i)
             QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    } else if (way == QLatin1String("year double-clicked")) {
+        QVERIFY(vek::test::doubleClickDateSection(qobject_cast<QDateEdit*>(box), u'y'));
     } else if (way == QLatin1String("year erased")) {
         QTest::keyClick(box, Qt::Key_End);
         for (int i = 0; i < 4; ++i)
@@ -330,6 +332,17 @@ void TestKeysAndDates::aDateBoxHoldsTheDateTypedOrRefusesItByName_data()
     QTest::newRow("the year erased and left")
         << "year erased"
         << "" << kHeld << t::kNotADate.arg(box, QStringLiteral("14/12/"), kept);
+    // Typed over the selected year, a whole date is the date typed, never a year made of its
+    // digits; a key past it is refused by name.
+    QTest::newRow("the year double-clicked: a whole date")
+        << "year double-clicked"
+        << "20/11/1970" << QDate(1970, 11, 20) << QString();
+    QTest::newRow("the month selected: a whole date") << "month"
+                                                      << "20/11/1970" << QDate(1970, 11, 20) << QString();
+    QTest::newRow("the year double-clicked: a digit past a whole date")
+        << "year double-clicked"
+        << "20/11/19705" << QDate(1970, 11, 20)
+        << t::kNotTyped.arg(box, QStringLiteral("DD/MM/YYYY"), QStringLiteral("20/11/19705"));
     QTest::newRow("select all: erased") << "select all"
                                         << "\b" << kHeld << t::kEmpty.arg(box, kept);
 }

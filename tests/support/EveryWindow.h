@@ -2,6 +2,7 @@
 
 // Every window the program registers, opened by name as the main window opens it.
 
+#include "platform/ui/MsgBox.h"
 #include "shell/WindowNames.h"
 #include "shell/WindowRegistry.h"
 
@@ -48,6 +49,44 @@ inline QStringList everyWindowName()
     Q_UNUSED(registered);
     return registeredWindowNames();
 }
+
+// Answers every box as a user who keeps his work does: No to a question, Cancel where offered; the
+// texts shown are kept in order.
+class KeepingAnswers
+{
+public:
+    KeepingAnswers()
+    {
+        setMessageResponder([this](const MessageRecord& rec, QString*) {
+            texts << rec.text;
+            switch (rec.buttons) {
+            case vb::YesNo:
+                return int(vb::No);
+            case vb::YesNoCancel:
+            case vb::OKCancel:
+            case vb::RetryCancel:
+                return int(vb::Cancel);
+            default:
+                return rec.kind == MessageRecord::Kind::Input ? int(vb::Cancel) : int(vb::OK);
+            }
+        });
+    }
+    ~KeepingAnswers() { setMessageResponder(nullptr); }
+    KeepingAnswers(const KeepingAnswers&) = delete;
+    KeepingAnswers& operator=(const KeepingAnswers&) = delete;
+
+    // The texts shown since the first `from` that begin with `start`.
+    QStringList since(qsizetype from, const QString& start) const
+    {
+        QStringList out;
+        for (qsizetype i = from; i < texts.size(); ++i)
+            if (texts.at(i).startsWith(start))
+                out << texts.at(i);
+        return out;
+    }
+
+    QStringList texts;
+};
 
 // Opens every registered window in turn, as the main window makes it (shown when `show`), hands it
 // to `visit` and closes it; a name the factory makes no window for is passed over.

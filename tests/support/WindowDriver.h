@@ -157,6 +157,47 @@ inline void typeIntoCell(FlexGrid* grid, QLineEdit* editor, int row, int col, co
     editor->setText(text);
 }
 
+// The index of the section of a date picker that shows `part` ('d', 'M' or 'y'); -1 when none does.
+inline int dateSectionOf(const QDateEdit* picker, QChar part)
+{
+    int index = -1;
+    QChar last;
+    for (const QChar c : picker->displayFormat()) {
+        if (c.isLetter() && c != last)
+            ++index;
+        if (c == part)
+            return index;
+        last = c.isLetter() ? c : QChar();
+    }
+    return -1;
+}
+
+// Selects the section of a date picker that shows `part` ('d', 'M' or 'y') as a user does, with a
+// double-click on it; false when the picker shows no such section.
+inline bool doubleClickDateSection(QDateEdit* picker, QChar part)
+{
+    auto* line = picker->findChild<QLineEdit*>();
+    const int section = dateSectionOf(picker, part);
+    if (!line || section < 0)
+        return false;
+    const QString text = line->text();
+    int run = -1;
+    int start = -1;
+    for (int i = 0; i < text.size() && start < 0; ++i)
+        if (text.at(i).isLetterOrNumber() && (i == 0 || !text.at(i - 1).isLetterOrNumber()) &&
+            ++run == section)
+            start = i;
+    // A point whose nearest cursor position is just inside the section.
+    for (int x = 0; start >= 0 && x < line->width(); ++x) {
+        const QPoint at(x, line->height() / 2);
+        if (line->cursorPositionAt(at) == start + 1) {
+            QTest::mouseDClick(line, Qt::LeftButton, {}, at);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Opens the calendar of a date picker as a click on its arrow does.
 inline void openCalendar(QDateEdit* picker)
 {

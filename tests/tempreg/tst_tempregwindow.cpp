@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
+#include "platform/db/NumberText.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "shell/MDIVekReg.h"
@@ -469,14 +470,15 @@ void TestTempRegWindow::shareholderRules_data()
                                    << "12abc"
                                    << ""
                                    << "12";
-    QTest::newRow("% 150 has no upper bound") << "nPerShares"
-                                              << "150"
-                                              << ""
-                                              << "150";
-    QTest::newRow("% 1,000 keeps its thousands") << "nPerShares"
-                                                 << "1,000"
-                                                 << ""
-                                                 << "1000";
+    const QString aboveAll = vek::sectiontext::kSharesAboveAll + t::kShareholdersPlace;
+    QTest::newRow("% 150 is more than all the shares") << "nPerShares"
+                                                       << "150" << aboveAll << "";
+    QTest::newRow("% 1,000 reads as a thousand, more than all the shares") << "nPerShares"
+                                                                           << "1,000" << aboveAll << "";
+    QTest::newRow("% 1,5 is no number")
+        << "nPerShares"
+        << "1,5" << vek::notANumberText(QStringLiteral("% Shares"), QStringLiteral("1,5")) << "";
+
     QTest::newRow("TechDir y") << "cTechDir"
                                << "y"
                                << ""
@@ -517,7 +519,7 @@ void TestTempRegWindow::shareholderRules()
 
 void TestTempRegWindow::aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing()
 {
-    test::refuseRows(QStringLiteral("regTFURegShareholders"), QStringLiteral("nPerShares"), 66);
+    test::refuseRows(QStringLiteral("regTFURegShareholders"), QStringLiteral("nPerShares"), 50);
     Window w;
     test::Messages boxes;
     w.edit(QStringLiteral("TMP-1"));
@@ -542,7 +544,7 @@ void TestTempRegWindow::aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing(
     w.pick(f->shareholders, 2, "CountryName", 1);
 
     // The database refuses Bob: nothing is stored, every edit stays, Save stays enabled.
-    w.type(f->shareholders, 1, "nPerShares", QStringLiteral("66"));
+    w.type(f->shareholders, 1, "nPerShares", QStringLiteral("50"));
     boxes.clear();
     w.click("cmdSave");
     QCOMPARE(boxes.count(), 1);

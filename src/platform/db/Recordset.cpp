@@ -132,17 +132,29 @@ bool Recordset::load(DbError* error)
     const QSqlRecord rec = q.record();
     m_fields.clear();
     m_decimal.assign(size_t(rec.count()), false);
+    m_number.assign(size_t(rec.count()), false);
     for (int i = 0; i < rec.count(); ++i) {
         m_fields << rec.fieldName(i);
-        m_decimal[size_t(i)] = rec.field(i).metaType().id() == QMetaType::Double;
+        const int type = rec.field(i).metaType().id();
+        m_decimal[size_t(i)] = type == QMetaType::Double;
+        m_number[size_t(i)] = type == QMetaType::Double || type == QMetaType::Int ||
+                              type == QMetaType::UInt || type == QMetaType::LongLong ||
+                              type == QMetaType::ULongLong || type == QMetaType::Short ||
+                              type == QMetaType::UShort;
     }
     // SQLite hands dates over as ISO text: they are kept as read and become dates when a cell is
     // read (storeValue), so opening a large result converts nothing.
     m_dateKinds.assign(size_t(rec.count()), quint8(SqliteDateKind::None));
     if (m_connection.engine() == Engine::SQLite) {
         const QStringList declared = sqliteDeclaredTypes(q);
-        for (int i = 0; i < declared.size() && i < rec.count(); ++i)
+        static const QRegularExpression number(
+            QStringLiteral("^(bigint|integer|int|smallint|real|double( precision)?|(numeric|decimal)\\b.*)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (int i = 0; i < declared.size() && i < rec.count(); ++i) {
             m_dateKinds[size_t(i)] = quint8(dateKindOf(declared.at(i)));
+            if (number.match(declared.at(i).trimmed()).hasMatch())
+                m_number[size_t(i)] = true;
+        }
     }
     m_rows.clear();
     const int n = rec.count();

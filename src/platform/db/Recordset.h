@@ -89,6 +89,11 @@ public:
     {
         return column >= 0 && column < int(m_decimal.size()) && m_decimal[size_t(column)];
     }
+    // A column of numbers, whole or with a fraction, on either engine (SQLite by its declared type).
+    bool isNumberField(int column) const
+    {
+        return column >= 0 && column < int(m_number.size()) && m_number[size_t(column)];
+    }
 
     // Visible rows: the filter applied, deleted rows left out.
     int recordCount() const { return int(m_visible.size()); }
@@ -193,6 +198,7 @@ private:
     QStringList m_fields;
     std::vector<quint8> m_dateKinds; // per column: how a stored text is read (SQLite dates)
     std::vector<bool> m_decimal;     // per column: isDecimalField
+    std::vector<bool> m_number;      // per column: isNumberField
     std::vector<Row> m_rows;
     std::vector<int> m_visible;
     int m_pos = -1;

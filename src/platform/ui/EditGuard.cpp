@@ -180,8 +180,9 @@ bool EditGuard::save()
         return false;
     if (!refuseUnstorableBox())
         return false;
-    // A date box with a typed text that is no date refuses by name before the window's own checks.
-    if (!takeTypedDates(m_window))
+    // A date box with a typed text that is no date, and a number box with a text that is no number,
+    // refuse by name before the window's own checks.
+    if (!takeTypedDates(m_window) || !takeTypedNumbers(m_window))
         return false;
     if (m_callbacks.validate && !m_callbacks.validate())
         return false;

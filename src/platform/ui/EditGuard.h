@@ -127,8 +127,9 @@ public:
     bool leaveGrid();
     // New, Edit or Delete: the grid check, then `mode`. False changes nothing.
     bool begin(EditMode mode);
-    // Save: the grid check, a box of the window whose text cannot be stored and a date box whose
-    // typed text is no date (each refused by name), validate and save; true and the viewing mode after a
+    // Save: the grid check, a box of the window whose text cannot be stored, a date box whose typed
+    // text is no date and a number box whose typed text is no number (each refused by name),
+    // validate and save; true and the viewing mode after a
     // save, false (nothing changed on the screen) when a check or the save refused.
     bool save();
     // Runs a write of the window's own (a Save or a Delete its handler does by itself) as save()

@@ -1,6 +1,8 @@
 #include "GridModel.h"
 
+#include "MsgBox.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/NumberText.h"
 #include "platform/db/Transaction.h"
 
 #include <QDate>
@@ -379,7 +381,23 @@ bool GridModel::writeField(int row, int f, const QVariant& value)
     const QVariant old = newLine ? QVariant() : m_rs->valueAt(row, f);
     if (sameText(old, v))
         return true;
-    if (m_cellCheck && !m_cellCheck(row, m_rs->fieldName(f), v)) {
+    bool refused = false;
+    if (v.typeId() == QMetaType::QString && m_rs->isNumberField(f)) {
+        // The number rule of every box and cell: a comma that separates no thousands is refused,
+        // and the separators of a number typed with them leave the text, so that every reader of
+        // the cell (and the database) takes the number typed.
+        const QString text = v.toString();
+        const TypedNumber n = readTypedNumber(text);
+        if (n.shape == TypedNumber::Shape::BadComma) {
+            const QString caption =
+                column < 0 ? m_rs->fieldName(f) : headerData(column, Qt::Horizontal).toString();
+            MsgBox(notANumberText(caption, text), vb::Critical, numbertext::kTitle);
+            refused = true;
+        } else if (n.isPlainNumber()) {
+            v = QString(text).remove(u',').remove(u' ');
+        }
+    }
+    if (refused || (m_cellCheck && !m_cellCheck(row, m_rs->fieldName(f), v))) {
         m_refused = shown;
         // The refusal stops what the act that caused it does next (the Save whose click ended the
         // edit). Once that act's events are handled the user has answered it, and the next act (a

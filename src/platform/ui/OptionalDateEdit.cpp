@@ -102,14 +102,6 @@ struct DateBox::Reading
     QDate date;
 };
 
-struct DateBox::Typing
-{
-    QString text;
-    int cursor = 0;
-    int selectionStart = -1;
-    int selectionLength = 0;
-};
-
 DateBox::DateBox(const QString& format, QWidget* parent) : QDateEdit(QDate::currentDate(), parent)
 {
     setDisplayFormat(format);
@@ -122,6 +114,8 @@ DateBox::DateBox(const QString& format, QWidget* parent) : QDateEdit(QDate::curr
             setTyping(false);
             m_before = QDate();
         }
+        if (!m_showing)
+            m_run.clear();
     });
 }
 
@@ -438,6 +432,7 @@ bool DateBox::takeTyped()
 {
     const QDate before = m_before;
     m_before = QDate();
+    m_run.clear();
     if (!m_typing)
         return true;
     const QString typed = lineEdit()->text();
@@ -467,6 +462,42 @@ template <typename Step> void DateBox::keepingTyped(Step step)
     lineEdit()->setCursorPosition(cursor);
 }
 
+bool DateBox::type(Typing& typing, const QList<Key>& keys)
+{
+    QList<Key> run = m_run;
+    for (const Key& k : keys) {
+        if (!edit(typing, k.key, k.ch)) {
+            // A key that fits nowhere in the text as it stands (a separator or a digit past the
+            // year): the keys typed since the cursor was put where it is, this one with them, are
+            // a date typed from its start, as over a whole selection ("20/11/1970" typed over the
+            // selected year). Where they make no such beginning either, the key is refused.
+            Typing over;
+            run << k;
+            for (const Key& r : std::as_const(run))
+                if (!edit(over, r.key, r.ch))
+                    return false;
+            typing = over;
+            continue;
+        }
+        run << k;
+    }
+    m_run = run;
+    return true;
+}
+
+void DateBox::refuseKey(const Typing& typing, const QString& keys)
+{
+    QString text = typing.text;
+    int at = typing.cursor;
+    if (typing.selectionStart >= 0 && typing.selectionLength > 0) {
+        text.remove(typing.selectionStart, typing.selectionLength);
+        at = typing.selectionStart;
+    }
+    text.insert(at, keys);
+    MsgBox(dateboxtext::kNotTyped.arg(captionOf(this), displayFormat().toUpper(), text.trimmed()),
+           vb::Critical);
+}
+
 void DateBox::keyPressEvent(QKeyEvent* event)
 {
     if (sections().isEmpty() || isReadOnly()) {
@@ -480,18 +511,27 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         mods == Qt::NoModifier && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
     if (typed || erase || event->matches(QKeySequence::Paste)) {
         Typing t = current();
-        bool taken = true;
+        // The keys of one run: typed one after another, with nothing moving the cursor between.
+        if (!(t == m_afterRun))
+            m_run.clear();
+        QList<Key> keys;
+        QString chars;
         if (typed || erase) {
-            taken = edit(t, typed ? 0 : event->key(), typed ? text.at(0) : QChar());
+            keys << Key{typed ? 0 : event->key(), typed ? text.at(0) : QChar()};
+            chars = typed ? text.left(1) : QString();
         } else {
-            const QString pasted = QApplication::clipboard()->text().trimmed();
-            for (int i = 0; taken && i < pasted.size(); ++i)
-                taken = edit(t, 0, pasted.at(i));
+            chars = QApplication::clipboard()->text().trimmed();
+            for (const QChar c : std::as_const(chars))
+                keys << Key{0, c};
         }
-        if (taken) {
+        const Typing before = t;
+        if (type(t, keys)) {
             if (!m_before.isValid())
                 m_before = date();
             show(t.text, t.cursor);
+            m_afterRun = current();
+        } else {
+            refuseKey(before, chars);
         }
         event->accept();
         return;
@@ -526,15 +566,7 @@ bool DateBox::event(QEvent* event)
     // A shortcut (Save, an access key) acts on what the box holds: the typed text is settled
     // first, and a refused one keeps the shortcut from acting.
     if (event->type() == QEvent::ShortcutOverride && m_typing) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool editing = key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy) ||
-                             key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
-                             key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
-        const bool modified = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        const bool modifierAlone = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
-                                   key->key() == Qt::Key_Meta || key->key() == Qt::Key_Shift ||
-                                   key->key() == Qt::Key_AltGr;
-        if (modified && !modifierAlone && !editing && !takeTyped()) {
+        if (isWindowShortcut(static_cast<QKeyEvent*>(event)) && !takeTyped()) {
             event->accept();
             return true;
         }

@@ -13,6 +13,8 @@ inline const QString kNotADate = QStringLiteral("%1: \"%2\" is not a date. The b
 inline const QString kOutOfRange =
     QStringLiteral("%1 takes dates from %4 to %5, not \"%2\". The box keeps %3.");
 inline const QString kEmpty = QStringLiteral("%1 needs a date. The box keeps %2.");
+// A key the box cannot take: %1 names the box, %2 is its format, %3 the text the key would make.
+inline const QString kNotTyped = QStringLiteral("%1 takes a date typed as %2, not \"%3\".");
 inline const QString kNoDate = QStringLiteral("no date");
 } // namespace dateboxtext
 
@@ -24,7 +26,11 @@ inline const QString kNoDate = QStringLiteral("no date");
 // that is complete they overwrite it (Home and type: the typed digits replace the shown ones); a
 // full section typed further goes on into the next one ("05032021"). A separator ends the section
 // it is typed in ("5/3/2021") and steps over a shown one. Backspace and Delete remove characters
-// and step over separators.
+// and step over separators. A key that fits nowhere in the text as it stands (a separator typed
+// in the year, a digit past it) takes the keys typed since the cursor was put where it is as a
+// date typed from its start: "20/11/1970" typed over a selected year (or month) is 20/11/1970,
+// never a year made of its digits. A key that makes no date even so is refused in words
+// (kNotTyped) and the text stays as it was.
 //
 // Taking: as soon as the text reads as a whole date the box holds it (date() and dateChanged); the
 // text shows as typed until the typing is settled, then in the box's format. A text that reads as
@@ -71,10 +77,27 @@ private:
     QList<Section> sections() const;
     QString separatorAfter(int section) const;
     Reading read(const QString& text) const;
-    struct Typing;
+    // The text shown, the cursor and the selection (start -1: none).
+    struct Typing
+    {
+        QString text;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+        bool operator==(const Typing&) const = default;
+    };
+    struct Key
+    {
+        int key = 0; // Backspace or Delete, else 0 for the character typed
+        QChar ch;
+    };
     // `typing` after the key (`key` Backspace or Delete, else the character `ch` typed); false
     // when the box refuses it.
     bool edit(Typing& typing, int key, QChar ch) const;
+    // `typing` after `keys`, each placed by edit() or, failing that, with the run before it typed
+    // from the start; false (the run as it was) when a key is refused.
+    bool type(Typing& typing, const QList<Key>& keys);
+    void refuseKey(const Typing& typing, const QString& keys);
     Typing current() const;
     void show(const QString& text, int cursor);
     void setTyping(bool typing);
@@ -83,6 +106,8 @@ private:
     // Runs `step` (a step of the base class that shows the held date again), keeping the typed text.
     template <typename Step> void keepingTyped(Step step);
 
+    QList<Key> m_run;       // the keys typed since the cursor was last put by other means
+    Typing m_afterRun;      // the text, cursor and selection the last key of the run left
     bool m_typing = false;  // the text shown is typed and not settled
     bool m_showing = false; // the typed text's date is being set
     QDate m_before;         // the date held when the typing began; invalid when none is going on

@@ -1,6 +1,7 @@
 #include "TextBoxes.h"
 
 #include "MsgBox.h"
+#include "platform/db/NumberText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,7 +58,11 @@ private:
     Qt::FocusPolicy m_focus;
 };
 
-// Digits, thousands separators and one decimal point where the limit has a scale, within the limit.
+// The number rule (readTypedNumber) within the limit: digits, thousands separators between groups
+// of three and, where the limit has a scale, one decimal point. A key that brings in another
+// character, a second point or a digit past the limit is Invalid (refused at once); a comma that
+// separates no thousands is Intermediate, since the typing may be on its way to one ("12," and
+// "12,5" before "12,500"): the box settles it when the typing ends (NumberKeys).
 class NumberValidator : public QValidator
 {
 public:
@@ -71,17 +76,17 @@ public:
         int fraction = 0;
         bool point = false;
         for (const QChar c : input) {
-            if (c.isDigit() && c.unicode() < 128) {
-                (point ? fraction : whole) += 1;
-            } else if (c == u',' && !point) {
-                continue;
-            } else if (c == u'.' && !point && m_limit.scale > 0) {
+            if (c >= u'0' && c <= u'9')
+                ++(point ? fraction : whole);
+            else if (c == u'.' && !point && m_limit.scale > 0)
                 point = true;
-            } else {
+            else if (c != u',' || point)
                 return Invalid;
-            }
         }
-        return whole <= m_limit.wholeDigits() && fraction <= m_limit.scale ? Acceptable : Invalid;
+        if (whole > m_limit.wholeDigits() || fraction > m_limit.scale)
+            return Invalid;
+        const TypedNumber n = readTypedNumber(input);
+        return n.shape == TypedNumber::Shape::Empty || n.isPlainNumber() ? Acceptable : Intermediate;
     }
 
 private:
@@ -93,18 +98,83 @@ const NumberValidator* numberValidator(const QLineEdit* box)
     return dynamic_cast<const NumberValidator*>(box->validator());
 }
 
-// Refuses, with the box's rule, a key or a paste that would make the box's text no number of its
-// limit; the text stays as it was.
+// The keys of a number box. A key or a paste that would make the box's text no number of its limit
+// is refused with the box's rule and the text stays as it was. A text that is no number by the rule
+// ("12,5", "5000,5") is settled when the typing ends (the focus leaves for another control, Enter, a
+// shortcut, and the window's Save through takeTypedNumbers): it is refused in words and the box shows again
+// the text it had before the typing began.
 class NumberKeys : public QObject
 {
 public:
-    explicit NumberKeys(QLineEdit* box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+    explicit NumberKeys(QLineEdit* box) : QObject(box), m_box(box), m_last(box->text())
+    {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            if (!m_typing) {
+                m_typing = true;
+                m_before = m_last;
+            }
+            m_edited = true;
+        });
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) {
+            // A text the program sets ends any typing: it is the box's settled text.
+            if (!m_edited)
+                m_typing = false;
+            m_edited = false;
+            m_last = text;
+        });
+    }
+
+    // False after the refusal of a text that is no number, with the text before the typing shown
+    // again.
+    bool settle()
+    {
+        const bool typing = m_typing;
+        m_typing = false;
+        const NumberValidator* v = numberValidator(m_box);
+        QString text = m_box->text();
+        int at = 0;
+        if (!typing || !v || v->validate(text, at) == QValidator::Acceptable)
+            return true;
+        const QString typed = m_box->text();
+        m_box->setText(m_before);
+        MsgBox(notANumberText(captionOf(m_box), typed), vb::Critical, numbertext::kTitle);
+        return false;
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_box || event->type() != QEvent::KeyPress || m_box->isReadOnly())
+        if (watched != m_box || m_box->isReadOnly())
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return keyPress(static_cast<QKeyEvent*>(event));
+        case QEvent::ShortcutOverride: {
+            // A shortcut (Save, an access key) acts on what the box holds: a typed text is settled
+            // first, and a refused one keeps the shortcut from acting.
+            if (m_typing && isWindowShortcut(static_cast<QKeyEvent*>(event)) && !settle()) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::FocusOut: {
+            // The focus going to another window or to a pop-up leaves the typing as it is.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                settle();
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool keyPress(QKeyEvent* key)
+    {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return !settle();
         QString inserted;
         if (key->matches(QKeySequence::Paste))
             inserted = QApplication::clipboard()->text();
@@ -127,11 +197,34 @@ public:
         return true;
     }
 
-private:
     QLineEdit* m_box;
+    QString m_last;        // the text shown
+    QString m_before;      // the text shown when the typing began
+    bool m_typing = false; // the text was typed and is not settled
+    bool m_edited = false; // the text change under way is the user's
 };
 
+NumberKeys* numberKeys(const QLineEdit* box)
+{
+    for (QObject* child : box->children())
+        if (auto* keys = dynamic_cast<NumberKeys*>(child))
+            return keys;
+    return nullptr;
+}
+
 } // namespace
+
+bool isWindowShortcut(const QKeyEvent* key)
+{
+    const bool modified = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool modifierAlone = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
+                               key->key() == Qt::Key_Meta || key->key() == Qt::Key_Shift ||
+                               key->key() == Qt::Key_AltGr;
+    const bool editing = key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy) ||
+                         key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
+                         key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
+    return modified && !modifierAlone && !editing;
+}
 
 void numberBox(QLineEdit* box, const NumberLimit& limit)
 {
@@ -139,6 +232,23 @@ void numberBox(QLineEdit* box, const NumberLimit& limit)
     box->setValidator(new NumberValidator(limit, box));
     if (!watched)
         new NumberKeys(box);
+}
+
+bool takeTypedNumber(QLineEdit* box)
+{
+    NumberKeys* keys = numberKeys(box);
+    return !keys || keys->settle();
+}
+
+bool takeTypedNumbers(QWidget* window)
+{
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        if (!takeTypedNumber(box)) {
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void numberBox(QLineEdit* box, Connection& connection, const QString& table, const QString& column)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -29,12 +30,24 @@ void greyWhenReadOnly(QLineEdit* box);
 // in-cell editors left out).
 void greyReadOnlyBoxes(QWidget* window);
 
-// Makes `box` a box for a number of `limit` (a column's, numberLimit): it takes digits, thousands
-// separators (",") and, where the limit has a scale, one decimal point, with at most the limit's
-// digits before and after it. A key or a paste that would make another text is refused with a
-// message that names the box and what it takes (numberRule), a drop without one; the text stays as
-// it was.
+// Makes `box` a box for a number of `limit` (a column's, numberLimit), by the number rule of every
+// box and cell (readTypedNumber): it takes digits, "," only as a thousands separator between groups
+// of three and, where the limit has a scale, one decimal point, with at most the limit's digits
+// before and after it. A key or a paste that would make another text is refused with a message that
+// names the box and what it takes (numberRule), a drop without one; the text stays as it was. A
+// comma that separates no thousands ("12,5", "5000,5": the typing may be on its way to "12,500")
+// is settled when the typing ends: leaving the box for another control, Enter, a shortcut, and Save
+// (takeTypedNumbers) refuse it in words (notANumberText) and show again the text the box had
+// before the typing.
 void numberBox(QLineEdit* box, const NumberLimit& limit);
+// Whether a key pressed in a box is a shortcut that acts on the window (Save, an access key), not
+// one that edits the box (select all, copy, paste, cut, undo, redo): a box settles its typing first.
+bool isWindowShortcut(const QKeyEvent* key);
+// Settles the typed text of the number box `box` as leaving it does: false after the refusal.
+bool takeTypedNumber(QLineEdit* box);
+// Settles the typed text of every number box of `window`: false, with the focus in the first box
+// that refused, when one did.
+bool takeTypedNumbers(QWidget* window);
 // The most digits a figure keeps exactly on its way from a box to the database (a double).
 constexpr int kExactDigits = 15;
 // numberBox with the limit of `column` of `table`, at most kExactDigits digits in all; a column

@@ -1,0 +1,65 @@
+#pragma once
+
+// An office filled by vekgen, as the suites that meet a clerk's data use it: the office, its
+// generation, and the reads that find the generated applications.
+
+#include "TestSupport.h"
+
+#include "Generator.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace vek::test {
+
+inline const QString kGeneratedOffice = QStringLiteral("HQ");
+inline constexpr int kGeneratedApplications = 60;
+
+// Fills the current test database with the generated office (12 contractors, 60 applications)
+// and signs in there.
+inline void generateOffice()
+{
+    signIn(kGeneratedOffice);
+    GeneratorOptions options;
+    options.contractors = 12;
+    options.applications = kGeneratedApplications;
+    options.location = kGeneratedOffice;
+    DbError e;
+    QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+}
+
+// The first column of the first row `sql` reads (a failing statement stops the test program).
+inline qint64 generatedCount(const QString& sql, const QVariantList& values = {})
+{
+    DbError e;
+    const QVariant v = cnVEK().scalar(sql, values, &e);
+    if (e)
+        qFatal("%s", qPrintable(e.message()));
+    return v.toLongLong();
+}
+
+inline QString generatedText(const QString& sql, const QVariantList& values = {})
+{
+    DbError e;
+    const QVariant v = cnVEK().scalar(sql, values, &e);
+    if (e)
+        qFatal("%s", qPrintable(e.message()));
+    return v.toString().trimmed();
+}
+
+// The reference of the first generated application (in key order) of `applType` (0: any) whose
+// latest status is `status` and that no stale sweep has closed.
+inline QString applicationAt(int status, int applType = 0)
+{
+    return generatedText(
+        QStringLiteral("SELECT p.vCtrRefNo FROM regProcessing p WHERE p.cpLocCode = ? AND (? = 0 OR "
+                       "p.npApplTypeId = ?) AND (SELECT MAX(s.npStatusCode) FROM regAppStatuses s WHERE "
+                       "s.cpLocCode = p.cpLocCode AND s.npCtrId = p.npCtrId AND s.npRegProcId = "
+                       "p.npRegProcId) = ? AND NOT EXISTS (SELECT 1 FROM regProcessing o WHERE o.cpLocCode = "
+                       "p.cpLocCode AND o.vCtrRefNo = p.vCtrRefNo AND o.npRegProcId <> p.npRegProcId) "
+                       "ORDER BY p.npCtrId, p.npRegProcId LIMIT 1"),
+        {kGeneratedOffice, applType, applType, status});
+}
+
+} // namespace vek::test
