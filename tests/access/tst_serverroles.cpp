@@ -1810,18 +1810,12 @@ void TestServerRoles::theToolTellsRefusalsInPlainWords()
     } else {
         command = QStringList{QStringLiteral("--admin"), m_users.chief.id} + command;
     }
-    // No password file of the tester's gives the owner's password.
-    const QByteArray passfile = qgetenv("PGPASSFILE");
-    qputenv("PGPASSFILE", "/dev/null/no-password-file");
+    const test::NoPasswordFile none; // no password file of the tester's gives the owner's password
     const test::ToolRun r = test::runTool(
         QStringLiteral("vekreg-admin"),
         QStringList{QStringLiteral("--data-source"), source.toString(), QStringLiteral("--password-stdin")} +
             command,
         input);
-    if (passfile.isNull())
-        qunsetenv("PGPASSFILE");
-    else
-        qputenv("PGPASSFILE", passfile);
     QCOMPARE(r.exitCode, 3);
     QCOMPARE(r.err.trimmed(), told);
     QVERIFY(test::number(

@@ -181,6 +181,17 @@ public:
     int port() const { return m_port; }
     int logins() const { return m_logins; }
     int passwords() const { return m_passwords; }
+    // The server as the data source of the user "clerk" on its database "vek".
+    DataSource source() const
+    {
+        DataSource ds;
+        ds.engine = Engine::PostgreSQL;
+        ds.host = QStringLiteral("127.0.0.1");
+        ds.port = m_port;
+        ds.user = QStringLiteral("clerk");
+        ds.dbName = QStringLiteral("vek");
+        return ds;
+    }
 
 private:
     static bool readAll(int fd, char* into, size_t size)
@@ -1431,13 +1442,7 @@ void TestDatabase::aServerRefusingForItsStateIsNoRefusedLogin()
     QFETCH(DbErrorKind, kind);
     RefusingServer server(state, text);
     QVERIFY(server.port() > 0);
-    DataSource source;
-    source.engine = Engine::PostgreSQL;
-    source.host = QStringLiteral("127.0.0.1");
-    source.port = server.port();
-    source.user = QStringLiteral("clerk");
-    source.dbName = QStringLiteral("vek");
-    Connection cn(QStringLiteral("refused_login"), source);
+    Connection cn(QStringLiteral("refused_login"), server.source());
     cn.setPassword(QStringLiteral("secret"));
     DbError e;
     QVERIFY(!cn.open(&e));
@@ -1479,24 +1484,11 @@ void TestDatabase::aRefusedPasswordReachesTheServerOnce()
     QFETCH(DbErrorKind, kind);
     RefusingServer server("28P01", text, true);
     QVERIFY(server.port() > 0);
-    DataSource source;
-    source.engine = Engine::PostgreSQL;
-    source.host = QStringLiteral("127.0.0.1");
-    source.port = server.port();
-    source.user = QStringLiteral("clerk");
-    source.dbName = QStringLiteral("vek");
-    // No password file of the tester's gives one either.
-    const QByteArray passfile = qgetenv("PGPASSFILE");
-    qputenv("PGPASSFILE", "/dev/null/no-password-file");
-    Connection cn(QStringLiteral("refused_once"), source);
+    const test::NoPasswordFile none; // no password file of the tester's gives one either
+    Connection cn(QStringLiteral("refused_once"), server.source());
     cn.setPassword(password);
     DbError e;
-    const bool opened = cn.open(&e);
-    if (passfile.isNull())
-        qunsetenv("PGPASSFILE");
-    else
-        qputenv("PGPASSFILE", passfile);
-    QVERIFY(!opened);
+    QVERIFY(!cn.open(&e));
     QVERIFY2(e.kind == kind, qPrintable(e.message()));
     QCOMPARE(server.passwords(), passwords);
     if (kind == DbErrorKind::Other)
