@@ -46,7 +46,10 @@ bool serverChecksPasswords();
 class NoPasswordFile
 {
 public:
-    NoPasswordFile() : m_before(qgetenv("PGPASSFILE")) { qputenv("PGPASSFILE", "/dev/null/no-password-file"); }
+    NoPasswordFile() : m_before(qgetenv("PGPASSFILE"))
+    {
+        qputenv("PGPASSFILE", "/dev/null/no-password-file");
+    }
     ~NoPasswordFile()
     {
         if (m_before.isNull())
