@@ -181,6 +181,8 @@ private slots:
     void setUpRefusesNamesTheServerWouldCut();
     void theToolTellsRefusalsInPlainWords_data();
     void theToolTellsRefusalsInPlainWords();
+    void theToolRecordsOnlyWhatIsRecordedAndInCents_data();
+    void theToolRecordsOnlyWhatIsRecordedAndInCents();
 
 private:
     Run admin(const QStringList& args, const QStringList& stdinLines, bool asSuperuser = false);
@@ -1822,6 +1824,43 @@ void TestServerRoles::theToolTellsRefusalsInPlainWords()
                 QStringLiteral("SELECT COUNT(*) FROM pg_auth_members m JOIN pg_roles a ON a.oid = m.roleid "
                                "JOIN pg_roles r ON r.oid = m.member WHERE a.rolname = ? AND r.rolname = ?"),
                 {g->admins, roles::roleName(m_users.chief.id)}) == 1);
+}
+
+// The tool on the server keeps the store's rules for receipts and locations: an amount in whole
+// cents, under a location there is; a location added once, its name kept. Nothing is recorded.
+void TestServerRoles::theToolRecordsOnlyWhatIsRecordedAndInCents_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("an amount of a half cent")
+        << QStringList{"add-receipt", "RC-1", "--amount", "0.005", "--location", "BR1"} << 1
+        << texts::kAmountInvalid;
+    QTest::newRow("an amount with a third decimal")
+        << QStringList{"add-receipt", "RC-1", "--amount", "12.345", "--location", "BR1"} << 1
+        << texts::kAmountInvalid;
+    QTest::newRow("a receipt under a location not recorded")
+        << QStringList{"add-receipt", "RC-1", "--amount", "10", "--location", "zz"} << 3
+        << texts::kUnknownLocation.arg(QStringLiteral("ZZ"));
+    QTest::newRow("a location recorded already, in another case")
+        << QStringList{"add-location", "br1", "Renamed"} << 3
+        << texts::kLocationExists.arg(QStringLiteral("BR1"), QStringLiteral("BR1"));
+}
+
+void TestServerRoles::theToolRecordsOnlyWhatIsRecordedAndInCents()
+{
+    QFETCH(QStringList, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, told);
+    const QString locations = QStringLiteral("SELECT string_agg(cpLocCode || '=' || vLocName, ',' ORDER BY "
+                                             "cpLocCode) FROM acLocations");
+    const QString before = test::sql(locations).toString();
+    const Run r =
+        admin(QStringList{QStringLiteral("--admin"), m_users.chief.id} + command, {m_users.chief.password});
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.err.trimmed(), told);
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts")), 0);
+    QCOMPARE(test::sql(locations).toString(), before);
 }
 
 VEK_TEST_MAIN(TestServerRoles)
