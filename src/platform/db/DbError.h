@@ -62,6 +62,10 @@ inline const QString kNoPassword =
     QStringLiteral("The database server asks for the password of %1, and none was given: put it in the "
                    "password file ~/.pgpass (a line host:port:database:user:password, mode 600), or in "
                    "the file the data source's passfile option names.");
+// A change the server refuses to this user (insufficient_privilege); the reason a rule of the
+// program's own gives follows it after a blank line.
+inline const QString kNoRight =
+    QStringLiteral("You do not have the right to make this change. Nothing was saved.");
 } // namespace dbtext
 
 // What went wrong, in the terms callers decide on.
