@@ -48,7 +48,7 @@ inline const QString kUserIdCharacters =
 inline const QString kReceiptNoRequired =
     QStringLiteral("Please enter a receipt number of at most 30 characters.");
 inline const QString kAmountInvalid =
-    QStringLiteral("The amount must be a number from 0 to %1.")
+    QStringLiteral("The amount must be a number from 0 to %1, with at most two decimals.")
         .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(kMaxAmount));
 inline const QString kTextTooLong = QStringLiteral("The %1 can have at most %2 characters.");
 inline const QString kLastAdministrator = QStringLiteral("At least one active administrator must remain.");
@@ -61,8 +61,39 @@ inline const QString kAdministratorExists =
 inline const QString kUnknownLocation =
     QStringLiteral("There is no location %1: add it first with \"vekreg-admin add-location %1 NAME\", or "
                    "check the code.");
-inline const QString kRoleExists =
-    QStringLiteral("The server already has a login role of this name; choose another user ID.");
+// vekreg-admin add-location of a code recorded already.
+inline const QString kLocationExists =
+    QStringLiteral("The location %1 is recorded already, as \"%2\"; nothing was changed.");
+// vekreg-admin add-receipt by an administrator without an office, without --location.
+inline const QString kReceiptLocationRequired =
+    QStringLiteral("Name the location of the receipt with --location CODE.");
+// The server's login roles: at most max_identifier_length bytes, in the server's lower case.
+inline const QString kUserIdTooLongForServer =
+    QStringLiteral("The user ID %1 is too long for a login role of the database server: it may have at most "
+                   "%2 bytes, and a letter such as \u00E9 takes two. Choose a shorter user ID.");
+inline const QString kUserIdCaseDiffers =
+    QStringLiteral("The database server writes the user ID %1 in lower case otherwise than this program, so "
+                   "that it could not sign him in. Choose another user ID.");
+inline const QString kDatabaseNameTooLong = QStringLiteral(
+    "The database name %1 is too long for the server's role names: its group %2 would have %3 bytes, and "
+    "the server keeps at most %4, cutting the rest. Use a database name of at most %5 bytes. Nothing was "
+    "set up.");
+// The administrators' lock is held by another administrator's change for longer than the program
+// waits for a lock.
+inline const QString kAdministratorsBusy =
+    QStringLiteral("Another administrator is changing the users at this moment: vekreg-admin waited %1 "
+                   "seconds for him to finish. Nothing was changed. Please try again.");
+inline const QString kKeeperOutdated = QStringLiteral(
+    "The server's functions for managing users are older than this tool: the database's owner (a superuser) "
+    "must first run \"vekreg-admin upgrade\". Nothing was changed.");
+// list-users: a user's login role without a row of security_users, and a row that names no user.
+inline const QString kNoUserRow =
+    QStringLiteral("no user row, so the program refuses his sign-in: \"vekreg-admin add-user %1 --location "
+                   "CODE\" writes it, keeping his password and rights");
+inline const QString kNoLoginRole =
+    QStringLiteral("no login role of this database, so nobody signs in as %1: \"vekreg-admin add-user %1 "
+                   "--location %2\" gives him one with a new password, \"vekreg-admin remove-row %1\" "
+                   "removes the row");
 inline const QString kNotALoginRole = QStringLiteral("The user id %1 cannot be a login role.");
 inline const QString kRoleOfAnother =
     QStringLiteral("The server's login role %1 is not a user of this database: it has a power, a member or a "

@@ -12,15 +12,29 @@ namespace vek::access {
 
 namespace {
 
-constexpr qint64 kAdministratorsLock = 0x56454b5245470002LL; // advisory lock: who administers
-
 DbError refused(const QString& text)
 {
     return DbError::make(DbErrorKind::Invalid, text);
 }
 
-// Runs `body` as the administrators' group role in one transaction. The group may not create or
-// alter roles itself: login roles change only through the role keeper's functions (userFunctions).
+// An error of a statement that called the role keeper's functions, as the administrator is shown
+// it: a refusal in the words the function gives (the rule it keeps), without the server's context
+// lines and code; the functions of an earlier version, which lack what this tool calls, named as
+// such. A lost connection, a timeout and the like keep their own plain words.
+DbError keeperError(DbError e)
+{
+    if (e.databaseText.isEmpty() || e.kind == DbErrorKind::LostConnection ||
+        e.kind == DbErrorKind::Conflict || e.number == QLatin1String("57014"))
+        return e;
+    e.text = e.number == QLatin1String("42883") ? texts::kKeeperOutdated : e.serverMessage();
+    return e;
+}
+
+// Runs `body` as the administrators' group role in one transaction, after taking the
+// administrators' lock (the one row of vek_administrators_lock, which only the keeper's functions
+// lock): administrators' changes of the users go one at a time, and no other role can hold them
+// up. The group may not create or alter roles itself: login roles change only through the role
+// keeper's functions (userFunctions).
 bool asAdministrators(Connection& cn, const std::function<bool(DbError*)>& body, DbError* error)
 {
     const auto g = roles::groups(cn, error);
@@ -29,32 +43,45 @@ bool asAdministrators(Connection& cn, const std::function<bool(DbError*)>& body,
     Transaction tx(cn);
     if (!tx)
         return setError(error, tx.error());
-    if (!cn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kAdministratorsLock}, error) ||
-        !roles::execFormatted(cn, QStringLiteral("SET LOCAL ROLE %I"), {g->admins}, error) || !body(error))
+    if (!roles::execFormatted(cn, QStringLiteral("SET LOCAL ROLE %I"), {g->admins}, error))
         return false;
+    DbError e;
+    if (!cn.exec(QStringLiteral("SELECT vek_administrators_lock()"), {}, &e)) {
+        if (e.number == QLatin1String("55P03"))
+            return setError(error, refused(texts::kAdministratorsBusy.arg(dbtext::kLockWaitSeconds)));
+        return setError(error, keeperError(e));
+    }
+    if (!body(&e))
+        return setError(error, keeperError(e));
     return tx.commit(error);
 }
 
 // A function that the role keeper owns and runs with its right to create roles.
 struct UserFunction
 {
-    const char* signature; // name and argument types
+    const char* name;
+    const char* arguments; // as the server writes them (pg_get_function_identity_arguments)
     const char* declaration;
     const char* body;
     bool forAdministrators; // EXECUTE granted to the administrators' group
 };
 
-// What administrators may do to login roles, and nothing more. Each function acts only on a user
-// of this database (vek_is_user: a role the keeper created or adopted, without any attribute
-// beyond LOGIN, member of no role but the program's groups, with no member but the keeper), grants
-// and revokes only the program's groups, and refuses every other name; identifiers reach the DDL
-// through format('%I') and verifiers through format('%L'). Each runs with a fixed search_path that
-// names pg_catalog first and the session's temporary schema last, so that no temporary table of
-// the caller stands in for a catalog or a table the function reads.
+// What administrators may do to login roles and the users' rows, and nothing more. The users of
+// the database are the login roles the keeper made or adopted (vek_is_user: a member of no role but
+// the program's groups, without any attribute beyond LOGIN, with no member but the keeper); each
+// has one row of security_users, which only these functions write, in step with his role. Each
+// function acts only on such a user, grants and revokes only the program's groups, refuses every
+// other name, and refuses a change that would leave the database without an active administrator
+// (a user who may log in and is a member of the administrators' group); those that change the
+// users first lock the administrators' row, so that two administrators, from the tool or psql,
+// change the users one after the other. Identifiers reach the DDL through format('%I') and
+// verifiers through format('%L'). Each runs with a fixed search_path that names pg_catalog first
+// and the session's temporary schema last, so that no temporary table of the caller stands in for
+// a catalog or a table the function reads.
 const QList<UserFunction>& userFunctions()
 {
     static const QList<UserFunction> functions{
-        {"vek_is_user(p_role text)", "RETURNS boolean LANGUAGE sql STABLE",
+        {"vek_is_user", "p_role text", "RETURNS boolean LANGUAGE sql STABLE",
          R"(SELECT EXISTS (SELECT 1 FROM pg_roles r WHERE r.rolname = p_role
     AND NOT (r.rolsuper OR r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR r.rolbypassrls)
     AND EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles k ON k.oid = m.member
@@ -65,7 +92,7 @@ const QList<UserFunction>& userFunctions()
                     WHERE m.member = r.oid AND g.rolname NOT IN (lower(current_database()) || '_reg',
                         lower(current_database()) || '_admin', lower(current_database()) || '_fmsupervisor'))))",
          false},
-        {"vek_user_role(p_role text)", "RETURNS oid LANGUAGE plpgsql STABLE",
+        {"vek_user_role", "p_role text", "RETURNS oid LANGUAGE plpgsql STABLE",
          R"(BEGIN
     IF NOT vek_is_user(p_role) THEN
         RAISE EXCEPTION 'The role % is not a user of this database.', p_role USING ERRCODE = '42501';
@@ -73,34 +100,134 @@ const QList<UserFunction>& userFunctions()
     RETURN (SELECT oid FROM pg_roles WHERE rolname = p_role);
 END)",
          false},
-        // A name a user's login role may have: none of the server's own (pg_…, the names that
-        // stand for a role in its commands, the usual name of its first superuser) and none of
-        // the program's group roles of any database, so that no user takes the place of a group
-        // that a database set up later would make.
-        {"vek_user_name_allowed(p_role text)", "RETURNS boolean LANGUAGE sql IMMUTABLE",
-         R"(SELECT p_role IS NOT NULL AND length(p_role) BETWEEN 1 AND 63 AND p_role = lower(btrim(p_role))
+        // A name a user's login role may have: one the server keeps whole (at most
+        // max_identifier_length bytes), none of the server's own (pg_…, the names that stand for a
+        // role in its commands, the usual name of its first superuser) and none of the program's
+        // group roles of any database, so that no user takes the place of a group that a database
+        // set up later would make.
+        {"vek_user_name_allowed", "p_role text", "RETURNS boolean LANGUAGE sql STABLE",
+         R"(SELECT p_role IS NOT NULL AND length(p_role) >= 1
+    AND octet_length(p_role) <= current_setting('max_identifier_length')::integer
+    AND p_role = lower(btrim(p_role))
     AND p_role !~ '[[:cntrl:][:space:]]' AND left(p_role, 3) <> 'pg_'
     AND p_role !~ '_(owner|reg|admin|fmsupervisor|rolekeeper)$'
     AND p_role NOT IN ('public', 'none', 'current_role', 'current_user', 'session_user', 'user', 'postgres'))",
          false},
-        {"vek_user_create(p_role text, p_verifier text)", "RETURNS void LANGUAGE plpgsql",
+        // The administrators' lock, held to the end of the caller's transaction. An update rather
+        // than a read for update, so that a transaction that read the users before another
+        // administrator's change was committed fails rather than deciding on what it read.
+        {"vek_administrators_lock", "", "RETURNS void LANGUAGE plpgsql",
+         R"(BEGIN
+    INSERT INTO vek_administrators_lock (id, dLast_Update_date) VALUES (1, localtimestamp(0))
+    ON CONFLICT (id) DO UPDATE SET dLast_Update_date = EXCLUDED.dLast_Update_date;
+END)",
+         true},
+        // The users who may log in and administer, but `p_except`.
+        {"vek_active_administrators", "p_except text", "RETURNS bigint LANGUAGE sql STABLE",
+         R"(SELECT COUNT(*) FROM pg_auth_members m
+    JOIN pg_roles g ON g.oid = m.roleid AND g.rolname = lower(current_database()) || '_admin'
+    JOIN pg_roles r ON r.oid = m.member
+    WHERE r.rolcanlogin AND r.rolname <> p_except AND vek_is_user(r.rolname))",
+         false},
+        // Refuses to take the last active administrator away: called under the administrators'
+        // lock before a user is disabled or loses the administrators' group.
+        {"vek_keep_an_administrator", "p_role text", "RETURNS void LANGUAGE plpgsql",
+         R"(BEGIN
+    IF EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
+               JOIN pg_roles r ON r.oid = m.member
+               WHERE r.rolname = p_role AND r.rolcanlogin
+                 AND g.rolname = lower(current_database()) || '_admin')
+       AND vek_active_administrators(p_role) = 0 THEN
+        RAISE EXCEPTION 'At least one active administrator must remain.' USING ERRCODE = '55000';
+    END IF;
+END)",
+         false},
+        // A location of acLocations, or a refusal that says how to add it.
+        {"vek_user_location", "p_location text", "RETURNS text LANGUAGE plpgsql STABLE",
+         R"(DECLARE
+    found text;
+BEGIN
+    SELECT l.cpLocCode::text INTO found FROM acLocations l WHERE upper(l.cpLocCode::text) = upper(btrim(p_location));
+    IF found IS NULL THEN
+        RAISE EXCEPTION 'There is no location %: add it first with "vekreg-admin add-location % NAME", or check the code.',
+            upper(btrim(p_location)), upper(btrim(p_location)) USING ERRCODE = '23503';
+    END IF;
+    RETURN found;
+END)",
+         false},
+        // A new user: his login role (his user id in lower case) and his row, or the role for a
+        // row that has none (the row keeps its name and takes the office and employee code given).
+        {"vek_user_create", "p_user text, p_verifier text, p_location text, p_employee bigint",
+         "RETURNS void LANGUAGE plpgsql",
          R"(DECLARE
     base text := lower(current_database());
+    v_name text := btrim(p_user);
+    v_role text := lower(btrim(p_user));
+    v_location text;
 BEGIN
-    IF NOT vek_user_name_allowed(p_role) THEN
-        RAISE EXCEPTION 'The user id % cannot be a login role.', p_role USING ERRCODE = '42501';
-    END IF;
-    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_role) THEN
-        RAISE EXCEPTION 'The role % exists already.', p_role USING ERRCODE = '42710';
+    PERFORM vek_administrators_lock();
+    IF NOT vek_user_name_allowed(v_role) THEN
+        RAISE EXCEPTION 'The user ID % cannot be a login role: a login role has at most % bytes and no blank, and is named neither like one of the server''s (pg_..., postgres, public) nor like a group of the program (..._owner, ..._reg, ..._admin, ..._fmsupervisor, ..._rolekeeper).',
+            v_name, current_setting('max_identifier_length') USING ERRCODE = '42501';
     END IF;
     IF p_verifier IS NULL OR left(p_verifier, 14) <> 'SCRAM-SHA-256$' THEN
         RAISE EXCEPTION 'A password reaches the server only as a SCRAM verifier.' USING ERRCODE = '22023';
     END IF;
-    EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', p_role, p_verifier);
-    EXECUTE format('GRANT %I TO %I', p_role, base || '_rolekeeper');
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = v_role) THEN
+        IF vek_is_user(v_role) THEN
+            RAISE EXCEPTION 'The user ID % is taken already; choose another.', v_name USING ERRCODE = '23505';
+        END IF;
+        RAISE EXCEPTION 'The server already has a login role %, which is no user of this database; choose another user ID.',
+            v_role USING ERRCODE = '42710';
+    END IF;
+    v_location := vek_user_location(p_location);
+    EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', v_role, p_verifier);
+    EXECUTE format('GRANT %I TO %I', v_role, base || '_rolekeeper');
+    UPDATE security_users SET cpLocCode = v_location, cEmp_Code = p_employee, bActive = 1,
+        vfkUserId = session_user::text, dLast_Update_date = localtimestamp(0)
+        WHERE lower(name::text) = v_role;
+    IF NOT FOUND THEN
+        INSERT INTO security_users (name, cEmp_Code, cpLocCode, bActive, vfkUserId, dLast_Update_date)
+        VALUES (v_name, p_employee, v_location, 1, session_user::text, localtimestamp(0));
+    END IF;
 END)",
          true},
-        {"vek_user_password(p_role text, p_verifier text)", "RETURNS void LANGUAGE plpgsql",
+        // The row of a user whose login role has none.
+        {"vek_user_row", "p_user text, p_location text, p_employee bigint", "RETURNS void LANGUAGE plpgsql",
+         R"(DECLARE
+    v_role text := lower(btrim(p_user));
+    v_location text;
+BEGIN
+    PERFORM vek_administrators_lock();
+    PERFORM vek_user_role(v_role);
+    IF EXISTS (SELECT 1 FROM security_users WHERE lower(name::text) = v_role) THEN
+        RAISE EXCEPTION 'The user % has his row already.', btrim(p_user) USING ERRCODE = '23505';
+    END IF;
+    v_location := vek_user_location(p_location);
+    INSERT INTO security_users (name, cEmp_Code, cpLocCode, bActive, vfkUserId, dLast_Update_date)
+    SELECT btrim(p_user), p_employee, v_location, CASE WHEN r.rolcanlogin THEN 1 ELSE 0 END,
+           session_user::text, localtimestamp(0)
+    FROM pg_roles r WHERE r.rolname = v_role;
+END)",
+         true},
+        // Removes a row that names no user of this database (a user's row goes with his role).
+        {"vek_user_row_remove", "p_user text", "RETURNS void LANGUAGE plpgsql",
+         R"(DECLARE
+    v_role text := lower(btrim(p_user));
+BEGIN
+    PERFORM vek_administrators_lock();
+    IF NOT EXISTS (SELECT 1 FROM security_users WHERE lower(name::text) = v_role) THEN
+        RAISE EXCEPTION 'There is no row of a user %.', btrim(p_user) USING ERRCODE = '02000';
+    END IF;
+    IF vek_is_user(v_role) THEN
+        RAISE EXCEPTION 'The row of % is that of a user of this database, which stays as long as his login role: disable him instead.',
+            btrim(p_user) USING ERRCODE = '55000';
+    END IF;
+    DELETE FROM acModuleRights WHERE lower(name::text) = v_role;
+    DELETE FROM security_users WHERE lower(name::text) = v_role;
+END)",
+         true},
+        {"vek_user_password", "p_role text, p_verifier text", "RETURNS void LANGUAGE plpgsql",
          R"(BEGIN
     PERFORM vek_user_role(p_role);
     IF p_verifier IS NULL OR left(p_verifier, 14) <> 'SCRAM-SHA-256$' THEN
@@ -109,13 +236,24 @@ END)",
     EXECUTE format('ALTER ROLE %I PASSWORD %L', p_role, p_verifier);
 END)",
          true},
-        {"vek_user_login(p_role text, p_may boolean)", "RETURNS void LANGUAGE plpgsql",
+        // Lets the user log in, or disables him: his role may no longer log in and his row is
+        // marked inactive.
+        {"vek_user_login", "p_role text, p_may boolean", "RETURNS void LANGUAGE plpgsql",
          R"(BEGIN
+    PERFORM vek_administrators_lock();
     PERFORM vek_user_role(p_role);
+    IF p_may IS NULL THEN
+        RAISE EXCEPTION 'Say whether the user % may log in.', p_role USING ERRCODE = '22004';
+    END IF;
+    IF NOT p_may THEN
+        PERFORM vek_keep_an_administrator(p_role);
+    END IF;
     EXECUTE format(CASE WHEN p_may THEN 'ALTER ROLE %I LOGIN' ELSE 'ALTER ROLE %I NOLOGIN' END, p_role);
+    UPDATE security_users SET bActive = CASE WHEN p_may THEN 1 ELSE 0 END, vfkUserId = session_user::text,
+        dLast_Update_date = localtimestamp(0) WHERE lower(name::text) = p_role;
 END)",
          true},
-        {"vek_user_sessions_end(p_role text)", "RETURNS integer LANGUAGE plpgsql",
+        {"vek_user_sessions_end", "p_role text", "RETURNS integer LANGUAGE plpgsql",
          R"(DECLARE
     ended integer := 0;
     session integer;
@@ -132,37 +270,71 @@ BEGIN
     RETURN ended;
 END)",
          true},
-        {"vek_user_right(p_role text, p_group text, p_granted boolean)", "RETURNS void LANGUAGE plpgsql",
+        {"vek_user_right", "p_role text, p_group text, p_granted boolean", "RETURNS void LANGUAGE plpgsql",
          R"(DECLARE
     base text := lower(current_database());
 BEGIN
+    PERFORM vek_administrators_lock();
     PERFORM vek_user_role(p_role);
     IF p_group IS NULL OR p_group NOT IN (base || '_reg', base || '_admin', base || '_fmsupervisor')
        OR EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_group AND (rolcanlogin OR rolsuper
                   OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls)) THEN
         RAISE EXCEPTION 'The role % is not a right of this database.', p_group USING ERRCODE = '42501';
     END IF;
+    IF p_granted IS NULL THEN
+        RAISE EXCEPTION 'Say whether the right % is granted to %.', p_group, p_role USING ERRCODE = '22004';
+    END IF;
+    IF NOT p_granted AND p_group = base || '_admin' THEN
+        PERFORM vek_keep_an_administrator(p_role);
+    END IF;
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_group) THEN
         EXECUTE format('CREATE ROLE %I NOLOGIN', p_group);
     END IF;
     EXECUTE format(CASE WHEN p_granted THEN 'GRANT %I TO %I' ELSE 'REVOKE %I FROM %I' END, p_group, p_role);
 END)",
+         true},
+        // The users as the server knows them: every user's login role with his row, every row
+        // without such a role (a row that names no user), and every user's role without a row.
+        {"vek_user_list", "",
+         "RETURNS TABLE (user_id text, role_name text, location text, location_name text, employee bigint, "
+         "may_log_in boolean, row_active smallint, administers boolean, registers boolean, supervises "
+         "boolean) "
+         "LANGUAGE sql STABLE",
+         R"(WITH u AS (SELECT r.oid, r.rolname::text AS rolname, r.rolcanlogin FROM pg_auth_members m
+                JOIN pg_roles k ON k.oid = m.member JOIN pg_roles r ON r.oid = m.roleid
+                WHERE k.rolname = lower(current_database()) || '_rolekeeper' AND vek_is_user(r.rolname::text)),
+     g AS (SELECT m.member, g.rolname::text AS rolname FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid)
+SELECT COALESCE(s.name::text, u.rolname), u.rolname, s.cpLocCode::text, l.vLocName::text, s.cEmp_Code,
+       COALESCE(u.rolcanlogin, false), s.bActive,
+       EXISTS (SELECT 1 FROM g WHERE g.member = u.oid AND g.rolname = lower(current_database()) || '_admin'),
+       EXISTS (SELECT 1 FROM g WHERE g.member = u.oid AND g.rolname = lower(current_database()) || '_reg'),
+       EXISTS (SELECT 1 FROM g WHERE g.member = u.oid AND g.rolname = lower(current_database()) || '_fmsupervisor')
+FROM u FULL JOIN security_users s ON lower(s.name::text) = u.rolname
+LEFT JOIN acLocations l ON l.cpLocCode = s.cpLocCode
+ORDER BY lower(COALESCE(s.name::text, u.rolname)))",
          true}};
     return functions;
 }
 
 // Creates (or replaces) the user functions in the schema, hands them to the role keeper and lets
-// only the administrators' group run them. Run by the one who sets the server up.
+// only the administrators' group run those meant for it; a function of the same name with other
+// arguments (an earlier version's) is dropped. Run by a superuser, who sets the server up.
 bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString& schemaName, DbError* error)
 {
     for (const UserFunction& f : userFunctions()) {
-        const QString signature = QString::fromLatin1(f.signature);
-        const QString name = signature.left(signature.indexOf(QLatin1Char('(')));
-        if (!roles::execFormatted(
+        const QString name = QString::fromLatin1(f.name);
+        const QString arguments = QString::fromLatin1(f.arguments);
+        if (!roles::execGenerated(
                 cn,
-                QStringLiteral("CREATE OR REPLACE FUNCTION %1$I.%2$s %3$s SECURITY DEFINER "
-                               "SET search_path = pg_catalog, %1$I, pg_temp AS %4$L"),
-                {schemaName, signature, QString::fromLatin1(f.declaration), QString::fromUtf8(f.body)},
+                QStringLiteral("SELECT format('DROP FUNCTION %s', p.oid::regprocedure) FROM pg_proc p "
+                               "WHERE p.pronamespace = ?::regnamespace AND p.proname = ? "
+                               "AND pg_get_function_identity_arguments(p.oid) <> ?"),
+                {schemaName, name, arguments}, error) ||
+            !roles::execFormatted(
+                cn,
+                QStringLiteral("CREATE OR REPLACE FUNCTION %1$I.%2$I(%3$s) %4$s SECURITY DEFINER "
+                               "SET search_path = pg_catalog, %1$I, pg_temp AS %5$L"),
+                {schemaName, name, arguments, QString::fromLatin1(f.declaration), QString::fromUtf8(f.body)},
                 error) ||
             !roles::execGenerated(
                 cn,
@@ -176,6 +348,43 @@ bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString&
             return false;
     }
     return true;
+}
+
+// The server's longest name of a role (max_identifier_length, in bytes).
+std::optional<int> longestName(Connection& cn, DbError* error)
+{
+    DbError e;
+    const QVariant v =
+        cn.scalar(QStringLiteral("SELECT current_setting('max_identifier_length')::integer"), {}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return v.toInt();
+}
+
+// Refuses a user id whose login role the server would cut to its longest name, or whose lower case
+// the server would make otherwise than the program (the role would then not be found by it).
+bool checkRoleName(Connection& cn, const QString& userId, DbError* error)
+{
+    const auto longest = longestName(cn, error);
+    if (!longest)
+        return false;
+    const QString role = roles::roleName(userId);
+    if (role.toUtf8().size() > *longest)
+        return setError(error, refused(texts::kUserIdTooLongForServer.arg(userKey(userId)).arg(*longest)));
+    DbError e;
+    const bool same =
+        cn.scalar(QStringLiteral("SELECT lower(?::text) = ?::text"), {userKey(userId), role}, &e).toBool();
+    if (e)
+        return setError(error, e);
+    return same || setError(error, refused(texts::kUserIdCaseDiffers.arg(userKey(userId))));
+}
+
+QVariant employeeOf(const NewUser& user)
+{
+    const QString code = user.employeeCode.trimmed();
+    return code.isEmpty() ? QVariant(QMetaType::fromType<qint64>()) : QVariant(code.toLongLong());
 }
 
 } // namespace
@@ -226,42 +435,11 @@ bool RoleStore::requireUser(const QString& userId, DbError* error)
 {
     bool found = false;
     DbError e;
-    m_cn.scalar(
-        QStringLiteral("SELECT 1 FROM security_users u JOIN pg_roles r ON r.rolname = lower(u.name::text) "
-                       "WHERE u.name = ?"),
-        {userId.trimmed()}, &e, &found);
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM vek_user_list() WHERE role_name = ?"),
+                {roles::roleName(userId)}, &e, &found);
     if (e)
-        return setError(error, e);
+        return setError(error, keeperError(e));
     return found || setError(error, refused(QStringLiteral("There is no user with this user ID.")));
-}
-
-bool RoleStore::keepsAnAdministrator(const QString& userId, DbError* error)
-{
-    const auto g = roles::groups(m_cn, error);
-    if (!g)
-        return false;
-    DbError e;
-    const QVariant others = m_cn.scalar(
-        QStringLiteral(
-            "SELECT COUNT(*) FROM security_users u JOIN pg_roles r ON r.rolname = lower(u.name::text) "
-            "WHERE u.bActive = 1 AND r.rolcanlogin AND pg_has_role(r.oid, ?::name, 'MEMBER') "
-            "AND r.rolname <> ?"),
-        {g->admins, roles::roleName(userId)}, &e);
-    if (e)
-        return setError(error, e);
-    return others.toLongLong() > 0 || setError(error, refused(texts::kLastAdministrator));
-}
-
-bool RoleStore::createLoginRole(const QString& role, const QString& verifier, DbError* error)
-{
-    bool exists = false;
-    DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {role}, &e, &exists);
-    if (e)
-        return setError(error, e);
-    if (exists)
-        return setError(error, refused(texts::kRoleExists));
-    return m_cn.exec(QStringLiteral("SELECT vek_user_create(?, ?)"), {role, verifier}, error);
 }
 
 bool RoleStore::checkGroups(const roles::Groups& g, bool setUpBefore, DbError* error)
@@ -387,6 +565,25 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, SetUpReport
     if (!g)
         return false;
     const QString adminRole = roles::roleName(admin.userId);
+    // Names the server would cut to its longest name would not be found again: the groups of a
+    // database of a long name, and a long user id (a letter such as é takes two bytes).
+    const auto longest = longestName(m_cn, error);
+    if (!longest)
+        return false;
+    QString longestGroup;
+    for (const QString& group : {g->owner, g->users, g->admins, g->fileSupervisors, g->roleKeeper})
+        if (group.toUtf8().size() > longestGroup.toUtf8().size())
+            longestGroup = group;
+    if (const qsizetype bytes = longestGroup.toUtf8().size(); bytes > *longest) {
+        const QString database = m_cn.scalar(QStringLiteral("SELECT current_database()")).toString();
+        const qsizetype suffix = bytes - database.toLower().toUtf8().size();
+        return setError(error, refused(texts::kDatabaseNameTooLong.arg(database, longestGroup)
+                                           .arg(bytes)
+                                           .arg(*longest)
+                                           .arg(*longest - suffix)));
+    }
+    if (!checkRoleName(m_cn, admin.userId, error))
+        return false;
     const auto secret = verifier(adminRole, password, error);
     if (!secret)
         return false;
@@ -520,9 +717,11 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, SetUpReport
     return tx.commit(error);
 }
 
-bool RoleStore::addUser(const NewUser& user, const QString& password, const QString& byUser, DbError* error)
+bool RoleStore::addUser(const NewUser& user, const QString& password, DbError* error)
 {
     const QString role = roles::roleName(user.userId);
+    if (!checkRoleName(m_cn, user.userId, error))
+        return false;
     const auto secret = verifier(role, password, error);
     if (!secret)
         return false;
@@ -536,12 +735,39 @@ bool RoleStore::addUser(const NewUser& user, const QString& password, const QStr
     return asAdministrators(
         m_cn,
         [&](DbError* e) {
-            if (!UserStore(m_cn).addUserRow(user, byUser, e) || !createLoginRole(role, *secret, e))
+            if (user.locationMayBeNew && !UserStore(m_cn).ensureLocation(user.locationCode, QString(), e))
+                return false;
+            if (!m_cn.exec(
+                    QStringLiteral("SELECT vek_user_create(?, ?, ?, ?)"),
+                    {userKey(user.userId), *secret, storedLocationCode(user.locationCode), employeeOf(user)},
+                    e))
                 return false;
             for (const QString& group : std::as_const(groups))
                 if (!m_cn.exec(QStringLiteral("SELECT vek_user_right(?, ?, true)"), {role, group}, e))
                     return false;
             return true;
+        },
+        error);
+}
+
+bool RoleStore::recordRow(const NewUser& user, DbError* error)
+{
+    return asAdministrators(
+        m_cn,
+        [&](DbError* e) {
+            return m_cn.exec(QStringLiteral("SELECT vek_user_row(?, ?, ?)"),
+                             {userKey(user.userId), storedLocationCode(user.locationCode), employeeOf(user)},
+                             e);
+        },
+        error);
+}
+
+bool RoleStore::removeRow(const QString& userId, DbError* error)
+{
+    return asAdministrators(
+        m_cn,
+        [&](DbError* e) {
+            return m_cn.exec(QStringLiteral("SELECT vek_user_row_remove(?)"), {userKey(userId)}, e);
         },
         error);
 }
@@ -562,7 +788,7 @@ bool RoleStore::setPassword(const QString& userId, const QString& password, DbEr
         error);
 }
 
-bool RoleStore::setActive(const QString& userId, bool active, const QString& byUser, DbError* error)
+bool RoleStore::setActive(const QString& userId, bool active, DbError* error)
 {
     if (!requireUser(userId, error))
         return false;
@@ -570,9 +796,7 @@ bool RoleStore::setActive(const QString& userId, bool active, const QString& byU
     if (!asAdministrators(
             m_cn,
             [&](DbError* e) {
-                return (active || keepsAnAdministrator(userId, e)) &&
-                       UserStore(m_cn).setActive(userId, active, byUser, e) &&
-                       m_cn.exec(QStringLiteral("SELECT vek_user_login(?, ?::integer = 1)"),
+                return m_cn.exec(QStringLiteral("SELECT vek_user_login(?, ?::integer = 1)"),
                                  {role, active ? 1 : 0}, e);
             },
             error))
@@ -588,6 +812,16 @@ bool RoleStore::setActive(const QString& userId, bool active, const QString& byU
 
 bool RoleStore::grant(const QString& userId, const QString& module, DbError* error)
 {
+    return setRight(userId, module, true, error);
+}
+
+bool RoleStore::revoke(const QString& userId, const QString& module, DbError* error)
+{
+    return setRight(userId, module, false, error);
+}
+
+bool RoleStore::setRight(const QString& userId, const QString& module, bool granted, DbError* error)
+{
     const auto group = groupOf(module, error);
     if (!group || !requireUser(userId, error))
         return false;
@@ -595,25 +829,9 @@ bool RoleStore::grant(const QString& userId, const QString& module, DbError* err
         m_cn,
         [&](DbError* e) {
             // The keeper makes a right's group that a database set up before the right existed
-            // does not have yet.
-            return m_cn.exec(QStringLiteral("SELECT vek_user_right(?, ?, true)"),
-                             {roles::roleName(userId), *group}, e);
-        },
-        error);
-}
-
-bool RoleStore::revoke(const QString& userId, const QString& module, DbError* error)
-{
-    const auto group = groupOf(module, error);
-    if (!group || !requireUser(userId, error))
-        return false;
-    const bool administration = module.compare(kAdministrationModule, Qt::CaseInsensitive) == 0;
-    return asAdministrators(
-        m_cn,
-        [&](DbError* e) {
-            return (!administration || keepsAnAdministrator(userId, e)) &&
-                   m_cn.exec(QStringLiteral("SELECT vek_user_right(?, ?, false)"),
-                             {roles::roleName(userId), *group}, e);
+            // does not have yet, and keeps the last active administrator.
+            return m_cn.exec(QStringLiteral("SELECT vek_user_right(?, ?, ?::integer = 1)"),
+                             {roles::roleName(userId), *group, granted ? 1 : 0}, e);
         },
         error);
 }
@@ -666,29 +884,59 @@ std::optional<bool> RoleStore::connectedAsAdministrator(DbError* error)
 QList<UserRecord> RoleStore::users(DbError* error)
 {
     QList<UserRecord> out;
-    const auto g = roles::groups(m_cn, error);
-    if (!g)
-        return out;
     QSqlQuery q(m_cn.database());
-    if (!m_cn.exec(
-            q,
-            QStringLiteral("SELECT u.name, u.cpLocCode, l.vLocName, u.cEmp_Code, "
-                           "CASE WHEN u.bActive = 1 AND COALESCE(r.rolcanlogin, false) THEN 1 ELSE 0 END, "
-                           "COALESCE(pg_has_role(r.oid, ?::name, 'MEMBER'), false), "
-                           "COALESCE(pg_has_role(r.oid, ?::name, 'MEMBER'), false) FROM security_users u "
-                           "LEFT JOIN acLocations l ON l.cpLocCode = u.cpLocCode "
-                           "LEFT JOIN pg_roles r ON r.rolname = lower(u.name::text) ORDER BY u.name"),
-            {g->admins, g->users}, error))
+    DbError e;
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT user_id, location, location_name, employee, "
+                                  "CASE WHEN may_log_in AND COALESCE(row_active, 1) = 1 THEN 1 ELSE 0 END, "
+                                  "administers, supervises, registers, role_name IS NOT NULL, "
+                                  "row_active IS NOT NULL FROM vek_user_list()"),
+                   {}, &e)) {
+        setError(error, keeperError(e));
         return out;
+    }
     while (q.next()) {
         UserRecord u = userFromRow(q);
-        if (q.value(5).toBool())
-            u.modules << kAdministrationModule;
-        if (q.value(6).toBool())
-            u.modules << kRegistrationModule;
+        const QStringList modules{kAdministrationModule, kFileMovementSupervisorModule, kRegistrationModule};
+        for (int i = 0; i < modules.size(); ++i)
+            if (q.value(5 + i).toBool())
+                u.modules << modules.at(i);
+        u.loginRole = q.value(8).toBool();
+        u.recorded = q.value(9).toBool();
         out << u;
     }
     return out;
+}
+
+bool RoleStore::renewKeeper(bool* renewed, DbError* error)
+{
+    *renewed = false;
+    const auto exist = roles::groupsExist(m_cn, error);
+    if (!exist)
+        return false;
+    const auto g = roles::groups(m_cn, error);
+    if (!g)
+        return false;
+    DbError e;
+    const bool may =
+        *exist &&
+        m_cn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ?) "
+                                   "AND (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)"),
+                    {g->roleKeeper}, &e)
+            .toBool();
+    if (e)
+        return setError(error, e);
+    if (!may)
+        return true;
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    const QString schemaName = m_cn.scalar(QStringLiteral("SELECT current_schema()")).toString();
+    if (!roles::applyGrants(m_cn, error) || !installUserFunctions(m_cn, *g, schemaName, error) ||
+        !tx.commit(error))
+        return false;
+    *renewed = true;
+    return true;
 }
 
 bool holdsRight(Connection& connection, const QString& userId, const QString& module, DbError* error)

@@ -126,14 +126,17 @@ QString checkReceipt(const Receipt& receipt)
     const QString number = receipt.receiptNo.trimmed();
     if (number.isEmpty() || number.size() > 30 || hasControlOrBlank(number) || hasInvisible(number))
         return texts::kReceiptNoRequired;
-    if (receipt.amount < 0 || amountValueTooLarge(receipt.amount))
+    // Whole cents only: a third decimal would be rounded away by the column, unseen.
+    if (receipt.amount < 0 || amountValueTooLarge(receipt.amount) ||
+        std::abs(receipt.amount * 100 - std::round(receipt.amount * 100)) >
+            1e-6 * std::max(1.0, receipt.amount))
         return texts::kAmountInvalid;
     return checkLength(receipt.paidBy, 100, QStringLiteral("payer's name"));
 }
 
 std::optional<double> readAmount(const QString& text)
 {
-    static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]{1,2})?$"));
     const QString t = text.trimmed();
     if (!plain.match(t).hasMatch() || amountTooLarge(t))
         return std::nullopt;
@@ -185,8 +188,7 @@ bool UserStore::locationKnown(const QString& code, DbError* error)
     return *found || setError(error, DbError::make(DbErrorKind::Invalid, texts::kUnknownLocation.arg(loc)));
 }
 
-bool UserStore::ensureLocation(const QString& code, const QString& name, const QString& byUser,
-                               DbError* error, bool mayBeNew)
+bool UserStore::ensureLocation(const QString& code, const QString& name, DbError* error, bool mayBeNew)
 {
     const QString loc = storedLocationCode(code);
     const auto found =
@@ -197,7 +199,6 @@ bool UserStore::ensureLocation(const QString& code, const QString& name, const Q
         return true;
     if (!mayBeNew)
         return setError(error, DbError::make(DbErrorKind::Invalid, texts::kUnknownLocation.arg(loc)));
-    Q_UNUSED(byUser);
     return m_cn.exec(
         QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName, dLast_Update_date) VALUES (?, ?, ?)"),
         {loc, name.trimmed().isEmpty() ? loc : name.trimmed(), nowValue()}, error);
@@ -248,8 +249,8 @@ bool UserStore::createFirstAdministrator(const QString& userId, const QString& l
     if (*count > 0)
         return true;
     NewUser admin{userId, locationCode, QString(), {kRegistrationModule, kAdministrationModule}};
-    if (!ensureLocation(locationCode, QString(), userKey(userId), error) ||
-        !insertUser(admin, hash, userKey(userId), error) || !tx.commit(error))
+    if (!ensureLocation(locationCode, QString(), error) || !insertUser(admin, hash, userKey(userId), error) ||
+        !tx.commit(error))
         return false;
     *created = true;
     return true;
@@ -263,7 +264,7 @@ bool UserStore::addUser(const NewUser& user, const QString& password, const QStr
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
-    return ensureLocation(user.locationCode, QString(), byUser, error, user.locationMayBeNew) &&
+    return ensureLocation(user.locationCode, QString(), error, user.locationMayBeNew) &&
            insertUser(user, hash, byUser, error) && tx.commit(error);
 }
 
@@ -271,21 +272,30 @@ bool UserStore::addUserRow(const NewUser& user, const QString& byUser, DbError* 
 {
     NewUser row = user;
     row.modules.clear();
-    return ensureLocation(user.locationCode, QString(), byUser, error, user.locationMayBeNew) &&
+    return ensureLocation(user.locationCode, QString(), error, user.locationMayBeNew) &&
            insertUser(row, QString(), byUser, error);
 }
 
 bool UserStore::addLocation(const QString& code, const QString& name, const QString& byUser, DbError* error)
 {
-    const auto found = rowExists(m_cn, QStringLiteral("SELECT 1 FROM acLocations WHERE cpLocCode = ?"),
-                                 {storedLocationCode(code)}, error);
-    if (!found)
+    Q_UNUSED(byUser);
+    // A code recorded already keeps its name: adding it again is refused rather than renaming it.
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q, QStringLiteral("SELECT cpLocCode, vLocName FROM acLocations WHERE cpLocCode = ?"),
+                   {storedLocationCode(code)}, error))
         return false;
-    if (!*found)
-        return ensureLocation(code, name, byUser, error);
-    return m_cn.exec(
-        QStringLiteral("UPDATE acLocations SET vLocName = ?, dLast_Update_date = ? WHERE cpLocCode = ?"),
-        {name.trimmed(), nowValue(), storedLocationCode(code)}, error);
+    if (q.next())
+        return setError(
+            error, DbError::make(DbErrorKind::Invalid,
+                                 texts::kLocationExists.arg(q.value(0).toString(), q.value(1).toString())));
+    q.finish();
+    DbError e;
+    if (ensureLocation(code, name, &e))
+        return true;
+    // Another administrator added the same code meanwhile.
+    if (e.kind == DbErrorKind::DuplicateKey)
+        return addLocation(code, name, byUser, error);
+    return setError(error, e);
 }
 
 bool UserStore::requireUser(const QString& userId, DbError* error)
@@ -488,6 +498,12 @@ bool UserStore::recordReceipt(const Receipt& receipt, const QString& byUser, DbE
 {
     if (const QString problem = checkReceipt(receipt); !problem.isEmpty())
         return setError(error, DbError::make(DbErrorKind::Invalid, problem));
+    // A receipt under a location that is not recorded would be found by no window. Locations are
+    // never removed, so the check before the insert holds.
+    if (receipt.locationCode.trimmed().isEmpty())
+        return setError(error, DbError::make(DbErrorKind::Invalid, texts::kReceiptLocationRequired));
+    if (!locationKnown(receipt.locationCode, error))
+        return false;
     return m_cn.exec(
         QStringLiteral(
             "INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount, dReceiptDate, vPaidBy, "

@@ -27,6 +27,10 @@ struct UserRecord
     QString employeeCode; // empty when none is recorded
     bool active = true;
     QStringList modules;
+    // On PostgreSQL, where the users are login roles: false for a row of security_users that names
+    // no user's login role, and (`recorded`) for a user's login role that has no row.
+    bool loginRole = true;
+    bool recorded = true;
 };
 
 struct NewUser
@@ -59,11 +63,11 @@ QString checkLocationCode(const QString& code);
 QString checkNewPassword(const QString& password, const QString& confirmation);
 // A location's name: at most 100 characters.
 QString checkLocationName(const QString& name);
-// A receipt: a number of 1 to 30 characters without hidden characters, an amount from 0 to the
-// program's one limit of amounts (kMaxAmount), a payer of at most 100 characters.
+// A receipt: a number of 1 to 30 characters without hidden characters, an amount in whole cents from
+// 0 to the program's one limit of amounts (kMaxAmount), a payer of at most 100 characters.
 QString checkReceipt(const Receipt& receipt);
-// An amount typed for a receipt: digits with a decimal part or without, within the program's one
-// limit of amounts; nothing for any other text (a sign, an exponent, words).
+// An amount typed for a receipt: digits with one or two decimals or without, within the program's
+// one limit of amounts; nothing for any other text (a third decimal, a sign, an exponent, words).
 std::optional<double> readAmount(const QString& text);
 
 // A user id as it is stored and compared: trimmed, in Unicode normal form C, so that an accented
@@ -97,8 +101,15 @@ public:
     // Adds the user's row, and his office when it is new, with no password hash and no module
     // rights: on PostgreSQL the server keeps both. Runs in the caller's transaction.
     bool addUserRow(const NewUser& user, const QString& byUser, DbError* error = nullptr);
+    // A new location (its name the code when none is given); refused (Invalid, texts::kLocationExists)
+    // for a code recorded already, which keeps its name.
     bool addLocation(const QString& code, const QString& name, const QString& byUser,
                      DbError* error = nullptr);
+    // Adds the location (named `name`, else by its code) unless it is recorded; when `mayBeNew` is
+    // false a location not recorded is refused (Invalid, texts::kUnknownLocation). Runs in the
+    // caller's transaction.
+    bool ensureLocation(const QString& code, const QString& name, DbError* error = nullptr,
+                        bool mayBeNew = true);
     // The following report a user that does not exist as an Invalid error.
     bool setPassword(const QString& userId, const QString& password, const QString& byUser,
                      DbError* error = nullptr);
@@ -125,15 +136,15 @@ public:
     std::optional<UserRecord> user(const QString& userId, DbError* error = nullptr);
     QList<UserRecord> users(DbError* error = nullptr);
 
-    // Stores the receipt with its amount in whole cents (roundedToCents), as both engines keep it.
+    // Stores the receipt (checkReceipt: whole cents only) under its location, which must be
+    // recorded (Invalid, texts::kUnknownLocation); one statement.
     bool recordReceipt(const Receipt& receipt, const QString& byUser, DbError* error = nullptr);
     // The receipt with this number; nothing when the cashier has not recorded it.
     std::optional<Receipt> receipt(const QString& receiptNo, DbError* error = nullptr);
 
 private:
     bool insertUser(const NewUser& user, const QString& hash, const QString& byUser, DbError* error);
-    bool ensureLocation(const QString& code, const QString& name, const QString& byUser, DbError* error,
-                        bool mayBeNew = true);
+
     bool requireUser(const QString& userId, DbError* error);
     // True when `code` is empty or names a row of Employee; else Invalid (texts::kNoSuchEmployee).
     bool requireEmployee(const QString& code, DbError* error);

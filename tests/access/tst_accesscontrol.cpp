@@ -93,6 +93,8 @@ private slots:
     void receiptCheck();
     void receiptAmountsFollowTheProgramsOneRule_data();
     void receiptAmountsFollowTheProgramsOneRule();
+    void receiptsAndLocationsKeepToWhatIsRecorded_data();
+    void receiptsAndLocationsKeepToWhatIsRecorded();
     void withoutConnectionTheComponentRaises();
 
 private:
@@ -107,6 +109,7 @@ void TestAccessControl::init()
 {
     // On PostgreSQL the server checks passwords and keeps the rights: tst_serverroles.
     static const QList<QByteArray> onEveryEngine{"receiptCheck", "receiptAmountsFollowTheProgramsOneRule",
+                                                 "receiptsAndLocationsKeepToWhatIsRecorded",
                                                  "withoutConnectionTheComponentRaises"};
     if (test::currentEngine() == Engine::PostgreSQL && !onEveryEngine.contains(QTest::currentTestFunction()))
         QSKIP("The program's own password table serves SQLite only.");
@@ -460,6 +463,7 @@ void TestAccessControl::outdatedHashIsRenewedAtSignIn()
 void TestAccessControl::receiptCheck()
 {
     UserStore store(cnVEK());
+    QVERIFY(store.addLocation(QStringLiteral("BR1"), QStringLiteral("Branch 1"), QStringLiteral("admin")));
     QVERIFY(store.recordReceipt(Receipt{QStringLiteral("RC-100"), QStringLiteral("BR1"), 2500,
                                         QDate(2024, 3, 1), QStringLiteral("Builder Ltd")},
                                 QStringLiteral("cashier")));
@@ -481,7 +485,7 @@ void TestAccessControl::receiptCheck()
 }
 
 // The amount typed for a receipt (as the admin tool takes it) -> the amount stored, or refused:
-// the program's one limit of amounts, and cents as both engines keep them.
+// the program's one limit of amounts, and cents, as both engines keep them, and no more.
 void TestAccessControl::receiptAmountsFollowTheProgramsOneRule_data()
 {
     QTest::addColumn<QString>("typed");
@@ -489,8 +493,12 @@ void TestAccessControl::receiptAmountsFollowTheProgramsOneRule_data()
     const QVariant refused;
     QTest::newRow("whole units") << "1500" << QVariant(1500.0);
     QTest::newRow("cents") << "1500.50" << QVariant(1500.5);
-    QTest::newRow("a half cent goes up") << "12.345" << QVariant(12.35);
-    QTest::newRow("less than a half cent goes down") << "12.344" << QVariant(12.34);
+    QTest::newRow("tenths") << "0.5" << QVariant(0.5);
+    QTest::newRow("a cent") << "0.01" << QVariant(0.01);
+    QTest::newRow("a half cent, which the column would round up") << "0.005" << refused;
+    QTest::newRow("a third decimal, which the column would round up") << "12.345" << refused;
+    QTest::newRow("a third decimal, which the column would round down") << "12.344" << refused;
+    QTest::newRow("a third decimal that is zero") << "12.340" << refused;
     QTest::newRow("the largest amount") << "999999999999999" << QVariant(999999999999999.0);
     QTest::newRow("one more than the largest") << "1000000000000000" << refused;
     QTest::newRow("past the limit, where a double loses units") << "9999999999999997" << refused;
@@ -510,11 +518,64 @@ void TestAccessControl::receiptAmountsFollowTheProgramsOneRule()
         return;
     UserStore store(cnVEK());
     DbError e;
+    QVERIFY(store.addLocation(QStringLiteral("BR1"), QStringLiteral("Branch 1"), QStringLiteral("admin")));
     QVERIFY2(store.recordReceipt(
                  Receipt{QStringLiteral("RC-1"), QStringLiteral("BR1"), *amount, QDate(), QString()},
                  QStringLiteral("cashier"), &e),
              qPrintable(e.message()));
     QCOMPARE(store.receipt(QStringLiteral("RC-1"))->amount, stored.toDouble());
+}
+
+// What the store records is checked against what is recorded: a receipt only under a location
+// there is and in whole cents, a location only once (its name stays), whoever asks.
+void TestAccessControl::receiptsAndLocationsKeepToWhatIsRecorded_data()
+{
+    QTest::addColumn<QString>("what"); // "receipt" or "location"
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("refusal"); // empty: recorded
+    QTest::newRow("a receipt under a recorded location") << "receipt"
+                                                         << "br1" << 12.34 << "";
+    QTest::newRow("a receipt under a location not recorded")
+        << "receipt"
+        << "ZZ" << 12.34 << texts::kUnknownLocation.arg(QStringLiteral("ZZ"));
+    QTest::newRow("a receipt under no location") << "receipt"
+                                                 << " " << 12.34 << texts::kReceiptLocationRequired;
+    QTest::newRow("a receipt of a half cent") << "receipt"
+                                              << "BR1" << 0.005 << texts::kAmountInvalid;
+    QTest::newRow("a receipt with a third decimal") << "receipt"
+                                                    << "BR1" << 12.345 << texts::kAmountInvalid;
+    QTest::newRow("a new location") << "location"
+                                    << "BR2" << 0.0 << "";
+    QTest::newRow("a location recorded already, in another case")
+        << "location"
+        << "br1" << 0.0 << texts::kLocationExists.arg(QStringLiteral("BR1"), QStringLiteral("Branch 1"));
+}
+
+void TestAccessControl::receiptsAndLocationsKeepToWhatIsRecorded()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, code);
+    QFETCH(double, amount);
+    QFETCH(QString, refusal);
+    UserStore store(cnVEK());
+    QVERIFY(store.addLocation(QStringLiteral("BR1"), QStringLiteral("Branch 1"), QStringLiteral("admin")));
+    DbError e;
+    const bool done =
+        what == QLatin1String("receipt")
+            ? store.recordReceipt(Receipt{QStringLiteral("RC-1"), code, amount, QDate(), QString()},
+                                  QStringLiteral("cashier"), &e)
+            : store.addLocation(code, QStringLiteral("Renamed"), QStringLiteral("admin"), &e);
+    QCOMPARE(done, refusal.isEmpty());
+    if (!done)
+        QCOMPARE(e.userText(), refusal);
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts")),
+             qint64(what == QLatin1String("receipt") && done ? 1 : 0));
+    QCOMPARE(test::sql(QStringLiteral("SELECT vLocName FROM acLocations WHERE cpLocCode = 'BR1'")).toString(),
+             QStringLiteral("Branch 1"));
+    if (done && what == QLatin1String("receipt"))
+        QCOMPARE(test::sql(QStringLiteral("SELECT cpLocCode FROM acCashierReceipts")).toString(),
+                 QStringLiteral("BR1"));
 }
 
 void TestAccessControl::withoutConnectionTheComponentRaises()

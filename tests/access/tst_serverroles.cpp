@@ -11,7 +11,12 @@
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
 #include "platform/db/ServerRoles.h"
+#include "platform/db/Transaction.h"
+#include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 using namespace vek;
 using namespace vek::access;
@@ -162,6 +167,22 @@ private slots:
     void theFirstAdministratorIsAUserLikeAnyOther_data();
     void theFirstAdministratorIsAUserLikeAnyOther();
     void aDatabaseSetUpBeforeTheKeeperKeepsItsUsers();
+    void theUsersRowsGoWithTheirLoginRoles_data();
+    void theUsersRowsGoWithTheirLoginRoles();
+    void listUsersShowsEveryLoginRoleAndEveryRow();
+    void theServerKeepsAnActiveAdministrator_data();
+    void theServerKeepsAnActiveAdministrator();
+    void twoAdministratorsRemovingEachOtherLeaveOne();
+    void noClerkHoldsTheAdministratorsUp_data();
+    void noClerkHoldsTheAdministratorsUp();
+    void anAdministratorHoldingTheLockIsWaitedForBriefly();
+    void aStartingProgramWaitsBrieflyForALockedTable();
+    void setUpRefusesNamesTheServerWouldCut_data();
+    void setUpRefusesNamesTheServerWouldCut();
+    void theToolTellsRefusalsInPlainWords_data();
+    void theToolTellsRefusalsInPlainWords();
+    void theToolRecordsOnlyWhatIsRecordedAndInCents_data();
+    void theToolRecordsOnlyWhatIsRecordedAndInCents();
 
 private:
     Run admin(const QStringList& args, const QStringList& stdinLines, bool asSuperuser = false);
@@ -328,7 +349,7 @@ void TestServerRoles::refusedSignInsLookAlike()
     QFETCH(QString, user);
     QFETCH(QString, password);
     RoleStore store(cnVEK());
-    QVERIFY(store.setActive(m_users.viewer.id, false, QStringLiteral("test")));
+    QVERIFY(store.setActive(m_users.viewer.id, false));
     const QString rowless = test::serverUserId(QStringLiteral("rowless"));
     QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'rowless-password'"),
                                  {rowless}));
@@ -388,7 +409,7 @@ void TestServerRoles::signInAsTheUsersOwnRole()
     QCOMPARE(rightOf(m_users.viewer.id, kRegistrationModule), qint16(0));
     QCOMPARE(rightOf(QStringLiteral("nobody-at-all"), kRegistrationModule), qint16(0));
     // Disabling ends the clerk's own sessions (this one's too): another user asks.
-    QVERIFY(RoleStore(cnVEK()).setActive(m_users.clerk.id, false, QStringLiteral("test")));
+    QVERIFY(RoleStore(cnVEK()).setActive(m_users.clerk.id, false));
     auto chief = logInAs(m_users.chief.id, m_users.chief.password);
     QVERIFY(chief);
     QVERIFY(!holdsRight(*chief, m_users.clerk.id, kRegistrationModule));
@@ -539,10 +560,26 @@ void TestServerRoles::adminTool()
     r = admin(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-11"),
                                     QStringLiteral("--amount"), QStringLiteral("12.345")},
               {chiefPassword});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.trimmed(), texts::kAmountInvalid);
+    r = admin(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-11"),
+                                    QStringLiteral("--amount"), QStringLiteral("12.34"),
+                                    QStringLiteral("--location"), QStringLiteral("ZZ")},
+              {chiefPassword});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), texts::kUnknownLocation.arg(QStringLiteral("ZZ")));
+    r = admin(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-11"),
+                                    QStringLiteral("--amount"), QStringLiteral("12.34")},
+              {chiefPassword});
     QCOMPARE(r.exitCode, 0);
     receipt = QStringLiteral("RC-11");
     QCOMPARE(m_control->CheckReceiptNo(session, receipt, value, result), qint32(AccessControl::ReceiptFound));
-    QCOMPARE(result.toDouble(), 12.35);
+    QCOMPARE(result.toDouble(), 12.34);
+    r = admin(asChief + QStringList{QStringLiteral("add-location"), QStringLiteral("br2"),
+                                    QStringLiteral("Renamed")},
+              {chiefPassword});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), texts::kLocationExists.arg(QStringLiteral("BR2"), QStringLiteral("BR2")));
 
     // grant / revoke, and the last administrator stays.
     r = admin(asChief + QStringList{QStringLiteral("disable-user"), m_users.chief.id}, {chiefPassword});
@@ -727,11 +764,11 @@ void TestServerRoles::anAdministratorReachesNoPowerOfTheServer_data()
     QTest::newRow("a group through the functions")
         << false << "SELECT vek_user_right('%ADMINS%', '%ADMINS%', true)" << denied;
     QTest::newRow("a role named like a group")
-        << false << "SELECT vek_user_create('%OWNER%', '%VERIFIER%')" << denied;
+        << false << "SELECT vek_user_create('%OWNER%', '%VERIFIER%', 'HQ1', NULL)" << denied;
     QTest::newRow("a role named like the server's")
-        << false << "SELECT vek_user_create('pg_intruder', '%VERIFIER%')" << denied;
+        << false << "SELECT vek_user_create('pg_intruder', '%VERIFIER%', 'HQ1', NULL)" << denied;
     QTest::newRow("a password in clear through the functions")
-        << false << "SELECT vek_user_create('%PREFIX%plain', 'plain-password')"
+        << false << "SELECT vek_user_create('%PREFIX%plain', 'plain-password', 'HQ1', NULL)"
         << "22023";
     QTest::newRow("end a superuser's sessions")
         << false << "SELECT vek_user_sessions_end('%SUPER%')" << denied;
@@ -792,7 +829,7 @@ void TestServerRoles::anAdministratorStillManagesEveryRight()
     RoleStore store(*chief);
     const QString clerk2 = test::serverUserId(QStringLiteral("clerk2"));
     QVERIFY2(store.addUser(NewUser{clerk2, QStringLiteral("BR1"), QString(), {kRegistrationModule}},
-                           QStringLiteral("clerk2-password"), m_users.chief.id, &e),
+                           QStringLiteral("clerk2-password"), &e),
              qPrintable(e.message()));
     for (const QString& module : {kFileMovementSupervisorModule, kAdministrationModule}) {
         QVERIFY2(store.grant(clerk2, module, &e), qPrintable(e.message()));
@@ -802,9 +839,9 @@ void TestServerRoles::anAdministratorStillManagesEveryRight()
     }
     QVERIFY2(store.setPassword(clerk2, QStringLiteral("renewed-pw"), &e), qPrintable(e.message()));
     QVERIFY(logInAs(clerk2, QStringLiteral("renewed-pw")));
-    QVERIFY2(store.setActive(clerk2, false, m_users.chief.id, &e), qPrintable(e.message()));
+    QVERIFY2(store.setActive(clerk2, false, &e), qPrintable(e.message()));
     QVERIFY(!logInAs(clerk2, QStringLiteral("renewed-pw")));
-    QVERIFY2(store.setActive(clerk2, true, m_users.chief.id, &e), qPrintable(e.message()));
+    QVERIFY2(store.setActive(clerk2, true, &e), qPrintable(e.message()));
     QVERIFY(logInAs(clerk2, QStringLiteral("renewed-pw")));
     // The administrators' group itself may no longer create roles.
     QVERIFY(!cnVEK()
@@ -1042,8 +1079,8 @@ void TestServerRoles::aSessionsTemporaryTablesChangeNothing_data()
         << true
         << QStringList{QStringLiteral(
                "CREATE TEMP TABLE pg_roles AS SELECT * FROM pg_catalog.pg_roles WHERE false")}
-        << "SELECT vek_user_create('%CLERK%', '%VERIFIER%')"
-        << "refused 42710 ERROR:  The role %CLERK% exists already.";
+        << "SELECT vek_user_create('%CLERK%', '%VERIFIER%', 'BR1', NULL)"
+        << "refused 23505 ERROR:  The user ID %CLERK% is taken already; choose another.";
 }
 
 void TestServerRoles::aSessionsTemporaryTablesChangeNothing()
@@ -1121,8 +1158,9 @@ void TestServerRoles::everyFunctionOfTheSchemaKeepsTemporaryTablesLast()
         0);
 }
 
-// An administrator names another program's login role in a user row, and the superuser sets the
-// database up again (as after an upgrade): the role is still none of this database's users.
+// A user row names another program's login role (an administrator may no longer write one, but
+// one of an earlier version could), and the superuser sets the database up again (as after an
+// upgrade): the role is still none of this database's users.
 void TestServerRoles::anotherSetUpTakesOverNoRoleAnAdministratorNames()
 {
     const auto g = roles::groups(cnVEK());
@@ -1131,10 +1169,11 @@ void TestServerRoles::anotherSetUpTakesOverNoRoleAnAdministratorNames()
     DbError e;
     auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
     QVERIFY2(chief, qPrintable(e.message()));
-    QVERIFY2(chief->exec(
-                 QStringLiteral("INSERT INTO security_users (name, cpLocCode, bActive) VALUES (?, 'HQ1', 1)"),
-                 {outsider}, &e),
-             qPrintable(e.message()));
+    const QString row =
+        QStringLiteral("INSERT INTO security_users (name, cpLocCode, bActive) VALUES (?, 'HQ1', 1)");
+    QVERIFY(!chief->exec(row, {outsider}, &e));
+    QCOMPARE(e.number, QStringLiteral("42501"));
+    QVERIFY2(cnVEK().exec(row, {outsider}, &e), qPrintable(e.message()));
     QVERIFY2(RoleStore(cnVEK()).setUp(NewUser{m_users.chief.id, QStringLiteral("HQ1"), QString(), {}},
                                       m_users.chief.password, nullptr, &e),
              qPrintable(e.message()));
@@ -1183,7 +1222,7 @@ void TestServerRoles::noUserTakesTheNameOfAGroupOrOfTheServer()
         };
         const bool existed = exists();
         const bool created =
-            chief->exec(QStringLiteral("SELECT vek_user_create(?, ?)"), {name, verifier}, &e);
+            chief->exec(QStringLiteral("SELECT vek_user_create(?, ?, 'HQ1', NULL)"), {name, verifier}, &e);
         const bool existsAfter = exists();
         // A role of the server's own names that the test made: gone again, whatever the outcome.
         if (!existed && existsAfter && !name.startsWith(test::serverUserId(QString())))
@@ -1353,6 +1392,475 @@ void TestServerRoles::aDatabaseSetUpBeforeTheKeeperKeepsItsUsers()
     QVERIFY(!cnVEK()
                  .scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = ?"), {g.admins})
                  .toBool());
+}
+
+// An administrator in psql changes the users as the tool does, through the keeper's functions, or
+// not at all: every user's login role keeps its row of security_users and every row its role, the
+// row active exactly while the role may log in, whatever he types.
+void TestServerRoles::theUsersRowsGoWithTheirLoginRoles_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("state"); // the refusal's SQLSTATE; empty: done
+    const QString denied = QStringLiteral("42501");
+    QTest::newRow("a user made with the keeper's function gets his row")
+        << "SELECT vek_user_create('%PREFIX%ghost', '%VERIFIER%', 'BR1', NULL)"
+        << "";
+    QTest::newRow("a user made without a row: no such function")
+        << "SELECT vek_user_create('%PREFIX%ghost', '%VERIFIER%')"
+        << "42883";
+    QTest::newRow("a user whose role name the server would cut")
+        << "SELECT vek_user_create('%LONG%', '%VERIFIER%', 'BR1', NULL)" << denied;
+    QTest::newRow("a user at a location not recorded")
+        << "SELECT vek_user_create('%PREFIX%ghost', '%VERIFIER%', 'ZZ', NULL)"
+        << "23503";
+    QTest::newRow("a user's row removed")
+        << "DELETE FROM security_users WHERE lower(name) = '%CLERK%'" << denied;
+    QTest::newRow("a row for nobody")
+        << "INSERT INTO security_users (name, cpLocCode, bActive) VALUES ('%PREFIX%ghost', 'BR1', 1)"
+        << denied;
+    QTest::newRow("a user disabled by his row alone")
+        << "UPDATE security_users SET bActive = 0 WHERE lower(name) = '%CLERK%'" << denied;
+    QTest::newRow("a user renamed by his row")
+        << "UPDATE security_users SET name = '%PREFIX%other' WHERE lower(name) = '%CLERK%'" << denied;
+    QTest::newRow("a user's row removed with the keeper's function")
+        << "SELECT vek_user_row_remove('%CLERK%')"
+        << "55000";
+    QTest::newRow("a user disabled with the keeper's function, his row with him")
+        << "SELECT vek_user_login('%CLERK%', false)"
+        << "";
+    QTest::newRow("a user moved to another office")
+        << "UPDATE security_users SET cpLocCode = 'HQ1', cEmp_Code = 7 "
+           "WHERE lower(name) = '%CLERK%'"
+        << "";
+}
+
+void TestServerRoles::theUsersRowsGoWithTheirLoginRoles()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, state);
+    const auto g = roles::groups(cnVEK());
+    // 63 characters, 64 bytes: one letter takes two.
+    QString longId = test::serverUserId(QStringLiteral("\u00E9"));
+    longId += QString(63 - longId.size(), QLatin1Char('x'));
+    sql =
+        withNames(sql, {{QStringLiteral("PREFIX"), test::serverUserId(QString())},
+                        {QStringLiteral("CLERK"), roles::roleName(m_users.clerk.id)},
+                        {QStringLiteral("LONG"), longId},
+                        {QStringLiteral("VERIFIER"), passwordVerifierOf(roles::roleName(m_users.clerk.id))}});
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    const bool ran = chief->exec(sql, {}, &e);
+    QVERIFY2(ran == state.isEmpty(), qPrintable(e.message()));
+    if (!ran)
+        QCOMPARE(e.number, state);
+    QCOMPARE(
+        test::number(
+            QStringLiteral("SELECT COUNT(*) FROM (SELECT r.rolname::text AS rolname, r.rolcanlogin FROM "
+                           "pg_auth_members m "
+                           "JOIN pg_roles k ON k.oid = m.member JOIN pg_roles r ON r.oid = m.roleid WHERE "
+                           "k.rolname = ?) u "
+                           "FULL JOIN security_users s ON lower(s.name::text) = u.rolname "
+                           "WHERE u.rolname IS NULL OR s.name IS NULL OR (s.bActive = 1) <> u.rolcanlogin"),
+            {g->roleKeeper}),
+        0);
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE starts_with(rolname, ?)"),
+                          {longId.left(20)}),
+             0);
+}
+
+// list-users shows the users as the server has them: a user's login role without a row (a hidden
+// administrator, as a superuser may leave one) and a row that names no user, each with its mend;
+// the tool manages the one and mends both.
+void TestServerRoles::listUsersShowsEveryLoginRoleAndEveryRow()
+{
+    const auto g = roles::groups(cnVEK());
+    const QString ghost = test::serverUserId(QStringLiteral("ghost"));
+    const QString stray = test::serverUserId(QStringLiteral("stray"));
+    const QString chiefPassword = m_users.chief.password;
+    QVERIFY(cnVEK().exec(QStringLiteral("SELECT vek_user_create(?, ?, 'BR1', NULL)"),
+                         {ghost, passwordVerifierOf(roles::roleName(m_users.chief.id))}));
+    for (const QString& group : {g->users, g->admins})
+        QVERIFY(cnVEK().exec(QStringLiteral("SELECT vek_user_right(?, ?, true)"), {ghost, group}));
+    QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM security_users WHERE name = ?"), {ghost}));
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("INSERT INTO security_users (name, cpLocCode, bActive) VALUES (?, 'BR1', 1)"),
+        {stray}));
+    QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kFileMovementSupervisorModule));
+
+    const QStringList asChief{QStringLiteral("--admin"), m_users.chief.id};
+    Run r = admin(asChief + QStringList{QStringLiteral("list-users")}, {chiefPassword});
+    QCOMPARE(r.exitCode, 0);
+    QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    for (const QString& line :
+         {m_users.chief.id + QStringLiteral("\tHQ1\tactive\tADMIN,REG"),
+          m_users.clerk.id + QStringLiteral("\tBR1\tactive\tFMSUPERVISOR,REG"),
+          m_users.viewer.id + QStringLiteral("\tBR1\tactive\t"),
+          ghost + QStringLiteral("\t\tactive\tADMIN,REG\t") + texts::kNoUserRow.arg(ghost),
+          stray + QStringLiteral("\tBR1\tno login role\t\t") +
+              texts::kNoLoginRole.arg(stray, QStringLiteral("BR1"))})
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" in\n") + r.out));
+
+    // The tool finds the hidden administrator as the server does: he administers; his right is
+    // revoked and he is disabled like anyone.
+    r = admin({QStringLiteral("--admin"), ghost, QStringLiteral("add-location"), QStringLiteral("BR9")},
+              {chiefPassword});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    for (const QStringList& command : {QStringList{QStringLiteral("revoke"), ghost, QStringLiteral("ADMIN")},
+                                       QStringList{QStringLiteral("disable-user"), ghost}}) {
+        r = admin(asChief + command, {chiefPassword});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    }
+    RoleStore store(cnVEK());
+    QVERIFY(!store.hasRight(ghost, kAdministrationModule));
+    QVERIFY(!logInAs(ghost, chiefPassword));
+
+    // Mended: the role's row is written (his password and rights stay: no password is read), the
+    // row that names nobody removed; a user's row goes only with him.
+    r = admin(asChief + QStringList{QStringLiteral("add-user"), ghost, QStringLiteral("--location"),
+                                    QStringLiteral("BR1")},
+              {chiefPassword});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = admin(asChief + QStringList{QStringLiteral("remove-row"), stray}, {chiefPassword});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = admin(asChief + QStringList{QStringLiteral("remove-row"), m_users.clerk.id}, {chiefPassword});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(),
+             QStringLiteral("The row of %1 is that of a user of this database, which stays as long as his "
+                            "login role: disable him instead.")
+                 .arg(m_users.clerk.id));
+    r = admin(asChief + QStringList{QStringLiteral("list-users")}, {chiefPassword});
+    lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.contains(ghost + QStringLiteral("\tBR1\tdisabled\tREG")), qPrintable(r.out));
+    for (const QString& line : std::as_const(lines))
+        QCOMPARE(line.count(QLatin1Char('\t')), 3);
+}
+
+// However an administrator asks, from the tool or psql, an active administrator remains: the
+// server refuses the change that would leave none.
+void TestServerRoles::theServerKeepsAnActiveAdministrator_data()
+{
+    QTest::addColumn<bool>("twoAdministrators"); // the clerk administers too
+    QTest::addColumn<QStringList>("statements"); // the chief's in psql, one after the other
+    QTest::addColumn<QString>("state");          // the last one's refusal; empty: done
+    const QString revokeChief = QStringLiteral("SELECT vek_user_right('%CHIEF%', '%ADMINS%', false)");
+    const QString last = QStringLiteral("55000");
+    QTest::newRow("the only administrator revokes his own right")
+        << false << QStringList{revokeChief} << last;
+    QTest::newRow("the only administrator disables himself")
+        << false << QStringList{"SELECT vek_user_login('%CHIEF%', false)"} << last;
+    QTest::newRow("the other administrator's right, then his own")
+        << true << QStringList{"SELECT vek_user_right('%CLERK%', '%ADMINS%', false)", revokeChief} << last;
+    QTest::newRow("the other administrator disabled, then his own right")
+        << true << QStringList{"SELECT vek_user_login('%CLERK%', false)", revokeChief} << last;
+    QTest::newRow("both rights in one transaction")
+        << true << QStringList{"BEGIN", "SELECT vek_user_right('%CLERK%', '%ADMINS%', false)", revokeChief}
+        << last;
+    QTest::newRow("his own right while another administrator remains")
+        << true << QStringList{revokeChief} << "";
+    QTest::newRow("a right neither granted nor revoked")
+        << false << QStringList{"SELECT vek_user_right('%CHIEF%', '%ADMINS%', NULL)"} << "22004";
+}
+
+void TestServerRoles::theServerKeepsAnActiveAdministrator()
+{
+    QFETCH(bool, twoAdministrators);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, state);
+    const auto g = roles::groups(cnVEK());
+    if (twoAdministrators)
+        QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kAdministrationModule));
+    const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("CHIEF"), roles::roleName(m_users.chief.id)},
+        {QStringLiteral("CLERK"), roles::roleName(m_users.clerk.id)},
+        {QStringLiteral("ADMINS"), g->admins}};
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    const QString lastStatement = withNames(statements.takeLast(), names);
+    for (const QString& sql : std::as_const(statements))
+        QVERIFY2(chief->exec(withNames(sql, names), {}, &e), qPrintable(e.message()));
+    const bool ran = chief->exec(lastStatement, {}, &e);
+    QVERIFY2(ran == state.isEmpty(), qPrintable(e.message()));
+    if (!ran) {
+        QCOMPARE(e.number, state);
+        if (state == QLatin1String("55000"))
+            QCOMPARE(e.serverMessage(), texts::kLastAdministrator);
+    }
+    chief.reset();
+    QVERIFY(test::number(
+                QStringLiteral("SELECT COUNT(*) FROM pg_auth_members m JOIN pg_roles a ON a.oid = m.roleid "
+                               "JOIN pg_roles r ON r.oid = m.member WHERE a.rolname = ? AND r.rolcanlogin"),
+                {g->admins}) >= 1);
+}
+
+// Two administrators take each other's right at the same moment: the second waits for the first and
+// is then refused, so that one remains.
+void TestServerRoles::twoAdministratorsRemovingEachOtherLeaveOne()
+{
+    const auto g = roles::groups(cnVEK());
+    QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kAdministrationModule));
+    const QString revoke = QStringLiteral("SELECT vek_user_right(?, ?, false)");
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    Transaction tx(*chief);
+    QVERIFY2(chief->exec(revoke, {roles::roleName(m_users.clerk.id), g->admins}, &e),
+             qPrintable(e.message()));
+    bool clerkDone = true;
+    DbError clerkError;
+    const test::ServerUser clerk = m_users.clerk;
+    const QString chiefRole = roles::roleName(m_users.chief.id);
+    QThread* other = QThread::create([&] {
+        auto session = logInAs(clerk.id, clerk.password, &clerkError);
+        clerkDone = session && session->exec(revoke, {chiefRole, g->admins}, &clerkError);
+    });
+    other->start();
+    QTRY_COMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ? "
+                                             "AND wait_event_type = 'Lock'"),
+                              {roles::roleName(clerk.id)}),
+                 1);
+    QVERIFY2(tx.commit(&e), qPrintable(e.message()));
+    other->wait();
+    delete other;
+    QVERIFY(!clerkDone);
+    QCOMPARE(clerkError.serverMessage(), texts::kLastAdministrator);
+    RoleStore store(cnVEK());
+    QVERIFY(store.hasRight(m_users.chief.id, kAdministrationModule));
+    QVERIFY(!store.hasRight(m_users.clerk.id, kAdministrationModule));
+}
+
+// The administrators' changes go one at a time under a lock no clerk may take or hold: whatever a
+// clerk holds in his session, an administrator's change does not wait for it.
+void TestServerRoles::noClerkHoldsTheAdministratorsUp_data()
+{
+    QTest::addColumn<QString>("sql");   // the clerk's, in a transaction he keeps open
+    QTest::addColumn<QString>("state"); // its refusal; empty: done
+    const QString denied = QStringLiteral("42501");
+    QTest::newRow("the administrators' lock") << "SELECT vek_administrators_lock()" << denied;
+    QTest::newRow("its row, read for update")
+        << "SELECT id FROM vek_administrators_lock FOR UPDATE" << denied;
+    QTest::newRow("its table, locked") << "LOCK TABLE vek_administrators_lock IN ACCESS SHARE MODE" << denied;
+    QTest::newRow("the lock key of an earlier version") << "SELECT pg_advisory_lock(6216457677376520194)"
+                                                        << "";
+}
+
+void TestServerRoles::noClerkHoldsTheAdministratorsUp()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, state);
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    Transaction tx(*clerk);
+    const bool ran = clerk->exec(sql, {}, &e);
+    QVERIFY2(ran == state.isEmpty(), qPrintable(e.message()));
+    if (!ran)
+        QCOMPARE(e.number, state);
+    // Had the change waited for the clerk, it would have given up, changing nothing.
+    const Run r = admin(
+        {QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.viewer.id},
+        {m_users.chief.password});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(!logInAs(m_users.viewer.id, m_users.viewer.password));
+}
+
+// An administrator in psql holds the administrators' lock: the tool waits briefly, then says so, and
+// changes nothing.
+void TestServerRoles::anAdministratorHoldingTheLockIsWaitedForBriefly()
+{
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    Transaction tx(*chief);
+    QVERIFY2(chief->exec(QStringLiteral("SELECT vek_administrators_lock()"), {}, &e),
+             qPrintable(e.message()));
+    const Run r = admin(
+        {QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.viewer.id},
+        {m_users.chief.password});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), texts::kAdministratorsBusy.arg(dbtext::kLockWaitSeconds));
+    tx.rollback();
+    QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
+}
+
+// A clerk locks a table another clerk's starting program reads (its sweep of stale applications):
+// the program waits briefly and says in words what it waited for, changing nothing.
+void TestServerRoles::aStartingProgramWaitsBrieflyForALockedTable()
+{
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    Transaction tx(*clerk);
+    QVERIFY2(clerk->exec(QStringLiteral("LOCK TABLE regProcessing IN ACCESS EXCLUSIVE MODE"), {}, &e),
+             qPrintable(e.message()));
+    test::Messages boxes;
+    QElapsedTimer took;
+    took.start();
+    MarkStaleApplications();
+    QVERIFY2(took.elapsed() < dbtext::kStatementSeconds * 1000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(boxes.texts(),
+             QStringList{dbtext::kLockWait.arg(dbtext::kLockWaitSeconds).arg(dbtext::kLockedAnything)});
+}
+
+// set-up refuses names the server would cut to its longest name (63 bytes): the groups of a
+// database of a long name (the longest, ..._fmsupervisor, made when first granted), and the first
+// administrator's user id, a letter such as é taking two bytes. Nothing is set up.
+void TestServerRoles::setUpRefusesNamesTheServerWouldCut_data()
+{
+    QTest::addColumn<int>("databaseBytes"); // a database of its own of this name's length; 0: the test's
+    QTest::addColumn<int>("idBytes");       // the administrator's id with one é; 0: chief
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a database whose groups the server would cut") << 51 << 0 << true;
+    QTest::newRow("a database whose groups just fit") << 50 << 0 << false;
+    QTest::newRow("a user id the server would cut") << 0 << 64 << true;
+    QTest::newRow("a user id that just fits") << 0 << 63 << false;
+}
+
+void TestServerRoles::setUpRefusesNamesTheServerWouldCut()
+{
+    QFETCH(int, databaseBytes);
+    QFETCH(int, idBytes);
+    QFETCH(bool, refused);
+    DataSource source = test::currentDataSource();
+    QString database = source.dbName;
+    if (databaseBytes > 0) {
+        database = test::serverUserId(QStringLiteral("long_"));
+        database += QString(databaseBytes - database.size(), QLatin1Char('d'));
+        QVERIFY(test::postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1").arg(database)));
+        source.dbName = database;
+    }
+    QString adminId = test::serverUserId(QStringLiteral("boss"));
+    if (idBytes > 0) {
+        adminId = test::serverUserId(QStringLiteral("\u00E9"));
+        adminId += QString(idBytes - adminId.toUtf8().size(), QLatin1Char('a'));
+    }
+    const QString before = serverRolesPowers();
+    const test::ToolRun r =
+        test::runTool(QStringLiteral("vekreg-admin"),
+                      {QStringLiteral("--data-source"), source.toString(), QStringLiteral("--password-stdin"),
+                       QStringLiteral("setup"), adminId, QStringLiteral("--location"), QStringLiteral("HQ1")},
+                      {QStringLiteral("boss-password")});
+    const int groupsMade = int(test::number(
+        QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE starts_with(rolname, ?)"), {database.left(40)}));
+    if (databaseBytes > 0)
+        test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    QCOMPARE(r.exitCode, refused ? 3 : 0);
+    if (!refused)
+        return;
+    const QString longest = database + QStringLiteral("_fmsupervisor");
+    QCOMPARE(r.err.trimmed(),
+             databaseBytes > 0
+                 ? texts::kDatabaseNameTooLong.arg(database, longest).arg(longest.size()).arg(63).arg(50)
+                 : texts::kUserIdTooLongForServer.arg(adminId).arg(63));
+    QCOMPARE(serverRolesPowers(), before);
+    if (databaseBytes > 0)
+        QCOMPARE(groupsMade, 0);
+}
+
+// What the tool tells an administrator or the owner when the server refuses: the rule in plain
+// words, never the server's text with its context and code.
+void TestServerRoles::theToolTellsRefusalsInPlainWords_data()
+{
+    QTest::addColumn<bool>("asOwner"); // the schema's owner without --admin, and without his password
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("the owner's upgrade without his password")
+        << true << QStringList{"upgrade"} << dbtext::kNoPassword.arg(QStringLiteral("%OWNER%"));
+    QTest::newRow("the owner's set-up without his password")
+        << true << QStringList{"setup", "%PREFIX%boss", "--location", "HQ1"}
+        << dbtext::kNoPassword.arg(QStringLiteral("%OWNER%"));
+    QTest::newRow("a user id named like a group")
+        << false << QStringList{"add-user", "%PREFIX%x_admin", "--location", "BR1"}
+        << "The user ID %PREFIX%x_admin cannot be a login role: a login role has at most 63 bytes and no "
+           "blank, "
+           "and is named neither like one of the server's (pg_..., postgres, public) nor like a group of the "
+           "program (..._owner, ..._reg, ..._admin, ..._fmsupervisor, ..._rolekeeper).";
+    QTest::newRow("a user id the server would cut")
+        << false << QStringList{"add-user", "%LONG%", "--location", "BR1"}
+        << texts::kUserIdTooLongForServer.arg(QStringLiteral("%LONG%")).arg(63);
+    QTest::newRow("the last administrator's right")
+        << false << QStringList{"revoke", "%CHIEF%", "ADMIN"} << texts::kLastAdministrator;
+}
+
+void TestServerRoles::theToolTellsRefusalsInPlainWords()
+{
+    QFETCH(bool, asOwner);
+    QFETCH(QStringList, command);
+    QFETCH(QString, told);
+    const auto g = roles::groups(cnVEK());
+    const QString owner = test::serverUserId(QStringLiteral("owner"));
+    QVERIFY(roles::execFormatted(cnVEK(),
+                                 QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'owner-password' IN ROLE %I"),
+                                 {owner, g->owner}));
+    QString longId = test::serverUserId(QStringLiteral("\u00E9"));
+    longId += QString(63 - longId.size(), QLatin1Char('x'));
+    const QList<std::pair<QString, QString>> names{{QStringLiteral("PREFIX"), test::serverUserId(QString())},
+                                                   {QStringLiteral("OWNER"), owner},
+                                                   {QStringLiteral("LONG"), longId},
+                                                   {QStringLiteral("CHIEF"), m_users.chief.id}};
+    for (QString& word : command)
+        word = withNames(word, names);
+    told = withNames(told, names);
+    DataSource source = test::userlessDataSource();
+    QStringList input{m_users.chief.password, QStringLiteral("new-password")};
+    if (asOwner) {
+        source.user = owner;
+        input = {QStringLiteral("boss-password")};
+    } else {
+        command = QStringList{QStringLiteral("--admin"), m_users.chief.id} + command;
+    }
+    const test::NoPasswordFile none; // no password file of the tester's gives the owner's password
+    const test::ToolRun r = test::runTool(
+        QStringLiteral("vekreg-admin"),
+        QStringList{QStringLiteral("--data-source"), source.toString(), QStringLiteral("--password-stdin")} +
+            command,
+        input);
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), told);
+    QVERIFY(test::number(
+                QStringLiteral("SELECT COUNT(*) FROM pg_auth_members m JOIN pg_roles a ON a.oid = m.roleid "
+                               "JOIN pg_roles r ON r.oid = m.member WHERE a.rolname = ? AND r.rolname = ?"),
+                {g->admins, roles::roleName(m_users.chief.id)}) == 1);
+}
+
+// The tool on the server keeps the store's rules for receipts and locations: an amount in whole
+// cents, under a location there is; a location added once, its name kept. Nothing is recorded.
+void TestServerRoles::theToolRecordsOnlyWhatIsRecordedAndInCents_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("an amount of a half cent")
+        << QStringList{"add-receipt", "RC-1", "--amount", "0.005", "--location", "BR1"} << 1
+        << texts::kAmountInvalid;
+    QTest::newRow("an amount with a third decimal")
+        << QStringList{"add-receipt", "RC-1", "--amount", "12.345", "--location", "BR1"} << 1
+        << texts::kAmountInvalid;
+    QTest::newRow("a receipt under a location not recorded")
+        << QStringList{"add-receipt", "RC-1", "--amount", "10", "--location", "zz"} << 3
+        << texts::kUnknownLocation.arg(QStringLiteral("ZZ"));
+    QTest::newRow("a location recorded already, in another case")
+        << QStringList{"add-location", "br1", "Renamed"} << 3
+        << texts::kLocationExists.arg(QStringLiteral("BR1"), QStringLiteral("BR1"));
+}
+
+void TestServerRoles::theToolRecordsOnlyWhatIsRecordedAndInCents()
+{
+    QFETCH(QStringList, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, told);
+    const QString locations = QStringLiteral("SELECT string_agg(cpLocCode || '=' || vLocName, ',' ORDER BY "
+                                             "cpLocCode) FROM acLocations");
+    const QString before = test::sql(locations).toString();
+    const Run r =
+        admin(QStringList{QStringLiteral("--admin"), m_users.chief.id} + command, {m_users.chief.password});
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.err.trimmed(), told);
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts")), 0);
+    QCOMPARE(test::sql(locations).toString(), before);
 }
 
 VEK_TEST_MAIN(TestServerRoles)

@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "TlsCluster.h"
 #include "access/AccessConnection.h"
+#include "access/AccessControl.h"
+#include "access/AccessTexts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ServerErrors.h"
 
@@ -51,6 +53,8 @@ private slots:
     void optionFilesAreCheckedBeforeThePassword_data();
     void optionFilesAreCheckedBeforeThePassword();
     void everySessionIsEncrypted();
+    void anAttemptToSignInReachesTheServerOnce_data();
+    void anAttemptToSignInReachesTheServerOnce();
 
 private:
     test::TlsCluster* m_server = nullptr;
@@ -230,6 +234,89 @@ void TestTlsOffice::everySessionIsEncrypted()
     const QString text = QString::fromUtf8(log.readAll());
     QVERIFY(text.contains(QLatin1String("method=scram-sha-256")));
     QVERIFY(!text.contains(QLatin1String("method=password")));
+}
+
+// Each attempt to sign in reaches the server once, whether it comes from a bare connection, the
+// program's sign-in or the tool's: a refused password is neither sent again to learn why the
+// server refused it, nor again without TLS (as the client library does by itself when it would
+// only prefer TLS); the right one makes one session.
+void TestTlsOffice::anAttemptToSignInReachesTheServerOnce_data()
+{
+    QTest::addColumn<QString>("route"); // "connection", "sign-in" (the program's) or "tool"
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("rightPassword");
+    const QString office = QStringLiteral("sslmode=verify-full&sslrootcert=%1");
+    QTest::newRow("no TLS options, a server that asks for the password in clear") << "connection"
+                                                                                  << "twice"
+                                                                                  << "" << false;
+    QTest::newRow("no TLS options, the right password") << "connection"
+                                                        << "twice"
+                                                        << "" << true;
+    QTest::newRow("the office's TLS options") << "connection"
+                                              << "clerk" << office << false;
+    QTest::newRow("the program's sign-in without TLS options") << "sign-in"
+                                                               << "twice"
+                                                               << "" << false;
+    QTest::newRow("the program's sign-in with the office's options") << "sign-in"
+                                                                     << "clerk" << office << false;
+    QTest::newRow("the tool's sign-in without TLS options") << "tool"
+                                                            << "twice"
+                                                            << "" << false;
+    QTest::newRow("the tool's sign-in with the office's options") << "tool"
+                                                                  << "clerk" << office << false;
+}
+
+void TestTlsOffice::anAttemptToSignInReachesTheServerOnce()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, user);
+    QFETCH(QString, options);
+    QFETCH(bool, rightPassword);
+    const DataSource source =
+        m_server->source(QString(), QString(options).replace(QLatin1String("%1"), m_server->caFile()));
+    const QString password = rightPassword ? test::TlsCluster::password() : QStringLiteral("wrong-1234");
+    // What the server logs of each attempt: its refusal of the password, or the session it took.
+    const QString logged = rightPassword
+                               ? QStringLiteral("connection authorized: user=%1 ").arg(user)
+                               : QStringLiteral("password authentication failed for user \"%1\"").arg(user);
+    auto count = [&] {
+        QFile log(m_server->serverLog());
+        return log.open(QIODevice::ReadOnly) ? int(QString::fromUtf8(log.readAll()).count(logged)) : -1;
+    };
+    const int before = count();
+    QVERIFY(before >= 0);
+    if (route == QLatin1String("connection")) {
+        DataSource as = source;
+        as.user = user;
+        QCOMPARE(openAs(as, password).kind, rightPassword ? DbErrorKind::None : DbErrorKind::LoginRefused);
+    } else if (route == QLatin1String("sign-in")) {
+        auto connection = std::make_shared<AccessConnection>();
+        connection->OpenConnection(source.toString());
+        AccessControl control;
+        control.SetConnection(connection);
+        test::Messages boxes;
+        test::Dialogs dialogs;
+        dialogs.then(test::answerSignIn({{user, password}}));
+        SessionRecord session;
+        qint32 value = 0;
+        qint16 status = -1;
+        control.SignIn(session, value, status);
+        QCOMPARE(status, qint16(AccessControl::Refused));
+        QCOMPARE(boxes.texts(), QStringList{access::texts::kSignInFailed});
+    } else {
+        const test::ToolRun r = test::runTool(QStringLiteral("vekreg-admin"),
+                                              {QStringLiteral("--data-source"), source.toString(),
+                                               QStringLiteral("--password-stdin"), QStringLiteral("--admin"),
+                                               user, QStringLiteral("list-users")},
+                                              {password});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.trimmed(), access::texts::kSignInFailed);
+    }
+    // The server writes its log as it refuses; a second attempt would have come before the answer.
+    QTRY_VERIFY2(count() - before >= 1, qPrintable(logged));
+    QTest::qWait(200);
+    QCOMPARE(count() - before, 1);
 }
 
 VEK_TEST_MAIN(TestTlsOffice)

@@ -48,6 +48,8 @@ private slots:
     void aDataSourceThatIsSetButInvalidStops();
     void refusesInputAtTheEdges_data();
     void refusesInputAtTheEdges();
+    void refusesWhatIsNotRecordedOrRecordedAlready_data();
+    void refusesWhatIsNotRecordedOrRecordedAlready();
     void userIdsCompareInOneNormalForm();
 
 private:
@@ -243,10 +245,10 @@ void TestVekregAdmin::administration()
     QCOMPARE(receipt->date, QDate(2024, 2, 29));
     QCOMPARE(receipt->locationCode, QStringLiteral("HQ")); // the administrator's office by default
     r = run(asChief + QStringList{QStringLiteral("add-receipt"), QStringLiteral("RC-8"),
-                                  QStringLiteral("--amount"), QStringLiteral("12.345")},
+                                  QStringLiteral("--amount"), QStringLiteral("12.34")},
             {chiefPassword});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(store.receipt(QStringLiteral("RC-8"))->amount, 12.35); // in cents, as on the server
+    QCOMPARE(store.receipt(QStringLiteral("RC-8"))->amount, 12.34); // in cents, as on the server
 
     r = run(asChief + QStringList{QStringLiteral("list-users")}, {chiefPassword});
     QCOMPARE(r.exitCode, 0);
@@ -286,6 +288,10 @@ void TestVekregAdmin::refusesInputAtTheEdges_data()
         << QStringList{receipt, "RC-1", amount, "1000000000000000"} << "" << texts::kAmountInvalid;
     QTest::newRow("amount in words") << QStringList{receipt, "RC-1", amount, "ten"} << ""
                                      << texts::kAmountInvalid;
+    QTest::newRow("amount of a half cent")
+        << QStringList{receipt, "RC-1", amount, "0.005"} << "" << texts::kAmountInvalid;
+    QTest::newRow("amount with a third decimal")
+        << QStringList{receipt, "RC-1", amount, "12.345"} << "" << texts::kAmountInvalid;
     QTest::newRow("receipt number too long")
         << QStringList{receipt, QString(31, QLatin1Char('R'))} << "" << texts::kReceiptNoRequired;
     QTest::newRow("receipt number with a line feed")
@@ -328,6 +334,35 @@ void TestVekregAdmin::refusesInputAtTheEdges()
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts")).toInt(), 0);
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM security_users")).toInt(), 1);
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM acLocations")).toInt(), 1);
+}
+
+// What names a record the tool checks against what is recorded: a receipt goes only under a
+// location there is, and a location is added once (its name stays; the tool renames none).
+void TestVekregAdmin::refusesWhatIsNotRecordedOrRecordedAlready_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a receipt under a location not recorded")
+        << QStringList{"add-receipt", "RC-1", "--amount", "10", "--location", "ZZ"}
+        << texts::kUnknownLocation.arg(QStringLiteral("ZZ"));
+    QTest::newRow("a location recorded already")
+        << QStringList{"add-location", "hq", "Another name"}
+        << texts::kLocationExists.arg(QStringLiteral("HQ"), QStringLiteral("HQ"));
+}
+
+void TestVekregAdmin::refusesWhatIsNotRecordedOrRecordedAlready()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, message);
+    UserStore store(cnVEK());
+    createChief(store);
+    const Run r = run(QStringList{QStringLiteral("--admin"), QStringLiteral("chief")} + command,
+                      {QStringLiteral("chief-password")});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), message);
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts")), 0);
+    QCOMPARE(test::sql(QStringLiteral("SELECT vLocName FROM acLocations")).toString(), QStringLiteral("HQ"));
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM acLocations")), 1);
 }
 
 void TestVekregAdmin::userIdsCompareInOneNormalForm()

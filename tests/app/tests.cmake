@@ -6,3 +6,4 @@ vek_add_test(tst_generatedoffice LABEL app SOURCES app/tst_generatedoffice.cpp s
 vek_add_test(tst_typedvalues LABEL app SOURCES app/tst_typedvalues.cpp support/EveryWindow.h support/GeneratedOffice.h DEPENDS vek_generator)
 vek_add_test(tst_receivedsubtype LABEL app SOURCES app/tst_receivedsubtype.cpp)
 vek_add_test(tst_regionlistshown LABEL app SOURCES app/tst_regionlistshown.cpp)
+vek_add_test(tst_signedout LABEL app SOURCES app/tst_signedout.cpp support/EveryWindow.h)

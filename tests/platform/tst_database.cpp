@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QThread>
@@ -87,6 +88,10 @@ private slots:
     void aTextTooLongForItsIndexGetsAClearMessage();
     void aServerRefusingForItsStateIsNoRefusedLogin_data();
     void aServerRefusingForItsStateIsNoRefusedLogin();
+    void aRefusedPasswordReachesTheServerOnce_data();
+    void aRefusedPasswordReachesTheServerOnce();
+    void aServerThatGivesUpIsToldInWords_data();
+    void aServerThatGivesUpIsToldInWords();
 };
 
 namespace {
@@ -153,7 +158,11 @@ std::optional<qint64> insertAfterAClash(Connection& cn, Connection& other, DbErr
 class RefusingServer
 {
 public:
-    RefusingServer(const QByteArray& state, const QByteArray& text) : m_state(state), m_text(text)
+    // `askFirst`: every login is asked for its password in clear first and refused after it (as a
+    // server refuses a wrong password), the passwords received counted; a login that sends none
+    // is not answered further.
+    RefusingServer(const QByteArray& state, const QByteArray& text, bool askFirst = false)
+        : m_state(state), m_text(text), m_askFirst(askFirst)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -176,6 +185,18 @@ public:
     }
     int port() const { return m_port; }
     int logins() const { return m_logins; }
+    int passwords() const { return m_passwords; }
+    // The server as the data source of the user "clerk" on its database "vek".
+    DataSource source() const
+    {
+        DataSource ds;
+        ds.engine = Engine::PostgreSQL;
+        ds.host = QStringLiteral("127.0.0.1");
+        ds.port = m_port;
+        ds.user = QStringLiteral("clerk");
+        ds.dbName = QStringLiteral("vek");
+        return ds;
+    }
 
 private:
     static bool readAll(int fd, char* into, size_t size)
@@ -218,7 +239,20 @@ private:
                 if (length < 8 || length > 10000 || !readAll(fd, rest.data(), size_t(rest.size())))
                     break;
                 QByteArray reply;
-                if (m_state.isEmpty()) {
+                if (m_askFirst) {
+                    ++m_logins;
+                    const QByteArray ask = "R" + int32(8) + int32(3); // a password, in clear text
+                    char type = 0;
+                    char size[4];
+                    if (::write(fd, ask.constData(), size_t(ask.size())) != ask.size() ||
+                        !readAll(fd, &type, 1) || type != 'p' || !readAll(fd, size, 4))
+                        break;
+                    ++m_passwords;
+                    const QByteArray fields = "SFATAL" + QByteArray(1, '\0') + "VFATAL" +
+                                              QByteArray(1, '\0') + "C" + m_state + QByteArray(1, '\0') +
+                                              "M" + m_text + QByteArray(2, '\0');
+                    reply = "E" + int32(quint32(fields.size() + 4)) + fields;
+                } else if (m_state.isEmpty()) {
                     ++m_logins;
                     reply = "R" + int32(8) + int32(0) + "Z" + int32(5) + "I"; // taken; ready
                 } else if (m_logins++ == 0 || m_state.startsWith("28")) {
@@ -239,8 +273,10 @@ private:
     QByteArray m_state;
     QByteArray m_text;
     int m_listener = -1;
+    bool m_askFirst = false;
     int m_port = 0;
     std::atomic<int> m_logins{0};
+    std::atomic<int> m_passwords{0};
     std::thread m_thread;
 };
 
@@ -1488,13 +1524,7 @@ void TestDatabase::aServerRefusingForItsStateIsNoRefusedLogin()
     QFETCH(DbErrorKind, kind);
     RefusingServer server(state, text);
     QVERIFY(server.port() > 0);
-    DataSource source;
-    source.engine = Engine::PostgreSQL;
-    source.host = QStringLiteral("127.0.0.1");
-    source.port = server.port();
-    source.user = QStringLiteral("clerk");
-    source.dbName = QStringLiteral("vek");
-    Connection cn(QStringLiteral("refused_login"), source);
+    Connection cn(QStringLiteral("refused_login"), server.source());
     cn.setPassword(QStringLiteral("secret"));
     DbError e;
     QVERIFY(!cn.open(&e));
@@ -1502,7 +1532,107 @@ void TestDatabase::aServerRefusingForItsStateIsNoRefusedLogin()
     if (kind == DbErrorKind::Other)
         QVERIFY2(e.userText().contains(QLatin1String("pg_hba.conf")), qPrintable(e.userText()));
     else
-        QVERIFY2(e.text.contains(QString::fromLatin1(text)), qPrintable(e.message()));
+        QVERIFY2(e.databaseText.contains(QString::fromLatin1(text)), qPrintable(e.message()));
     QVERIFY(!e.text.trimmed().isEmpty());
     QVERIFY(!cn.isOpen());
+}
+
+// A password the server refuses is sent to it once: what the refusal was is read from the server's
+// words where they are English, else from a second login that sends no password, so in any
+// language. A login that had no password to give is told so.
+void TestDatabase::aRefusedPasswordReachesTheServerOnce_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("passwords"); // the passwords the server received
+    QTest::addColumn<DbErrorKind>("kind");
+    QTest::newRow("a wrong password, the server's words in English")
+        << QByteArray("password authentication failed for user \"clerk\"") << "wrong-password" << 1
+        << DbErrorKind::LoginRefused;
+    QTest::newRow("a wrong password, the server's words in another language")
+        << QByteArray("Passwort-Authentifizierung f\xc3\xbcr Benutzer \xc2\xbb"
+                      "clerk\xc2\xab fehlgeschlagen")
+        << "wrong-password" << 1 << DbErrorKind::LoginRefused;
+    QTest::newRow("no password to give") << QByteArray("never reached") << "" << 0 << DbErrorKind::Other;
+}
+
+void TestDatabase::aRefusedPasswordReachesTheServerOnce()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("A refused login is a server's answer.");
+    QFETCH(QByteArray, text);
+    QFETCH(QString, password);
+    QFETCH(int, passwords);
+    QFETCH(DbErrorKind, kind);
+    RefusingServer server("28P01", text, true);
+    QVERIFY(server.port() > 0);
+    const test::NoPasswordFile none; // no password file of the tester's gives one either
+    Connection cn(QStringLiteral("refused_once"), server.source());
+    cn.setPassword(password);
+    DbError e;
+    QVERIFY(!cn.open(&e));
+    QVERIFY2(e.kind == kind, qPrintable(e.message()));
+    QCOMPARE(server.passwords(), passwords);
+    if (kind == DbErrorKind::Other)
+        QCOMPARE(e.userText(), dbtext::kNoPassword.arg(QStringLiteral("clerk")));
+    else
+        QCOMPARE(e.userText(), dbtext::kLoginWithdrawn);
+}
+
+// A statement that waits too long for another session's lock, or runs too long, is stopped by the
+// server; the user is told in words what it waited for and that nothing was changed, never the
+// server's text.
+void TestDatabase::aServerThatGivesUpIsToldInWords_data()
+{
+    QTest::addColumn<QString>("holder");    // run by another session in its open transaction
+    QTest::addColumn<QString>("limit");     // the program's own limit, set first in its transaction
+    QTest::addColumn<QString>("statement"); // then run by the program
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a table another session locked")
+        << "LOCK TABLE tGiveUp IN ACCESS EXCLUSIVE MODE"
+        << ""
+        << "SELECT COUNT(*) FROM tGiveUp"
+        << dbtext::kLockWait.arg(dbtext::kLockWaitSeconds).arg(dbtext::kLockedAnything);
+    QTest::newRow("a row another session is changing")
+        << "UPDATE tGiveUp SET label = 'held' WHERE id = 1"
+        << ""
+        << "UPDATE tGiveUp SET label = 'mine' WHERE id = 1"
+        << dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
+               .arg(dbtext::kLockedRows.arg(QStringLiteral("tgiveup")));
+    QTest::newRow("a statement that runs too long")
+        << "SELECT 1"
+        << "SET LOCAL statement_timeout = 300"
+        << "UPDATE tGiveUp SET label = 'mine' WHERE pg_sleep(2) IS NOT NULL"
+        << dbtext::kTimedOut.arg(dbtext::kStatementSeconds);
+}
+
+void TestDatabase::aServerThatGivesUpIsToldInWords()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("The waits are the server's; SQLite's busy time-out is a Conflict.");
+    QFETCH(QString, holder);
+    QFETCH(QString, limit);
+    QFETCH(QString, statement);
+    QFETCH(QString, told);
+    test::createTable(QStringLiteral("CREATE TABLE tGiveUp (id INTEGER PRIMARY KEY, label VARCHAR(20))"));
+    test::sql(QStringLiteral("INSERT INTO tGiveUp (id, label) VALUES (1, 'stored')"));
+    auto other = test::extraConnection(QStringLiteral("give_up_holder"));
+    Transaction held(*other);
+    QVERIFY(held);
+    DbError e;
+    QVERIFY2(other->exec(holder, {}, &e), qPrintable(e.message()));
+    QElapsedTimer waited;
+    waited.start();
+    {
+        Transaction tx(cnVEK());
+        QVERIFY(limit.isEmpty() || cnVEK().exec(limit));
+        QVERIFY(!cnVEK().exec(statement, {}, &e));
+    }
+    QVERIFY2(waited.elapsed() < dbtext::kStatementSeconds * 1000,
+             qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(e.kind, DbErrorKind::TimedOut);
+    QCOMPARE(e.userText(), told);
+    held.rollback();
+    QCOMPARE(test::sql(QStringLiteral("SELECT label FROM tGiveUp WHERE id = 1")).toString(),
+             QStringLiteral("stored"));
 }

@@ -64,7 +64,7 @@ public:
             }
             access::RoleStore store(cnVEK());
             if (!store.addUser(access::NewUser{id, loc, employee, {access::kRegistrationModule}}, kPassword,
-                               QStringLiteral("test"), &e) ||
+                               &e) ||
                 (supervisor && !store.grant(id, access::kFileMovementSupervisorModule, &e)))
                 qFatal("Cannot add the user %s: %s", qPrintable(id), qPrintable(e.message()));
             return id;

@@ -644,9 +644,9 @@ ServerUsers setUpServerUsers()
                      nullptr, &e) ||
         !store.addUser(
             NewUser{users.clerk.id, QStringLiteral("BR1"), QStringLiteral("42"), {kRegistrationModule}},
-            users.clerk.password, users.chief.id, &e) ||
+            users.clerk.password, &e) ||
         !store.addUser(NewUser{users.viewer.id, QStringLiteral("BR1"), QString(), {}}, users.viewer.password,
-                       users.chief.id, &e))
+                       &e))
         fatal(QStringLiteral("Cannot set the server's users up"), e);
     return users;
 }

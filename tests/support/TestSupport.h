@@ -41,6 +41,29 @@ void dropServerRoles();
 // True when the test server checks the passwords of the roles that tests create (SCRAM).
 bool serverChecksPasswords();
 
+// While it lives, the client library of this process and of the programs it starts finds no
+// password file (PGPASSFILE names one that cannot exist), as on a machine without ~/.pgpass.
+class NoPasswordFile
+{
+public:
+    NoPasswordFile() : m_before(qgetenv("PGPASSFILE"))
+    {
+        qputenv("PGPASSFILE", "/dev/null/no-password-file");
+    }
+    ~NoPasswordFile()
+    {
+        if (m_before.isNull())
+            qunsetenv("PGPASSFILE");
+        else
+            qputenv("PGPASSFILE", m_before);
+    }
+    NoPasswordFile(const NoPasswordFile&) = delete;
+    NoPasswordFile& operator=(const NoPasswordFile&) = delete;
+
+private:
+    QByteArray m_before;
+};
+
 // Users of a test database set up for sign-in by the server (setUpServerUsers): chief administers
 // and may use the program (office HQ1), clerk may use the program (office BR1, employee 42),
 // viewer may not.

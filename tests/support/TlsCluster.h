@@ -3,7 +3,9 @@
 // A throw-away PostgreSQL server that takes connections only over TLS, as an office server does:
 // a CA and a server certificate made with openssl for the run, `ssl = on`, and pg_hba.conf lines
 // of the hostssl kind only (SCRAM for every user, a password in clear for the user "plain", so
-// that a workstation that refuses it can be seen to). Started once per test program.
+// that a workstation that refuses it can be seen to), but for the user "twice", whom it asks for
+// his password in clear with TLS or without (a server set up carelessly). Started once per test
+// program; it logs every connection.
 
 #include "platform/db/DataSource.h"
 
@@ -215,6 +217,7 @@ private:
         QFile hba(m_data + QStringLiteral("/pg_hba.conf"));
         if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             hba.write("local all all trust\n"
+                      "host all twice 127.0.0.1/32 password\n"
                       "hostssl all plain 127.0.0.1/32 password\n"
                       "hostssl all all 127.0.0.1/32 scram-sha-256\n") < 0)
             return false;
@@ -246,7 +249,7 @@ private:
         m_started = true;
         const QString sql =
             QStringLiteral("CREATE ROLE clerk LOGIN PASSWORD '%1'; CREATE ROLE plain LOGIN PASSWORD '%1'; "
-                           "CREATE ROLE gone NOLOGIN PASSWORD '%1';")
+                           "CREATE ROLE gone NOLOGIN PASSWORD '%1'; CREATE ROLE twice LOGIN PASSWORD '%1';")
                 .arg(password());
         if (!psql(sql, &out)) {
             *why = QStringLiteral("psql: ") + out;

@@ -8,6 +8,8 @@
 #include "platform/db/ServerErrors.h"
 #include "platform/db/ServerRoles.h"
 
+#include <algorithm>
+
 namespace vek::access {
 
 namespace {
@@ -92,6 +94,12 @@ int Runner::run()
             roles::resetRole(m_cn);
         if (!synced)
             return dbFail(e);
+        // The role keeper's functions of this version (a superuser's upgrade renews them).
+        bool renewed = false;
+        if (!RoleStore(m_cn).renewKeeper(&renewed, &e))
+            return dbFail(e);
+        if (renewed)
+            m_out << "The role keeper's functions are renewed." << Qt::endl;
         const int version = Migrator::currentVersion(m_cn, &e);
         if (e)
             return dbFail(e);
@@ -148,12 +156,23 @@ int Runner::administer(const QString& command, const QString& subject)
     const QString by = m_cn.scalar(QStringLiteral("SELECT current_user")).toString();
     DbError e;
     if (command == QLatin1String("list-users")) {
+        // Every user's login role and every row, as the server has them: a role without a row and
+        // a row without a role say so, and how to mend them.
         const QList<UserRecord> users = store.users(&e);
         if (e)
             return dbFail(e);
-        for (const UserRecord& u : users)
-            m_out << u.userId << '\t' << u.locationCode << '\t' << (u.active ? "active" : "disabled") << '\t'
-                  << u.modules.join(QLatin1Char(',')) << Qt::endl;
+        for (const UserRecord& u : users) {
+            m_out << u.userId << '\t' << u.locationCode << '\t'
+                  << (!u.loginRole ? "no login role"
+                      : u.active   ? "active"
+                                   : "disabled")
+                  << '\t' << u.modules.join(QLatin1Char(','));
+            if (!u.loginRole)
+                m_out << '\t' << texts::kNoLoginRole.arg(u.userId, u.locationCode);
+            else if (!u.recorded)
+                m_out << '\t' << texts::kNoUserRow.arg(u.userId);
+            m_out << Qt::endl;
+        }
         return Ok;
     }
     if (command == QLatin1String("add-user")) {
@@ -163,13 +182,33 @@ int Runner::administer(const QString& command, const QString& subject)
         // Asked before the password is typed; the save checks again.
         if (!rows.locationKnown(r.location, &e))
             return dbFail(e);
+        const NewUser user{subject, r.location, r.employee, {kRegistrationModule}, false};
+        // A user's login role without a row gets his row, and keeps his password and rights.
+        const QList<UserRecord> users = store.users(&e);
+        if (e)
+            return dbFail(e);
+        const bool rowless = std::any_of(users.cbegin(), users.cend(), [&](const UserRecord& u) {
+            return u.loginRole && !u.recorded && roles::roleName(u.userId) == roles::roleName(subject);
+        });
+        if (rowless) {
+            if (!store.recordRow(user, &e))
+                return dbFail(e);
+            m_out << "Recorded the row of " << subject.trimmed() << "; his password and rights are unchanged."
+                  << Qt::endl;
+            return Ok;
+        }
         const QString password = r.readNewPassword(subject, &problem);
         if (!problem.isEmpty())
             return fail(problem, Usage);
-        if (!store.addUser(NewUser{subject, r.location, r.employee, {kRegistrationModule}, false}, password,
-                           by, &e))
+        if (!store.addUser(user, password, &e))
             return dbFail(e);
         m_out << "Added " << subject.trimmed() << '.' << Qt::endl;
+        return Ok;
+    }
+    if (command == QLatin1String("remove-row")) {
+        if (!store.removeRow(subject, &e))
+            return dbFail(e);
+        m_out << "Removed the row of " << subject.trimmed() << '.' << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("set-password")) {
@@ -195,7 +234,7 @@ int Runner::administer(const QString& command, const QString& subject)
     }
     if (command == QLatin1String("disable-user") || command == QLatin1String("enable-user")) {
         const bool enable = command == QLatin1String("enable-user");
-        if (!store.setActive(subject, enable, by, &e))
+        if (!store.setActive(subject, enable, &e))
             return dbFail(e);
         m_out << subject.trimmed() << (enable ? " enabled." : " disabled.") << Qt::endl;
         return Ok;

@@ -130,7 +130,9 @@ int main(int argc, char* argv[])
         "                                                     FMSUPERVISOR the file movement supervisor)\n"
         "  add-location CODE [NAME]\n"
         "  add-receipt RECEIPT_NO [--amount N] [--location CODE] [--date yyyy-MM-dd] [--paid-by NAME]\n\n"
-        "On a PostgreSQL server, also (run by the database's owner):\n"
+        "On a PostgreSQL server, also:\n"
+        "  remove-row USER                                  (a row of security_users that names no user)\n"
+        "and, run by the database's owner:\n"
         "  setup USER --location CODE [--employee CODE]      (group roles, grants, the first administrator)\n"
         "  upgrade                                           (applies the migrations of this version)"));
     parser.addHelpOption();

@@ -27,11 +27,24 @@ struct Login
 {
     QString user;
     QString password;
+    bool session = false; // the signed-in user's login
 };
 
-Login& sessionLogin()
+// The signed-in user's login, and what the server answered when it stopped taking it (his user
+// was disabled or his password changed since he signed in). A refused password is final: every
+// later open fails at once with that answer, so that the old password does not reach the server
+// again and again. A user who may not log in is asked for again (an administrator may enable him);
+// a session that opens ends the withdrawal.
+struct SessionLogin
 {
-    static Login login;
+    Login login;
+    DbError withdrawn;
+    bool final = false;
+};
+
+SessionLogin& sessionLogin()
+{
+    static SessionLogin login;
     return login;
 }
 
@@ -39,10 +52,10 @@ Login& sessionLogin()
 // other and the connection has no password of its own, else the data source's user.
 Login loginOf(const DataSource& source, const QString& ownPassword)
 {
-    const Login& session = sessionLogin();
+    const Login& session = sessionLogin().login;
     if (!session.user.isEmpty() && (source.user.isEmpty() || source.user == session.user) &&
         ownPassword.isEmpty())
-        return session;
+        return Login{session.user, session.password, true};
     return Login{source.user, ownPassword};
 }
 
@@ -56,6 +69,8 @@ QList<ServerKeyword> sessionOptions(const DataSource& source)
     QList<ServerKeyword> options{{"connect_timeout", "15"}, {"application_name", "vekreg"}};
     if (PQlibVersion() >= 160000)
         options.append(ServerKeyword{"require_auth", "scram-sha-256,none"});
+    QString mode;
+    bool socket = source.host.startsWith(QLatin1Char('/'));
     for (const auto& [name, value] : source.options) {
         const QByteArray key = name.toUtf8();
         const auto same = std::find_if(options.begin(), options.end(),
@@ -64,7 +79,24 @@ QList<ServerKeyword> sessionOptions(const DataSource& source)
             same->second = value.toUtf8();
         else
             options.append(ServerKeyword{key, value.toUtf8()});
+        if (name == QLatin1String("sslmode"))
+            mode = value;
+        if (name == QLatin1String("host"))
+            socket = value.startsWith(QLatin1Char('/'));
     }
+    // With "prefer" (the library's default) or "allow" the library tries the other way when the
+    // server refuses the login, sending the password a second time, then without TLS. Such a
+    // session asks for TLS exactly when the server offers it, and tries once.
+    if (!socket && (mode.isEmpty() || mode == QLatin1String("prefer") || mode == QLatin1String("allow")))
+        if (const auto offered = tlsOffered(source)) {
+            const QByteArray chosen = *offered ? "require" : "disable";
+            const auto same = std::find_if(options.begin(), options.end(),
+                                           [](const ServerKeyword& o) { return o.first == "sslmode"; });
+            if (same != options.end())
+                same->second = chosen;
+            else
+                options.append(ServerKeyword{"sslmode", chosen});
+        }
     return options;
 }
 
@@ -83,9 +115,11 @@ QString driverOptions(const DataSource& source)
 }
 
 // Runs `call` with the client library's keywords and values for the data source as `user`
-// (with `password` when one is given).
+// (with `password` when one is given; `noPasswordFile` keeps the library from taking one from a
+// password file).
 template <typename Call>
-auto withServerKeywords(const DataSource& source, const QString& user, const QString& password, Call call)
+auto withServerKeywords(const DataSource& source, const QString& user, const QString& password, Call call,
+                        bool noPasswordFile = false)
 {
     QList<ServerKeyword> pairs{{"host", source.host.toUtf8()},
                                {"port", QByteArray::number(source.port)},
@@ -95,6 +129,9 @@ auto withServerKeywords(const DataSource& source, const QString& user, const QSt
     if (!password.isEmpty())
         pairs.append(ServerKeyword{"password", password.toUtf8()});
     pairs += sessionOptions(source);
+    // A file that cannot exist: the library looks for it, finds none and sends no password.
+    if (noPasswordFile)
+        pairs.append(ServerKeyword{"passfile", "/dev/null/no-password-file"});
     std::vector<const char*> keys;
     std::vector<const char*> values;
     for (const auto& [k, v] : std::as_const(pairs)) {
@@ -119,35 +156,39 @@ bool serverAnswers(const DataSource& source, const QString& user)
                               });
 }
 
-// Tries the login again to learn what the server answered: its error code (SQLSTATE), which the
-// driver does not pass on, and whether it asked for the password before refusing.
-OpenFailure probeLogin(const DataSource& source, const QString& user, const QString& password)
+// Asks the server, without any password (neither one given nor one of a password file), where it
+// stops a login of `user`: its error code (SQLSTATE) where it refuses before a password is asked or
+// after none was needed, and whether it asked for a password. So a refused password reaches the
+// server once per attempt, as when psql first tries without one.
+OpenFailure probeWithoutPassword(const DataSource& source, const QString& user)
 {
-    return withServerKeywords(source, user, password, [](const char* const* keys, const char* const* values) {
-        OpenFailure out;
-        PGconn* probe = PQconnectStartParams(keys, values, 0);
-        if (!probe)
+    return withServerKeywords(
+        source, user, QString(),
+        [](const char* const* keys, const char* const* values) {
+            OpenFailure out;
+            PGconn* probe = PQconnectStartParams(keys, values, 0);
+            if (!probe)
+                return out;
+            // Only the severity and the code: the code is read from the message, not the words.
+            PQsetErrorVerbosity(probe, PQERRORS_SQLSTATE);
+            PostgresPollingStatusType state =
+                PQstatus(probe) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+            while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+                pollfd fd{PQsocket(probe), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+                if (fd.fd < 0 || ::poll(&fd, 1, 20000) <= 0)
+                    break;
+                state = PQconnectPoll(probe);
+            }
+            const QString text = QString::fromUtf8(PQerrorMessage(probe)).trimmed();
+            // "... failed: FATAL:  28P01": the severity (in the server's language) and the code.
+            static const QRegularExpression code(QStringLiteral(":\\s+([0-9A-Z]{5})$"),
+                                                 QRegularExpression::MultilineOption);
+            out.sqlState = code.match(text).captured(1);
+            out.passwordAsked = PQconnectionNeedsPassword(probe) == 1;
+            PQfinish(probe);
             return out;
-        // Only the severity and the code: the code is read from the message, not the words.
-        PQsetErrorVerbosity(probe, PQERRORS_SQLSTATE);
-        PostgresPollingStatusType state =
-            PQstatus(probe) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
-        while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
-            pollfd fd{PQsocket(probe), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-            if (fd.fd < 0 || ::poll(&fd, 1, 20000) <= 0)
-                break;
-            state = PQconnectPoll(probe);
-        }
-        const QString text = QString::fromUtf8(PQerrorMessage(probe)).trimmed();
-        // "... failed: FATAL:  28P01": the severity (in the server's language) and the code.
-        static const QRegularExpression code(QStringLiteral(":\\s+([0-9A-Z]{5})$"),
-                                             QRegularExpression::MultilineOption);
-        out.sqlState = code.match(text).captured(1);
-        out.passwordAsked = PQconnectionUsedPassword(probe) == 1;
-        out.libraryText = text;
-        PQfinish(probe);
-        return out;
-    });
+        },
+        true);
 }
 
 // True when the server answers but no longer takes the login: the user's role was disabled.
@@ -203,17 +244,22 @@ bool identityKeyRefused(const QString& connectionName, const DataSource& source,
 
 void Connection::setSessionLogin(const QString& user, const QString& password)
 {
-    sessionLogin() = Login{user, password};
+    sessionLogin() = SessionLogin{Login{user, password, true}, DbError(), false};
 }
 
 void Connection::clearSessionLogin()
 {
-    sessionLogin() = Login{};
+    sessionLogin() = SessionLogin{};
 }
 
 QString Connection::sessionUser()
 {
-    return sessionLogin().user;
+    return sessionLogin().login.user;
+}
+
+bool Connection::sessionLoginWithdrawn()
+{
+    return sessionLogin().withdrawn.isError();
 }
 
 Connection::Connection(const QString& name) : m_name(name) {}
@@ -311,7 +357,11 @@ bool Connection::open(DbError* error)
         db.setDatabaseName(m_source.path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     } else {
-        const auto [user, password] = loginOf(m_source, m_password);
+        const Login login = loginOf(m_source, m_password);
+        if (login.session && sessionLogin().final)
+            return setError(error, sessionLogin().withdrawn);
+        const QString& user = login.user;
+        const QString& password = login.password;
         db.setDatabaseName(m_source.dbName);
         db.setHostName(m_source.host);
         db.setPort(m_source.port);
@@ -329,16 +379,23 @@ bool Connection::open(DbError* error)
             // The driver passes on the client library's words without the server's error code: the
             // server is asked again for its code, and only where it sent none are the library's own
             // refusals told by their words.
-            OpenFailure failure;
+            // The server's words for a refused login decide where they are its (English) ones;
+            // otherwise the server is asked again, without a password, where it stops. Either way
+            // the password reached the server once.
+            OpenFailure failure = serverRefusal(e.text);
             failure.libraryText = e.text;
-            if (!isUnreachable(e.text)) {
-                const OpenFailure probe = probeLogin(m_source, db.userName(), db.password());
+            if (failure.sqlState.isEmpty() && !failure.passwordAsked && !isUnreachable(e.text)) {
+                const OpenFailure probe = probeWithoutPassword(m_source, db.userName());
                 failure.sqlState = probe.sqlState;
                 failure.passwordAsked = probe.passwordAsked;
             }
             if (failure.sqlState.isEmpty() && e.text.contains(QLatin1String("certificate verify failed")))
                 failure.certificateReason = certificateFailure(m_source);
             e = openFailureError(m_source, db.userName(), failure);
+            if (e.kind == DbErrorKind::LoginRefused && loginOf(m_source, m_password).session) {
+                sessionLogin().withdrawn = DbError::make(DbErrorKind::LoginRefused, dbtext::kLoginWithdrawn);
+                sessionLogin().final = e.number != QLatin1String("28000");
+            }
         } else if (e.kind == DbErrorKind::Other) {
             e.kind = DbErrorKind::LostConnection;
         }
@@ -354,6 +411,8 @@ bool Connection::open(DbError* error)
         db.close();
         return false;
     }
+    if (m_source.engine == Engine::PostgreSQL && loginOf(m_source, m_password).session)
+        sessionLogin().withdrawn = DbError();
     m_txDepth = 0;
     ++m_openCount;
     if (m_source.engine == Engine::SQLite)
@@ -369,8 +428,11 @@ bool Connection::configure(DbError* error)
                    << QStringLiteral("PRAGMA journal_mode = WAL")
                    << QStringLiteral("PRAGMA synchronous = NORMAL");
     } else {
+        // No statement waits for another session's lock longer than kLockWaitSeconds, nor runs
+        // longer than kStatementSeconds: the user is told in words (DbError), and nothing changed.
         statements << QStringLiteral("SET DateStyle = 'ISO, YMD'")
-                   << QStringLiteral("SET statement_timeout = 30000")
+                   << QStringLiteral("SET statement_timeout = %1").arg(dbtext::kStatementSeconds * 1000)
+                   << QStringLiteral("SET lock_timeout = %1").arg(dbtext::kLockWaitSeconds * 1000)
                    << QStringLiteral("SET client_min_messages = WARNING");
     }
     QSqlQuery q(database());
@@ -389,9 +451,12 @@ DbError Connection::takeError(const QSqlError& sqlError)
     if (m_source.engine == Engine::PostgreSQL &&
         (e.number == QLatin1String("57P01") ||
          e.text.contains(QLatin1String("terminating connection due to administrator command")))) {
-        const auto [user, password] = loginOf(m_source, m_password);
-        if (loginWithdrawn(m_source, user, password))
+        const Login login = loginOf(m_source, m_password);
+        if (loginWithdrawn(m_source, login.user, login.password)) {
             e = DbError::make(DbErrorKind::LostConnection, roles::kSignedOut);
+            if (login.session)
+                sessionLogin().withdrawn = e;
+        }
     }
     // A statement refused because its session had gone (closed under it) failed for the lost
     // connection, whatever the driver calls it.

@@ -56,6 +56,9 @@ public:
     static void setSessionLogin(const QString& user, const QString& password);
     static void clearSessionLogin();
     static QString sessionUser();
+    // True once the server no longer takes the signed-in user's login (an administrator disabled
+    // him or changed his password): no session of his opens again, and nothing more is saved.
+    static bool sessionLoginWithdrawn();
 
     // Runs once after every successful open, before the connection is used: the schema
     // migrations and the per-connection set-up (temporary work tables) hang here.

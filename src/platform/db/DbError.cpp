@@ -1,5 +1,7 @@
 #include "DbError.h"
 
+#include <QRegularExpression>
+
 namespace vek {
 
 namespace {
@@ -36,8 +38,10 @@ DbErrorKind classifyPostgres(const QString& state, const QString& text)
         return DbErrorKind::ForeignKey;
     if (state == QLatin1String("23502"))
         return DbErrorKind::NotNull;
-    if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
         return DbErrorKind::Conflict;
+    if (state == QLatin1String("55P03") || state == QLatin1String("57014"))
+        return DbErrorKind::TimedOut;
     if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
         state == QLatin1String("57P02") || state == QLatin1String("57P03"))
         return DbErrorKind::LostConnection;
@@ -50,6 +54,16 @@ DbErrorKind classifyPostgres(const QString& state, const QString& text)
                            "Unable to connect", "could not connect"}))
         return DbErrorKind::LostConnection;
     return DbErrorKind::Other;
+}
+
+// What a lock wait that ran out waited for: the rows of a table where the server's context names
+// it ("while locking tuple (0,1) in relation "regprocessing"").
+QString lockWaitText(const QString& serverText)
+{
+    static const QRegularExpression relation(QStringLiteral("tuple \\([0-9,]+\\) in relation \"([^\"]+)\""));
+    const QString table = relation.match(serverText).captured(1);
+    return dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
+        .arg(table.isEmpty() ? dbtext::kLockedAnything : dbtext::kLockedRows.arg(table));
 }
 
 } // namespace
@@ -74,6 +88,10 @@ DbError DbError::fromSql(const QSqlError& error, Engine engine)
     if (engine == Engine::PostgreSQL && out.number == QLatin1String("54000") &&
         containsAny(all, {"index row"}))
         out.text = dbtext::kTooLongToIndex;
+    // A lock wait or a statement the server gave up on, in words that say what it waited for.
+    if (out.kind == DbErrorKind::TimedOut)
+        out.text = out.number == QLatin1String("55P03") ? lockWaitText(all)
+                                                        : dbtext::kTimedOut.arg(dbtext::kStatementSeconds);
     if (out.kind == DbErrorKind::Other && error.type() == QSqlError::ConnectionError &&
         engine == Engine::PostgreSQL)
         out.kind = DbErrorKind::LostConnection;
@@ -94,6 +112,20 @@ DbError DbError::make(DbErrorKind kind, const QString& text, const QString& numb
 QString DbError::message() const
 {
     return number + QStringLiteral(": ") + text;
+}
+
+QString DbError::serverMessage() const
+{
+    if (databaseText.isEmpty())
+        return text;
+    // libpq writes "SEVERITY:  message" and then DETAIL, HINT and CONTEXT lines; the driver adds
+    // "(SQLSTATE)" at the end.
+    static const QRegularExpression severity(QStringLiteral("^\\S+:  "));
+    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
+    QString first = databaseText.section(QLatin1Char('\n'), 0, 0).trimmed();
+    first.remove(severity);
+    first.remove(code);
+    return first.trimmed();
 }
 
 QString DbError::userText() const
@@ -121,8 +153,11 @@ QString DbError::userText() const
         return dbtext::kBusy;
     case DbErrorKind::ReadOnly:
         return dbtext::kReadOnlyDatabase;
-    case DbErrorKind::Invalid:
+    case DbErrorKind::TimedOut:
+        return dbtext::kTimedOut.arg(dbtext::kStatementSeconds);
     case DbErrorKind::LoginRefused:
+        return dbtext::kLoginWithdrawn;
+    case DbErrorKind::Invalid:
     case DbErrorKind::SchemaOutdated:
     case DbErrorKind::Other:
         break;
@@ -140,7 +175,7 @@ QString DbError::userText() const
     }
     if (number.isEmpty() || number == QLatin1String("0"))
         return text;
-    return dbtext::kDatabaseFault.arg(text, number);
+    return dbtext::kDatabaseFault.arg(serverMessage(), number);
 }
 
 } // namespace vek

@@ -36,6 +36,32 @@ inline const QString kBusy =
 inline const QString kReadOnlyDatabase =
     QStringLiteral("The database cannot be changed from this workstation. Nothing was saved.");
 inline const QString kDatabaseFault = QStringLiteral("The database refused the request: %1 (error %2)");
+// How long a statement waits for a lock another session holds, and how long it may run, on the
+// server (Connection sets both on every session).
+inline constexpr int kLockWaitSeconds = 5;
+inline constexpr int kStatementSeconds = 30;
+// A lock wait that ran out; what it waited for is "rows of the table x" where the server names it.
+inline const QString kLockWait =
+    QStringLiteral("The database waited %1 seconds for %2, which another user's work keeps locked, and "
+                   "gave up. Nothing was changed. Please try again in a moment; if this goes on, tell the "
+                   "office's administrator.");
+inline const QString kLockedRows = QStringLiteral("rows of the table %1");
+inline const QString kLockedAnything = QStringLiteral("the rows or tables this needs");
+inline const QString kTimedOut =
+    QStringLiteral("The database server stopped the request before it finished: it ran for longer than %1 "
+                   "seconds, or an administrator cancelled it. Nothing was changed. Please try again; if "
+                   "this goes on, tell the office's administrator.");
+// The server no longer takes the signed-in user's login: an administrator disabled his user (his
+// sessions end at once) or changed his password (his next new session is refused).
+inline const QString kLoginWithdrawn =
+    QStringLiteral("You have been signed out: an administrator has disabled your user or changed your "
+                   "password, and what was not saved is lost. Close the program (Masters, Exit) and sign in "
+                   "again when the administrator says so.");
+// The server asks for a password and the connection has none (no password file entry).
+inline const QString kNoPassword =
+    QStringLiteral("The database server asks for the password of %1, and none was given: put it in the "
+                   "password file ~/.pgpass (a line host:port:database:user:password, mode 600), or in "
+                   "the file the data source's passfile option names.");
 // A change the server refuses to this user (insufficient_privilege); the reason a rule of the
 // program's own gives follows it after a blank line.
 inline const QString kNoRight =
@@ -56,6 +82,7 @@ enum class DbErrorKind
     Invalid,        // refused before it reached the database (a bad name, a bad value)
     LoginRefused,   // the server is up but refused this user id and password (or the user may not log in)
     SchemaOutdated, // the database needs migrations that only the schema's owner may apply
+    TimedOut,       // the server gave up waiting for a lock, or stopped a statement that ran too long
     Other,
 };
 
@@ -75,6 +102,10 @@ struct DbError
 
     // "number: text", for logs and tests that compare the database's own words.
     QString message() const;
+    // The server's own reason, without its severity in front, the lines of detail and context after
+    // it and the code the driver appends: "ERROR:  x\nCONTEXT: ... (P0001)" gives "x". The text as
+    // it is when it is none of the server's.
+    QString serverMessage() const;
     // What the user is shown: the program's own words as they stand (a run-time error of the
     // program's, made with its number, as "number: text"); the database's and the client
     // library's texts in plain words by kind (a refused delete, a lost connection, a duplicate...),

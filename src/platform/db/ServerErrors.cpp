@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
@@ -116,13 +118,14 @@ QString optionFileProblem(const DataSource& source)
     return {};
 }
 
-QString certificateFailure(const DataSource& source)
+namespace {
+
+// Connects to the server's address and asks it for TLS, as a session starts (length 8, code
+// 80877103); `answer` gets its reply, 'S' when it offers TLS, 'N' when it does not. The socket, which
+// the caller closes, or -1 when no server answered.
+int askForTls(const DataSource& source, char* answer)
 {
-    if (source.engine != Engine::PostgreSQL || source.host.startsWith(QLatin1Char('/')))
-        return {};
-    QString ca = optionValue(source, "sslrootcert");
-    if (ca.isEmpty())
-        ca = QDir::homePath() + QStringLiteral("/.postgresql/root.crt");
+    *answer = 0;
     const QString address =
         optionValue(source, "hostaddr").isEmpty() ? source.host : optionValue(source, "hostaddr");
     addrinfo hints{};
@@ -131,20 +134,82 @@ QString certificateFailure(const DataSource& source)
     if (::getaddrinfo(address.toUtf8().constData(), QByteArray::number(source.port).constData(), &hints,
                       &found) != 0 ||
         !found)
-        return {};
-    const int fd = ::socket(found->ai_family, found->ai_socktype, found->ai_protocol);
-    const timeval wait{5, 0};
-    const bool connected = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0 &&
-                           ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) == 0 &&
-                           ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+        return -1;
+    // Each address of the name in turn, as the client library tries them.
+    int fd = -1;
+    for (const addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        const timeval wait{5, 0};
+        if (fd >= 0 && (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0 ||
+                        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) != 0 ||
+                        ::connect(fd, a->ai_addr, a->ai_addrlen) != 0)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     ::freeaddrinfo(found);
-    // The server's protocol asks for TLS first: length 8, code 80877103; the server answers 'S'.
     const unsigned char request[8] = {0, 0, 0, 8, 0x04, 0xd2, 0x16, 0x2f};
+    if (fd < 0 || ::write(fd, request, sizeof request) != sizeof request || ::read(fd, answer, 1) != 1) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::optional<bool> tlsOffered(const DataSource& source)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    const QString key =
+        QStringLiteral("%1|%2|%3").arg(source.host, optionValue(source, "hostaddr")).arg(source.port);
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto it = known.constFind(key); it != known.constEnd())
+            return *it;
+    }
     char answer = 0;
+    const int fd = askForTls(source, &answer);
+    if (fd < 0)
+        return std::nullopt;
+    // Offered: the handshake is made and closed in order, so that the server, which then finds the
+    // session ended before it began, has nothing to complain of in its log. Nothing is sent over it.
+    if (answer == 'S') {
+        SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+        if (context) {
+            SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
+            if (SSL* ssl = SSL_new(context)) {
+                SSL_set_fd(ssl, fd);
+                SSL_set_tlsext_host_name(ssl, source.host.toUtf8().constData());
+                if (SSL_connect(ssl) == 1)
+                    SSL_shutdown(ssl);
+                SSL_free(ssl);
+            }
+            SSL_CTX_free(context);
+        }
+    }
+    ::close(fd);
+    if (answer != 'S' && answer != 'N')
+        return std::nullopt;
+    const QMutexLocker lock(&mutex);
+    known.insert(key, answer == 'S');
+    return answer == 'S';
+}
+
+QString certificateFailure(const DataSource& source)
+{
+    if (source.engine != Engine::PostgreSQL || source.host.startsWith(QLatin1Char('/')))
+        return {};
+    QString ca = optionValue(source, "sslrootcert");
+    if (ca.isEmpty())
+        ca = QDir::homePath() + QStringLiteral("/.postgresql/root.crt");
+    char answer = 0;
+    const int fd = askForTls(source, &answer);
     long verdict = X509_V_OK;
     bool handshaken = false;
-    if (connected && ::write(fd, request, sizeof request) == sizeof request && ::read(fd, &answer, 1) == 1 &&
-        answer == 'S') {
+    if (fd >= 0 && answer == 'S') {
         SSL_CTX* context = SSL_CTX_new(TLS_client_method());
         if (context &&
             SSL_CTX_load_verify_locations(context, QFile::encodeName(ca).constData(), nullptr) == 1) {
@@ -209,10 +274,48 @@ DbError inPlaceOf(const OpenFailure& failure, DbErrorKind kind, const QString& t
 
 } // namespace
 
+OpenFailure serverRefusal(const QString& libraryText)
+{
+    struct Words
+    {
+        const char* words;
+        const char* state;
+        bool afterPassword;
+    };
+    static const Words refusals[] = {{"password authentication failed for user", "28P01", true},
+                                     {"is not permitted to log in", "28000", true},
+                                     {"no pg_hba.conf entry for", "28000", false},
+                                     {"pg_hba.conf rejects connection", "28000", false},
+                                     {"does not exist", "3D000", false}, // database "x" does not exist
+                                     {"the database system is starting up", "57P03", false},
+                                     {"the database system is shutting down", "57P03", false},
+                                     {"the database system is not yet accepting connections", "57P03", false},
+                                     {"the database system is in recovery mode", "57P03", false},
+                                     {"sorry, too many clients already", "53300", false},
+                                     {"remaining connection slots are reserved", "53300", false}};
+    OpenFailure out;
+    if (says(libraryText, "no password supplied")) {
+        out.passwordAsked = true;
+        out.passwordMissing = true;
+        return out;
+    }
+    for (const Words& w : refusals)
+        if (says(libraryText, w.words) &&
+            (qstrcmp(w.state, "3D000") != 0 || libraryText.contains(QLatin1String("database \"")))) {
+            out.sqlState = QString::fromLatin1(w.state);
+            out.passwordAsked = w.afterPassword;
+            return out;
+        }
+    return out;
+}
+
 DbError openFailureError(const DataSource& source, const QString& user, const OpenFailure& failure)
 {
     const QString& state = failure.sqlState;
-    if (state == QLatin1String("28P01") || (state == QLatin1String("28000") && failure.passwordAsked))
+    if (failure.passwordMissing)
+        return inPlaceOf(failure, DbErrorKind::Other, dbtext::kNoPassword.arg(user));
+    if (state == QLatin1String("28P01") || (state == QLatin1String("28000") && failure.passwordAsked) ||
+        (state.isEmpty() && failure.passwordAsked))
         return inPlaceOf(failure, DbErrorKind::LoginRefused, failure.libraryText);
     if (state == QLatin1String("28000"))
         return inPlaceOf(

@@ -4,6 +4,7 @@
 #include "DbError.h"
 
 #include <QString>
+#include <optional>
 
 namespace vek {
 
@@ -68,11 +69,22 @@ QString optionFileProblem(const DataSource& source);
 // server answered, if it answered.
 struct OpenFailure
 {
-    QString libraryText;        // the client library's message
-    QString sqlState;           // the server's error code (SQLSTATE); empty when the server sent none
-    bool passwordAsked = false; // the server asked for a password before refusing
-    QString certificateReason;  // why the server's certificate failed the check, where known
+    QString libraryText;          // the client library's message
+    QString sqlState;             // the server's error code (SQLSTATE); empty when the server sent none
+    bool passwordAsked = false;   // the server asked for a password before refusing
+    bool passwordMissing = false; // it asked for one and the connection had none to give
+    QString certificateReason;    // why the server's certificate failed the check, where known
 };
+
+// What the client library's text of a failed open tells by the server's own words where they are
+// English (the code, and whether the refusal came after a password), and whether the library found
+// no password to send; nothing for other words.
+OpenFailure serverRefusal(const QString& libraryText);
+
+// Whether the server at the data source's address offers TLS, asked once per address and process:
+// a session opened, asked for TLS and closed (its handshake made and ended when offered) before a
+// password is ever sent. Nothing when no server answers there.
+std::optional<bool> tlsOffered(const DataSource& source);
 
 // Why the server's certificate fails the check against the CA file (and the revocation list) that
 // the data source names, in the words of dbtext (expired, not valid yet, revoked, not signed by the
@@ -82,7 +94,9 @@ QString certificateFailure(const DataSource& source);
 
 // The error a failed open is reported as, decided by the server's error code where it sent one:
 // a refused password (28P01), or a role that may not log in after its password was taken (28000),
-// is LoginRefused; a connection that pg_hba.conf turns away before any password (28000) is not.
+// is LoginRefused, and so is a refusal without a code after the server asked for the password; a
+// connection that pg_hba.conf turns away before any password (28000) is not, nor one that had no
+// password to give (kNoPassword).
 // Failures of the client library, where the server sent no code (TLS, the certificate, the way the
 // password is asked for, an unreachable server), get plain texts that say what failed; none advises weakening
 // the settings.

@@ -132,35 +132,56 @@ bool applyGrants(Connection& cn, DbError* error)
         return !e || setError(error, e);
     const Groups& g = *set;
     // The tables of the schema and how users may use each: 'none' for the migration runner's own
-    // tables, 'read' for the tables vek_table_rights names so, 'write' for the rest.
-    const QString tables =
-        QStringLiteral("WITH t AS (SELECT c.relname, CASE WHEN lower(c.relname) IN ('vek_schema_version', "
-                       "'vek_table_rights') "
-                       "THEN 'none' WHEN to_regclass('vek_table_rights') IS NOT NULL AND lower(c.relname) IN "
-                       "(SELECT lower(table_name) FROM vek_table_rights WHERE user_rights = 'read') THEN "
-                       "'read' ELSE 'write' END "
-                       "AS rights FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
-                       "AND c.relkind IN ('r', 'p', 'v', 'm')) ");
+    // tables, what vek_table_rights names for the tables it lists ('read', 'users', 'keeper'),
+    // 'write' for the rest.
+    const QString tables = QStringLiteral(
+        "WITH t AS (SELECT c.relname, CASE WHEN lower(c.relname) IN ('vek_schema_version', "
+        "'vek_table_rights') THEN 'none' WHEN to_regclass('vek_table_rights') IS NOT NULL THEN "
+        "COALESCE((SELECT max(r.user_rights) FROM vek_table_rights r WHERE lower(r.table_name) = "
+        "lower(c.relname)), 'write') ELSE 'write' END AS rights FROM pg_class c "
+        "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm')), "
+        "k AS (SELECT 1 FROM pg_roles WHERE rolname = ?::text) ");
+    // What each group gets: users read the component's tables and write the rest; administrators
+    // write the component's tables but the users' rows, whose office and employee code alone they
+    // change; the role keeper (once there is one) writes the users' rows and locks the
+    // administrators' row for its functions, which nobody else may touch.
     const QString statements =
         tables +
         QStringLiteral(
             "SELECT format('REVOKE ALL ON %s FROM PUBLIC, %I, %I', string_agg(quote_ident(relname), ', '), "
-            "?::text, ?::text) FROM t WHERE rights IN ('none', 'read') HAVING COUNT(*) > 0 "
+            "?::text, ?::text) FROM t WHERE rights <> 'write' HAVING COUNT(*) > 0 "
             "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
             "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'write' HAVING COUNT(*) "
             "> 0 "
             "UNION ALL SELECT format('GRANT SELECT ON %s TO %I', string_agg(quote_ident(relname), ', '), "
-            "?::text) FROM t WHERE rights = 'read' HAVING COUNT(*) > 0 "
+            "?::text) FROM t WHERE rights IN ('read', 'users') HAVING COUNT(*) > 0 "
             "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
             "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'read' HAVING COUNT(*) > "
             "0 "
+            "UNION ALL SELECT format('GRANT SELECT, UPDATE (cpLocCode, cEmp_Code, vfkUserId, "
+            "dLast_Update_date) ON %s TO %I', string_agg(quote_ident(relname), ', '), ?::text) FROM t "
+            "WHERE rights = 'users' HAVING COUNT(*) > 0 "
+            "UNION ALL SELECT format('REVOKE ALL ON %s FROM %I', string_agg(quote_ident(relname), ', '), "
+            "?::text) FROM t WHERE rights <> 'write' AND EXISTS (SELECT 1 FROM k) HAVING COUNT(*) > 0 "
+            "UNION ALL SELECT format('GRANT SELECT, DELETE ON %s TO %I', string_agg(quote_ident(relname), "
+            "', '), ?::text) FROM t WHERE rights = 'read' AND EXISTS (SELECT 1 FROM k) HAVING COUNT(*) > 0 "
+            "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
+            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'users' "
+            "AND EXISTS (SELECT 1 FROM k) HAVING COUNT(*) > 0 "
+            "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE ON %s TO %I', "
+            "string_agg(quote_ident(relname), "
+            "', '), ?::text) FROM t WHERE rights = 'keeper' AND EXISTS (SELECT 1 FROM k) HAVING COUNT(*) > 0 "
+            "UNION ALL SELECT format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), ?::text) "
+            "WHERE EXISTS (SELECT 1 FROM k) "
             "UNION ALL SELECT format('GRANT USAGE ON SCHEMA %I TO %I, %I', current_schema(), ?::text, "
             "?::text) "
             "UNION ALL SELECT format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', "
             "current_schema(), "
             "?::text)");
     return execGenerated(cn, statements,
-                         {g.users, g.admins, g.users, g.users, g.admins, g.users, g.admins, g.users}, error);
+                         {g.roleKeeper, g.users, g.admins, g.users, g.users, g.admins, g.admins, g.roleKeeper,
+                          g.roleKeeper, g.roleKeeper, g.roleKeeper, g.roleKeeper, g.users, g.admins, g.users},
+                         error);
 }
 
 bool actAsOwner(Connection& cn, bool* switched, DbError* error)

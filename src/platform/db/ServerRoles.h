@@ -18,10 +18,9 @@
 // Each user is a login role of his own whose name is his user id in lower case.
 namespace vek::roles {
 
-// What a user whose session an administrator ended by disabling him is told.
-inline const QString kSignedOut =
-    QStringLiteral("You have been signed out: an administrator has disabled your user, and what was not "
-                   "saved is lost. Close the program.");
+// What a user whose session an administrator ended by disabling him is told: the words of any
+// withdrawn sign-in.
+inline const QString kSignedOut = dbtext::kLoginWithdrawn;
 
 struct Groups
 {
@@ -62,8 +61,11 @@ bool execGenerated(Connection& connection, const QString& sql, const QVariantLis
 
 // Grants each table of the schema to the group roles: SELECT, INSERT, UPDATE and DELETE to users on
 // the registration tables, SELECT only on the tables that vek_table_rights marks "read" (which the
-// administrators write), USAGE on the sequences, nothing on the migration tables. Does nothing
-// while the groups have not been set up. Runs in the caller's transaction.
+// administrators write) or "users" (security_users, which the role keeper's functions write and of
+// which administrators change only the office and the employee code), nothing on those it marks
+// "keeper" (which only the keeper's functions use) and on the migration tables; USAGE on the
+// sequences. The keeper, once there is one, gets what its functions use. Does nothing while the
+// groups have not been set up. Runs in the caller's transaction.
 bool applyGrants(Connection& connection, DbError* error = nullptr);
 
 // Makes the owner group the current role, so that what a migration creates belongs to it; false

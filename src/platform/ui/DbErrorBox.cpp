@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace vek {
 
@@ -98,7 +99,16 @@ void showDbErrorBox(const DbError& error)
         tHeld->m_texts << dbErrorBoxText(error);
         return;
     }
+    // A withdrawn sign-in fails every statement of what the user does: he is told once for it.
+    static bool toldWithdrawn = false;
+    const bool withdrawn = error.userText() == dbtext::kLoginWithdrawn;
+    if (withdrawn && toldWithdrawn)
+        return;
     MsgBox(dbErrorBoxText(error), vb::OKOnly | vb::Critical);
+    if (withdrawn) {
+        toldWithdrawn = true;
+        QTimer::singleShot(0, qApp, [] { toldWithdrawn = false; });
+    }
 }
 
 } // namespace vek

@@ -5,6 +5,7 @@
 #include "OptionalDateEdit.h"
 #include "TextBoxes.h"
 #include "platform/db/CommitOutcome.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/StorableText.h"
 
@@ -322,7 +323,9 @@ void EditGuard::cancel()
 
 bool EditGuard::canClose()
 {
-    if (!m_save || !m_save->isEnabled())
+    // Once the server no longer takes the user's sign-in nothing can be saved: the window closes,
+    // its changes lost as the user was told, so that Exit ends the program.
+    if (!m_save || !m_save->isEnabled() || Connection::sessionLoginWithdrawn())
         return true;
     MsgBox(m_closeText, vb::Critical, m_closeTitle);
     return false;
