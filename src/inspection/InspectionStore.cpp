@@ -8,6 +8,7 @@
 #include "platform/db/Upsert.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace vek {
 
@@ -461,8 +462,14 @@ DetailRow InspectionStore::savedRow(InspectionGrid grid, const DetailRow& row, c
     case InspectionGrid::Projects:
         break;
     }
+    // The names are compared without regard to case: PostgreSQL names the columns of a row read in
+    // lower case.
     if (out.read.known)
-        out.read.values.removeIf([&v](const auto& it) { return !v.contains(it.key()); });
+        out.read.values.removeIf([&v](const auto& it) {
+            return std::none_of(v.keyBegin(), v.keyEnd(), [&it](const QString& written) {
+                return written.compare(it.key(), Qt::CaseInsensitive) == 0;
+            });
+        });
     return out;
 }
 

@@ -438,7 +438,7 @@ void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave_
     QTest::addColumn<QString>("change"); // clerk1's statement, his user and time bound last
     QTest::addColumn<QString>("check");  // what clerk1 stored, read after clerk2's step
     QTest::addColumn<QString>("kept");
-    QTest::addColumn<QString>("mine"); // "delete" or "save" (of the staff row 201)
+    QTest::addColumn<QString>("mine"); // "delete" or "save" (of the staff row 201, its names as read)
     QTest::addColumn<QString>("said"); // the refusal's start; empty: clerk2's step goes on
     const QString office = QStringLiteral("UPDATE regFUOffNService SET nActualRooms = 7, vfkUserId = ?, "
                                           "dLast_Update_Date = ? WHERE npCtrId = 7 AND nCritGrpDtlID = %1")
@@ -473,6 +473,11 @@ void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave_
     QTest::newRow("a staff figure, then a save of the row")
         << staff << staffCheck << "CLERK1 PROOF"
         << "save"
+        << "Another user (CLERK1) saved a row of the key staff of REF/11 on ";
+    // The grid's recordset names the columns as the database does: in lower case on PostgreSQL.
+    QTest::newRow("a staff figure, then a save of the row read with lower-case names")
+        << staff << staffCheck << "CLERK1 PROOF"
+        << "save, lower-case names"
         << "Another user (CLERK1) saved a row of the key staff of REF/11 on ";
     QTest::newRow("only the staff name, then the delete")
         << "UPDATE regFUStaff SET vStaffName = 'CLERK1 NAME', vkfUserId = ?, dLast_Update_date = ? WHERE "
@@ -509,7 +514,9 @@ void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave(
         stored(QStringLiteral("SELECT %1 FROM regFUStaff WHERE npSno = 201").arg(staffColumns.join(", ")));
     QVariantMap readValues;
     for (int i = 0; i < staffColumns.size(); ++i)
-        readValues.insert(staffColumns.at(i), staffRead.value(i));
+        readValues.insert(mine.endsWith(QLatin1String("lower-case names")) ? staffColumns.at(i).toLower()
+                                                                           : staffColumns.at(i),
+                          staffRead.value(i));
 
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     QVERIFY2(
