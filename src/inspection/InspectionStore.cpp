@@ -702,7 +702,7 @@ bool InspectionStore::deleteInspection(const AppDetailKey& key, DbError* error) 
 }
 
 bool InspectionStore::deleteRow(InspectionGrid grid, const AppDetailKey& key, const QVariant& rowKey,
-                                DbError* error) const
+                                DbError* error, const RowAsRead& read) const
 {
     if (!key.isValid() || blank(rowKey))
         return true;
@@ -715,13 +715,14 @@ bool InspectionStore::deleteRow(InspectionGrid grid, const AppDetailKey& key, co
         DetailRow r;
         r.state = DetailRowState::Deleted;
         r.storedItem << rowKey.toLongLong();
+        r.read = read;
         ok = m_tables.write(tx, DetailTable::Office, key, {r}, {}, nullptr, error);
         break;
     }
     case InspectionGrid::Staff:
     case InspectionGrid::Equipment:
     case InspectionGrid::SafetyGear:
-        ok = m_tables.deleteRows(tx, gridTable(grid), key, {rowKey.toLongLong()}, error);
+        ok = m_tables.deleteRows(tx, gridTable(grid), key, {rowKey.toLongLong()}, error, {read});
         break;
     case InspectionGrid::Projects: {
         // The row as loadProjects read it (none read: not checked).

@@ -185,10 +185,6 @@ const QList<WalkNotYetMended>& walkNotYetMended()
          found + QStringLiteral("the class limits of a date deleted without comparing")},
         {QStringLiteral("frmIndExp"), QStringLiteral("Delete"), QStringLiteral("regIndExp"),
          found + QStringLiteral("an experience condition deleted by its serial, nothing compared")},
-        {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("row-menu delete"), QString(),
-         found + QStringLiteral("a detail row deleted at once by its serial, nothing compared")},
-        {QStringLiteral("frmInspectionDetails"), QStringLiteral("row-menu delete"), QString(),
-         found + QStringLiteral("a declared row deleted at once from the inspection, nothing compared")},
         {QStringLiteral("frmContractorType"), QStringLiteral("Delete of a type"),
          QStringLiteral("regContrTypes"),
          found + QStringLiteral("a main type and its sub-types deleted by id, nothing compared")},
@@ -499,9 +495,9 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
             expected << n;
     QList<bool> met(expected.size(), false);
     for (const WriteWatcher::Finding& f : watcher.findings()) {
-        bool passed = false;
+        bool derived = false, listed = false;
         for (const WalkDerivedWrite& d : walkDerivedWrites())
-            passed = passed || (walkSameName(d.window, window) &&
+            derived = derived || (walkSameName(d.window, window) &&
                                 (d.table.isEmpty() || walkSameName(d.table, f.table)) &&
                                 QRegularExpression(QStringLiteral("^") + d.statement,
                                                    QRegularExpression::CaseInsensitiveOption)
@@ -511,12 +507,14 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
         for (qsizetype i = 0; i < expected.size(); ++i)
             if (expected.at(i).table.isEmpty() || walkSameName(expected.at(i).table, f.table)) {
                 met[i] = true;
-                passed = true;
+                listed = true;
             }
-        if (!passed)
-            unchecked << f.text();
-        else
+        if (derived)
+            qInfo().noquote() << "derived:" << f.text();
+        else if (listed)
             qInfo().noquote() << "not yet mended:" << f.text();
+        else
+            unchecked << f.text();
     }
     for (qsizetype i = 0; i < expected.size(); ++i)
         if (!met.at(i))

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
+#include <utility>
 
 namespace vek::test {
 
@@ -664,6 +665,8 @@ struct WriteWatcher::Impl
         for (const QString& c : w.setColumns)
             if (!isStamp(c) && !w.conflictKeys.contains(c.toLower()))
                 wanted << c.toLower();
+        // One finding of each kind per statement, naming the first row it concerns.
+        bool uncovered = false, uncompared = false;
         for (const Row& row : std::as_const(rows)) {
             QSet<QString> compared;
             bool any = false, every = false;
@@ -675,6 +678,8 @@ struct WriteWatcher::Impl
                 compared.unite(c.compared);
             }
             if (!any) {
+                if (std::exchange(uncovered, true))
+                    continue;
                 QList<Eq> named = w.whereEqs;
                 if (named.isEmpty())
                     for (const QString& k : w.conflictKeys)
@@ -691,7 +696,7 @@ struct WriteWatcher::Impl
             for (const QString& c : std::as_const(wanted))
                 if (!compared.contains(c))
                     missing << c;
-            if (!missing.isEmpty())
+            if (!missing.isEmpty() && !std::exchange(uncompared, true))
                 find(table, sql,
                      QStringLiteral("sets %1, which the as-read check of that row did not compare")
                          .arg(missing.join(QStringLiteral(", "))));
