@@ -892,7 +892,8 @@ bool AppDetailTables::deleteFile(const QList<DetailTable>& tables, const AppDeta
 }
 
 bool AppDetailTables::deleteRows(Transaction& transaction, DetailTable table, const AppDetailKey& key,
-                                 const QList<qint64>& serials, DbError* error, const QList<RowAsRead>& read) const
+                                 const QList<qint64>& serials, DbError* error,
+                                 const QList<RowAsRead>& read) const
 {
     const DetailTableSpec& s = spec(table);
     const QString by =

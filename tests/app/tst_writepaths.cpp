@@ -497,13 +497,14 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
     for (const WriteWatcher::Finding& f : watcher.findings()) {
         bool derived = false, listed = false;
         for (const WalkDerivedWrite& d : walkDerivedWrites())
-            derived = derived || (walkSameName(d.window, window) &&
-                                (d.table.isEmpty() || walkSameName(d.table, f.table)) &&
-                                QRegularExpression(QStringLiteral("^") + d.statement,
-                                                   QRegularExpression::CaseInsensitiveOption)
-                                    .match(f.statement)
-                                    .hasMatch() &&
-                                QRegularExpression(QStringLiteral("^") + d.finding).match(f.why).hasMatch());
+            derived =
+                derived ||
+                (walkSameName(d.window, window) && (d.table.isEmpty() || walkSameName(d.table, f.table)) &&
+                 QRegularExpression(QStringLiteral("^") + d.statement,
+                                    QRegularExpression::CaseInsensitiveOption)
+                     .match(f.statement)
+                     .hasMatch() &&
+                 QRegularExpression(QStringLiteral("^") + d.finding).match(f.why).hasMatch());
         for (qsizetype i = 0; i < expected.size(); ++i)
             if (expected.at(i).table.isEmpty() || walkSameName(expected.at(i).table, f.table)) {
                 met[i] = true;

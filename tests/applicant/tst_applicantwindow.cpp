@@ -1004,7 +1004,8 @@ void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused_data()
     QTest::addColumn<QString>("left");   // the bankers stored afterwards
     QTest::newRow("the banker changed meanwhile")
         << "UPDATE regTFUregBank SET vBankAdd1 = 'Their Street' WHERE vBankName = 'First'"
-        << "Another user saved a row of the bankers of R-12" << "First|Second";
+        << "Another user saved a row of the bankers of R-12"
+        << "First|Second";
     QTest::newRow("the banker deleted meanwhile") << "DELETE FROM regTFUregBank WHERE vBankName = 'First'"
                                                   << "Another user deleted a row of the bankers of R-12"
                                                   << "Second";
@@ -1022,14 +1023,16 @@ void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused()
     QFETCH(QString, said);
     QFETCH(QString, left);
     for (const char* name : {"First", "Second"})
-        sql(QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, "
-                           "vBankAdd1) VALUES ('LOC1', 101, 'R-12', 12, ?, 'St')"),
+        sql(QStringLiteral(
+                "INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, "
+                "vBankAdd1) VALUES ('LOC1', 101, 'R-12', 12, ?, 'St')"),
             {QString::fromLatin1(name)});
     Window w;
     test::Messages boxes;
     auto* f = w.f();
     w.edit(QStringLiteral("R-12"));
-    QCOMPARE(f->bankers->recordset()->valueAt(0, QStringLiteral("vBankName")).toString(), QStringLiteral("First"));
+    QCOMPARE(f->bankers->recordset()->valueAt(0, QStringLiteral("vBankName")).toString(),
+             QStringLiteral("First"));
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     sql(theirs, {}, clerk1.get());
     f->gridMenu->activate(f->bankers->view());
@@ -1041,7 +1044,8 @@ void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused()
     if (said.isEmpty())
         QCOMPARE(boxes.count(), 1);
     else
-        QVERIFY2(boxes.count() == 2 && boxes.last().text.startsWith(said), qPrintable(boxes.texts().join(u'|')));
+        QVERIFY2(boxes.count() == 2 && boxes.last().text.startsWith(said),
+                 qPrintable(boxes.texts().join(u'|')));
     QStringList stored;
     QSqlQuery q(cnVEK().database());
     q.exec(QStringLiteral("SELECT vBankName FROM regTFUregBank ORDER BY vBankName"));

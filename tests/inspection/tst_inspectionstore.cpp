@@ -809,15 +809,18 @@ void TestInspectionStore::aRowMenuDeleteOverAnotherClerksChangeIsRefused_data()
         << "UPDATE regFUOffNService SET nRooms = 5 WHERE " + office
         << "Another user saved a row of the office facilities of REF/11";
     QTest::newRow("a staff row another clerk renamed")
-        << int(InspectionGrid::Staff) << qint64(202) << "regFUStaff" << "npSno = 202"
+        << int(InspectionGrid::Staff) << qint64(202) << "regFUStaff"
+        << "npSno = 202"
         << "UPDATE regFUStaff SET vStaffName = 'CLERK1' WHERE npSno = 202"
         << "Another user saved a row of the key staff of REF/11";
     QTest::newRow("a safety-gear row another clerk deleted")
-        << int(InspectionGrid::SafetyGear) << qint64(302) << "regFUEquip" << "npSNo = 302"
+        << int(InspectionGrid::SafetyGear) << qint64(302) << "regFUEquip"
+        << "npSNo = 302"
         << "DELETE FROM regFUEquip WHERE npSNo = 302"
         << "Another user deleted a row of the equipment of REF/11";
     QTest::newRow("a staff row as the grid read it")
-        << int(InspectionGrid::Staff) << qint64(202) << "regFUStaff" << "npSno = 202" << QString() << QString();
+        << int(InspectionGrid::Staff) << qint64(202) << "regFUStaff"
+        << "npSno = 202" << QString() << QString();
 }
 
 // The row menu deletes a declared row only while it is stored as the grid read it: another clerk's
