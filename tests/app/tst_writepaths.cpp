@@ -183,23 +183,12 @@ const QList<WalkNotYetMended>& walkNotYetMended()
         {QStringLiteral("frmTypeClassAmountLimitPerContract"), QStringLiteral("Delete of a dated set"),
          QStringLiteral("regClassLimit"),
          found + QStringLiteral("the class limits of a date deleted without comparing")},
-        {QStringLiteral("frmIndExp"), QStringLiteral("Delete"), QStringLiteral("regIndExp"),
-         found + QStringLiteral("an experience condition deleted by its serial, nothing compared")},
         {QStringLiteral("frmContractorType"), QStringLiteral("Delete of a type"),
          QStringLiteral("regContrTypes"),
          found + QStringLiteral("a main type and its sub-types deleted by id, nothing compared")},
         {QStringLiteral("frmContractorType"), QStringLiteral("row-menu delete"),
          QStringLiteral("regContrTypes"),
          found + QStringLiteral("a sub-type deleted at once outside a transaction, nothing compared")},
-        {QStringLiteral("frmFileMovementReg"), QStringLiteral("Save of an edited grid row"),
-         QStringLiteral("regFileMvmtDtls"),
-         found + QStringLiteral("compared by the store's own read, the document left out")},
-        {QStringLiteral("frmFileMovementReg"), QStringLiteral("Del Row + Save"),
-         QStringLiteral("regFileMvmtDtls"),
-         found + QStringLiteral("compared by the store's own read, the document left out")},
-        {QStringLiteral("frmCheckListEntry"), QStringLiteral("Save after Edit"),
-         QStringLiteral("regProcessing"),
-         found + QStringLiteral("the application's category and sub-type written as read, nothing compared")},
     };
     return paths;
 }
