@@ -176,6 +176,7 @@ private slots:
     void rowMenuByModeAndAction_data();
     void rowMenuByModeAndAction();
     void aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked();
+    void twoClerksEachAddingABankerBothLand();
     void picturesOfTheRefusalAndTheWindowReadAgain();
     void cancelAbandonsAnEditWhoseGridRowIsRefused();
     void anEmptyItemListSaysOnceWhereItsItemsAreMade_data();
@@ -263,6 +264,45 @@ void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWh
     QCOMPARE(boxes.texts(), QStringList{t::kSaved});
     QCOMPARE(sql(QStringLiteral("SELECT vFax FROM regfUDtls")).toString(), QStringLiteral("CLERK2-FAX"));
     QCOMPARE(sql(QStringLiteral("SELECT vTelex FROM regfUDtls")).toString(), QStringLiteral("CLERK1-TELEX"));
+}
+
+// Two clerks each add a banker to one firm and change nothing of its profile: the first save
+// writes the profile again with his name and date, which is no change of what the second read, so
+// both bankers land.
+void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
+{
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-11"));
+    w.fillProfile();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    w.edit(QStringLiteral("R-11"));
+    QVERIFY(w.addRow(w.f()->bankers, {{QStringLiteral("vBankName"), QStringLiteral("MINE BANK")},
+                                      {QStringLiteral("vBankAdd1"), QStringLiteral("Street")}}));
+
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    ApplicantDetailsStore theirs(*clerk1);
+    const AppDetailKey key{QStringLiteral("LOC1"), 100, QStringLiteral("R-11"), 11, 1};
+    const std::optional<FirmProfile> profile = theirs.loadProfile(key);
+    QVERIFY(profile);
+    DetailRow banker;
+    banker.state = DetailRowState::New;
+    banker.values = {{QStringLiteral("vBankName"), QStringLiteral("THEIR BANK")},
+                     {QStringLiteral("vBankAdd1"), QStringLiteral("Road")}};
+    DbError e;
+    QVERIFY2(theirs.save(key, *profile, {DetailChanges{DetailTable::Bankers, {banker}}},
+                         DetailStamp{QStringLiteral("CLERK1"), QDateTime::currentDateTime()}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString(), QStringLiteral("CLERK1"));
+
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(sql(QStringLiteral(
+                     "SELECT COUNT(*) FROM regTFUregBank WHERE vBankName IN ('MINE BANK', 'THEIR BANK')"))
+                 .toInt(),
+             2);
 }
 
 void TestApplicantWindow::statesOfEachEvent_data()
