@@ -160,8 +160,6 @@ const QList<WalkNotYetMended>& walkNotYetMended()
          QStringLiteral("regFinExpReq"), movedDate},
         {QStringLiteral("frmFinReq"), QStringLiteral("Save after New moved the date"),
          QStringLiteral("regFinExpReq"), movedDate},
-        {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("Save after Edit"),
-         QStringLiteral("regMBMeet"), meeting},
         {QStringLiteral("frmCriteriaMaster"), QStringLiteral("Save of edited distribution points"),
          QStringLiteral("regCritDist"), points},
         {QStringLiteral("frmPersonalBioData"), QStringLiteral("Delete"), QStringLiteral("regPBDtls"),
@@ -183,12 +181,6 @@ const QList<WalkNotYetMended>& walkNotYetMended()
         {QStringLiteral("frmTypeClassAmountLimitPerContract"), QStringLiteral("Delete of a dated set"),
          QStringLiteral("regClassLimit"),
          found + QStringLiteral("the class limits of a date deleted without comparing")},
-        {QStringLiteral("frmContractorType"), QStringLiteral("Delete of a type"),
-         QStringLiteral("regContrTypes"),
-         found + QStringLiteral("a main type and its sub-types deleted by id, nothing compared")},
-        {QStringLiteral("frmContractorType"), QStringLiteral("row-menu delete"),
-         QStringLiteral("regContrTypes"),
-         found + QStringLiteral("a sub-type deleted at once outside a transaction, nothing compared")},
     };
     return paths;
 }
