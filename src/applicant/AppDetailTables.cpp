@@ -945,7 +945,8 @@ bool AppDetailTables::deleteFile(const QList<DetailTable>& tables, const AppDeta
 }
 
 bool AppDetailTables::deleteRows(Transaction& transaction, DetailTable table, const AppDetailKey& key,
-                                 const QList<qint64>& serials, DbError* error) const
+                                 const QList<qint64>& serials, DbError* error,
+                                 const QList<RowAsRead>& read) const
 {
     const DetailTableSpec& s = spec(table);
     const QString by =
@@ -959,6 +960,13 @@ bool AppDetailTables::deleteRows(Transaction& transaction, DetailTable table, co
         return setError(error, transaction.error());
     QVariantList values;
     QString where = keyCondition(s, key, LocationScope::KeyLocation, QString(), &values);
+    for (qsizetype i = 0; i < serials.size() && i < read.size(); ++i) {
+        DetailRow row;
+        row.read = read.at(i);
+        if (!stillAsRead(transaction.connection(), s, key, where + QStringLiteral(" AND %1 = ?").arg(by),
+                         values + QVariantList{serials.at(i)}, row, error))
+            return false;
+    }
     where += QStringLiteral(" AND %1 IN (%2)").arg(by, placeholders(int(serials.size())));
     for (qint64 serial : serials)
         values << serial;

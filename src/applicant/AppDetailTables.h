@@ -287,9 +287,13 @@ public:
     static DetailAsRead oneRowAsRead(DetailTable table, const RowAsRead& read);
 
     // Deletes the rows of `key` whose serials are listed (a table without serials and with one
-    // item column: whose items are listed), in the caller's transaction.
+    // item column: whose items are listed), in the caller's transaction. A row whose `read` (in the
+    // order of `serials`) is known is deleted only while it is stored as it was read: another
+    // user's save or delete since refuses it as a Conflict that names the row, and nothing is
+    // deleted.
     bool deleteRows(Transaction& transaction, DetailTable table, const AppDetailKey& key,
-                    const QList<qint64>& serials, DbError* error = nullptr) const;
+                    const QList<qint64>& serials, DbError* error = nullptr,
+                    const QList<RowAsRead>& read = {}) const;
 
 private:
     Connection& m_connection;

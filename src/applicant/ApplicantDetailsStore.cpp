@@ -269,12 +269,12 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const std::optional<Fi
 }
 
 bool ApplicantDetailsStore::deleteRow(DetailTable table, const AppDetailKey& key, qint64 serial,
-                                      DbError* error) const
+                                      DbError* error, const RowAsRead& read) const
 {
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
-    if (!m_tables.deleteRows(tx, table, key, {serial}, error))
+    if (!m_tables.deleteRows(tx, table, key, {serial}, error, {read}))
         return false;
     return tx.commit(error);
 }

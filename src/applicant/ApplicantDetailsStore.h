@@ -114,8 +114,9 @@ public:
               const QList<DetailChanges>& grids, const DetailStamp& stamp, DbError* error = nullptr) const;
 
     // Deletes one stored row of `key` by its serial (or its one item), at once, in its own
-    // transaction.
-    bool deleteRow(DetailTable table, const AppDetailKey& key, qint64 serial, DbError* error = nullptr) const;
+    // transaction; only while it is stored as `read` (when known) holds it, else a Conflict.
+    bool deleteRow(DetailTable table, const AppDetailKey& key, qint64 serial, DbError* error = nullptr,
+                   const RowAsRead& read = RowAsRead()) const;
 
     // Whether the last loadProfile() of `key` found its profile: a file the window shows stored.
     bool profileReadStored(const AppDetailKey& key) const;

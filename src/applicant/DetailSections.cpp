@@ -155,8 +155,9 @@ DetailGridSection::DetailGridSection(Connection& connection, DetailTable table, 
     m_view->setDetailModel(m_model);
     m_model->setKeyField(rowKeyField(AppDetailTables::spec(table)));
     m_model->setDeleteKind(GridModel::DeleteKind::AtOnce);
-    m_model->setDeleter([this](int, const QVariant& stored, DbError* e) {
-        return ApplicantDetailsStore(m_cn).deleteRow(m_table, key(), stored.toLongLong(), e);
+    // The row goes only while it is stored as the grid read it.
+    m_model->setDeleter([this](int row, const QVariant& stored, DbError* e) {
+        return ApplicantDetailsStore(m_cn).deleteRow(m_table, key(), stored.toLongLong(), e, rowAsRead(row));
     });
 }
 

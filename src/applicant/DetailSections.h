@@ -296,6 +296,9 @@ public:
     // section never writes left out.
     DetailChanges changes() const;
     bool hasChanges() const { return m_rs->hasChanges(); }
+    // A stored row (by its row in the grid) as the grid read it, without the columns the section
+    // never writes: what a delete of it compares.
+    RowAsRead rowAsRead(int row) const { return RowAsRead::of(readOf(m_rs->originalRow(row))); }
 
 private:
     Connection& m_cn;

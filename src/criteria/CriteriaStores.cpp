@@ -178,6 +178,16 @@ std::optional<QList<ConditionRow>> ConditionStore::conditions(const QString& loc
     return out;
 }
 
+StoredRecord ConditionStore::storedCondition(qint64 sno)
+{
+    return StoredRecord{QStringLiteral("regIndExp"),
+                        QStringLiteral("npSno = ?"),
+                        {sno},
+                        QStringLiteral("the experience condition %1").arg(sno),
+                        QStringLiteral("vfkUserID"),
+                        QStringLiteral("dLast_Update_Date")};
+}
+
 bool ConditionStore::save(const QList<Condition>& rows, const QString& locCode, const QString& userId,
                           const QDate& today, DbError* error, const QHash<qint64, RowAsRead>& asRead)
 {
@@ -185,12 +195,7 @@ bool ConditionStore::save(const QList<Condition>& rows, const QString& locCode, 
     if (!tx)
         return setError(error, tx.error());
     for (const Condition& c : rows) {
-        if (c.sno != 0 &&
-            !checkStillAsRead(m_connection,
-                              StoredRecord{QStringLiteral("regIndExp"), QStringLiteral("npSno = ?"), {c.sno},
-                                           QStringLiteral("the experience condition %1").arg(c.sno),
-                                           QStringLiteral("vfkUserID"), QStringLiteral("dLast_Update_Date")},
-                              asRead.value(c.sno), error))
+        if (c.sno != 0 && !checkStillAsRead(m_connection, storedCondition(c.sno), asRead.value(c.sno), error))
             return false;
         bool ok = false;
         if (c.sno == 0)
@@ -209,12 +214,13 @@ bool ConditionStore::save(const QList<Condition>& rows, const QString& locCode, 
     return tx.commit(error);
 }
 
-bool ConditionStore::remove(qint64 sno, DbError* error)
+bool ConditionStore::remove(qint64 sno, const RowAsRead& read, DbError* error)
 {
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
-    return m_connection.exec(QStringLiteral("DELETE FROM regIndExp WHERE npSno = ?"), {sno}, error) &&
+    return checkStillAsRead(m_connection, storedCondition(sno), read, error) &&
+           m_connection.exec(QStringLiteral("DELETE FROM regIndExp WHERE npSno = ?"), {sno}, error) &&
            tx.commit(error);
 }
 

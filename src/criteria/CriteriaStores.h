@@ -133,10 +133,15 @@ public:
     bool save(const QList<Condition>& rows, const QString& locCode, const QString& userId, const QDate& today,
               DbError* error = nullptr, const QHash<qint64, RowAsRead>& asRead = {});
 
-    // Deletes a condition; a weight set that still uses it refuses (ForeignKey).
-    bool remove(qint64 sno, DbError* error = nullptr);
+    // Deletes a condition, only while it is stored as `read` (when known) holds it: another user's
+    // save or delete since refuses it as a Conflict naming the condition. A weight set that still
+    // uses it refuses (ForeignKey).
+    bool remove(qint64 sno, const RowAsRead& read, DbError* error = nullptr);
 
 private:
+    // A stored condition as the two-clerk check finds and names it.
+    static StoredRecord storedCondition(qint64 sno);
+
     Connection& m_connection;
 };
 

@@ -95,6 +95,11 @@ void frmIndExp::buildCommandBar()
     m_guard->setSaveButton(cmdSave);
     m_guard->setCloseRefusal(gridmaster::kCloseRefused);
     m_guard->setMode(EditMode::Viewing);
+    // Reading again after a refusal shows the stored conditions, in the viewing mode.
+    m_guard->setReload([this] {
+        stopEditing();
+        FillConditionGrid();
+    });
 }
 
 void frmIndExp::buildGrid()
@@ -283,12 +288,19 @@ void frmIndExp::cmdDelete_Click()
     }
     if (MsgBox(indexp::kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return;
-    DbError e;
-    if (!m_store.remove(msfGrid->rowData(row).toLongLong(), &e)) {
+    const qint64 sno = msfGrid->rowData(row).toLongLong();
+    // Through the guard: a delete refused because another user saved or deleted the condition
+    // since it was read is one box offering to read the conditions again.
+    const bool deleted = m_guard->runWrite([&] {
+        DbError e;
+        if (m_store.remove(sno, m_read.value(sno), &e))
+            return true;
         // A condition a weight set still uses stays.
         showSaveError(e, SaveErrorTexts{gridmaster::kRelatedRecords, {}, {}, {}});
+        return false;
+    });
+    if (!deleted)
         return;
-    }
     MsgBox(indexp::kDeleted, vb::Information, gridmaster::kSystemTitle);
     FillConditionGrid();
 }

@@ -8,6 +8,7 @@
 #include "platform/db/Upsert.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace vek {
 
@@ -462,8 +463,14 @@ DetailRow InspectionStore::savedRow(InspectionGrid grid, const DetailRow& row, c
     case InspectionGrid::Projects:
         break;
     }
+    // The names are compared without regard to case: PostgreSQL names the columns of a row read in
+    // lower case.
     if (out.read.known)
-        out.read.values.removeIf([&v](const auto& it) { return !v.contains(it.key()); });
+        out.read.values.removeIf([&v](const auto& it) {
+            return std::none_of(v.keyBegin(), v.keyEnd(), [&it](const QString& written) {
+                return written.compare(it.key(), Qt::CaseInsensitive) == 0;
+            });
+        });
     return out;
 }
 
@@ -695,7 +702,7 @@ bool InspectionStore::deleteInspection(const AppDetailKey& key, DbError* error) 
 }
 
 bool InspectionStore::deleteRow(InspectionGrid grid, const AppDetailKey& key, const QVariant& rowKey,
-                                DbError* error) const
+                                DbError* error, const RowAsRead& read) const
 {
     if (!key.isValid() || blank(rowKey))
         return true;
@@ -708,13 +715,14 @@ bool InspectionStore::deleteRow(InspectionGrid grid, const AppDetailKey& key, co
         DetailRow r;
         r.state = DetailRowState::Deleted;
         r.storedItem << rowKey.toLongLong();
+        r.read = read;
         ok = m_tables.write(tx, DetailTable::Office, key, {r}, {}, nullptr, error);
         break;
     }
     case InspectionGrid::Staff:
     case InspectionGrid::Equipment:
     case InspectionGrid::SafetyGear:
-        ok = m_tables.deleteRows(tx, gridTable(grid), key, {rowKey.toLongLong()}, error);
+        ok = m_tables.deleteRows(tx, gridTable(grid), key, {rowKey.toLongLong()}, error, {read});
         break;
     case InspectionGrid::Projects: {
         // The row as loadProjects read it (none read: not checked).

@@ -171,10 +171,11 @@ public:
     bool deleteInspection(const AppDetailKey& key, DbError* error = nullptr) const;
 
     // The row menu's delete of one stored row, at once, in its own transaction: an office row by
-    // its item, a staff or equipment row by its serial, a project row by its serial (only while it
-    // is stored as loadProjects read it, when it did).
+    // its item, a staff or equipment row by its serial (only while it is stored as `read` holds it,
+    // when known), a project row by its serial (only while it is stored as loadProjects read it,
+    // when it did).
     bool deleteRow(InspectionGrid grid, const AppDetailKey& key, const QVariant& rowKey,
-                   DbError* error = nullptr) const;
+                   DbError* error = nullptr, const RowAsRead& read = RowAsRead()) const;
 
 private:
     // The header, the workshop (and the project rows, with `projects`) still as read, in the

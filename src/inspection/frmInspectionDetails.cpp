@@ -442,8 +442,10 @@ void frmInspectionDetails::configureGrids()
         if (grid == InspectionGrid::Staff)
             policy.buttonOutsideEntry = Refusal{};
         s->model()->setPolicy(policy);
-        s->model()->setDeleter([this, grid](int, const QVariant& rowKey, DbError* e) {
-            return m_store.deleteRow(grid, key(), rowKey, e);
+        // The row goes only while it is stored as the grid read it.
+        DetailGridSection* section = s;
+        s->model()->setDeleter([this, grid, section](int row, const QVariant& rowKey, DbError* e) {
+            return m_store.deleteRow(grid, key(), rowKey, e, section->rowAsRead(row));
         });
         gridMenu->attach(s->view(), s->view()->objectName());
     }

@@ -253,7 +253,8 @@ std::optional<ChecklistApplication> findApplicationByRef(Connection& connection,
             "COALESCE(p.npApplTypeId, 0), COALESCE(p.nCategoryId, 0), COALESCE(p.nClassApplied, 0), "
             "COALESCE(p.nTypeId, 0), COALESCE(p.nSubTypeId, 0), a.vApplTypeDesc, c.vCatDesc, "
             "k.vClassDesc, "
-            "t.vTypeDesc FROM regProcessing p "
+            "t.vTypeDesc, p.npApplTypeId, p.nCategoryId, p.nClassApplied, p.nTypeId, p.nSubTypeId "
+            "FROM regProcessing p "
             "LEFT JOIN regApplTypes a ON a.npApplTypeId = p.npApplTypeId "
             "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
             "LEFT JOIN regContrClass k ON k.npClassId = p.nClassApplied "
@@ -261,7 +262,7 @@ std::optional<ChecklistApplication> findApplicationByRef(Connection& connection,
             "WHERE p.vCtrRefNo = ? AND p.cpLocCode = ? "
             "ORDER BY p.dAppRecptDate DESC, p.npCtrId DESC, p.npRegProcId DESC"),
         {refNo.trimmed(), locCode}, &e, &found);
-    if (e || !found || v.size() < 14) {
+    if (e || !found || v.size() < 19) {
         setError(error, e);
         return std::nullopt;
     }
@@ -280,6 +281,11 @@ std::optional<ChecklistApplication> findApplicationByRef(Connection& connection,
     a.categoryText = v.at(11).toString().trimmed();
     a.classText = v.at(12).toString().trimmed();
     a.typeText = v.at(13).toString().trimmed();
+    a.read = RowAsRead::of({{QStringLiteral("npApplTypeId"), v.at(14)},
+                            {QStringLiteral("nCategoryId"), v.at(15)},
+                            {QStringLiteral("nClassApplied"), v.at(16)},
+                            {QStringLiteral("nTypeId"), v.at(17)},
+                            {QStringLiteral("nSubTypeId"), v.at(18)}});
     return a;
 }
 
@@ -358,17 +364,15 @@ bool ChecklistEntryStore::save(const ChecklistApplication& app, const QList<Chec
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
-    if (!lockRow(m_connection, QStringLiteral("regProcessing"), where, key, error))
+    // The application's row as read (or, not read, only that it is still stored).
+    const RowAsRead asRead = app.read.known ? app.read : RowAsRead::of({});
+    if (!checkStillAsRead(m_connection,
+                          StoredRecord{QStringLiteral("regProcessing"), where, key,
+                                       QStringLiteral("the application %1").arg(app.refNo), QString(),
+                                       QString()},
+                          asRead, error))
         return false;
     DbError e;
-    bool found = false;
-    m_connection.scalar(QStringLiteral("SELECT 1 FROM regProcessing WHERE ") + where, key, &e, &found);
-    if (e)
-        return setError(error, e);
-    if (!found)
-        return setError(
-            error, DbError::make(DbErrorKind::Conflict,
-                                 QStringLiteral("The application %1 was deleted meanwhile.").arg(app.refNo)));
     SetAsRead saved = read ? *read : SetAsRead();
     if (!writeCheckedLines(m_connection, scopeOf(app), entryWords(app.refNo), lines, userId, today, &saved, error))
         return false;

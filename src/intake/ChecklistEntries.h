@@ -72,6 +72,9 @@ struct ChecklistApplication
     QString categoryText;
     QString classText;
     QString typeText;
+    // The application's codes as read (type of application, category, class, type and sub-type,
+    // raw): what the entry's items follow and its save writes back.
+    RowAsRead read;
 };
 
 // The application a reference number stands for at a location. Upgrading and review reuse the
@@ -109,9 +112,11 @@ public:
     // and, when one is chosen (above 0), the sub-type of the application; then status 15 (today,
     // 'NA', amount 0) when the application has at least one line, none outstanding, no status 15
     // yet and no status beyond it. `completed` tells whether it was added. On failure nothing is
-    // written. With `read` (the lines as answers() read them), lines another user saved, added or
-    // removed since refuse the save as a Conflict naming the checklist; on success `read` holds the
-    // lines as saved.
+    // written. The application's codes are written only while they are stored as `app` read them:
+    // another user's change of them (or a delete of the application) since refuses the save as a
+    // Conflict naming the application. With `read` (the lines as answers() read them), lines
+    // another user saved, added or removed since refuse the save as a Conflict naming the
+    // checklist; on success `read` holds the lines as saved.
     bool save(const ChecklistApplication& app, const QList<ChecklistLine>& lines, qint64 subTypeId,
               const QString& userId, const QDate& today, bool* completed = nullptr, DbError* error = nullptr,
               SetAsRead* read = nullptr);

@@ -125,8 +125,18 @@ void ChecklistEntryWindow::buildLower(const QStringList& hiddenColumns, bool wit
     // While Save is enabled the close box is refused: answers not saved are never dropped unasked.
     m_guard = new EditGuard(this);
     m_guard->setSaveButton(cmdSave);
-    // Reading again after a save another user's save refused is what Cancel does.
-    m_guard->setReload([this] { cmdCancel_Click(); });
+    // Reading again after a save another user's save refused: Cancel, and the application found
+    // again (its codes as stored now, and the lines).
+    m_guard->setReload([this] {
+        if (!m_app) {
+            cmdCancel_Click();
+            return;
+        }
+        m_answers->hideEditors();
+        setViewing();
+        txtRefNo->setText(m_app->refNo);
+        cmdSearch_Click();
+    });
     connect(cmdCancel, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdCancel_Click);
     connect(cmdGenerate, &QPushButton::clicked, this, &ChecklistEntryWindow::cmdGenerate_Click);
     // A fixed border: the size the design gives, or what the layout needs when that is more.

@@ -3,6 +3,7 @@
 #include "access/RoleStore.h"
 #include "platform/db/Keys.h"
 #include "platform/db/ReadCheck.h"
+#include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 
 #include <QSqlQuery>
@@ -14,18 +15,6 @@ namespace {
 bool sameParty(const QVariant& a, const QVariant& b)
 {
     return !a.isNull() && !b.isNull() && a.toLongLong() == b.toLongLong();
-}
-
-// Two values of one column, as stored and as read before: dates by day, codes as numbers, texts
-// trimmed; null only equals null.
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate ||
-        a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
-        return a.toDate() == b.toDate();
-    return a.toString().trimmed() == b.toString().trimmed();
 }
 
 QVariant remarksOrNA(const QVariant& v)
@@ -149,23 +138,31 @@ QString FileMovementStore::surnameOf(const QVariant& employee, DbError* error)
 
 // ---- writing ---------------------------------------------------------------------------------
 
-std::optional<bool> FileMovementStore::unchanged(const QVariant& id, const QString& refNo, const QString& loc,
-                                                 const MovementValues& stored, DbError* error)
+bool FileMovementStore::stillAsRead(const QVariant& id, const QString& refNo, const QString& loc,
+                                    const QVariant& documentId, const MovementValues& read, int gridRow,
+                                    DbError* error)
 {
-    if (!lockRow(m_cn, QStringLiteral("regFileMvmtDtls"), QStringLiteral("npFileMvmtId = ?"), {id}, error))
-        return std::nullopt;
-    QSqlQuery q(m_cn.database());
-    if (!m_cn.exec(
-            q,
-            QStringLiteral("SELECT dSent_Date, nfkSenderId, vSenderRemarks, nfkSentto, dRecd_Date, vRemarks "
-                           "FROM regFileMvmtDtls WHERE npFileMvmtId = ? AND vRefNo = ? AND cpLocCode = ?"),
-            {id, refNo, loc}, error))
-        return std::nullopt;
-    if (!q.next())
-        return false;
-    return sameValue(q.value(0), stored.sentDate) && sameValue(q.value(1), stored.sender) &&
-           sameValue(q.value(2), stored.senderRemarks) && sameValue(q.value(3), stored.receiver) &&
-           sameValue(q.value(4), stored.receivedDate) && sameValue(q.value(5), stored.remarks);
+    QString what = QStringLiteral("the movement of %1 sent on %2")
+                       .arg(refNo, toDate(read.sentDate).toString(QStringLiteral("dd/MM/yyyy")));
+    if (gridRow >= 0)
+        what += QStringLiteral(" (row %1)").arg(gridRow + 1);
+    // The rows were listed by their document: one another user moved to another document since
+    // is no longer the row read.
+    const RowAsRead asRead = RowAsRead::of({{QStringLiteral("nDocumentID"), documentId},
+                                            {QStringLiteral("dSent_Date"), read.sentDate},
+                                            {QStringLiteral("nfkSenderId"), read.sender},
+                                            {QStringLiteral("vSenderRemarks"), read.senderRemarks},
+                                            {QStringLiteral("nfkSentto"), read.receiver},
+                                            {QStringLiteral("dRecd_Date"), read.receivedDate},
+                                            {QStringLiteral("vRemarks"), read.remarks}});
+    return checkStillAsRead(m_cn,
+                            StoredRecord{QStringLiteral("regFileMvmtDtls"),
+                                         QStringLiteral("npFileMvmtId = ? AND vRefNo = ? AND cpLocCode = ?"),
+                                         {id, refNo, loc},
+                                         what,
+                                         QStringLiteral("vfkUserId"),
+                                         QStringLiteral("dLast_Update_date")},
+                            asRead, error);
 }
 
 bool FileMovementStore::save(const AppDetailKey& app, const QVariant& documentId,
@@ -185,13 +182,8 @@ bool FileMovementStore::save(const AppDetailKey& app, const QVariant& documentId
     const QString loc = app.locCode.trimmed();
     const QDate today = QDate::currentDate();
     for (const MovementRemoval& r : removals) {
-        const auto same = unchanged(r.id, refNo, loc, r.stored, error);
-        if (!same)
+        if (!stillAsRead(r.id, refNo, loc, documentId, r.stored, -1, error))
             return false;
-        if (!*same) {
-            countStaleRefusal();
-            return setError(error, DbError::make(DbErrorKind::Conflict, filetext::kRemovedMeanwhile));
-        }
         if (!m_cn.execKept(QStringLiteral("DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = ? AND vRefNo = ? "
                                           "AND cpLocCode = ?"),
                            {r.id, refNo, loc}, error))
@@ -213,16 +205,9 @@ bool FileMovementStore::save(const AppDetailKey& app, const QVariant& documentId
             }
             continue;
         }
-        const auto same = unchanged(c.id, refNo, loc, c.stored, error);
-        if (!same) {
+        if (!stillAsRead(c.id, refNo, loc, documentId, c.stored, c.gridRow, error)) {
             *failedRow = c.gridRow;
             return false;
-        }
-        if (!*same) {
-            *failedRow = c.gridRow;
-            countStaleRefusal();
-            return setError(
-                error, DbError::make(DbErrorKind::Conflict, filetext::kChangedMeanwhile.arg(c.gridRow + 1)));
         }
         if (!m_cn.execKept(
                 QStringLiteral(

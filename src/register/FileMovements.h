@@ -36,12 +36,6 @@ inline const QString kNothingSaved =
     QStringLiteral("Nothing was saved: no movement was added, changed or removed.");
 inline const QString kNotYourMovement = QStringLiteral("Only the sender of a movement may remove it.");
 inline const QString kBadDate = QStringLiteral("Enter the date as DD/MM/YYYY.");
-inline const QString kChangedMeanwhile =
-    QStringLiteral("Row %1 was changed or removed by another user meanwhile. Cancel to see the movements as "
-                   "they are now.");
-inline const QString kRemovedMeanwhile = QStringLiteral(
-    "A movement marked for removal was changed or removed by another user meanwhile. Cancel to "
-    "see the movements as they are now.");
 inline const QString kDiscard =
     QStringLiteral("The movements have not been saved. Do you want to discard them and show the other list?");
 } // namespace filetext
@@ -141,16 +135,19 @@ public:
     // each stamped with `user` and today. First the reference is checked under the application's
     // lock (lockLoadedReferences): when another user renamed it or removed the application since
     // the search, nothing is written (Conflict naming the reference). A stored row that another
-    // user changed or removed since it was read refuses the save (Conflict, naming the row;
-    // `failedRow` set), and is never inserted again. A failure writes nothing.
+    // user changed, moved to another document or removed since it was read refuses the save
+    // (Conflict naming the movement; `failedRow` set for a changed row), and is never inserted
+    // again. A failure writes nothing.
     bool save(const AppDetailKey& app, const QVariant& documentId, const QList<MovementChange>& changes,
               const QList<MovementRemoval>& removals, const QString& user, DbError* error = nullptr,
               int* failedRow = nullptr);
 
 private:
-    // Locks the stored row and compares it with the values it was read with.
-    std::optional<bool> unchanged(const QVariant& id, const QString& refNo, const QString& loc,
-                                  const MovementValues& stored, DbError* error);
+    // The two-clerk check of a stored row (checkStillAsRead): locks it and compares it, its
+    // document too, with the values it was read with; another user's save or delete since is a
+    // Conflict naming the movement by its reference and date sent (and its grid row, when >= 0).
+    bool stillAsRead(const QVariant& id, const QString& refNo, const QString& loc, const QVariant& documentId,
+                     const MovementValues& read, int gridRow, DbError* error);
 
     Connection& m_cn;
 };

@@ -7,3 +7,4 @@ vek_add_test(tst_typedvalues LABEL app SOURCES app/tst_typedvalues.cpp support/E
 vek_add_test(tst_receivedsubtype LABEL app SOURCES app/tst_receivedsubtype.cpp)
 vek_add_test(tst_regionlistshown LABEL app SOURCES app/tst_regionlistshown.cpp)
 vek_add_test(tst_signedout LABEL app SOURCES app/tst_signedout.cpp support/EveryWindow.h)
+vek_add_test(tst_writepaths LABEL app SOURCES app/tst_writepaths.cpp support/EveryWindow.h DEPENDS vek_generator)

@@ -169,6 +169,8 @@ private slots:
     void theRegionListNamesTheCountryOfNamesakes();
     void aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing();
     void rowMenuDeletesAtOnce();
+    void aRowMenuDeleteOverAnotherClerksChangeIsRefused_data();
+    void aRowMenuDeleteOverAnotherClerksChangeIsRefused();
     void aUsersRoadFromTheMainWindow();
     void aRefusedProjectLeavesEveryTableAsItWasAndSerialsNeverChange();
     void saveChecksEveryPendingRowOfEveryTab();
@@ -1137,6 +1139,63 @@ void TestApplicantWindow::rowMenuDeletesAtOnce()
     // Cancel brings nothing back.
     w.click("cmdCancel");
     QCOMPARE(f->bankers->recordset()->recordCount(), 0);
+}
+
+void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused_data()
+{
+    QTest::addColumn<QString>("theirs"); // clerk1's step on the bankers of R-12 after the window read them
+    QTest::addColumn<QString>("said");   // the refusal's start; empty: the banker goes
+    QTest::addColumn<QString>("left");   // the bankers stored afterwards
+    QTest::newRow("the banker changed meanwhile")
+        << "UPDATE regTFUregBank SET vBankAdd1 = 'Their Street' WHERE vBankName = 'First'"
+        << "Another user saved a row of the bankers of R-12"
+        << "First|Second";
+    QTest::newRow("the banker deleted meanwhile") << "DELETE FROM regTFUregBank WHERE vBankName = 'First'"
+                                                  << "Another user deleted a row of the bankers of R-12"
+                                                  << "Second";
+    QTest::newRow("another banker changed meanwhile")
+        << "UPDATE regTFUregBank SET vBankAdd1 = 'Their Street' WHERE vBankName = 'Second'" << QString()
+        << "Second";
+}
+
+// The row menu's Delete removes a stored row at once only while it is stored as the grid read it:
+// another clerk's change or delete of that row since is refused in words naming the rows, and his
+// row stays as he stored it.
+void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused()
+{
+    QFETCH(QString, theirs);
+    QFETCH(QString, said);
+    QFETCH(QString, left);
+    for (const char* name : {"First", "Second"})
+        sql(QStringLiteral(
+                "INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, "
+                "vBankAdd1) VALUES ('LOC1', 101, 'R-12', 12, ?, 'St')"),
+            {QString::fromLatin1(name)});
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    w.edit(QStringLiteral("R-12"));
+    QCOMPARE(f->bankers->recordset()->valueAt(0, QStringLiteral("vBankName")).toString(),
+             QStringLiteral("First"));
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    sql(theirs, {}, clerk1.get());
+    f->gridMenu->activate(f->bankers->view());
+    f->bankers->view()->setCurrentIndex(f->bankers->model()->index(0, 2));
+    boxes.clear();
+    boxes.answer(vb::Yes);
+    f->gridMenu->mnuDel->trigger();
+    QCOMPARE(boxes.records().constFirst().text, detailgridtext::kConfirmDelete);
+    if (said.isEmpty())
+        QCOMPARE(boxes.count(), 1);
+    else
+        QVERIFY2(boxes.count() == 2 && boxes.last().text.startsWith(said),
+                 qPrintable(boxes.texts().join(u'|')));
+    QStringList stored;
+    QSqlQuery q(cnVEK().database());
+    q.exec(QStringLiteral("SELECT vBankName FROM regTFUregBank ORDER BY vBankName"));
+    while (q.next())
+        stored << q.value(0).toString();
+    QCOMPARE(stored.join(u'|'), left);
 }
 
 void TestApplicantWindow::aUsersRoadFromTheMainWindow()

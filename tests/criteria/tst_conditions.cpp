@@ -6,6 +6,7 @@
 #include "criteria/CriteriaStores.h"
 #include "criteria/frmIndExp.h"
 #include "masters/GridMaster.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QComboBox>
@@ -241,6 +242,69 @@ private slots:
         QCOMPARE(m.texts(), (QStringList{indexp::kConfirmDelete, indexp::kConfirmDelete, indexp::kDeleted}));
         QCOMPARE(storedConditions(), QStringList{"LOC1 2 5 0 0"});
         QCOMPARE(w->msfGrid->rows(), 2);
+    }
+
+    void aDeleteOverAnotherClerksChangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("theirs"); // clerk1's step after the window read the conditions
+        QTest::addColumn<QString>("said");   // in the refusal; empty: the condition goes
+        QTest::addColumn<int>("answer");     // to the question whether to read again
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("shown"); // the grid's first column afterwards
+        QTest::newRow("changed meanwhile, read again")
+            << "UPDATE regIndExp SET nSymbolVal1 = 7 WHERE nSymbolVal1 = 5"
+            << "Another user saved the experience condition " << int(vb::Yes)
+            << QStringList{"LOC1 2 7 0 0", "LOC1 1 2 0 0"} << QStringList{"7", "2"};
+        QTest::newRow("changed meanwhile, not read again")
+            << "UPDATE regIndExp SET nSymbolVal1 = 7 WHERE nSymbolVal1 = 5"
+            << "Another user saved the experience condition " << int(vb::No)
+            << QStringList{"LOC1 2 7 0 0", "LOC1 1 2 0 0"} << QStringList{"5", "2"};
+        QTest::newRow("deleted meanwhile, read again")
+            << "DELETE FROM regIndExp WHERE nSymbolVal1 = 5"
+            << "Another user deleted the experience condition " << int(vb::Yes) << QStringList{"LOC1 1 2 0 0"}
+            << QStringList{"2"};
+        QTest::newRow("another condition changed meanwhile")
+            << "UPDATE regIndExp SET nSymbolVal1 = 3 WHERE nSymbolVal1 = 2" << QString() << int(vb::Yes)
+            << QStringList{"LOC1 1 3 0 0"} << QStringList{"3"};
+    }
+
+    // Two clerks: the Delete of a condition goes only while it is stored as the window read it;
+    // another clerk's change or delete of it since is refused in one box naming the condition and
+    // asking whether to read again (Yes: the stored conditions, in the viewing mode), and his
+    // data stays.
+    void aDeleteOverAnotherClerksChangeIsRefused()
+    {
+        QFETCH(QString, theirs);
+        QFETCH(QString, said);
+        QFETCH(int, answer);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, shown);
+        const qint64 first = seedCondition(QStringLiteral("LOC1"), kGreater, 5);
+        seedCondition(QStringLiteral("LOC1"), kLess, 2);
+        auto w = openCriteriaWindow<frmIndExp>(QStringLiteral("frmIndExp"));
+        WindowDriver d(w.get());
+        Messages m;
+        auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+        DbError e;
+        QVERIFY2(clerk1->exec(theirs, {}, &e), qPrintable(e.message()));
+        w->msfGrid->setCurrentCell(1, 1);
+        m.answer(vb::Yes);
+        m.answer(answer);
+        d.click("cmdDelete");
+        if (said.isEmpty()) {
+            QCOMPARE(m.texts(), (QStringList{indexp::kConfirmDelete, indexp::kDeleted}));
+        } else {
+            QCOMPARE(m.count(), 2);
+            QVERIFY2(m.last().text.startsWith(said + QString::number(first)) &&
+                         m.last().text.endsWith(readchecktext::kReadAgain),
+                     qPrintable(m.last().text));
+        }
+        QCOMPARE(storedConditions(), stored);
+        QStringList values;
+        for (int row = 1; row < w->msfGrid->rows(); ++row)
+            values << w->msfGrid->textMatrix(row, 2);
+        QCOMPARE(values, shown);
+        QCOMPARE(d.commandButtons(), QStringLiteral("11100"));
     }
 
     void closingWithUnsavedRowsIsRefused()

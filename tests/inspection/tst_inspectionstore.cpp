@@ -157,6 +157,8 @@ private slots:
     void deleteKeepsTheDeclaredRowsAndClearsTheirInspection();
     void aFailedDeleteChangesNothing();
     void theRowMenuDeletesOneStoredRow();
+    void aRowMenuDeleteOverAnotherClerksChangeIsRefused_data();
+    void aRowMenuDeleteOverAnotherClerksChangeIsRefused();
     void usersSavingAtOnceLeaveOneHeaderAndDistinctSerials();
     void aSaveOverAnotherClerksInspectionIsRefused_data();
     void aSaveOverAnotherClerksInspectionIsRefused();
@@ -438,7 +440,7 @@ void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave_
     QTest::addColumn<QString>("change"); // clerk1's statement, his user and time bound last
     QTest::addColumn<QString>("check");  // what clerk1 stored, read after clerk2's step
     QTest::addColumn<QString>("kept");
-    QTest::addColumn<QString>("mine"); // "delete" or "save" (of the staff row 201)
+    QTest::addColumn<QString>("mine"); // "delete" or "save" (of the staff row 201, its names as read)
     QTest::addColumn<QString>("said"); // the refusal's start; empty: clerk2's step goes on
     const QString office = QStringLiteral("UPDATE regFUOffNService SET nActualRooms = 7, vfkUserId = ?, "
                                           "dLast_Update_Date = ? WHERE npCtrId = 7 AND nCritGrpDtlID = %1")
@@ -473,6 +475,11 @@ void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave_
     QTest::newRow("a staff figure, then a save of the row")
         << staff << staffCheck << "CLERK1 PROOF"
         << "save"
+        << "Another user (CLERK1) saved a row of the key staff of REF/11 on ";
+    // The grid's recordset names the columns as the database does: in lower case on PostgreSQL.
+    QTest::newRow("a staff figure, then a save of the row read with lower-case names")
+        << staff << staffCheck << "CLERK1 PROOF"
+        << "save, lower-case names"
         << "Another user (CLERK1) saved a row of the key staff of REF/11 on ";
     QTest::newRow("only the staff name, then the delete")
         << "UPDATE regFUStaff SET vStaffName = 'CLERK1 NAME', vkfUserId = ?, dLast_Update_date = ? WHERE "
@@ -509,7 +516,9 @@ void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave(
         stored(QStringLiteral("SELECT %1 FROM regFUStaff WHERE npSno = 201").arg(staffColumns.join(", ")));
     QVariantMap readValues;
     for (int i = 0; i < staffColumns.size(); ++i)
-        readValues.insert(staffColumns.at(i), staffRead.value(i));
+        readValues.insert(mine.endsWith(QLatin1String("lower-case names")) ? staffColumns.at(i).toLower()
+                                                                           : staffColumns.at(i),
+                          staffRead.value(i));
 
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     QVERIFY2(
@@ -784,6 +793,74 @@ void TestInspectionStore::aFailedDeleteChangesNothing()
     QVERIFY(store.hasInspection(key));
     QCOMPARE(rows("regAEIWrkLoc"), 1);
     QCOMPARE(texts(stored("SELECT vEmpProof FROM regFUStaff WHERE npSno = 201")), QStringLiteral("PAYSLIP"));
+}
+
+void TestInspectionStore::aRowMenuDeleteOverAnotherClerksChangeIsRefused_data()
+{
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<qint64>("rowKey");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("where");  // the row in its table
+    QTest::addColumn<QString>("theirs"); // clerk1's step on it after the grid read it; empty: none
+    QTest::addColumn<QString>("said");   // the refusal's start; empty: the row goes
+    const QString office = QStringLiteral("nCritGrpDtlID = %1").arg(kOfficeRoom);
+    QTest::newRow("an office row whose rooms another clerk changed")
+        << int(InspectionGrid::Office) << kOfficeRoom << "regFUOffNService" << office
+        << "UPDATE regFUOffNService SET nRooms = 5 WHERE " + office
+        << "Another user saved a row of the office facilities of REF/11";
+    QTest::newRow("a staff row another clerk renamed")
+        << int(InspectionGrid::Staff) << qint64(202) << "regFUStaff"
+        << "npSno = 202"
+        << "UPDATE regFUStaff SET vStaffName = 'CLERK1' WHERE npSno = 202"
+        << "Another user saved a row of the key staff of REF/11";
+    QTest::newRow("a safety-gear row another clerk deleted")
+        << int(InspectionGrid::SafetyGear) << qint64(302) << "regFUEquip"
+        << "npSNo = 302"
+        << "DELETE FROM regFUEquip WHERE npSNo = 302"
+        << "Another user deleted a row of the equipment of REF/11";
+    QTest::newRow("a staff row as the grid read it")
+        << int(InspectionGrid::Staff) << qint64(202) << "regFUStaff"
+        << "npSno = 202" << QString() << QString();
+}
+
+// The row menu deletes a declared row only while it is stored as the grid read it: another clerk's
+// change or delete since refuses it, in words naming the rows, and leaves his row as he stored it.
+void TestInspectionStore::aRowMenuDeleteOverAnotherClerksChangeIsRefused()
+{
+    QFETCH(int, grid);
+    QFETCH(qint64, rowKey);
+    QFETCH(QString, table);
+    QFETCH(QString, where);
+    QFETCH(QString, theirs);
+    QFETCH(QString, said);
+    declareRows();
+    const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
+    QSqlQuery q(cnVEK().database());
+    QVERIFY(cnVEK().exec(q, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where)));
+    QVERIFY(q.next());
+    QVariantMap read;
+    for (int i = 0; i < q.record().count(); ++i)
+        read.insert(q.record().fieldName(i), q.value(i));
+    q.finish();
+    DbError e;
+    if (!theirs.isEmpty()) {
+        auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+        QVERIFY2(clerk1->exec(theirs, {}, &e), qPrintable(e.text));
+    }
+    const qint64 before = rows(table, where);
+    const int refusalsBefore = staleRefusals();
+    const bool deleted =
+        InspectionStore(cnVEK()).deleteRow(InspectionGrid(grid), key, rowKey, &e, RowAsRead::of(read));
+    if (said.isEmpty()) {
+        QVERIFY2(deleted, qPrintable(e.text));
+        QCOMPARE(rows(table, where), 0);
+        return;
+    }
+    QVERIFY(!deleted);
+    QCOMPARE(e.kind, DbErrorKind::Conflict);
+    QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
+    QCOMPARE(staleRefusals(), refusalsBefore + 1);
+    QCOMPARE(rows(table, where), before);
 }
 
 void TestInspectionStore::theRowMenuDeletesOneStoredRow()

@@ -141,6 +141,8 @@ private slots:
     void aSaveOverLinesAnotherClerkSavedIsRefused();
     void anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain_data();
     void anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOfferingToReadAgain();
+    void aSaveOverAnApplicationAnotherClerkChangedIsRefused_data();
+    void aSaveOverAnApplicationAnotherClerkChangedIsRefused();
     void theAnswerColumnsFitTheGridAndTheItemsReadWhole();
 
 private:
@@ -933,6 +935,79 @@ void TestChecklistEntry::anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOffe
         QCOMPARE(w.answers()->cells(2).details, QStringLiteral("mine"));
         QCOMPARE(w.answers()->cells(5).details, QStringLiteral("typed"));
     }
+}
+
+void TestChecklistEntry::aSaveOverAnApplicationAnotherClerkChangedIsRefused_data()
+{
+    QTest::addColumn<QString>("theirs");  // another clerk's statement after the window's Edit
+    QTest::addColumn<int>("answer");      // to the question whether to read again; 0: no refusal
+    QTest::addColumn<QString>("subType"); // the sub-type stored afterwards
+    QTest::addColumn<QString>("shown");   // the sub-type the window shows afterwards
+    QTest::newRow("a sub-type another clerk chose, Yes reads again")
+        << "UPDATE regProcessing SET nSubTypeId = 91 WHERE npCtrId = 300" << int(vb::Yes) << "Wiring"
+        << "Wiring";
+    QTest::newRow("a sub-type another clerk chose, No keeps the typing")
+        << "UPDATE regProcessing SET nSubTypeId = 91 WHERE npCtrId = 300" << int(vb::No) << "Wiring"
+        << "Lighting";
+    QTest::newRow("a category another clerk changed")
+        << "UPDATE regProcessing SET nCategoryId = 2 WHERE npCtrId = 300" << int(vb::Yes) << ""
+        << "";
+    QTest::newRow("another application changed: the save lands")
+        << "UPDATE regProcessing SET nCategoryId = 2 WHERE npCtrId = 100" << 0 << "Lighting"
+        << "Lighting";
+}
+
+// Two clerks: the checklist entry writes the application's category and sub-type back only while
+// they are stored as the window read them at Edit. Another clerk's change since refuses the Save in
+// one box naming the application and asking whether to read again (Yes: the application as stored
+// now, in the viewing mode; No: what was chosen stays); his change stays, and no line is written.
+void TestChecklistEntry::aSaveOverAnApplicationAnotherClerkChangedIsRefused()
+{
+    QFETCH(QString, theirs);
+    QFETCH(int, answer);
+    QFETCH(QString, subType);
+    QFETCH(QString, shown);
+    insertApp(300, 1, QStringLiteral("REG/79"), QDate(2026, 2, 5), 9, 2, QVariant(), 11);
+    test::Messages messages;
+    frmCheckListEntry w;
+    test::WindowDriver d(&w);
+    w.txtRefNo->setText(QStringLiteral("REG/79"));
+    d.click("cmdEdit");
+    QVERIFY(w.application());
+    w.cmbSubType->setCurrentIndex(w.cmbSubType->findText(QStringLiteral("Lighting")));
+    w.answers()->setCells(2, {QStringLiteral("Y"), QDate(2026, 3, 9), QStringLiteral("typed"), QString()});
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    DbError e;
+    QVERIFY2(clerk1->exec(theirs, {}, &e), qPrintable(e.message()));
+    messages.clear();
+    if (answer != 0)
+        messages.answer(answer);
+    d.click("cmdSave");
+    QCOMPARE(messages.count(), 1);
+    const QString said = messages.last().text;
+    const QString subTypeStored =
+        sql(QStringLiteral(
+                "SELECT t.vTypeDesc FROM regProcessing p LEFT JOIN regContrTypes t ON t.npTypeId = "
+                "p.nSubTypeId WHERE p.npCtrId = 300"))
+            .toString();
+    if (answer == 0) {
+        QCOMPARE(said, QStringLiteral("Transaction completed successfuly"));
+        QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("vDetails = 'typed'")), qint64(1));
+        QCOMPARE(subTypeStored, subType);
+        return;
+    }
+    QVERIFY2(
+        said.startsWith(QStringLiteral("Another user saved the application REG/79 since you opened it.")) &&
+            said.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain),
+        qPrintable(said));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtls")), qint64(0));
+    QCOMPARE(subTypeStored, subType);
+    QCOMPARE(w.cmdSave->isEnabled(), answer == vb::No);
+    QCOMPARE(w.cmbSubType->currentText(), shown);
+    if (answer == vb::Yes)
+        QCOMPARE(
+            w.application()->categoryId,
+            sql(QStringLiteral("SELECT nCategoryId FROM regProcessing WHERE npCtrId = 300")).toLongLong());
 }
 
 void TestChecklistEntry::theAnswerColumnsFitTheGridAndTheItemsReadWhole()

@@ -12,3 +12,4 @@ vek_add_test(tst_databasefiles LABEL platform SOURCES platform/tst_databasefiles
 vek_add_test(tst_keysanddates LABEL platform SOURCES platform/tst_keysanddates.cpp)
 vek_add_test(tst_querystream LABEL platform SOURCES platform/tst_querystream.cpp)
 vek_add_test(tst_cores LABEL platform SOURCES platform/tst_cores.cpp)
+vek_add_test(tst_writewatcher LABEL platform SOURCES platform/tst_writewatcher.cpp)

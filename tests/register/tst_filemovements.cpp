@@ -78,6 +78,7 @@ private slots:
     void anEmployeeRecordedWhileTheWindowIsOpenCountsAtOnce();
     void theSupervisorTypesEveryColumn();
     void onlyChangedMovementsAreWritten();
+    void aMovementChangedOrRemovedMeanwhileIsRefused_data();
     void aMovementChangedOrRemovedMeanwhileIsRefused();
     void aNewSearchReadsTheOtherReference();
     void twoClerksSavingOneMovement();
@@ -371,40 +372,91 @@ void TestFileMovements::onlyChangedMovementsAreWritten()
     QCOMPARE(movements(), qint64(0));
 }
 
+void TestFileMovements::aMovementChangedOrRemovedMeanwhileIsRefused_data()
+{
+    QTest::addColumn<bool>("remove");    // Del Row + Save of the first movement; else Edit, a remark, Save
+    QTest::addColumn<QString>("theirs"); // the other clerk's statement on the first movement (its id bound)
+    QTest::addColumn<QString>("said");   // the refusal's start
+    QTest::addColumn<int>("answer");     // to the question whether to read again
+    QTest::addColumn<QString>("kept");   // one stored movement holds this afterwards
+    QTest::addColumn<int>("left");       // the movements stored afterwards
+    QTest::addColumn<int>("listed");     // the rows the grid shows afterwards
+    QTest::addColumn<QString>("shown");  // the first row's sender's remarks afterwards
+    const QString remark =
+        QStringLiteral("UPDATE regFileMvmtDtls SET vSenderRemarks = 'theirs', vfkUserId = 'clerk1' WHERE "
+                       "npFileMvmtId = ?");
+    const QString moved = QStringLiteral(
+        "UPDATE regFileMvmtDtls SET nDocumentID = 2, vfkUserId = 'clerk1' WHERE npFileMvmtId = ?");
+    const QString saved =
+        QStringLiteral("Another user (clerk1) saved the movement of REF/A sent on 02/01/2025");
+    QTest::newRow("a remark changed meanwhile, No keeps the typing")
+        << false << remark << saved + " (row 1) on " << int(vb::No) << "vSenderRemarks = 'theirs'" << 2 << 2
+        << "mine";
+    QTest::newRow("a remark changed meanwhile, Yes reads again")
+        << false << remark << saved + " (row 1) on " << int(vb::Yes) << "vSenderRemarks = 'theirs'" << 2 << 2
+        << "theirs";
+    QTest::newRow("moved to another document meanwhile")
+        << false << moved << saved + " (row 1) on " << int(vb::Yes) << "nDocumentID = 2" << 2 << 1 << "sent";
+    QTest::newRow("removed meanwhile")
+        << false << "DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = ?"
+        << "Another user deleted the movement of REF/A sent on 02/01/2025 (row 1) since" << int(vb::Yes)
+        << "nfkSentto = 8" << 1 << 1 << "sent";
+    QTest::newRow("Del Row + Save over a remark changed meanwhile")
+        << true << remark << saved + " on " << int(vb::Yes) << "vSenderRemarks = 'theirs'" << 2 << 2
+        << "theirs";
+    QTest::newRow("Del Row + Save over a move to another document")
+        << true << moved << saved + " on " << int(vb::No) << "nDocumentID = 2" << 2 << 1 << "sent";
+}
+
+// Two clerks: a stored movement is written or removed only while it is stored as the window read
+// it, its document too. Another clerk's save or delete since refuses the Save in one box naming
+// the movement and asking whether to read again (No: the typing stays; Yes: the stored movements,
+// in the viewing mode); his data stays, and a movement he removed is never inserted again.
 void TestFileMovements::aMovementChangedOrRemovedMeanwhileIsRefused()
 {
+    QFETCH(bool, remove);
+    QFETCH(QString, theirs);
+    QFETCH(QString, said);
+    QFETCH(int, answer);
+    QFETCH(QString, kept);
+    QFETCH(int, left);
+    QFETCH(int, listed);
+    QFETCH(QString, shown);
     signIn(QStringLiteral("LOC1"), m_users.add(QStringLiteral("sam"), QStringLiteral("6"), false));
     const qint64 first = addMovement(QStringLiteral("REF/A"), 6, 7, QDate(2025, 1, 2));
-    const qint64 second = addMovement(QStringLiteral("REF/A"), 6, 8, QDate(2025, 1, 3));
+    addMovement(QStringLiteral("REF/A"), 6, 8, QDate(2025, 1, 3));
     Messages messages;
     frmFileMovementReg window;
     window.show();
     MovementDriver d(&window);
     d.search(QStringLiteral("REF/A"));
     d.chooseKind(QStringLiteral("Deed"));
-    d.click("cmdEdit");
-    QVERIFY(d.type(0, "vSenderRemarks", QStringLiteral("mine")));
-    sql(QStringLiteral("UPDATE regFileMvmtDtls SET vSenderRemarks = 'theirs' WHERE npFileMvmtId = ?"),
-        {first});
-    // Refused and asked, in one box, whether to read the stored movements again: No keeps what was
-    // typed.
-    messages.answer(vb::No);
+    if (remove) {
+        d.makeCurrent(0);
+        messages.answer(vb::Yes);
+        d.click("cmdDelete");
+    } else {
+        d.click("cmdEdit");
+        QVERIFY(d.type(0, "vSenderRemarks", QStringLiteral("mine")));
+    }
+    const auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+    DbError e;
+    QVERIFY2(clerk1->exec(theirs, {first}, &e), qPrintable(e.message()));
+    const int boxes = messages.count();
+    messages.answer(answer);
     d.click("cmdSave");
-    QCOMPARE(messages.last().text,
-             filetext::kChangedMeanwhile.arg(1) + QStringLiteral("\n\n") + readchecktext::kReadAgain);
-    QCOMPARE(window.state(), EditMode::Editing);
-    QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'theirs'")), qint64(1));
+    QCOMPARE(messages.count(), boxes + 1);
+    QVERIFY2(messages.last().text.startsWith(said) &&
+                 messages.last().text.endsWith(readchecktext::kReadAgain),
+             qPrintable(messages.last().text));
+    QCOMPARE(window.state(), answer == vb::Yes ? EditMode::Viewing
+                             : remove          ? EditMode::Deleting
+                                               : EditMode::Editing);
+    QCOMPARE(movements(kept), qint64(1));
+    QCOMPARE(movements(), qint64(left));
     QCOMPARE(movements(QStringLiteral("vSenderRemarks = 'mine'")), qint64(0));
-    d.click("cmdCancel");
-    // Removed meanwhile: the change is refused and nothing is inserted again.
-    d.click("cmdEdit");
-    QVERIFY(d.type(1, "vSenderRemarks", QStringLiteral("again")));
-    sql(QStringLiteral("DELETE FROM regFileMvmtDtls WHERE npFileMvmtId = ?"), {second});
-    messages.answer(vb::No);
-    d.click("cmdSave");
-    QCOMPARE(messages.last().text,
-             filetext::kChangedMeanwhile.arg(2) + QStringLiteral("\n\n") + readchecktext::kReadAgain);
-    QCOMPARE(movements(), qint64(1));
+    QCOMPARE(d.records(), listed);
+    QCOMPARE(d.value(0, "vSenderRemarks").toString().trimmed(), shown);
 }
 
 void TestFileMovements::aNewSearchReadsTheOtherReference()
@@ -458,7 +510,9 @@ void TestFileMovements::twoClerksSavingOneMovement()
             return QStringLiteral("REF/A not found: ") + e.message();
         if (store.save(app->key, 1, {MovementChange{0, id, v, stored}}, {}, QStringLiteral("clerk"), &e))
             return QString();
-        if (e.kind == DbErrorKind::Conflict && e.text == filetext::kChangedMeanwhile.arg(1)) {
+        if (e.kind == DbErrorKind::Conflict &&
+            e.text.startsWith(QStringLiteral(
+                "Another user (clerk) saved the movement of REF/A sent on 02/01/2025 (row 1)"))) {
             told.fetchAndAddRelaxed(1);
             return QString();
         }

@@ -483,8 +483,7 @@ bool Connection::exec(QSqlQuery& query, const QString& sql, const QVariantList& 
     query = QSqlQuery(database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(policy);
-    if (m_statementHook)
-        m_statementHook(sql);
+    announce(sql, values);
     if (values.isEmpty()) {
         if (!query.exec(sql))
             return fail(query, error);
@@ -567,8 +566,7 @@ std::shared_ptr<QSqlQuery> Connection::runKept(const QString& sql, const QVarian
         kept = prepared;
     }
     std::shared_ptr<QSqlQuery> query = kept;
-    if (m_statementHook)
-        m_statementHook(sql);
+    announce(sql, values);
     if (!execPrepared(*query, values, error)) {
         query->finish();
         return nullptr;

@@ -119,17 +119,24 @@ public:
     // chosen point. Empty by default.
     using StatementHook = std::function<void(const QString& sql)>;
     void setStatementHook(StatementHook hook) { m_statementHook = std::move(hook); }
+    // Called, like the hook, with every statement and the values bound to it: lets tests watch
+    // what a save writes. Empty by default.
+    using StatementWatcher = std::function<void(const QString& sql, const QVariantList& values)>;
+    void setStatementWatcher(StatementWatcher watcher) { m_statementWatcher = std::move(watcher); }
     // Hands the hook a statement run for this connection on another session (a list's cursor).
-    void reportStatement(const QString& sql) const
-    {
-        if (m_statementHook)
-            m_statementHook(sql);
-    }
+    void reportStatement(const QString& sql) const { announce(sql, {}); }
 
     // Counts successful opens: lets callers and tests see a reconnection.
     int openCount() const { return m_openCount; }
 
 private:
+    void announce(const QString& sql, const QVariantList& values) const
+    {
+        if (m_statementHook)
+            m_statementHook(sql);
+        if (m_statementWatcher)
+            m_statementWatcher(sql, values);
+    }
     bool configure(DbError* error);
     bool fail(QSqlQuery& query, DbError* error);
     // Runs a kept statement; the caller reads the result and resets it. Null on failure. The
@@ -145,6 +152,7 @@ private:
     int m_openCount = 0;
     QList<QSqlQuery> m_transactionQueries; // run inside the transaction (PostgreSQL), see above
     StatementHook m_statementHook;
+    StatementWatcher m_statementWatcher;
     std::map<QString, std::shared_ptr<QSqlQuery>> m_kept; // by statement text; emptied by close()
     int m_keptOpenCount = 0;                              // the open they were prepared in
 };

@@ -11,6 +11,7 @@ namespace vek {
 namespace {
 
 thread_local int tStaleRefusals = 0;
+thread_local ReadCheckWatcher tWatcher = nullptr;
 
 bool isNumber(const QVariant& v)
 {
@@ -51,6 +52,11 @@ QVariant valueOf(const QVariantMap& map, const QString& column)
 }
 
 } // namespace
+
+void setReadCheckWatcher(ReadCheckWatcher watcher)
+{
+    tWatcher = watcher;
+}
 
 int staleRefusals()
 {
@@ -112,6 +118,8 @@ bool checkStillAsRead(Connection& connection, const StoredRecord& record, const 
     if (connection.transactionDepth() < 1)
         return setError(error, DbError::make(DbErrorKind::Invalid,
                                              QStringLiteral("A record is checked only inside a transaction.")));
+    if (tWatcher)
+        tWatcher(ReadCheckNotice{&connection, &record, &read, nullptr, nullptr});
     const QStringList compared = read.values.keys();
     QStringList columns = compared;
     for (const QString& c : {record.userColumn, record.stampColumn})
@@ -175,6 +183,8 @@ bool checkSetStillAsRead(Connection& connection, const StoredSet& set, const Set
     if (connection.transactionDepth() < 1)
         return setError(error, DbError::make(DbErrorKind::Invalid,
                                              QStringLiteral("A set is checked only inside a transaction.")));
+    if (tWatcher)
+        tWatcher(ReadCheckNotice{&connection, nullptr, nullptr, &set, &read});
     if (!lockName(connection, set.lockName, error))
         return false;
     StoredSet locked = set;

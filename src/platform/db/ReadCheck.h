@@ -107,6 +107,21 @@ bool readSet(Connection& connection, const StoredSet& set, SetAsRead* read, DbEr
 bool checkSetStillAsRead(Connection& connection, const StoredSet& set, const SetAsRead& read,
                          DbError* error = nullptr);
 
+// A check as it starts, told to the watcher of the thread (setReadCheckWatcher): the record and
+// what was read of it, or the set and its rows as read. Tests watch with it that every write of a
+// stored row follows the check of that row in its transaction; the program installs none.
+struct ReadCheckNotice
+{
+    const Connection* connection = nullptr;
+    const StoredRecord* record = nullptr; // a record's check, else a set's
+    const RowAsRead* read = nullptr;
+    const StoredSet* set = nullptr;
+    const SetAsRead* setRead = nullptr;
+};
+using ReadCheckWatcher = void (*)(const ReadCheckNotice& notice);
+// Installs the watcher of the checks this thread runs (null: none).
+void setReadCheckWatcher(ReadCheckWatcher watcher);
+
 // How many saves of this thread were refused because another user had saved or deleted what the
 // window read. Grows only; a window's save flow compares it before and after a save.
 int staleRefusals();

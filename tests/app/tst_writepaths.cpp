@@ -1,0 +1,1737 @@
+// Every write path of every window with Save or Delete, driven through the window's own buttons on
+// an office filled by vekgen while a WriteWatcher sees what reaches the database: an UPDATE, a
+// DELETE or an upsert of a stored row follows, in its transaction, the as-read check of that row
+// or of a set holding it, an UPDATE changes no column that check left out, and the check compares
+// what the window showed, not a read of the click. Writes that a save derives on purpose from
+// what it checked are listed below with the reason; the paths still writing unchecked are listed
+// as not yet mended, each with its issue.
+
+#include "EveryWindow.h"
+#include "TestSupport.h"
+#include "WindowDriver.h"
+#include "WriteWatcher.h"
+#include "tests/inspection/InspectionWindowDriver.h"
+#include "tests/masters/ContractorTypeDriver.h"
+#include "tests/masters/ControlDriver.h"
+#include "tests/masters/MasterDriver.h"
+#include "tests/register/MovementFixture.h"
+#include "tests/register/StatusFixture.h"
+#include "tests/tempreg/TempRegWindowDriver.h"
+
+#include "Generator.h"
+#include "applicant/frmFstRegUpgrdApplicantDetails.h"
+#include "biodata/BiodataGrids.h"
+#include "biodata/BiodataTexts.h"
+#include "biodata/BiodataWindow.h"
+#include "board/BoardWindow.h"
+#include "board/frmMBSub.h"
+#include "board/frmMgmtBoardApproval.h"
+#include "criteria/frmCriteriaDetails.h"
+#include "criteria/frmCriteriaMaster.h"
+#include "criteria/frmIndExp.h"
+#include "criteria/frmRegCriteriaWeights.h"
+#include "inspection/InspectionTexts.h"
+#include "intake/ChecklistAnswerGrid.h"
+#include "intake/frmCheckListAfterInsp.h"
+#include "intake/frmCheckListEntry.h"
+#include "intake/frmChecklistGroupDetail.h"
+#include "intake/frmReceiveApplForm.h"
+#include "masters/GridMaster.h"
+#include "masters/frmAfterInspMaster.h"
+#include "masters/frmRegion.h"
+#include "platform/db/SqlValues.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FlexGrid.h"
+#include "register/ChangeInfo.h"
+#include "register/StatusEventsWindow.h"
+#include "register/frmChangeInfo.h"
+#include "register/frmFileMovementReg.h"
+#include "register/frmRegContDet.h"
+#include "requirements/RequirementWindow.h"
+#include "requirements/frmMinTechQlfDirector.h"
+#include "requirements/frmTypeClassAmountLimitPerContract.h"
+#include "shell/EffDatePicker.h"
+#include "shell/GridEditors.h"
+#include "tempreg/frmTempRegApplicantDetails.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QtTest>
+#include <optional>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+const QString kWalkOffice = QStringLiteral("HQ");
+
+// A write a save derives on purpose from what it checked: passed over wherever its window's path
+// sends it (`table` empty: whatever table the statement names).
+struct WalkDerivedWrite
+{
+    QString window;
+    QString table;
+    QString statement; // a pattern the statement matches from its start
+    QString why;
+    QString finding = QString(); // a pattern the finding's reason matches from its start (empty: any)
+};
+
+const QList<WalkDerivedWrite>& walkDerivedWrites()
+{
+    static const QList<WalkDerivedWrite> writes = {
+        {QStringLiteral("frmCriteriaMaster"), QStringLiteral("regCritGrpMstr"),
+         QStringLiteral("UPDATE regCritGrpMstr SET fMarks = \\(SELECT SUM\\(fMarks\\)"),
+         QStringLiteral(
+             "the group's marks are the sum of its distribution points, recomputed by the save that "
+             "wrote them")},
+        {QStringLiteral("frmCntrctDRS"), QStringLiteral("regContractors"),
+         QStringLiteral("UPDATE regContractors SET bActive = \\?"),
+         QStringLiteral(
+             "a contractor's active flag follows his latest event, recomputed from the events the save "
+             "wrote")},
+        {QStringLiteral("frmTypeClassAmountLimitPerContract"), QStringLiteral("regFinExpReq"),
+         QStringLiteral("INSERT INTO regFinExpReq .* ON CONFLICT "),
+         QStringLiteral(
+             "the class-limit save regenerates the financial requirements of its date from the limits it "
+             "checked")},
+        {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("regProcessing"),
+         QStringLiteral("UPDATE regProcessing SET nClassApproved = \\?, dApprovedDate = \\?"),
+         QStringLiteral(
+             "the class a decision approves is copied to its application; the decisions are checked as "
+             "the meeting's set")},
+        {QStringLiteral("frmChangeInfo"), QString(), QStringLiteral("UPDATE \\w+ SET \\w*RefNo = \\?"),
+         QStringLiteral("a renamed reference number is carried into every row that holds it, under the "
+                        "application's lock; the application and the register row are checked, and a save of "
+                        "the old reference is refused")},
+        {QStringLiteral("frmReceiveApplForm"), QStringLiteral("regAppStatuses"),
+         QStringLiteral("DELETE FROM regAppStatuses WHERE .* AND npStatusCode = \\?"),
+         QStringLiteral("the received status is written with the application and deleted with it; the "
+                        "application is checked, and a status written since refuses the delete")},
+        {QStringLiteral("frmCheckListAfterInsp"), QStringLiteral("regAppChkLstDtlsAfterInsp"),
+         QStringLiteral("INSERT INTO regAppChkLstDtlsAfterInsp "),
+         QStringLiteral("an answer's group is its item's, and the item is compared"),
+         QStringLiteral("sets nfkcritgrpid, which")},
+    };
+    return writes;
+}
+
+// The write paths the walk finds still writing what no check holds, each with the item of issue 68
+// that mends it: the five paths it names, and those the walk found beside them. A row is removed when
+// its mend lands (a row whose path writes checked fails the walk); `table` empty: every table the
+// path writes.
+struct WalkNotYetMended
+{
+    QString window;
+    QString path;
+    QString table;
+    QString item;
+};
+
+const QList<WalkNotYetMended>& walkNotYetMended()
+{
+    const QString events =
+        QStringLiteral("item 1: an event updated and deleted by its serial, nothing compared");
+    const QString movedDate =
+        QStringLiteral("item 2: the set of a date the window did not read is not checked");
+    const QString meeting = QStringLiteral("item 3: the meeting's details are not checked");
+    const QString points = QStringLiteral("item 4: the distribution points are written by key");
+    const QString atTheClick = QStringLiteral("item 5: the delete compares a read of the click");
+    const QString wholeFile = QStringLiteral("item 5: the whole-file delete compares nothing");
+    const QString found = QStringLiteral("found by the walk beside item 1-5: ");
+    static const QList<WalkNotYetMended> paths = {
+        {QStringLiteral("frmCntrctDRS"), QStringLiteral("Save of an edited grid row"),
+         QStringLiteral("regCtrStatuses"), events},
+        {QStringLiteral("frmCntrctDRS"), QStringLiteral("Del Row + Save"), QStringLiteral("regCtrStatuses"),
+         events},
+        {QStringLiteral("frmTempRegCtrDel"), QStringLiteral("Save of an edited grid row"),
+         QStringLiteral("regCtrStatuses"), events},
+        {QStringLiteral("frmTempRegCtrDel"), QStringLiteral("Del Row + Save"),
+         QStringLiteral("regCtrStatuses"), events},
+        {QStringLiteral("frmExpReq"), QStringLiteral("Save after Edit moved the date"),
+         QStringLiteral("regFinExpReq"), movedDate},
+        {QStringLiteral("frmExpReq"), QStringLiteral("Save after New moved the date"),
+         QStringLiteral("regFinExpReq"), movedDate},
+        {QStringLiteral("frmFinReq"), QStringLiteral("Save after New moved the date"),
+         QStringLiteral("regFinExpReq"), movedDate},
+        {QStringLiteral("frmCriteriaMaster"), QStringLiteral("Save of edited distribution points"),
+         QStringLiteral("regCritDist"), points},
+        {QStringLiteral("frmPersonalBioData"), QStringLiteral("Delete"), QStringLiteral("regPBDtls"),
+         atTheClick},
+        {QStringLiteral("frmPerBioDataStaff"), QStringLiteral("Delete"), QStringLiteral("regStaffPbDtls"),
+         atTheClick},
+        {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("Delete of a file"), QString(),
+         wholeFile},
+        {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("Delete of a file"), QString(),
+         wholeFile},
+        {QStringLiteral("frmRegContDet"), QStringLiteral("Delete of a file"), QString(),
+         wholeFile + QStringLiteral(" (the same store)")},
+        {QStringLiteral("frmExpReq"), QStringLiteral("Delete of a dated set"), QStringLiteral("regFinExpReq"),
+         found +
+             QStringLiteral("a dated set deleted without comparing what the window read (item 2's store)")},
+        {QStringLiteral("frmFinReq"), QStringLiteral("Delete of a dated set"), QStringLiteral("regFinExpReq"),
+         found +
+             QStringLiteral("a dated set deleted without comparing what the window read (item 2's store)")},
+        {QStringLiteral("frmTypeClassAmountLimitPerContract"), QStringLiteral("Delete of a dated set"),
+         QStringLiteral("regClassLimit"),
+         found + QStringLiteral("the class limits of a date deleted without comparing")},
+    };
+    return paths;
+}
+
+bool walkSameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QVariant walkScalar(const QString& sql, const QVariantList& values = {})
+{
+    DbError e;
+    const QVariant v = cnVEK().scalar(sql, values, &e);
+    if (e)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(e.message()));
+    return v;
+}
+
+// The first row of a query, every column.
+QVariantList walkFirstRow(const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    QVariantList row;
+    if (cnVEK().exec(q, sql, values, &e) && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+    return row;
+}
+
+} // namespace
+
+class TestWritePaths : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Drive = void (TestWritePaths::*)();
+    // A write path: the window, what the clerk does, the drive that does it, and whether it
+    // reaches stored rows (a path that only adds rows writes none the watcher looks at).
+    struct WritePath
+    {
+        const char* window;
+        const char* path;
+        Drive drive;
+        bool storedRows = true;
+    };
+    static const QList<WritePath>& walk();
+
+private slots:
+    void initTestCase() { everyWindowName(); }
+    void initTestCase_data() { addEngines(); }
+    void init();
+
+    void everyWritePathFollowsTheCheckOfWhatItWrites_data();
+    void everyWritePathFollowsTheCheckOfWhatItWrites();
+    void everyWindowWithSaveOrDeleteIsWalked();
+
+private:
+    // What the clerk's click sends is watched as the current path's.
+    void watched(QAbstractButton* button);
+    void watched(QAction* action);
+    // Several clicks (Del Row and then Save) watched as one path.
+    void watchedClicks(const std::function<void()>& clicks);
+    std::unique_ptr<Connection> otherClerk();
+    // The text of the last box shown (empty when none was).
+    QString lastSaid() const { return m_boxes->texts().value(m_boxes->count() - 1); }
+
+    // The drives.
+    void codeRowSaved();
+    void codeRowDeleted();
+    void distributionSaved();
+    void statusEventSaved();
+    void statusEventDeleted();
+    void requirementSavedOverADateMoved();
+    void requirementSetDeleted();
+    void meetingSaved();
+    void biodataDeleted();
+    void applicantFileDeleted();
+    void temporaryFileDeleted();
+    void contractorTypeSaved();
+    void contractorTypeDeleted();
+    void subTypeDeletedFromTheMenu();
+    void controlSaved();
+    void controlDeleted();
+    void requirementSaved();
+    void requirementSavedOverANewDate();
+    void classLimitsNew();
+    void classLimitsSaved();
+    void classLimitsDeleted();
+    void directorsQualificationSaved();
+    void weightsSaved();
+    void conditionSaved();
+    void conditionDeleted();
+    void checklistDefinitionSaved();
+    void receiptSaved();
+    void receiptDeleted();
+    void checklistAnswersSaved();
+    void afterInspectionAnswersSaved();
+    void inspectionNew();
+    void inspectionSaved();
+    void inspectionDeleted();
+    void inspectionRowDeletedFromTheMenu();
+    void submissionSaved();
+    void meetingNew();
+    void changeInfoSaved();
+    void registeredFileSaved();
+    void registeredFileDeleted();
+    void applicantFileSaved();
+    void applicantRowDeletedAndSaved();
+    void applicantRowDeletedFromTheMenu();
+    void temporaryFileSaved();
+    void temporaryRowDeletedFromTheMenu();
+    void biodataSaved();
+    void biodataRowDeletedFromTheMenu();
+    void movementSaved();
+    void movementDeleted();
+
+    // Helpers of the drives.
+    std::unique_ptr<frmGridMaster> openCodeWindow();
+    std::unique_ptr<StatusEventsWindow> openStoredEvent(const QDate& date, QString* picked);
+    // The reference of the `skip`+1-th generated application (in key order) of `applType` (0: any)
+    // whose latest status is `status`.
+    QString applicationAt(int status, int applType = 0, int skip = 0);
+    std::unique_ptr<frmTypeClassAmountLimitPerContract> classLimitsOfToday();
+    std::unique_ptr<frmReceiveApplForm> receiptEntered(const QString& receipt);
+    std::unique_ptr<BiodataWindow> personWithTraining(int skip);
+    void inspectionSavedOnce(test::inspection::Window& d, const QString& ref);
+    std::unique_ptr<frmFileMovementReg> movementShown(const QString& user);
+
+    std::optional<Engine> m_office; // the engine whose office the walk's rows share
+    WriteWatcher* m_watcher = nullptr;
+    Messages* m_boxes = nullptr;
+    QString m_window;
+    QString m_path;
+};
+
+Q_DECLARE_METATYPE(TestWritePaths::Drive)
+
+// The office is generated once per engine and shared by the walk's rows: each drive works on
+// records of its own (or ones it adds first), so no drive depends on another.
+void TestWritePaths::init()
+{
+    if (QTest::currentTestFunction() != QByteArray("everyWritePathFollowsTheCheckOfWhatItWrites")) {
+        m_office.reset();
+        useFreshDatabase();
+        signIn(kWalkOffice);
+        return;
+    }
+    if (m_office != currentEngine()) {
+        useFreshDatabase();
+        signIn(kWalkOffice);
+        GeneratorOptions options;
+        options.contractors = 12;
+        options.applications = 60;
+        options.location = kWalkOffice;
+        DbError e;
+        QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+        m_office = currentEngine();
+    }
+    signIn(kWalkOffice);
+}
+
+const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
+{
+    using T = TestWritePaths;
+    static const QList<WritePath> paths = {
+        {"frmAppLType", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmAppLType", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCntctStatus", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmCntctStatus", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCntrctClass", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmCntrctClass", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCountryMaster", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmCountryMaster", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCriteriaDetails", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmCriteriaDetails", "Del Row + Save", &T::codeRowDeleted},
+        {"frmDocumentMaster", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmDocumentMaster", "Del Row + Save", &T::codeRowDeleted},
+        {"frmMRegStatus", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmMRegStatus", "Del Row + Save", &T::codeRowDeleted},
+        {"frmQualificationMaster", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmQualificationMaster", "Del Row + Save", &T::codeRowDeleted},
+        {"frmRegStatus", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmRegStatus", "Del Row + Save", &T::codeRowDeleted},
+        {"frmAfterInspMaster", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmAfterInspMaster", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCntrctCategory", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmCntrctCategory", "Del Row + Save", &T::codeRowDeleted},
+        {"frmRegion", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmRegion", "Del Row (deleted at once)", &T::codeRowDeleted},
+        {"frmCriteriaMaster", "Save of an edited grid row", &T::codeRowSaved},
+        {"frmCriteriaMaster", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCriteriaMaster", "Save of edited distribution points", &T::distributionSaved},
+        {"frmCntrctDRS", "Save of an edited grid row", &T::statusEventSaved},
+        {"frmCntrctDRS", "Del Row + Save", &T::statusEventDeleted},
+        {"frmTempRegCtrDel", "Save of an edited grid row", &T::statusEventSaved},
+        {"frmTempRegCtrDel", "Del Row + Save", &T::statusEventDeleted},
+        {"frmFileMovementReg", "Save of an edited grid row", &T::movementSaved},
+        {"frmFileMovementReg", "Del Row + Save", &T::movementDeleted},
+        {"frmContractorType", "Save after Edit", &T::contractorTypeSaved},
+        {"frmContractorType", "Delete of a type", &T::contractorTypeDeleted},
+        {"frmContractorType", "row-menu delete", &T::subTypeDeletedFromTheMenu},
+        {"frmControl", "Save of a definition read as absent", &T::controlSaved, false},
+        {"frmControl", "Delete", &T::controlDeleted},
+        {"frmExpReq", "Save after Edit", &T::requirementSaved},
+        {"frmExpReq", "Save after Edit moved the date", &T::requirementSavedOverADateMoved},
+        {"frmExpReq", "Save after New moved the date", &T::requirementSavedOverANewDate},
+        {"frmExpReq", "Delete of a dated set", &T::requirementSetDeleted},
+        {"frmFinReq", "Save after Edit", &T::requirementSaved},
+        {"frmFinReq", "Save after New moved the date", &T::requirementSavedOverANewDate},
+        {"frmFinReq", "Delete of a dated set", &T::requirementSetDeleted},
+        {"frmTypeClassAmountLimitPerContract", "Save of a set read as absent", &T::classLimitsNew, false},
+        {"frmTypeClassAmountLimitPerContract", "Save after Edit", &T::classLimitsSaved},
+        {"frmTypeClassAmountLimitPerContract", "Delete of a dated set", &T::classLimitsDeleted},
+        {"frmMinTechQlfDirector", "Save after Edit", &T::directorsQualificationSaved},
+        {"frmRegCriteriaWeights", "Save after Edit", &T::weightsSaved},
+        {"frmIndExp", "Save after Edit", &T::conditionSaved},
+        {"frmIndExp", "Delete", &T::conditionDeleted},
+        {"frmChecklistGroupDetail", "Save after Edit", &T::checklistDefinitionSaved},
+        {"frmReceiveApplForm", "Save after Edit", &T::receiptSaved},
+        {"frmReceiveApplForm", "Delete", &T::receiptDeleted},
+        {"frmCheckListEntry", "Save after Edit", &T::checklistAnswersSaved},
+        {"frmCheckListAfterInsp", "Save after Edit", &T::afterInspectionAnswersSaved},
+        {"frmInspectionDetails", "Save of a record read as absent", &T::inspectionNew},
+        {"frmInspectionDetails", "Save after Edit", &T::inspectionSaved},
+        {"frmInspectionDetails", "Delete", &T::inspectionDeleted},
+        {"frmInspectionDetails", "row-menu delete", &T::inspectionRowDeletedFromTheMenu},
+        {"frmMBSub", "Save", &T::submissionSaved, false},
+        {"frmMgmtBoardApproval", "Save after New", &T::meetingNew},
+        {"frmMgmtBoardApproval", "Save after Edit", &T::meetingSaved},
+        {"frmChangeInfo", "Save after Edit", &T::changeInfoSaved},
+        {"frmRegContDet", "Save after Edit", &T::registeredFileSaved},
+        {"frmRegContDet", "Delete of a file", &T::registeredFileDeleted},
+        {"frmFstRegUpgrdApplicantDetails", "Save after Edit", &T::applicantFileSaved},
+        {"frmFstRegUpgrdApplicantDetails", "Del Row + Save", &T::applicantRowDeletedAndSaved},
+        {"frmFstRegUpgrdApplicantDetails", "row-menu delete", &T::applicantRowDeletedFromTheMenu},
+        {"frmFstRegUpgrdApplicantDetails", "Delete of a file", &T::applicantFileDeleted},
+        {"frmTempRegApplicantDetails", "Save after Edit", &T::temporaryFileSaved},
+        {"frmTempRegApplicantDetails", "row-menu delete", &T::temporaryRowDeletedFromTheMenu},
+        {"frmTempRegApplicantDetails", "Delete of a file", &T::temporaryFileDeleted},
+        {"frmPersonalBioData", "Save after Edit", &T::biodataSaved},
+        {"frmPersonalBioData", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
+        {"frmPersonalBioData", "Delete", &T::biodataDeleted},
+        {"frmPerBioDataStaff", "Save after Edit", &T::biodataSaved},
+        {"frmPerBioDataStaff", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
+        {"frmPerBioDataStaff", "Delete", &T::biodataDeleted},
+    };
+    return paths;
+}
+
+void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Drive>("drive");
+    QTest::addColumn<bool>("storedRows");
+    for (const WritePath& p : walk())
+        QTest::addRow("%s: %s", p.window, p.path)
+            << QString::fromLatin1(p.window) << QString::fromLatin1(p.path) << p.drive << p.storedRows;
+}
+
+void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, path);
+    QFETCH(Drive, drive);
+    QFETCH(bool, storedRows);
+    Messages boxes;
+    Dialogs dialogs;
+    WriteWatcher watcher(cnVEK());
+    m_watcher = &watcher;
+    m_boxes = &boxes;
+    m_window = window;
+    m_path = path;
+    const auto unset = qScopeGuard([this] {
+        m_watcher = nullptr;
+        m_boxes = nullptr;
+    });
+    QStringList writes;
+    (this->*drive)();
+    if (QTest::currentTestFailed())
+        return;
+    // The path reached what it exists for: stored rows, checked or not.
+    if (storedRows)
+        QVERIFY2(!watcher.storedWrites().isEmpty(),
+                 qPrintable(QStringLiteral("wrote no stored row; it said: ") + boxes.texts().join(u'|')));
+
+    QStringList unchecked;
+    QList<WalkNotYetMended> expected;
+    for (const WalkNotYetMended& n : walkNotYetMended())
+        if (walkSameName(n.window, window) && n.path == path)
+            expected << n;
+    QList<bool> met(expected.size(), false);
+    for (const WriteWatcher::Finding& f : watcher.findings()) {
+        bool derived = false, listed = false;
+        for (const WalkDerivedWrite& d : walkDerivedWrites())
+            derived =
+                derived ||
+                (walkSameName(d.window, window) && (d.table.isEmpty() || walkSameName(d.table, f.table)) &&
+                 QRegularExpression(QStringLiteral("^") + d.statement,
+                                    QRegularExpression::CaseInsensitiveOption)
+                     .match(f.statement)
+                     .hasMatch() &&
+                 QRegularExpression(QStringLiteral("^") + d.finding).match(f.why).hasMatch());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            if (expected.at(i).table.isEmpty() || walkSameName(expected.at(i).table, f.table)) {
+                met[i] = true;
+                listed = true;
+            }
+        if (derived)
+            qInfo().noquote() << "derived:" << f.text();
+        else if (listed)
+            qInfo().noquote() << "not yet mended:" << f.text();
+        else
+            unchecked << f.text();
+    }
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        if (!met.at(i))
+            unchecked << QStringLiteral(
+                             "%1, %2: %3 writes checked now (%4): remove its row from the paths not "
+                             "yet mended")
+                             .arg(window, path, expected.at(i).table, expected.at(i).item);
+    QVERIFY2(unchecked.isEmpty(), qPrintable(unchecked.join(u'\n')));
+}
+
+// Every registered window with Save or Delete has its write paths in the walk, and the walk names
+// only registered windows.
+void TestWritePaths::everyWindowWithSaveOrDeleteIsWalked()
+{
+    Messages boxes;
+    Dialogs dialogs;
+    for (int i = 0; i < 8; ++i)
+        dialogs.then([](QDialog*) { return int(QDialog::Rejected); });
+    QStringList walked;
+    for (const WritePath& p : walk())
+        walked << QString::fromLatin1(p.window).toLower();
+    QStringList missing, unknown;
+    QStringList writing;
+    forEveryWindow(false, [&](const QString& name, QWidget* w) {
+        if (w->findChild<QPushButton*>(QStringLiteral("cmdSave")) ||
+            w->findChild<QPushButton*>(QStringLiteral("cmdDelete")))
+            writing << name.toLower();
+    });
+    for (const QString& name : std::as_const(writing))
+        if (!walked.contains(name))
+            missing << name;
+    for (const QString& name : std::as_const(walked))
+        if (!windowFactory(name))
+            unknown << name;
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not walked: ") + missing.join(u' ')));
+    QVERIFY2(unknown.isEmpty(), qPrintable(QStringLiteral("no such window: ") + unknown.join(u' ')));
+    QVERIFY(writing.size() > 30);
+}
+
+void TestWritePaths::watched(QAbstractButton* button)
+{
+    QVERIFY(button);
+    m_watcher->begin(m_window, m_path);
+    button->click();
+    m_watcher->end();
+}
+
+void TestWritePaths::watched(QAction* action)
+{
+    QVERIFY(action);
+    m_watcher->begin(m_window, m_path);
+    action->trigger();
+    m_watcher->end();
+}
+
+void TestWritePaths::watchedClicks(const std::function<void()>& clicks)
+{
+    m_watcher->begin(m_window, m_path);
+    clicks();
+    m_watcher->end();
+}
+
+std::unique_ptr<Connection> TestWritePaths::otherClerk()
+{
+    return extraConnection(QStringLiteral("other_clerk"));
+}
+
+// ---- code tables ---------------------------------------------------------------------------------
+
+// The code window of the current path, showing rows: the home country's regions, the items of the
+// first type and the group of the generated checklist, the after-inspection items of the first
+// group that has any.
+std::unique_ptr<frmGridMaster> TestWritePaths::openCodeWindow()
+{
+    auto w = openRegistered<frmGridMaster>(m_window);
+    if (!w)
+        return w;
+    if (auto* items = qobject_cast<frmCriteriaDetails*>(w.get())) {
+        items->cmbType->setCurrentIndex(items->cmbType->findData(1));
+        items->cmbCrtGroup->setBoundValue(34);
+    }
+    if (auto* regions = qobject_cast<frmRegion*>(w.get()))
+        regions->dcbCountry->setBoundValue(1);
+    if (auto* afterInspection = qobject_cast<frmAfterInspMaster*>(w.get()))
+        for (int i = 0; i < afterInspection->cmbCrtGroup->count(); ++i) {
+            afterInspection->cmbCrtGroup->setCurrentIndex(i);
+            if (w->recordset()->recordCount() > 0)
+                break;
+        }
+    return w;
+}
+
+namespace {
+
+// Types into the new row (or a stored one) what the window asks of every row besides `text`: the
+// number and the flags it requires, where they are empty.
+bool walkFillRow(MasterDriver& d, int row, const QString& text)
+{
+    const GridMasterConfig& c = d.w->config();
+    bool typed = d.type(row, c.descField, text);
+    QStringList flags;
+    if (!c.flagField.isEmpty())
+        flags << c.flagField;
+    if (walkSameName(c.name, QStringLiteral("frmCriteriaMaster")))
+        flags << QStringLiteral("cChkLstGrp") << QStringLiteral("cDistCrit");
+    const bool stored = row < d.records();
+    if (!c.numberField.isEmpty() && (!stored || d.text(row, c.numberField).isEmpty()))
+        typed = d.type(row, c.numberField, QStringLiteral("7")) && typed;
+    for (const QString& flag : std::as_const(flags))
+        if (!stored || d.text(row, flag).isEmpty())
+            typed =
+                d.type(row, flag, flag == c.flagField ? QStringLiteral("Y") : QStringLiteral("N")) && typed;
+    return typed;
+}
+
+} // namespace
+
+// A row the window adds and saves, read again: Edit, its description typed over, Save. (The rows
+// vekgen stored are left as they are for the other paths.)
+void TestWritePaths::codeRowSaved()
+{
+    auto w = openCodeWindow();
+    QVERIFY2(w, qPrintable(m_window));
+    MasterDriver d(w.get());
+    d.click("cmdNew");
+    QVERIFY(walkFillRow(d, d.records(), QStringLiteral("TO BE EDITED")));
+    d.click("cmdSave");
+    const int row = d.rowOf(QStringLiteral("TO BE EDITED"));
+    QVERIFY2(row >= 0, qPrintable(m_boxes->texts().join(u'|')));
+    d.click("cmdEdit");
+    d.makeCurrent(row);
+    QVERIFY2(d.typeDesc(row, QStringLiteral("EDITED")), qPrintable(m_boxes->texts().join(u'|')));
+    watched(d.button("cmdSave"));
+    QVERIFY2(d.rowOf(QStringLiteral("EDITED")) >= 0, qPrintable(m_boxes->texts().join(u'|')));
+}
+
+// A row the window adds and saves, read again and deleted: Del Row, Yes, Save (a window that
+// deletes at Del Row writes there).
+void TestWritePaths::codeRowDeleted()
+{
+    auto w = openCodeWindow();
+    QVERIFY2(w, qPrintable(m_window));
+    MasterDriver d(w.get());
+    d.click("cmdNew");
+    QVERIFY(walkFillRow(d, d.records(), QStringLiteral("TO BE DELETED")));
+    d.click("cmdSave");
+    const int stored = d.rowOf(QStringLiteral("TO BE DELETED"));
+    QVERIFY2(stored >= 0, qPrintable(m_boxes->texts().join(u'|')));
+    d.makeCurrent(stored);
+    m_boxes->answer(vb::Yes);
+    watchedClicks([&] {
+        d.click("cmdDelete");
+        if (w->cmdSave->isEnabled())
+            d.click("cmdSave");
+    });
+    QCOMPARE(d.rowOf(QStringLiteral("TO BE DELETED")), -1);
+}
+
+// The points of a distributed group typed anew: Edit, the points, Save.
+void TestWritePaths::distributionSaved()
+{
+    auto w = openRegistered<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+    QVERIFY(w);
+    MasterDriver d(w.get());
+    const QString group =
+        walkScalar(QStringLiteral("SELECT g.vCritGrpName FROM regCritGrpMstr g WHERE EXISTS "
+                                  "(SELECT 1 FROM regCritDist d WHERE d.nfkCritGrpId = "
+                                  "g.npCritGrpId) ORDER BY g.npCritGrpId"))
+            .toString();
+    QVERIFY(d.rowOf(group) >= 0);
+    d.makeCurrent(d.rowOf(group));
+    w->dgdCriteriaMaster_DblClick();
+    QVERIFY(w->frCritDist->isVisible());
+    d.click("cmdEdit");
+    QAbstractItemModel* points = w->dgdCritDist->model();
+    const int col = w->dgdCritDist->gridModel()->columnOfField(QStringLiteral("fMarks"));
+    QVERIFY(points->rowCount() > 0);
+    QVERIFY(points->setData(points->index(0, col), QStringLiteral("4")));
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), gridmaster::kSaved);
+}
+
+// ---- status events -------------------------------------------------------------------------------
+
+// A suspension of `date` added through the window of the current path for a contractor it offers,
+// then that list opened again in a new window (the event as stored).
+std::unique_ptr<StatusEventsWindow> TestWritePaths::openStoredEvent(const QDate& date, QString* picked)
+{
+    const bool registered = walkSameName(m_window, QStringLiteral("frmCntrctDRS"));
+    *picked =
+        walkScalar(registered
+                       ? QStringLiteral("SELECT MIN(vpRegNoId) FROM regContractors WHERE cpLocCode = ? "
+                                        "AND bActive = 1")
+                       : QStringLiteral("SELECT MIN(vCtrRefNo) FROM regProcessing WHERE cpLocCode = ? AND "
+                                        "npApplTypeId = 13"),
+                   {kWalkOffice})
+            .toString()
+            .trimmed();
+    {
+        auto w = openRegistered<StatusEventsWindow>(m_window);
+        if (!w)
+            return nullptr;
+        reg::StatusDriver d(w.get());
+        d.chooseDate(date);
+        d.chooseKind(QStringLiteral("SUSPENDED"));
+        d.click("cmdNew");
+        if (!d.pick(d.records(), *picked) || !d.type(d.records() - 1, "VRemarks", QStringLiteral("first")))
+            return nullptr;
+        d.click("cmdSave");
+    }
+    auto w = openRegistered<StatusEventsWindow>(m_window);
+    reg::StatusDriver d(w.get());
+    d.chooseDate(date);
+    d.chooseKind(QStringLiteral("SUSPENDED"));
+    return w;
+}
+
+// Edit, the remarks of a stored event typed over, Save.
+void TestWritePaths::statusEventSaved()
+{
+    QString picked;
+    auto w = openStoredEvent(QDate::currentDate(), &picked);
+    QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
+    reg::StatusDriver d(w.get());
+    const int row = d.rowOf(picked);
+    QVERIFY2(row >= 0, qPrintable(picked + QLatin1Char(' ') + m_boxes->texts().join(u'|')));
+    d.click("cmdEdit");
+    QVERIFY(d.type(row, "VRemarks", QStringLiteral("edited")));
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), gridmaster::kSaved);
+}
+
+// Del Row of a stored event, Yes, Save.
+void TestWritePaths::statusEventDeleted()
+{
+    QString picked;
+    auto w = openStoredEvent(QDate::currentDate().addDays(-1), &picked);
+    QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
+    reg::StatusDriver d(w.get());
+    const int row = d.rowOf(picked);
+    QVERIFY2(row >= 0, qPrintable(picked + QLatin1Char(' ') + m_boxes->texts().join(u'|')));
+    d.makeCurrent(row);
+    m_boxes->answer(vb::Yes);
+    d.click("cmdDelete");
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), gridmaster::kSaved);
+}
+
+// ---- the board -----------------------------------------------------------------------------------
+
+// The management meeting vekgen stored, found by its date: Edit, Save as it stands.
+void TestWritePaths::meetingSaved()
+{
+    const QDate date =
+        toDate(walkScalar(QStringLiteral("SELECT MIN(dMeetDate) FROM regMBMeet WHERE cpLocCode = ? "
+                                         "AND cpMeetType = 'M'"),
+                          {kWalkOffice}));
+    QVERIFY(date.isValid());
+    auto w = openRegistered<frmMgmtBoardApproval>(m_window);
+    QVERIFY(w);
+    w->optMgmt->click();
+    w->DtpFmDate->setDate(date);
+    w->cmdSearch->click();
+    QVERIFY2(!w->txtMeetDtls->text().isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
+    w->cmdEdit->click();
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), xtext::board::kSaved);
+}
+
+// ---- people and files ----------------------------------------------------------------------------
+
+// A director's (or key staff member's) biodata, found by its application and serial: Delete, Yes.
+void TestWritePaths::biodataDeleted()
+{
+    const bool director = walkSameName(m_window, QStringLiteral("frmPersonalBioData"));
+    const QVariantList person = walkFirstRow(
+        director ? QStringLiteral("SELECT vfkRefNo, npSno FROM regPBDtls WHERE cpLocCode = ? ORDER BY "
+                                  "npCtrId, npSno")
+                 : QStringLiteral("SELECT vfkRefNo, npSno FROM regFUStaff WHERE cpLocCode = ? ORDER BY "
+                                  "npCtrId, npSno"),
+        {kWalkOffice});
+    QVERIFY(person.size() == 2);
+    auto w = openRegistered<BiodataWindow>(m_window);
+    QVERIFY(w);
+    WindowDriver d(w.get());
+    d.control<QLineEdit>("txtRefNo")->setText(person.at(0).toString().trimmed());
+    d.click("cmdSearch");
+    auto* persons = d.control<QComboBox>("cmbCntrctId");
+    persons->setCurrentIndex(persons->findText(person.at(1).toString()));
+    if (!director) {
+        // A staff member's biodata is stored by its own Save first.
+        d.click("cmdEdit");
+        d.control<QLineEdit>("txtYrExp")->setText(QStringLiteral("9"));
+        d.click("cmdSave");
+        QCOMPARE(lastSaid(), xtext::biodata::kSaved);
+    }
+    m_boxes->answer(vb::Yes);
+    watched(d.button("cmdDelete"));
+    QCOMPARE(lastSaid(), xtext::biodata::kDeleted);
+}
+
+// An walkUpgrading file found by its reference: Delete, Yes.
+void TestWritePaths::applicantFileDeleted()
+{
+    const QString ref =
+        walkScalar(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 12 AND "
+                                  "cpLocCode = ? ORDER BY npCtrId DESC, npRegProcId DESC"),
+                   {kWalkOffice})
+            .toString()
+            .trimmed();
+    auto w = openRegistered<frmFstRegUpgrdApplicantDetails>(m_window);
+    QVERIFY(w);
+    w->txtRefNo->setText(ref);
+    w->cmdSearch->click();
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdDelete);
+}
+
+// A temporary registration found by its reference: Delete, Yes.
+void TestWritePaths::temporaryFileDeleted()
+{
+    const QString ref =
+        walkScalar(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 13 AND "
+                                  "cpLocCode = ? ORDER BY npCtrId DESC, npRegProcId DESC"),
+                   {kWalkOffice})
+            .toString()
+            .trimmed();
+    auto w = openRegistered<frmTempRegApplicantDetails>(m_window);
+    QVERIFY(w);
+    w->txtRefNo->setText(ref);
+    w->cmdSearch->click();
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdDelete);
+}
+
+// ---- helpers of the drives -----------------------------------------------------------------------
+
+QString TestWritePaths::applicationAt(int status, int applType, int skip)
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    cnVEK().exec(
+        q,
+        QStringLiteral(
+            "SELECT p.vCtrRefNo FROM regProcessing p WHERE p.cpLocCode = ? AND (? = 0 OR p.npApplTypeId = "
+            "?) AND (SELECT MAX(s.npStatusCode) FROM regAppStatuses s WHERE s.cpLocCode = p.cpLocCode AND "
+            "s.npCtrId = p.npCtrId AND s.npRegProcId = p.npRegProcId) = ? AND NOT EXISTS (SELECT 1 FROM "
+            "regProcessing o WHERE o.cpLocCode = p.cpLocCode AND o.vCtrRefNo = p.vCtrRefNo AND "
+            "o.npRegProcId <> p.npRegProcId) ORDER BY p.npCtrId, p.npRegProcId"),
+        {kWalkOffice, applType, applType, status}, &e);
+    for (int i = 0; q.next(); ++i)
+        if (i == skip)
+            return q.value(0).toString().trimmed();
+    return {};
+}
+
+// ---- masters -------------------------------------------------------------------------------------
+
+// The first type: Edit, its number of classes typed over, Save.
+void TestWritePaths::contractorTypeSaved()
+{
+    ContractorTypeDriver d;
+    d.click("cmdEdit");
+    d.retype(QStringLiteral("txtMaxClasses"), QStringLiteral("8"));
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), contractortypetext::kSaved);
+}
+
+// A type the window adds and saves: Delete, Yes, Save.
+void TestWritePaths::contractorTypeDeleted()
+{
+    ContractorTypeDriver d;
+    d.click("cmdNew");
+    d.typeHeader(QStringLiteral("TO BE DELETED"), QStringLiteral("7"));
+    d.click("cmdSave");
+    QCOMPARE(d.desc(), QStringLiteral("TO BE DELETED"));
+    m_boxes->answer(vb::Yes);
+    d.click("cmdDelete");
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), contractortypetext::kDeleted);
+}
+
+// A type with a sub-type, added and saved: Edit, the row menu's Delete on the sub-type, Yes.
+void TestWritePaths::subTypeDeletedFromTheMenu()
+{
+    ContractorTypeDriver d;
+    d.click("cmdNew");
+    d.typeHeader(QStringLiteral("WITH A SUB-TYPE"), QStringLiteral("7"));
+    if (!d.active())
+        d.control<QCheckBox>("chkActive")->click();
+    d.control<QCheckBox>("chkSubType")->click();
+    QVERIFY(d.addSub(QStringLiteral("THE SUB-TYPE")));
+    d.click("cmdSave");
+    QCOMPARE(d.subRows(), 1);
+    d.click("cmdEdit");
+    d.makeSubCurrent(0);
+    m_boxes->answer(vb::Yes);
+    watched(d.action(QStringLiteral("mnudbgDel")));
+    QCOMPARE(d.subRows(), 0);
+}
+
+// The definition of the first row's type and module, deleted meanwhile: New, the same
+// definition entered, Save.
+void TestWritePaths::controlSaved()
+{
+    ControlDriver d;
+    QVERIFY(d.grid()->rows() > 1);
+    const ControlKey key = ControlKey::fromVariant(d.grid()->rowData(1));
+    QVERIFY(key.isValid());
+    sql(QStringLiteral("DELETE FROM tblControlId WHERE cpLocCode = ? AND npCtrlId = ? AND vModuleID = ?"),
+        {key.locCode, key.typeId, key.moduleId});
+    int module = 0;
+    while (module < controlModules().size() && controlModules().at(module).moduleId != key.moduleId)
+        ++module;
+    d.enter(3, QStringLiteral("HQ/"), QStringLiteral("WLK"), true, key.typeId, QStringLiteral("000001"),
+            QStringLiteral("0"), module);
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), controltext::kSaved);
+}
+
+// The definition of the mechanical works: Delete, Yes.
+void TestWritePaths::controlDeleted()
+{
+    ControlDriver d;
+    QVERIFY(d.choose(QStringLiteral("Mechanical"), controlModules().first().moduleId));
+    m_boxes->answer(vb::Yes);
+    watched(d.button("cmdDelete"));
+    QCOMPARE(lastSaid(), controltext::kDeleted);
+}
+
+// ---- dated sets ----------------------------------------------------------------------------------
+
+namespace {
+
+// The requirement window of `name` showing the latest set of its `index`-th type.
+std::unique_ptr<RequirementWindow> walkRequirementsOfType(const QString& name, int index)
+{
+    auto w = openRegistered<RequirementWindow>(name);
+    if (!w || w->cmbContType->count() <= index)
+        return nullptr;
+    w->cmbContType->setCurrentIndex(index);
+    emit w->cmbContType->activated(index);
+    if (w->dcbCurrency && w->dcbCurrency->currentIndex() < 0)
+        w->dcbCurrency->setCurrentIndex(0);
+    return w;
+}
+
+// Copies the set of `tag` and `type` dated `from` to today, as another clerk's save of today would.
+void walkStoreTodaysRequirements(int tag, qint64 type, const QDate& from, Connection* by)
+{
+    sql(QStringLiteral(
+            "INSERT INTO regFinExpReq (cpLocCode, nfkCntrClassId, dWef_date, nReqTag, nfkTypeId, "
+            "vfkCurrency, nParam1, nParam2, nParam3, vfkUserId, dLast_Update_date) SELECT cpLocCode, "
+            "nfkCntrClassId, ?, nReqTag, nfkTypeId, vfkCurrency, nParam1, nParam2, nParam3, 'other', ? "
+            "FROM regFinExpReq WHERE nReqTag = ? AND nfkTypeId = ? AND dWef_date = ?"),
+        {sqlDate(QDate::currentDate()), sqlDate(QDate::currentDate()), tag, type, sqlDate(from)}, by);
+}
+
+int walkRequirementTag(const QString& window)
+{
+    return window.compare(QStringLiteral("frmFinReq"), Qt::CaseInsensitive) == 0 ? 1 : 2;
+}
+
+// An amount typed into the first class's first cell, as the clerk types it.
+void walkTypeRequirement(RequirementWindow* w, const QString& text)
+{
+    typeIntoCell(w->msfGrid, w->txtHidden, w->msfGrid->fixedRows(), 1, text);
+    w->msfGrid->setCurrentCell(w->msfGrid->fixedRows() + 1, 1);
+}
+
+} // namespace
+
+// Today's set of the first type, stored before the window opens: Edit (the date stays), an amount,
+// Save.
+void TestWritePaths::requirementSaved()
+{
+    const int tag = walkRequirementTag(m_window);
+    {
+        auto w = walkRequirementsOfType(m_window, 0);
+        QVERIFY(w);
+        if (w->dtpEffDate->date() != QDate::currentDate())
+            walkStoreTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(),
+                                        w->dtpEffDate->date(), nullptr);
+    }
+    auto w = walkRequirementsOfType(m_window, 0);
+    QCOMPARE(w->dtpEffDate->date(), QDate::currentDate());
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    walkTypeRequirement(w.get(), QStringLiteral("13"));
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), reqtext::kSaved);
+}
+
+// No set of today yet: the window shows the second type's latest set (dated before today); Edit
+// moves the date to today; another clerk stores a set of today meanwhile; an amount, Save.
+void TestWritePaths::requirementSavedOverADateMoved()
+{
+    const int tag = walkRequirementTag(m_window);
+    sql(QStringLiteral("DELETE FROM regFinExpReq WHERE nReqTag = ? AND dWef_date = ?"),
+        {tag, sqlDate(QDate::currentDate())});
+    auto w = walkRequirementsOfType(m_window, 1);
+    QVERIFY(w);
+    const QDate shown = w->dtpEffDate->date();
+    QVERIFY2(shown < QDate::currentDate(), qPrintable(shown.toString()));
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    QCOMPARE(w->dtpEffDate->date(), QDate::currentDate());
+    auto other = otherClerk();
+    walkStoreTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(), shown, other.get());
+    walkTypeRequirement(w.get(), QStringLiteral("12"));
+    watched(w->cmdSave);
+}
+
+// No set of today yet: New dates the third type's set today; another clerk stores a set of today
+// meanwhile; an amount is typed, Save.
+void TestWritePaths::requirementSavedOverANewDate()
+{
+    const int tag = walkRequirementTag(m_window);
+    sql(QStringLiteral("DELETE FROM regFinExpReq WHERE nReqTag = ? AND dWef_date = ?"),
+        {tag, sqlDate(QDate::currentDate())});
+    auto w = walkRequirementsOfType(m_window, 2);
+    QVERIFY(w);
+    const QDate shown = w->dtpEffDate->date();
+    QVERIFY2(shown < QDate::currentDate(), qPrintable(shown.toString()));
+    w->cmdNew->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    auto other = otherClerk();
+    walkStoreTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(), shown, other.get());
+    walkTypeRequirement(w.get(), QStringLiteral("11"));
+    watched(w->cmdSave);
+}
+
+// Delete of the set the window shows (the fourth type's latest), Yes.
+void TestWritePaths::requirementSetDeleted()
+{
+    auto w = walkRequirementsOfType(m_window, 3);
+    QVERIFY(w);
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdDelete);
+    QCOMPARE(lastSaid(), reqtext::kDeleted);
+}
+
+// The class limits of today, the first amount typed and saved (New) when none are stored yet, then
+// the window opened again on them.
+std::unique_ptr<frmTypeClassAmountLimitPerContract> TestWritePaths::classLimitsOfToday()
+{
+    const QString name = QStringLiteral("frmTypeClassAmountLimitPerContract");
+    if (number(QStringLiteral("SELECT COUNT(*) FROM regClassLimit WHERE cpLocCode = ? AND dWef_date = ?"),
+               {kWalkOffice, sqlDate(QDate::currentDate())}) == 0) {
+        auto w = openRegistered<frmTypeClassAmountLimitPerContract>(name);
+        if (w->dcbCurrency->currentIndex() < 0)
+            w->dcbCurrency->setCurrentIndex(0);
+        w->cmdNew->click();
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("1500"));
+        w->msfGrid->setCurrentCell(2, 1);
+        w->cmdSave->click();
+    }
+    auto w = openRegistered<frmTypeClassAmountLimitPerContract>(name);
+    w->dtpEffDate->setDate(QDate::currentDate());
+    return w;
+}
+
+// No class limits of today: New, an amount, Save.
+void TestWritePaths::classLimitsNew()
+{
+    sql(QStringLiteral("DELETE FROM regClassLimit WHERE cpLocCode = ? AND dWef_date = ?"),
+        {kWalkOffice, sqlDate(QDate::currentDate())});
+    auto w = openRegistered<frmTypeClassAmountLimitPerContract>(m_window);
+    QVERIFY(w);
+    if (w->dcbCurrency->currentIndex() < 0)
+        w->dcbCurrency->setCurrentIndex(0);
+    w->cmdNew->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("1500"));
+    w->msfGrid->setCurrentCell(2, 1);
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), reqtext::kSaved);
+}
+
+// The class limits of today: Edit, an amount, Save.
+void TestWritePaths::classLimitsSaved()
+{
+    auto w = classLimitsOfToday();
+    QVERIFY(w);
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("1600"));
+    w->msfGrid->setCurrentCell(2, 1);
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), reqtext::kSaved);
+}
+
+// The class limits of today: Delete, Yes.
+void TestWritePaths::classLimitsDeleted()
+{
+    auto w = classLimitsOfToday();
+    QVERIFY(w);
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdDelete);
+    QCOMPARE(lastSaid(), reqtext::kDeleted);
+}
+
+// The directors' qualification of the first type, saved once and then: Edit, another
+// qualification, Save.
+void TestWritePaths::directorsQualificationSaved()
+{
+    for (const QString& qualification :
+         {QStringLiteral("Degree in Engineering"), QStringLiteral("Diploma in Engineering")}) {
+        auto w = openRegistered<frmMinTechQlfDirector>(m_window);
+        QVERIFY(w);
+        w->cmdEdit->click();
+        QVERIFY2(w->cmb1->isVisible(), qPrintable(m_boxes->texts().join(u'|')));
+        const int at = w->cmb1->findText(qualification);
+        w->cmb1->setCurrentIndex(at >= 0 ? at : w->cmb1->count() - 1);
+        w->msfGrid->setCurrentCell(2, 1);
+        if (qualification.startsWith(QLatin1String("Degree")))
+            w->cmdSave->click();
+        else
+            watched(w->cmdSave);
+        QCOMPARE(lastSaid(), reqtext::kSaved);
+    }
+}
+
+// The weights vekgen stored for a type, class and group, found by their date: Edit, a weight, Save.
+void TestWritePaths::weightsSaved()
+{
+    const QVariantList set =
+        walkFirstRow(QStringLiteral("SELECT nfkTypeId, nfkClassId, nfkCritGrpId, dwef_date FROM "
+                                    "regMinCritWghts WHERE cpLocCode = ? ORDER BY npMinCrtrWtID"),
+                     {kWalkOffice});
+    QCOMPARE(set.size(), 4);
+    auto w = openRegistered<frmRegCriteriaWeights>(m_window);
+    QVERIFY(w);
+    w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(set.at(0)));
+    w->dcbContrClass->setCurrentIndex(w->dcbContrClass->findData(set.at(1)));
+    w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(set.at(2)));
+    w->dtpEffDate->setDate(toDate(set.at(3)));
+    QVERIFY(w->msfGrid->cols() > 1);
+    w->cmdEdit->click();
+    typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("4"));
+    typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("0.5"));
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), weighttext::kSaved);
+}
+
+// The first condition: Edit, its first value typed over, Save.
+void TestWritePaths::conditionSaved()
+{
+    auto w = openRegistered<frmIndExp>(m_window);
+    QVERIFY(w);
+    QVERIFY(w->msfGrid->rows() > 1);
+    w->cmdEdit->click();
+    w->msfGrid->setCurrentCell(1, 2);
+    w->txtHidden->setText(QStringLiteral("16"));
+    w->msfGrid->setCurrentCell(1, 1);
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), gridmaster::kSaved);
+}
+
+// A condition the window adds and saves: Delete on its row, Yes.
+void TestWritePaths::conditionDeleted()
+{
+    auto w = openRegistered<frmIndExp>(m_window);
+    QVERIFY(w);
+    w->cmdNew->click();
+    const int row = w->msfGrid->rows() - 1;
+    w->msfGrid->setCurrentCell(row, 1);
+    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral(">")));
+    w->msfGrid->setCurrentCell(row, 2);
+    w->txtHidden->setText(QStringLiteral("44"));
+    w->msfGrid->setCurrentCell(row, 1);
+    w->cmdSave->click();
+    QCOMPARE(lastSaid(), gridmaster::kSaved);
+    w->msfGrid->setCurrentCell(w->msfGrid->rows() - 1, 1);
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdDelete);
+    QCOMPARE(lastSaid(), indexp::kDeleted);
+}
+
+// The documents asked of first registrations of local applicants, the version vekgen stored:
+// Edit, a mark, Save.
+void TestWritePaths::checklistDefinitionSaved()
+{
+    const QDate date = toDate(walkScalar(QStringLiteral("SELECT MAX(dWef_date) FROM regCheckList WHERE "
+                                                        "nfkApplTypeId = 11 AND nfkCategoryId = 1")));
+    QVERIFY(date.isValid());
+    auto w = openRegistered<frmChecklistGroupDetail>(m_window);
+    QVERIFY(w);
+    w->dcbApplType->setCurrentIndex(w->dcbApplType->findData(11));
+    w->dcbContCat->setCurrentIndex(w->dcbContCat->findData(1));
+    w->cbGrpName->setCurrentIndex(w->cbGrpName->findText(QStringLiteral("documents")));
+    w->cbGrpName_Click();
+    w->dtpEffDate->setDate(date);
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    const int row = rowWith(w->msfGrid, 0, QStringLiteral("Tax clearance"));
+    QVERIFY(row > 0);
+    clickCell(w->msfGrid, row, 1);
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), chkgrptext::kSaved);
+}
+
+// ---- intake --------------------------------------------------------------------------------------
+
+// A first registration received on the manual receipt `receipt`, entered through the window, then
+// the window opened again and the receipt typed into it.
+std::unique_ptr<frmReceiveApplForm> TestWritePaths::receiptEntered(const QString& receipt)
+{
+    {
+        auto w = openRegistered<frmReceiveApplForm>(m_window);
+        w->chkManRec->setChecked(true);
+        w->txtRecptno->setText(receipt);
+        w->cmdNew->click();
+        if (!w->dcbApplType->setBoundValue(11) || !w->dcbCntrctCat->setBoundValue(1))
+            return nullptr;
+        w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Civil")));
+        if (!w->dcbCntrctClass->setBoundValue(3))
+            return nullptr;
+        w->txtAppName->setText(QStringLiteral("Walked Builders %1 Ltd").arg(receipt));
+        w->txtAppAddr->setPlainText(QStringLiteral("P.O. Box 5, Tanga"));
+        w->cmdGenRef->click();
+        w->cmdSave->click();
+        if (lastSaid() != receipttext::kSaved)
+            return nullptr;
+    }
+    auto w = openRegistered<frmReceiveApplForm>(m_window);
+    w->chkManRec->setChecked(true);
+    w->txtRecptno->setText(receipt);
+    return w;
+}
+
+// A manual receipt: Edit, the address typed over, Save.
+void TestWritePaths::receiptSaved()
+{
+    auto w = receiptEntered(QStringLiteral("WALK-1"));
+    QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    w->txtAppAddr->setPlainText(QStringLiteral("P.O. Box 9, Tanga"));
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), receipttext::kSaved);
+}
+
+// Another manual receipt, found: Delete, Yes.
+void TestWritePaths::receiptDeleted()
+{
+    auto w = receiptEntered(QStringLiteral("WALK-2"));
+    QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
+    w->cmdSearch->click();
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdDelete);
+    QCOMPARE(lastSaid(), receipttext::kDeleted);
+}
+
+// The checklist of an evaluated application, as vekgen answered it: Edit, an answer's remarks,
+// Save.
+void TestWritePaths::checklistAnswersSaved()
+{
+    const QString ref = applicationAt(20, 0, 1);
+    QVERIFY(!ref.isEmpty());
+    auto w = openRegistered<frmCheckListEntry>(m_window);
+    QVERIFY(w);
+    w->txtRefNo->setText(ref);
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    w->answers()->setCells(
+        2, {QStringLiteral("Y"), QDate::currentDate(), QStringLiteral("seen"), QStringLiteral("walked")});
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), entrytext::kSaved);
+}
+
+// The after-inspection checklist of an evaluated application, saved once and then: Edit, the
+// remarks, Save.
+void TestWritePaths::afterInspectionAnswersSaved()
+{
+    const QString ref = applicationAt(20);
+    QVERIFY(!ref.isEmpty());
+    for (const QString& remarks : {QStringLiteral("first"), QStringLiteral("walked")}) {
+        auto w = openRegistered<frmCheckListAfterInsp>(m_window);
+        QVERIFY(w);
+        w->txtRefNo->setText(ref);
+        w->cmdSearch->click();
+        w->cmdEdit->click();
+        QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+        const int row = rowWith(w->msfGrid, ChecklistAnswerGrid::kItem, QStringLiteral("Staff certificates"));
+        QStringList items;
+        for (int r = 0; r < w->msfGrid->rows(); ++r)
+            items << w->msfGrid->textMatrix(r, ChecklistAnswerGrid::kItem);
+        QVERIFY2(row > 0,
+                 qPrintable(ref + QLatin1Char(' ') + items.join(u'|') + m_boxes->texts().join(u'|')));
+        w->answers()->setCells(row,
+                               {QStringLiteral("Y"), QDate::currentDate(), QStringLiteral("seen"), remarks});
+        if (remarks == QLatin1String("first"))
+            w->cmdSave->click();
+        else
+            watched(w->cmdSave);
+        QCOMPARE(lastSaid(), entrytext::kSaved);
+    }
+}
+
+// ---- inspection ----------------------------------------------------------------------------------
+
+// The inspection of `ref`: New, every tab and declared row filled, Save.
+void TestWritePaths::inspectionSavedOnce(test::inspection::Window& d, const QString& ref)
+{
+    d.f()->txtRefNo->setText(ref);
+    d.click("cmdNew");
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    d.fillTabs();
+    QVERIFY(d.f()->dcbOLTown->setBoundValue(1));
+    d.inspectEveryRow();
+}
+
+// An application whose checklist is complete: New, every tab and row, Save.
+void TestWritePaths::inspectionNew()
+{
+    const QString ref = applicationAt(15);
+    QVERIFY(!ref.isEmpty());
+    test::inspection::Window d;
+    inspectionSavedOnce(d, ref);
+    watched(d.f()->cmdSave);
+    QCOMPARE(lastSaid(), inspectiontext::kSaved);
+}
+
+// Another one, inspected and saved, then: Edit, the other information typed over, Save.
+void TestWritePaths::inspectionSaved()
+{
+    const QString ref = applicationAt(15, 0, 1);
+    QVERIFY(!ref.isEmpty());
+    {
+        test::inspection::Window d;
+        inspectionSavedOnce(d, ref);
+        d.click("cmdSave");
+        QCOMPARE(lastSaid(), inspectiontext::kSaved);
+    }
+    test::inspection::Window d;
+    d.edit(ref);
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    d.f()->txtOtherInfo->setPlainText(QStringLiteral("WALKED"));
+    watched(d.f()->cmdSave);
+    QCOMPARE(lastSaid(), inspectiontext::kSaved);
+}
+
+// A third one, inspected and saved, then found again: Delete, Yes.
+void TestWritePaths::inspectionDeleted()
+{
+    const QString ref = applicationAt(15, 0, 2);
+    QVERIFY(!ref.isEmpty());
+    {
+        test::inspection::Window d;
+        inspectionSavedOnce(d, ref);
+        d.click("cmdSave");
+        QCOMPARE(lastSaid(), inspectiontext::kSaved);
+    }
+    test::inspection::Window d;
+    d.search(ref);
+    m_boxes->answer(vb::Yes);
+    watched(d.f()->cmdDelete);
+    QCOMPARE(lastSaid(), inspectiontext::kDeleted);
+}
+
+// A fourth one: Edit, the row menu's Delete on a declared office row, Yes.
+void TestWritePaths::inspectionRowDeletedFromTheMenu()
+{
+    const QString ref = applicationAt(15, 0, 3);
+    QVERIFY(!ref.isEmpty());
+    test::inspection::Window d;
+    d.edit(ref);
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    DetailGridSection* office = d.f()->office;
+    QVERIFY(office->recordset()->recordCount() > 0);
+    d.f()->gridMenu->activate(office->view());
+    office->view()->setCurrentIndex(office->model()->index(0, 0));
+    m_boxes->answer(vb::Yes);
+    watched(d.f()->gridMenu->mnuDel);
+}
+
+// ---- the board -----------------------------------------------------------------------------------
+
+// An evaluated application submitted to the management: Edit, its mark, Save.
+void TestWritePaths::submissionSaved()
+{
+    const QString ref = applicationAt(20, 0, 2);
+    QVERIFY(!ref.isEmpty());
+    auto w = openRegistered<frmMBSub>(m_window);
+    QVERIFY(w);
+    w->optMgmt->click();
+    w->cmdSearch->click();
+    const int row = rowWith(w->msfGrid, 1, ref);
+    QVERIFY2(row > 0, qPrintable(m_boxes->texts().join(u'|')));
+    w->cmdEdit->click();
+    w->msfGrid->setCurrentCell(row, 5);
+    w->msfGrid_Click();
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), xtext::board::kSaved);
+}
+
+// A management meeting of today: New, a decision on the first pending application, the details,
+// Save.
+void TestWritePaths::meetingNew()
+{
+    auto w = openRegistered<frmMgmtBoardApproval>(m_window);
+    QVERIFY(w);
+    w->optMgmt->click();
+    w->DtpFmDate->setDate(QDate::currentDate());
+    w->cmdSearch->click();
+    QVERIFY2(w->msfGrid->rows() > 1, qPrintable(m_boxes->texts().join(u'|')));
+    w->cmdNew->click();
+    w->msfGrid->setCurrentCell(1, 3);
+    w->dcb1->setCurrentIndex(w->dcb1->findText(QStringLiteral("3")));
+    CommitCellEditor(w->msfGrid, w->dcb1);
+    w->msfGrid->setCurrentCell(1, 4);
+    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("Approved")));
+    CommitCellEditor(w->msfGrid, w->cmb1);
+    w->txtMeetDtls->setText(QStringLiteral("Management meeting"));
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), xtext::board::kSaved);
+}
+
+// ---- the register --------------------------------------------------------------------------------
+
+// A first registration's firm: Edit, the name typed over, Yes, Save.
+void TestWritePaths::changeInfoSaved()
+{
+    const QString ref = applicationAt(15, 11, 1);
+    QVERIFY(!ref.isEmpty());
+    auto w = openRegistered<frmChangeInfo>(m_window);
+    QVERIFY(w);
+    w->txtRefNo->setText(ref);
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    w->txtChgName->setText(QStringLiteral("Walked Works Ltd"));
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), changeinfo::kChanged);
+}
+
+namespace {
+
+QString walkRegisteredFile(int skip)
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    cnVEK().exec(
+        q,
+        QStringLiteral("SELECT a.vCtrRefNo FROM regProcessing a JOIN regContractors c ON c.cpLocCode = "
+                       "a.cpLocCode AND c.npCtrId = a.npCtrId WHERE a.cpLocCode = ? AND a.npApplTypeId <> "
+                       "13 ORDER BY a.npCtrId, a.npRegProcId"),
+        {kWalkOffice}, &e);
+    for (int i = 0; q.next(); ++i)
+        if (i == skip)
+            return q.value(0).toString().trimmed();
+    return {};
+}
+
+} // namespace
+
+// A registered contractor's file: Edit, the telephone typed over, Save.
+void TestWritePaths::registeredFileSaved()
+{
+    const QString ref = walkRegisteredFile(0);
+    auto w = openRegistered<frmRegContDet>(m_window);
+    QVERIFY(w);
+    w->txtRefNo->setText(ref);
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    w->txtHOTel->setText(QStringLiteral("0700 111 333"));
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), regcontdettext::kSaved);
+}
+
+// Another registered contractor's file: Delete, Yes.
+void TestWritePaths::registeredFileDeleted()
+{
+    const QString ref = walkRegisteredFile(3);
+    auto w = openRegistered<frmRegContDet>(m_window);
+    QVERIFY(w);
+    w->txtRefNo->setText(ref);
+    w->cmdSearch->click();
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdDelete);
+}
+
+// The movements of a file that moved (vekgen moves every tenth), as the clerk who sent them signs in
+// to them.
+std::unique_ptr<frmFileMovementReg> TestWritePaths::movementShown(const QString& user)
+{
+    const QVariantList moved =
+        walkFirstRow(QStringLiteral("SELECT vRefNo, nfkSenderId, nDocumentID FROM regFileMvmtDtls "
+                                    "WHERE cpLocCode = ? ORDER BY npFileMvmtId"),
+                     {kWalkOffice});
+    if (moved.size() != 3)
+        return nullptr;
+    reg::MovementUsers users;
+    signIn(kWalkOffice, users.add(user, moved.at(1).toString(), false, kWalkOffice));
+    auto w = openRegistered<frmFileMovementReg>(m_window);
+    if (!w)
+        return w;
+    reg::MovementDriver d(w.get());
+    d.search(moved.at(0).toString().trimmed());
+    w->dcbDocName->setBoundValue(moved.at(2));
+    return w;
+}
+
+// A movement the clerk sent: Edit, his remarks typed over, Save.
+void TestWritePaths::movementSaved()
+{
+    auto w = movementShown(QStringLiteral("walker1"));
+    QVERIFY(w);
+    reg::MovementDriver d(w.get());
+    QVERIFY2(d.records() > 0, qPrintable(m_boxes->texts().join(u'|')));
+    d.click("cmdEdit");
+    QVERIFY(d.type(0, "vSenderRemarks", QStringLiteral("walked")));
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), gridmaster::kSaved);
+}
+
+// A movement the clerk sent: Del Row, Yes, Save.
+void TestWritePaths::movementDeleted()
+{
+    auto w = movementShown(QStringLiteral("walker2"));
+    QVERIFY(w);
+    reg::MovementDriver d(w.get());
+    QVERIFY2(d.records() > 0, qPrintable(m_boxes->texts().join(u'|')));
+    w->grid()->setCurrentIndex(d.model()->index(0, 0));
+    m_boxes->answer(vb::Yes);
+    d.click("cmdDelete");
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), gridmaster::kSaved);
+}
+
+// ---- applicants' files ---------------------------------------------------------------------------
+
+namespace {
+
+QString walkUpgrading(int skip)
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    cnVEK().exec(
+        q,
+        QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 12 AND cpLocCode = ? ORDER "
+                       "BY npCtrId, npRegProcId"),
+        {kWalkOffice}, &e);
+    for (int i = 0; q.next(); ++i)
+        if (i == skip)
+            return q.value(0).toString().trimmed();
+    return {};
+}
+
+// Every tab of an application window shown once, as a clerk looking through the file: a tab's rows
+// are read when it is first shown.
+void walkShowEveryTab(QTabWidget* tabs)
+{
+    const int shown = tabs->currentIndex();
+    for (int t = 0; t < tabs->count(); ++t)
+        tabs->setCurrentIndex(t);
+    tabs->setCurrentIndex(shown);
+}
+
+} // namespace
+
+// An upgrading: Edit, the licence and a banker's name typed over, Save.
+void TestWritePaths::applicantFileSaved()
+{
+    AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(m_window, nullptr);
+    QVERIFY(d.f());
+    d.edit(walkUpgrading(0));
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    walkShowEveryTab(d.f()->SSTabEvalInspAppDetails);
+    d.f()->txtLicenceno->setText(QStringLiteral("L-WALKED"));
+    QVERIFY(d.f()->bankers->recordset()->recordCount() > 0);
+    QVERIFY(d.type(d.f()->bankers, 0, "vBankName", QStringLiteral("Walked Bank")));
+    watched(d.f()->cmdSave);
+    QCOMPARE(lastSaid(), applicanttext::kSaved);
+}
+
+// Another upgrading: Edit, the row menu's Delete on a fixed asset (kept until Save), Yes, Save.
+void TestWritePaths::applicantRowDeletedAndSaved()
+{
+    AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(m_window, nullptr);
+    d.edit(walkUpgrading(1));
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    walkShowEveryTab(d.f()->SSTabEvalInspAppDetails);
+    DetailGridSection* assets = d.f()->fixedAssets;
+    QVERIFY(assets->recordset()->recordCount() > 0);
+    const int stored = int(number(QStringLiteral("SELECT COUNT(*) FROM regFUFAssets")));
+    d.f()->gridMenu->activate(assets->view());
+    assets->view()->setCurrentIndex(assets->model()->index(0, 0));
+    m_boxes->answer(vb::Yes);
+    d.f()->gridMenu->mnuDel->trigger();
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUFAssets")), qint64(stored));
+    watched(d.f()->cmdSave);
+    QCOMPARE(lastSaid(), applicanttext::kSaved);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUFAssets")), qint64(stored - 1));
+}
+
+// A third upgrading: Edit, the row menu's Delete on a banker (deleted at once), Yes.
+void TestWritePaths::applicantRowDeletedFromTheMenu()
+{
+    AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(m_window, nullptr);
+    d.edit(walkUpgrading(2));
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    DetailGridSection* bankers = d.f()->bankers;
+    QVERIFY(bankers->recordset()->recordCount() > 0);
+    d.f()->gridMenu->activate(bankers->view());
+    bankers->view()->setCurrentIndex(bankers->model()->index(0, 2));
+    m_boxes->answer(vb::Yes);
+    watched(d.f()->gridMenu->mnuDel);
+}
+
+namespace {
+
+QString walkTemporary(int skip)
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    cnVEK().exec(
+        q,
+        QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 13 AND cpLocCode = ? ORDER "
+                       "BY npCtrId, npRegProcId"),
+        {kWalkOffice}, &e);
+    for (int i = 0; q.next(); ++i)
+        if (i == skip)
+            return q.value(0).toString().trimmed();
+    return {};
+}
+
+} // namespace
+
+// A temporary registration: Edit, the representative's name typed over, Save.
+void TestWritePaths::temporaryFileSaved()
+{
+    test::tempreg::Window d;
+    d.edit(walkTemporary(0));
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    d.showEveryTab();
+    d.f()->txtReprnName->setText(QStringLiteral("Walked Representative"));
+    watched(d.f()->cmdSave);
+    QCOMPARE(lastSaid(), tempregtext::kSaved);
+}
+
+// Another temporary registration: Edit, the row menu's Delete on a banker, Yes (and Save, where
+// the grid keeps the deletion for it).
+void TestWritePaths::temporaryRowDeletedFromTheMenu()
+{
+    test::tempreg::Window d;
+    d.edit(walkTemporary(1));
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    DetailGridSection* bankers = d.f()->bankers;
+    d.showTabOf(bankers);
+    QVERIFY(bankers->recordset()->recordCount() > 0);
+    d.f()->gridMenu->activate(bankers->view());
+    bankers->view()->setCurrentIndex(bankers->model()->index(0, 4));
+    m_boxes->answer(vb::Yes);
+    watchedClicks([&] {
+        d.f()->gridMenu->mnuDel->trigger();
+        if (m_watcher->storedWrites().isEmpty())
+            d.f()->cmdSave->click();
+    });
+}
+
+// ---- biodata -------------------------------------------------------------------------------------
+
+// The biodata window of the current path on the `skip`+1-th person vekgen stored biodata for (a
+// director) or declared (a key staff member), with a training row the window adds and saves.
+std::unique_ptr<BiodataWindow> TestWritePaths::personWithTraining(int skip)
+{
+    const bool director = walkSameName(m_window, QStringLiteral("frmPersonalBioData"));
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    cnVEK().exec(q,
+                 director
+                     ? QStringLiteral("SELECT vfkRefNo, npSno FROM regPBDtls WHERE cpLocCode = ? ORDER BY "
+                                      "npCtrId, npSno")
+                     : QStringLiteral("SELECT vfkRefNo, npSno FROM regFUStaff WHERE cpLocCode = ? ORDER BY "
+                                      "npCtrId, npSno"),
+                 {kWalkOffice}, &e);
+    for (int i = 0; i <= skip; ++i)
+        if (!q.next())
+            return nullptr;
+    const QString ref = q.value(0).toString().trimmed(), sno = q.value(1).toString();
+    q.finish();
+    auto w = openRegistered<BiodataWindow>(m_window);
+    WindowDriver d(w.get());
+    d.control<QLineEdit>("txtRefNo")->setText(ref);
+    d.click("cmdSearch");
+    auto* persons = d.control<QComboBox>("cmbCntrctId");
+    persons->setCurrentIndex(persons->findText(sno));
+    d.click("cmdEdit");
+    if (!director)
+        d.control<QLineEdit>("txtYrExp")->setText(QStringLiteral("9"));
+    w->mnugrid->activate(w->trainingGrid()->view());
+    w->mnugrid->mnuAdd->trigger();
+    EditableDetailGrid* m = w->trainingGrid()->model();
+    const int row = m->recordset()->recordCount();
+    m->setData(m->index(row, m->columnOfField(QStringLiteral("vInstName"))), QStringLiteral("Polytechnic"));
+    m->setData(m->index(row, m->columnOfField(QStringLiteral("vCertAward"))), QStringLiteral("Certificate"));
+    m->setData(m->index(row, m->columnOfField(QStringLiteral("dFromDate"))), QDate(2001, 1, 1));
+    m->setData(m->index(row, m->columnOfField(QStringLiteral("dToDate"))), QDate(2002, 1, 1));
+    d.click("cmdSave");
+    if (m_boxes->texts().value(m_boxes->count() - 1) != xtext::biodata::kSaved)
+        return nullptr;
+    return w;
+}
+
+// A person's biodata with a training row: Edit, the row's institution typed over, Save.
+void TestWritePaths::biodataSaved()
+{
+    auto w = personWithTraining(1);
+    QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
+    WindowDriver d(w.get());
+    d.click("cmdEdit");
+    EditableDetailGrid* m = w->trainingGrid()->model();
+    QVERIFY(
+        m->setData(m->index(0, m->columnOfField(QStringLiteral("vInstName"))), QStringLiteral("University")));
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), xtext::biodata::kSaved);
+}
+
+// A person's biodata with a training row: Edit, the row menu's Delete on it, Yes.
+void TestWritePaths::biodataRowDeletedFromTheMenu()
+{
+    auto w = personWithTraining(2);
+    QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
+    WindowDriver d(w.get());
+    d.click("cmdEdit");
+    DetailGridView* view = w->trainingGrid()->view();
+    EditableDetailGrid* m = w->trainingGrid()->model();
+    w->mnugrid->activate(view);
+    view->setCurrentIndex(m->index(0, m->columnOfField(QStringLiteral("vInstName"))));
+    m_boxes->answer(vb::Yes);
+    watched(w->mnugrid->mnuDel);
+    QCOMPARE(m->recordset()->recordCount(), 0);
+}
+
+VEK_TEST_MAIN(TestWritePaths)
+#include "tst_writepaths.moc"

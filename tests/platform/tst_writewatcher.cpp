@@ -1,0 +1,249 @@
+// The watcher of unchecked writes: which UPDATE, DELETE and upsert of a stored row it finds, on a
+// small table, with the checks of ReadCheck and a recordset's UpdateBatch.
+
+#include "TestSupport.h"
+#include "WriteWatcher.h"
+
+#include "platform/db/ReadCheck.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
+#include "shell/VEKDatEnv.h"
+
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+namespace vek::test {
+
+namespace {
+
+// Rows 1 and 2 of group 10, row 3 of group 20.
+void wwFixture()
+{
+    createTable(QStringLiteral("CREATE TABLE wwItem (id BIGINT PRIMARY KEY, grp BIGINT, name {{CITEXT}}, qty "
+                               "BIGINT, vfkUserId {{CITEXT}}, dLast_Update_date DATE)"));
+    sql(QStringLiteral("INSERT INTO wwItem (id, grp, name, qty, vfkUserId) VALUES (1, 10, 'a', 1, 'u'), "
+                       "(2, 10, 'b', 2, 'u'), (3, 20, 'c', 3, 'u')"));
+}
+
+StoredSet wwGroup(qint64 grp)
+{
+    return StoredSet{
+        QStringLiteral("wwItem:%1").arg(grp),
+        QStringLiteral("SELECT name, qty, vfkUserId, dLast_Update_date FROM wwItem WHERE grp = ? "
+                       "ORDER BY id"),
+        {grp},
+        2,
+        true,
+        QStringLiteral("the group")};
+}
+
+// Runs the steps of a script on cnVEK, ";" between them:
+//   click                  the watched click begins (reads before it are what the window shows)
+//   read N                 reads row N outside a transaction
+//   begin / commit         the transaction
+//   check N [col ...]      the as-read check of row N (every column, or those named)
+//   set G                  the as-read check of the rows of group G
+//   <statement> | v, ...   a statement with its bound values
+// Returns the failure of a step, empty when each ran.
+QString wwRun(const QString& script)
+{
+    Connection& cn = cnVEK();
+    std::optional<Transaction> tx;
+    for (const QString& raw : script.split(QLatin1Char(';'))) {
+        const QString step = raw.trimmed();
+        const QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        DbError e;
+        if (step.isEmpty() || step == QLatin1String("click")) {
+            continue; // the caller's watcher begins here
+        } else if (words.value(0) == QLatin1String("read")) {
+            sql(QStringLiteral("SELECT * FROM wwItem WHERE id = ?"), {words.value(1).toLongLong()});
+        } else if (step == QLatin1String("begin")) {
+            tx.emplace(cn);
+        } else if (step == QLatin1String("commit")) {
+            if (!tx->commit(&e))
+                return e.message();
+            tx.reset();
+        } else if (words.value(0) == QLatin1String("check")) {
+            const qint64 id = words.value(1).toLongLong();
+            QSqlQuery q(cn.database());
+            if (!cn.exec(q, QStringLiteral("SELECT id, grp, name, qty, vfkUserId FROM wwItem WHERE id = ?"),
+                         {id}, &e))
+                return e.message();
+            RowAsRead read = RowAsRead::missing();
+            if (q.next()) {
+                QVariantMap values;
+                const QStringList all{QStringLiteral("id"), QStringLiteral("grp"), QStringLiteral("name"),
+                                      QStringLiteral("qty"), QStringLiteral("vfkUserId")};
+                const QStringList named = words.size() > 2 ? words.mid(2) : all;
+                for (int i = 0; i < all.size(); ++i)
+                    if (named.contains(all.at(i)))
+                        values.insert(all.at(i), q.value(i));
+                read = RowAsRead::of(values);
+            }
+            q.finish();
+            if (!checkStillAsRead(cn,
+                                  StoredRecord{QStringLiteral("wwItem"),
+                                               QStringLiteral("id = ?"),
+                                               {id},
+                                               QStringLiteral("the item"),
+                                               QString(),
+                                               QString()},
+                                  read, &e))
+                return e.message();
+        } else if (words.value(0) == QLatin1String("set")) {
+            SetAsRead read;
+            const StoredSet set = wwGroup(words.value(1).toLongLong());
+            if (!readSet(cn, set, &read, &e) || !checkSetStillAsRead(cn, set, read, &e))
+                return e.message();
+        } else {
+            const QString statement = step.section(QLatin1Char('|'), 0, 0).trimmed();
+            QVariantList values;
+            for (const QString& v :
+                 step.section(QLatin1Char('|'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                values << QVariant(v.trimmed());
+            if (!cn.exec(statement, values, &e))
+                return statement + QStringLiteral(": ") + e.message();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestWriteWatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { addEngines(); }
+    void init()
+    {
+        useFreshDatabase();
+        signIn();
+        wwFixture();
+    }
+
+    void findsTheWritesNoCheckHolds_data();
+    void findsTheWritesNoCheckHolds();
+    void aRecordsetsBatchIsHeldByItsOwnCheck();
+};
+
+void TestWriteWatcher::findsTheWritesNoCheckHolds_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("found"); // a part of each finding's reason, in order
+    QTest::addColumn<int>("writes");        // the writes of stored rows the watcher saw
+
+    const QString update1 = QStringLiteral("UPDATE wwItem SET name = ? WHERE id = ? | x, 1");
+    const QString none = QString();
+    const auto row = [](const char* name, const QString& script, const QStringList& found, int writes) {
+        QTest::newRow(name) << script << found << writes;
+    };
+    const QString noCheck = QStringLiteral("that no as-read check of its transaction holds");
+    row("an update after the check of its row", "click; begin; check 1; " + update1 + "; commit", {}, 1);
+    row("an update with no check", "click; begin; " + update1 + "; commit", {noCheck}, 1);
+    row("the check of another row", "click; begin; check 2; " + update1 + "; commit", {noCheck}, 1);
+    row("a check of an earlier transaction", "click; begin; check 1; commit; begin; " + update1 + "; commit",
+        {noCheck}, 1);
+    row("a check after the write", "click; begin; " + update1 + "; check 1; commit", {noCheck}, 1);
+    row("a write outside a transaction", "click; " + update1, {QStringLiteral("outside a transaction")}, 1);
+    row("a write that reaches no stored row",
+        QStringLiteral("click; begin; UPDATE wwItem SET name = ? WHERE id = ? | x, 9; commit"), {}, 0);
+    row("a column the check left out",
+        QStringLiteral(
+            "click; begin; check 1 id name; UPDATE wwItem SET name = ?, qty = ? WHERE id = ? | x, 5, 1; "
+            "commit"),
+        {QStringLiteral("sets qty, which the as-read check of that row did not compare")}, 1);
+    row("the user and the time are the save's own",
+        QStringLiteral(
+            "click; begin; check 1 id name; UPDATE wwItem SET name = ?, vfkUserId = ?, dLast_Update_date "
+            "= ? WHERE id = ? | x, me, 2025-03-03, 1; commit"),
+        {}, 1);
+    row("a delete of a checked set's rows",
+        QStringLiteral("click; begin; set 10; DELETE FROM wwItem WHERE grp = ? | 10; commit"), {}, 1);
+    row("a delete reaching past the checked set",
+        QStringLiteral("click; begin; set 10; DELETE FROM wwItem WHERE qty > ? | 0; commit"), {noCheck}, 1);
+    row("an update of a column the set does not compare",
+        QStringLiteral("click; begin; set 10; UPDATE wwItem SET grp = ? WHERE id = ? | 11, 2; commit"),
+        {QStringLiteral("sets grp, which")}, 1);
+    row("a delete of a list of checked rows",
+        QStringLiteral(
+            "click; begin; check 1; check 2; DELETE FROM wwItem WHERE id IN (?, ?) | 1, 2; commit"),
+        {}, 1);
+    row("a delete of a list with one row unchecked",
+        QStringLiteral("click; begin; check 1; DELETE FROM wwItem WHERE id IN (?, ?) | 1, 2; commit"),
+        {noCheck}, 1);
+    const QString upsert = QStringLiteral("INSERT INTO wwItem (id, grp, name) VALUES (?, ?, ?), (?, ?, ?) ON "
+                                          "CONFLICT (id) DO UPDATE SET name = "
+                                          "excluded.name, grp = excluded.grp | %1, 10, x, 8, 10, y");
+    row("an upsert of a stored row with no check", "click; begin; " + upsert.arg(1) + "; commit", {noCheck},
+        1);
+    row("an upsert that only inserts", "click; begin; " + upsert.arg(9) + "; commit", {}, 0);
+    row("an upsert after the check of its row", "click; begin; check 1; " + upsert.arg(1) + "; commit", {},
+        1);
+    row("an upsert setting a column the check left out",
+        "click; begin; check 1 id name; " + upsert.arg(1) + "; commit", {QStringLiteral("sets grp, which")},
+        1);
+    row("a check of a read the click made again",
+        "click; read 1; begin; check 1; DELETE FROM wwItem WHERE id = ? | 1; commit",
+        {QStringLiteral("compares a read the click made again")}, 1);
+    row("a test at the click that the row exists",
+        "click; SELECT 1 FROM wwItem WHERE id = ? | 1; begin; check 1; DELETE FROM wwItem WHERE id = ? | 1; "
+        "commit",
+        {}, 1);
+    row("a read before the click is what the window shows",
+        "read 1; click; begin; check 1; DELETE FROM wwItem WHERE id = ? | 1; commit", {}, 1);
+}
+
+void TestWriteWatcher::findsTheWritesNoCheckHolds()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, found);
+    QFETCH(int, writes);
+    WriteWatcher watcher(cnVEK());
+    const qsizetype click = script.indexOf(QLatin1String("click"));
+    QVERIFY(click >= 0);
+    QCOMPARE(wwRun(script.left(click)), QString());
+    watcher.begin(QStringLiteral("frmWatched"), QStringLiteral("Save"));
+    QCOMPARE(wwRun(script.mid(click)), QString());
+    QStringList whys;
+    for (const WriteWatcher::Finding& f : watcher.findings()) {
+        whys << f.why;
+        QCOMPARE(f.window, QStringLiteral("frmWatched"));
+        QCOMPARE(f.table, QStringLiteral("wwitem"));
+    }
+    QCOMPARE(whys.size(), found.size());
+    for (qsizetype i = 0; i < found.size(); ++i)
+        QVERIFY2(whys.at(i).contains(found.at(i)), qPrintable(whys.at(i)));
+    QCOMPARE(watcher.storedWrites().size(), writes);
+}
+
+// A recordset writes its changed and deleted rows after checking each of them: nothing to find,
+// though the watcher sees both writes. The same write with the check of the batch failed on
+// purpose (another user changed the row) writes nothing.
+void TestWriteWatcher::aRecordsetsBatchIsHeldByItsOwnCheck()
+{
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT * FROM wwItem ORDER BY id")));
+    QVERIFY(rs.setValueAt(0, rs.fieldIndex(QStringLiteral("qty")), 7));
+    QVERIFY(rs.deleteRow(1));
+    WriteWatcher watcher(cnVEK());
+    watcher.begin(QStringLiteral("frmWatched"), QStringLiteral("Save"));
+    DbError e;
+    QVERIFY2(rs.updateBatch(&e), qPrintable(e.message()));
+    QCOMPARE(watcher.storedWrites().size(), 2);
+    QVERIFY2(watcher.findings().isEmpty(), qPrintable(watcher.findings().value(0).text()));
+
+    // Written without the recordset: the same statement is found.
+    QVERIFY(cnVEK().exec(QStringLiteral("UPDATE wwItem SET qty = ? WHERE id = ?"), {8, 1}, &e));
+    QCOMPARE(watcher.findings().size(), 1);
+    QVERIFY(watcher.findings().constFirst().text().startsWith(
+        QStringLiteral("frmWatched, Save: UPDATE wwItem SET qty = ? WHERE id = ?: ")));
+}
+
+} // namespace vek::test
+
+using vek::test::TestWriteWatcher;
+VEK_TEST_MAIN(TestWriteWatcher)
+#include "tst_writewatcher.moc"

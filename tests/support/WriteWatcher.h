@@ -1,0 +1,60 @@
+#pragma once
+
+// Watches what a window's save or delete writes to a connection: every UPDATE, DELETE and upsert
+// (INSERT ... ON CONFLICT ... DO UPDATE, INSERT OR REPLACE) that reaches a stored row must follow,
+// in its transaction, the as-read check of that row or of a set holding it (checkStillAsRead,
+// checkSetStillAsRead, a recordset's UpdateBatch); an UPDATE or upsert may change only columns
+// that check compared, the user and the time of the save excepted; and the check must compare
+// what the window read before the click, not a read the same click made again.
+//
+// The rows a write reaches are read on the watched connection, in the write's own transaction,
+// just before it runs (its WHERE, or the conflict key of each row it inserts), so a write that
+// reaches no stored row is no finding.
+
+#include "platform/db/Connection.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace vek::test {
+
+class WriteWatcher
+{
+public:
+    struct Finding
+    {
+        QString window;
+        QString path;
+        QString table;     // lower case
+        QString statement; // as sent, blanks folded
+        QString why;
+
+        // "window, path: statement: why".
+        QString text() const;
+    };
+
+    // Watches `connection` (its statement watcher and this thread's check watcher) until destroyed.
+    explicit WriteWatcher(Connection& connection);
+    ~WriteWatcher();
+    WriteWatcher(const WriteWatcher&) = delete;
+    WriteWatcher& operator=(const WriteWatcher&) = delete;
+
+    // Names what the statements from now on belong to: a click of the window (its Save, its
+    // Delete, a pick of a row menu). Reads made before it are what the window shows; reads after it
+    // and outside a transaction are reads of the click.
+    void begin(const QString& window, const QString& path);
+    // Statements from now on belong to no click (a set-up, another clerk's work).
+    void end();
+
+    const QList<Finding>& findings() const;
+    // The writes that reached stored rows since begin(), checked or not, as "TABLE: statement".
+    const QStringList& storedWrites() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace vek::test
