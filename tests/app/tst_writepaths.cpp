@@ -4,7 +4,7 @@
 // or of a set holding it, an UPDATE changes no column that check left out, and the check compares
 // what the window showed, not a read of the click. Writes that a save derives on purpose from
 // what it checked are listed below with the reason; the paths still writing unchecked are listed
-// as not yet mended, each with its issue.
+// as not yet mended, each with the reason (none now).
 
 #include "EveryWindow.h"
 #include "TestSupport.h"
@@ -39,6 +39,7 @@
 #include "masters/GridMaster.h"
 #include "masters/frmAfterInspMaster.h"
 #include "masters/frmRegion.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
@@ -85,6 +86,11 @@ struct WalkDerivedWrite
 
 const QList<WalkDerivedWrite>& walkDerivedWrites()
 {
+    // The temporary file's tabs are read when first shown; a Delete reads the tabs the clerk never
+    // opened at the click and removes them as read then, checked in its transaction. What he saw
+    // (the profile and every tab he opened) is checked as the window showed it.
+    const QString unopenedTab =
+        QStringLiteral("a tab the clerk never opened is read by the Delete's click and deleted as read then");
     static const QList<WalkDerivedWrite> writes = {
         {QStringLiteral("frmCriteriaMaster"), QStringLiteral("regCritGrpMstr"),
          QStringLiteral("UPDATE regCritGrpMstr SET fMarks = \\(SELECT SUM\\(fMarks\\)"),
@@ -118,14 +124,28 @@ const QList<WalkDerivedWrite>& walkDerivedWrites()
          QStringLiteral("INSERT INTO regAppChkLstDtlsAfterInsp "),
          QStringLiteral("an answer's group is its item's, and the item is compared"),
          QStringLiteral("sets nfkcritgrpid, which")},
+        {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregCtrprj"),
+         QStringLiteral("SELECT "), unopenedTab,
+         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
+        {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregOthPrjcont"),
+         QStringLiteral("SELECT "), unopenedTab,
+         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
+        {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregStaffreq"),
+         QStringLiteral("SELECT "), unopenedTab,
+         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
+        {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregEqpdet"),
+         QStringLiteral("SELECT "), unopenedTab,
+         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
+        {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregFirmexp"),
+         QStringLiteral("SELECT "), unopenedTab,
+         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
     };
     return writes;
 }
 
-// The write paths the walk finds still writing what no check holds, each with the item of issue 68
-// that mends it: the five paths it names, and those the walk found beside them. A row is removed when
-// its mend lands (a row whose path writes checked fails the walk); `table` empty: every table the
-// path writes.
+// The write paths the walk finds still writing what no check holds, each with the reason, while its
+// mend is under way. A row is removed when its mend lands (a row whose path writes checked fails the
+// walk); `table` empty: every table the path writes.
 struct WalkNotYetMended
 {
     QString window;
@@ -136,52 +156,9 @@ struct WalkNotYetMended
 
 const QList<WalkNotYetMended>& walkNotYetMended()
 {
-    const QString events =
-        QStringLiteral("item 1: an event updated and deleted by its serial, nothing compared");
-    const QString movedDate =
-        QStringLiteral("item 2: the set of a date the window did not read is not checked");
-    const QString meeting = QStringLiteral("item 3: the meeting's details are not checked");
-    const QString points = QStringLiteral("item 4: the distribution points are written by key");
-    const QString atTheClick = QStringLiteral("item 5: the delete compares a read of the click");
-    const QString wholeFile = QStringLiteral("item 5: the whole-file delete compares nothing");
-    const QString found = QStringLiteral("found by the walk beside item 1-5: ");
-    static const QList<WalkNotYetMended> paths = {
-        {QStringLiteral("frmCntrctDRS"), QStringLiteral("Save of an edited grid row"),
-         QStringLiteral("regCtrStatuses"), events},
-        {QStringLiteral("frmCntrctDRS"), QStringLiteral("Del Row + Save"), QStringLiteral("regCtrStatuses"),
-         events},
-        {QStringLiteral("frmTempRegCtrDel"), QStringLiteral("Save of an edited grid row"),
-         QStringLiteral("regCtrStatuses"), events},
-        {QStringLiteral("frmTempRegCtrDel"), QStringLiteral("Del Row + Save"),
-         QStringLiteral("regCtrStatuses"), events},
-        {QStringLiteral("frmExpReq"), QStringLiteral("Save after Edit moved the date"),
-         QStringLiteral("regFinExpReq"), movedDate},
-        {QStringLiteral("frmExpReq"), QStringLiteral("Save after New moved the date"),
-         QStringLiteral("regFinExpReq"), movedDate},
-        {QStringLiteral("frmFinReq"), QStringLiteral("Save after New moved the date"),
-         QStringLiteral("regFinExpReq"), movedDate},
-        {QStringLiteral("frmCriteriaMaster"), QStringLiteral("Save of edited distribution points"),
-         QStringLiteral("regCritDist"), points},
-        {QStringLiteral("frmPersonalBioData"), QStringLiteral("Delete"), QStringLiteral("regPBDtls"),
-         atTheClick},
-        {QStringLiteral("frmPerBioDataStaff"), QStringLiteral("Delete"), QStringLiteral("regStaffPbDtls"),
-         atTheClick},
-        {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("Delete of a file"), QString(),
-         wholeFile},
-        {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("Delete of a file"), QString(),
-         wholeFile},
-        {QStringLiteral("frmRegContDet"), QStringLiteral("Delete of a file"), QString(),
-         wholeFile + QStringLiteral(" (the same store)")},
-        {QStringLiteral("frmExpReq"), QStringLiteral("Delete of a dated set"), QStringLiteral("regFinExpReq"),
-         found +
-             QStringLiteral("a dated set deleted without comparing what the window read (item 2's store)")},
-        {QStringLiteral("frmFinReq"), QStringLiteral("Delete of a dated set"), QStringLiteral("regFinExpReq"),
-         found +
-             QStringLiteral("a dated set deleted without comparing what the window read (item 2's store)")},
-        {QStringLiteral("frmTypeClassAmountLimitPerContract"), QStringLiteral("Delete of a dated set"),
-         QStringLiteral("regClassLimit"),
-         found + QStringLiteral("the class limits of a date deleted without comparing")},
-    };
+    // Empty: every path the walk found unchecked is checked now. A path found later is listed here
+    // with the reason only while its mend is under way; the walk fails once it is checked.
+    static const QList<WalkNotYetMended> paths;
     return paths;
 }
 
@@ -316,6 +293,8 @@ private:
     Messages* m_boxes = nullptr;
     QString m_window;
     QString m_path;
+    // Set when the path's drive stores another clerk's work after the window read (a race).
+    bool m_raced = false;
 };
 
 Q_DECLARE_METATYPE(TestWritePaths::Drive)
@@ -456,6 +435,7 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
     m_boxes = &boxes;
     m_window = window;
     m_path = path;
+    m_raced = false;
     const auto unset = qScopeGuard([this] {
         m_watcher = nullptr;
         m_boxes = nullptr;
@@ -465,8 +445,15 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
     if (QTest::currentTestFailed())
         return;
     // The path reached what it exists for: stored rows, checked or not.
+    // A path raced by another clerk may instead end in the refusal of its as-read check, the
+    // question to read again included; alone, a clerk's write is never refused.
+    const QStringList said = boxes.texts();
+    const bool refusedAsStale =
+        m_raced && std::any_of(said.cbegin(), said.cend(), [](const QString& t) {
+            return t.contains(QStringLiteral("since you opened it")) && t.endsWith(readchecktext::kReadAgain);
+        });
     if (storedRows)
-        QVERIFY2(!watcher.storedWrites().isEmpty(),
+        QVERIFY2(!watcher.storedWrites().isEmpty() || refusedAsStale,
                  qPrintable(QStringLiteral("wrote no stored row; it said: ") + boxes.texts().join(u'|')));
 
     QStringList unchecked;
@@ -561,6 +548,7 @@ void TestWritePaths::watchedClicks(const std::function<void()>& clicks)
 
 std::unique_ptr<Connection> TestWritePaths::otherClerk()
 {
+    m_raced = true;
     return extraConnection(QStringLiteral("other_clerk"));
 }
 
