@@ -477,10 +477,10 @@ void TestDatabase::aChangeTheServerRefusesThisUserIsToldInWords_data()
     QTest::newRow("the server's own refusal: no reason")
         << "42501"
         << "ERROR:  permission denied for table regprocessing" << dbtext::kNoRight;
-    QTest::newRow("any other refusal names the server's words and number")
+    QTest::newRow("any other refusal names the server's words, without its severity, and number")
         << "22P02"
         << "ERROR:  invalid input syntax for type bigint: \"x\""
-        << dbtext::kDatabaseFault.arg(QStringLiteral("ERROR:  invalid input syntax for type bigint: \"x\""),
+        << dbtext::kDatabaseFault.arg(QStringLiteral("invalid input syntax for type bigint: \"x\""),
                                       QStringLiteral("22P02"));
 }
 

@@ -3,6 +3,7 @@
 // every new or changed row checked at Save, and rows of another location or with unknown codes.
 
 #include "TempRegWindowDriver.h"
+#include "platform/db/NumberText.h"
 
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
@@ -362,11 +363,12 @@ void TestTempRegEquipExp::experienceCells_data()
                                << ""
                                << ""
                                << "12";
-    QTest::newRow("days with a statement after") << "nExtDays"
-                                                 << "5, vRemarks='x'"
-                                                 << ""
-                                                 << ""
-                                                 << "5";
+    // A comma that separates no thousands makes the text no number: refused, nothing of it stored.
+    QTest::newRow("days with a statement after")
+        << "nExtDays"
+        << "5, vRemarks='x'"
+        << notANumberText(QStringLiteral("Days Extended"), QStringLiteral("5, vRemarks='x'")) << ""
+        << "0";
     QTest::newRow("days abc") << "nExtDays"
                               << "abc"
                               << ""
