@@ -12,3 +12,5 @@ vek_add_test(tst_renameguard LABEL register SOURCES register/tst_renameguard.cpp
     register/RegisterFixture.h DEPENDS vek_register vek_applicant vek_generator)
 vek_add_test(tst_registereddetails LABEL register SOURCES register/tst_registereddetails.cpp DEPENDS vek_register)
 vek_add_test(tst_regcontdet LABEL register SOURCES register/tst_regcontdet.cpp DEPENDS vek_register)
+vek_add_test(tst_statuseventsshown LABEL register SOURCES register/tst_statuseventsshown.cpp
+    register/RegisterFixture.h register/StatusFixture.h support/BoxShot.h DEPENDS vek_register)

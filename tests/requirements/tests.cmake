@@ -7,3 +7,5 @@ vek_add_test(tst_requirementwindows LABEL requirements SOURCES requirements/tst_
     requirements/RequirementsFixture.h DEPENDS vek_requirements)
 vek_add_test(tst_requirementsroad LABEL requirements SOURCES requirements/tst_requirementsroad.cpp
     requirements/RequirementsFixture.h DEPENDS vek_requirements vek_reports)
+vek_add_test(tst_requirementsshown LABEL requirements SOURCES requirements/tst_requirementsshown.cpp
+    requirements/RequirementsFixture.h support/BoxShot.h DEPENDS vek_requirements)
