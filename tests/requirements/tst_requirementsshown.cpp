@@ -32,10 +32,7 @@ public:
 private slots:
     void initTestCase()
     {
-        if (!m_x->available())
-            QSKIP(qPrintable(QStringLiteral("No X server: ") + m_x->why()));
-        if (!m_x->hasWindowManager())
-            QSKIP(qPrintable(QStringLiteral("No window manager: ") + m_x->why()));
+        VEK_SKIP_UNLESS_MANAGED(m_x);
         setUpApplication();
         registerRequirements();
     }

@@ -30,6 +30,13 @@ public:
     QString why() const { return m_why; }
     QString display() const { return m_display; }
     bool hasWindowManager() const { return m_wmRunning; }
+    // Why a test that needs the window manager cannot run here ("" when it can).
+    QString whyNotManaged() const
+    {
+        if (!available())
+            return QStringLiteral("No X server: ") + m_why;
+        return m_wmRunning ? QString() : QStringLiteral("No window manager: ") + m_why;
+    }
 
     // A property of a window as the X server holds it, read with xprop ("" when unset).
     QString property(QWidget* window, const QString& name) const;
@@ -90,3 +97,10 @@ template <typename T> T* waitForModal()
     const ::vek::test::SuiteRegistration vekSuiteRegistration_##TestObject(                                  \
         __FILE__, true, [](::vek::test::XSession* x) { return std::make_unique<TestObject>(x); });           \
     }
+
+// Skips the test function unless `x` (an XSession*) has an X server with a window manager.
+#define VEK_SKIP_UNLESS_MANAGED(x)                                                                           \
+    do {                                                                                                     \
+        if (const QString vekWhyNot = (x)->whyNotManaged(); !vekWhyNot.isEmpty())                            \
+            QSKIP(qPrintable(vekWhyNot));                                                                    \
+    } while (false)
