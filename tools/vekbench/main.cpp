@@ -1767,8 +1767,8 @@ int main(int argc, char* argv[])
                     qPrintable(target.source.toString()), r, qPrintable(coresNote()));
         ensureGenerated(target.source, n);
         std::printf("  client: %s\n", target.source.engine == Engine::SQLite
-                                            ? "sqlite3's own .timer (real), rows to .output /dev/null"
-                                            : "psql's own \\timing, rows to \\o /dev/null");
+                                          ? "sqlite3's own .timer (real), rows to .output /dev/null"
+                                          : "psql's own \\timing, rows to \\o /dev/null");
         std::printf("  %-36s %11s %11s %7s %11s %7s\n", "", "program", "raw", "ratio", "client", "ratio");
         if (wanted.contains(QLatin1String("picklist")))
             benchPickList(target, r);
