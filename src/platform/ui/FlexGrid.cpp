@@ -792,11 +792,29 @@ void FlexGrid::fitColumns()
     updateFrozenView();
 }
 
+void FlexGrid::measureKeyKinds()
+{
+    if (m_widestKey > 0 && m_keyStyle == style() && m_keyGrid == showGrid() && m_keyFont == font())
+        return;
+    m_keyStyle = style();
+    m_keyGrid = showGrid();
+    m_keyFont = font();
+    m_widestKey = 0;
+    for (const KeyKind kind : {KeyKind::Date, KeyKind::DateTime, KeyKind::Reference}) {
+        m_keyKindWidths[size_t(kind)] = keyColumnWidth(this, kind);
+        m_widestKey = std::max(m_widestKey, m_keyKindWidths[size_t(kind)]);
+    }
+}
+
 void FlexGrid::noteKeyText(int col, const QString& text)
 {
     if (col < 0 || col >= int(m_keyWidths.size()) || text.isEmpty())
         return;
-    const int needed = keyColumnWidth(this, keyKindOfText(text));
+    // A column as wide as the widest key needs no more: the text need not be read.
+    measureKeyKinds();
+    if (m_keyWidths.at(col) >= m_widestKey)
+        return;
+    const int needed = m_keyKindWidths[size_t(keyKindOfText(text))];
     if (needed <= m_keyWidths.at(col))
         return;
     m_keyWidths[col] = needed;
