@@ -47,10 +47,15 @@ CREATE TEMP TABLE IF NOT EXISTS tmpStaffDetPRN (
     vDet {{CITEXT}}
 );
 
+-- One letter per approved application, keyed by the application: several applications may bear
+-- one reference.
 CREATE TEMP TABLE IF NOT EXISTS tmpBrdGenLetter (
     vRefNo {{CITEXT}},
     nRegFees NUMERIC(18,2),
-    nAnnualFees NUMERIC(18,2)
+    nAnnualFees NUMERIC(18,2),
+    cpLocCode {{CITEXT}},
+    nCtrId BIGINT,
+    nRegProcId BIGINT
 );
 
 CREATE TEMP TABLE IF NOT EXISTS tmpContrTypesRep (

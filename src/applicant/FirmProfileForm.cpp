@@ -4,6 +4,8 @@
 #include "platform/db/Amounts.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TextBoxes.h"
+#include "shell/ComMod.h"
+#include "shell/RegionList.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QComboBox>
@@ -79,10 +81,14 @@ void FirmProfileForm::buildHeadOffice(QWidget* tab, const ProfileFormLook& look)
     ho->addRow(QStringLiteral("Tele&x No :"), txtHOTelex);
     ho->addRow(QStringLiteral("&E-mail :"), txtHOEmail);
     ho->addRow(QStringLiteral("Internet &Website :"), txtHOWebSite);
-    m_regions->open(
-        QStringLiteral("SELECT Region_Code, Region_Name FROM Region ORDER BY Region_Name, Region_Code"), {},
-        Recordset::Lock::ReadOnly);
-    dcbRegion->setRowSource(m_regions.get(), QStringLiteral("Region_Name"), QStringLiteral("Region_Code"));
+    listRegionsFor(QVariant());
+}
+
+void FirmProfileForm::listRegionsFor(const QVariant& categoryId)
+{
+    DbError e;
+    if (!listRegions(dcbRegion, m_regions.get(), isLocalCategory(categoryId), &e))
+        ShowDbError(e);
 }
 
 void FirmProfileForm::buildUpgrading(QWidget* tab)

@@ -52,6 +52,9 @@ public:
     // The cash and stock boxes, in a form for the finance tab `tab`.
     QFormLayout* buildFinanceBoxes(QWidget* tab);
 
+    // Lists the regions for a firm of `categoryId`: namesakes named with their country, and for a
+    // local firm the regions of the board's own country first. The region chosen stays.
+    void listRegionsFor(const QVariant& categoryId);
     // Shows `loaded` for an application of `applType` (the upgrading details only for upgrading
     // and review); without a profile every control is emptied.
     void show(const std::optional<FirmProfile>& loaded, qint64 applType);

@@ -247,6 +247,7 @@ void frmFstRegUpgrdApplicantDetails::showHeader(const ApplicationHeader& h)
     txtCntrctSubType->setText(h.subType);
     m_shown.categoryId = h.categoryId;
     m_mainType = h.mainTypeId;
+    m_profile->listRegionsFor(h.categoryId);
 }
 
 void frmFstRegUpgrdApplicantDetails::clearHeader()

@@ -69,7 +69,8 @@ void frmPerBioDataStaff::buildPersonalTab(QWidget* tab)
         l->setBuddy(w);
         static_cast<QFormLayout*>(f->layout())->addRow(l, w);
     };
-    auto date = [] { return new DateBox; };
+    // A passport's dates are the passport's: empty until the user gives them, never the day of entry.
+    auto date = [] { return new OptionalDateEdit(QStringLiteral("dd/MM/yyyy")); };
     framNC = frame("framNC", QStringLiteral("Staff Permanent Residence Permit / Passport Number Details"));
     add(framNC, QStringLiteral("&Passport No :"), txtPassportNo = new QLineEdit, "txtPassportNo",
         "Enter the Passport No.");
@@ -111,8 +112,8 @@ void frmPerBioDataStaff::buildPersonalTab(QWidget* tab)
 
 void frmPerBioDataStaff::resetRecord()
 {
-    dtpPassIss->setDate(QDate::currentDate());
-    dtpValidUpto->setDate(QDate::currentDate());
+    setDateBoxValue(dtpPassIss, QDate());
+    setDateBoxValue(dtpValidUpto, QDate());
     for (QLineEdit* e : {txtPassportNo, txtWorkPermitNo, txtYrExp, txtAvgSize, txtMaxSize})
         e->clear();
     dcbIssPlace->clearChoice();
@@ -131,10 +132,8 @@ bool frmPerBioDataStaff::LoadStaffBiodata(const BiodataKey& key, bool* found)
     if (!*found)
         return true;
     txtPassportNo->setText(s.passportNo);
-    if (s.passIssue.isValid())
-        dtpPassIss->setDate(s.passIssue);
-    if (s.passValid.isValid())
-        dtpValidUpto->setDate(s.passValid);
+    setDateBoxValue(dtpPassIss, s.passIssue);
+    setDateBoxValue(dtpValidUpto, s.passValid);
     if (s.issuePlace)
         dcbIssPlace->setBoundValue(*s.issuePlace);
     txtWorkPermitNo->setText(s.permitNo);
@@ -159,8 +158,8 @@ StaffBiodata frmPerBioDataStaff::stampStaff() const
 {
     StaffBiodata s;
     s.passportNo = txtPassportNo->text();
-    s.passIssue = dtpPassIss->date();
-    s.passValid = dtpValidUpto->date();
+    s.passIssue = dateBoxValue(dtpPassIss);
+    s.passValid = dateBoxValue(dtpValidUpto);
     s.issuePlace = chosenId(dcbIssPlace);
     s.permitNo = txtWorkPermitNo->text();
     s.yrsExp = leadingNumber(txtYrExp->text());

@@ -82,8 +82,10 @@ void frmPersonalBioData::buildPersonalTab(QWidget* tab)
         w->setToolTip(QString::fromLatin1(tip));
         return w;
     };
+    // A passport's dates are the passport's: empty until the user gives them (a citizen has none),
+    // never the day of entry.
     auto date = [tab](const char* name, const char* tip) {
-        return makeDateBox(QString::fromLatin1(name), QString::fromLatin1(tip), tab);
+        return makeOptionalDateBox(QString::fromLatin1(name), QString::fromLatin1(tip), tab);
     };
     auto combo = [&named](const char* name, const char* tip) {
         auto* c = named(new DataCombo, name, tip);
@@ -230,10 +232,8 @@ void frmPersonalBioData::fillTowns(DataCombo* country, DataCombo* towns)
 
 void frmPersonalBioData::resetRecord()
 {
-    const QDate today = QDate::currentDate();
-    setDateBoxValue(dtpDOB, QDate());
-    for (QDateEdit* d : {dtpPassIss, dtpValidUpto})
-        d->setDate(today);
+    for (QDateEdit* d : {dtpDOB, dtpPassIss, dtpValidUpto})
+        setDateBoxValue(d, QDate());
     for (QLineEdit* e :
          {txtBirthPlace, txtRAHno, txtRAStreet, txtRATel, txtPAPobox, txtPassportNo, txtWorkPermitNo})
         e->clear();
@@ -275,10 +275,8 @@ bool frmPersonalBioData::LoadDirectorBiodata(const BiodataKey& key, bool* found)
     show(dcbPACountry, d.poCountryId);
     show(dcbPATown, d.poCityId);
     txtPassportNo->setText(d.passportNo);
-    if (d.passIssue.isValid())
-        dtpPassIss->setDate(d.passIssue);
-    if (d.passValid.isValid())
-        dtpValidUpto->setDate(d.passValid);
+    setDateBoxValue(dtpPassIss, d.passIssue);
+    setDateBoxValue(dtpValidUpto, d.passValid);
     show(dcbIssPlace, d.issuePlace);
     txtWorkPermitNo->setText(d.permitNo);
     chkQlfMeet->setChecked(d.qualified);
@@ -346,8 +344,8 @@ DirectorBiodata frmPersonalBioData::stampDirector() const
     d.poCountryId = chosenId(dcbPACountry);
     d.poCityId = chosenId(dcbPATown);
     d.passportNo = txtPassportNo->text();
-    d.passIssue = dtpPassIss->date();
-    d.passValid = dtpValidUpto->date();
+    d.passIssue = dateBoxValue(dtpPassIss);
+    d.passValid = dateBoxValue(dtpValidUpto);
     d.issuePlace = chosenId(dcbIssPlace);
     d.permitNo = txtWorkPermitNo->text();
     d.qualified = chkQlfMeet->isChecked();

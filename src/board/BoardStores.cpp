@@ -445,8 +445,8 @@ bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* 
         return false;
     if (!m_cn.exec(
             QStringLiteral(
-                "INSERT INTO tmpBrdGenLetter (vRefNo, nRegFees, nAnnualFees) SELECT TRIM(p.vCtrRefNo),"
-                " %1, %2")
+                "INSERT INTO tmpBrdGenLetter (vRefNo, nRegFees, nAnnualFees, cpLocCode, nCtrId, nRegProcId)"
+                " SELECT TRIM(p.vCtrRefNo), %1, %2, p.cpLocCode, p.npCtrId, p.npRegProcId")
                     .arg(fee(1, QStringLiteral("MAX(f.nValue)")), fee(2, QStringLiteral("MAX(f.nValue)"))) +
                 approved + QStringLiteral(" AND ") + priced + QStringLiteral(" ORDER BY a.npSNo"),
             {sqlDate(date)}, error))

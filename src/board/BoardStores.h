@@ -153,8 +153,9 @@ public:
                           DbError* error = nullptr);
 
     // Fills the connection's letter table with one row per application approved at the Board
-    // meeting of `date` (read again from the stored meeting): its reference and its registration
-    // and annual fees for its category, approved class and type. An application whose fees are
+    // meeting of `date` (read again from the stored meeting): its key (location, contractor id,
+    // serial), by which the letter finds its name, address and class, its reference and its
+    // registration and annual fees for its category, approved class and type. An application whose fees are
     // missing or defined twice gets no row and is named in `noFees`. One transaction.
     bool prepareLetter(const QDate& date, int* letters, QStringList* noFees, DbError* error = nullptr);
 

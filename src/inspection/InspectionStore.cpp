@@ -172,6 +172,7 @@ std::optional<InspectionSearch> InspectionStore::search(const QString& refNo, co
     app.type = header->type;
     app.subType = header->subType;
     app.category = header->category;
+    app.categoryId = header->categoryId;
     bool found = false;
     app.contractorTypeId =
         m_cn.scalar(QStringLiteral("SELECT nTypeId FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?"),

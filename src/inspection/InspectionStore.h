@@ -21,6 +21,7 @@ struct InspectedApplication
 {
     AppDetailKey key;
     QVariant contractorTypeId;
+    QVariant categoryId; // regProcessing.nCategoryId: a local firm's town list leads with its own country
     QString firmName, classApplied, type, subType, category;
 };
 

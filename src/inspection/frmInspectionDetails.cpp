@@ -11,6 +11,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/GridPickers.h"
+#include "shell/RegionList.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 
@@ -200,10 +201,7 @@ QWidget* frmInspectionDetails::buildMainTab()
     dcbOLTown->setObjectName(QStringLiteral("dcbOLTown"));
     dcbOLTown->setToolTip(QStringLiteral("Choose the Town/Region of the Office Location"));
     dcbOLTown->setEditable(true);
-    m_regions->open(
-        QStringLiteral("SELECT Region_Code, Region_Name FROM Region ORDER BY Region_Name, Region_Code"), {},
-        Recordset::Lock::ReadOnly);
-    dcbOLTown->setRowSource(m_regions.get(), QStringLiteral("Region_Name"), QStringLiteral("Region_Code"));
+    listTowns();
     txtOLStreet = textBox(QStringLiteral("txtOLStreet"),
                           QStringLiteral("Enter the Street &Area of the Office Location"), tab);
     txtOLHNo = textBox(QStringLiteral("txtOLHNo"), QStringLiteral("Enter the House No."), tab);
@@ -552,6 +550,7 @@ bool frmInspectionDetails::search()
     txtCntrctType->setText(m_app.type);
     txtSubType->setText(m_app.subType);
     txtCntrctCat->setText(m_app.category);
+    listTowns();
     loadAll();
     m_finder->setFound(true);
     enterGrids(m_guard->isEntering());
@@ -613,6 +612,13 @@ void frmInspectionDetails::LoadProjectInspection()
         ShowDbError(e);
     if (projectModel->recordset() != m_projects.get())
         projectModel->setRecordset(m_projects.get());
+}
+
+void frmInspectionDetails::listTowns()
+{
+    DbError e;
+    if (!listRegions(dcbOLTown, m_regions.get(), isLocalCategory(m_app.categoryId), &e))
+        ShowDbError(e);
 }
 
 void frmInspectionDetails::showHeader(const std::optional<InspectionHeader>& loaded)

@@ -111,6 +111,9 @@ private:
     void LoadInspectionHeader();
     void LoadOfficeInspection();
     void LoadProjectInspection();
+    // Lists the towns (regions) for the application found: namesakes named with their country, a
+    // local firm's own country first.
+    void listTowns();
     void showHeader(const std::optional<InspectionHeader>& header);
     void showWorkshop(const std::optional<WorkshopLocation>& workshop);
     InspectionHeader stampHeader() const;

@@ -94,7 +94,8 @@ std::optional<ApplicationReceipt> ReceiptStore::findWhere(const QString& where, 
             QStringLiteral("SELECT p.npCtrId, p.npRegProcId, p.vReceiptNo, p.bManualRecpt, p.npApplTypeId, "
                            "p.nCategoryId, "
                            "p.nTypeId, p.nClassApplied, p.vCtrRefNo, p.vAppName, p.vAppAddress, p.vRemarks, "
-                           "p.dAppRecptDate, a.vApplTypeDesc, c.vCatDesc, t.vTypeDesc, k.vClassDesc "
+                           "p.dAppRecptDate, a.vApplTypeDesc, c.vCatDesc, t.vTypeDesc, k.vClassDesc, "
+                           "p.nSubTypeId "
                            "FROM regProcessing p "
                            "LEFT JOIN regApplTypes a ON a.npApplTypeId = p.npApplTypeId "
                            "LEFT JOIN regContrCat c ON c.npCategoryId = p.nCategoryId "
@@ -129,6 +130,7 @@ std::optional<ApplicationReceipt> ReceiptStore::findWhere(const QString& where, 
     a.categoryText = q.value(14).toString();
     a.typeText = q.value(15).toString();
     a.classText = q.value(16).toString();
+    a.subTypeId = q.value(17).toLongLong();
     static const char* const kRead[] = {"npCtrId",      "npRegProcId", "vReceiptNo",  "bManualRecpt",
                                         "npApplTypeId", "nCategoryId", "nTypeId",     "nClassApplied",
                                         "vCtrRefNo",    "vAppName",    "vAppAddress", "vRemarks",
@@ -308,13 +310,14 @@ bool ReceiptStore::insertApplication(ApplicationReceipt& entry, const QString& u
         const bool ok = m_connection.execKept(
             QStringLiteral(
                 "INSERT INTO regProcessing (cpLocCode, npCtrId, npApplTypeId, nCategoryId, npRegProcId, "
-                "dAppRecptDate, vCtrRefNo, bManualRecpt, vReceiptNo, nTypeId, nClassApplied, vAppName, "
-                "vAppAddress, vRemarks, vfkUserId, dLast_Update_Date) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                "dAppRecptDate, vCtrRefNo, bManualRecpt, vReceiptNo, nTypeId, nSubTypeId, nClassApplied, "
+                "vAppName, vAppAddress, vRemarks, vfkUserId, dLast_Update_Date) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {m_locCode, ctrId, idOrNull(entry.applTypeId), idOrNull(entry.categoryId), serial,
              sqlDate(entry.receivedOn), entry.refNo, entry.manualReceipt.value_or(false) ? 1 : 0,
-             entry.receiptNo.trimmed(), idOrNull(entry.typeId), idOrNull(entry.classId), entry.name.trimmed(),
-             entry.address.trimmed(), entry.remarks.trimmed(), userId, sqlDateTime(today.startOfDay())},
+             entry.receiptNo.trimmed(), idOrNull(entry.typeId), idOrNull(entry.subTypeId),
+             idOrNull(entry.classId), entry.name.trimmed(), entry.address.trimmed(), entry.remarks.trimmed(),
+             userId, sqlDateTime(today.startOfDay())},
             err);
         if (ok) {
             entry.ctrId = ctrId;

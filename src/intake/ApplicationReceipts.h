@@ -46,7 +46,7 @@ struct ApplicationReceipt
     qint64 applTypeId = 0;
     qint64 categoryId = 0;
     qint64 typeId = 0;    // the contractor main type
-    qint64 subTypeId = 0; // chosen in the window for the duplicate test; never stored at receipt
+    qint64 subTypeId = 0; // the sub-type chosen at receipt (nSubTypeId); 0: none, stored as Null
     qint64 classId = 0;
     QString refNo;
     QString name;
@@ -131,8 +131,9 @@ public:
     // advances for every type, upgrading and review included, when the location has one); a
     // manual receipt's number must be unused at the location; the duplicate test; then the
     // contractor id (the id of the name at the location, else the table-wide maximum + 1) and the
-    // serial (the contractor's largest at any location + 1), the application row and its
-    // status-11 row. On success fills the key and the saved number into `entry`. On a refusal
+    // serial (the contractor's largest at any location + 1), the application row (with the
+    // sub-type chosen) and its status-11 row. On success fills the key and the saved number into `entry`. On
+    // a refusal
     // (`refusal`) or an error (`error`) nothing is written and `entry` is unchanged.
     bool addApplication(ApplicationReceipt& entry, const QString& userId, const QDate& today,
                         IntakeRefusal* refusal, DbError* error = nullptr);

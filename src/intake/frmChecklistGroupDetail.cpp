@@ -283,6 +283,12 @@ void frmChecklistGroupDetail::SaveChecklistDefinition()
 {
     if (!isEditing())
         return;
+    // A group without items has no cell to mark: a save would store an empty checklist.
+    if (msfGrid->rows() <= 1) {
+        MsgBox(chkgrptext::kNoItems.arg(cbGrpName->currentText().trimmed()), vb::Exclamation,
+               chkgrptext::kChooseTitle);
+        return;
+    }
     QList<ChecklistMark> marks;
     for (int r = 1; r < msfGrid->rows(); ++r)
         for (int c = 1; c <= classColumns(); ++c) {

@@ -28,6 +28,10 @@ inline const QString kNoGroups = QStringLiteral(
     "There is no checklist group to choose yet. Checklist groups are made in Criteria Group Master "
     "(Masters, Criteria): a group whose \"Check List Item (Y/N)\" is Y, with its items in Criteria Group "
     "Details.");
+// Save of a group without items: nothing to mark, nothing stored, and where items are made.
+inline const QString kNoItems = QStringLiteral(
+    "The checklist group \"%1\" has no items, so there is nothing to save: nothing was saved. A group's "
+    "items are made in Criteria Group Details (Masters, Criteria).");
 inline const QString kNoVersion =
     QStringLiteral("No Data found for the Application\nType,Category,Criteria Group and Effective Date");
 inline const QString kSaved = QStringLiteral("Transaction completed successfuly");

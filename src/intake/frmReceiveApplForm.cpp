@@ -401,8 +401,14 @@ void frmReceiveApplForm::showCurrent(const ApplicationReceipt& a)
     showCode(dcbApplType, a.applTypeId, a.applTypeText);
     showCode(dcbCntrctClass, a.classId, a.classText);
     showCode(dcbCntrctCat, a.categoryId, a.categoryText);
-    const QSignalBlocker keepSubTypes(cmbCntrctType);
-    showCode(cmbCntrctType, a.typeId, a.typeText);
+    {
+        const QSignalBlocker keepChoices(cmbCntrctType);
+        showCode(cmbCntrctType, a.typeId, a.typeText);
+    }
+    // The sub-types of the type shown, with the one received: a New from here keeps a pair that
+    // belongs together.
+    ListContractorSubTypes();
+    cmbSubType->setCurrentIndex(a.subTypeId > 0 ? cmbSubType->findData(a.subTypeId) : -1);
     lblRefno->setText(a.refNo);
     txtAppName->setText(a.name);
     txtAppAddr->setPlainText(a.address);

@@ -231,6 +231,7 @@ void frmRegContDet::showHeader(const RegisteredHeader& h)
     txtDateOfReg->setText(h.dateOfReg.toString(QStringLiteral("dd/MM/yyyy")));
     m_categoryId = h.application.categoryId;
     m_mainType = h.application.mainTypeId;
+    m_profile->listRegionsFor(m_categoryId);
 }
 
 void frmRegContDet::clearHeader()

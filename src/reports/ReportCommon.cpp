@@ -48,18 +48,6 @@ bool appendListItems(Connection& connection, QComboBox* box, const QString& sql,
     return true;
 }
 
-QString regionLabelSql(const QString& alias)
-{
-    return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM region o WHERE o.Region_Name = %1.Region_Name AND "
-                          "o.Region_Code "
-                          "<> %1.Region_Code) THEN CAST(%1.Region_Name AS TEXT) || ' (' || COALESCE((SELECT "
-                          "CAST(n.CountryName "
-                          "AS TEXT) FROM Country n WHERE n.CountryCode = %1.Country_Code), 'region ' || "
-                          "CAST(%1.Region_Code AS "
-                          "TEXT)) || ')' ELSE CAST(%1.Region_Name AS TEXT) END")
-        .arg(alias);
-}
-
 bool runInOneTransaction(Connection& connection, const QList<Statement>& statements, DbError* error)
 {
     Transaction tx(connection);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "shell/RegionList.h"
 #include "shell/ReportControl.h"
 
 #include <QList>
@@ -24,13 +25,6 @@ QWidget* reportOwner();
 // Appends to `box` one item per row of `sql` (a statement of two columns, id then text), each
 // keeping its id as the item's data. One statement; false with `error` set when it fails.
 bool appendListItems(Connection& connection, QComboBox* box, const QString& sql, DbError* error);
-
-// The SQL text that names the region aliased `alias` in the report lists, group headings and
-// pick lists: its name, and where another region bears the same name (regions compare without
-// regard to case), the name with its country ("Arusha (Kenya)"), or with its code when it has no
-// country ("Arusha (region 12)"). Null for no region. RegConRegion's template holds the same text
-// for its alias r.
-QString regionLabelSql(const QString& alias);
 
 // One statement of a refill, its values bound in order.
 struct Statement

@@ -8,6 +8,7 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TextBoxes.h"
 #include "shell/ComMod.h"
+#include "shell/RegionList.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 
@@ -231,9 +232,8 @@ QWidget* frmTempRegApplicantDetails::buildProfileTab()
                                QStringLiteral("CountryCode"));
     dcbCntryInc->setRowSource(m_countries.get(), QStringLiteral("CountryName"),
                               QStringLiteral("CountryCode"));
-    m_regions->open(
-        QStringLiteral("SELECT Region_Name, Region_Code FROM Region ORDER BY Region_Name, Region_Code"));
-    dcbRegionLO->setRowSource(m_regions.get(), QStringLiteral("Region_Name"), QStringLiteral("Region_Code"));
+    // The contact address lies in the board's own country: its regions first, namesakes named.
+    listRegions(dcbRegionLO, m_regions.get(), true);
     connect(dcbCountryHO, &QComboBox::currentIndexChanged, this, [this] { fillRegionsHO(); });
     txtCertNo_BusnsReg->installEventFilter(this);
     return tab;
@@ -317,11 +317,8 @@ QWidget* frmTempRegApplicantDetails::buildProjectTab()
     txtScopeOfWork =
         textBox(QStringLiteral("txtScopeOfWork"), QStringLiteral("Enter the Scope of works"), tab);
     dcbLoc = combo(QStringLiteral("dcbLoc"), QStringLiteral("Choose the location"), tab);
-    m_projectRegions->open(
-        QStringLiteral("SELECT Region_Code, Region_Name FROM Region ORDER BY Region_Name, Region_Code"), {},
-        Recordset::Lock::ReadOnly);
-    dcbLoc->setRowSource(m_projectRegions.get(), QStringLiteral("Region_Name"),
-                         QStringLiteral("Region_Code"));
+    // The contracted project lies in the board's own country: its regions first, namesakes named.
+    listRegions(dcbLoc, m_projectRegions.get(), true);
     txtCntrctValue =
         textBox(QStringLiteral("txtCntrctValue"), QStringLiteral("Enter the Value of the Contract"), tab);
     txtCntrctValue->setAlignment(Qt::AlignRight);

@@ -133,12 +133,18 @@ ContractorTransfer::run(const AppDetailKey& source, const AppDetailKey& destinat
 QString ContractorTransfer::closingMessage(const QList<TransferStepResult>& results, bool* allTransferred)
 {
     QStringList lines;
-    for (const TransferStepResult& r : results)
+    bool copied = false;
+    for (const TransferStepResult& r : results) {
         if (r.outcome.kind == StepOutcome::NotTransferred)
             lines << QStringLiteral("%1: %2").arg(CopyDetailCategory::spec(r.category).caption,
                                                   r.outcome.reason);
+        copied = copied || r.outcome.kind == StepOutcome::Copied;
+    }
+    const bool allDeclined = lines.isEmpty() && !copied && !results.isEmpty();
     if (allTransferred)
-        *allTransferred = lines.isEmpty();
+        *allTransferred = lines.isEmpty() && !allDeclined;
+    if (allDeclined)
+        return xtext::transfer::kNothingTransferred;
     if (lines.isEmpty())
         return xtext::transfer::kSucceeded;
     return xtext::transfer::kNotTransferred + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));

@@ -34,6 +34,9 @@ inline const QString kSameContractor =
 inline const QString kOverwrite = QStringLiteral("Do you want to overwrite it ? ");
 inline const QString kSucceeded = QStringLiteral("Data Transfered successfully");
 inline const QString kNotTransferred = QStringLiteral("The following details were not transferred:");
+// Every ticked category's destination already held details and the user kept them all (No).
+inline const QString kNothingTransferred =
+    QStringLiteral("Nothing was transferred: the details already recorded under the destination were kept.");
 inline const QString kNothingTicked = QStringLiteral("Please tick the details to be transferred");
 } // namespace xtext::transfer
 
@@ -94,8 +97,9 @@ public:
                                   const std::function<bool(const CategorySpec&)>& askOverwrite,
                                   const std::function<void(const DbError&)>& showDbError) const;
 
-    // The closing message: success when no step failed, else one line per category that was not
-    // transferred, with its reason.
+    // The closing message: one line per category that failed, with its reason; else, when the
+    // user kept the destination's details of every category (No to each question), that nothing
+    // was transferred; else success. `allTransferred` is true only for success.
     static QString closingMessage(const QList<TransferStepResult>& results, bool* allTransferred = nullptr);
 
 private:

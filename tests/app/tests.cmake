@@ -3,3 +3,5 @@ vek_add_test(tst_newoffice LABEL app SOURCES app/tst_newoffice.cpp support/Readm
 vek_add_test(tst_newuserroad LABEL app SOURCES app/tst_newuserroad.cpp support/ReadmeSetup.h support/EveryWindow.h)
 vek_add_test(tst_twoclerks LABEL app SOURCES app/tst_twoclerks.cpp DEPENDS vek_applicant vek_requirements vek_tempreg)
 vek_add_test(tst_generatedoffice LABEL app SOURCES app/tst_generatedoffice.cpp support/EveryWindow.h DEPENDS vek_generator)
+vek_add_test(tst_receivedsubtype LABEL app SOURCES app/tst_receivedsubtype.cpp)
+vek_add_test(tst_regionlistshown LABEL app SOURCES app/tst_regionlistshown.cpp)

@@ -162,6 +162,8 @@ private slots:
     void profileChecks();
     void gridRules();
     void regionsOfOneNameInTwoCountries();
+    void theRegionListNamesTheCountryOfNamesakes_data();
+    void theRegionListNamesTheCountryOfNamesakes();
     void aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing();
     void rowMenuDeletesAtOnce();
     void aUsersRoadFromTheMainWindow();
@@ -840,6 +842,52 @@ void TestApplicantWindow::regionsOfOneNameInTwoCountries()
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUBusLocDtls")), 1);
     QCOMPARE(number(QStringLiteral("SELECT nLocId FROM regFUBusLocDtls")), 1);
     QCOMPARE(number(QStringLiteral("SELECT npSno FROM regFUBusLocDtls")), serial);
+}
+
+// The head office's Region list names the country of each region whose name another region
+// bears, and a local firm's list leads with the board's own country (the country of the local
+// currency); the region picked is the one stored and shown again, whatever region shares its name.
+void TestApplicantWindow::theRegionListNamesTheCountryOfNamesakes_data()
+{
+    QTest::addColumn<QVariant>("category");
+    QTest::addColumn<QString>("localCurrency"); // the currency of Country_Currency's code 1
+    QTest::addColumn<QStringList>("listed");
+    const QStringList byLabel{"Central (Kenya)", "Central (Uganda)", "North"};
+    QTest::newRow("a local firm: Uganda, the country of the local currency, first")
+        << QVariant(1) << "UGX" << QStringList{"Central (Uganda)", "Central (Kenya)", "North"};
+    QTest::newRow("a local firm: Kenya first")
+        << QVariant(1) << "KES" << QStringList{"Central (Kenya)", "North", "Central (Uganda)"};
+    QTest::newRow("a local firm, no local currency: by label") << QVariant(1) << "" << byLabel;
+    QTest::newRow("a foreign firm: by label") << QVariant(2) << "UGX" << byLabel;
+    QTest::newRow("no category: by label") << QVariant() << "UGX" << byLabel;
+}
+
+void TestApplicantWindow::theRegionListNamesTheCountryOfNamesakes()
+{
+    QFETCH(QVariant, category);
+    QFETCH(QString, localCurrency);
+    QFETCH(QStringList, listed);
+    sql(QStringLiteral(
+        "UPDATE Country SET CurrencyCode = CASE CountryCode WHEN 1 THEN 'KES' ELSE 'UGX' END"));
+    if (!localCurrency.isEmpty())
+        sql(QStringLiteral("INSERT INTO Country_Currency (Currency_Code, Country_Curr_Code) VALUES (?, 1)"),
+            {localCurrency});
+    sql(QStringLiteral("UPDATE regProcessing SET nCategoryId = ? WHERE vCtrRefNo = 'R-11'"), {category});
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-11"));
+    QStringList items;
+    for (int i = 0; i < w.f()->dcbRegion->count(); ++i)
+        items << w.f()->dcbRegion->itemText(i);
+    QCOMPARE(items, listed);
+    w.fillProfile();
+    w.f()->dcbRegion->setCurrentIndex(w.f()->dcbRegion->findText(QStringLiteral("Central (Uganda)")));
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    QCOMPARE(number(QStringLiteral("SELECT nRegionID FROM regfUDtls")), 3);
+    w.search(QStringLiteral("R-12"));
+    w.search(QStringLiteral("R-11"));
+    QCOMPARE(w.f()->dcbRegion->currentText(), QStringLiteral("Central (Uganda)"));
 }
 
 void TestApplicantWindow::aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing()

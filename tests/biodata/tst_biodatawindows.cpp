@@ -37,6 +37,21 @@ namespace {
 
 using Window = BiodataDriver;
 
+// A director's biodata with every field the window requires (a house in town 21 of country 2, a
+// post box in town 12 of country 1).
+DirectorBiodata requiredDirector()
+{
+    DirectorBiodata d;
+    d.houseNo = QStringLiteral("12");
+    d.street = QStringLiteral("Main Street");
+    d.raCountryId = 2;
+    d.raCityId = 21;
+    d.poBoxNo = QStringLiteral("PO 1");
+    d.poCountryId = 1;
+    d.poCityId = 12;
+    return d;
+}
+
 QString biodataValue(const QString& column, qint64 sno = 101)
 {
     return sql(QStringLiteral("SELECT %1 FROM regPBDtls WHERE npSno = ?").arg(column), {sno}).toString();
@@ -82,6 +97,8 @@ private slots:
     void aSaveOverAnotherClerksSaveIsRefused_data();
     void aSaveOverAnotherClerksSaveIsRefused();
     void aNewDirectorsDateOfBirthStaysEmptyUntilGiven();
+    void passportDatesStayAsStored_data();
+    void passportDatesStayAsStored();
     void theDateOfBirthTypedIsTheDateStored_data();
     void theDateOfBirthTypedIsTheDateStored();
 };
@@ -109,14 +126,7 @@ void TestBiodataWindows::aSaveOverAnotherClerksSaveIsRefused()
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     BiodataStore theirs(*clerk1, staff ? PersonKind::Staff : PersonKind::Director);
     const BiodataKey key{QStringLiteral("LOC1"), 7, QStringLiteral("REF/1"), staff ? 201 : 101};
-    DirectorBiodata d;
-    d.houseNo = QStringLiteral("12");
-    d.street = QStringLiteral("Main Street");
-    d.raCountryId = 2;
-    d.raCityId = 21;
-    d.poBoxNo = QStringLiteral("PO 1");
-    d.poCountryId = 1;
-    d.poCityId = 12;
+    DirectorBiodata d = requiredDirector();
     d.countryId = 1;
     StaffBiodata sb;
     const auto clerk1Saves = [&](const QString& passport) {
@@ -428,10 +438,8 @@ void TestBiodataWindows::aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious(
     // Person B has no biodata: everything shows as at opening, the nationality is B's own.
     w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("102"));
     QCOMPARE(w.text(QStringLiteral("txtFName")), QStringLiteral("Dan Eve"));
-    const QDate today = QDate::currentDate();
-    QCOMPARE(dateBoxValue(w.control<QDateEdit>("dtpDOB")), QDate());
-    for (const char* d : {"dtpPassIss", "dtpValidUpto"})
-        QCOMPARE(w.control<QDateEdit>(d)->date(), today);
+    for (const char* d : {"dtpDOB", "dtpPassIss", "dtpValidUpto"})
+        QVERIFY2(!dateBoxValue(w.control<QDateEdit>(d)).isValid(), d);
     for (const char* box : {"txtBirthPlace", "txtRAHno", "txtRAStreet", "txtRATel", "txtPAPobox",
                             "txtPassportNo", "txtWorkPermitNo"})
         QVERIFY2(w.text(box).isEmpty(), qPrintable(box));
@@ -453,7 +461,10 @@ void TestBiodataWindows::aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious(
     w.click("cmdSave");
     QCOMPARE(messages.texts().last(), t::kSaved);
     QVERIFY(sql(QStringLiteral("SELECT dBirthDate FROM regPBDtls WHERE npSno = 102")).isNull());
-    QCOMPARE(toDate(sql(QStringLiteral("SELECT dPPortIDate FROM regPBDtls WHERE npSno = 102"))), today);
+    for (const char* column : {"dPPortIDate", "dPPortVDate"})
+        QVERIFY2(sql(QStringLiteral("SELECT %1 FROM regPBDtls WHERE npSno = 102").arg(QLatin1String(column)))
+                     .isNull(),
+                 column);
     QCOMPARE(biodataValue(QStringLiteral("vBirthPlace"), 102), t::kNA);
     QCOMPARE(biodataValue(QStringLiteral("vPPortNo"), 102), t::kNA);
     QVERIFY(sql(QStringLiteral("SELECT nIssuePlace FROM regPBDtls WHERE npSno = 102")).isNull());
@@ -808,6 +819,73 @@ void TestBiodataWindows::aNewDirectorsDateOfBirthStaysEmptyUntilGiven()
     saveDirectorBornOn(QStringLiteral("05/06/1975"));
     QCOMPARE(messages.texts(), QStringList{t::kSaved});
     QCOMPARE(biodataValue(QStringLiteral("dBirthDate")).left(10), QStringLiteral("1975-06-05"));
+}
+
+// A person's stored passport dates are shown and saved again as stored when something else is
+// corrected: none (a citizen, passport "NA") stay none, never the day of the save; given ones stay.
+void TestBiodataWindows::passportDatesStayAsStored_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QDate>("issued");
+    QTest::addColumn<QDate>("valid");
+    for (const QString& window : {kDirector, kStaff}) {
+        const QString who = window == kStaff ? QStringLiteral("staff") : QStringLiteral("director");
+        QTest::addRow("%s, no passport dates", qPrintable(who)) << window << QDate() << QDate();
+        QTest::addRow("%s, both dates", qPrintable(who)) << window << QDate(2010, 5, 6) << QDate(2020, 5, 6);
+        QTest::addRow("%s, the date of issue alone", qPrintable(who))
+            << window << QDate(2011, 7, 8) << QDate();
+    }
+}
+
+void TestBiodataWindows::passportDatesStayAsStored()
+{
+    QFETCH(QString, window);
+    QFETCH(QDate, issued);
+    QFETCH(QDate, valid);
+    const bool staff = window == kStaff;
+    const BiodataKey key{QStringLiteral("LOC1"), 7, QStringLiteral("REF/1"), staff ? 201 : 101};
+    const QString table = staff ? QStringLiteral("regStaffPbDtls") : QStringLiteral("regPBDtls");
+    BiodataStore store(cnVEK(), staff ? PersonKind::Staff : PersonKind::Director);
+    if (staff) {
+        StaffBiodata s;
+        s.passIssue = issued;
+        s.passValid = valid;
+        QVERIFY(store.saveStaff(key, s, {}, {}, QStringLiteral("CLERK1")));
+    } else {
+        DirectorBiodata d = requiredDirector();
+        d.passIssue = issued;
+        d.passValid = valid;
+        QVERIFY(store.saveDirector(key, d, {}, {}, QStringLiteral("CLERK1")));
+    }
+
+    test::Messages messages;
+    Window w(window);
+    w.search(QStringLiteral("REF/1"), staff ? QString() : QStringLiteral("101"));
+    const QList<std::pair<const char*, QDate>> dates{{"dtpPassIss", issued}, {"dtpValidUpto", valid}};
+    for (const auto& [box, date] : dates) {
+        QCOMPARE(dateBoxValue(w.control<QDateEdit>(box)), date);
+        if (!date.isValid())
+            QCOMPARE(w.control<QDateEdit>(box)->text().trimmed(), QString());
+    }
+    w.click("cmdEdit");
+    if (staff)
+        w.control<QLineEdit>("txtYrExp")->setText(QStringLiteral("4"));
+    else
+        w.control<QLineEdit>("txtBirthPlace")->setText(QStringLiteral("Hill Town"));
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(sql(QStringLiteral("SELECT %1 FROM %2 WHERE npSno = ?")
+                     .arg(staff ? QStringLiteral("nYrsExp") : QStringLiteral("vBirthPlace"), table),
+                 {key.sno})
+                 .toString()
+                 .left(1),
+             staff ? QStringLiteral("4") : QStringLiteral("H"));
+    for (const auto& [column, date] : {std::pair{"dPPortIDate", issued}, std::pair{"dPPortVDate", valid}}) {
+        const QVariant stored = sql(
+            QStringLiteral("SELECT %1 FROM %2 WHERE npSno = ?").arg(QLatin1String(column), table), {key.sno});
+        QVERIFY2(date.isValid() ? toDate(stored) == date : stored.isNull(),
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(column), stored.toString())));
+    }
 }
 
 // Edit, the date of birth typed over the stored one by any keys, Save: the date typed is stored,

@@ -197,6 +197,70 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("5,000.00")));
     }
 
+    // A letter is the decided application's own, found by its key and not by its reference: the
+    // contractor's other application under the same reference, received but not decided, gets
+    // none, and lends neither its address nor its (missing) class to the approved one's letter.
+    void eachLetterIsTheApprovedApplicationsOwn()
+    {
+        const QDate meeting = QDate::currentDate();
+        const AppKey review = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 3,
+                                             /*applType*/ 15);
+        const AppKey beta = addApplication(2, QStringLiteral("Beta Works"), QStringLiteral("LOC1"), 2);
+        sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName,"
+                           " vAppAddress, dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, nCategoryId,"
+                           " vReceiptNo) VALUES ('LOC1', 1, 2, 'REF1', 'Alpha Builders', 'Box 99, Dodoma', ?,"
+                           " 5, 12, 3, 1, 'R1-UP')"),
+            {sqlDate(meeting.addDays(-20))});
+        addStatus({1, 2}, 11, meeting.addDays(-20), 12);
+        for (const auto& [key, address] :
+             {std::pair{review, "Plot 7, Arusha"}, std::pair{beta, "Plot 9, Tanga"}})
+            sql(QStringLiteral(
+                    "UPDATE regProcessing SET vAppAddress = ? WHERE npCtrId = ? AND npRegProcId = ?"),
+                {QString::fromLatin1(address), key.ctrId, key.regProcId});
+        addStatus(review, 35, meeting.addDays(-1), 15);
+        addStatus(beta, 35, meeting.addDays(-1));
+
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.optBoard->click();
+        mb.cmdSearch->click();
+        QCOMPARE(mb.msfGrid->rows(), 3);
+        mb.cmdNew->click();
+        decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Alpha Builders")), QStringLiteral("Class 3"),
+                  QStringLiteral("Approved"));
+        decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Beta Works")), QStringLiteral("Class 2"),
+                  QStringLiteral("Approved"));
+        mb.txtMeetDtls->setText(QStringLiteral("Board 14"));
+        mb.cmdSave->click();
+        QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+        messages.clear();
+        mb.cmdGenerate->click();
+        QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(QLatin1Char('\n'))));
+
+        const QString pdf = outputPath(QStringLiteral("own-application"));
+        QString error;
+        QVERIFY2(mainReportControl().lastDocument().writePdf(pdf, &error), qPrintable(error));
+        QCOMPARE(test::pdfPageCount(pdf), 2);
+        // Page by page, in the order of the references: what each letter must and must not say.
+        const QList<std::pair<QStringList, QStringList>> letters = {
+            {{"Our reference: REF1", "Alpha Builders", "Plot 7, Arusha", "firm in Class 3", "7,000.00",
+              "1,500.00"},
+             {"Box 99", "Beta", "5,000.00"}},
+            {{"Our reference: REF2", "Beta Works", "Plot 9, Tanga", "firm in Class 2", "5,000.00",
+              "1,000.00"},
+             {"Alpha", "Arusha", "7,000.00"}},
+        };
+        for (int page = 1; page <= int(letters.size()); ++page) {
+            const QString text = test::squeezed(test::pdfText(pdf, page, page));
+            for (const QString& says : letters.at(page - 1).first)
+                QVERIFY2(text.contains(says),
+                         qPrintable(QStringLiteral("page %1 lacks \"%2\": %3").arg(page).arg(says, text)));
+            for (const QString& never : letters.at(page - 1).second)
+                QVERIFY2(!text.contains(never),
+                         qPrintable(QStringLiteral("page %1 says \"%2\": %3").arg(page).arg(never, text)));
+        }
+    }
+
     // An approved application whose class has no fee rows gets no letter: the user is told which
     // and where the fees are set, and no letter claims that nothing was approved.
     void anApprovalWithoutFeesNamesTheMissingFeesAndPrintsNoEmptyLetter()

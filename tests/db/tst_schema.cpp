@@ -253,7 +253,7 @@ const Expected kExpected[] = {
     {"tmpBrdSubDet", Kind::Temp, "npCtrID vfkRefNo"},
     {"tmpRepPageNum", Kind::Temp, "vKey PageNum"},
     {"tmpStaffDetPRN", Kind::Temp, "nfkCtrID vfkCtrRefNo vfkStaffName vDet"},
-    {"tmpBrdGenLetter", Kind::Temp, "vRefNo nRegFees nAnnualFees"},
+    {"tmpBrdGenLetter", Kind::Temp, "vRefNo nRegFees nAnnualFees cpLocCode nCtrId nRegProcId"},
     {"tmpContrTypesRep", Kind::Temp, "TypeDesc SubType"},
     {"tmpAppQueryRep", Kind::Temp, "npCtrId npRegProcId vCtrRefNo"},
     {"tRegSamp", Kind::Temp, "npCtrID nCategoryId nClassApplied nRegionId nExp"},

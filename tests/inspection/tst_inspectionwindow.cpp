@@ -73,6 +73,8 @@ private slots:
     void headerAndWorkshopChecks_data();
     void headerAndWorkshopChecks();
     void aTownTypedOutsideTheListIsRefused();
+    void theTownListNamesTheCountryOfNamesakes_data();
+    void theTownListNamesTheCountryOfNamesakes();
     void gridsRefuseBadCellsAndStampSafetyGear();
     void declaredCellsTakeValuesOnlyOnAddedRows();
     void buttonCellsOutsideEntry();
@@ -409,6 +411,48 @@ void TestInspectionWindow::aTownTypedOutsideTheListIsRefused()
     w.click("cmdSave");
     QCOMPARE(boxes.last().text, t::kSaved);
     QCOMPARE(number("SELECT nLocId FROM regAppInspection"), 12);
+}
+
+// The office's Town (Region) list names the country of each region whose name another region
+// bears, a local firm's list leads with the board's own country (the country of the local
+// currency), and the town picked is the one stored, whatever town shares its name.
+void TestInspectionWindow::theTownListNamesTheCountryOfNamesakes_data()
+{
+    QTest::addColumn<qint64>("category");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("a local firm: its own country first")
+        << qint64(1) << QStringList{"HILL TOWN", "PORT TOWN (ARLAND)", "BAY TOWN", "PORT TOWN (BORLAND)"};
+    QTest::newRow("a foreign firm: by name")
+        << qint64(2) << QStringList{"BAY TOWN", "HILL TOWN", "PORT TOWN (ARLAND)", "PORT TOWN (BORLAND)"};
+}
+
+void TestInspectionWindow::theTownListNamesTheCountryOfNamesakes()
+{
+    QFETCH(qint64, category);
+    QFETCH(QStringList, listed);
+    sql(QStringLiteral(
+        "INSERT INTO Region (Region_Code, Region_Name, Country_Code) VALUES (13, 'Port Town', 2),"
+        " (14, 'BAY TOWN', 2)"));
+    sql(QStringLiteral(
+        "UPDATE Country SET CurrencyCode = CASE CountryCode WHEN 1 THEN 'ARD' ELSE 'BRD' END"));
+    sql(QStringLiteral("INSERT INTO Country_Currency (Currency_Code, Country_Curr_Code) VALUES ('ARD', 1)"));
+    sql(QStringLiteral("UPDATE regProcessing SET nCategoryId = ? WHERE vCtrRefNo = 'REF/11'"), {category});
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("REF/11"));
+    QStringList items;
+    for (int i = 0; i < w.f()->dcbOLTown->count(); ++i)
+        items << w.f()->dcbOLTown->itemText(i).toUpper();
+    QCOMPARE(items, listed);
+    w.fillTabs();
+    w.inspectRows();
+    w.f()->dcbOLTown->setCurrentIndex(w.f()->dcbOLTown->findText(QStringLiteral("Port Town (BORLAND)")));
+    w.click("cmdSave");
+    QCOMPARE(boxes.last().text, t::kSaved);
+    QCOMPARE(number("SELECT nLocId FROM regAppInspection"), 13);
+    Window again;
+    again.search(QStringLiteral("REF/11"));
+    QCOMPARE(again.f()->dcbOLTown->currentText(), QStringLiteral("Port Town (BORLAND)"));
 }
 
 void TestInspectionWindow::gridsRefuseBadCellsAndStampSafetyGear()

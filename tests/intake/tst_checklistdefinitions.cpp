@@ -79,6 +79,7 @@ private slots:
     void printNeedsAVersionAndPrintsItsMarks();
     void everyCaptionFitsItsButton();
     void editWithoutAnyChecklistGroupSaysWhereGroupsAreMade();
+    void aGroupWithoutItemsSavesNothingAndSaysWhereItemsAreMade();
 };
 
 void TestChecklistDefinitions::toggle_data()
@@ -542,6 +543,44 @@ void TestChecklistDefinitions::editWithoutAnyChecklistGroupSaysWhereGroupsAreMad
     again.cbGrpName->setCurrentIndex(0);
     again.cmdEdit->click();
     QCOMPARE(messages.texts(), QStringList{chkgrptext::kChooseFirst});
+}
+
+// A checklist group with no items has no cell to mark: Save stores no checklist, says so, and
+// says where a group's items are made, instead of saying that it completed; the window stays in
+// editing. A group with items saves as before.
+void TestChecklistDefinitions::aGroupWithoutItemsSavesNothingAndSaysWhereItemsAreMade()
+{
+    sql(QStringLiteral("INSERT INTO regCritGrpMstr (npCritGrpId, vCritGrpName, cChkLstGrp, cpLocCode)"
+                       " VALUES (104, 'Licences', 'Y', 'LOC1')"));
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+    test::WindowDriver d(&w);
+    const auto choose = [&w](qint64 group) {
+        w.dcbApplType->setCurrentIndex(w.dcbApplType->findData(11));
+        w.dcbContCat->setCurrentIndex(w.dcbContCat->findData(1));
+        const int i = w.cbGrpName->findData(group);
+        w.cbGrpName->setCurrentIndex(i);
+        emit w.cbGrpName->activated(i);
+    };
+    choose(104);
+    QCOMPARE(w.msfGrid->rows(), 1);
+    d.click("cmdEdit");
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{chkgrptext::kNoItems.arg(QStringLiteral("Licences"))});
+    QVERIFY(messages.last().text.contains(QStringLiteral("Criteria Group Details")));
+    QVERIFY(!messages.last().text.contains(chkgrptext::kSaved));
+    QCOMPARE(count(QStringLiteral("regCheckList")), 0);
+    QVERIFY(w.cmdSave->isEnabled());
+
+    d.click("cmdCancel");
+    choose(101);
+    d.click("cmdEdit");
+    w.msfGrid->setCurrentCell(1, 1);
+    w.ToggleChecklistCell();
+    messages.clear();
+    d.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{chkgrptext::kSaved});
+    QCOMPARE(count(QStringLiteral("regCheckList")), 1);
 }
 
 VEK_TEST_MAIN(TestChecklistDefinitions)

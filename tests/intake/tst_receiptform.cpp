@@ -112,6 +112,7 @@ private slots:
     void referenceStepMessages();
     void aChangeAfterTheReferenceStepTakesTheNumberBack();
     void subTypesFollowTheChosenType();
+    void theSubTypeChosenIsStoredAndShownWithItsType();
     void aRefusedSaveKeepsEverythingTyped();
     void aReceiptSavedMeanwhileIsRefusedAndNothingIsWritten();
     void theSavedNumberIsShownWhenAnotherClerkTookTheShownOne();
@@ -445,6 +446,42 @@ void TestReceiptForm::subTypesFollowTheChosenType()
     QCOMPARE(subTypes(), (QStringList{"Wiring", "Lighting"}));
     w->cmbCntrctType->setCurrentIndex(-1);
     QVERIFY(subTypes().isEmpty());
+}
+
+// The sub-type chosen in the window is stored with the application; a search shows it again with
+// the sub-types of the application's own type, whatever type the window showed before, so that a
+// New from there never pairs a type with another type's sub-type.
+void TestReceiptForm::theSubTypeChosenIsStoredAndShownWithItsType()
+{
+    frmReceiveApplForm* w = open();
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Civil")));
+    w->cmbSubType->setCurrentIndex(w->cmbSubType->findText(QStringLiteral("Roads")));
+    w->cmdGenRef->click();
+    QCOMPARE(w->stage(), Stage::AddingAfterReference);
+    w->cmdSave->click();
+    QCOMPARE(texts().last(), receipttext::kSaved);
+    QCOMPARE(number(QStringLiteral("SELECT nSubTypeId FROM regProcessing WHERE vReceiptNo = 'R-1'")), 121);
+
+    // Another receipt of type Electrical, Lighting; then the window shows Civil, Roads again.
+    ApplicationReceipt other = entry(QStringLiteral("R-2"), QStringLiteral("Beta"));
+    other.typeId = 9;
+    other.subTypeId = 92;
+    IntakeRefusal refusal;
+    QVERIFY(ReceiptStore(cnVEK(), gstrLocCode)
+                .addApplication(other, QStringLiteral("x"), QDate(2026, 1, 6), &refusal));
+    const auto shown = [w] {
+        QStringList s{w->cmbCntrctType->currentText(), w->cmbSubType->currentText()};
+        for (int i = 0; i < w->cmbSubType->count(); ++i)
+            s << w->cmbSubType->itemText(i);
+        return s;
+    };
+    w->txtRecptno->setText(QStringLiteral("R-2"));
+    w->cmdSearch->click();
+    QCOMPARE(shown(), (QStringList{"Electrical", "Lighting", "Wiring", "Lighting"}));
+    w->txtRecptno->setText(QStringLiteral("R-1"));
+    w->cmdSearch->click();
+    QCOMPARE(shown(), (QStringList{"Civil", "Roads", "Roads", "Bridges"}));
 }
 
 void TestReceiptForm::aRefusedSaveKeepsEverythingTyped()

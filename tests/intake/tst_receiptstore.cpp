@@ -107,6 +107,8 @@ private slots:
     }
 
     void anAddingSaveWritesTheApplicationItsStatusAndTheCounterStep();
+    void theSubTypeChosenIsStored_data();
+    void theSubTypeChosenIsStored();
     void identifiers_data();
     void identifiers();
     void duplicateTest_data();
@@ -175,6 +177,50 @@ void TestReceiptStore::anAddingSaveWritesTheApplicationItsStatusAndTheCounterSte
     QCOMPARE(status(QStringLiteral("vfkUserId")).toString(), QStringLiteral("clerk"));
     QCOMPARE(counter(5), 1);
     QCOMPARE(counter(5, QStringLiteral("TMP")), 0);
+}
+
+// The sub-type chosen at receipt is stored with the application (none: Null), so that the
+// duplicate test of a later receipt from type 10 on compares it.
+void TestReceiptStore::theSubTypeChosenIsStored_data()
+{
+    QTest::addColumn<qint64>("typeId");
+    QTest::addColumn<qint64>("subTypeId");
+    QTest::addColumn<bool>("secondRefused"); // the same entry received again
+    QTest::newRow("type 12, sub-type Roads: a second one is a duplicate")
+        << qint64(12) << qint64(121) << true;
+    QTest::newRow("type 12, no sub-type: stored as none, never a duplicate")
+        << qint64(12) << qint64(0) << false;
+    QTest::newRow("type 9, sub-type Lighting: the type's duplicate test ignores it")
+        << qint64(9) << qint64(92) << true;
+}
+
+void TestReceiptStore::theSubTypeChosenIsStored()
+{
+    QFETCH(qint64, typeId);
+    QFETCH(qint64, subTypeId);
+    QFETCH(bool, secondRefused);
+    ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    a.typeId = typeId;
+    a.subTypeId = subTypeId;
+    const Saved s = add(a);
+    QVERIFY2(s.ok, qPrintable(s.error.message()));
+    const QVariant stored = sql(QStringLiteral("SELECT nSubTypeId FROM regProcessing WHERE npCtrId = ? AND "
+                                               "npRegProcId = ?"),
+                                {a.ctrId, a.serial});
+    if (subTypeId == 0)
+        QVERIFY(stored.isNull());
+    else
+        QCOMPARE(stored.toLongLong(), subTypeId);
+    const std::optional<ApplicationReceipt> found =
+        ReceiptStore(cnVEK(), QStringLiteral("LOC1")).findByReceipt(QStringLiteral("R-1"));
+    QVERIFY(found);
+    QCOMPARE(found->subTypeId, subTypeId);
+
+    ApplicationReceipt again = a;
+    again.receiptNo = QStringLiteral("R-2");
+    const Saved second = add(again);
+    QCOMPARE(second.ok, !secondRefused);
+    QCOMPARE(second.refusal, secondRefused ? IntakeRefusal::Duplicate : IntakeRefusal::None);
 }
 
 void TestReceiptStore::identifiers_data()

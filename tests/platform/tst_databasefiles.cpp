@@ -30,6 +30,32 @@ int rowsSeenByAnotherProcess(const QString& path)
     return ok ? rows : -1;
 }
 
+// Another name of the database file at `path`, made in `elsewhere`: the same path, a symbolic
+// or hard link to the file, the file reached through a symbolic link to its folder, or its path
+// spelt with "." and ".." parts. Empty when the name could not be made.
+QString otherName(const QString& path, const QString& how, const QString& elsewhere)
+{
+    const QString link = QDir(elsewhere).filePath(QStringLiteral("Other.db"));
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray made = QFile::encodeName(link);
+    if (how == QLatin1String("the same path"))
+        return path;
+    if (how == QLatin1String("a symbolic link"))
+        return ::symlink(target.constData(), made.constData()) == 0 ? link : QString();
+    if (how == QLatin1String("a hard link"))
+        return ::link(target.constData(), made.constData()) == 0 ? link : QString();
+    if (how == QLatin1String("a linked folder")) {
+        const QString folder = QDir(elsewhere).filePath(QStringLiteral("data"));
+        const QByteArray real = QFile::encodeName(QFileInfo(path).absolutePath());
+        return ::symlink(real.constData(), QFile::encodeName(folder).constData()) == 0
+                   ? QDir(folder).filePath(QFileInfo(path).fileName())
+                   : QString();
+    }
+    if (how == QLatin1String("another spelling"))
+        return QFileInfo(path).absolutePath() + QStringLiteral("/./sub/../") + QFileInfo(path).fileName();
+    return {};
+}
+
 // The file system model behind a file dialog's list, and whether it has listed `folder` with the
 // type of each of `names` read.
 bool listedWithTypes(QFileDialog* dialog, const QString& folder, const QStringList& names)
@@ -219,44 +245,52 @@ private slots:
     }
 
     // The program holds its embedded database while it runs; the tools that write to it refuse
-    // to start meanwhile, and start again once it has ended.
+    // to start meanwhile, whatever name reaches the file, and start again once it has ended.
     void theToolsRefuseADatabaseTheProgramHolds_data()
     {
         QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("name"); // how the tool names the database, see otherName()
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("vekreg-admin") << "vekreg-admin" << QStringList{QStringLiteral("list-users")};
-        QTest::newRow("vekgen") << "vekgen"
-                                << QStringList{QStringLiteral("--contractors"), QStringLiteral("1"),
-                                               QStringLiteral("--applications"), QStringLiteral("0")};
+        const QStringList listUsers{QStringLiteral("list-users")};
+        const QStringList generate{QStringLiteral("--contractors"), QStringLiteral("1"),
+                                   QStringLiteral("--applications"), QStringLiteral("0")};
+        for (const char* name : {"the same path", "a symbolic link", "a hard link"}) {
+            QTest::addRow("vekreg-admin, %s", name) << "vekreg-admin" << name << listUsers;
+            QTest::addRow("vekgen, %s", name) << "vekgen" << name << generate;
+        }
     }
 
     void theToolsRefuseADatabaseTheProgramHolds()
     {
         QFETCH(QString, tool);
+        QFETCH(QString, name);
         QFETCH(QStringList, arguments);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("VEK.db"));
-        const QStringList args =
-            QStringList{QStringLiteral("--data-source"), QStringLiteral("sqlite:") + path} + arguments;
-        const QString held = filetext::kHeldByProgram.arg(path);
-
         EmbeddedDatabaseClaim program;
         QString why;
         QVERIFY2(program.take(path, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
+        QTemporaryDir elsewhere;
+        const QString toolsName = otherName(path, name, elsewhere.path());
+        QVERIFY(!toolsName.isEmpty());
+        const QStringList args =
+            QStringList{QStringLiteral("--data-source"), QStringLiteral("sqlite:") + toolsName} + arguments;
+        const QString held = filetext::kHeldByProgram.arg(toolsName);
+
         const ToolRun refused = runTool(tool, args, {});
         QVERIFY(refused.exitCode != 0);
         QVERIFY2(refused.err.contains(held), qPrintable(refused.err));
-        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(QFileInfo(path).size(), 0); // the claim made the database; the tool wrote nothing
 
         program.release();
         const ToolRun started = runTool(tool, args, {});
         QVERIFY2(!started.err.contains(held), qPrintable(started.err));
-        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(QFileInfo(path).size() > 0);
 
         // While a tool holds it, the program is refused in turn.
         EmbeddedDatabaseClaim toolClaim;
-        QVERIFY(toolClaim.take(path, EmbeddedDatabaseClaim::Holder::Tool, &why));
+        QVERIFY(toolClaim.take(toolsName, EmbeddedDatabaseClaim::Holder::Tool, &why));
         EmbeddedDatabaseClaim secondTool;
         QVERIFY(!secondTool.take(path, EmbeddedDatabaseClaim::Holder::Tool, &why));
         QVERIFY(!program.take(path, EmbeddedDatabaseClaim::Holder::Program, &why));
@@ -268,20 +302,28 @@ private slots:
         QTest::addColumn<bool>("firstIsTool");
         QTest::addColumn<bool>("secondIsTool");
         QTest::addColumn<QString>("refusal"); // %1: the database
-        QTest::newRow("a second copy of the program") << false << false << filetext::kHeldByOtherProgram;
-        QTest::newRow("a tool while the program runs") << false << true << filetext::kHeldByProgram;
-        QTest::newRow("the program while a tool runs") << true << false << filetext::kHeldByTool;
-        QTest::newRow("a second tool") << true << true << filetext::kHeldByTool;
+        QTest::addColumn<QString>("name");    // how the second names it, see otherName()
+        const QList<std::tuple<const char*, bool, bool, QString>> holders{
+            {"a second copy of the program", false, false, filetext::kHeldByOtherProgram},
+            {"a tool while the program runs", false, true, filetext::kHeldByProgram},
+            {"the program while a tool runs", true, false, filetext::kHeldByTool},
+            {"a second tool", true, true, filetext::kHeldByTool}};
+        for (const auto& [holding, first, second, refusal] : holders)
+            for (const char* name :
+                 {"the same path", "a symbolic link", "a hard link", "a linked folder", "another spelling"})
+                QTest::addRow("%s, by %s", holding, name)
+                    << first << second << refusal << QString::fromLatin1(name);
     }
 
-    // Each claim opens the file on its own, as another process does (a flock belongs to the
-    // open file). The second is refused by name of the database and holder, and takes the
-    // database once the first has let it go.
+    // Each claim opens the file on its own, as another process does (the lock belongs to the
+    // open file). The second is refused by name of the database and holder, whatever name it
+    // reaches the file by, and takes the database once the first has let it go.
     void theClaimGivesTheDatabaseToOneProgramAtATime()
     {
         QFETCH(bool, firstIsTool);
         QFETCH(bool, secondIsTool);
         QFETCH(QString, refusal);
+        QFETCH(QString, name);
         using Holder = EmbeddedDatabaseClaim::Holder;
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
@@ -290,12 +332,42 @@ private slots:
         EmbeddedDatabaseClaim second;
         QString why;
         QVERIFY2(first.take(path, firstIsTool ? Holder::Tool : Holder::Program, &why), qPrintable(why));
-        QVERIFY(!second.take(path, secondIsTool ? Holder::Tool : Holder::Program, &why));
-        QCOMPARE(why, refusal.arg(path));
+        QTemporaryDir elsewhere;
+        const QString secondsName = otherName(path, name, elsewhere.path());
+        QVERIFY(!secondsName.isEmpty());
+        QVERIFY(!second.take(secondsName, secondIsTool ? Holder::Tool : Holder::Program, &why));
+        QCOMPARE(why, refusal.arg(QDir::cleanPath(QFileInfo(secondsName).absoluteFilePath())));
         QVERIFY(!second.isHeld());
         first.release();
-        QVERIFY2(second.take(path, secondIsTool ? Holder::Tool : Holder::Program, &why), qPrintable(why));
+        QVERIFY2(second.take(secondsName, secondIsTool ? Holder::Tool : Holder::Program, &why),
+                 qPrintable(why));
         QVERIFY(!first.take(path, firstIsTool ? Holder::Tool : Holder::Program, &why));
+    }
+
+    // A claim released while a connection of the program still has the database open leaves
+    // SQLite's own locks on the file alone: another program that opens the database and ends does
+    // not take itself for its only user, so the log is not removed under the connection.
+    void releasingTheClaimKeepsTheConnectionsLocks()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("VEK.db"));
+        EmbeddedDatabaseClaim claim;
+        QString why;
+        QVERIFY2(claim.take(path, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
+        const std::unique_ptr<Connection> held = openDatabaseWithOneRow(path);
+        QVERIFY(held->isOpen());
+        claim.release();
+        QCOMPARE(rowsSeenByAnotherProcess(path), 1);
+        QVERIFY2(QFileInfo::exists(folder.filePath(QStringLiteral("VEK.db-wal"))),
+                 "the log was removed under the running program");
+        DbError e;
+        QVERIFY(held->exec(QStringLiteral("INSERT INTO t VALUES (2)"), {}, &e));
+        QCOMPARE(rowsSeenByAnotherProcess(path), 2);
+        // Taken again, the claim still holds against a second taker.
+        QVERIFY2(claim.take(path, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
+        EmbeddedDatabaseClaim second;
+        QVERIFY(!second.take(path, EmbeddedDatabaseClaim::Holder::Tool, &why));
     }
 };
 

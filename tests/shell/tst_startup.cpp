@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace vek;
 
@@ -153,6 +154,7 @@ private slots:
     void statusOtherThanOneEndsSilently();
     void signInValuesAreCopiedExactly();
     void secondCopyIsRefused();
+    void aSecondCopyOnTheSameEmbeddedDatabaseIsRefused_data();
     void aSecondCopyOnTheSameEmbeddedDatabaseIsRefused();
     void lockOfACrashedCopyDoesNotBlock();
     void componentErrorEndsWithItsMessage();
@@ -290,18 +292,38 @@ void TestStartup::signInValuesAreCopiedExactly()
     QCOMPARE(help::helpFile(), QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html"));
 }
 
+void TestStartup::aSecondCopyOnTheSameEmbeddedDatabaseIsRefused_data()
+{
+    QTest::addColumn<QString>("link"); // how the other copy names the database
+    QTest::newRow("by the same path") << QString();
+    QTest::newRow("through a symbolic link") << QStringLiteral("symbolic");
+    QTest::newRow("through a hard link") << QStringLiteral("hard");
+}
+
 // Another copy of the program, started under another home (so another lock directory), holds
-// the embedded database: this one ends at once with a failure, saying which database is taken.
+// the embedded database, by whatever name reaches its file: this one ends at once with a failure,
+// saying which database is taken.
 void TestStartup::aSecondCopyOnTheSameEmbeddedDatabaseIsRefused()
 {
+    QFETCH(QString, link);
     const DataSource& source = cnVEK().dataSource();
     if (source.engine != Engine::SQLite)
         QSKIP("The claim belongs to an embedded database; the server serves every copy.");
     script.userId = QStringLiteral("U1");
     useScriptedComponent(script);
+    QTemporaryDir elsewhere;
+    QString othersName = source.path;
+    if (!link.isEmpty()) {
+        othersName = elsewhere.filePath(QStringLiteral("Other.db"));
+        const QByteArray target = QFile::encodeName(source.path);
+        const QByteArray name = QFile::encodeName(othersName);
+        QCOMPARE(link == QLatin1String("hard") ? ::link(target.constData(), name.constData())
+                                               : ::symlink(target.constData(), name.constData()),
+                 0);
+    }
     EmbeddedDatabaseClaim otherCopy;
     QString why;
-    QVERIFY2(otherCopy.take(source.path, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
+    QVERIFY2(otherCopy.take(othersName, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
 
     test::Messages messages;
     QCOMPARE(Main(options()), StartupResult::Failed);

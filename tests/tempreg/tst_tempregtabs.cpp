@@ -190,7 +190,7 @@ void TestTempRegTabs::theProjectKeepsItsRegionByIdAndAFileWithoutProjectShowsNon
     again.search(QStringLiteral("TMP-1"));
     again.showTab(1);
     QCOMPARE(again.f()->dcbLoc->boundValue().toLongLong(), 903);
-    QCOMPARE(again.f()->dcbLoc->currentText(), QStringLiteral("North"));
+    QCOMPARE(again.f()->dcbLoc->currentText(), QStringLiteral("North (Otherland)"));
     QCOMPARE(again.f()->txtProjectName->text(), QStringLiteral("O'Brien Quay"));
     QCOMPARE(again.f()->dtpStDt->date(), QDate(2026, 1, 5));
     QCOMPARE(again.f()->dtpExpComDt->date(), QDate(2026, 6, 30));

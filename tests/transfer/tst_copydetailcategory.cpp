@@ -278,15 +278,16 @@ void TestCopyDetailCategory::firmDetailsAndCash_data()
     QTest::addColumn<int>("finalCash"); // -1: no destination row
     QTest::addColumn<int>("finalStock");
     QTest::addColumn<bool>("cashFailed");
+    QTest::addColumn<bool>("nothingCopied"); // every category kept as the destination held it
     // Source: cash 500, stock 70. A destination row holds cash 11, stock 22.
-    QTest::newRow("firm alone, no row") << true << false << false << true << 0 << 0 << false;
-    QTest::newRow("firm alone, row, Yes") << true << false << true << true << 0 << 0 << false;
-    QTest::newRow("firm alone, row, No") << true << false << true << false << 11 << 22 << false;
-    QTest::newRow("cash alone, no row") << false << true << false << true << -1 << -1 << true;
-    QTest::newRow("cash alone, row") << false << true << true << false << 500 << 70 << false;
-    QTest::newRow("both, no row") << true << true << false << true << 500 << 70 << false;
-    QTest::newRow("both, row, Yes") << true << true << true << true << 500 << 70 << false;
-    QTest::newRow("both, row, No") << true << true << true << false << 500 << 70 << false;
+    QTest::newRow("firm alone, no row") << true << false << false << true << 0 << 0 << false << false;
+    QTest::newRow("firm alone, row, Yes") << true << false << true << true << 0 << 0 << false << false;
+    QTest::newRow("firm alone, row, No") << true << false << true << false << 11 << 22 << false << true;
+    QTest::newRow("cash alone, no row") << false << true << false << true << -1 << -1 << true << false;
+    QTest::newRow("cash alone, row") << false << true << true << false << 500 << 70 << false << false;
+    QTest::newRow("both, no row") << true << true << false << true << 500 << 70 << false << false;
+    QTest::newRow("both, row, Yes") << true << true << true << true << 500 << 70 << false << false;
+    QTest::newRow("both, row, No") << true << true << true << false << 500 << 70 << false << false;
 }
 
 void TestCopyDetailCategory::firmDetailsAndCash()
@@ -298,6 +299,7 @@ void TestCopyDetailCategory::firmDetailsAndCash()
     QFETCH(int, finalCash);
     QFETCH(int, finalStock);
     QFETCH(bool, cashFailed);
+    QFETCH(bool, nothingCopied);
     const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
     const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
     auto profile = [](const AppDetailKey& key, int cashValue, int stock) {
@@ -336,10 +338,12 @@ void TestCopyDetailCategory::firmDetailsAndCash()
     }
     bool all = false;
     const QString closing = ContractorTransfer::closingMessage(results, &all);
-    QCOMPARE(all, !cashFailed);
+    QCOMPARE(all, !cashFailed && !nothingCopied);
     if (cashFailed)
         QCOMPARE(closing, xtext::transfer::kNotTransferred + QStringLiteral("\nCash in Bank: ") +
                               xtext::transfer::kNoFirmRow);
+    else if (nothingCopied)
+        QCOMPARE(closing, xtext::transfer::kNothingTransferred);
     else
         QCOMPARE(closing, xtext::transfer::kSucceeded);
 }

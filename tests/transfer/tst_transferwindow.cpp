@@ -83,6 +83,8 @@ private slots:
     void selectAllTicksAndClearsEveryBox();
     void thePickListsOfferTheUsersApplications();
     void aRefusedStepIsNamedAndTheLaterStepsRun();
+    void theClosingMessageSaysWhetherAnythingWasTransferred_data();
+    void theClosingMessageSaysWhetherAnythingWasTransferred();
     void aClerksRoadThroughTheMainWindow();
 
 private:
@@ -299,6 +301,60 @@ void TestTransferWindow::aRefusedStepIsNamedAndTheLaterStepsRun()
     QCOMPARE(w->txtRefNo->text(), QStringLiteral("REF/A"));
     QCOMPARE(w->txtTransRefNo->text(), QStringLiteral("REF/B"));
     QVERIFY(w->chkReferee->isChecked() && w->chkPlantEqp->isChecked());
+}
+
+// The destination already holds plant and referees: the user answers each overwrite question.
+// Kept (No) everywhere, the transfer says that nothing was transferred, never that it succeeded;
+// once anything is copied it says it succeeded.
+void TestTransferWindow::theClosingMessageSaysWhetherAnythingWasTransferred_data()
+{
+    QTest::addColumn<int>("referees"); // the answer to the referees' question
+    QTest::addColumn<int>("plant");    // and to the plant's
+    QTest::addColumn<QString>("closing");
+    QTest::addColumn<int>("icon");
+    const int yes = vb::Yes, no = vb::No;
+    QTest::newRow("No to both: nothing transferred")
+        << no << no << xtext::transfer::kNothingTransferred << int(vb::Exclamation);
+    QTest::newRow("No to one, Yes to the other: transferred")
+        << no << yes << xtext::transfer::kSucceeded << int(vb::Information);
+    QTest::newRow("Yes to both: transferred")
+        << yes << yes << xtext::transfer::kSucceeded << int(vb::Information);
+}
+
+void TestTransferWindow::theClosingMessageSaysWhetherAnythingWasTransferred()
+{
+    QFETCH(int, referees);
+    QFETCH(int, plant);
+    QFETCH(QString, closing);
+    QFETCH(int, icon);
+    const AppDetailKey a{QStringLiteral("LOC1"), 1, QStringLiteral("REF/A"), 11, 1};
+    const AppDetailKey b{QStringLiteral("LOC1"), 1, QStringLiteral("REF/B"), 12, 2};
+    for (TransferCategory category : {TransferCategory::Referees, TransferCategory::PlantAndEquipment}) {
+        seedRows(CopyDetailCategory::spec(category), a, 2);
+        seedRows(CopyDetailCategory::spec(category), b, 1);
+    }
+    const auto destinationRows = [] {
+        return number(QStringLiteral("SELECT COUNT(*) FROM regFUReferees WHERE vfkRefNo = 'REF/B'")) * 10 +
+               number(QStringLiteral("SELECT COUNT(*) FROM regFUEquip WHERE vfkRefNo = 'REF/B'"));
+    };
+    QCOMPARE(destinationRows(), 11);
+    auto w = open();
+    w->txtRefNo->setText(QStringLiteral("REF/A"));
+    w->txtTransRefNo->setText(QStringLiteral("REF/B"));
+    w->chkReferee->setChecked(true);
+    w->chkPlantEqp->setChecked(true);
+    m_messages->answer(vb::Yes); // the transfer
+    m_messages->answer(referees);
+    m_messages->answer(plant);
+    w->cmdTrans->click();
+    const QStringList texts = m_messages->texts();
+    QCOMPARE(texts.size(), 4);
+    QCOMPARE(texts.at(1), overwriteQuestion(CopyDetailCategory::spec(TransferCategory::Referees)));
+    QCOMPARE(texts.at(2), overwriteQuestion(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment)));
+    QCOMPARE(texts.at(3), closing);
+    QCOMPARE(m_messages->last().icon, icon);
+    QCOMPARE(m_messages->last().title, kTitle);
+    QCOMPARE(destinationRows(), (referees == vb::Yes ? 20 : 10) + (plant == vb::Yes ? 2 : 1));
 }
 
 void TestTransferWindow::aClerksRoadThroughTheMainWindow()

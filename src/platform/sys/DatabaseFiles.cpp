@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vek {
 
@@ -112,16 +113,61 @@ bool isInEmbeddedDatabaseFolder(const QString& path)
 
 namespace {
 
-const QByteArray kProgramMark = QByteArrayLiteral("program\n");
-const QByteArray kToolMark = QByteArrayLiteral("tool\n");
+// The claim locks bytes of the database file itself, so that every name of the file (a symbolic or
+// hard link, another spelling of its path) reaches the same claim. The locks are open-file-
+// description locks: they belong to the claim's own descriptor, so no close() of another
+// descriptor cancels them, and they end with the process. They lie far past the bytes SQLite locks
+// (1 GiB and the 510 bytes after it), so SQLite and other readers of the database never meet them:
+// the first byte marks the program, the second a tool, so that a refused claim can say who holds it.
+constexpr off_t kProgramByte = off_t(1) << 62;
+constexpr off_t kToolByte = kProgramByte + 1;
 
-// Who holds the claim of `fd`, as its holder wrote it; a program when it has not written yet.
+bool lockBytes(int fd, short type, off_t start, off_t length)
+{
+    struct flock range = {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+// Who holds the claim that refused `fd`'s; a program when the holder cannot be told.
 EmbeddedDatabaseClaim::Holder holderOf(int fd)
 {
-    char buffer[16] = {};
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
-    const bool tool = n > 0 && QByteArray(buffer, int(n)) == kToolMark;
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kProgramByte;
+    range.l_len = 2;
+    const bool tool =
+        ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK && range.l_start == kToolByte;
     return tool ? EmbeddedDatabaseClaim::Holder::Tool : EmbeddedDatabaseClaim::Holder::Program;
+}
+
+// Descriptors of released claims whose database a connection of this process still has open:
+// closing one would cancel SQLite's own locks on the file (they belong to the process), so they
+// stay open, unlocked, to the end of the process.
+std::vector<int>& parkedDescriptors()
+{
+    static std::vector<int> parked;
+    return parked;
+}
+
+// Whether a connection of this process has the database of descriptor `fd` open.
+bool heldByAConnection(int fd)
+{
+    struct stat claimed = {};
+    if (::fstat(fd, &claimed) != 0)
+        return true;
+    HeldDatabases& held = heldDatabases();
+    QMutexLocker lock(&held.mutex);
+    for (const auto& [database, connections] : held.count) {
+        struct stat open = {};
+        if (statPath(database, &open) && sameNode(open, claimed))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -134,24 +180,29 @@ EmbeddedDatabaseClaim::~EmbeddedDatabaseClaim()
 bool EmbeddedDatabaseClaim::take(const QString& databasePath, Holder holder, QString* error)
 {
     release();
-    const QString shown = QDir::toNativeSeparators(absoluteDatabasePath(databasePath));
-    makePrivateFolder(QFileInfo(absoluteDatabasePath(databasePath)).absolutePath());
-    const QByteArray native =
-        QFile::encodeName(absoluteDatabasePath(databasePath) + QStringLiteral(".claim"));
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QString path = absoluteDatabasePath(databasePath);
+    const QString shown = QDir::toNativeSeparators(path);
+    makePrivateFolder(QFileInfo(path).absolutePath());
+    // A database not made yet is made empty here (an empty file is an empty SQLite database), so
+    // that it has a file to claim; links to it can only come after.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error)
             *error = filetext::kClaimUnavailable.arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const off_t other = holder == Holder::Tool ? kProgramByte : kToolByte;
+    // Both bytes at once, so that two takers never each hold one; then the other is let go.
+    if (!lockBytes(fd, F_WRLCK, kProgramByte, 2)) {
         const int why = errno;
-        const Holder other = why == EWOULDBLOCK ? holderOf(fd) : Holder::Program;
+        const bool held = why == EAGAIN || why == EACCES;
+        const Holder holding = held ? holderOf(fd) : Holder::Program;
         ::close(fd);
         if (error) {
-            if (why != EWOULDBLOCK)
+            if (!held)
                 *error = filetext::kClaimUnavailable.arg(shown, QString::fromLocal8Bit(std::strerror(why)));
-            else if (other == Holder::Tool)
+            else if (holding == Holder::Tool)
                 *error = filetext::kHeldByTool.arg(shown);
             else
                 *error =
@@ -160,14 +211,7 @@ bool EmbeddedDatabaseClaim::take(const QString& databasePath, Holder holder, QSt
         }
         return false;
     }
-    const QByteArray& mark = holder == Holder::Tool ? kToolMark : kProgramMark;
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, mark.constData(), size_t(mark.size()), 0) != mark.size()) {
-        const int why = errno;
-        ::close(fd);
-        if (error)
-            *error = filetext::kClaimUnavailable.arg(shown, QString::fromLocal8Bit(std::strerror(why)));
-        return false;
-    }
+    lockBytes(fd, F_UNLCK, other, 1);
     m_fd = fd;
     return true;
 }
@@ -176,7 +220,11 @@ void EmbeddedDatabaseClaim::release()
 {
     if (m_fd < 0)
         return;
-    ::close(m_fd);
+    lockBytes(m_fd, F_UNLCK, kProgramByte, 2);
+    if (heldByAConnection(m_fd))
+        parkedDescriptors().push_back(m_fd);
+    else
+        ::close(m_fd);
     m_fd = -1;
 }
 

@@ -28,10 +28,10 @@ bool isInEmbeddedDatabaseFolder(const QString& path);
 // it for as long as it runs, a tool that writes to it (vekreg-admin, vekgen) for its run. A
 // second copy of the program (another user's, or one started under another home, which the
 // one-copy-per-user lock does not see) is refused as a tool is. A claim already held is refused at
-// once, never waited for, with a message that names the database and who holds it. It is an
-// exclusive flock() on a file beside the database ("VEK.db.claim"), which no close() of another
-// descriptor can cancel and which ends with the process that holds it; the holder writes its kind
-// into the file, so that a refused one can say who holds it.
+// once, never waited for, with a message that names the database and who holds it. It is a lock on
+// the database file itself (on bytes SQLite never locks), so every name of the file reaches it: a
+// symbolic or hard link, or another spelling of the path. It ends with the process that holds it.
+// Taking it makes a database that does not exist yet as an empty file.
 class EmbeddedDatabaseClaim
 {
 public:
