@@ -446,13 +446,21 @@ private slots:
             for (qsizetype c = 0; c < got.at(r).size(); ++c) {
                 const QVariant& a = got.at(r).at(c);
                 const QVariant& b = expected.at(r).at(c);
-                QVERIFY2(a.isNull() == b.isNull() && a.toString() == b.toString(),
+                QVERIFY2(a.isNull() == b.isNull() && (b.isNull() || a.toString() == b.toString()),
                          qPrintable(QStringLiteral("row %1 column %2: %3 for %4")
                                         .arg(r)
                                         .arg(c)
                                         .arg(a.toString(), b.toString())));
-                if (!b.isNull())
-                    QCOMPARE(a.metaType(), b.metaType());
+                // The driver gives a 64-bit whole number without sign as unsigned; the reader
+                // gives every one signed.
+                const auto whole = [](const QVariant& v) {
+                    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::ULongLong;
+                };
+                QVERIFY2(b.isNull() || a.metaType() == b.metaType() || (whole(a) && whole(b)),
+                         qPrintable(QStringLiteral("column %1: %2 for %3")
+                                        .arg(c)
+                                        .arg(QLatin1String(a.metaType().name()),
+                                             QLatin1String(b.metaType().name()))));
             }
         }
         QCOMPARE(cursor, test::currentEngine() == Engine::PostgreSQL && session == QLatin1String("idle"));

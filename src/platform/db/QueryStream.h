@@ -142,7 +142,8 @@ private:
 // a FETCH of kFetchRows at a time, the next FETCH on its way while the rows of the last are
 // taken: the driver would make a result of every row and take each value through its cache. The
 // transaction ends with the reader. Otherwise (SQLite, or a session inside a transaction) the
-// rows come through the driver. The values are those the driver gives, by the columns' types.
+// rows come through the driver. The values are those the driver gives, by the columns' types
+// (a 64-bit whole number always signed, where the driver makes one without a sign unsigned).
 //
 // The reader writes nothing.
 class ForwardQuery
