@@ -51,6 +51,7 @@
 #include "shell/Session.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
+#include "shell/clsLOV.h"
 #include "shell/frmLOV.h"
 
 #include <QApplication>
@@ -450,14 +451,19 @@ void openProgram(const Target& target)
 }
 
 // Opens a pick list through `open` and times it: to the list shown with its first rows painted,
-// and to every row in the list; `rows` gets the number of rows listed.
-void timePickList(const std::function<void()>& open, double* shown, double* loaded, int* rows)
+// and to every row in the list; `rows` gets the number of rows listed. `built`, when given, gets
+// the part of `shown` before the first paint: the window made, its query run and its first rows
+// put in the grid.
+void timePickList(const std::function<void()>& open, double* shown, double* loaded, int* rows,
+                  double* built = nullptr)
 {
     QElapsedTimer t;
     setDialogResponder([&](QDialog* d) {
         auto* lov = qobject_cast<frmLOV*>(d);
         if (!lov)
             return int(QDialog::Rejected);
+        if (built)
+            *built = seconds(t);
         d->grab();
         *shown = seconds(t);
         lov->ListOfValues1->loadAll();
@@ -846,11 +852,14 @@ void benchWindowList(const Target& target, int runs, const QString& name,
     openProgram(target);
     const QString script = clientScript({statement});
     int rows = 0;
+    QList<double> painting;
     for (int run = 0; run < runs; ++run) {
         Window window;
         double shown = 0;
         double loaded = 0;
-        timePickList([&] { open(window); }, &shown, &loaded, &rows);
+        double built = 0;
+        timePickList([&] { open(window); }, &shown, &loaded, &rows, &built);
+        painting << shown - built;
         first.program << shown;
         all.program << loaded;
         QElapsedTimer t;
@@ -863,9 +872,49 @@ void benchWindowList(const Target& target, int runs, const QString& name,
         first.client << client;
         all.client << client;
     }
+    first.extra = QStringLiteral("first paint %1 ms").arg(median(painting) * 1000, 0, 'f', 1);
     all.extra = QStringLiteral("%1 rows").arg(rows);
     printLine(first);
     printLine(all);
+    cnVEK().close();
+}
+
+// What every pick list pays whatever its rows: the list window opened on a statement of one row
+// (no table read), to its first paint, with the part before the paint (the window made, the
+// statement run, its row put in the grid) and the paint apart.
+void benchListWindow(const Target& target, int runs)
+{
+    Line line{QStringLiteral("list window alone (one row)"), {}, {}, {}, {}};
+    openProgram(target);
+    const Bound statement{QStringLiteral("SELECT 'HQ/REG/2016/0001', 'Namesake Builders'"), {}};
+    const QString script = clientScript({statement});
+    QList<double> before;
+    QList<double> painting;
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        double shown = 0;
+        double loaded = 0;
+        double built = 0;
+        timePickList(
+            [&] {
+                SetupLOV(statement.sql, QStringLiteral("Registered"), QStringLiteral("Ref.No."),
+                         QStringLiteral("Name"), 2000, 3000, 2, 1);
+                ShowLOV(nullptr, nullptr);
+            },
+            &shown, &loaded, &rows, &built);
+        line.program << shown;
+        before << built;
+        painting << shown - built;
+        QElapsedTimer t;
+        t.start();
+        readAll(cnVEK(), statement.sql, statement.values);
+        line.raw << seconds(t);
+        line.client << clientSeconds(target, script);
+    }
+    line.extra = QStringLiteral("to the paint %1 ms, first paint %2 ms")
+                     .arg(median(before) * 1000, 0, 'f', 1)
+                     .arg(median(painting) * 1000, 0, 'f', 1);
+    printLine(line);
     cnVEK().close();
 }
 
@@ -1701,7 +1750,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per measurement."),
                                   QStringLiteral("n"), QStringLiteral("3"));
     const QString measurements = QStringLiteral(
-        "picklist,report,recordset,sweep,startup,boardlists,misreports,"
+        "listwindow,picklist,report,recordset,sweep,startup,boardlists,misreports,"
         "applicant,applicantfile,inspectionlist,evaluation,tempreg,regcontdet,biodatalist,queries");
     const QCommandLineOption only(
         QStringLiteral("only"),
@@ -1770,6 +1819,8 @@ int main(int argc, char* argv[])
                                           ? "sqlite3's own .timer (real), rows to .output /dev/null"
                                           : "psql's own \\timing, rows to \\o /dev/null");
         std::printf("  %-36s %11s %11s %7s %11s %7s\n", "", "program", "raw", "ratio", "client", "ratio");
+        if (wanted.contains(QLatin1String("listwindow")))
+            benchListWindow(target, r);
         if (wanted.contains(QLatin1String("picklist")))
             benchPickList(target, r);
         if (wanted.contains(QLatin1String("applicant")))

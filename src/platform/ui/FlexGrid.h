@@ -191,7 +191,9 @@ private:
     void syncView();
     void applyShape();
     int headerRows() const { return m_fixedRows > 0 ? 1 : 0; }
-    // The view of the fixed columns that stays at the left edge.
+    // The view of the fixed columns that stays at the left edge: watchForFrozenView() follows
+    // what shows or hides it, buildFrozenView() makes it when it is first shown.
+    void watchForFrozenView();
     void buildFrozenView();
     void updateFrozenView();
     void placeFrozenView();
