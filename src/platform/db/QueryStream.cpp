@@ -159,17 +159,24 @@ DbError streamSessionGone()
     return DbError::make(DbErrorKind::LostConnection, kStreamUnread);
 }
 
-// The failure of a statement on the list session, as the connection classifies it.
-DbError streamFailure(Connection& lists, const PGresult* result)
+// A statement's failure on `connection`'s session as the driver would report it: `text` over the
+// server's message (that of the session when there is no result) and its SQLSTATE.
+QSqlError sessionError(Connection& connection, const PGresult* result, const QString& text,
+                       QSqlError::ErrorType type)
 {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    PGconn* session = streamSessionOf(lists);
+    PGconn* session = streamSessionOf(connection);
     const QString message = QString::fromUtf8(result    ? PQresultErrorMessage(result)
                                               : session ? PQerrorMessage(session)
                                                         : "")
                                 .trimmed();
-    return lists.takeError(QSqlError(kStreamUnread, message, QSqlError::StatementError,
-                                     QString::fromLatin1(state ? state : "")));
+    return QSqlError(text, message, type, QString::fromLatin1(state ? state : ""));
+}
+
+// The failure of a statement on the list session, as the connection classifies it.
+DbError streamFailure(Connection& lists, const PGresult* result)
+{
+    return lists.takeError(sessionError(lists, result, kStreamUnread, QSqlError::StatementError));
 }
 
 } // namespace
@@ -675,17 +682,11 @@ void ForwardQuery::fail(const PGresult* result)
 {
     if (m_error.isError())
         return;
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    PGconn* session = streamSessionOf(m_connection);
-    const QString message = QString::fromUtf8(result    ? PQresultErrorMessage(result)
-                                              : session ? PQerrorMessage(session)
-                                                        : "")
-                                .trimmed();
     // A session found gone closes the connection, which then opens again at its next statement.
+    PGconn* session = streamSessionOf(m_connection);
     const bool lost = !session || PQstatus(session) != CONNECTION_OK;
-    m_error = m_connection.takeError(QSqlError(QStringLiteral("The statement failed."), message,
-                                               lost ? QSqlError::ConnectionError : QSqlError::StatementError,
-                                               QString::fromLatin1(state ? state : "")));
+    m_error = m_connection.takeError(sessionError(m_connection, result, QStringLiteral("The statement failed."),
+                                                  lost ? QSqlError::ConnectionError : QSqlError::StatementError));
 }
 
 void ForwardQuery::end()
