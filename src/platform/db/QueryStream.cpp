@@ -685,8 +685,9 @@ void ForwardQuery::fail(const PGresult* result)
     // A session found gone closes the connection, which then opens again at its next statement.
     PGconn* session = streamSessionOf(m_connection);
     const bool lost = !session || PQstatus(session) != CONNECTION_OK;
-    m_error = m_connection.takeError(sessionError(m_connection, result, QStringLiteral("The statement failed."),
-                                                  lost ? QSqlError::ConnectionError : QSqlError::StatementError));
+    m_error =
+        m_connection.takeError(sessionError(m_connection, result, QStringLiteral("The statement failed."),
+                                            lost ? QSqlError::ConnectionError : QSqlError::StatementError));
 }
 
 void ForwardQuery::end()
