@@ -389,14 +389,19 @@ DbError rowGone(const DetailTableSpec& spec, const AppDetailKey& key)
                           true, {});
 }
 
-// The stored row that `where` finds is still as `row` was read (its table's own columns).
+// The stored row that `where` finds is still as `row` was read (its table's own columns). Who saved
+// it last and when are not compared: a save that wrote the same values again (a profile saved with
+// its bankers) takes nothing from a clerk who read them.
 bool stillAsRead(Connection& cn, const DetailTableSpec& spec, const AppDetailKey& key, const QString& where,
                  const QVariantList& values, const DetailRow& row, DbError* error)
 {
     if (!row.read.known)
         return true;
     RowAsRead read = row.read;
-    read.values.removeIf([&spec](const auto& it) { return !spec.hasColumn(it.key()); });
+    read.values.removeIf([&spec](const auto& it) {
+        return !spec.hasColumn(it.key()) || sameName(it.key(), spec.userColumn) ||
+               sameName(it.key(), spec.stampColumn);
+    });
     return checkStillAsRead(
         cn, StoredRecord{spec.table, where, values, rowWords(spec, key), spec.userColumn, spec.stampColumn},
         read, error);

@@ -6,6 +6,7 @@
 #include "shell/GridEditors.h"
 #include "shell/GridPickers.h"
 #include "shell/Session.h"
+#include "shell/VEKDatEnv.h"
 
 #include <QLabel>
 #include <QSqlQuery>
@@ -49,11 +50,27 @@ CodeList items(int group, std::function<QVariant()> mainType, bool byLocation)
     if (byLocation)
         sql += QStringLiteral("AND (cpLocCode = ? OR cpLocCode IS NULL) ");
     sql += QStringLiteral("ORDER BY vCritDetlDesc, npCritDtlID");
-    return {sql, [group, mainType, byLocation] {
+    const QHash<int, QString> what{{34, QStringLiteral("positions in the company")},
+                                   {35, QStringLiteral("names of the equipment")},
+                                   {37, QStringLiteral("names of the safety gear")},
+                                   {39, QStringLiteral("establishments")}};
+    return {sql,
+            [group, mainType, byLocation] {
                 QVariantList values{group, mainType ? mainType() : QVariant()};
                 if (byLocation)
                     values << gstrLocCode;
                 return values;
+            },
+            [group, what = what.value(group, QStringLiteral("entries"))] {
+                DbError e;
+                const QString name =
+                    cnVEK()
+                        .scalar(
+                            QStringLiteral("SELECT vCritGrpName FROM regCritGrpMstr WHERE npCritGrpId = ?"),
+                            {group}, &e)
+                        .toString()
+                        .trimmed();
+                return sectiontext::noItems(what, name.isEmpty() ? QString::number(group) : name);
             }};
 }
 
@@ -247,7 +264,8 @@ void DetailGridSection::setCodeCell(const QString& field, const CodeList& list, 
 {
     m_codeLists.insert(field.toLower(), list);
     if (policy.pickLists && !policy.typedCodes)
-        m_model->setPicker(field, listPicker(list.query, caption, title, widthTwips, list.values));
+        m_model->setPicker(field,
+                           listPicker(list.query, caption, title, widthTwips, list.values, list.emptyHint));
 }
 
 std::optional<TypedRefusal> DetailGridSection::resolveTypedCodes(DbError* error)

@@ -112,6 +112,14 @@ inline const QString kUpgradingOnly =
     QStringLiteral("Firm Experience Details only for Upgrading Application");
 inline const QString kSelectClass = QStringLiteral("Select Class");
 inline const QString kDescriptionTitle = QStringLiteral("Description");
+// An empty list of criteria items (`what`, plural) of the criteria group named `group`.
+inline QString noItems(const QString& what, const QString& group)
+{
+    return QStringLiteral("There is nothing to choose yet: the %1 are the items of the criteria group \"%2\" "
+                          "for the applicant's contractor type, made in Criteria Group Details (Masters, "
+                          "Criteria).")
+        .arg(what, group);
+}
 // A typed code that its list does not hold.
 inline QString notInList(const QString& typed)
 {
@@ -129,11 +137,13 @@ inline QString refusedAt(const QString& text, const QString& tab, const QString&
 } // namespace sectiontext
 
 // The list a coded cell offers: a query giving the description first and the id second, in the
-// list's order, and the values bound to its placeholders when it runs.
+// list's order, and the values bound to its placeholders when it runs; and, for a list of another
+// window's data, what the window says while it is empty (where its rows are made).
 struct CodeList
 {
     QString query;
     std::function<QVariantList()> values;
+    std::function<QString()> emptyHint;
 };
 
 // The lists the coded cells of the detail grids offer.
@@ -145,7 +155,8 @@ CodeList qualifications();
 CodeList activeClasses();
 // The criteria items of `group` for the contractor main type `mainType` gives (an item without a
 // type belongs to every one); `byLocation`: only those of the user's location (an item without a
-// location belongs to every one).
+// location belongs to every one). While the list is empty it names the group, by its name, and
+// the window where its items are made.
 CodeList items(int group, std::function<QVariant()> mainType, bool byLocation = true);
 } // namespace codelists
 

@@ -34,6 +34,8 @@ struct AppState
     std::optional<qint64> classApplied;
     std::optional<int> current; // the current status
     QDate latest;               // the latest status date
+    QVariant latestUser;        // who wrote the latest status row, and when
+    QVariant latestStamp;
 };
 
 bool readAppState(Connection& cn, const AppKey& key, AppState* state, DbError* error)
@@ -43,12 +45,19 @@ bool readAppState(Connection& cn, const AppKey& key, AppState* state, DbError* e
                  {key.ctrId, key.regProcId}, error))
         return false;
     QSqlQuery q(cn.database());
-    if (!cn.exec(q,
-                 QStringLiteral("SELECT p.cpLocCode, p.npApplTypeId, p.vCtrRefNo, p.nClassApplied,"
-                                " (SELECT MAX(m.dStatus_date) FROM regAppStatuses m"
-                                " WHERE m.npCtrId = p.npCtrId AND m.npRegProcId = p.npRegProcId)"
-                                " FROM regProcessing p WHERE p.npCtrId = ? AND p.npRegProcId = ?"),
-                 {key.ctrId, key.regProcId}, error))
+    if (!cn.exec(
+            q,
+            QStringLiteral("SELECT p.cpLocCode, p.npApplTypeId, p.vCtrRefNo, p.nClassApplied,"
+                           " (SELECT MAX(m.dStatus_date) FROM regAppStatuses m"
+                           " WHERE m.npCtrId = p.npCtrId AND m.npRegProcId = p.npRegProcId),"
+                           " (SELECT m.vfkUserId FROM regAppStatuses m WHERE m.npCtrId = p.npCtrId"
+                           " AND m.npRegProcId = p.npRegProcId ORDER BY CASE WHEN m.dLast_Update_date IS NULL"
+                           " THEN 1 ELSE 0 END, m.dLast_Update_date DESC, m.dStatus_date DESC,"
+                           " m.npStatusCode DESC LIMIT 1),"
+                           " (SELECT MAX(m.dLast_Update_date) FROM regAppStatuses m"
+                           " WHERE m.npCtrId = p.npCtrId AND m.npRegProcId = p.npRegProcId)"
+                           " FROM regProcessing p WHERE p.npCtrId = ? AND p.npRegProcId = ?"),
+            {key.ctrId, key.regProcId}, error))
         return false;
     if (!q.next())
         return true;
@@ -59,6 +68,8 @@ bool readAppState(Connection& cn, const AppKey& key, AppState* state, DbError* e
     if (!q.value(3).isNull())
         state->classApplied = q.value(3).toLongLong();
     state->latest = toDate(q.value(4));
+    state->latestUser = q.value(5);
+    state->latestStamp = q.value(6);
     DbError e;
     state->current = GetCurrentAppStatus(cn, key, &e);
     if (e)
@@ -107,6 +118,44 @@ bool recordStage(Connection& cn, const QString& locCode, const AppKey& key, cons
         return false;
     ++out->statusRows;
     return true;
+}
+
+// The applications another user moved past the stage the window listed them at since it read
+// them, and the latest such status row's user and time.
+struct MovedMeanwhile
+{
+    QStringList refs;
+    QVariant user;
+    QVariant stamp;
+
+    void add(const QString& ref, const AppState& state)
+    {
+        refs << ref;
+        if (!stamp.isValid() || stamp.isNull() || toDateTime(state.latestStamp) > toDateTime(stamp)) {
+            user = state.latestUser;
+            stamp = state.latestStamp;
+        }
+    }
+};
+
+// Ends a save that found applications moved meanwhile: nothing is written, and the refusal names
+// them (and who moved the latest of them, when) as another user's save of their status.
+BoardSaveOutcome refuseMovedMeanwhile(Transaction& tx, const MovedMeanwhile& moved, DbError* error)
+{
+    tx.rollback();
+    countStaleRefusal();
+    const QString what = QStringLiteral("the status of %1").arg(moved.refs.join(QStringLiteral(", ")));
+    setError(error,
+             savedMeanwhile(StoredRecord{QStringLiteral("regAppStatuses"),
+                                         QString(),
+                                         {},
+                                         what,
+                                         QStringLiteral("u"),
+                                         QStringLiteral("t")},
+                            true, {{QStringLiteral("u"), moved.user}, {QStringLiteral("t"), moved.stamp}}));
+    BoardSaveOutcome out;
+    out.result = BoardSaveOutcome::Failed;
+    return out;
 }
 
 // A decision row as the user sees it in the grid: the applicant's name and its reference.
@@ -227,6 +276,7 @@ BoardSaveOutcome SubmissionStore::save(MeetingBody body, const QDate& date, cons
         setError(error, tx.error());
         return out;
     }
+    MovedMeanwhile moved;
     for (const SubmissionRow& row : rows) {
         if (!row.selected)
             continue;
@@ -238,10 +288,17 @@ BoardSaveOutcome SubmissionStore::save(MeetingBody body, const QDate& date, cons
             out.otherLocation << ref;
             continue;
         }
+        // The list showed it waiting for this submission: another user has submitted it since.
+        if (state.current != expected) {
+            moved.add(ref, state);
+            continue;
+        }
         if (!recordStage(m_cn, m_locCode, row.key, state, expected, code, date, ref, remarkOrNa(row.remark),
                          m_userId, now, &out, error))
             return out;
     }
+    if (!moved.refs.isEmpty())
+        return refuseMovedMeanwhile(tx, moved, error);
     return finishSave(tx, out, error);
 }
 
@@ -266,15 +323,42 @@ StoredSet DecisionStore::decisionSet(MeetingBody body, const QDate& date) const
                               date.toString(QStringLiteral("dd/MM/yyyy")))};
 }
 
+StoredRecord DecisionStore::meetingRecord(MeetingBody body, const QDate& date) const
+{
+    return StoredRecord{
+        QStringLiteral("regMBMeet"),
+        QStringLiteral("cpLocCode = ? AND cpMeetType = ? AND dMeetDate = ?"),
+        {m_locCode, bodyLetter(body), sqlDate(date)},
+        QStringLiteral("the details of the %1 meeting of %2")
+            .arg(body == MeetingBody::Board ? QStringLiteral("Board") : QStringLiteral("Management"),
+                 date.toString(QStringLiteral("dd/MM/yyyy"))),
+        QStringLiteral("vfkUserId"),
+        QStringLiteral("dLast_Update_Date")};
+}
+
 bool DecisionStore::readDecisions(MeetingBody body, const QDate& date, SetAsRead* read, DbError* error)
 {
     return readSet(m_cn, decisionSet(body, date), read, error);
 }
 
+bool DecisionStore::readMeetingRow(MeetingBody body, const QDate& date, RowAsRead* read, DbError* error)
+{
+    const StoredRecord record = meetingRecord(body, date);
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q, QStringLiteral("SELECT cBMMeetType, vMeetDtls FROM regMBMeet WHERE ") + record.where,
+                   record.values, error))
+        return false;
+    *read = q.next() ? RowAsRead::of({{QStringLiteral("cBMMeetType"), q.value(0)},
+                                      {QStringLiteral("vMeetDtls"), q.value(1)}})
+                     : RowAsRead::missing();
+    return true;
+}
+
 bool DecisionStore::findMeeting(MeetingBody body, const QDate& date, StoredMeeting* meeting, DbError* error)
 {
     *meeting = StoredMeeting();
-    if (!readDecisions(body, date, &meeting->read, error))
+    if (!readDecisions(body, date, &meeting->read, error) ||
+        !readMeetingRow(body, date, &meeting->meetingRead, error))
         return false;
     QSqlQuery q(m_cn.database());
     q.setForwardOnly(true);
@@ -337,7 +421,8 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
     if (!lockName(m_cn, QStringLiteral("regMBMeet|%1|%2|%3").arg(m_locCode.toUpper(), body, date.toString()),
                   error))
         return out;
-    if (!checkSetStillAsRead(m_cn, decisionSet(meeting.body, meeting.date), meeting.read, error))
+    if (!checkSetStillAsRead(m_cn, decisionSet(meeting.body, meeting.date), meeting.read, error) ||
+        !checkStillAsRead(m_cn, meetingRecord(meeting.body, meeting.date), meeting.meetingRead, error))
         return out;
     if (!upsertRows(m_cn, QStringLiteral("regMBMeet"),
                     {QStringLiteral("cpLocCode"), QStringLiteral("cpMeetType"), QStringLiteral("dMeetDate"),
@@ -352,6 +437,7 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
         return out;
 
     int decided = 0;
+    MovedMeanwhile moved;
     for (const DecisionRow& row : rows) {
         // A row without a decision writes nothing, whatever class it shows.
         if (row.decision == NoDecision) {
@@ -375,9 +461,14 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
             continue;
         }
         // The stage is open while the application waits for this body; a decision this meeting
-        // recorded is corrected while the application has not moved on.
+        // recorded is corrected while the application has not moved on. One the meeting has not
+        // recorded was listed waiting: another user has decided it since.
         const bool open = state.current == expected;
-        if (!open && !(serial && state.current == code)) {
+        if (!open && !serial) {
+            moved.add(ref, state);
+            continue;
+        }
+        if (!open && state.current != code) {
             out.alreadyMoved << ref;
             continue;
         }
@@ -406,6 +497,8 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
             ++out.statusRows;
         }
     }
+    if (!moved.refs.isEmpty())
+        return refuseMovedMeanwhile(tx, moved, error);
     // Rows and not one decision: a meeting without decisions is not stored.
     if (decided == 0 && !out.undecided.isEmpty()) {
         tx.rollback();

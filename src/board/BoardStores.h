@@ -45,7 +45,7 @@ struct BoardSaveOutcome
     };
     Result result = Failed;
     int statusRows = 0;        // status rows written
-    QStringList alreadyMoved;  // not at the listed stage any more (a second save or another clerk)
+    QStringList alreadyMoved;  // decided at the meeting saved again, and moved past its stage since
     QStringList otherLocation; // applications of another location: no status (and no class) written
     QStringList backdated;     // the date is before the application's latest status date
     QStringList undecided;     // rows without a decision, not written: "name (reference)"
@@ -65,8 +65,11 @@ struct SubmissionRow
 // save() runs in one transaction. For every selected row it locks the application's
 // regProcessing row and writes the status row only when the application is at the user's
 // location and its current status is still the one the list showed (20 for the Management, 30 for
-// the Board). When the date is before the latest status date of an application that would get its
-// row, the whole save is refused and nothing is written. On any failure nothing is written.
+// the Board). An application of the user's location that has left that status (another user
+// submitted it since the list was read) refuses the whole save: nothing is written, and the
+// refusal (Failed, a Conflict) names it. When the date is before the latest status date of an
+// application that would get its row, the whole save is refused and nothing is written. On any
+// failure nothing is written.
 class SubmissionStore
 {
 public:
@@ -101,6 +104,8 @@ struct Meeting
     QString details;
     // This location's decision rows of the meeting as the window read them (not known: not checked).
     SetAsRead read;
+    // This location's meeting row (kind and details) as the window read it, or read as absent.
+    RowAsRead meetingRead;
 };
 
 // One decision of a stored meeting, with the descriptions the grid shows.
@@ -118,6 +123,7 @@ struct StoredMeeting
     QString details;
     QList<StoredDecision> decisions;
     SetAsRead read; // the user's location's decision rows of the meeting as read (none: empty)
+    RowAsRead meetingRead; // the user's location's meeting row as read (missing: none)
 };
 
 // Meetings, their decisions and the board approval letter.
@@ -132,6 +138,9 @@ public:
     bool findMeeting(MeetingBody body, const QDate& date, StoredMeeting* meeting, DbError* error = nullptr);
     // The user's location's decision rows of the meeting, as a save compares them.
     bool readDecisions(MeetingBody body, const QDate& date, SetAsRead* read, DbError* error = nullptr);
+    // The user's location's meeting row (its kind and details) as a save compares it; missing when
+    // none is stored.
+    bool readMeetingRow(MeetingBody body, const QDate& date, RowAsRead* read, DbError* error = nullptr);
 
     // Saves a meeting and its decisions in one transaction. The meeting row and each decision row
     // are written by their keys (a re-save updates them); a new decision row takes the table-wide
@@ -146,9 +155,12 @@ public:
     //     corrected and no second status is written;
     //   - otherwise nothing is written for it and it is listed in `alreadyMoved`.
     // A decided application of another location gets its decision row without a class, and nothing
-    // else. On any failure nothing is written. With `meeting.read` known, decision rows of the
-    // location another user saved, added or removed since they were read refuse the save (Failed,
-    // a Conflict naming the meeting).
+    // else. A decided application the meeting has not recorded that is no longer waiting for this
+    // body (another user decided it since it was listed) refuses the save (Failed, a Conflict
+    // naming its status). On any failure nothing is written. With `meeting.read` known, decision
+    // rows of the location another user saved, added or removed since they were read refuse the
+    // save; with `meeting.meetingRead` known, so does a change of the meeting's kind or details, or
+    // a meeting row stored where none was read (Failed, a Conflict naming the meeting).
     BoardSaveOutcome save(const Meeting& meeting, const QList<DecisionRow>& rows, const QDateTime& now,
                           DbError* error = nullptr);
 
@@ -161,6 +173,7 @@ public:
 
 private:
     StoredSet decisionSet(MeetingBody body, const QDate& date) const;
+    StoredRecord meetingRecord(MeetingBody body, const QDate& date) const;
 
     Connection& m_cn;
     QString m_locCode;

@@ -68,7 +68,7 @@ void fillGrid(FlexGrid* grid, PendingList list, const QList<PendingApplication>&
     }
 }
 
-void search(FlexGrid* grid, PendingList list)
+void search(FlexGrid* grid, PendingList list, bool sayEmpty)
 {
     clearGrid(grid);
     QList<PendingApplication> rows;
@@ -78,7 +78,8 @@ void search(FlexGrid* grid, PendingList list)
         return;
     }
     if (rows.isEmpty()) {
-        MsgBox(emptyListMessage(list), vb::Critical, xtext::board::kCheckTitle);
+        if (sayEmpty)
+            MsgBox(emptyListMessage(list), vb::Critical, xtext::board::kCheckTitle);
         return;
     }
     fillGrid(grid, list, rows);

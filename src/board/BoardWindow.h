@@ -50,8 +50,8 @@ FlexGrid* makeGrid(QWidget* parent, const QString& toolTip, const QStringList& h
 // Empties the grid to its heading row.
 void clearGrid(FlexGrid* grid);
 // Runs the pending list into the grid: a database error through ShowDbError, an empty list with
-// its message. The grid is emptied first.
-void search(FlexGrid* grid, PendingList list);
+// its message (when `sayEmpty`). The grid is emptied first.
+void search(FlexGrid* grid, PendingList list, bool sayEmpty = true);
 // The key a grid row carries.
 AppKey rowKey(const FlexGrid* grid, int row);
 

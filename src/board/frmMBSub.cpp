@@ -99,6 +99,15 @@ void frmMBSub::buildCommandBar(FormFrame& frame)
     cmdCancel = buttons[4];
 
     m_guard = boardwindow::makeGuard(this, buttons, QStringLiteral("01000"), QStringLiteral("00011"));
+    // Read again after a refused save: the applications waiting now, in viewing.
+    m_guard->setReload([this] {
+        txtHidden->hide();
+        m_recorded.clear();
+        boardwindow::search(
+            msfGrid, optBoard->isChecked() ? PendingList::BoardSubmission : PendingList::ManagementSubmission,
+            false);
+        m_guard->setMode(EditMode::Viewing);
+    });
 
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
@@ -119,12 +128,14 @@ void frmMBSub::commitRemark()
 void frmMBSub::options_Click()
 {
     txtHidden->hide();
+    m_recorded.clear();
     boardwindow::clearGrid(msfGrid);
 }
 
 void frmMBSub::cmdSearch_Click()
 {
     txtHidden->hide();
+    m_recorded.clear();
     boardwindow::search(msfGrid, optBoard->isChecked() ? PendingList::BoardSubmission
                                                        : PendingList::ManagementSubmission);
 }
@@ -156,23 +167,33 @@ void frmMBSub::cmdSave_Click()
         row.key = boardwindow::rowKey(msfGrid, r);
         row.refNo = msfGrid->textMatrix(r, 1).trimmed();
         row.remark = msfGrid->textMatrix(r, kRemarkCol);
-        row.selected = msfGrid->textMatrix(r, kSelectedCol).trimmed() == QLatin1String("Y");
+        row.selected = msfGrid->textMatrix(r, kSelectedCol).trimmed() == QLatin1String("Y") &&
+                       !m_recorded.contains({row.key.ctrId, row.key.regProcId});
         rows << row;
     }
-    SubmissionStore store(cnVEK(), gstrLocCode, gstrUserId);
-    DbError e;
-    const BoardSaveOutcome outcome =
-        store.save(optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management, DtpFmDate->date(),
-                   rows, QDateTime::currentDateTime(), &e);
-    if (boardwindow::report(outcome, e, xtext::board::kOtherLocationSubmission)) {
+    // A refusal because another user submitted a ticked application first is one box that offers
+    // to list the applications again.
+    m_guard->runWrite([&] {
+        SubmissionStore store(cnVEK(), gstrLocCode, gstrUserId);
+        DbError e;
+        const BoardSaveOutcome outcome =
+            store.save(optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management,
+                       DtpFmDate->date(), rows, QDateTime::currentDateTime(), &e);
+        if (!boardwindow::report(outcome, e, xtext::board::kOtherLocationSubmission))
+            return false;
+        for (const SubmissionRow& row : std::as_const(rows))
+            if (row.selected && !outcome.otherLocation.contains(row.refNo))
+                m_recorded.append({row.key.ctrId, row.key.regProcId});
         txtHidden->hide();
         m_guard->setMode(EditMode::Viewing);
-    }
+        return true;
+    });
 }
 
 void frmMBSub::cmdCancel_Click()
 {
     txtHidden->hide();
+    m_recorded.clear();
     m_guard->setMode(EditMode::Viewing);
     boardwindow::clearGrid(msfGrid);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
+#include <utility>
 
 class QDateEdit;
 class QLineEdit;
@@ -54,6 +56,9 @@ private:
     void options_Click();
 
     EditGuard* m_guard = nullptr;
+    // The applications this window recorded since the list was read: their rows stay ticked on
+    // screen, and a later Save does not send them again.
+    QList<std::pair<qint64, qint64>> m_recorded;
 };
 
 } // namespace vek

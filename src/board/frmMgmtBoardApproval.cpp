@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace vek {
@@ -169,6 +170,8 @@ void frmMgmtBoardApproval::buildCommandBar(FormFrame& frame)
 
     m_guard =
         boardwindow::makeGuard(this, buttons.mid(0, 5), QStringLiteral("11100"), QStringLiteral("00011"));
+    // Read again after a refused save: the meeting as stored, in viewing.
+    m_guard->setReload([this] { showStoredMeeting(Waiting::Silent); });
 
     connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
@@ -226,30 +229,46 @@ void frmMgmtBoardApproval::msfGrid_EnterCell()
 
 void frmMgmtBoardApproval::msfGrid_Click()
 {
-    if (m_guard->isEntering() || msfGrid->row() < 1)
+    if (msfGrid->row() < 1)
         return;
+    // A click on the current cell enters no cell: its editor opens all the same.
+    if (m_guard->isEntering()) {
+        if (QWidget* editor = editorOf(msfGrid->col()); editor && !editor->isVisible())
+            msfGrid_EnterCell();
+        return;
+    }
     MsgBox(xtext::mgmtboard::kNewEditFirst, vb::Critical, xtext::mgmtboard::kDataError);
 }
 
 void frmMgmtBoardApproval::cmdSearch_Click()
 {
+    readMeeting(Waiting::Said);
+}
+
+bool frmMgmtBoardApproval::readMeeting(Waiting waiting)
+{
     hideEditors();
     const MeetingBody body = optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management;
+    const PendingList pending =
+        body == MeetingBody::Board ? PendingList::BoardDecision : PendingList::ManagementDecision;
     DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
     StoredMeeting meeting;
     DbError e;
     const bool found = store.findMeeting(body, DtpFmDate->date(), &meeting, &e);
+    if (e) {
+        ShowDbError(e);
+        return false;
+    }
     m_read = meeting.read;
+    m_meetingRead = meeting.meetingRead;
     m_readBody = body;
     m_readDate = DtpFmDate->date();
     if (!found) {
-        if (e) {
-            ShowDbError(e);
-            return;
-        }
-        boardwindow::search(msfGrid, body == MeetingBody::Board ? PendingList::BoardDecision
-                                                                : PendingList::ManagementDecision);
-        return;
+        if (waiting == Waiting::None)
+            boardwindow::clearGrid(msfGrid);
+        else
+            boardwindow::search(msfGrid, pending, waiting == Waiting::Said);
+        return true;
     }
     txtMeetDtls->setText(meeting.details);
     if (meeting.kind == QLatin1Char('G'))
@@ -263,17 +282,39 @@ void frmMgmtBoardApproval::cmdSearch_Click()
                       decisionText(d.row.decision), d.row.remark, QString::number(d.row.key.regProcId),
                       QString::number(d.row.key.ctrId)});
     msfGrid->appendRows(cells);
+    QSet<std::pair<qint64, qint64>> recorded;
     for (int i = 0; i < meeting.decisions.size(); ++i) {
         const DecisionRow& row = meeting.decisions.at(i).row;
+        recorded.insert({row.key.ctrId, row.key.regProcId});
         msfGrid->setRowData(i + 1, QVariantList{row.key.ctrId, row.key.regProcId, row.refNo});
         if (row.classDecided)
             msfGrid->setCellData(i + 1, kClassCol, *row.classDecided);
     }
+    // Below the meeting's decisions, the applications still waiting for this body: what the meeting
+    // may still decide.
+    QList<PendingApplication> open;
+    if (!listPending(cnVEK(), pending, &open, &e)) {
+        ShowDbError(e);
+        return true;
+    }
+    open.removeIf([&recorded](const PendingApplication& a) {
+        return recorded.contains({a.key.ctrId, a.key.regProcId});
+    });
+    boardwindow::fillGrid(msfGrid, pending, open);
+    return true;
+}
+
+void frmMgmtBoardApproval::showStoredMeeting(Waiting waiting)
+{
+    readMeeting(waiting);
+    m_guard->setMode(EditMode::Viewing);
 }
 
 void frmMgmtBoardApproval::cmdNew_Click()
 {
-    m_guard->begin(EditMode::Adding);
+    // A new meeting: nothing of the details of the one shown before is carried into it.
+    if (m_guard->begin(EditMode::Adding))
+        txtMeetDtls->clear();
 }
 
 void frmMgmtBoardApproval::cmdEdit_Click()
@@ -283,11 +324,10 @@ void frmMgmtBoardApproval::cmdEdit_Click()
 
 void frmMgmtBoardApproval::cmdCancel_Click()
 {
+    // The meeting as stored, or an empty grid when none is: what was typed is gone.
     if (!cmdSave->isEnabled())
         return;
-    hideEditors();
-    m_guard->setMode(EditMode::Viewing);
-    boardwindow::clearGrid(msfGrid);
+    showStoredMeeting(Waiting::None);
 }
 
 bool frmMgmtBoardApproval::CheckMeetingDetails()
@@ -303,11 +343,12 @@ void frmMgmtBoardApproval::cmdSave_Click()
 {
     commitEditor(msfGrid->col());
     hideEditors();
+    // A refusal because another user saved first is one box that offers to read the meeting again.
     if (CheckMeetingDetails())
-        SaveMeetingDecisions();
+        m_guard->runWrite([this] { return SaveMeetingDecisions(); });
 }
 
-void frmMgmtBoardApproval::SaveMeetingDecisions()
+bool frmMgmtBoardApproval::SaveMeetingDecisions()
 {
     Meeting meeting;
     meeting.body = optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management;
@@ -328,21 +369,24 @@ void frmMgmtBoardApproval::SaveMeetingDecisions()
         row.remark = msfGrid->textMatrix(r, kApprovalRemarkCol);
         rows << row;
     }
-    if (m_readBody == meeting.body && m_readDate == meeting.date)
+    if (m_readBody == meeting.body && m_readDate == meeting.date) {
         meeting.read = m_read;
+        meeting.meetingRead = m_meetingRead;
+    } else {
+        // A meeting whose body or date the window did not read shows nothing stored of it: saved
+        // only while none is stored.
+        meeting.read.known = true;
+        meeting.meetingRead = RowAsRead::missing();
+    }
     DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
     DbError e;
     const BoardSaveOutcome outcome = store.save(meeting, rows, QDateTime::currentDateTime(), &e);
-    if (outcome.result == BoardSaveOutcome::Saved) {
-        // What the next save is checked against: the meeting as stored now.
-        DbError reread;
-        if (!store.readDecisions(meeting.body, meeting.date, &m_read, &reread))
-            m_read = SetAsRead();
-        m_readBody = meeting.body;
-        m_readDate = meeting.date;
-    }
-    if (boardwindow::report(outcome, e, xtext::board::kOtherLocationDecision))
-        m_guard->setMode(EditMode::Viewing);
+    if (!boardwindow::report(outcome, e, xtext::board::kOtherLocationDecision))
+        return false;
+    // The meeting as stored now, with what it may still decide: what the next save is checked
+    // against, too.
+    showStoredMeeting(Waiting::Silent);
+    return true;
 }
 
 void frmMgmtBoardApproval::cmdGenerate_Click()

@@ -69,7 +69,8 @@ public:
     void cmdCancel_Click();
     void cmdGenerate_Click();
     bool CheckMeetingDetails();
-    void SaveMeetingDecisions();
+    // The save; true when it landed (the meeting is then shown as stored, in viewing).
+    bool SaveMeetingDecisions();
 
 private:
     void buildHeader(QVBoxLayout* body);
@@ -81,11 +82,26 @@ private:
     void hideEditors();
     void msfGrid_EnterCell();
     void msfGrid_Click();
+    // Without a stored meeting: the applications waiting for the body, with the message of an
+    // empty list or without, or an empty grid.
+    enum class Waiting
+    {
+        Said,
+        Silent,
+        None
+    };
+    // The search: the meeting of the chosen body and date with its decisions, followed by the
+    // applications still waiting for that body; without a stored meeting, as `waiting` says.
+    // Keeps what a save is checked against. False on an error.
+    bool readMeeting(Waiting waiting);
+    // The meeting as stored now, in viewing (Cancel, read again, after a save).
+    void showStoredMeeting(Waiting waiting);
 
     EditGuard* m_guard = nullptr;
     // The meeting's decision rows as the last search (or save) read them: the next save of that
     // meeting writes only while they are stored so.
     SetAsRead m_read;
+    RowAsRead m_meetingRead;
     MeetingBody m_readBody = MeetingBody::Management;
     QDate m_readDate;
 };

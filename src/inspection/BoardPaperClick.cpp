@@ -18,6 +18,9 @@ void runBoardPaperClick(const BoardPaperRequest& request)
     crptVekReg& main = mainReportControl();
     crptVekReg* own =
         request.owner ? request.owner->findChild<crptVekReg*>(QStringLiteral("crptVekReg")) : nullptr;
+    // The previews come up after the messages, in front of the window that asked for them: a
+    // message shown over them would bring that window back above them when it closes.
+    HeldPreviews previews;
     BoardPaperOutcome outcome;
     bool ok = false;
     {
@@ -33,7 +36,7 @@ void runBoardPaperClick(const BoardPaperRequest& request)
     for (const QString& warning : std::as_const(outcome.evaluation.warnings))
         MsgBox(warning, vb::OKOnly | vb::Exclamation, xtext::boardpaper::kTitle);
     if (outcome.evaluation.noClass)
-        MsgBox(outcome.evaluation.nothingScored ? xtext::boardpaper::kNoRules : xtext::boardpaper::kNoClass,
+        MsgBox(xtext::boardpaper::noClass(outcome.evaluation.nothingScored, outcome.rec),
                vb::OKOnly | vb::Critical, xtext::boardpaper::kTitle);
     using StatusRow = BoardPaperOutcome::StatusRow;
     if (outcome.statusRow == StatusRow::Backdated)
@@ -42,6 +45,7 @@ void runBoardPaperClick(const BoardPaperRequest& request)
     else if (outcome.statusRow == StatusRow::NotCurrent)
         MsgBox(xtext::boardpaper::statusNotCurrent(outcome.statusDate, outcome.latestStatusDate),
                vb::OKOnly | vb::Exclamation, xtext::boardpaper::kTitle);
+    previews.release();
 }
 
 } // namespace vek

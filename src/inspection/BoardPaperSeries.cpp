@@ -16,6 +16,11 @@ namespace vek {
 
 using namespace evalcodes;
 
+QString xtext::boardpaper::noClass(bool nothingScored, const QString& rec)
+{
+    return (nothingScored ? kNoRules : kNoClass) + QStringLiteral("\r\n\r\nThe Board Paper reads: ") + rec;
+}
+
 QString xtext::boardpaper::statusBackdated(const QDate& date, const QDate& latest)
 {
     return QStringLiteral("The evaluated status and the recommended class were not recorded: the inspection "
@@ -57,37 +62,34 @@ Templates chooseTemplates(qint64 recommended, qint64 applied, qint64 applTypeId,
     return t;
 }
 
-QString classWords(const PaperClass& cls, const QString& gap)
+QString classWords(const PaperClass& cls)
 {
     const QString name = cls.name.trimmed().isEmpty() ? QString::number(cls.id) : cls.name.trimmed();
     if (name.startsWith(QStringLiteral("class"), Qt::CaseInsensitive))
         return name;
-    return QStringLiteral("Class") + gap + name;
+    return QStringLiteral("Class ") + name;
 }
 
 QString recText(const PaperClass& recommended, const PaperClass& applied, const QString& weakness)
 {
-    // Without a weak group the sentence names none, instead of "due to weak ." with nothing named.
-    const bool named = !weakness.trimmed().isEmpty();
-    const QString one = QStringLiteral(" ");
-    const QString prefix = QStringLiteral("The firm does not qualify for registration in ");
+    if (recommended.id != 0 && recommended.id == applied.id)
+        return QStringLiteral("Register in ") + classWords(applied);
+    // Without a weak group the sentence names none, instead of "due to weak" with nothing named.
+    const QString weak = weakness.simplified();
+    const QString refused =
+        QStringLiteral("The firm does not qualify for registration in ") + classWords(applied) +
+        (weak.isEmpty() ? QString() : QStringLiteral(" due to weak ") + weak) + QStringLiteral(". ");
     if (recommended.id == 0)
-        return prefix + classWords(applied, QStringLiteral("  ")) +
-               (named ? QStringLiteral(" due to weak  %1").arg(weakness) : QString()) +
-               QStringLiteral(" .No Class could be recommended");
-    if (recommended.id != applied.id)
-        return prefix + classWords(applied, one) +
-               (named ? QStringLiteral(" due to weak  %1").arg(weakness) : QString()) +
-               QStringLiteral(" .Register in ") + classWords(recommended, one);
-    return QStringLiteral("Register in ") + classWords(applied, one);
+        return refused + QStringLiteral("No Class could be recommended");
+    return refused + QStringLiteral("Register in ") + classWords(recommended);
 }
 
 QString withKeyStaffText(const QString& weakness)
 {
-    if (!weakness.isEmpty())
-        return weakness +
+    if (!weakness.trimmed().isEmpty())
+        return weakness.trimmed() +
                QStringLiteral(" and absence of Registered Professional Engineer in Permanent terms");
-    return QStringLiteral(" Key Staff (absence of Registered Professional Engineer in Permanent terms)");
+    return QStringLiteral("Key Staff (absence of Registered Professional Engineer in Permanent terms)");
 }
 
 QString totSharesText(double shares)

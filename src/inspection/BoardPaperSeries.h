@@ -24,8 +24,12 @@ inline const QString kNoClass =
 inline const QString kNoRules = QStringLiteral(
     "No Class could be suggested: no criteria group could be scored for this contractor type and class. "
     "A group is scored when it is marked \"Criteria Distribution\" with its points (Masters, Criteria, "
-    "Criteria Group Master), has its points distribution rows (table regCritDist, see the README) and has "
-    "minimum criteria weights for the type and class (Masters, Minimum Criteria Weights).");
+    "Criteria Group Master), has its points distribution rows (table regCritDist) and has minimum criteria "
+    "weights for the type and class (Masters, Minimum Criteria Weights): see \"What a recommended class "
+    "needs\" in the README.");
+// The no-class message (kNoRules when no group could be scored, else kNoClass) with the reason the
+// Board Paper prints, so that the two agree.
+QString noClass(bool nothingScored, const QString& rec);
 inline const QString kError = QStringLiteral("Error Generating the Board Paper");
 inline const QString kNotFound = QStringLiteral("The application is not found at this location.");
 // The evaluated status not written: its date (the saved inspection's) is before the application's
@@ -57,11 +61,11 @@ struct PaperClass
     QString name;
 };
 // "Class " and the class's name, or the name alone when it begins with the word "Class"; the id
-// stands for an empty name. `gap` is the blank after the word.
-QString classWords(const PaperClass& cls, const QString& gap);
-// The recommendation sentence printed on the paper for the Board, the classes by their names;
-// without a weakness it names no weak group. What is missing in the set-up is never printed:
-// the window tells the user.
+// stands for an empty name.
+QString classWords(const PaperClass& cls);
+// The recommendation sentence printed on the paper for the Board, the classes by their names and
+// the words one blank apart; without a weakness it names no weak group. What is missing in the
+// set-up is never printed: the window tells the user, quoting this sentence.
 QString recText(const PaperClass& recommended, const PaperClass& applied, const QString& weakness);
 // The weakness text with the absence of a permanent registered professional added.
 QString withKeyStaffText(const QString& weakness);

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -124,6 +125,30 @@ void frmChecklistGroupDetail::buildCommands()
     connect(cbGrpName, &QComboBox::activated, this, &frmChecklistGroupDetail::cbGrpName_Click);
     connect(dtpEffDate, &EffDatePicker::userChanged, this, &frmChecklistGroupDetail::dtpEffDate_Change);
     connect(msfGrid, &FlexGrid::click, this, &frmChecklistGroupDetail::ToggleChecklistCell);
+    msfGrid->installEventFilter(this);
+}
+
+bool frmChecklistGroupDetail::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != msfGrid || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    // The keys of a class cell: Space toggles it as a click does, Y and N set it.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) || !markableCell())
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Space:
+        ToggleChecklistCell();
+        return true;
+    case Qt::Key_Y:
+        SetChecklistCell(QStringLiteral("Y"));
+        return true;
+    case Qt::Key_N:
+        SetChecklistCell(QStringLiteral("N"));
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmChecklistGroupDetail::open()
@@ -241,13 +266,24 @@ void frmChecklistGroupDetail::LoadChecklistCells()
                                    marks->value({msfGrid->rowData(r).toLongLong(), m_classIds.at(c - 1)}));
 }
 
-void frmChecklistGroupDetail::ToggleChecklistCell()
+bool frmChecklistGroupDetail::markableCell() const
 {
     const int r = msfGrid->row();
     const int c = msfGrid->col();
-    if (!isEditing() || r < 1 || c < 1 || c > classColumns())
+    return isEditing() && r >= 1 && r < msfGrid->rows() && c >= 1 && c <= classColumns();
+}
+
+void frmChecklistGroupDetail::ToggleChecklistCell()
+{
+    if (markableCell())
+        SetChecklistCell(toggledMark(msfGrid->textMatrix(msfGrid->row(), msfGrid->col())));
+}
+
+void frmChecklistGroupDetail::SetChecklistCell(const QString& mark)
+{
+    if (!markableCell())
         return;
-    msfGrid->setTextMatrix(r, c, toggledMark(msfGrid->textMatrix(r, c)));
+    msfGrid->setTextMatrix(msfGrid->row(), msfGrid->col(), mark);
     m_marksClicked = true;
 }
 

@@ -67,7 +67,10 @@ public:
     // The procedures of the window.
     void LoadChecklistCells();
     void ClearChecklistCells();
+    // The current class cell while editing: a click or Space toggles its mark (none or N to Y, Y
+    // to N); Y and N typed set it.
     void ToggleChecklistCell();
+    void SetChecklistCell(const QString& mark);
     void SaveChecklistDefinition();
     void PrintChecklistDefinition();
 
@@ -81,7 +84,11 @@ public slots:
     void cbGrpName_Click();
     void dtpEffDate_Change();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool markableCell() const;
     QGridLayout* buildChoices();
     void buildGrid();
     void buildCommands();

@@ -188,6 +188,12 @@ void frmReceiveApplForm::buildEntry(FormFrame& frame)
 
     connect(txtRecptno, &QLineEdit::textChanged, this, [this] { enableSearch(); });
     connect(cmdSearch, &QToolButton::clicked, this, &frmReceiveApplForm::SearchReceipt);
+    // Enter in the receipt number searches, as the button does; while adding or editing the
+    // receipt is settled and Enter does nothing.
+    connect(txtRecptno, &QLineEdit::returnPressed, this, [this] {
+        if (m_stage == Stage::Viewing)
+            SearchReceipt();
+    });
     connect(cmbCntrctType, &QComboBox::currentIndexChanged, this, [this] {
         ListContractorSubTypes();
         choiceChanged();

@@ -57,7 +57,8 @@ inline const QString kApplicantListCaption = QStringLiteral("Select the Contract
 // stages is deleted. The decisions and the SQL are the ReceiptStore's.
 //
 // States: viewing; adding before the reference number; adding after it; editing. While adding or
-// editing the window refuses to close.
+// editing the window refuses to close. The search runs from its button and from Enter in the
+// receipt number, while viewing.
 class frmReceiveApplForm : public QWidget
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace vek {
 
@@ -37,6 +38,32 @@ bool execOne(Connection& connection, const QString& sql, const QVariantList& val
                         DbError::make(DbErrorKind::Conflict,
                                       QStringLiteral("%1 was deleted by another user meanwhile.").arg(what)));
     return true;
+}
+
+// The columns of a sub-type a delete compares, in the order subTypeSet reads them.
+const QStringList kSubTypeColumns{QStringLiteral("npTypeId"), QStringLiteral("vTypeDesc"),
+                                  QStringLiteral("bSubtype"), QStringLiteral("nMaxClasses"),
+                                  QStringLiteral("cActive")};
+
+QVariant columnOf(const QVariantMap& row, const QString& column)
+{
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+// Named as the window read it.
+QString readDesc(const RowAsRead& read, const QString& typed)
+{
+    const QVariant desc = columnOf(read.values, QStringLiteral("vTypeDesc"));
+    return desc.isNull() ? typed.trimmed() : desc.toString().trimmed();
+}
+
+StoredRecord typeRecord(qint64 id, const QString& what)
+{
+    return StoredRecord{kTable, QStringLiteral("npTypeId = ?"), {id},
+                        what,   QStringLiteral("vfkUserId"),    QStringLiteral("dLast_update_date")};
 }
 
 } // namespace
@@ -135,17 +162,7 @@ bool ContractorTypeStore::save(ContractorMainType& main, QList<ContractorSubType
 
     // The stored rows this save writes are still as the window read them.
     const auto stillAsRead = [&](qint64 id, const QString& what, const RowAsRead& read) {
-        return checkStillAsRead(m_connection,
-                                StoredRecord{kTable, QStringLiteral("npTypeId = ?"), {id}, what,
-                                             QStringLiteral("vfkUserId"), QStringLiteral("dLast_update_date")},
-                                read, error);
-    };
-    // Named as the window read it.
-    const auto readDesc = [](const RowAsRead& read, const QString& typed) {
-        for (auto it = read.values.constBegin(); it != read.values.constEnd(); ++it)
-            if (it.key().compare(QStringLiteral("vTypeDesc"), Qt::CaseInsensitive) == 0)
-                return it.value().toString().trimmed();
-        return typed.trimmed();
+        return checkStillAsRead(m_connection, typeRecord(id, what), read, error);
     };
     if (mainId > 0 &&
         !stillAsRead(mainId, QStringLiteral("the contractor type %1").arg(readDesc(main.read, desc)), main.read))
@@ -219,16 +236,54 @@ bool ContractorTypeStore::save(ContractorMainType& main, QList<ContractorSubType
     return true;
 }
 
-bool ContractorTypeStore::deleteMainTypes(const QList<qint64>& ids, DbError* error)
+StoredSet ContractorTypeStore::subTypeSet(qint64 mainTypeId)
 {
-    if (ids.isEmpty())
+    StoredSet set;
+    set.lockName = QStringLiteral("regContrTypes/%1").arg(mainTypeId);
+    set.select = QStringLiteral("SELECT %1, vfkUserId, dLast_update_date FROM regContrTypes"
+                                " WHERE nMainTypeId = ? ORDER BY npTypeId")
+                     .arg(kSubTypeColumns.join(QStringLiteral(", ")));
+    set.values = {mainTypeId};
+    set.compared = int(kSubTypeColumns.size());
+    set.stamped = true;
+    return set;
+}
+
+SetAsRead ContractorTypeStore::subTypesAsRead(const QList<QVariantMap>& asRead)
+{
+    QList<QVariantMap> rows = asRead;
+    std::sort(rows.begin(), rows.end(), [](const QVariantMap& a, const QVariantMap& b) {
+        return columnOf(a, kKey).toLongLong() < columnOf(b, kKey).toLongLong();
+    });
+    SetAsRead read;
+    read.known = true;
+    for (const QVariantMap& row : std::as_const(rows)) {
+        QVariantList values;
+        for (const QString& column : kSubTypeColumns)
+            values << columnOf(row, column);
+        read.rows << values;
+    }
+    return read;
+}
+
+bool ContractorTypeStore::deleteMainTypes(const QList<ContractorMainType>& types, DbError* error)
+{
+    if (types.isEmpty())
         return true;
-    QVariantList values;
-    for (qint64 id : ids)
-        values << id;
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    QVariantList values;
+    for (const ContractorMainType& t : types) {
+        const QString what = QStringLiteral("the contractor type %1").arg(readDesc(t.read, t.desc));
+        if (!checkStillAsRead(m_connection, typeRecord(t.id, what), t.read, error))
+            return false;
+        StoredSet subs = subTypeSet(t.id);
+        subs.what = QStringLiteral("the sub-types of %1").arg(what);
+        if (!checkSetStillAsRead(m_connection, subs, t.subTypesRead, error))
+            return false;
+        values << t.id;
+    }
     const QString in = marks(values.size());
     if (!m_connection.exec(QStringLiteral("DELETE FROM regContrTypes WHERE nMainTypeId IN (%1)").arg(in),
                            values, error))
@@ -240,11 +295,18 @@ bool ContractorTypeStore::deleteMainTypes(const QList<qint64>& ids, DbError* err
     return tx.commit(error);
 }
 
-bool ContractorTypeStore::deleteSubType(qint64 subTypeId, qint64 mainTypeId, DbError* error)
+bool ContractorTypeStore::deleteSubType(const ContractorSubType& subType, qint64 mainTypeId, DbError* error)
 {
-    return m_connection.exec(
-        QStringLiteral("DELETE FROM regContrTypes WHERE npTypeId = ? AND nMainTypeId = ?"),
-        {subTypeId, mainTypeId}, error);
+    Transaction tx(m_connection);
+    if (!tx)
+        return setError(error, tx.error());
+    const QString what = QStringLiteral("the sub-type %1").arg(readDesc(subType.read, subType.desc));
+    if (!checkStillAsRead(m_connection, typeRecord(subType.id, what), subType.read, error))
+        return false;
+    if (!m_connection.exec(QStringLiteral("DELETE FROM regContrTypes WHERE npTypeId = ? AND nMainTypeId = ?"),
+                           {subType.id, mainTypeId}, error))
+        return false;
+    return tx.commit(error);
 }
 
 int ContractorTypeStore::descriptionWidth(DbError* error)

@@ -29,6 +29,8 @@ struct ContractorMainType
     bool active = false;
     bool hasSubTypes = false;
     RowAsRead read; // a stored row as the window read it (not known: not checked)
+    // Its sub-types as the window read them (subTypeSet), for a delete (not known: not checked).
+    SetAsRead subTypesRead;
 };
 
 // A save of a main type refused before anything was written, because a description is used
@@ -70,11 +72,18 @@ public:
     bool save(ContractorMainType& main, QList<ContractorSubType>& subTypes, bool withSubTypes,
               const QString& locCode, const QString& userId, const QDate& today, DbError* error = nullptr);
 
-    // Deletes main types with all their sub-types: the sub-types first, then the main types.
-    bool deleteMainTypes(const QList<qint64>& ids, DbError* error = nullptr);
+    // Deletes main types with all their sub-types: the sub-types first, then the main types. Each
+    // main type and its set of sub-types must still be as the window read them (`read`,
+    // `subTypesRead`); a type changed, deleted or given another sub-type meanwhile deletes nothing.
+    bool deleteMainTypes(const QList<ContractorMainType>& types, DbError* error = nullptr);
 
-    // Deletes one stored sub-type of a main type.
-    bool deleteSubType(qint64 subTypeId, qint64 mainTypeId, DbError* error = nullptr);
+    // Deletes one stored sub-type of a main type, while it is still as the window read it.
+    bool deleteSubType(const ContractorSubType& subType, qint64 mainTypeId, DbError* error = nullptr);
+
+    // The sub-types of a main type as a delete compares them: read from the window's rows
+    // (`asRead`, each row's columns by name as read) or from the database.
+    static StoredSet subTypeSet(qint64 mainTypeId);
+    static SetAsRead subTypesAsRead(const QList<QVariantMap>& asRead);
 
     // The longest description vTypeDesc takes (its declared width, or what its index holds).
     int descriptionWidth(DbError* error = nullptr);

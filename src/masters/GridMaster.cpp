@@ -298,12 +298,17 @@ void frmGridMaster::cmdDelete_Click()
     const int row = rowToDelete();
     if (row < 0)
         return;
-    DbError e;
-    if (!m_model->deleteRecord(row, &e)) {
-        // A row deleted at once that other rows still use.
+    // A row deleted at once that other rows still use is refused in words; one another user
+    // changed or deleted since the list was read is one box that offers to read the list again.
+    const bool deleted = m_guard->runWrite([&] {
+        DbError e;
+        if (m_model->deleteRecord(row, &e))
+            return true;
         showSaveError(e, SaveErrorTexts{gridmaster::kRelatedRecords, {}, {}, {}});
+        return false;
+    });
+    if (!deleted)
         return;
-    }
     if (m_model->deleteKind() == GridModel::DeleteKind::AtOnce) {
         // Deleted in the database already: without other changes the list is read again, so it
         // holds exactly the stored rows.

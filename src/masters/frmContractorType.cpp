@@ -125,8 +125,14 @@ void frmContractorType::buildSubTypeGrid(QVBoxLayout* body)
     m_subModel->setColumnWidthTwips(kDesc, kSubTypeColumnTwips);
     m_subModel->setKeyField(kId);
     m_subModel->setDeleteKind(GridModel::DeleteKind::AtOnce);
-    m_subModel->setDeleter([this](int, const QVariant& id, DbError* e) {
-        return id.toLongLong() == 0 || m_store.deleteSubType(id.toLongLong(), currentMainId(), e);
+    m_subModel->setDeleter([this](int row, const QVariant& id, DbError* e) {
+        if (id.toLongLong() == 0)
+            return true;
+        ContractorSubType s;
+        s.id = id.toLongLong();
+        s.desc = m_subs->valueAt(row, kDesc).toString();
+        s.read = RowAsRead::of(m_subs->originalRow(row));
+        return m_store.deleteSubType(s, currentMainId(), e);
     });
     m_subModel->setCellCheck([this](int, const QString& field, QVariant& value) {
         if (field.compare(kDesc, Qt::CaseInsensitive) != 0)
@@ -220,6 +226,8 @@ void frmContractorType::buildGuard()
     // Leaving the grid for another control of the window checks the current sub-type first.
     m_guard->setCheckOnLeavingGrid(true);
     m_guard->setKeyPreview(EditGuard::EnterKey::Down, true);
+    // Reading the stored data again after a refused save is what Cancel does.
+    m_guard->setReload([this] { cmdCancel_Click(); });
 }
 
 void frmContractorType::loadTypes()
@@ -361,6 +369,7 @@ void frmContractorType::chkSubType_Click()
 
 void frmContractorType::cmdNew_Click()
 {
+    m_entryTypeId = currentMainId();
     m_guard->setMode(State::Adding);
     LoadSubTypes(); // empty: nothing is stored under a new main type
     DbError e;
@@ -378,6 +387,7 @@ void frmContractorType::cmdEdit_Click()
 {
     if (m_types->position() < 0)
         return;
+    m_entryTypeId = currentMainId();
     m_guard->setMode(State::Editing);
     setHeaderOpen(true);
     m_subModel->setLocked(false);
@@ -393,12 +403,24 @@ void frmContractorType::cmdDelete_Click()
     }
     if (MsgBox(kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return;
-    cmbCntrct->addItem(QString::number(currentMainId()));
+    if (state() == State::Viewing)
+        m_entryTypeId = currentMainId();
+    // The type and its sub-types as the window shows them: the delete is checked against them.
+    ContractorMainType type;
+    type.id = currentMainId();
+    type.desc = m_types->value(kDesc).toString();
+    type.read = RowAsRead::of(m_types->originalRow(m_types->position()));
+    QList<QVariantMap> subs;
+    for (int r = 0; r < m_subs->recordCount(); ++r)
+        subs << m_subs->originalRow(r);
+    type.subTypesRead = ContractorTypeStore::subTypesAsRead(subs);
     DbError e;
     if (!m_types->deleteCurrent(&e)) {
         ShowDbError(e);
         return;
     }
+    cmbCntrct->addItem(QString::number(type.id));
+    m_deleted << type;
     m_guard->setMode(State::Deleting);
     showCurrent();
     LoadSubTypes();
@@ -498,11 +520,15 @@ void frmContractorType::mnudbgDel_Click()
     if (MsgBox(kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
         return;
     // A stored sub-type is deleted at once; a row typed since the list was read only leaves the grid.
-    DbError e;
-    if (!m_subModel->deleteRecord(row, &e)) {
+    const bool deleted = m_guard->runWrite([&] {
+        DbError e;
+        if (m_subModel->deleteRecord(row, &e))
+            return true;
         reportError(e);
+        return false;
+    });
+    if (!deleted)
         return;
-    }
     m_subModel->setAllowAddNew(false);
     m_subModel->setLocked(true);
 }
@@ -560,11 +586,17 @@ bool frmContractorType::writeMainType()
         return false;
     }
 
-    if (!m_store.save(main, subs, withSubTypes, gstrLocCode, gstrUserId.trimmed(), QDate::currentDate(),
-                      &e)) {
-        reportError(e);
+    // A refusal because another user saved first is one box that offers to read the types again.
+    const bool saved = m_guard->runWrite([&] {
+        DbError se;
+        if (m_store.save(main, subs, withSubTypes, gstrLocCode, gstrUserId.trimmed(), QDate::currentDate(),
+                         &se))
+            return true;
+        reportError(se);
         return false;
-    }
+    });
+    if (!saved)
+        return false;
 
     // The saved main type stays shown, its sub-types read again with their ids.
     if (!m_types->requery(&e))
@@ -579,15 +611,18 @@ bool frmContractorType::writeMainType()
 
 bool frmContractorType::deleteMainTypes()
 {
-    QList<qint64> ids;
-    for (int i = 0; i < cmbCntrct->count(); ++i)
-        ids << cmbCntrct->itemText(i).toLongLong();
-    DbError e;
-    if (!m_store.deleteMainTypes(ids, &e)) {
-        reportError(e);
+    const bool deleted = m_guard->runWrite([&] {
+        DbError de;
+        if (m_store.deleteMainTypes(m_deleted, &de))
+            return true;
+        reportError(de);
         return false;
-    }
+    });
+    if (!deleted)
+        return false;
+    DbError e;
     cmbCntrct->clear();
+    m_deleted.clear();
     if (!m_types->requery(&e))
         ShowDbError(e);
     m_types->moveFirst();
@@ -626,10 +661,16 @@ void frmContractorType::cmdSave_Click()
 
 void frmContractorType::cmdCancel_Click()
 {
+    // What is stored now is shown, on the type the entry began on: the next Edit changes the type
+    // the clerk was on, as another user may have left it.
     dgdCntrctType->discardEdit();
     m_types->cancelBatch();
     cmbCntrct->clear();
-    m_types->moveFirst();
+    m_deleted.clear();
+    DbError e;
+    if (!m_types->requery(&e))
+        ShowDbError(e);
+    moveToMainType(m_entryTypeId);
     setViewingState();
     showCurrent();
     LoadSubTypes();

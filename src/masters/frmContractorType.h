@@ -151,6 +151,8 @@ private:
     EditGuard* m_guard = nullptr;
     ContractorTypeStore m_store;
     int m_descWidth = 0;
+    qint64 m_entryTypeId = 0;            // the main type shown when New, Edit or Delete began
+    QList<ContractorMainType> m_deleted; // the types of cmbCntrct, as read, for the delete's check
 };
 
 // Makes the contractor-type and control-number windows known to the main window.

@@ -181,6 +181,11 @@ void frmControl::buildGuard()
     m_guard->setButtonStates(EditMode::Adding, QStringLiteral("00011"));
     m_guard->setSaveButton(cmdSave);
     m_guard->setCloseRefusal(controltext::kCloseRefused);
+    // Read again after a refused delete: the definitions as stored, the entry cleared.
+    m_guard->setReload([this] {
+        FillControlGrid();
+        ResetControlEntry();
+    });
     m_guard->setMode(EditMode::Viewing);
 }
 
@@ -405,10 +410,16 @@ void frmControl::cmdDelete_Click()
     for (const ControlListRow& listed : std::as_const(m_listed))
         if (listed.key.toVariant() == key.toVariant())
             read = listed.read;
-    if (!m_store.remove(key, read, &e)) {
+    // A refusal because another user changed the definition first is one box that offers to read
+    // the definitions again.
+    const bool removed = m_guard->runWrite([&] {
+        if (m_store.remove(key, read, &e))
+            return true;
         ShowDbError(e);
+        return false;
+    });
+    if (!removed)
         return;
-    }
     FillControlGrid();
     MsgBox(controltext::kDeleted, vb::Information);
 }

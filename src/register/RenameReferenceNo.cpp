@@ -16,6 +16,17 @@ QVariant idOrNull(qint64 id)
     return id != 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong));
 }
 
+QVariant stampUser(const BasicInfo& info)
+{
+    return info.userId.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                           : QVariant(info.userId.trimmed());
+}
+
+QDateTime stampTime(const BasicInfo& info)
+{
+    return info.now.isValid() ? info.now : QDateTime::currentDateTime();
+}
+
 QVariantList tieValues(const ReferenceColumn& column, const AppDetailKey& app)
 {
     QVariantList values{app.locCode};
@@ -169,8 +180,11 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
     if (info.path == RenamePath::ClassOnly) {
         if (!m_connection.exec(
                 QStringLiteral(
-                    "UPDATE regProcessing SET nClassApplied = ? WHERE npCtrId = ? AND npRegProcId = ?"),
-                {idOrNull(info.classAppliedId), info.app.ctrId, info.app.regProcId}, &e))
+                    "UPDATE regProcessing SET nClassApplied = ?, vfkUserId = ?, dLast_Update_Date = ?"
+                    " WHERE npCtrId = ? AND npRegProcId = ?"),
+                {idOrNull(info.classAppliedId), stampUser(info), sqlDateTime(stampTime(info)), info.app.ctrId,
+                 info.app.regProcId},
+                &e))
             return result;
         result.newRefNo = info.app.refNo.trimmed();
     } else if (!saveFull(info, &result)) {
@@ -243,21 +257,11 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
     const QString regNo = info.regNo.trimmed();
     const QString oldRegNo = info.oldRegNo.trimmed();
     QList<RenameStatement> writes;
-    for (const ReferenceColumn& column : ReferenceColumns::renamed()) {
-        const bool profile = column.table.compare(QLatin1String("regfUDtls"), Qt::CaseInsensitive) == 0;
-        QVariantList values{newRef};
-        if (profile)
-            values << idOrNull(info.categoryId);
-        values << oldRef << tieValues(column, info.app);
-        writes.append(
-            {ReferenceColumns::updateSql(column, profile ? QStringLiteral("nCategoryID = ?") : QString()),
-             values});
-    }
-
     QString app = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ?, nClassApplied = ?, nCategoryId = ?,"
-                                 " vAppName = ?");
-    QVariantList appValues{newRef, idOrNull(info.classAppliedId), idOrNull(info.categoryId),
-                           info.name.trimmed()};
+                                 " vAppName = ?, vfkUserId = ?, dLast_Update_Date = ?");
+    QVariantList appValues{
+        newRef,          idOrNull(info.classAppliedId), idOrNull(info.categoryId), info.name.trimmed(),
+        stampUser(info), sqlDateTime(stampTime(info))};
     if (info.registered) {
         app += QStringLiteral(", dApprovedDate = ?, nClassApproved = ?");
         appValues << sqlDate(info.approvalDate) << idOrNull(info.classApprovedId);
@@ -265,6 +269,24 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
     app += QStringLiteral(" WHERE npCtrId = ? AND npRegProcId = ?");
     appValues << info.app.ctrId << info.app.regProcId;
     writes.append({app, appValues});
+
+    // The reference's other columns follow only a reference that changes; the firm profile takes
+    // the category either way.
+    const bool renames = newRef != oldRef;
+    for (const ReferenceColumn& column : ReferenceColumns::renamed()) {
+        const bool profile = column.table.compare(QLatin1String("regfUDtls"), Qt::CaseInsensitive) == 0;
+        if (!renames && !profile)
+            continue;
+        QVariantList values{newRef};
+        if (profile)
+            values << idOrNull(info.categoryId) << stampUser(info) << sqlDate(stampTime(info).date());
+        values << oldRef << tieValues(column, info.app);
+        writes.append(
+            {ReferenceColumns::updateSql(
+                 column, profile ? QStringLiteral("nCategoryID = ?, vfkUserId = ?, dLast_Update_date = ?")
+                                 : QString()),
+             values});
+    }
 
     if (info.registered) {
         writes.append({QStringLiteral("UPDATE regContractors SET vpRegNoId = ?, nfkCategoryId = ?,"

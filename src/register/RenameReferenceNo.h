@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -55,6 +56,9 @@ struct BasicInfo
     // while they are stored so (not known: not checked).
     RowAsRead appRead;
     RowAsRead registerRead;
+    // Who saves and when: the application row keeps them.
+    QString userId;
+    QDateTime now;
 };
 
 // What a save did.
@@ -111,8 +115,10 @@ public:
     RenameResult save(const BasicInfo& info) const;
 
     // The writes of a full save of `info` under the reference `newRef`, in the order the save
-    // runs them once its checks have passed: every declared reference column, the application,
-    // and, when registered, the register and the contractor's status events.
+    // runs them once its checks have passed: the application (stamped with the user and the
+    // time), then, when the reference changes, every declared reference column, and, when
+    // registered, the register and the contractor's status events. The application goes first so
+    // that a row that follows it (a file's movements) finds it under the new reference.
     static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef);
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
+#include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
 #include "shell/frmLOV.h"
@@ -111,7 +112,10 @@ frmChangeInfo::frmChangeInfo(QWidget* owner) : QDialog(owner)
     connect(cmdEdit, &QPushButton::clicked, this, &frmChangeInfo::cmdEdit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmChangeInfo::cmdSave_Click);
     // While Save is enabled the close box and Esc are refused: nothing typed is dropped unasked.
-    (new EditGuard(this))->setSaveButton(cmdSave);
+    m_guard = new EditGuard(this);
+    m_guard->setSaveButton(cmdSave);
+    // Read again after a refused save: the bound application as stored, in viewing.
+    m_guard->setReload([this] { cmdCancel_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &frmChangeInfo::cmdCancel_Click);
 }
 
@@ -327,6 +331,8 @@ void frmChangeInfo::RenameReferenceNo()
     info.oldRegNo = txtHid->text().trimmed();
     info.appRead = m_bound->appRead;
     info.registerRead = m_bound->registerRead;
+    info.userId = gstrUserId.trimmed();
+    info.now = GetServerDate();
 
     vek::RenameReferenceNo store(cnVEK());
     if (info.path == RenamePath::Full) {
@@ -348,17 +354,22 @@ void frmChangeInfo::RenameReferenceNo()
             return;
     }
     RenameResult result;
-    {
-        const WaitCursor wait;
-        result = store.save(info);
-    }
-    if (!result.ok) {
+    // A refusal because another user saved first is one box that offers to read it again.
+    const bool saved = m_guard->runWrite([&] {
+        {
+            const WaitCursor wait;
+            result = store.save(info);
+        }
+        if (result.ok)
+            return true;
         if (result.error.isError())
             ShowDbError(result.error);
         else
             MsgBox(result.message, vb::Critical, changeinfo::kTitle);
+        return false;
+    });
+    if (!saved)
         return;
-    }
     MsgBox(changeinfo::kChanged, vb::Information, changeinfo::kTitle);
     setEditing(false);
     txtRefNo->setText(result.newRefNo);
@@ -367,7 +378,10 @@ void frmChangeInfo::RenameReferenceNo()
 
 void frmChangeInfo::cmdCancel_Click()
 {
+    // The bound application as stored now, whatever the reference box was left holding.
     setEditing(false);
+    if (m_bound)
+        txtRefNo->setText(m_bound->app.refNo);
     cmdSearch_Click();
     txtRefNo->setFocus();
 }

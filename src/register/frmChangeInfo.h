@@ -14,6 +14,7 @@ class QPushButton;
 namespace vek {
 
 class DataCombo;
+class EditGuard;
 
 // The change of an application's basic information: found by its reference, edited, and saved by
 // RenameReferenceNo (a new reference built from the corrected class, or the applied class alone).
@@ -70,6 +71,7 @@ private:
                   qint64 id);
 
     std::optional<LoadedBasicInfo> m_bound;
+    EditGuard* m_guard = nullptr;
 };
 
 } // namespace vek

@@ -1,16 +1,37 @@
 #include "GridPickers.h"
 
+#include "ComMod.h"
+#include "VEKDatEnv.h"
 #include "clsLOV.h"
 #include "frmLOV.h"
 #include "frmdtpMonthView.h"
+#include "platform/ui/MsgBox.h"
+
+#include <memory>
 
 namespace vek {
 
 EditableDetailGrid::Picker listPicker(const QString& query, const QString& caption, const QString& title,
-                                      int widthTwips, std::function<QVariantList()> values)
+                                      int widthTwips, std::function<QVariantList()> values,
+                                      std::function<QString()> emptyHint)
 {
+    const auto told = std::make_shared<bool>(false);
     return [=](const EditableDetailGrid::PickRequest& request) -> std::optional<EditableDetailGrid::Pick> {
-        SetupLOV(query, caption, title, QString(), widthTwips, 0, 2, 1, values ? values() : QVariantList());
+        const QVariantList bound = values ? values() : QVariantList();
+        if (emptyHint && !*told) {
+            DbError e;
+            const bool rows = LOVHasRows(cnVEK(), query, bound, &e);
+            if (e.isError()) {
+                ShowDbError(e);
+                return std::nullopt;
+            }
+            if (!rows) {
+                *told = true;
+                MsgBox(emptyHint(), vb::OKOnly | vb::Information, detailgridtext::kCheckTitle);
+                return std::nullopt;
+            }
+        }
+        SetupLOV(query, caption, title, QString(), widthTwips, 0, 2, 1, bound);
         const std::optional<QStringList> row = ShowLOVRow(request.owner, request.typed);
         if (!row || row->size() < 2)
             return std::nullopt;

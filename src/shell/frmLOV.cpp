@@ -113,6 +113,7 @@ ListOfValues::ListOfValues(QWidget* parent)
     cmdOK->setAutoDefault(true);
     cmdCancel->setAutoDefault(true);
     msfLOV->installEventFilter(this);
+    txtFind->installEventFilter(this);
 
     auto* findRow = new QHBoxLayout;
     findRow->addWidget(Label1);
@@ -302,17 +303,54 @@ void ListOfValues::cmdFind_Click()
     msfLOV->viewport()->update();
 }
 
+void ListOfValues::startFind(const QString& typed)
+{
+    txtFind->setText(typed);
+    m_typedStart = true;
+}
+
+void ListOfValues::enterList()
+{
+    if (msfLOV->rows() <= msfLOV->fixedRows())
+        return;
+    // The row painted as chosen (found or clicked) stays chosen; otherwise the first row is.
+    const int current = msfLOV->row();
+    const bool painted = current >= msfLOV->fixedRows() && current < msfLOV->rows() && gintLOVRow == current;
+    const int row = painted ? current : msfLOV->fixedRows();
+    m_painting = true;
+    msfLOV->setCurrentCell(row, 0);
+    UnhighlightLOVRow(msfLOV);
+    HighlightLOVRow(msfLOV);
+    m_painting = false;
+    msfLOV->setFocus(Qt::TabFocusReason);
+}
+
 bool ListOfValues::eventFilter(QObject* watched, QEvent* event)
 {
+    // A dialog coming up gives its focus widget the focus as a Tab does, and a find box so focused
+    // selects its text: what was typed to open the list would go with the next key. The box takes
+    // that first focus with the cursor after the text instead.
+    if (watched == txtFind && event->type() == QEvent::FocusIn && m_typedStart) {
+        m_typedStart = false;
+        static_cast<QObject*>(txtFind)->event(event);
+        txtFind->deselect();
+        txtFind->end(false);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     // Enter in the grid chooses the highlighted row: it never reaches the window's default
     // button, Find, which would select the first match again.
-    if (watched == msfLOV && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            cmdOK_Click();
-            return true;
-        }
+    if (watched == msfLOV && plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        cmdOK_Click();
+        return true;
+    }
+    // Down in the find box goes on into the list, choosing a row there.
+    if (watched == txtFind && plain && key->key() == Qt::Key_Down) {
+        enterList();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -434,7 +472,7 @@ std::optional<QStringList> ShowLOVRow(QWidget* owner, const QString& find)
     if (form.ListOfValues1->failed())
         return std::nullopt;
     if (!find.isEmpty())
-        form.ListOfValues1->txtFind->setText(find);
+        form.ListOfValues1->startFind(find);
     execDialog(&form);
     return form.pickedRow();
 }

@@ -54,7 +54,9 @@ void UnhighlightLOVRow(FlexGrid* grid);
 // The list control: a find box, the grid of the query's rows and the OK and Cancel buttons. It
 // fills itself from gobjLOV when initialised and, when its window closes, writes the chosen
 // value into gctlLOVTarget. Enter finds in the find box, chooses the highlighted row in the grid
-// (as OK does) and presses OK or Cancel when that button has the focus.
+// (as OK does) and presses OK or Cancel when that button has the focus. Down in the find box moves
+// into the list and chooses its row there: the row painted as chosen (found or clicked), else the
+// first.
 class ListOfValues : public QWidget
 {
     Q_OBJECT
@@ -81,6 +83,9 @@ public:
     std::optional<QStringList> chosenRow() const;
     // Writes returnValue() into the target; returns it.
     std::optional<QString> writeBack();
+    // Starts the find box with what was typed to open the list; the box keeps it when it first
+    // takes the focus, with the cursor after it, so the next key typed goes on from it.
+    void startFind(const QString& typed);
 
     // Long results arrive in slices after the list has shown; a find first takes the rest.
     bool isLoaded() const { return !m_stream; }
@@ -108,6 +113,8 @@ signals:
 
 private:
     void txtFind_Change();
+    // The focus goes from the find box into the list, with a row chosen (none in an empty list).
+    void enterList();
     void msfLOV_SelChange();
     void SetupListHeader();
     void FillList();
@@ -126,6 +133,7 @@ private:
     bool m_failed = false;
     bool m_painting = false;
     bool m_active = false;
+    bool m_typedStart = false;
 };
 
 // The pick-list window. Create it after SetupLOV and after pointing gctlLOVTarget at the text box

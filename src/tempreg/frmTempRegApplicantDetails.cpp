@@ -111,6 +111,13 @@ void frmTempRegApplicantDetails::buildHeader(QVBoxLayout* body)
         {TempRegStore::pickListQuery(cnVEK().engine()), [] { return QVariantList{gstrLocCode}; }, 2000});
     m_finder->setHooks([this] { return search(); }, [this] { return isEntering() && isDirty(); });
     m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
+    // A reference typed after a delete names a file Edit and Delete may look for.
+    connect(txtRefNo, &QLineEdit::textEdited, this, [this] {
+        if (m_deletedShown) {
+            m_deletedShown = false;
+            applyState();
+        }
+    });
 }
 
 void frmTempRegApplicantDetails::buildTabs(QVBoxLayout* body)
@@ -346,9 +353,24 @@ QWidget* frmTempRegApplicantDetails::buildProjectTab()
     form->addRow(QStringLiteral("&Client :"), txtClient);
     form->addRow(QStringLiteral("&Start Date :"), dtpStDt);
     form->addRow(QStringLiteral("&Expected Completion Date :"), dtpExpComDt);
-    connect(dtpStDt, &QDateEdit::dateChanged, this, [this] { noticeDateOrder(tempregtext::kStartAfterEnd); });
-    connect(dtpExpComDt, &QDateEdit::dateChanged, this,
-            [this] { noticeDateOrder(tempregtext::kEndBeforeStart); });
+    // A date typed digit by digit passes through dates the clerk does not mean: its order is
+    // noticed when he leaves the box (or presses Enter), a date picked or stepped at once.
+    for (QDateEdit* box : {dtpStDt, dtpExpComDt}) {
+        const QString text = box == dtpStDt ? tempregtext::kStartAfterEnd : tempregtext::kEndBeforeStart;
+        connect(box, &QDateEdit::dateChanged, this, [this, box, text] {
+            if (box->hasFocus() && !m_showingProject) {
+                m_dateTyped = box;
+                return;
+            }
+            noticeDateOrder(text);
+        });
+        connect(box, &QDateEdit::editingFinished, this, [this, box, text] {
+            if (m_dateTyped != box)
+                return;
+            m_dateTyped = nullptr;
+            noticeDateOrder(text);
+        });
+    }
 
     financiers = makeTempPartySection(cnVEK(), tab, PartyKind::Financier, gridPolicy());
     consultants = makeTempPartySection(cnVEK(), tab, PartyKind::Consultant, gridPolicy());
@@ -450,10 +472,12 @@ void frmTempRegApplicantDetails::buildCommandBar(FormFrame& frame)
     connect(cmdDelete, &QPushButton::clicked, this, &frmTempRegApplicantDetails::cmdDelete_Click);
     // While Save is enabled the close box and Esc are refused: what was typed is never dropped
     // without the user's Cancel.
-    auto* guard = new EditGuard(this);
-    guard->setSaveButton(cmdSave);
+    m_guard = new EditGuard(this);
+    m_guard->setSaveButton(cmdSave);
     // Cancel drops the grids' rows unchecked.
-    guard->exempt(cmdCancel);
+    m_guard->exempt(cmdCancel);
+    // Read again after a refused save: Cancel shows the bound file as stored, in viewing.
+    m_guard->setReload([this] { cmdCancel_Click(); });
 }
 
 // ---- the search ------------------------------------------------------------------------------
@@ -475,6 +499,7 @@ bool frmTempRegApplicantDetails::search()
         return false;
     }
     m_finder->bind(header->key);
+    m_deletedShown = false;
     showHeader(*header);
     LoadTempProfile();
     m_finder->setFound(true);
@@ -608,6 +633,7 @@ void frmTempRegApplicantDetails::showProject(const std::optional<TempProject>& l
     dtpStDt->setDate(p.start.isValid() ? p.start : QDate::currentDate());
     dtpExpComDt->setDate(p.expectedEnd.isValid() ? p.expectedEnd : QDate::currentDate());
     m_showingProject = false;
+    m_dateTyped = nullptr;
     m_shownProject = stampProject();
 }
 
@@ -810,8 +836,8 @@ void frmTempRegApplicantDetails::applyState()
     const bool entering = isEntering();
     const bool viewing = m_mode == Mode::Viewing;
     cmdNew->setEnabled(viewing);
-    cmdEdit->setEnabled(viewing);
-    cmdDelete->setEnabled(viewing);
+    cmdEdit->setEnabled(viewing && !m_deletedShown);
+    cmdDelete->setEnabled(viewing && !m_deletedShown);
     cmdSave->setEnabled(!viewing);
     cmdCancel->setEnabled(!viewing);
     SSTabEvalInspAppDetails->setEnabled(viewing || m_finder->found());
@@ -830,6 +856,7 @@ void frmTempRegApplicantDetails::applyState()
 void frmTempRegApplicantDetails::cmdNew_Click()
 {
     m_mode = Mode::New;
+    m_deletedShown = false;
     m_finder->clear();
     clearHeader();
     LoadTempProfile();
@@ -887,7 +914,8 @@ void frmTempRegApplicantDetails::cmdSave_Click()
             }
         }))
         return;
-    if (!saveFile())
+    // A refusal because another user saved first is one box that offers to read the file again.
+    if (!m_guard->runWrite([this] { return saveFile(); }))
         return;
     m_mode = Mode::Viewing;
     m_finder->searchBound();
@@ -902,8 +930,19 @@ void frmTempRegApplicantDetails::cmdDelete_Click()
     m_finder->deleteBoundFile(
         {[this](const AppDetailKey& k, DbError* e) { return m_store.loadProfile(k, e).has_value(); },
          [this](const AppDetailKey& k, DbError* e) { return m_store.deleteFile(k, nullptr, e); },
-         [this] { LoadTempProfile(); }, [this] { cmdCancel_Click(); }, tempregtext::kDeleted,
+         [this] { showDeleted(); }, [this] { cmdCancel_Click(); }, tempregtext::kDeleted,
          tempregtext::kRelatedRecords});
+}
+
+void frmTempRegApplicantDetails::showDeleted()
+{
+    // The deleted file is no longer shown: nothing bound, the header and the tabs empty, Edit and
+    // Delete off until another reference is typed or searched.
+    m_finder->clear();
+    clearHeader();
+    LoadTempProfile();
+    m_deletedShown = true;
+    applyState();
 }
 
 bool frmTempRegApplicantDetails::saveFile()

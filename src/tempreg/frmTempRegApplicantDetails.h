@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace vek {
 
 class ApplicationFinder;
+class EditGuard;
 
 namespace tempregtext {
 inline const QString kCaption = QStringLiteral("Temporary Registration Applicant Details");
@@ -182,6 +183,8 @@ private:
     void noticeDateOrder(const QString& text);
     bool ValidateTempProfile();
     bool saveFile();
+    // After the whole-file delete: the window shows no application.
+    void showDeleted();
     bool isDirty() const;
     bool isEntering() const { return m_mode != Mode::Viewing && blnSearched(); }
     void applyState();
@@ -194,7 +197,12 @@ private:
     }
 
     TempRegStore m_store;
+    EditGuard* m_guard = nullptr;
     Mode m_mode = Mode::Viewing;
+    bool m_deletedShown = false; // the file shown was deleted: Edit and Delete wait for a reference
+    // A date box whose date changed while the clerk typed in it: its order is noticed when he
+    // leaves it.
+    QDateEdit* m_dateTyped = nullptr;
     ApplicationFinder* m_finder = nullptr;
     TempProfile m_shown;
     TempProject m_shownProject;

@@ -8,6 +8,7 @@
 #include "platform/db/ReadCheck.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SchemaInfo.h"
+#include "platform/db/SqlValues.h"
 #include "platform/ui/AccessKeys.h"
 #include "platform/ui/DetailGridView.h"
 #include "shell/MDIVekReg.h"
@@ -16,15 +17,20 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -126,6 +132,71 @@ public:
     QStringList texts;
 };
 
+// Answers the boxes of two clerks' race: the question to read the stored data again as `readAgain`
+// says, Yes to a window's own question (delete this row? save the changes?), OK or Cancel
+// elsewhere; keeps every box.
+class EveryWindowRaceAnswers
+{
+public:
+    EveryWindowRaceAnswers()
+    {
+        setMessageResponder([this](const MessageRecord& rec, QString*) {
+            records << rec;
+            switch (rec.buttons) {
+            case vb::YesNo:
+                return rec.text.endsWith(readchecktext::kReadAgain) ? readAgain : int(vb::Yes);
+            case vb::YesNoCancel:
+            case vb::OKCancel:
+            case vb::RetryCancel:
+                return int(vb::Cancel);
+            default:
+                return rec.kind == MessageRecord::Kind::Input ? int(vb::Cancel) : int(vb::OK);
+            }
+        });
+    }
+    ~EveryWindowRaceAnswers() { setMessageResponder(nullptr); }
+    EveryWindowRaceAnswers(const EveryWindowRaceAnswers&) = delete;
+    EveryWindowRaceAnswers& operator=(const EveryWindowRaceAnswers&) = delete;
+
+    // The boxes that refused because another user saved first (each ends with the question).
+    QStringList refusals() const
+    {
+        QStringList out;
+        for (const MessageRecord& r : records)
+            if (r.text.contains(QStringLiteral("another user"), Qt::CaseInsensitive))
+                out << r.text;
+        return out;
+    }
+    QString texts() const
+    {
+        QStringList out;
+        for (const MessageRecord& r : records)
+            out << r.text;
+        return out.join(QStringLiteral(" | "));
+    }
+
+    int readAgain = vb::No;
+    QList<MessageRecord> records;
+};
+
+// The row of the grid window's list that holds `key`, or -1.
+int everyWindowRowOf(const frmGridMaster* w, const QVariant& key)
+{
+    const Recordset* rs = w->recordset();
+    for (int r = 0; r < rs->recordCount(); ++r)
+        if (rs->valueAt(r, w->config().keyColumn) == key ||
+            rs->valueAt(r, w->config().keyColumn).toString() == key.toString())
+            return r;
+    return -1;
+}
+
+// What the grid window shows in `field` of the row of `key` (empty when it shows no such row).
+QString everyWindowShown(const frmGridMaster* w, const QVariant& key, int column)
+{
+    const int row = everyWindowRowOf(w, key);
+    return row < 0 ? QString() : w->model()->index(row, column).data().toString();
+}
+
 } // namespace
 
 class TestEveryWindow : public QObject
@@ -150,6 +221,10 @@ private slots:
     void aWorkAreaWindowLeavesTheMenuBarItsKeys();
     void pickListCellsOpenFromTheKeyboardInEveryWindow();
     void aSaveOverAnotherUsersChangeIsRefusedInEveryWindow();
+    void aRefusedSaveReadsTheStoredDataAgainInTheRecordWindows_data();
+    void aRefusedSaveReadsTheStoredDataAgainInTheRecordWindows();
+    void picturesOfARefusalAndTheWindowReadAgain_data();
+    void picturesOfARefusalAndTheWindowReadAgain();
 };
 
 // Every grid window with Add Row: after Add Row the new-row line is current, so what the user
@@ -588,7 +663,7 @@ QString missingRaceTest(const QString& text)
 
 void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
 {
-    EveryWindowKeepingAnswers answers;
+    EveryWindowRaceAnswers answers;
     Dialogs dialogs;
     auto other = extraConnection(QStringLiteral("other_clerk"));
     QStringList checked;
@@ -656,11 +731,27 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
             w->cmdCancel->click();
             return;
         }
-        sql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(c.table, field, c.keyColumn),
-            {theirs, key}, other.get());
-        answers.texts.clear();
+        const auto theyStore = [&](const QString& text) {
+            sql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(c.table, field, c.keyColumn),
+                {text, key}, other.get());
+        };
+        const auto stored = [&] {
+            return sql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(field, c.table, c.keyColumn),
+                       {key})
+                .toString();
+        };
+        // Types `text` into the row of the key, after Edit.
+        const auto typeOver = [&](const QString& text) {
+            w->cmdEdit->click();
+            const int row = everyWindowRowOf(w, key);
+            w->grid()->setCurrentIndex(w->model()->index(row, desc));
+            return row >= 0 && w->model()->setData(w->model()->index(row, desc), text);
+        };
+        theyStore(theirs);
+        answers.records.clear();
+        answers.readAgain = vb::No;
         save->click();
-        const QString said = answers.texts.value(0);
+        const QString said = answers.records.value(0).text;
         if (!said.contains(QStringLiteral("Another user saved the row"))) {
             // The window's own checks refused the row before anything reached the database.
             passedOver << QStringLiteral("%1: its stored first row fails its own check (%2)").arg(name, said);
@@ -669,22 +760,331 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
         }
         checked << name;
         // One box: the refusal, then the offer to read again.
-        if (answers.texts.size() != 1 || !said.endsWith(readchecktext::kReadAgain))
+        if (answers.records.size() != 1 || !said.endsWith(readchecktext::kReadAgain))
             failures << name + QStringLiteral(": did not offer to read again in the refusal's box (%1)")
-                                   .arg(answers.texts.join(QStringLiteral(" | ")));
-        const QString stored =
-            sql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(field, c.table, c.keyColumn), {key})
-                .toString();
-        if (stored != theirs)
-            failures << QStringLiteral("%1: stored %2").arg(name, stored);
+                                   .arg(answers.texts());
+        if (stored() != theirs)
+            failures << QStringLiteral("%1: stored %2").arg(name, stored());
         if (w->model()->index(0, desc).data().toString() != mine || !save->isEnabled())
             failures << name + QStringLiteral(": the typed text or the editing was dropped without asking");
+
+        // Yes: the stored rows, in viewing.
+        answers.records.clear();
+        answers.readAgain = vb::Yes;
+        save->click();
+        if (answers.refusals().size() != 1 || everyWindowShown(w, key, desc) != theirs || save->isEnabled())
+            failures << QStringLiteral("%1: Yes to read again shows \"%2\" (stored \"%3\"), Save %4 (%5)")
+                            .arg(name, everyWindowShown(w, key, desc), theirs,
+                                 save->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                                 answers.texts());
+
+        // Cancel after a refusal: the stored rows, in viewing.
+        const QString theirsAgain = QStringLiteral("OTHER2 %1").arg(key.toString());
+        if (!typeOver(mine)) {
+            failures << name + QStringLiteral(": the row takes no typing after reading again");
+            w->cmdCancel->click();
+            return;
+        }
+        theyStore(theirsAgain);
+        answers.records.clear();
+        answers.readAgain = vb::No;
+        save->click();
         w->cmdCancel->click();
+        if (answers.refusals().size() != 1 || everyWindowShown(w, key, desc) != theirsAgain ||
+            save->isEnabled())
+            failures << QStringLiteral("%1: Cancel after a refusal shows \"%2\" (stored \"%3\") (%4)")
+                            .arg(name, everyWindowShown(w, key, desc), theirsAgain, answers.texts());
+
+        // What was read again is what the next save is checked against: it lands.
+        const QString mineAgain = QStringLiteral("MINE2 %1").arg(key.toString());
+        answers.records.clear();
+        if (!typeOver(mineAgain)) {
+            failures << name + QStringLiteral(": the row takes no typing after Cancel");
+            w->cmdCancel->click();
+            return;
+        }
+        save->click();
+        if (!answers.refusals().isEmpty() || stored() != mineAgain)
+            failures << QStringLiteral("%1: the save after reading again stored \"%2\" (%3)")
+                            .arg(name, stored(), answers.texts());
+        if (save->isEnabled())
+            w->cmdCancel->click();
+
+        // Del Row of a row another user changed since the list was read: refused in one box that
+        // offers to read again; Yes shows the stored row.
+        const QString theirsLast = QStringLiteral("OTHER3 %1").arg(key.toString());
+        theyStore(theirsLast);
+        const int row = everyWindowRowOf(w, key);
+        w->grid()->setCurrentIndex(w->model()->index(row, desc));
+        answers.records.clear();
+        answers.readAgain = vb::Yes;
+        w->cmdDelete->click();
+        if (save->isEnabled())
+            save->click();
+        const bool keyStored =
+            sql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(c.table, c.keyColumn), {key})
+                .toInt() == 1;
+        if (answers.refusals().isEmpty() && !keyStored) {
+            failures << QStringLiteral("%1: Del Row deleted the row another user changed (%2)")
+                            .arg(name, answers.texts());
+        } else if (answers.refusals().isEmpty()) {
+            passedOver << QStringLiteral("%1: Del Row refused otherwise (%2)").arg(name, answers.texts());
+        } else if (answers.refusals().size() != 1 ||
+                   !answers.refusals().constFirst().endsWith(readchecktext::kReadAgain) ||
+                   everyWindowShown(w, key, desc) != theirsLast || save->isEnabled() || !keyStored) {
+            failures << QStringLiteral("%1: a refused Del Row, read again, shows \"%2\" (stored \"%3\") (%4)")
+                            .arg(name, everyWindowShown(w, key, desc), theirsLast, answers.texts());
+        }
+        if (save->isEnabled())
+            w->cmdCancel->click();
     });
     qInfo().noquote() << "checked:" << checked.join(u' ');
     qInfo().noquote() << "passed over:" << passedOver.join(QStringLiteral("; "));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     QVERIFY2(checked.size() >= 7, qPrintable(checked.join(u' ')));
+}
+
+namespace {
+
+// A record window raced by two clerks: the data it needs, how the clerk opens the stored record for
+// editing, the box he types into, the other clerk's save of the same column (one bound value:
+// his text) and the query that reads it back.
+struct RecordRace
+{
+    std::function<void()> seed;
+    std::function<void(WindowDriver&)> open;
+    QString box;
+    QString theirs;
+    QString stored;
+};
+
+QLineEdit* everyWindowBox(WindowDriver& d, const QString& name)
+{
+    return d.control<QLineEdit>(name);
+}
+
+const QMap<QString, RecordRace>& recordRaces()
+{
+    static const QMap<QString, RecordRace> races = {
+        {QStringLiteral("frmContractorType"),
+         {[] {
+              const QString type = QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc, bSubtype, "
+                                                  "nMaxClasses, cActive, nMainTypeId)"
+                                                  " VALUES (?, ?, 0, 8, 'Y', 0)");
+              sql(type, {5, QStringLiteral("BUILDING")});
+              sql(type, {9, QStringLiteral("ELECTRICAL")});
+          },
+          // The last type: read again and Cancel stay on it.
+          [](WindowDriver& d) {
+              d.click("cmdNavigate(3)");
+              d.click("cmdEdit");
+          },
+          QStringLiteral("txtCntrctType"),
+          QStringLiteral("UPDATE regContrTypes SET vTypeDesc = ?, vfkUserId = 'OTHER' WHERE npTypeId = 9"),
+          QStringLiteral("SELECT vTypeDesc FROM regContrTypes WHERE npTypeId = 9")}},
+        {QStringLiteral("frmTempRegApplicantDetails"),
+         {[] {
+              sql(QStringLiteral("INSERT INTO Country (CountryCode, CountryName) VALUES (901, 'Testland')"));
+              sql(QStringLiteral(
+                  "INSERT INTO Region (Region_Code, Region_Name, Country_Code) VALUES (901, 'North', 901)"));
+              sql(QStringLiteral(
+                  "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName,"
+                  " npApplTypeId, nCategoryId) VALUES ('LOC1', 1, 1, 'TMP-1', 'Overseas', 13, 2)"));
+              sql(QStringLiteral(
+                  "INSERT INTO regTempregprofile (cpLocCode, npCtrId, vPostaladd_HO, nCountryId_HO, "
+                  "nRegionId_HO,"
+                  " vPhysicalAdd_LO, nRegionID_LO, vRepName, vCertIncNo, nCountryId) VALUES ('LOC1', 1,"
+                  " 'PO Box 7', 901, 901, 'Plot 4', 901, 'ANN', 'INC-1', 901)"));
+              sql(QStringLiteral(
+                      "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, vProjName, vWorkScope,"
+                      " nfkLocCode, vAwardAuth, vClient, dProjStDate, dProjExpDate, nContVal) VALUES"
+                      " ('LOC1', 1, 1, 'Harbour Road', 'Paving', 901, 'Roads Board', 'City', ?, ?, 5000)"),
+                  {sqlDate(QDate(2026, 1, 5)), sqlDate(QDate(2026, 6, 30))});
+          },
+          [](WindowDriver& d) {
+              everyWindowBox(d, QStringLiteral("txtRefNo"))->setText(QStringLiteral("TMP-1"));
+              d.click("cmdEdit");
+          },
+          QStringLiteral("txtReprnName"), QStringLiteral("UPDATE regTempregprofile SET vRepName = ?"),
+          QStringLiteral("SELECT vRepName FROM regTempregprofile")}},
+        {QStringLiteral("frmChangeInfo"),
+         {[] {
+              sql(QStringLiteral(
+                  "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (4, 'Four', 'Y')"));
+              sql(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc) VALUES (1, 'Civil')"));
+              sql(QStringLiteral("INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName,"
+                                 " vPreFixVal) VALUES ('LOC1', 1, 'T', 'REG', 'regProcessing', 'P')"));
+              sql(QStringLiteral(
+                  "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName,"
+                  " nTypeId, npApplTypeId, nClassApplied, nCategoryId, vfkUserId) VALUES ('LOC1', 7,"
+                  " 1, 'PFour/0042/2004', 'ACME', 1, 11, 4, 1, 'CREATOR')"));
+          },
+          [](WindowDriver& d) {
+              everyWindowBox(d, QStringLiteral("txtRefNo"))->setText(QStringLiteral("PFour/0042/2004"));
+              d.click("cmdEdit");
+          },
+          QStringLiteral("txtChgName"),
+          QStringLiteral("UPDATE regProcessing SET vAppName = ?, vfkUserId = 'OTHER' WHERE npCtrId = 7"),
+          QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = 7")}},
+        {QStringLiteral("frmMgmtBoardApproval"),
+         {[] {
+              sql(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc) VALUES (5, 'Building')"));
+              sql(QStringLiteral(
+                  "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (2, 'Class 2', 'Y')"));
+              sql(QStringLiteral(
+                  "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName,"
+                  " nTypeId, npApplTypeId, nClassApplied, nCategoryId) VALUES ('LOC1', 1, 1, 'REF1',"
+                  " 'Alpha Builders', 5, 11, 2, 1)"));
+              const QString status = QStringLiteral(
+                  "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode,"
+                  " dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('LOC1', 1, 11, 1, ?, ?, "
+                  "'REF1',"
+                  " 0, 'NA', 'tester')");
+              sql(status, {20, sqlDate(QDate(2026, 3, 1))});
+              sql(status, {25, sqlDate(QDate(2026, 3, 2))});
+              sql(status, {30, sqlDate(QDate(2026, 3, 5))});
+              sql(QStringLiteral(
+                      "INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls,"
+                      " vfkUserId) VALUES ('LOC1', 'M', ?, 'E', 'MEETING ONE', 'tester')"),
+                  {sqlDate(QDate(2026, 3, 5))});
+              sql(QStringLiteral("INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId,"
+                                 " nRegProcID, nClassApplied, nClassApproved, nDecision, vRemarks, vfkUserID)"
+                                 " VALUES ('LOC1', 'M', ?, 1, 1, 1, 2, 2, 1, 'NA', 'tester')"),
+                  {sqlDate(QDate(2026, 3, 5))});
+          },
+          [](WindowDriver& d) {
+              d.control<QDateEdit>("DtpFmDate")->setDate(QDate(2026, 3, 5));
+              d.click("cmdSearch");
+              d.click("cmdEdit");
+          },
+          QStringLiteral("txtMeetDtls"),
+          QStringLiteral("UPDATE regMBMeet SET vMeetDtls = ?, vfkUserId = 'OTHER'"),
+          QStringLiteral("SELECT vMeetDtls FROM regMBMeet")}},
+    };
+    return races;
+}
+
+} // namespace
+
+void TestEveryWindow::aRefusedSaveReadsTheStoredDataAgainInTheRecordWindows_data()
+{
+    QTest::addColumn<QString>("window");
+    for (auto it = recordRaces().cbegin(); it != recordRaces().cend(); ++it)
+        QTest::newRow(qPrintable(it.key())) << it.key();
+}
+
+// A record window whose save another user's save refused: one box, the refusal and the question to
+// read again; Yes shows what is stored, in viewing; No keeps what was typed, and Cancel then shows
+// what is stored; and what was read again is what the next save is checked against, so it lands.
+// Every record window with Save is raced so here or in the suite kRecordWindowRaces names.
+void TestEveryWindow::aRefusedSaveReadsTheStoredDataAgainInTheRecordWindows()
+{
+    QFETCH(QString, window);
+    everyWindowName();
+    QVERIFY2(kRecordWindowRaces.contains(window.toLower()), qPrintable(window));
+    const RecordRace& race = recordRaces()[window];
+    race.seed();
+    EveryWindowRaceAnswers answers;
+    Dialogs dialogs;
+    auto other = extraConnection(QStringLiteral("other_clerk"));
+    std::unique_ptr<QWidget> w(windowFactory(window)());
+    QVERIFY(w);
+    w->show();
+    WindowDriver d(w.get());
+    QLineEdit* box = everyWindowBox(d, race.box);
+    QPushButton* save = d.button("cmdSave");
+    const auto typeAndRace = [&](const QString& mine, const QString& theirs) {
+        race.open(d);
+        QVERIFY2(save->isEnabled(), qPrintable(answers.texts()));
+        box->setText(mine);
+        sql(race.theirs, {theirs}, other.get());
+        answers.records.clear();
+        d.click("cmdSave");
+        QVERIFY2(answers.refusals().size() == 1, qPrintable(answers.texts()));
+        QVERIFY2(answers.refusals().constFirst().endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain),
+                 qPrintable(answers.texts()));
+        QCOMPARE(sql(race.stored).toString(), theirs);
+    };
+
+    // Yes: what is stored, in viewing.
+    answers.readAgain = vb::Yes;
+    typeAndRace(QStringLiteral("MINE ONE"), QStringLiteral("THEIRS ONE"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(box->text(), QStringLiteral("THEIRS ONE"));
+    QVERIFY(!save->isEnabled());
+
+    // No keeps the typing; Cancel then shows what is stored, in viewing.
+    answers.readAgain = vb::No;
+    typeAndRace(QStringLiteral("MINE TWO"), QStringLiteral("THEIRS TWO"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(box->text(), QStringLiteral("MINE TWO"));
+    QVERIFY(save->isEnabled());
+    d.click("cmdCancel");
+    QCOMPARE(box->text(), QStringLiteral("THEIRS TWO"));
+    QVERIFY(!save->isEnabled());
+
+    // The next save is checked against what was read again: it lands.
+    race.open(d);
+    box->setText(QStringLiteral("MINE THREE"));
+    answers.records.clear();
+    d.click("cmdSave");
+    QVERIFY2(answers.refusals().isEmpty(), qPrintable(answers.texts()));
+    QCOMPARE(sql(race.stored).toString(), QStringLiteral("MINE THREE"));
+    QVERIFY(!save->isEnabled());
+}
+
+void TestEveryWindow::picturesOfARefusalAndTheWindowReadAgain_data()
+{
+    aRefusedSaveReadsTheStoredDataAgainInTheRecordWindows_data();
+}
+
+// Pictures of the real boxes of a refused save and of the window after Yes, for a look (taken when
+// VEK_SCREENSHOT_DIR names a folder): each box is grabbed and answered with its default button.
+void TestEveryWindow::picturesOfARefusalAndTheWindowReadAgain()
+{
+    QFETCH(QString, window);
+    const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        QSKIP("pictures are taken when VEK_SCREENSHOT_DIR names a folder");
+    everyWindowName();
+    const RecordRace& race = recordRaces()[window];
+    race.seed();
+    auto other = extraConnection(QStringLiteral("other_clerk"));
+    std::unique_ptr<QWidget> w(windowFactory(window)());
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const auto shoot = [&](QWidget* shown, const QString& name) {
+        const QString path = shots + QLatin1Char('/') + window + QLatin1Char('-') + name;
+        shown->grab().save(path + QStringLiteral(".png"));
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") && shown->screen())
+            shown->screen()->grabWindow(0).save(path + QStringLiteral("-screen.png"));
+    };
+    int shot = 0;
+    QStringList seen;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen << box->text();
+        shoot(box, QStringLiteral("box%1").arg(++shot));
+        box->defaultButton() ? box->defaultButton()->click() : box->buttons().constFirst()->click();
+    });
+    boxes.start(300);
+    WindowDriver d(w.get());
+    race.open(d);
+    everyWindowBox(d, race.box)->setText(QStringLiteral("MINE"));
+    sql(race.theirs, {QStringLiteral("THEIRS")}, other.get());
+    d.click("cmdSave");
+    QVERIFY2(!seen.isEmpty() && seen.constLast().endsWith(readchecktext::kReadAgain),
+             qPrintable(seen.join(u'|')));
+    QCOMPARE(everyWindowBox(d, race.box)->text(), QStringLiteral("THEIRS"));
+    QVERIFY(!d.button("cmdSave")->isEnabled());
+    QTest::qWait(200);
+    shoot(w.get(), QStringLiteral("read-again"));
 }
 
 } // namespace vek::test

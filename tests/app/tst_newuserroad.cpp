@@ -3,7 +3,9 @@
 // README's own examples, the codes entered in Masters, and one application carried by the clerk
 // through the windows from the main window's menus: receipt, checklist, applicant details, the
 // technical director's biodata, inspection and Board Paper, submission and decision by the
-// Management and by the Board, and the approval letter.
+// Management and by the Board, and the approval letter. The criteria, the minimum criteria weights,
+// the key staff and the office are those of the README's example of what a recommended class
+// needs: the Board Paper recommends the class applied for.
 
 #include "AppWindowDriver.h"
 #include "EveryWindow.h"
@@ -22,6 +24,7 @@
 #include "board/frmMgmtBoardApproval.h"
 #include "criteria/frmCriteriaDetails.h"
 #include "criteria/frmCriteriaMaster.h"
+#include "criteria/frmRegCriteriaWeights.h"
 #include "inspection/BoardPaperSeries.h"
 #include "inspection/InspectionTexts.h"
 #include "inspection/frmInspectionDetails.h"
@@ -315,6 +318,80 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     // The clerk's employee code names the README's employee.
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE Emp_Code = ?"), {employee}), 1);
 
+    // 5b. What a recommended class needs, as the README's example gives it: each group scored
+    //     through its distribution (the points loaded above), its item for the type, and the
+    //     minimum criteria weights of the type and class 1.
+    const QList<RecommendationReadmeRow> needs = recommendationReadmeRows(&problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The section the no-class message sends the clerk to.
+    QVERIFY(xtext::boardpaper::kNoRules.contains(u'"' + kRecommendationSection + u'"'));
+    QHash<QString, qint64> groupIds;
+    for (const RecommendationReadmeRow& need : needs) {
+        const qint64 id = number(
+            QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = ?"), {need.group});
+        QVERIFY2(id > 0, qPrintable(need.group));
+        groupIds.insert(need.group, id);
+        open<frmCriteriaMaster>("mnuClassCritMstr", -1, [&need](frmCriteriaMaster* w) {
+            MasterDriver d(w);
+            const int row = d.rowOf(need.group);
+            d.makeCurrent(row);
+            w->dgdCriteriaMaster_DblClick();
+            QVERIFY(w->frCritDist->isVisible());
+            d.click("cmdEdit");
+            QVERIFY(d.type(row, QStringLiteral("cChkLstGrp"), QStringLiteral("N")));
+            QVERIFY(d.type(row, QStringLiteral("cDistCrit"), QStringLiteral("Y")));
+            d.click("cmdSave");
+        });
+        QVERIFY2(sql(QStringLiteral("SELECT cDistCrit FROM regCritGrpMstr WHERE npCritGrpId = ?"), {id})
+                         .toString() == QStringLiteral("Y"),
+                 qPrintable(boxes.texts().join(u'\n')));
+        QCOMPARE(
+            number(QStringLiteral("SELECT COUNT(*) FROM regCritGrpMstr g WHERE g.npCritGrpId = ? AND g.fMarks"
+                                  " = (SELECT SUM(d.fMarks) FROM regCritDist d WHERE d.nfkCritGrpId = ?)"),
+                   {id, id}),
+            1);
+        open<frmCriteriaDetails>("mnuClassCritDetail", -1, [&need, id](frmCriteriaDetails* w) {
+            MasterDriver d(w);
+            w->cmbType->setCurrentIndex(w->cmbType->findData(1));
+            w->cmbCrtGroup->setBoundValue(id);
+            d.click("cmdNew");
+            QVERIFY(d.typeNew(QStringLiteral("vCritDetlDesc"), need.item));
+            d.click("cmdSave");
+        });
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCritGrpDtl WHERE nfkCritGrpId = ? AND"
+                                       " vCritDetlDesc = ? AND nfkTypeID = 1"),
+                        {id, need.item}),
+                 1);
+    }
+    auto* weights = child<frmRegCriteriaWeights>("mnuMinCritWt", -1, QStringLiteral("frmRegCriteriaWeights"));
+    QVERIFY(weights);
+    for (const RecommendationReadmeRow& need : needs) {
+        weights->dcbContractorType->setCurrentIndex(weights->dcbContractorType->findData(1));
+        weights->dcbContrClass->setCurrentIndex(weights->dcbContrClass->findData(1));
+        weights->dcbCriteriaGroup->setCurrentIndex(
+            weights->dcbCriteriaGroup->findData(groupIds.value(need.group)));
+        int column = -1;
+        for (int c = 1; c < weights->msfGrid->cols(); ++c)
+            if (weights->msfGrid->textMatrix(0, c) == need.item)
+                column = c;
+        QVERIFY2(column > 0, qPrintable(need.item));
+        weights->cmdEdit->click();
+        const std::pair<int, double> cells[] = {{1, need.required}, {2, need.prorata}};
+        for (const auto& [row, value] : cells) {
+            weights->msfGrid->setCurrentCell(row, column);
+            QVERIFY(weights->txtHidden->isVisible());
+            weights->txtHidden->setText(QString::number(value));
+        }
+        boxes.clear();
+        weights->cmdSave->click();
+        QCOMPARE(boxes.texts(), QStringList{weighttext::kSaved});
+    }
+    weights->parentWidget()->close();
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMinCritWghts w JOIN regMinCritWghtDtls t ON"
+                                   " t.nfkMinCrtrWtID = w.npMinCrtrWtID WHERE w.nfkTypeId = 1 AND"
+                                   " w.nfkClassId = 1 AND t.nWeight > 0 AND t.nValue > 0")),
+             needs.size());
+
     // 6. The checklist of first registrations of local applicants: both items required of class 1.
     open<frmChecklistGroupDetail>("mnuChkLstGrpDtl", -1, [](frmChecklistGroupDetail* w) {
         w->dcbApplType->setCurrentIndex(w->dcbApplType->findData(11));
@@ -396,11 +473,39 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
         QVERIFY(d.type(w->shareholders, 0, "cTechDir", QStringLiteral("Y")));
         QVERIFY(d.pick(w->shareholders, 0, "vProf_Qualify_Name", 1));
         QVERIFY(d.pick(w->shareholders, 0, "CountryName", 1));
+        // The README's example: the key staff member and the office, each in the position or
+        // establishment its criteria group's item names.
+        for (const RecommendationReadmeRow& need : needs) {
+            const qint64 group = groupIds.value(need.group);
+            DetailGridSection* section = group == 34 ? w->staff : group == 39 ? w->office : nullptr;
+            QVERIFY2(section,
+                     qPrintable(need.group + QStringLiteral(": no grid of the applicant's details")));
+            w->gridMenu->activate(section->view());
+            w->gridMenu->mnuAdd->trigger();
+            QVERIFY(d.pick(section, 0, "vCritDetlDesc", 1));
+            QCOMPARE(section->recordset()->valueAt(0, QStringLiteral("vCritDetlDesc")).toString(), need.item);
+            if (section == w->office) {
+                QVERIFY(d.type(section, 0, "nSize", need.required));
+                QVERIFY(d.type(section, 0, "nRooms", 1));
+                continue;
+            }
+            QVERIFY(d.type(section, 0, "vStaffName", QStringLiteral("Baraka Mwema")));
+            QVERIFY(d.pick(section, 0, "CountryName", 1));
+            QVERIFY(d.pick(section, 0, "vProf_Qualify_Name", 1));
+            QVERIFY(d.type(section, 0, "nTotExp", 12));
+            QVERIFY(d.type(section, 0, "nNoYrs", 4));
+            QVERIFY(d.type(section, 0, "vProfRegNo", QStringLiteral("ERB-2211")));
+            QVERIFY(d.type(section, 0, "cPermanent", QStringLiteral("Y")));
+        }
         boxes.clear();
         d.click("cmdSave");
         QCOMPARE(boxes.last().text, applicanttext::kSaved);
     });
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")), 1);
+    QCOMPARE(number(QStringLiteral(
+                 "SELECT COUNT(*) FROM regFUStaff WHERE vProfRegNo <> '-' AND cPermanent = 'Y'")),
+             1);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUOffNService")), 1);
     QCOMPARE(
         sql(QStringLiteral("SELECT cTechDir FROM regTFURegShareholders WHERE vFname = 'Amina'")).toString(),
         QStringLiteral("Y"));
@@ -460,15 +565,27 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
         inspection->txtLocAddrL2->setText(QStringLiteral("RIVER ROAD"));
         inspection->txtLocProofOwn->setText(QStringLiteral("LEASE"));
         inspection->txtOtherInfo->setPlainText(QStringLiteral("NONE"));
+        // What the inspectors found: the office as declared, the key staff member present.
+        EditableDetailGrid* office = inspection->office->model();
+        QCOMPARE(office->recordset()->recordCount(), 1);
+        QVERIFY(d.type(office, 0, "nActualSize", office->recordset()->valueAt(0, QStringLiteral("nSize"))));
+        QVERIFY(d.type(office, 0, "nActualRooms", 1));
+        QVERIFY(d.type(office, 0, "vEqpcond", QStringLiteral("G")));
+        EditableDetailGrid* staff = inspection->staff->model();
+        QCOMPARE(staff->recordset()->recordCount(), 1);
+        for (const char* field : {"vEmpProof", "vPresDep", "vWPNo", "vRegProof"})
+            QVERIFY(d.type(staff, 0, field, QStringLiteral("SEEN")));
+        for (const char* field : {"vSP", "vWP", "cWPSO"})
+            QVERIFY(d.type(staff, 0, field, QStringLiteral("Y")));
         d.click("cmdSave");
         QCOMPARE(boxes.last().text, inspectiontext::kSaved);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppInspection")), 1);
         boxes.clear();
         d.click("cmdGenerate");
     }
-    // No criteria group has its weights yet: the clerk is told what is missing and where it is set;
-    // the paper recommends no class, and the application is evaluated all the same.
-    QCOMPARE(boxes.texts(), QStringList{xtext::boardpaper::kNoRules});
+    // The README's example recommends the class applied for: nothing to tell the clerk.
+    QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts().join(u'\n')));
+    QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing")), 1);
     const QString paperPdf = reportPdfPath(m_dir.path(), QStringLiteral("road-board-paper"));
     QString error;
     QVERIFY2(inspection->findChild<crptVekReg*>(QStringLiteral("crptVekReg"))
@@ -477,10 +594,10 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
              qPrintable(error));
     // The paper is for the Board: nothing of the set-up (that hint is the clerk's, on screen).
     const QString paper = squeezed(pdfText(paperPdf));
-    for (const QString& text : {firm, ref, QStringLiteral("in Class 1 due to weak"),
-                                QStringLiteral("No Class could be recommended")})
+    for (const QString& text : {firm, ref, QStringLiteral("Register in Class 1")})
         QVERIFY2(paper.contains(text), qPrintable(text + QStringLiteral(" in ") + paper));
-    QVERIFY2(!paper.contains(QStringLiteral("regCritDist")), qPrintable(paper));
+    for (const QString& text : {QStringLiteral("regCritDist"), QStringLiteral("does not qualify")})
+        QVERIFY2(!paper.contains(text), qPrintable(text + QStringLiteral(" in ") + paper));
     QCOMPARE(newUserRoadStatuses(), (QList<int>{11, 15, 20}));
     closePreviews(m_previews);
 

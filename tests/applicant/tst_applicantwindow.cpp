@@ -174,8 +174,12 @@ private slots:
     void rowMenuByModeAndAction_data();
     void rowMenuByModeAndAction();
     void aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked();
+    void twoClerksEachAddingABankerBothLand();
     void picturesOfTheRefusalAndTheWindowReadAgain();
     void cancelAbandonsAnEditWhoseGridRowIsRefused();
+    void anEmptyItemListSaysOnceWhereItsItemsAreMade_data();
+    void anEmptyItemListSaysOnceWhereItsItemsAreMade();
+    void typingInAnItemCellOpensItsListWithTheKeyTyped();
 };
 
 // Pictures of the real boxes of a refused save and of the window after reading again, for a look
@@ -258,6 +262,45 @@ void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWh
     QCOMPARE(boxes.texts(), QStringList{t::kSaved});
     QCOMPARE(sql(QStringLiteral("SELECT vFax FROM regfUDtls")).toString(), QStringLiteral("CLERK2-FAX"));
     QCOMPARE(sql(QStringLiteral("SELECT vTelex FROM regfUDtls")).toString(), QStringLiteral("CLERK1-TELEX"));
+}
+
+// Two clerks each add a banker to one firm and change nothing of its profile: the first save
+// writes the profile again with his name and date, which is no change of what the second read, so
+// both bankers land.
+void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
+{
+    Window w;
+    test::Messages boxes;
+    w.edit(QStringLiteral("R-11"));
+    w.fillProfile();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    w.edit(QStringLiteral("R-11"));
+    QVERIFY(w.addRow(w.f()->bankers, {{QStringLiteral("vBankName"), QStringLiteral("MINE BANK")},
+                                      {QStringLiteral("vBankAdd1"), QStringLiteral("Street")}}));
+
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    ApplicantDetailsStore theirs(*clerk1);
+    const AppDetailKey key{QStringLiteral("LOC1"), 100, QStringLiteral("R-11"), 11, 1};
+    const std::optional<FirmProfile> profile = theirs.loadProfile(key);
+    QVERIFY(profile);
+    DetailRow banker;
+    banker.state = DetailRowState::New;
+    banker.values = {{QStringLiteral("vBankName"), QStringLiteral("THEIR BANK")},
+                     {QStringLiteral("vBankAdd1"), QStringLiteral("Road")}};
+    DbError e;
+    QVERIFY2(theirs.save(key, *profile, {DetailChanges{DetailTable::Bankers, {banker}}},
+                         DetailStamp{QStringLiteral("CLERK1"), QDateTime::currentDateTime()}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString(), QStringLiteral("CLERK1"));
+
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(sql(QStringLiteral(
+                     "SELECT COUNT(*) FROM regTFUregBank WHERE vBankName IN ('MINE BANK', 'THEIR BANK')"))
+                 .toInt(),
+             2);
 }
 
 void TestApplicantWindow::statesOfEachEvent_data()
@@ -1631,6 +1674,116 @@ void TestApplicantWindow::cancelAbandonsAnEditWhoseGridRowIsRefused()
     QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
     QCOMPARE(f->staff->recordset()->recordCount(), 0);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFuStaff")), 0);
+}
+
+// The tab page that holds a grid.
+static void showTabOf(frmFstRegUpgrdApplicantDetails* f, DetailGridSection* s)
+{
+    QWidget* page = s->view();
+    while (page && f->SSTabEvalInspAppDetails->indexOf(page) < 0)
+        page = page->parentWidget();
+    QVERIFY(page);
+    f->SSTabEvalInspAppDetails->setCurrentWidget(page);
+}
+
+void TestApplicantWindow::anEmptyItemListSaysOnceWhereItsItemsAreMade_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("groupName"); // the group's name as stored (empty: as seeded)
+    QTest::addColumn<QString>("message");
+    QTest::newRow("key staff positions")
+        << "dgdStaffQlf" << 34 << ""
+        << sectiontext::noItems(QStringLiteral("positions in the company"), QStringLiteral("key staff"));
+    QTest::newRow("equipment names") << "dgdPlant" << 35 << ""
+                                     << sectiontext::noItems(QStringLiteral("names of the equipment"),
+                                                             QStringLiteral("plant and equipment"));
+    QTest::newRow("safety gear names")
+        << "dgdSafetyGear" << 37 << ""
+        << sectiontext::noItems(QStringLiteral("names of the safety gear"), QStringLiteral("safety gear"));
+    QTest::newRow("establishments") << "dgdOffcSerFacility" << 39 << ""
+                                    << sectiontext::noItems(QStringLiteral("establishments"),
+                                                            QStringLiteral("office and service facilities"));
+    QTest::newRow("a renamed group by its name now")
+        << "dgdStaffQlf" << 34 << "PERSONNEL"
+        << sectiontext::noItems(QStringLiteral("positions in the company"), QStringLiteral("PERSONNEL"));
+}
+
+// A list of criteria items that the application's type has none of yet: the first ask says, in
+// words, which criteria group's items it lists and where they are made, instead of an empty list;
+// asked again, the empty list opens without a word.
+void TestApplicantWindow::anEmptyItemListSaysOnceWhereItsItemsAreMade()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, group);
+    QFETCH(QString, groupName);
+    QFETCH(QString, message);
+    sql(QStringLiteral("DELETE FROM regCritGrpDtl WHERE nfkCritGrpId = ?"), {group});
+    if (!groupName.isEmpty())
+        sql(QStringLiteral("UPDATE regCritGrpMstr SET vCritGrpName = ? WHERE npCritGrpId = ?"),
+            {groupName, group});
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    w.edit(QStringLiteral("R-12"));
+    DetailGridSection* s = f->findChild<DetailGridSection*>(grid + QStringLiteral("Section"));
+    QVERIFY(s);
+    showTabOf(f, s);
+    f->gridMenu->activate(s->view());
+    f->gridMenu->mnuAdd->trigger();
+    const int row = s->recordset()->recordCount();
+    test::Dialogs lists;
+    for (int i = 0; i < 2; ++i)
+        lists.then([](QDialog* d) {
+            static_cast<frmLOV*>(d)->ListOfValues1->cmdCancel->click();
+            return d->result();
+        });
+    boxes.clear();
+    QVERIFY(!s->model()->pressButton(row, QStringLiteral("vCritDetlDesc"), f));
+    QCOMPARE(boxes.texts(), QStringList{message});
+    QCOMPARE(boxes.last().icon, int(vb::Information));
+    QCOMPARE(lists.shown(), 0);
+    boxes.clear();
+    QVERIFY(!s->model()->pressButton(row, QStringLiteral("vCritDetlDesc"), f));
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(lists.shown(), 1);
+    w.click("cmdCancel");
+}
+
+// The key typed in the equipment name cell opens the list with that key in its find box; the keys
+// typed next go on after it, and the row found is the one picked.
+void TestApplicantWindow::typingInAnItemCellOpensItsListWithTheKeyTyped()
+{
+    Window w;
+    test::Messages boxes;
+    auto* f = w.f();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    w.edit(QStringLiteral("R-12"));
+    showTabOf(f, f->plant);
+    f->gridMenu->activate(f->plant->view());
+    f->gridMenu->mnuAdd->trigger();
+    const int row = f->plant->recordset()->recordCount();
+    DetailGridView* grid = f->plant->view();
+    grid->setFocus();
+    grid->setCurrentIndex(
+        f->plant->model()->index(row, f->plant->model()->columnOfField(QStringLiteral("vCritDetlDesc"))));
+    QString typed;
+    test::Dialogs lists;
+    lists.then([&](QDialog* d) {
+        ListOfValues* list = static_cast<frmLOV*>(d)->ListOfValues1;
+        QTest::keyClicks(list->txtFind, QStringLiteral("ra"));
+        typed = list->txtFind->text();
+        list->cmdFind->click();
+        list->cmdOK->click();
+        return d->result();
+    });
+    QTest::keyClick(grid, Qt::Key_C);
+    QCOMPARE(lists.shown(), 1);
+    QCOMPARE(typed.toUpper(), QStringLiteral("CRA"));
+    QCOMPARE(f->plant->recordset()->valueAt(row, QStringLiteral("vCritDetlDesc")).toString(),
+             QStringLiteral("Crane"));
+    QCOMPARE(f->plant->recordset()->valueAt(row, QStringLiteral("nCritGrpDtlID")).toLongLong(), 601);
+    w.click("cmdCancel");
 }
 
 VEK_TEST_MAIN(TestApplicantWindow)

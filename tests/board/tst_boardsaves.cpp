@@ -146,11 +146,15 @@ private slots:
                                            " AND npStatusCode = 25"))),
                  day(4));
 
-        // The same save again adds nothing and names what it left.
+        // The same save again, from a list that showed them waiting, adds nothing: it is refused
+        // as another user's save of their status.
+        const int refusalsBefore = staleRefusals();
         out = submit(MeetingBody::Management, day(4), rows, &e);
-        QCOMPARE(out.result, BoardSaveOutcome::Saved);
-        QCOMPARE(out.statusRows, 0);
-        QCOMPARE(out.alreadyMoved, (QStringList{QStringLiteral("REF1"), QStringLiteral("REF2")}));
+        QCOMPARE(out.result, BoardSaveOutcome::Failed);
+        QCOMPARE(e.kind, DbErrorKind::Conflict);
+        QVERIFY2(e.text.startsWith(QStringLiteral("Another user (clerk) saved the status of REF1, REF2 on ")),
+                 qPrintable(e.text));
+        QCOMPARE(staleRefusals(), refusalsBefore + 1);
         QCOMPARE(statusRows(a, 25), 1);
         QCOMPARE(statusRows(b, 25), 1);
     }
@@ -167,8 +171,8 @@ private slots:
             << "LOC2" << int(MeetingBody::Management) << 4 << int(BoardSaveOutcome::Saved) << 1 << "o";
         QTest::newRow("a date before the latest status refuses the whole save")
             << "LOC1" << int(MeetingBody::Management) << 1 << int(BoardSaveOutcome::Refused) << 0 << "b";
-        QTest::newRow("the other body's option writes nothing")
-            << "LOC1" << int(MeetingBody::Board) << 4 << int(BoardSaveOutcome::Saved) << 0 << "a";
+        QTest::newRow("rows not waiting for the other body's option refuse the whole save")
+            << "LOC1" << int(MeetingBody::Board) << 4 << int(BoardSaveOutcome::Failed) << 0 << "a";
     }
     void submissionRefusals()
     {
@@ -186,7 +190,7 @@ private slots:
         DbError e;
         const BoardSaveOutcome out = submit(MeetingBody(body), day(date), {ticked(plain), ticked(odd)}, &e);
         QCOMPARE(int(out.result), result);
-        QVERIFY(!e);
+        QCOMPARE(e.kind, named == "a" ? DbErrorKind::Conflict : DbErrorKind::None);
         QCOMPARE(
             int(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode IN (25, 35)"))),
             written);
@@ -194,7 +198,7 @@ private slots:
         QCOMPARE(out.otherLocation, named == "o" ? expected : QStringList());
         QCOMPARE(out.backdated, named == "b" ? expected : QStringList());
         if (named == "a")
-            QCOMPARE(out.alreadyMoved, (QStringList{QStringLiteral("REF1"), QStringLiteral("REF2")}));
+            QVERIFY2(e.text.contains(QStringLiteral("the status of REF1, REF2")), qPrintable(e.text));
     }
 
     void decisionsByClassAndKind_data()
@@ -314,13 +318,14 @@ private slots:
         QVERIFY(number(QStringLiteral("SELECT npSNo FROM regMBMeetDtls WHERE nCtrId = 2")) > serial);
     }
 
-    // An application that has left the stage is named as left alone, and nothing of it is
-    // written: no decision row, no class.
+    // An application that has left the stage is left alone: nothing of it is written, no decision
+    // row, no class. A row of the meeting saved again is named as left; one the meeting never
+    // recorded was listed waiting, so another user has decided it since: the save is refused.
     void anApplicationThatMovedOnIsLeftWhole_data()
     {
         QTest::addColumn<bool>("thisMeeting"); // its decision was recorded by the meeting saved again
-        QTest::newRow("decided at another meeting") << false;
-        QTest::newRow("decided at this meeting, then submitted to the Board") << true;
+        QTest::newRow("decided at another meeting: refused") << false;
+        QTest::newRow("decided at this meeting, then submitted to the Board: left") << true;
     }
     void anApplicationThatMovedOnIsLeftWhole()
     {
@@ -332,10 +337,15 @@ private slots:
             addStatus(key, 35, day(6));
         const QStringList before = decisionRows();
 
+        DbError e;
         const BoardSaveOutcome out = decide(thisMeeting ? first : meeting(MeetingBody::Management, day(7)),
-                                            {decided(key, 3, Rejected, QStringLiteral("again"))});
-        QCOMPARE(out.result, BoardSaveOutcome::Saved);
-        QCOMPARE(out.alreadyMoved, QStringList{QStringLiteral("REF1")});
+                                            {decided(key, 3, Rejected, QStringLiteral("again"))}, &e);
+        QCOMPARE(out.result, thisMeeting ? BoardSaveOutcome::Saved : BoardSaveOutcome::Failed);
+        QCOMPARE(out.alreadyMoved, thisMeeting ? QStringList{QStringLiteral("REF1")} : QStringList());
+        QCOMPARE(e.kind, thisMeeting ? DbErrorKind::None : DbErrorKind::Conflict);
+        QCOMPARE(
+            number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet WHERE dMeetDate = ?"), {sqlDate(day(7))}),
+            0);
         QCOMPARE(out.statusRows, 0);
         QCOMPARE(decisionRows(), before);
         QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing")), 2);
@@ -421,12 +431,28 @@ private slots:
     void aMeetingSaveOverAnotherClerksDecisionsIsRefused_data()
     {
         QTest::addColumn<bool>("stored");
-        QTest::newRow("a decision another clerk corrected") << true;
-        QTest::newRow("two clerks entering the same meeting") << false;
+        QTest::addColumn<int>("theirDecision");
+        QTest::addColumn<QString>("theirRemark");
+        QTest::addColumn<QString>("theirDetails");
+        QTest::addColumn<QString>("what"); // the refusal's record
+        QTest::newRow("a decision another clerk corrected") << true << int(Approved) << "CLERK1"
+                                                            << "Meeting no. 7"
+                                                            << "decisions";
+        QTest::newRow("two clerks entering the same meeting") << false << int(Approved) << "CLERK1"
+                                                              << "Meeting no. 7"
+                                                              << "decisions";
+        QTest::newRow("the details another clerk corrected, the decisions as they were")
+            << true << int(ReEvaluate) << ""
+            << "Meeting no. 8"
+            << "details";
     }
     void aMeetingSaveOverAnotherClerksDecisionsIsRefused()
     {
         QFETCH(bool, stored);
+        QFETCH(int, theirDecision);
+        QFETCH(QString, theirRemark);
+        QFETCH(QString, theirDetails);
+        QFETCH(QString, what);
         const AppKey one = submittedToManagement(1);
         const Meeting m = meeting(MeetingBody::Management, day(5));
         if (stored)
@@ -440,20 +466,29 @@ private slots:
         QVERIFY(myRead.read.known);
         Meeting their = m;
         their.read = theirRead.read;
+        their.meetingRead = theirRead.meetingRead;
+        their.details = theirDetails;
         DbError e;
-        QCOMPARE(theirs.save(their, {decided(one, 2, Approved, QStringLiteral("CLERK1"))}, kNow, &e).result,
-                 BoardSaveOutcome::Saved);
+        QCOMPARE(
+            theirs.save(their, {decided(one, 2, theirDecision, theirRemark)}, kNow.addSecs(60), &e).result,
+            BoardSaveOutcome::Saved);
         const int refusalsBefore = staleRefusals();
         Meeting my = m;
         my.read = myRead.read;
-        QCOMPARE(mine.save(my, {decided(one, 2, Rejected, QStringLiteral("CLERK2"))}, kNow, &e).result,
+        my.meetingRead = myRead.meetingRead;
+        QCOMPARE(mine.save(my, {decided(one, 2, Rejected, QStringLiteral("CLERK2"))}, kNow.addSecs(120), &e)
+                     .result,
                  BoardSaveOutcome::Failed);
         QCOMPARE(e.kind, DbErrorKind::Conflict);
-        QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the decisions of the Management "
-                                                  "meeting of ")),
+        QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the %1 of the Management "
+                                                  "meeting of ")
+                                       .arg(what)),
                  qPrintable(e.text));
         QCOMPARE(staleRefusals(), refusalsBefore + 1);
-        QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regMBMeetDtls")).toString(), QStringLiteral("CLERK1"));
+        QCOMPARE(sql(QStringLiteral("SELECT vRemarks FROM regMBMeetDtls")).toString(),
+                 theirRemark.isEmpty() ? QStringLiteral("NA") : theirRemark);
+        QCOMPARE(number(QStringLiteral("SELECT nDecision FROM regMBMeetDtls")), qint64(theirDecision));
+        QCOMPARE(sql(QStringLiteral("SELECT vMeetDtls FROM regMBMeet")).toString(), theirDetails);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 1);
     }
 
@@ -491,6 +526,8 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpBrdGenLetter")), 0);
     }
 
+    // Four clerks submitting one application from lists that showed it waiting: one lands, and the
+    // others are told that another user saved its status.
     void twoClerksSubmittingOneApplicationLeaveOneRow()
     {
         const AppKey key = addApplication(1, QStringLiteral("Shared"));
@@ -500,7 +537,10 @@ private slots:
             const BoardSaveOutcome out = submit(MeetingBody::Management, day(4), {ticked(key)}, &e, cn);
             return out.result == BoardSaveOutcome::Saved ? QString() : e.message();
         });
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(errors.size(), 3);
+        for (const QString& error : errors)
+            QVERIFY2(error.contains(QStringLiteral("Another user (clerk) saved the status of REF1")),
+                     qPrintable(error));
         QCOMPARE(statusRows(key, 25), 1);
     }
 

@@ -5,6 +5,7 @@
 #include "board/BoardWindow.h"
 #include "board/frmMBSub.h"
 #include "board/frmMgmtBoardApproval.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FlexGrid.h"
@@ -381,6 +382,149 @@ private slots:
         QCOMPARE(messages.last().text, QStringLiteral("Click Save/Cancel before proceeding"));
     }
 
+    // Another clerk decides or submits an application after this window listed it: the save is
+    // refused in one box that offers to read again, never followed by a success, and nothing of
+    // this clerk's is stored (no meeting, no remark); Yes shows what is stored, in viewing.
+    void aSaveOverAnotherClerksStageIsRefusedAndNeverReportedSaved_data()
+    {
+        QTest::addColumn<bool>("decision");
+        QTest::newRow("Management and Board Comments Entry") << true;
+        QTest::newRow("Board Paper Submission") << false;
+    }
+    void aSaveOverAnotherClerksStageIsRefusedAndNeverReportedSaved()
+    {
+        QFETCH(bool, decision);
+        const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        addStatus(key, decision ? 25 : 20, QDate::currentDate().addDays(-3));
+        auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+        test::Messages messages;
+        messages.answer(vb::No);
+        frmMgmtBoardApproval mb;
+        frmMBSub sub;
+        FlexGrid* grid = decision ? mb.msfGrid : sub.msfGrid;
+        QPushButton* save = decision ? mb.cmdSave : sub.cmdSave;
+        if (decision) {
+            mb.cmdSearch->click();
+            mb.cmdNew->click();
+            decideRow(mb, 1, QStringLiteral("Class 3"), QStringLiteral("Approved"));
+            mb.txtMeetDtls->setText(QStringLiteral("MINE"));
+        } else {
+            sub.cmdSearch->click();
+            sub.cmdEdit->click();
+            tick(sub, 1, QStringLiteral("MINE"));
+        }
+        QCOMPARE(grid->rows(), 2);
+        // The other clerk, meanwhile, on his own connection.
+        if (decision) {
+            DecisionRow row;
+            row.key = key;
+            row.refNo = QStringLiteral("REF1");
+            row.classDecided = 2;
+            row.decision = Rejected;
+            row.remark = QStringLiteral("THEIRS");
+            QCOMPARE(DecisionStore(*clerk1, QStringLiteral("LOC1"), QStringLiteral("CLERK1"))
+                         .save(Meeting{MeetingBody::Management, QDate::currentDate().addDays(-1),
+                                       QLatin1Char('E'), QStringLiteral("THEIRS")},
+                               {row}, QDateTime::currentDateTime())
+                         .result,
+                     BoardSaveOutcome::Saved);
+        } else {
+            SubmissionRow row{key, QStringLiteral("REF1"), QStringLiteral("THEIRS"), true};
+            QCOMPARE(
+                SubmissionStore(*clerk1, QStringLiteral("LOC1"), QStringLiteral("CLERK1"))
+                    .save(MeetingBody::Management, QDate::currentDate(), {row}, QDateTime::currentDateTime())
+                    .result,
+                BoardSaveOutcome::Saved);
+        }
+        const qint64 statuses = number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses"));
+
+        save->click();
+        QCOMPARE(messages.count(), 1);
+        const QString refusal = messages.last().text;
+        QVERIFY2(refusal.startsWith(QStringLiteral("Another user (CLERK1) saved the status of REF1 on ")),
+                 qPrintable(refusal));
+        QVERIFY(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), statuses);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet WHERE vMeetDtls = 'MINE'")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE vRemarks = 'MINE'")), 0);
+        // No: what he typed stays, still in editing.
+        QVERIFY(save->isEnabled());
+        QCOMPARE(grid->textMatrix(1, 0), QStringLiteral("Alpha Builders"));
+
+        // Yes: the application is no longer waiting; the window shows so, in viewing.
+        messages.clear();
+        messages.answer(vb::Yes);
+        save->click();
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.last().text.endsWith(readchecktext::kReadAgain));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(grid->rows(), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), statuses);
+    }
+
+    // Management and Board entry: New starts a meeting without the details of the one shown before;
+    // a save that stored one decision and left an undecided row shows the meeting as stored and what
+    // it may still decide; a Decision cell opens after Edit; Cancel shows the stored rows again.
+    void aMeetingSavedWithAnUndecidedRowShowsWhatIsStoredAndWhatRemains()
+    {
+        const AppKey alpha = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        const AppKey beta = addApplication(2, QStringLiteral("Beta Works"), QStringLiteral("LOC1"), 2);
+        for (const AppKey& k : {alpha, beta})
+            addStatus(k, 25, QDate::currentDate().addDays(-3));
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.show();
+        mb.txtMeetDtls->setText(QStringLiteral("Management meeting 1/2026"));
+        mb.cmdSearch->click();
+        mb.cmdNew->click();
+        QCOMPARE(mb.txtMeetDtls->text(), QString());
+        QTest::keyClicks(mb.txtMeetDtls, QStringLiteral("Board meeting 1/2026"));
+        QCOMPARE(mb.txtMeetDtls->text(), QStringLiteral("Board meeting 1/2026"));
+        decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Alpha Builders")), QStringLiteral("Class 2"),
+                  QStringLiteral("Approved"));
+        mb.cmdSave->click();
+        QCOMPARE(messages.texts(),
+                 (QStringList{xtext::board::kUndecided.arg(QStringLiteral("Beta Works (REF2)")),
+                              xtext::board::kSaved}));
+        QVERIFY(!mb.cmdSave->isEnabled());
+        // The stored decision first, then what the meeting may still decide.
+        QCOMPARE(mb.msfGrid->rows(), 3);
+        QCOMPARE(mb.msfGrid->textMatrix(1, 0), QStringLiteral("Alpha Builders"));
+        QCOMPARE(mb.msfGrid->textMatrix(1, 4), QStringLiteral("Approved"));
+        QCOMPARE(mb.msfGrid->textMatrix(1, 5), QStringLiteral("NA"));
+        QCOMPARE(mb.msfGrid->textMatrix(2, 0), QStringLiteral("Beta Works"));
+        QCOMPARE(mb.msfGrid->textMatrix(2, 4), QString());
+        QCOMPARE(mb.txtMeetDtls->text(), QStringLiteral("Board meeting 1/2026"));
+        snapshot(mb, QStringLiteral("frmMgmtBoardApproval-after-save"));
+
+        // The Decision cell the clerk is on opens after Edit.
+        mb.msfGrid->setCurrentCell(2, 4);
+        mb.cmdEdit->click();
+        emit mb.msfGrid->click();
+        QVERIFY(mb.cmb1->isVisible());
+        decideRow(mb, 2, QStringLiteral("Class 3"), QStringLiteral("Rejected"));
+        QCOMPARE(mb.msfGrid->textMatrix(2, 4), QStringLiteral("Rejected"));
+
+        // Cancel: the meeting as stored, not an empty grid.
+        mb.cmdCancel->click();
+        QVERIFY(!mb.cmdSave->isEnabled());
+        QCOMPARE(mb.msfGrid->rows(), 3);
+        QCOMPARE(mb.msfGrid->textMatrix(1, 4), QStringLiteral("Approved"));
+        QCOMPARE(mb.msfGrid->textMatrix(2, 4), QString());
+
+        // Decided and saved, both are the meeting's.
+        mb.cmdEdit->click();
+        decideRow(mb, 2, QStringLiteral("Class 3"), QStringLiteral("Rejected"));
+        messages.clear();
+        mb.cmdSave->click();
+        QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+        QCOMPARE(statusRows(alpha, 30), 1);
+        QCOMPARE(statusRows(beta, 30), 1);
+        QCOMPARE(mb.msfGrid->rows(), 3);
+        QCOMPARE(mb.msfGrid->textMatrix(2, 4), QStringLiteral("Rejected"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 2);
+    }
+
     void emptyListsSayWhatIsNotPending_data()
     {
         QTest::addColumn<bool>("decisionWindow");
@@ -497,8 +641,12 @@ private:
             return;
         const QString path = qEnvironmentVariable("VEK_SCREENSHOT_DIR") + QLatin1Char('/') + name;
         w.grab().save(path + QStringLiteral(".png"));
-        if (w.isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen") && w.screen())
+        if (w.isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen") && w.screen()) {
+            // The screen as the window manager shows it, once the window is painted there.
+            if (QTest::qWaitForWindowExposed(&w))
+                QTest::qWait(300);
             w.screen()->grabWindow(0).save(path + QStringLiteral("-screen.png"));
+        }
     }
 
     QString outputPath(const QString& name) const

@@ -95,6 +95,14 @@ struct Window : test::AppWindowDriver<frmInspectionDetails>
         type(f()->safetyGear->model(), 0, "nActualQty", "10");
         type(f()->safetyGear->model(), 0, "nEqpActage", "1");
     }
+    // A new inspection of `ref`, its tabs and the declared rows of REF/11 filled (not saved).
+    void enterNew(const QString& ref = QStringLiteral("REF/11"))
+    {
+        f()->txtRefNo->setText(ref);
+        click("cmdNew");
+        fillTabs();
+        inspectRows();
+    }
     // Fills every inspection cell of every declared row, as many as the application has, each
     // found as declared and in good condition.
     void inspectEveryRow()

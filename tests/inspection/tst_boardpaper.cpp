@@ -102,6 +102,31 @@ QStringList recLines(const report::ReportDocument& doc, const QString& rec)
     return lines;
 }
 
+// Whether the first page's shaded box behind the recommendation `rec` holds every line it was laid
+// out on (a long sentence grows the band, and the box with it).
+bool recShaded(const report::ReportDocument& doc, const QString& rec)
+{
+    const QList<report::ReportOp>& ops = doc.data().pages.at(0).ops;
+    QList<QRectF> lines;
+    for (const report::ReportOp& op : ops) {
+        if (op.kind != report::ReportOp::Text)
+            continue;
+        if (lines.isEmpty() && !op.text.isEmpty() && rec.startsWith(op.text.left(24)))
+            lines << op.rect;
+        else if (!lines.isEmpty() && qAbs(op.rect.x() - lines.first().x()) < 0.01)
+            lines << op.rect;
+        else if (!lines.isEmpty())
+            break;
+    }
+    if (lines.isEmpty())
+        return false;
+    for (const report::ReportOp& op : ops)
+        if (op.kind == report::ReportOp::Box && op.fill != 0 && op.rect.contains(lines.first().topLeft()))
+            return std::all_of(lines.cbegin(), lines.cend(),
+                               [&](const QRectF& line) { return line.bottom() <= op.rect.bottom() + 0.01; });
+    return false;
+}
+
 // Whether `lines` are `text` as stored, broken at blanks: each line the text from where the last
 // ended, the blanks at a break left out.
 bool laidOutAsStored(const QStringList& lines, const QString& text)
@@ -252,8 +277,8 @@ private slots:
         QCOMPARE((QStringList{t.main, t.applied, t.recommended, t.submission}), templates);
     }
 
-    // The sentence names the classes as the window does, never by their ids, and prints nothing
-    // of the set-up.
+    // The sentence names the classes as the window does, never by their ids, prints nothing of
+    // the set-up and keeps one blank between its words.
     void recText_data()
     {
         QTest::addColumn<qint64>("recommended");
@@ -265,27 +290,37 @@ private slots:
         QTest::newRow("applied class") << qint64(3) << "C3" << qint64(3) << "C3"
                                        << "finance"
                                        << "Register in Class C3";
-        QTest::newRow("another class")
-            << qint64(4) << "C4" << qint64(3) << "C3"
-            << "finance"
-            << "The firm does not qualify for registration in Class C3 due to weak "
-               " finance .Register in Class C4";
+        QTest::newRow("another class") << qint64(4) << "C4" << qint64(3) << "C3"
+                                       << "finance"
+                                       << "The firm does not qualify for registration in Class C3 due to "
+                                          "weak finance. Register in Class C4";
         QTest::newRow("no class") << qint64(0) << "" << qint64(6) << "C6"
                                   << "key staff"
-                                  << "The firm does not qualify for registration in Class  C6 due to weak  "
-                                     "key staff .No Class could be recommended";
+                                  << "The firm does not qualify for registration in Class C6 due to weak key "
+                                     "staff. No Class could be recommended";
+        QTest::newRow("no class, the key-staff rule")
+            << qint64(0) << "" << qint64(1) << "C1"
+            << "Key Staff (absence of Registered Professional Engineer in Permanent terms)"
+            << "The firm does not qualify for registration in Class C1 due to weak Key Staff (absence of "
+               "Registered Professional Engineer in Permanent terms). No Class could be recommended";
+        QTest::newRow("blanks around and within the weakness: one between words")
+            << qint64(0) << "" << qint64(1) << "C1"
+            << "  finance   and  plant "
+            << "The firm does not qualify for registration in Class C1 due to weak finance and plant. No "
+               "Class "
+               "could be recommended";
         QTest::newRow("no class, nothing weak: no set-up hint, the class by its name")
             << qint64(0) << "" << qint64(1) << "C1"
             << ""
-            << "The firm does not qualify for registration in Class  C1 .No Class could be recommended";
+            << "The firm does not qualify for registration in Class C1. No Class could be recommended";
         QTest::newRow("another class, nothing weak: no empty weakness")
             << qint64(4) << "C4" << qint64(3) << "C3"
             << " "
-            << "The firm does not qualify for registration in Class C3 .Register in Class C4";
+            << "The firm does not qualify for registration in Class C3. Register in Class C4";
         QTest::newRow("a name that says Class is not doubled")
             << qint64(5) << "CLASS FIVE" << qint64(3) << "class three"
             << ""
-            << "The firm does not qualify for registration in class three .Register in CLASS FIVE";
+            << "The firm does not qualify for registration in class three. Register in CLASS FIVE";
         QTest::newRow("a class without a name goes by its number") << qint64(2) << "" << qint64(2) << " "
                                                                    << ""
                                                                    << "Register in Class 2";
@@ -307,8 +342,11 @@ private slots:
             boardpaper::withKeyStaffText(QStringLiteral("finance")),
             QStringLiteral("finance and absence of Registered Professional Engineer in Permanent terms"));
         QCOMPARE(
+            boardpaper::withKeyStaffText(QStringLiteral(" finance ")),
+            QStringLiteral("finance and absence of Registered Professional Engineer in Permanent terms"));
+        QCOMPARE(
             boardpaper::withKeyStaffText(QString()),
-            QStringLiteral(" Key Staff (absence of Registered Professional Engineer in Permanent terms)"));
+            QStringLiteral("Key Staff (absence of Registered Professional Engineer in Permanent terms)"));
         QCOMPARE(boardpaper::totSharesText(1250), QStringLiteral("(1,250.00 shares)"));
         QCOMPARE(boardpaper::totSharesText(0), QStringLiteral("(0.00 shares)"));
         QCOMPARE(boardpaper::dateTimeText(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7))),
@@ -430,8 +468,8 @@ private slots:
         QCOMPARE(r.weakness, QStringLiteral("finance"));
         QCOMPARE(s.outcome.rec,
                  QStringLiteral(
-                     "The firm does not qualify for registration in Class 3 Class 3 due to weak  finance"
-                     " .Register in Class 4 Class 4"));
+                     "The firm does not qualify for registration in Class 3 Class 3 due to weak finance."
+                     " Register in Class 4 Class 4"));
         QCOMPARE(classApproved(app).toLongLong(), 4);
         QCOMPARE(s.outcome.templates,
                  (QStringList{"BoardPap", "BrdPapCurrClassDet", "BrdPapSugClassDet", "BrdPapSubDet"}));
@@ -673,7 +711,7 @@ private slots:
         QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
         QVERIFY(s.outcome.evaluation.nothingScored);
         QCOMPARE(s.outcome.rec,
-                 QStringLiteral("The firm does not qualify for registration in Class  C3 .No Class could be "
+                 QStringLiteral("The firm does not qualify for registration in Class C3. No Class could be "
                                 "recommended"));
         QVERIFY(!s.pdfs.isEmpty());
         const QString main = squeezed(pdfText(s.pdfs[0]));
@@ -700,9 +738,9 @@ private slots:
         QCOMPARE(statusRows(app), 1);
         QCOMPARE(s.outcome.templates.size(), 4);
         QVERIFY(s.outcome.rec.startsWith(
-            QStringLiteral("The firm does not qualify for registration in Class  3 Class 3 due to "
-                           "weak  finance .No Class")));
-        // The sentence is printed as it is built: its double blanks stay.
+            QStringLiteral("The firm does not qualify for registration in Class 3 Class 3 due to "
+                           "weak finance. No Class")));
+        // The sentence is printed as it is built.
         const QStringList lines = recLines(s.own.lastDocument(), s.outcome.rec);
         QVERIFY2(laidOutAsStored(lines, s.outcome.rec), qPrintable(lines.join(QLatin1Char('|'))));
         // The recommended class's details (of no class, so of no weight set) name the applicant
@@ -736,6 +774,8 @@ private slots:
         QCOMPARE(s.outcome.evaluation.recommendedClass, 6);
         QCOMPARE(s.outcome.rec, boardpaper::recText({6, QStringLiteral("6 Class 6")},
                                                     {cls, QStringLiteral("%1 Class %1").arg(cls)}, weakness));
+        // However many lines the sentence takes, the shading behind it holds them all.
+        QVERIFY2(recShaded(s.own.lastDocument(), s.outcome.rec), qPrintable(s.outcome.rec));
     }
 
     void aDecidedClassIsKept_data()

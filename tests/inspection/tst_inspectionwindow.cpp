@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 using namespace vek;
@@ -93,6 +94,8 @@ private slots:
     void aUsersRoadFromTheMainWindow();
     void theBoardPaperOfASavedInspectionFromTheMainWindow();
     void whatTheInspectionWindowOpensComesUpInFrontOfIt();
+    void withoutAClassTheWindowQuotesThePapersReasonBeforeThePreviews_data();
+    void withoutAClassTheWindowQuotesThePapersReasonBeforeThePreviews();
 };
 
 void TestInspectionWindow::statesOfEachEvent_data()
@@ -715,10 +718,7 @@ void TestInspectionWindow::aFailedBoardPaperSaysSoAndWritesNothing()
     test::catchPreviews(previews);
     Window w;
     test::Messages boxes;
-    w.f()->txtRefNo->setText(QStringLiteral("REF/11"));
-    w.click("cmdNew");
-    w.fillTabs();
-    w.inspectRows();
+    w.enterNew();
     w.click("cmdSave");
     QCOMPARE(boxes.last().text, t::kSaved);
     test::refuseInserts(refused);
@@ -929,10 +929,7 @@ void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
     test::PreviewsClosedAtEnd restore{previews};
 
     // While the inspection is being entered, Board Paper refuses and writes nothing.
-    f->txtRefNo->setText(QStringLiteral("REF/11"));
-    w.click("cmdNew");
-    w.fillTabs();
-    w.inspectRows();
+    w.enterNew();
     w.click("cmdGenerate");
     QCOMPARE(boxes.last().text, t::kSaveBeforeLetter);
     QCOMPARE(boxes.last().icon, int(vb::Critical));
@@ -956,7 +953,7 @@ void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
     for (const QString& text :
          {QStringLiteral(
               "The firm does not qualify for registration in CLASS THREE due to weak Key Staff (absence of"
-              " Registered Professional Engineer in Permanent terms) .Register in CLASS FIVE"),
+              " Registered Professional Engineer in Permanent terms). Register in CLASS FIVE"),
           QStringLiteral("ACME BUILDERS"), QStringLiteral("REF/11"), QStringLiteral("engineers on the staff"),
           QStringLiteral("office space")})
         QVERIFY2(paper.contains(text), qPrintable(text + QStringLiteral(" in ") + paper));
@@ -1002,10 +999,7 @@ void TestInspectionWindow::whatTheInspectionWindowOpensComesUpInFrontOfIt()
     QVERIFY(f->isWindow());
     QVERIFY(QTest::qWaitForWindowActive(f));
     Window w(f);
-    f->txtRefNo->setText(QStringLiteral("REF/11"));
-    w.click("cmdNew");
-    w.fillTabs();
-    w.inspectRows();
+    w.enterNew();
     w.click("cmdSave");
     QCOMPARE(boxes.last().text, t::kSaved);
 
@@ -1057,6 +1051,97 @@ void TestInspectionWindow::whatTheInspectionWindowOpensComesUpInFrontOfIt()
     QTRY_COMPARE(QApplication::activeWindow(), list);
     QTRY_VERIFY(main.mdiArea->subWindowList().isEmpty());
     list->close();
+}
+
+void TestInspectionWindow::withoutAClassTheWindowQuotesThePapersReasonBeforeThePreviews_data()
+{
+    QTest::addColumn<bool>("rules"); // the rules of the inspection roads, with class 5's weights gone
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing could be scored: what is missing") << false << xtext::boardpaper::kNoRules;
+    QTest::newRow("no class passes") << true << xtext::boardpaper::kNoClass;
+}
+
+// No class could be suggested for REF/11: the window says so, and why in the words the Board Paper
+// prints (one blank between words), before the previews come up; they then stand in front of it
+// and stay open when the window is closed with Esc.
+void TestInspectionWindow::withoutAClassTheWindowQuotesThePapersReasonBeforeThePreviews()
+{
+    QFETCH(bool, rules);
+    QFETCH(QString, message);
+    crptVekReg::setPreviewHost({}); // the previews go where the program puts them
+    if (rules) {
+        boardPaperRules();
+        sql(QStringLiteral("DELETE FROM regMinCritWghtDtls WHERE nfkMinCrtrWtID IN (534, 539)"));
+        sql(QStringLiteral("DELETE FROM regMinCritWghts WHERE nfkClassId = 5"));
+    }
+    MDIVekReg main;
+    main.resize(1100, 800);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
+    QPointer<frmInspectionDetails> f = main.findChild<frmInspectionDetails*>();
+    QVERIFY(f);
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    Window w(f);
+    {
+        test::Messages boxes;
+        w.enterNew();
+        w.click("cmdSave");
+        QCOMPARE(boxes.last().text, t::kSaved);
+    }
+    f->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), f.data());
+
+    QStringList shown;
+    QList<qsizetype> previewsShown;
+    setMessageResponder([&](const MessageRecord& rec, QString*) {
+        shown << rec.text;
+        previewsShown << f->findChildren<report::ReportPreview*>().size();
+        return int(vb::OK);
+    });
+    const auto noResponder = qScopeGuard([] { setMessageResponder(nullptr); });
+    w.click("cmdGenerate");
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(previewsShown, QList<qsizetype>{0});
+    const QString reads = QStringLiteral("\r\n\r\nThe Board Paper reads: ");
+    QVERIFY2(shown.first().startsWith(message + reads), qPrintable(shown.first()));
+    const QString reason = shown.first().mid(message.size() + reads.size());
+    QVERIFY2(
+        reason.startsWith(QStringLiteral("The firm does not qualify for registration in CLASS THREE due to "
+                                         "weak ")),
+        qPrintable(reason));
+    QVERIFY2(reason.endsWith(QStringLiteral(". No Class could be recommended")), qPrintable(reason));
+    QVERIFY2(!reason.contains(QStringLiteral("  ")) && !reason.contains(QStringLiteral(" .")),
+             qPrintable(reason));
+    QVERIFY(classApproved(7).isNull());
+    const QString pdf = test::reportPdfPath(QDir::tempPath(), QStringLiteral("boardpaper-no-class"));
+    QString why;
+    QVERIFY2(f->crptVekRegControl->lastDocument().writePdf(pdf, &why), qPrintable(why));
+    const QString paper = test::squeezed(test::pdfText(pdf));
+    QVERIFY2(paper.contains(reason), qPrintable(reason + QStringLiteral(" in ") + paper));
+
+    const QList<QPointer<report::ReportPreview>> previews = [&] {
+        QList<QPointer<report::ReportPreview>> list;
+        for (report::ReportPreview* p : f->findChildren<report::ReportPreview*>())
+            list << p;
+        return list;
+    }();
+    QCOMPARE(previews.size(), 4);
+    QTRY_VERIFY(qobject_cast<report::ReportPreview*>(QApplication::activeWindow()));
+
+    // Esc on the inspection window closes it; its previews stay to be read.
+    f->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), f.data());
+    QTest::keyClick(f, Qt::Key_Escape);
+    QTRY_VERIFY(!f || !f->isVisible());
+    for (const QPointer<report::ReportPreview>& p : previews) {
+        QVERIFY(p);
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->parentWidget(), &main);
+    }
+    for (const QPointer<report::ReportPreview>& p : previews)
+        p->actClose->trigger();
+    QTRY_VERIFY(std::all_of(previews.cbegin(), previews.cend(), [](const auto& p) { return p.isNull(); }));
 }
 
 VEK_TEST_MAIN(TestInspectionWindow)

@@ -73,6 +73,8 @@ private slots:
     void editIsRefusedByAnyLaterChecklistOfTheLocation_data();
     void editIsRefusedByAnyLaterChecklistOfTheLocation();
     void theWindowOpensOnTheLatestVersionAndTogglesOnlyInEditing();
+    void theClassCellsAnswerTheKeyboard_data();
+    void theClassCellsAnswerTheKeyboard();
     void aSaveWhoseCommitReplyWasLostShowsTheStoredMarks();
     void aGroupOrDateChangeAsksBeforeDroppingClickedMarks_data();
     void aGroupOrDateChangeAsksBeforeDroppingClickedMarks();
@@ -337,6 +339,70 @@ void TestChecklistDefinitions::theWindowOpensOnTheLatestVersionAndTogglesOnlyInE
     d.click("cmdCancel");
     QCOMPARE(g->textMatrix(1, 1), QString());
     QCOMPARE(count(QStringLiteral("regCheckListDtl")), 2);
+}
+
+void TestChecklistDefinitions::theClassCellsAnswerTheKeyboard_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("keys"); // typed in turn into the empty cell of item 1002, class 2
+    QTest::addColumn<QString>("mark"); // the cell's mark afterwards, as saved
+    QTest::newRow("Space marks an empty cell Y, as a click does") << true << "space"
+                                                                  << "Y";
+    QTest::newRow("Space again: N") << true << "space space"
+                                    << "N";
+    QTest::newRow("Space a third time: Y again") << true << "space space space"
+                                                 << "Y";
+    QTest::newRow("y sets Y, and keeps it") << true << "y y"
+                                            << "Y";
+    QTest::newRow("n sets N, and keeps it") << true << "n n"
+                                            << "N";
+    QTest::newRow("N in capitals") << true << "N"
+                                   << "N";
+    QTest::newRow("n then y: Y") << true << "n y"
+                                 << "Y";
+    QTest::newRow("other keys mark nothing") << true << "x 1 t"
+                                             << "";
+    QTest::newRow("viewing: no key marks") << false << "space y n"
+                                           << "";
+}
+
+// A class cell is set from the keyboard as a user expects of a Y/N cell: Space toggles it as a
+// click does, Y and N set it; what is typed is saved like what is clicked.
+void TestChecklistDefinitions::theClassCellsAnswerTheKeyboard()
+{
+    QFETCH(bool, editing);
+    QFETCH(QString, keys);
+    QFETCH(QString, mark);
+    insertHeader(3, QStringLiteral("LOC1"), 11, 1, 101, QDate(2026, 3, 1));
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    test::WindowDriver d(&w);
+    FlexGrid* g = w.msfGrid;
+    QCOMPARE(g->textMatrix(4, 8), QStringLiteral("1002"));
+    if (editing)
+        d.click("cmdEdit");
+    g->setFocus();
+    g->setCurrentCell(4, 2);
+    const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> codes{
+        {"space", {Qt::Key_Space, Qt::NoModifier}}, {"y", {Qt::Key_Y, Qt::NoModifier}},
+        {"n", {Qt::Key_N, Qt::NoModifier}},         {"N", {Qt::Key_N, Qt::ShiftModifier}},
+        {"x", {Qt::Key_X, Qt::NoModifier}},         {"1", {Qt::Key_1, Qt::NoModifier}},
+        {"t", {Qt::Key_T, Qt::NoModifier}}};
+    for (const QString& key : keys.split(u' ')) {
+        QVERIFY2(codes.contains(key), qPrintable(key));
+        const auto [code, modifiers] = codes.value(key);
+        QTest::keyClick(g, code, modifiers);
+        QCOMPARE(g->row(), 4); // the keys change the cell, never the current row
+    }
+    QCOMPARE(g->textMatrix(4, 2), mark);
+    if (!editing)
+        return;
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+    QCOMPARE(storedMarks(3),
+             mark.isEmpty() ? QStringList() : QStringList{QStringLiteral("1:1002/2=") + mark});
 }
 
 // The window saves by itself (not through the edit guard's save): after a save whose COMMIT

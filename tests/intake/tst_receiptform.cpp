@@ -107,6 +107,8 @@ private slots:
     void receiptCheck_data();
     void receiptCheck();
     void aReceiptWithAnApplicationIsShownNotAdded();
+    void enterInTheReceiptNumberSearchesAsTheButtonDoes_data();
+    void enterInTheReceiptNumberSearchesAsTheButtonDoes();
     void theStateTable();
     void referenceStepMessages_data();
     void referenceStepMessages();
@@ -256,6 +258,42 @@ void TestReceiptForm::aReceiptWithAnApplicationIsShownNotAdded()
     QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme"));
     QCOMPARE(w->lblRefno->text(), QStringLiteral("0001"));
     QVERIFY(w->cmdEdit->isEnabled());
+}
+
+void TestReceiptForm::enterInTheReceiptNumberSearchesAsTheButtonDoes_data()
+{
+    QTest::addColumn<QString>("receipt");
+    QTest::addColumn<bool>("adding"); // New clicked before Enter
+    QTest::addColumn<QString>("calls");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("viewing: the receipt is checked")
+        << "R-1" << false << "open,set,check R-1" << QStringList{receipttext::kReceiptFound};
+    QTest::newRow("an empty box: the number is asked for")
+        << " " << false << "" << QStringList{receipttext::kReceiptEmpty};
+    QTest::newRow("adding: the receipt is settled, Enter checks nothing")
+        << "R-1" << true << "" << QStringList();
+}
+
+void TestReceiptForm::enterInTheReceiptNumberSearchesAsTheButtonDoes()
+{
+    QFETCH(QString, receipt);
+    QFETCH(bool, adding);
+    QFETCH(QString, calls);
+    QFETCH(QStringList, messages);
+    m_cashier.results.insert(QStringLiteral("R-1"), AccessControl::ReceiptFound);
+    frmReceiveApplForm* w = open();
+    w->txtRecptno->setText(receipt);
+    if (adding) {
+        w->cmdNew->click();
+        QCOMPARE(w->stage(), Stage::AddingBeforeReference);
+    }
+    m_messages->clear();
+    m_cashier.calls.clear();
+    w->txtRecptno->setFocus();
+    QTest::keyClick(w->txtRecptno, Qt::Key_Return);
+    QCOMPARE(m_cashier.calls.join(QLatin1Char(',')), calls);
+    QCOMPARE(texts(), messages);
+    QCOMPARE(w->stage(), adding ? Stage::AddingBeforeReference : Stage::Viewing);
 }
 
 void TestReceiptForm::theStateTable()

@@ -113,7 +113,9 @@ DbError deleteWithoutWindow(const QString& where, qint64 key)
 {
     DbError e;
     if (where == QLatin1String("types")) {
-        ContractorTypeStore(cnVEK()).deleteMainTypes({key}, &e);
+        ContractorMainType type; // not read: deleted as it stands
+        type.id = key;
+        ContractorTypeStore(cnVEK()).deleteMainTypes({type}, &e);
         return e;
     }
     const Code c = codeOf(where);

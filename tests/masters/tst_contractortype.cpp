@@ -8,6 +8,7 @@
 #include "masters/ContractorTypes.h"
 #include "masters/GridMaster.h"
 #include "masters/frmContractorType.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
@@ -163,6 +164,10 @@ private slots:
     void aMainTypeInUseDeletesNothing_data();
     void aMainTypeInUseDeletesNothing();
     void deleteThenCancelBringsTheMainTypeBack();
+    void cancelStaysOnTheTypeTheClerkWasOn_data();
+    void cancelStaysOnTheTypeTheClerkWasOn();
+    void aDeleteOfWhatAnotherClerkChangedIsRefusedAndReadsAgain_data();
+    void aDeleteOfWhatAnotherClerkChangedIsRefusedAndReadsAgain();
     void closingWithUnsavedChangesIsRefused_data();
     void closingWithUnsavedChangesIsRefused();
     void concurrentSavesTakeDistinctKeys();
@@ -648,11 +653,12 @@ void TestContractorType::anEmptySubTypeListSaysHowToAddOne()
     d.control<QCheckBox>(QStringLiteral("chkSubType"))->click();
     QVERIFY(d.addSub(QStringLiteral("WIRING")));
     QVERIFY(!hint->isVisibleTo(d.w.get()));
-    // Cancel shows the first main type again, with its sub-type.
+    // Cancel shows the type the clerk was on again, as stored: without sub-types.
     d.click(QStringLiteral("cmdCancel"));
-    QVERIFY(!hint->isVisibleTo(d.w.get()));
-    d.navigate(3);
+    QCOMPARE(d.desc(), QStringLiteral("ELECTRICAL"));
     QVERIFY(hint->isVisibleTo(d.w.get()));
+    d.navigate(0);
+    QVERIFY(!hint->isVisibleTo(d.w.get()));
 }
 
 void TestContractorType::popUpMenuOnlyWhileEntering()
@@ -835,6 +841,132 @@ void TestContractorType::deleteThenCancelBringsTheMainTypeBack()
     QVERIFY(typeRow(1).found);
     QVERIFY(!typeRow(2).found);
     QCOMPARE(d.desc(), QStringLiteral("BUILDING"));
+}
+
+void TestContractorType::cancelStaysOnTheTypeTheClerkWasOn_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Edit with a changed description") << "cmdEdit";
+    QTest::newRow("New") << "cmdNew";
+    QTest::newRow("Delete answered Yes") << "cmdDelete";
+}
+
+// Cancel shows the type the clerk was on when the entry began, so that his next Edit and Save
+// change that type and no other.
+void TestContractorType::cancelStaysOnTheTypeTheClerkWasOn()
+{
+    QFETCH(QString, entry);
+    seedType(1, QStringLiteral("BUILDING"));
+    seedType(2, QStringLiteral("CIVIL"));
+    seedType(3, QStringLiteral("ROADS"));
+    Messages boxes;
+    boxes.answer(vb::Yes);
+    Driver d;
+    d.navigate(2);
+    QCOMPARE(d.desc(), QStringLiteral("CIVIL"));
+    d.click(entry);
+    if (entry != QLatin1String("cmdDelete"))
+        d.typeHeader(QStringLiteral("TYPED"), QStringLiteral("4"));
+    d.click(QStringLiteral("cmdCancel"));
+    QCOMPARE(d.desc(), QStringLiteral("CIVIL"));
+    QCOMPARE(d.buttons(), QStringLiteral("111001111"));
+
+    d.click(QStringLiteral("cmdEdit"));
+    d.typeHeader(QStringLiteral("CIVIL WORKS"), QStringLiteral("3"));
+    d.click(QStringLiteral("cmdSave"));
+    QCOMPARE(boxes.last().text, text::kSaved);
+    QCOMPARE(typeRow(2).desc, QStringLiteral("CIVIL WORKS"));
+    QCOMPARE(typeRow(1).desc, QStringLiteral("BUILDING"));
+    QCOMPARE(typeRow(3).desc, QStringLiteral("ROADS"));
+    QCOMPARE(countRows(), 3);
+}
+
+void TestContractorType::aDeleteOfWhatAnotherClerkChangedIsRefusedAndReadsAgain_data()
+{
+    QTest::addColumn<bool>("subType");     // the row menu's delete of HOUSES, else Delete of BUILDING
+    QTest::addColumn<QString>("theirs");   // the other clerk's change, stored after the window read
+    QTest::addColumn<QString>("named");    // the record the refusal names
+    QTest::addColumn<QString>("shown");    // the main type shown after reading again
+    QTest::addColumn<QStringList>("subs"); // and its sub-types
+    const QString renameMain =
+        QStringLiteral("UPDATE regContrTypes SET vTypeDesc = 'BUILDINGS', vfkUserId = 'CLERK1', "
+                       "dLast_update_date = CURRENT_DATE WHERE npTypeId = 1");
+    const QString renameSub = QStringLiteral("UPDATE regContrTypes SET vTypeDesc = 'VILLAS', vfkUserId = "
+                                             "'CLERK1', dLast_update_date = CURRENT_DATE WHERE npTypeId = 2");
+    const QString addSub = QStringLiteral(
+        "INSERT INTO regContrTypes (cpLoccode, npTypeId, vTypeDesc, bSubtype, nMaxClasses, cActive, "
+        "nMainTypeId, vfkUserId, dLast_update_date) VALUES ('LOC1', 9, 'SHOPS', 0, 3, 'Y', 1, 'CLERK1', "
+        "CURRENT_DATE)");
+    QTest::newRow("Delete of a type another clerk renamed")
+        << false << renameMain << "the contractor type BUILDING"
+        << "BUILDINGS" << QStringList{"HOUSES", "OFFICES"};
+    QTest::newRow("Delete of a type another clerk gave a sub-type")
+        << false << addSub << "the sub-types of the contractor type BUILDING"
+        << "BUILDING" << QStringList{"HOUSES", "OFFICES", "SHOPS"};
+    QTest::newRow("Delete of a type whose sub-type another clerk renamed")
+        << false << renameSub << "the sub-types of the contractor type BUILDING"
+        << "BUILDING" << QStringList{"VILLAS", "OFFICES"};
+    QTest::newRow("row-menu delete of a sub-type another clerk renamed")
+        << true << renameSub << "the sub-type HOUSES"
+        << "BUILDING" << QStringList{"VILLAS", "OFFICES"};
+}
+
+// A delete is checked against what the window shows, as a save is: a type or sub-type another
+// clerk changed since is refused in one box naming it and the clerk, with the offer to read
+// again; nothing is deleted, and Yes shows what is stored, in viewing.
+void TestContractorType::aDeleteOfWhatAnotherClerkChangedIsRefusedAndReadsAgain()
+{
+    QFETCH(bool, subType);
+    QFETCH(QString, theirs);
+    QFETCH(QString, named);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, subs);
+    seedType(1, QStringLiteral("BUILDING"), 0, QStringLiteral("Y"), 1);
+    seedType(2, QStringLiteral("HOUSES"), 1);
+    seedType(3, QStringLiteral("OFFICES"), 1);
+    seedType(4, QStringLiteral("CIVIL"));
+    Messages boxes;
+    Driver d;
+    auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+    boxes.answer(vb::Yes); // delete it
+    if (subType) {
+        d.click(QStringLiteral("cmdEdit"));
+        d.makeSubCurrent(0);
+        test::sql(theirs, {}, clerk1.get());
+        boxes.answer(vb::Yes); // read again
+        d.action(QStringLiteral("mnudbgDel"))->trigger();
+    } else {
+        d.click(QStringLiteral("cmdDelete"));
+        test::sql(theirs, {}, clerk1.get());
+        boxes.answer(vb::Yes); // read again
+        d.click(QStringLiteral("cmdSave"));
+    }
+    QCOMPARE(boxes.count(), 2);
+    const QString refusal = boxes.last().text;
+    QVERIFY2(refusal.startsWith(QStringLiteral("Another user (CLERK1) saved ") + named), qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(refusal));
+    QCOMPARE(countRows(), subType || theirs.startsWith(QLatin1String("UPDATE")) ? 4 : 5);
+    QCOMPARE(d.w->state(), frmContractorType::State::Viewing);
+    QCOMPARE(d.desc(), shown);
+    QCOMPARE(d.subNames(), subs);
+    QCOMPARE(d.w->mainTypes()->recordCount(), 2);
+
+    // What was read again is what the next delete is checked against: it lands.
+    boxes.clear();
+    boxes.answer(vb::Yes);
+    if (subType) {
+        d.click(QStringLiteral("cmdEdit"));
+        d.makeSubCurrent(0);
+        d.action(QStringLiteral("mnudbgDel"))->trigger();
+        QCOMPARE(boxes.texts(), QStringList{text::kConfirmDelete});
+        QVERIFY(!typeRow(2).found);
+    } else {
+        d.click(QStringLiteral("cmdDelete"));
+        d.click(QStringLiteral("cmdSave"));
+        QCOMPARE(boxes.texts(), (QStringList{text::kConfirmDelete, text::kDeleted}));
+        QCOMPARE(countRows(), 1);
+        QCOMPARE(d.desc(), QStringLiteral("CIVIL"));
+    }
 }
 
 void TestContractorType::closingWithUnsavedChangesIsRefused_data()

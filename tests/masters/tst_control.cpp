@@ -4,6 +4,7 @@
 #include "ControlDriver.h"
 #include "MasterSql.h"
 #include "TestSupport.h"
+#include "platform/db/ReadCheck.h"
 
 #include "masters/ControlIds.h"
 #include "masters/frmControl.h"
@@ -102,6 +103,7 @@ private slots:
     void startAndIncrementTakeDigitsOnly();
     void aSecondDefinitionForTheSameKeyIsRefused();
     void deleteRemovesOnlyTheChosenDefinition();
+    void aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain();
     void cancelAndClosing();
 };
 
@@ -482,6 +484,32 @@ void TestControl::deleteRemovesOnlyTheChosenDefinition()
     empty.click("cmdDelete");
     QCOMPARE(boxes.texts(), QStringList{controlText::kNoRecords});
     QCOMPARE(boxes.last().icon, int(vb::Critical));
+}
+
+// Another clerk changes a definition after the list was read: its Delete is refused in one box that
+// offers to read the definitions again; Yes lists them as stored.
+void TestControl::aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain()
+{
+    seedDefinition(QStringLiteral("LOC1"), 1, QStringLiteral("REG"));
+    Messages boxes;
+    ControlDriver d;
+    auto clerk2 = extraConnection(QStringLiteral("clerk2"));
+    test::sql(QStringLiteral("UPDATE tblControlId SET vPreFixVal = 'XY/', vfkUserId = 'CLERK2', "
+                             "dLast_Update_date = ?"),
+              {sqlDate(QDate(2026, 3, 9))}, clerk2.get());
+    QVERIFY(d.choose(QStringLiteral("CIVIL"), QStringLiteral("REG")));
+    boxes.answer(vb::Yes); // delete it
+    boxes.answer(vb::Yes); // read again
+    d.click("cmdDelete");
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().text, readchecktext::kSavedMeanwhileBy.arg(
+                                    QStringLiteral("the number definition of type 1, module REG"),
+                                    QStringLiteral("CLERK2"), QStringLiteral("09/03/2026")) +
+                                    QStringLiteral("\n\n") + readchecktext::kReadAgain);
+    QCOMPARE(definitions(), 1);
+    // Read again: the list shows the prefix he stored.
+    QCOMPARE(d.grid()->rows(), 2);
+    QCOMPARE(d.grid()->textMatrix(1, 4), QStringLiteral("XY/"));
 }
 
 void TestControl::cancelAndClosing()

@@ -50,6 +50,7 @@ private slots:
     void deletingARegion();
     void regionWindowRefusesToCloseWithUnsavedRows();
     void refusedRegionSaveWritesNothing();
+    void aDelRowOfARegionAnotherClerkRenamedIsRefusedAndReadsAgain();
     void aRegionNameIsUniqueWithinItsCountry();
     void addRowOrEditWithoutACountrySaysToChooseIt();
 };
@@ -442,6 +443,34 @@ void TestGroupedMasters::refusedRegionSaveWritesNothing()
     QCOMPARE(regionCount(QStringLiteral("Region_Name = 'West'")), 0);
     QCOMPARE(d.buttons(), QStringLiteral("10011"));
     QVERIFY(d.rowOf(QStringLiteral("West")) >= 0);
+}
+
+// Del Row of a region another clerk renamed after the list was read: nothing is deleted, and the
+// refusal is one box that offers to read the regions again; Yes shows his name, in viewing.
+void TestGroupedMasters::aDelRowOfARegionAnotherClerkRenamedIsRefusedAndReadsAgain()
+{
+    Messages boxes;
+    RegionWindow r;
+    QVERIFY(r.countryChosen);
+    MasterDriver d(r.win);
+    auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+    test::sql(QStringLiteral("UPDATE region SET Region_Name = 'Far South', User_Id = 'CLERK1' WHERE "
+                             "Region_Name = 'South'"),
+              {}, clerk1.get());
+    d.makeCurrent(d.rowOf(QStringLiteral("South")));
+    boxes.answer(vb::Yes); // delete it
+    boxes.answer(vb::Yes); // read again
+    d.click("cmdDelete");
+    QCOMPARE(boxes.count(), 2);
+    const QString refusal = boxes.last().text;
+    QVERIFY2(refusal.startsWith(QStringLiteral("Another user")) &&
+                 refusal.contains(QStringLiteral("the region South")),
+             qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(refusal));
+    QCOMPARE(regionCount(QStringLiteral("Region_Name = 'Far South'")), 1);
+    QCOMPARE(d.rowOf(QStringLiteral("South")), -1);
+    QVERIFY(d.rowOf(QStringLiteral("Far South")) >= 0);
+    QCOMPARE(d.buttons(), QStringLiteral("11100"));
 }
 
 void TestGroupedMasters::aRegionNameIsUniqueWithinItsCountry()

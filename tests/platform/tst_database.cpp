@@ -46,6 +46,8 @@ private slots:
     void statementSplitting();
     void leadingNumbers_data();
     void leadingNumbers();
+    void aChangeTheServerRefusesThisUserIsToldInWords_data();
+    void aChangeTheServerRefusesThisUserIsToldInWords();
     void numbersShowInFullAndReadBack_data();
     void numbersShowInFullAndReadBack();
     void amountsKeepWholeCentsAsTheServerDoes_data();
@@ -421,6 +423,39 @@ void TestDatabase::statementSplitting()
     const QStringList pg = Migrator::statements(script, Engine::PostgreSQL);
     QCOMPARE(pg.size(), 3);
     QVERIFY(pg.at(1).contains(QStringLiteral("citext")));
+}
+
+void TestDatabase::aChangeTheServerRefusesThisUserIsToldInWords_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a rule of the program's: its reason, without the server's context")
+        << "42501"
+        << "ERROR:  Only the sender of a movement may remove it.\nCONTEXT:  PL/pgSQL function "
+           "vek_file_movement_rights() line 22 at RAISE"
+        << dbtext::kNoRight + QStringLiteral("\n\nOnly the sender of a movement may remove it.");
+    QTest::newRow("the server's own refusal: no reason")
+        << "42501"
+        << "ERROR:  permission denied for table regprocessing" << dbtext::kNoRight;
+    QTest::newRow("any other refusal names the server's words and number")
+        << "22P02"
+        << "ERROR:  invalid input syntax for type bigint: \"x\""
+        << dbtext::kDatabaseFault.arg(QStringLiteral("ERROR:  invalid input syntax for type bigint: \"x\""),
+                                      QStringLiteral("22P02"));
+}
+
+void TestDatabase::aChangeTheServerRefusesThisUserIsToldInWords()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, server);
+    QFETCH(QString, shown);
+    DbError e;
+    e.kind = DbErrorKind::Other;
+    e.number = number;
+    e.text = server;
+    e.databaseText = server;
+    QCOMPARE(e.userText(), shown);
 }
 
 void TestDatabase::leadingNumbers_data()

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
+#include "platform/db/ReadCheck.h"
+#include "platform/db/ServerRoles.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
 #include "register/frmChangeInfo.h"
@@ -78,7 +80,17 @@ private slots:
         addApplication(QStringLiteral("LOC2"), 8, 1, kPlainRef, 11, kClassFive);
         sql(QStringLiteral("UPDATE regProcessing SET vAppName = 'Plain Works' WHERE npCtrId = 8"));
     }
-    void cleanup() { m_messages.reset(); }
+    void cleanup()
+    {
+        m_messages.reset();
+        // The program's connection signs in as the test again, and the server's users go.
+        Connection::clearSessionLogin();
+        if (m_serverUsers) {
+            VEKDatEnv::instance().setDataSource(currentDataSource());
+            dropServerRoles();
+            m_serverUsers = false;
+        }
+    }
 
     void search_data()
     {
@@ -276,6 +288,120 @@ private slots:
         QVERIFY(!w.framChgCtrInfo->isEnabled());
     }
 
+    // Another clerk saves the application after this window read it: the save is refused in one
+    // box that names him and the time of his save (the save stamps them on the application) and
+    // offers to read again; Yes shows what he stored, in viewing.
+    void aRefusalNamesTheClerkWhoSavedLast()
+    {
+        // The reference its prefix and class give: both saves keep it.
+        sql(QStringLiteral("UPDATE regProcessing SET nClassApplied = ? WHERE npCtrId = 8"), {kClassFour});
+        sql(QStringLiteral(
+                "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, vPreFixVal)"
+                " VALUES ('LOC2', ?, 'T', 'REG', 'regProcessing', 'P')"),
+            {kType});
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(kPlainRef);
+        w.cmdEdit->click();
+        w.txtChgName->setText(QStringLiteral("Mine"));
+
+        auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+        const std::optional<LoadedBasicInfo> read = ChangeInfoStore(*clerk1).search(kPlainRef);
+        QVERIFY(read);
+        BasicInfo theirs;
+        theirs.app = read->app;
+        theirs.path = read->path;
+        theirs.name = QStringLiteral("Theirs");
+        theirs.categoryId = read->category;
+        theirs.classAppliedId = read->classApplied;
+        theirs.oldRegNo = read->regNo;
+        theirs.regNo = read->regNo;
+        theirs.appRead = read->appRead;
+        theirs.userId = QStringLiteral("CLERK1");
+        theirs.now = QDateTime(QDate(2026, 3, 9), QTime(14, 5));
+        const RenameResult landed = RenameReferenceNo(*clerk1).save(theirs);
+        QVERIFY2(landed.ok, qPrintable(landed.message + landed.error.message()));
+
+        w.cmdSave->click();
+        QCOMPARE(m_messages->count(), 2);
+        QCOMPARE(m_messages->records().at(0).text, changeinfo::kConfirm);
+        const QString refusal = m_messages->records().at(1).text;
+        QVERIFY2(
+            refusal.startsWith(QStringLiteral("Another user (CLERK1) saved the basic information of %1 on "
+                                              "09/03/2026 14:05 since you opened it. Nothing was saved.")
+                                   .arg(kPlainRef)),
+            qPrintable(refusal));
+        QVERIFY(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain));
+        // Answered Yes: what he stored, in viewing.
+        QCOMPARE(w.txtChgName->text(), QStringLiteral("Theirs"));
+        QVERIFY(!w.cmdSave->isEnabled());
+        QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = 8")).toString(),
+                 QStringLiteral("Theirs"));
+    }
+
+    // On the office server, a clerk with the registration right who neither sent nor received the
+    // file's movements changes the application's basic information: a new reference takes the
+    // movements with it, an unchanged one touches them not at all, and no box shows the server's
+    // words.
+    void aClerkRenamesAnApplicationWhoseFileMoved()
+    {
+        if (currentEngine() != Engine::PostgreSQL)
+            QSKIP("the movements' rights are the server's");
+        const ServerUsers users = setUpServerUsers();
+        m_serverUsers = true;
+        const QString ref = QStringLiteral("PFour/0060/2006");
+        addApplication(QStringLiteral("BR1"), 9, 1, ref);
+        sql(QStringLiteral(
+                "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, vPreFixVal)"
+                " VALUES ('BR1', ?, 'T', 'REG', 'regProcessing', 'P')"),
+            {kType});
+        sql(QStringLiteral(
+                "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, vSenderRemarks,"
+                " nfkSentto, vRemarks) VALUES ('BR1', ?, ?, 7, 'sent', 8, 'NA')"),
+            {ref, sqlDate(QDate(2026, 2, 2))});
+        const QString movement = sql(QStringLiteral("SELECT npFileMvmtId FROM regFileMvmtDtls")).toString();
+        signIn(QStringLiteral("BR1"), users.clerk.id);
+        Connection::setSessionLogin(roles::roleName(users.clerk.id), users.clerk.password);
+        VEKDatEnv::instance().setDataSource(userlessDataSource());
+        DbError e;
+        QVERIFY2(cnVEK().open(&e), qPrintable(e.message()));
+        QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT session_user")).toString(),
+                 roles::roleName(users.clerk.id));
+
+        frmChangeInfo w;
+        w.show();
+        // The name alone: the reference stays, and so do its movements.
+        w.txtRefNo->setText(ref);
+        w.cmdEdit->click();
+        w.txtChgName->setText(QStringLiteral("Acme Renamed"));
+        w.cmdSave->click();
+        QCOMPARE(m_messages->texts(), (QStringList{changeinfo::kConfirm, changeinfo::kChanged}));
+        // Another class: a new reference, and the movements follow it.
+        m_messages->clear();
+        w.cmdEdit->click();
+        w.dcbCntrctClassApp->setBoundValue(kClassFive);
+        w.cmdSave->click();
+        const QString newRef = w.txtRefNo->text();
+        QVERIFY2(newRef != ref, qPrintable(m_messages->texts().join(u'|')));
+        QCOMPARE(m_messages->texts(),
+                 (QStringList{changeinfo::confirmRename(ref, newRef), changeinfo::kChanged}));
+        QCOMPARE(sql(QStringLiteral("SELECT vRefNo FROM regFileMvmtDtls WHERE npFileMvmtId = ?"), {movement})
+                     .toString(),
+                 newRef);
+        QCOMPARE(sql(QStringLiteral("SELECT nfkSenderId FROM regFileMvmtDtls")).toInt(), 7);
+        QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regProcessing WHERE npCtrId = 9")).toString(),
+                 users.clerk.id);
+        // Nothing else of a movement follows an application: the clerk's own change of one is the
+        // server's refusal, told in words.
+        QVERIFY(!cnVEK().exec(QStringLiteral("UPDATE regFileMvmtDtls SET vRefNo = ?, nfkSentto = 42"), {ref},
+                              &e));
+        QCOMPARE(e.number, QStringLiteral("42501"));
+        QVERIFY2(e.userText().startsWith(dbtext::kNoRight), qPrintable(e.userText()));
+        QVERIFY2(!e.userText().contains(QStringLiteral("CONTEXT")) &&
+                     !e.userText().contains(QStringLiteral("ERROR")),
+                 qPrintable(e.userText()));
+    }
+
     // A clerk's road from the main window: item 33, pick, Edit, approved class, Save, Yes; the
     // new reference is shown and the application's rows are found under it.
     void aClerksRoadThroughTheMainWindow()
@@ -354,6 +480,7 @@ private slots:
 
 private:
     std::unique_ptr<Messages> m_messages;
+    bool m_serverUsers = false;
 };
 
 VEK_TEST_MAIN(TestChangeInfoWindow)

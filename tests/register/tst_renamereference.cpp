@@ -325,21 +325,37 @@ private slots:
         QVERIFY(kept && kept->role == ReferenceRole::NotReference);
     }
 
-    // A rename whose prefix and class give the old reference writes the other information.
+    // A rename whose prefix and class give the old reference writes the other information, stamped
+    // with the clerk and the time, and renames none of the reference's other rows: a table that
+    // refuses every change of the application's rows (a file's movements on the server) is not
+    // touched.
     void unchangedReferenceStillSaves()
     {
         const AppDetailKey app = addApplication(QStringLiteral("LOC1"), 7, 1, kOldRef);
         addReferenceRows(QStringLiteral("LOC1"), 7, 1, kOldRef);
+        refuseRows(QStringLiteral("regAppInspection"), QStringLiteral("npCtrId"), 7);
         BasicInfo info;
         info.app = app;
         info.name = QStringLiteral("New Name");
         info.categoryId = kOtherCategory;
         info.classAppliedId = kClassFour;
+        info.userId = QStringLiteral("CLERK1");
+        info.now = QDateTime(QDate(2026, 3, 9), QTime(10, 15));
         const RenameResult r = rename(info);
         QVERIFY2(r.ok, qPrintable(r.message + r.error.message()));
         QCOMPARE(r.newRefNo, kOldRef);
         QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = 7")).toString(),
                  QStringLiteral("New Name"));
+        QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regProcessing WHERE npCtrId = 7")).toString(),
+                 QStringLiteral("CLERK1"));
+        QCOMPARE(
+            toDateTime(sql(QStringLiteral("SELECT dLast_Update_Date FROM regProcessing WHERE npCtrId = 7"))),
+            info.now);
+        // The firm profile takes the category, and the stamp with it.
+        QCOMPARE(number(QStringLiteral("SELECT nCategoryID FROM regfUDtls WHERE npCtrId = 7")),
+                 kOtherCategory);
+        QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls WHERE npCtrId = 7")).toString(),
+                 QStringLiteral("CLERK1"));
         // Not registered: no approval written.
         QVERIFY(sql(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 7")).isNull());
     }

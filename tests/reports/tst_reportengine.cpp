@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSpinBox>
@@ -302,6 +303,8 @@ private slots:
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt_data();
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt();
     void aPreviewAskedForByAFreeStandingWindowOpensInFrontOfIt();
+    void theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing_data();
+    void theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing();
     void aFittedPreviewFitsAgainWhenRestoredFromMaximised_data();
     void aFittedPreviewFitsAgainWhenRestoredFromMaximised();
     void laidOutPagesAndPdfTextStayTheSame_data();
@@ -1407,6 +1410,72 @@ void TestReportEngine::aPreviewAskedForByAFreeStandingWindowOpensInFrontOfIt()
     QTRY_COMPARE(QApplication::activeWindow(), second.data());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
     QTRY_VERIFY(second.isNull());
+    test::catchPreviews(m_previews);
+}
+
+void TestReportEngine::theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing_data()
+{
+    QTest::addColumn<QString>("how"); // how the window is closed
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("the close box") << "close";
+    QTest::newRow("hidden") << "hide";
+}
+
+// The previews a free-standing window asked for are read after it: closing the window (Esc on a
+// dialog, its close box, its deletion on close) leaves them open where they are, owned by the main
+// window; one closed before is gone.
+void TestReportEngine::theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing()
+{
+    QFETCH(QString, how);
+    insertItems(3);
+    QMainWindow main;
+    reportEngineShowMainWindow(main, QSize(1000, 800));
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QPointer<QDialog> asking = new QDialog(&main);
+    asking->setAttribute(Qt::WA_DeleteOnClose);
+    new QPushButton(QStringLiteral("&OK"), asking); // a window of controls, as every window is
+    asking->resize(400, 300);
+    asking->show();
+    asking->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), asking.data());
+
+    crptVekReg& rpt = mainReportControl();
+    QList<QPointer<ReportPreview>> previews;
+    for (int i = 0; i < 3; ++i) {
+        rpt.ReportFile = QStringLiteral("FixtureList");
+        rpt.ReportWindowState = i == 0 ? 2 : 0;
+        QVERIFY(rpt.RunReport());
+        const QList<ReportPreview*> now = asking->findChildren<ReportPreview*>();
+        QCOMPARE(now.size(), i + 1);
+        previews.append(now.constLast());
+        asking->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), asking.data());
+    }
+    previews.at(2)->actClose->trigger();
+    QTRY_VERIFY(previews.at(2).isNull());
+    const QRect placed = previews.at(1)->geometry();
+
+    if (how == QLatin1String("escape"))
+        QTest::keyClick(asking.data(), Qt::Key_Escape);
+    else if (how == QLatin1String("close"))
+        QVERIFY(asking->close());
+    else
+        asking->hide();
+    if (how != QLatin1String("hide"))
+        QTRY_VERIFY(asking.isNull());
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(previews.at(i), qPrintable(QString::number(i)));
+        QVERIFY(previews.at(i)->isWindow());
+        QVERIFY(previews.at(i)->isVisible());
+        QCOMPARE(previews.at(i)->parentWidget(), &main);
+    }
+    QVERIFY(previews.at(0)->isMaximized());
+    QCOMPARE(previews.at(1)->geometry(), placed);
+    for (const QPointer<ReportPreview>& p : std::as_const(previews))
+        if (p)
+            p->actClose->trigger();
+    QTRY_VERIFY(std::all_of(previews.cbegin(), previews.cend(), [](const auto& p) { return p.isNull(); }));
+    delete asking.data();
     test::catchPreviews(m_previews);
 }
 

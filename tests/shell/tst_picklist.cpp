@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -103,6 +104,9 @@ private slots:
     void returnsNothingWithoutAChosenDataRow();
     void enterChoosesTheHighlightedRowAndFindsOnlyInTheFindBox_data();
     void enterChoosesTheHighlightedRowAndFindsOnlyInTheFindBox();
+    void downFromTheFindBoxChoosesARowThatAltOTakes_data();
+    void downFromTheFindBoxChoosesARowThatAltOTakes();
+    void whatWasTypedToOpenTheListStaysAheadOfTheNextKeys();
     void hiddenIdColumnIsReturnedWithReturnField2();
     void thirdFieldIsShownButNeverSearchedOrReturned();
     void emptyQueryShowsAnEmptyListAndWritesNothing();
@@ -415,6 +419,88 @@ void TestPickList::enterChoosesTheHighlightedRowAndFindsOnlyInTheFindBox()
     });
     QCOMPARE(closedByEnter, closes);
     QCOMPARE(target.text(), after);
+}
+
+void TestPickList::downFromTheFindBoxChoosesARowThatAltOTakes_data()
+{
+    QTest::addColumn<QString>("before"); // what the user did before Down in the find box
+    QTest::addColumn<int>("downs");      // Down pressed in the find box, then in the list
+    QTest::addColumn<QString>("after");  // the target once Alt+O has closed the list
+    QTest::newRow("nothing found: the first row") << "" << 1 << "R-001";
+    QTest::newRow("a row found: that row") << "find abd%" << 1 << "ABD-9";
+    QTest::newRow("a row clicked: that row") << "click 2" << 1 << "abc-17";
+    QTest::newRow("Down again goes on down the list") << "" << 2 << "abc-17";
+    QTest::newRow("an empty list: nothing to take") << "empty" << 1 << "old";
+}
+
+// The keyboard's road through the list: Down leaves the find box for the list with a row chosen,
+// and OK's access key takes it.
+void TestPickList::downFromTheFindBoxChoosesARowThatAltOTakes()
+{
+    QFETCH(QString, before);
+    QFETCH(int, downs);
+    QFETCH(QString, after);
+    if (before == QLatin1String("empty"))
+        SetupLOV(kTwoColumns, QStringLiteral("Empty"), QStringLiteral("Ref.No."), QStringLiteral("Name"),
+                 1500, 3000, 2, 1, {99});
+    else
+        setupTwoColumns();
+    QLineEdit target(QStringLiteral("old"));
+    bool closedByAltO = false;
+    QString focusAfterDown;
+    pick(&target, [&](frmLOV* lov) {
+        QApplication::setActiveWindow(lov);
+        ListOfValues* list = lov->ListOfValues1;
+        if (before.startsWith(QLatin1String("find ")))
+            find(lov, before.mid(5));
+        else if (before.startsWith(QLatin1String("click ")))
+            list->msfLOV->setCurrentCell(before.mid(6).toInt(), 1);
+        list->txtFind->setFocus();
+        QTest::keyClick(list->txtFind, Qt::Key_Down);
+        focusAfterDown = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        for (int i = 1; i < downs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        // An access key presses its button and clicks it once the press has shown.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(!lov->isVisible());
+        closedByAltO = true;
+    });
+    QVERIFY(closedByAltO);
+    QCOMPARE(target.text(), after);
+    if (before != QLatin1String("empty"))
+        QCOMPARE(focusAfterDown, QStringLiteral("msfLOV"));
+}
+
+// A list opened by typing in a cell starts its find box with that key: the keys typed next go on
+// after it, whichever way the box took the focus as the list came up.
+void TestPickList::whatWasTypedToOpenTheListStaysAheadOfTheNextKeys()
+{
+    setupTwoColumns();
+    QString typed;
+    test::Dialogs dialogs;
+    dialogs.then([&](QDialog* d) {
+        ListOfValues* list = static_cast<frmLOV*>(d)->ListOfValues1;
+        QTest::keyClicks(list->txtFind, QStringLiteral("c-"));
+        typed = list->txtFind->text();
+        list->cmdFind->click();
+        list->cmdOK->click();
+        return d->result();
+    });
+    const std::optional<QStringList> row = ShowLOVRow(nullptr, QStringLiteral("ab"));
+    QCOMPARE(typed, QStringLiteral("abc-"));
+    QVERIFY(row);
+    QCOMPARE(row->value(0), QStringLiteral("abc-17"));
+    // A Tab into the box later selects its text, as a find box does.
+    dialogs.then([&](QDialog* d) {
+        ListOfValues* list = static_cast<frmLOV*>(d)->ListOfValues1;
+        QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(list->txtFind, &tab);
+        typed = list->txtFind->selectedText();
+        list->cmdCancel->click();
+        return d->result();
+    });
+    ShowLOVRow(nullptr, QStringLiteral("ab"));
+    QCOMPARE(typed, QStringLiteral("ab"));
 }
 
 void TestPickList::hiddenIdColumnIsReturnedWithReturnField2()

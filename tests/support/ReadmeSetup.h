@@ -1,7 +1,8 @@
 #pragma once
 
 // What the README tells a new office to fill outside the windows: the rows of its table under
-// "What a new office fills", each with its tables, its columns and the INSERT example it gives.
+// "What a new office fills", each with its tables, its columns and the INSERT example it gives;
+// and the example rows of what a recommended class needs.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,9 +43,10 @@ inline QStringList newOfficeQuoted(const QString& cell)
     return names;
 }
 
-// The rows of the table in the README's order; empty with `problem` filled when the README cannot
-// be read or the section or a row is not as the table's form wants it.
-inline QList<NewOfficeReadmeRow> newOfficeReadmeRows(QString* problem)
+// The lines of the README's table rows (those starting "| `") in the section headed `heading`, up
+// to the next heading; empty with `problem` filled when the README cannot be read or has no such
+// section.
+inline QStringList readmeTableLines(const QString& heading, QString* problem)
 {
     QFile file(newOfficeReadmePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -52,16 +54,28 @@ inline QList<NewOfficeReadmeRow> newOfficeReadmeRows(QString* problem)
         return {};
     }
     const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype start = text.indexOf(QLatin1String("### What a new office fills"));
+    const qsizetype start = text.indexOf(heading);
     if (start < 0) {
-        *problem = QStringLiteral("the README has no section on what a new office fills");
+        *problem = QStringLiteral("the README has no section \"%1\"").arg(heading);
         return {};
     }
-    const qsizetype end = text.indexOf(QLatin1String("\n## "), start);
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("\n##+ ")), start + heading.size());
+    QStringList lines;
+    for (const QString& line : text.mid(start, end < 0 ? -1 : end - start).split(u'\n'))
+        if (line.startsWith(QLatin1String("| `")))
+            lines << line;
+    return lines;
+}
+
+// The rows of the table in the README's order; empty with `problem` filled when the README cannot
+// be read or the section or a row is not as the table's form wants it.
+inline QList<NewOfficeReadmeRow> newOfficeReadmeRows(QString* problem)
+{
+    const QStringList lines = readmeTableLines(QStringLiteral("### What a new office fills"), problem);
+    if (!problem->isEmpty())
+        return {};
     QList<NewOfficeReadmeRow> rows;
-    for (const QString& line : text.mid(start, end < 0 ? -1 : end - start).split(u'\n')) {
-        if (!line.startsWith(QLatin1String("| `")))
-            continue;
+    for (const QString& line : lines) {
         const QStringList cells = line.split(QStringLiteral(" | "));
         if (cells.size() < 4) {
             *problem = QStringLiteral("a row without four cells: %1").arg(line);
@@ -75,6 +89,48 @@ inline QList<NewOfficeReadmeRow> newOfficeReadmeRows(QString* problem)
         row.example = insert.match(cells.at(3)).captured(1);
         rows << row;
     }
+    return rows;
+}
+
+// One row of the README's example of what a recommended class needs: an item of a criteria group
+// with the number required and the prorata weight that the minimum criteria weights give it.
+struct RecommendationReadmeRow
+{
+    QString group;
+    QString item;
+    double required = 0;
+    double prorata = 0;
+};
+
+// The README's section on what a recommended class needs, as the program's messages name it.
+inline const QString kRecommendationSection = QStringLiteral("What a recommended class needs");
+
+// The example rows of that section, in the README's order; empty with `problem` filled when the
+// section or a row is not as the table's form wants it.
+inline QList<RecommendationReadmeRow> recommendationReadmeRows(QString* problem)
+{
+    const QStringList lines = readmeTableLines(QStringLiteral("### ") + kRecommendationSection, problem);
+    if (!problem->isEmpty())
+        return {};
+    QList<RecommendationReadmeRow> rows;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(QStringLiteral(" | "));
+        bool required = false, prorata = false;
+        RecommendationReadmeRow row;
+        if (cells.size() >= 4) {
+            row.group = QString(cells.at(0)).remove(u'|').remove(u'`').trimmed();
+            row.item = QString(cells.at(1)).remove(u'`').trimmed();
+            row.required = cells.at(2).trimmed().toDouble(&required);
+            row.prorata = cells.at(3).trimmed().toDouble(&prorata);
+        }
+        if (row.group.isEmpty() || row.item.isEmpty() || !required || !prorata) {
+            *problem = QStringLiteral("a row not as the table's form wants it: %1").arg(line);
+            return {};
+        }
+        rows << row;
+    }
+    if (rows.isEmpty())
+        *problem = QStringLiteral("the README's example of a recommended class has no rows");
     return rows;
 }
 

@@ -431,11 +431,12 @@ void TestTempRegFile::deleteFromTheWindow()
     QCOMPARE(fileCounts(1), gone ? kEmpty : before);
     QCOMPARE(fileCounts(2), kFull);
     QCOMPARE(otherTypeBankers(), 2);
-    QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
+    // A deleted file is no longer shown: no reference, no name, Edit and Delete off.
+    QCOMPARE(w.commandButtons(), gone ? QStringLiteral("10000") : QStringLiteral("11100"));
     if (setUp == QLatin1String("unbound"))
         return;
-    QCOMPARE(f->txtRefNo->text(), QStringLiteral("TMP-1"));
-    QCOMPARE(f->txtFirmName->text(), QStringLiteral("Overseas Works"));
+    QCOMPARE(f->txtRefNo->text(), gone ? QString() : QStringLiteral("TMP-1"));
+    QCOMPARE(f->txtFirmName->text(), gone ? QString() : QStringLiteral("Overseas Works"));
     // The tabs show what is stored now.
     w.showEveryTab();
     QCOMPARE(f->bankers->recordset()->recordCount(), gone ? 0 : 1);
@@ -448,6 +449,10 @@ void TestTempRegFile::deleteFromTheWindow()
              setUp == QLatin1String("no profile") || gone ? QString() : QStringLiteral("Rep"));
     if (gone) {
         QCOMPARE(boxes.last().icon & vb::Information, int(vb::Information));
+        // A reference typed names a file again: Edit and Delete come back.
+        f->txtRefNo->setFocus();
+        QTest::keyClicks(f->txtRefNo, QStringLiteral("TMP-1"));
+        QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
         // The application stays: a search finds it again, empty.
         boxes.clear();
         w.search(QStringLiteral("TMP-1"));
@@ -892,11 +897,12 @@ void TestTempRegFile::theTabsReadLaterAreCheckedAgainstWhatTheyRead()
     clerk.f()->txtReprnName->setText(QStringLiteral("Third Rep"));
     sql(QStringLiteral("UPDATE regTempregCtrprj SET vProjName = 'Their Second Road'"));
     clerk.click("cmdSave");
-    QCOMPARE(boxes.count(), 2);
+    // One box: the refusal, then the question to read again.
+    QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.texts().at(0).contains(QLatin1String("the project of TMP-1")) &&
                  boxes.texts().at(0).contains(QLatin1String("since you opened it")),
              qPrintable(boxes.texts().at(0)));
-    QCOMPARE(boxes.texts().at(1), readchecktext::kReadAgain);
+    QVERIFY(boxes.texts().at(0).endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain));
     QCOMPARE(rep(), QStringLiteral("New Rep"));
     QCOMPARE(project(), QStringLiteral("Their Second Road"));
 }

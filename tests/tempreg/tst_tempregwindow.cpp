@@ -49,6 +49,8 @@ private slots:
     void rowMenu();
     void rowMenuDeletes();
     void theIncorporationNumberIsCheckedOnLeavingOnlyWhileEditing();
+    void theDateOrderIsNoticedOnLeavingADateNotWhileItIsTyped_data();
+    void theDateOrderIsNoticedOnLeavingADateNotWhileItIsTyped();
     void aUsersRoadFromTheMainWindow();
     void everyTabFitsTheSetSize();
     void theProfileGridsShowRowsAcrossTheirWidth();
@@ -724,6 +726,67 @@ void TestTempRegWindow::theIncorporationNumberIsCheckedOnLeavingOnlyWhileEditing
     test::settle();
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(w.commandButtons(), QStringLiteral("11100"));
+}
+
+void TestTempRegWindow::theDateOrderIsNoticedOnLeavingADateNotWhileItIsTyped_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QString>("digits"); // typed from Home over the date shown
+    QTest::addColumn<QString>("notice"); // on leaving the box; none while typing
+    const QDate mid(2026, 3, 15), june(2026, 6, 30), first(2026, 1, 1);
+    QTest::newRow("a start passing a later month on its way to an earlier year")
+        << "dtpStDt" << first << june << "01072025"
+        << "";
+    QTest::newRow("a start after the end, noticed once on leaving")
+        << "dtpStDt" << first << june << "01072026" << t::kStartAfterEnd;
+    QTest::newRow("an end passing an earlier month on its way to a later year")
+        << "dtpExpComDt" << mid << june << "10012027"
+        << "";
+    QTest::newRow("an end before the start, noticed once on leaving")
+        << "dtpExpComDt" << mid << june << "10012026" << t::kEndBeforeStart;
+}
+
+// The project's date order is a notice: a date typed digit by digit passes through dates the clerk
+// does not mean, so the notice waits until he leaves the box; a date set at once is noticed at once.
+void TestTempRegWindow::theDateOrderIsNoticedOnLeavingADateNotWhileItIsTyped()
+{
+    QFETCH(QString, box);
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    QFETCH(QString, digits);
+    QFETCH(QString, notice);
+    Window w;
+    w.f()->show();
+    QApplication::setActiveWindow(w.f());
+    QVERIFY(QTest::qWaitForWindowActive(w.f()));
+    test::Messages boxes;
+    auto* f = w.f();
+    w.edit(QStringLiteral("TMP-1"));
+    w.showTab(1);
+    f->dtpExpComDt->setDate(QDate(2099, 12, 31));
+    f->dtpStDt->setDate(start);
+    f->dtpExpComDt->setDate(end);
+    QCOMPARE(boxes.count(), 0);
+
+    auto* typed = w.control<QDateEdit>(box);
+    typed->setFocus();
+    QTRY_VERIFY(typed->hasFocus());
+    QTest::keyClick(typed, Qt::Key_Home);
+    QTest::keyClicks(typed, digits);
+    QCOMPARE(typed->date(), QDate::fromString(digits, QStringLiteral("ddMMyyyy")));
+    QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts().join(u'|')));
+    // The clerk goes on to the client's box.
+    f->txtClient->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(!typed->hasFocus());
+    test::settle();
+    QCOMPARE(boxes.texts(), notice.isEmpty() ? QStringList() : QStringList{notice});
+
+    // A date set at once (picked in the calendar) is noticed at once.
+    boxes.clear();
+    f->dtpStDt->setDate(f->dtpExpComDt->date().addDays(10));
+    QCOMPARE(boxes.texts(), QStringList{t::kStartAfterEnd});
 }
 
 void TestTempRegWindow::aUsersRoadFromTheMainWindow()

@@ -127,6 +127,17 @@ QString DbError::userText() const
     case DbErrorKind::Other:
         break;
     }
+    if (number == QLatin1String("42501")) {
+        // The server's own refusal ("permission denied for table …") is no reason to a user; a
+        // rule of the program's (a trigger's message) is written for him: its first line, without
+        // the server's "ERROR:" and context lines.
+        QString reason = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (reason.startsWith(QLatin1String("ERROR:")))
+            reason = reason.mid(6).trimmed();
+        if (reason.isEmpty() || reason.startsWith(QLatin1String("permission denied"), Qt::CaseInsensitive))
+            return dbtext::kNoRight;
+        return dbtext::kNoRight + QStringLiteral("\n\n") + reason;
+    }
     if (number.isEmpty() || number == QLatin1String("0"))
         return text;
     return dbtext::kDatabaseFault.arg(text, number);

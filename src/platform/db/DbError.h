@@ -36,6 +36,10 @@ inline const QString kBusy =
 inline const QString kReadOnlyDatabase =
     QStringLiteral("The database cannot be changed from this workstation. Nothing was saved.");
 inline const QString kDatabaseFault = QStringLiteral("The database refused the request: %1 (error %2)");
+// A change the server refuses to this user (insufficient_privilege); the reason a rule of the
+// program's own gives follows it after a blank line.
+inline const QString kNoRight =
+    QStringLiteral("You do not have the right to make this change. Nothing was saved.");
 } // namespace dbtext
 
 // What went wrong, in the terms callers decide on.

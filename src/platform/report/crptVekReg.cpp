@@ -69,6 +69,51 @@ void showPreviewOver(QWidget* preview, QWidget* owner, bool maximised, bool moda
     preview->activateWindow();
 }
 
+// Keeps the previews of a free-standing window open when the window closes (Esc, its close box):
+// they pass to the main window (or stand alone without one), as and where they are, and are read
+// and closed on their own.
+class PreviewHandOver : public QObject
+{
+public:
+    static inline const QString kName = QStringLiteral("PreviewHandOver");
+
+    explicit PreviewHandOver(QWidget* owner) : QObject(owner)
+    {
+        setObjectName(kName);
+        owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A window minimised is hidden by the window system (spontaneously): its previews stay
+        // with it.
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            handOver(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static void handOver(QWidget* owner)
+    {
+        const QMdiArea* area = mainWorkspace();
+        QWidget* heir = area && area->window() != owner ? area->window() : nullptr;
+        for (auto* preview : owner->findChildren<report::ReportPreview*>(Qt::FindDirectChildrenOnly)) {
+            if (!preview->isWindow() || !preview->isVisible())
+                continue;
+            const bool maximised = preview->isMaximized();
+            const QRect geometry = preview->geometry();
+            preview->setParent(heir, Qt::Window);
+            if (maximised) {
+                preview->showMaximized();
+            } else {
+                preview->setGeometry(geometry);
+                preview->show();
+            }
+        }
+    }
+};
+
 // A window of its own other than the main window and its previews: a free-standing window that
 // asks for a preview. The main window cannot come in front of it (it is owned by the main window,
 // and the window manager keeps it above), so the preview is shown over it instead.
@@ -98,9 +143,11 @@ void showPreview(QWidget* preview, bool maximised, QWidget* asking)
     // Closing the preview returns to the window that opened it.
     const QPointer<QWidget> opener = asking;
     QMdiArea* area = mainWorkspace();
-    // A free-standing window gets its preview in front of it, owned by it (closed with it); it
-    // stays usable meanwhile.
+    // A free-standing window gets its preview in front of it, owned by it; it stays usable
+    // meanwhile, and its previews stay open when it closes.
     if (area && isFreeStanding(opener, area)) {
+        if (!opener->findChild<QObject*>(PreviewHandOver::kName, Qt::FindDirectChildrenOnly))
+            new PreviewHandOver(opener);
         showPreviewOver(preview, opener, maximised, false);
         return;
     }

@@ -232,16 +232,25 @@ void EditGuard::readAgainAfterUnknownOutcome()
         m_reload();
     } else if (m_callbacks.cancel) {
         m_callbacks.cancel();
-    } else {
+    } else if (QPushButton* cancel = cancelButton()) {
         // The window's own Cancel drops what was typed and shows the stored data again.
-        QPushButton* cancel = nullptr;
-        for (QPushButton* b : std::as_const(m_buttons))
-            if (m_exempt.contains(b) || (!cancel && b->objectName() == QLatin1String("cmdCancel")))
-                cancel = b;
-        if (cancel && cancel != m_save)
-            cancel->click();
+        cancel->click();
     }
     setMode(EditMode::Viewing);
+}
+
+QPushButton* EditGuard::cancelButton() const
+{
+    // An exempt button acts unchecked, as a Cancel does; a window that guards none of its buttons
+    // (only its Save) still has its Cancel by name.
+    for (QPushButton* b : std::as_const(m_exempt))
+        if (b && b != m_save && m_window->isAncestorOf(b))
+            return b;
+    for (QPushButton* b : std::as_const(m_buttons))
+        if (b != m_save && b->objectName() == QLatin1String("cmdCancel"))
+            return b;
+    auto* named = m_window->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    return named != m_save ? named : nullptr;
 }
 
 void EditGuard::offerReadAgain(const QString& why)

@@ -92,8 +92,10 @@ public:
     void exempt(QPushButton* button);
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
     // Reads the window's data again from the database, dropping what was typed, after a save whose
-    // outcome is unknown; without it the cancel callback does, or else the window's Cancel button
-    // (the exempt one, or the guarded button named cmdCancel). Called after save() and after a
+    // outcome is unknown, or when the user asks to after a refusal; without it the cancel callback
+    // does, or else the window's Cancel button (the exempt one, else the button named cmdCancel).
+    // Either must leave the window showing what is stored, in its viewing state, on the record it
+    // showed (its own Save disabled). Called after save() and after a
     // click of the Save button (setSaveButton) whose handler saves by itself: a click during which
     // a connection was lost at COMMIT ends with the data read again, in the viewing mode.
     void setReload(std::function<void()> reload) { m_reload = std::move(reload); }
@@ -162,6 +164,9 @@ private:
     // After a save whose connection was lost during COMMIT: the reload (or cancel) callback and
     // the viewing mode.
     void readAgainAfterUnknownOutcome();
+    // The window's Cancel: an exempt button, else a guarded or child button named cmdCancel (not
+    // Save); null when it has none.
+    QPushButton* cancelButton() const;
     // After a save refused because another user saved or deleted what the window read
     // (staleRefusals): asks whether to read the stored data again; Yes reads it as above and ends
     // in the viewing mode, No keeps what was typed and the mode. `why`, the refusal, when given
