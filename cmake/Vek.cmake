@@ -39,7 +39,7 @@ function(vek_add_bundle)
     endforeach()
     target_include_directories(vek PUBLIC ${includes})
     target_link_libraries(vek PRIVATE -Wl,--whole-archive ${bundled} -Wl,--no-whole-archive
-        PUBLIC ${VEK_QT_LIBS} PkgConfig::SODIUM PkgConfig::SQLITE3 PkgConfig::LIBPQ PkgConfig::QPDF ZLIB::ZLIB)
+        PUBLIC ${VEK_QT_LIBS} PkgConfig::SODIUM PkgConfig::SQLITE3 PkgConfig::LIBPQ PkgConfig::QPDF PkgConfig::LIBDEFLATE ZLIB::ZLIB)
     # A library that links libvek never links a bundled library again: one copy of each object.
     target_link_options(vek PRIVATE -Wl,--no-undefined)
     vek_warnings(vek)

@@ -11,7 +11,7 @@ fi
 
 # What the program needs to build and run.
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-              libsodium-dev libsqlite3-dev libpq-dev libssl-dev libqpdf-dev zlib1g-dev libgl-dev fonts-liberation2 xdg-utils)
+              libsodium-dev libsqlite3-dev libpq-dev libssl-dev libqpdf-dev libdeflate-dev zlib1g-dev libgl-dev fonts-liberation2 xdg-utils)
 # What the tests need beyond that.
 # openssl: the TLS tests make a CA and a server certificate for their own server.
 # xdotool, x11-utils (xprop) and openbox: the title tests read titles as a window manager shows them.

@@ -417,9 +417,12 @@ std::optional<QString> ListOfValues::writeBack()
     return value;
 }
 
-frmLOV::frmLOV(QWidget* owner) : QDialog(owner), ListOfValues1(new ListOfValues(this))
+frmLOV::frmLOV(QWidget* owner) : QDialog(owner)
 {
+    // The window's font first: the list's controls are made in it, not made and then changed to
+    // it one by one (each change lays the grid out again).
     FormFrame frame(this, QStringLiteral("frmLOV"), lovtext::kCaption, FormFrame::Style::FixedDialog);
+    ListOfValues1 = new ListOfValues(this);
     ListOfValues1->setObjectName(QStringLiteral("ListOfValues1"));
     setModal(true);
     frame.layout()->addWidget(ListOfValues1);

@@ -146,7 +146,7 @@ class frmLOV : public QDialog
 public:
     explicit frmLOV(QWidget* owner = nullptr);
 
-    ListOfValues* ListOfValues1;
+    ListOfValues* ListOfValues1 = nullptr;
 
     // What the closed list wrote into the target, if anything.
     const std::optional<QString>& picked() const { return m_picked; }

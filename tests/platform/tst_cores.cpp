@@ -61,9 +61,9 @@ private slots:
         QTest::addColumn<int>("measuring"); // a core left to the layout
         QTest::addColumn<int>("builders");  // for a report of 2,000 pages
         QTest::newRow("one") << 1 << 0 << 1;
-        QTest::newRow("two") << 2 << 1 << 1;
-        QTest::newRow("four") << 4 << 3 << 2;
-        QTest::newRow("eight") << 8 << 3 << 4;
+        QTest::newRow("two") << 2 << 1 << 2;
+        QTest::newRow("four") << 4 << 3 << 4;
+        QTest::newRow("eight") << 8 << 3 << 8;
     }
     void countFollowsAffinity()
     {

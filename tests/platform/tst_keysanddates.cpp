@@ -89,10 +89,13 @@ void TestKeysAndDates::aFlexGridColumnOfKeysShowsTheLongestWhole_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("appended"); // rows added in one step, or cell by cell
-    QTest::newRow("a reference, cell by cell") << "HQ/REG/2016/0001" << false;
-    QTest::newRow("a reference, rows at once") << "HQ/REG/2016/0001" << true;
-    QTest::newRow("a date, cell by cell") << "13/11/2016" << false;
-    QTest::newRow("a date and time, rows at once") << "13/11/2016 09:05:00" << true;
+    QTest::addColumn<bool>("grown");    // the grid's font grows before a last key comes
+    QTest::newRow("a reference, cell by cell") << "HQ/REG/2016/0001" << false << false;
+    QTest::newRow("a reference, rows at once") << "HQ/REG/2016/0001" << true << false;
+    QTest::newRow("a date, cell by cell") << "13/11/2016" << false << false;
+    QTest::newRow("a date and time, rows at once") << "13/11/2016 09:05:00" << true << false;
+    QTest::newRow("a reference, then a larger font") << "HQ/REG/2016/0001" << true << true;
+    QTest::newRow("a date, then a larger font") << "13/11/2016" << false << true;
 }
 
 // A narrow column that comes to hold keys is widened to the longest value of their format, so a
@@ -102,6 +105,7 @@ void TestKeysAndDates::aFlexGridColumnOfKeysShowsTheLongestWhole()
 {
     QFETCH(QString, key);
     QFETCH(bool, appended);
+    QFETCH(bool, grown);
     vek::FlexGrid grid;
     grid.setRows(1);
     grid.setCols(3);
@@ -115,6 +119,13 @@ void TestKeysAndDates::aFlexGridColumnOfKeysShowsTheLongestWhole()
         grid.setTextMatrix(1, 0, key);
         grid.setTextMatrix(1, 1, QStringLiteral("Namesake Builders"));
         grid.setTextMatrix(1, 2, key);
+    }
+    if (grown) {
+        // The keys that come next are measured in the font they are shown in.
+        QFont larger = grid.font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.5);
+        grid.setFont(larger);
+        grid.appendRows({{key, QStringLiteral("Namesake Builders"), key}});
     }
     grid.show();
     QVERIFY2(keysAndDatesFits(&grid, 0, vek::longestKeyText(vek::keyKindOfText(key))),

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
 
 using namespace vek;
 
@@ -119,6 +121,53 @@ QStringList queryStreamCursorSlice(const QString& sql, const char* fraction, int
     return out;
 }
 
+// A table qsTyped of kQueryStreamRows rows of every kind of value a report reads, Nulls among
+// them, and a temporary table qsTemp of the session holding three of its rows.
+void queryStreamTypedTables()
+{
+    test::createTable(QStringLiteral("CREATE TABLE qsTyped (npId BIGINT PRIMARY KEY, nSmall INTEGER, "
+                                     "nAmount NUMERIC(12, 2), dDay DATE, dAt TIMESTAMP, vName {{CITEXT}}, "
+                                     "vNote VARCHAR(40), bFlag BOOLEAN)"));
+    DbError e;
+    if (!cnVEK().exec(
+            QStringLiteral(
+                "INSERT INTO qsTyped (npId, nSmall, nAmount, vName, vNote, bFlag) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "SELECT i, CASE WHEN i % 7 = 0 THEN NULL ELSE i % 300 - 150 END, i * 1.25, "
+                "'Name ' || i, CASE WHEN i % 5 = 0 THEN NULL ELSE 'Ré ' || i END, i % 2 = 0 FROM n"),
+            {kQueryStreamRows}, &e) ||
+        !cnVEK().exec(QStringLiteral("UPDATE qsTyped SET dDay = ?, dAt = ? WHERE npId % 11 <> 0"),
+                      {QDate(2024, 2, 29), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58))}, &e) ||
+        !cnVEK().exec(QStringLiteral("CREATE TEMPORARY TABLE qsTemp AS SELECT * FROM qsTyped WHERE npId "
+                                     "IN (3, 1500, 2999)"),
+                      {}, &e))
+        qFatal("%s", qPrintable(e.message()));
+}
+
+// Every row of `sql` as the driver gives it, each a list of its values.
+QList<QVariantList> queryStreamDriverRows(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q;
+    DbError e;
+    if (!cnVEK().exec(q, sql, values, &e))
+        qFatal("%s", qPrintable(e.message()));
+    QList<QVariantList> out;
+    while (q.next()) {
+        QVariantList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row << q.value(c);
+        out << row;
+    }
+    return out;
+}
+
+// Whether the connection's session is outside any transaction (on SQLite, always).
+bool queryStreamSessionIdle()
+{
+    if (test::currentEngine() == Engine::SQLite)
+        return true;
+    return cnVEK().scalar(QStringLiteral("SELECT now() = statement_timestamp()")).toBool();
+}
 } // namespace
 
 class TestQueryStream : public QObject
@@ -338,6 +387,115 @@ private slots:
     // list takes one row of several that differ in case alone (a plan for the first rows and one
     // for every row disagree on which rows the slice holds): every row comes once, in the query's
     // order, as the list's query saw them at its start.
+    // A report's rows, read forward once on the connection's own session, are the driver's rows
+    // value for value, across the fetches of a cursor, whether the session is idle (a cursor of
+    // its own on PostgreSQL) or busy (through the driver); the session is left as it was.
+    void aForwardQueryGivesTheDriversRows_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("session"); // idle, in a transaction, or reading another statement
+        const QString all = QStringLiteral(
+            "SELECT npId, nSmall, nAmount, dDay, dAt, vName, vNote, bFlag FROM qsTyped ORDER BY npId");
+        QTest::newRow("every row and kind of value, across fetches") << all << QVariantList() << "idle";
+        QTest::newRow("bound values")
+            << QStringLiteral("SELECT npId, vName FROM qsTyped WHERE npId > ? AND vNote <> ? AND dDay = ? "
+                              "ORDER BY vName DESC")
+            << QVariantList{1990, QStringLiteral("Ré 2001"), QDate(2024, 2, 29)} << "idle";
+        QTest::newRow("a temporary table of the session")
+            << QStringLiteral("SELECT npId, vName, dDay FROM qsTemp ORDER BY npId") << QVariantList()
+            << "idle";
+        QTest::newRow("no rows") << QStringLiteral("SELECT npId FROM qsTyped WHERE npId < 0")
+                                 << QVariantList() << "idle";
+        QTest::newRow("inside the caller's transaction") << all << QVariantList() << "transaction";
+        QTest::newRow("while another statement's rows come") << all << QVariantList() << "reading";
+    }
+    void aForwardQueryGivesTheDriversRows()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, session);
+        queryStreamTypedTables();
+        const QList<QVariantList> expected = queryStreamDriverRows(sql, values);
+        DbError e;
+        std::optional<Transaction> tx;
+        if (session == QLatin1String("transaction"))
+            tx.emplace(cnVEK());
+        QSqlQuery other;
+        if (session == QLatin1String("reading")) {
+            QVERIFY(cnVEK().exec(other, QStringLiteral("SELECT npId FROM qsTyped ORDER BY npId"), {}, &e));
+            QVERIFY(other.next());
+        }
+
+        QList<QVariantList> got;
+        bool cursor = false;
+        {
+            ForwardQuery rows(cnVEK());
+            QVERIFY2(rows.exec(sql, values, &e), qPrintable(e.message()));
+            cursor = rows.isCursor();
+            while (rows.next()) {
+                QVariantList row;
+                for (int c = 0; c < expected.value(0).size(); ++c)
+                    row << rows.value(c);
+                got << row;
+            }
+            QVERIFY2(!rows.failed(&e), qPrintable(e.message()));
+        }
+        QCOMPARE(got.size(), expected.size());
+        for (qsizetype r = 0; r < got.size(); ++r) {
+            for (qsizetype c = 0; c < got.at(r).size(); ++c) {
+                const QVariant& a = got.at(r).at(c);
+                const QVariant& b = expected.at(r).at(c);
+                QVERIFY2(a.isNull() == b.isNull() && (b.isNull() || a.toString() == b.toString()),
+                         qPrintable(QStringLiteral("row %1 column %2: %3 for %4")
+                                        .arg(r)
+                                        .arg(c)
+                                        .arg(a.toString(), b.toString())));
+                // The driver gives a 64-bit whole number without sign as unsigned; the reader
+                // gives every one signed.
+                const auto whole = [](const QVariant& v) {
+                    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::ULongLong;
+                };
+                QVERIFY2(b.isNull() || a.metaType() == b.metaType() || (whole(a) && whole(b)),
+                         qPrintable(QStringLiteral("column %1: %2 for %3")
+                                        .arg(c)
+                                        .arg(QLatin1String(a.metaType().name()),
+                                             QLatin1String(b.metaType().name()))));
+            }
+        }
+        QCOMPARE(cursor, test::currentEngine() == Engine::PostgreSQL && session == QLatin1String("idle"));
+        other.finish();
+        if (tx) {
+            QVERIFY2(tx->commit(&e), qPrintable(e.message()));
+            tx.reset();
+        }
+        QVERIFY(queryStreamSessionIdle());
+    }
+
+    // A statement that fails after some of its rows have been read ends the rows with its reason:
+    // the rows never end as if there were no more. The session is left idle and runs the next
+    // statement.
+    void aForwardQueryReportsAFailureOnItsWay()
+    {
+        queryStreamTypedTables();
+        // The absolute value of the smallest whole number overflows, at row 2500 only.
+        const QString sql = QStringLiteral(
+            "SELECT npId, abs(CASE WHEN npId = 2500 THEN -9223372036854775807 - 1 ELSE npId END) "
+            "FROM qsTyped ORDER BY npId");
+        ForwardQuery rows(cnVEK());
+        DbError e;
+        QVERIFY2(rows.exec(sql, {}, &e), qPrintable(e.message()));
+        int read = 0;
+        while (rows.next())
+            ++read;
+        QVERIFY(rows.failed(&e));
+        QVERIFY(e.isError());
+        QVERIFY2(read < 2500, qPrintable(QString::number(read)));
+        QVERIFY(queryStreamSessionIdle());
+        QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM qsTyped"), {}, &e).toLongLong(),
+                 qint64(kQueryStreamRows));
+    }
+
     void theRowsAfterTheFirstSliceComeOnceInOrder_data()
     {
         QTest::addColumn<bool>("byName");

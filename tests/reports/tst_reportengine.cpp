@@ -857,6 +857,22 @@ void TestReportEngine::formatsPrintValuesAsReportsShowThem_data()
                           << "";
     QTest::newRow("date default") << QVariant(QDate(2003, 7, 1)) << int(FieldType::Date) << ""
                                   << "01/07/2003";
+    QTest::newRow("date, day and month of two digits")
+        << QVariant(QDate(2024, 12, 29)) << int(FieldType::Date) << "dd/MM/yyyy"
+        << "29/12/2024";
+    QTest::newRow("date of a datetime")
+        << QVariant(QDateTime(QDate(9999, 10, 31), QTime(23, 59))) << int(FieldType::Date) << "dd/MM/yyyy"
+        << "31/10/9999";
+    QTest::newRow("date of the first four-digit year")
+        << QVariant(QDate(1000, 1, 1)) << int(FieldType::Date) << ""
+        << "01/01/1000";
+    QTest::newRow("date of a three-digit year")
+        << QVariant(QDate(999, 5, 6)) << int(FieldType::Date) << "dd/MM/yyyy"
+        << "06/05/0999";
+    QTest::newRow("date of a five-digit year") << QVariant(QDate(10000, 5, 6)) << int(FieldType::Date) << ""
+                                               << "06/05/10000";
+    QTest::newRow("no date") << QVariant(QDate()) << int(FieldType::Date) << ""
+                             << "";
     QTest::newRow("English month") << QVariant(QDate(2003, 3, 1)) << int(FieldType::Date) << "dd MMMM yyyy"
                                    << "01 March 2003";
     QTest::newRow("time of day") << QVariant(QDateTime(QDate(2003, 7, 1), QTime(15, 30, 5)))

@@ -373,6 +373,9 @@ void TestFlexGrid::fixedColumnsStayAtTheLeftWhenScrolledSideways()
     const QRect cell = grid.cellRect(3, 0);
     const QRect header = grid.cellRect(0, 0);
     QCOMPARE(cell.left(), grid.viewport()->x());
+    // At the left edge the fixed columns are in their own place: no second view is made for them
+    // (a grid that is never scrolled sideways never pays for one).
+    QVERIFY(!grid.findChild<QTableView*>(QStringLiteral("fixedColumns")));
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
     QVERIFY(grid.horizontalScrollBar()->value() > 0);
     // Where the grid says the fixed cells are, and what the screen shows there.

@@ -13,8 +13,8 @@
 // New measurements go into measurements(): a name, the program's work and the raw work.
 //
 // Each line gives the program's median, the same statements read raw on the program's connection
-// and the ratio, then the same statements in the database's own client (sqlite3, psql; its start
-// included, see the line "client start") and the ratio.
+// and the ratio, then the same statements in the database's own client (sqlite3, psql) by the
+// client's own timer with the rows thrown away (the header says which timer) and the ratio.
 //
 // applicantdelete (the whole-file delete of the applicant details) and rename (one rename of a
 // reference, on a copy) run only when --only names them: they write.
@@ -51,6 +51,7 @@
 #include "shell/Session.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
+#include "shell/clsLOV.h"
 #include "shell/frmLOV.h"
 
 #include <QApplication>
@@ -421,7 +422,7 @@ struct Line
     QList<double> program;
     QList<double> raw; // the same statements on the program's connection
     QString extra;
-    QList<double> client; // the same statements in the database's own client, its start included
+    QList<double> client; // the same statements in the database's own client, by its own timer
 };
 
 void printLine(const Line& l)
@@ -450,14 +451,19 @@ void openProgram(const Target& target)
 }
 
 // Opens a pick list through `open` and times it: to the list shown with its first rows painted,
-// and to every row in the list; `rows` gets the number of rows listed.
-void timePickList(const std::function<void()>& open, double* shown, double* loaded, int* rows)
+// and to every row in the list; `rows` gets the number of rows listed. `built`, when given, gets
+// the part of `shown` before the first paint: the window made, its query run and its first rows
+// put in the grid.
+void timePickList(const std::function<void()>& open, double* shown, double* loaded, int* rows,
+                  double* built = nullptr)
 {
     QElapsedTimer t;
     setDialogResponder([&](QDialog* d) {
         auto* lov = qobject_cast<frmLOV*>(d);
         if (!lov)
             return int(QDialog::Rejected);
+        if (built)
+            *built = seconds(t);
         d->grab();
         *shown = seconds(t);
         lov->ListOfValues1->loadAll();
@@ -506,14 +512,20 @@ QString inlined(const QString& sql, const QVariantList& values)
     return out;
 }
 
-// Seconds the database's own client (sqlite3, psql) takes for `script`, its output thrown away.
-double clientSeconds(const Target& target, const QString& script)
+// Seconds the database's own client (sqlite3, psql) takes for the statements of `script`, by its
+// own timer, with the rows it reads thrown away: sqlite3's ".timer" (its "real" time, the rows
+// written to /dev/null by ".output") and psql's "\timing" (the rows written to /dev/null by
+// "\o"), added up over the statements. Neither the client's start nor its connecting counts, and
+// neither does printing the rows to a terminal. `setup` runs first, untimed (the work tables every
+// connection of the program has).
+double clientSeconds(const Target& target, const QString& script, const QString& setup = {})
 {
     QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
+    QString input;
     if (target.source.engine == Engine::SQLite) {
         p.setProgram(QStringLiteral("sqlite3"));
         p.setArguments({target.source.path});
+        input = QStringLiteral(".output /dev/null\n") + setup + QStringLiteral(".timer on\n") + script;
     } else {
         const DataSource& s = target.source;
         p.setProgram(QStringLiteral("psql"));
@@ -521,15 +533,28 @@ double clientSeconds(const Target& target, const QString& script)
                         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), s.host, QStringLiteral("-p"),
                         QString::number(s.port), QStringLiteral("-U"), s.user, QStringLiteral("-d"),
                         s.dbName});
+        input = QStringLiteral("\\o /dev/null\n") + setup + QStringLiteral("\\timing on\n") + script;
     }
-    QElapsedTimer t;
-    t.start();
     p.start();
-    p.write(script.toUtf8());
+    p.write(input.toUtf8());
     p.closeWriteChannel();
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         die(QStringLiteral("%1: %2").arg(p.program(), QString::fromLocal8Bit(p.readAllStandardError())));
-    return seconds(t);
+    // sqlite3: "Run Time: real 0.123 user 0.1 sys 0.0"; psql: "Time: 12.345 ms" (" (00:01.235)"
+    // after it from a second on).
+    static const QRegularExpression sqliteTime(QStringLiteral("^Run Time: real ([0-9.]+)"),
+                                               QRegularExpression::MultilineOption);
+    static const QRegularExpression psqlTime(QStringLiteral("^Time: ([0-9.]+) ms"),
+                                             QRegularExpression::MultilineOption);
+    const bool sqlite = target.source.engine == Engine::SQLite;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    double total = 0;
+    int timed = 0;
+    for (auto it = (sqlite ? sqliteTime : psqlTime).globalMatch(out); it.hasNext(); ++timed)
+        total += it.next().captured(1).toDouble() / (sqlite ? 1.0 : 1000.0);
+    if (timed == 0)
+        die(QStringLiteral("%1 gave no time: %2").arg(p.program(), out.left(200)));
+    return total;
 }
 
 // A statement with its bound values, as the program runs it.
@@ -827,11 +852,14 @@ void benchWindowList(const Target& target, int runs, const QString& name,
     openProgram(target);
     const QString script = clientScript({statement});
     int rows = 0;
+    QList<double> painting;
     for (int run = 0; run < runs; ++run) {
         Window window;
         double shown = 0;
         double loaded = 0;
-        timePickList([&] { open(window); }, &shown, &loaded, &rows);
+        double built = 0;
+        timePickList([&] { open(window); }, &shown, &loaded, &rows, &built);
+        painting << shown - built;
         first.program << shown;
         all.program << loaded;
         QElapsedTimer t;
@@ -844,9 +872,49 @@ void benchWindowList(const Target& target, int runs, const QString& name,
         first.client << client;
         all.client << client;
     }
+    first.extra = QStringLiteral("first paint %1 ms").arg(median(painting) * 1000, 0, 'f', 1);
     all.extra = QStringLiteral("%1 rows").arg(rows);
     printLine(first);
     printLine(all);
+    cnVEK().close();
+}
+
+// What every pick list pays whatever its rows: the list window opened on a statement of one row
+// (no table read), to its first paint, with the part before the paint (the window made, the
+// statement run, its row put in the grid) and the paint apart.
+void benchListWindow(const Target& target, int runs)
+{
+    Line line{QStringLiteral("list window alone (one row)"), {}, {}, {}, {}};
+    openProgram(target);
+    const Bound statement{QStringLiteral("SELECT 'HQ/REG/2016/0001', 'Namesake Builders'"), {}};
+    const QString script = clientScript({statement});
+    QList<double> before;
+    QList<double> painting;
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        double shown = 0;
+        double loaded = 0;
+        double built = 0;
+        timePickList(
+            [&] {
+                SetupLOV(statement.sql, QStringLiteral("Registered"), QStringLiteral("Ref.No."),
+                         QStringLiteral("Name"), 2000, 3000, 2, 1);
+                ShowLOV(nullptr, nullptr);
+            },
+            &shown, &loaded, &rows, &built);
+        line.program << shown;
+        before << built;
+        painting << shown - built;
+        QElapsedTimer t;
+        t.start();
+        readAll(cnVEK(), statement.sql, statement.values);
+        line.raw << seconds(t);
+        line.client << clientSeconds(target, script);
+    }
+    line.extra = QStringLiteral("to the paint %1 ms, first paint %2 ms")
+                     .arg(median(before) * 1000, 0, 'f', 1)
+                     .arg(median(painting) * 1000, 0, 'f', 1);
+    printLine(line);
     cnVEK().close();
 }
 
@@ -1104,7 +1172,7 @@ Bound reportQuery(Engine engine)
 }
 
 // The report to a PDF in a child process against its query read there (raw) and in the
-// database's own client (its start included).
+// database's own client.
 void benchReport(const Target& target, const QString& workFolder, int runs)
 {
     Line line{QStringLiteral("report to PDF"), {}, {}, {}};
@@ -1252,12 +1320,12 @@ void benchMisReports(const Target& target, int runs)
                 program();
                 raw(report);
             }
-            QString script = workTables;
+            QString script;
             if (multiple)
                 script += clientScript({multipleIds});
             if (workTableItem)
                 script += clientScript(refill);
-            line.client << clientSeconds(target, script + clientScript({report}));
+            line.client << clientSeconds(target, script + clientScript({report}), workTables);
         }
         line.extra = QStringLiteral("%1 rows").arg(rows);
         printLine(line);
@@ -1302,7 +1370,7 @@ void benchQueries(const Target& target, int runs)
     };
     for (const Refill& r : refills) {
         Line line{r.name, {}, {}, {}};
-        QString script = workTables + QStringLiteral("BEGIN;\n");
+        QString script = QStringLiteral("BEGIN;\n");
         for (const Statement& st : r.statements)
             script += inlined(st.sql, st.values) + QStringLiteral(";\n");
         script += QStringLiteral("COMMIT;\n");
@@ -1311,7 +1379,7 @@ void benchQueries(const Target& target, int runs)
             t.start();
             check(runInOneTransaction(cnVEK(), r.statements, &e), r.name, e);
             line.program << seconds(t);
-            line.client << clientSeconds(target, script);
+            line.client << clientSeconds(target, script, workTables);
         }
         line.extra = QStringLiteral("%1 rows").arg(
             cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(r.table)).toLongLong());
@@ -1322,7 +1390,7 @@ void benchQueries(const Target& target, int runs)
 
 // The whole-file delete of the applicant-details window: a complete file (rows in each of the
 // twelve detail tables) of an application of its own, deleted through the store, against the same
-// twelve DELETE statements in one transaction in the database's own client (its start included), and
+// twelve DELETE statements in one transaction in the database's own client, and
 // on the program's own connection. Each run fills three fresh files first (not timed), one for each
 // side, and removes their application rows afterwards, so the database is left as it was.
 void benchApplicantDelete(const Target& target, int runs)
@@ -1434,16 +1502,6 @@ void benchBiodataList(const Target& target, int runs)
     benchWindowList<frmPersonalBioData>(target, runs, QStringLiteral("biodata list"),
                                         [](frmPersonalBioData& w) { w.cmdListRef_Click(); },
                                         {BiodataStore::referenceListSql(), {QStringLiteral("HQ")}});
-}
-
-// The client's own start: an empty statement in the database's own client, so that the client
-// column of each line can be read without it.
-void benchClientStart(const Target& target, int runs)
-{
-    Line start{QStringLiteral("client start (SELECT 1)"), {}, {}, {}, {}};
-    for (int run = 0; run < runs; ++run)
-        start.client << clientSeconds(target, QStringLiteral("SELECT 1;\n"));
-    printLine(start);
 }
 
 // The reads a full rename of an application outside the register makes before it writes, as the
@@ -1692,7 +1750,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per measurement."),
                                   QStringLiteral("n"), QStringLiteral("3"));
     const QString measurements = QStringLiteral(
-        "picklist,report,recordset,sweep,startup,boardlists,misreports,"
+        "listwindow,picklist,report,recordset,sweep,startup,boardlists,misreports,"
         "applicant,applicantfile,inspectionlist,evaluation,tempreg,regcontdet,biodatalist,queries");
     const QCommandLineOption only(
         QStringLiteral("only"),
@@ -1757,8 +1815,12 @@ int main(int argc, char* argv[])
         std::printf("%s (%s), %d runs, medians, %s\n", qPrintable(target.label),
                     qPrintable(target.source.toString()), r, qPrintable(coresNote()));
         ensureGenerated(target.source, n);
+        std::printf("  client: %s\n", target.source.engine == Engine::SQLite
+                                          ? "sqlite3's own .timer (real), rows to .output /dev/null"
+                                          : "psql's own \\timing, rows to \\o /dev/null");
         std::printf("  %-36s %11s %11s %7s %11s %7s\n", "", "program", "raw", "ratio", "client", "ratio");
-        benchClientStart(target, r);
+        if (wanted.contains(QLatin1String("listwindow")))
+            benchListWindow(target, r);
         if (wanted.contains(QLatin1String("picklist")))
             benchPickList(target, r);
         if (wanted.contains(QLatin1String("applicant")))

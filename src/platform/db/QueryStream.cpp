@@ -1,6 +1,7 @@
 #include "QueryStream.h"
 
 #include "SqlValues.h"
+#include "StorableText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QSqlRecord>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <libpq-fe.h>
 #include <limits>
 #include <map>
@@ -80,19 +82,57 @@ QByteArray streamNumberedPlaceholders(const QString& sql)
     return out.toUtf8();
 }
 
-// A value of a FETCH's result as the driver would give it: by the column's type.
+// A whole number written in decimal, as the server writes integers; false for anything else.
+bool decimalNumber(const char* text, int length, qlonglong* value)
+{
+    const auto [end, failure] = std::from_chars(text, text + length, *value);
+    return failure == std::errc() && end == text + length;
+}
+
+// A date as the server writes it in ISO style (yyyy-MM-dd); false for anything else (a date
+// before the year 1000 or after 9999, infinity, an era).
+bool isoDate(const char* t, int length, QDate* date)
+{
+    const auto digit = [t](int i) { return t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -100; };
+    if (length != 10 || t[4] != '-' || t[7] != '-')
+        return false;
+    const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+    const int month = digit(5) * 10 + digit(6);
+    const int day = digit(8) * 10 + digit(9);
+    if (year < 1000 || month < 1 || day < 1)
+        return false;
+    *date = QDate(year, month, day);
+    return date->isValid();
+}
+
+// A value of a FETCH's result as the driver would give it: by the column's type. Whole numbers
+// and dates are read from the server's text at once; every other value goes through a string.
 QVariant streamValueOf(const PGresult* result, int row, int column)
 {
     if (PQgetisnull(result, row, column))
         return QVariant();
     const char* raw = PQgetvalue(result, row, column);
-    const QString text = QString::fromUtf8(raw, PQgetlength(result, row, column));
-    switch (PQftype(result, column)) {
+    const int length = PQgetlength(result, row, column);
+    const Oid type = PQftype(result, column);
+    if (type == 20 || type == 21 || type == 23 || type == 26) { // int8, int2, int4, oid
+        qlonglong number = 0;
+        if (decimalNumber(raw, length, &number))
+            return type == 21 || type == 23 ? QVariant(int(number)) : QVariant(number);
+    } else if (type == 1082) { // date
+        QDate date;
+        if (isoDate(raw, length, &date))
+            return QVariant(date);
+    } else if (type == 25 || type == 1043) { // text, varchar
+        return QVariant(QString::fromUtf8(raw, length));
+    }
+    const QString text = QString::fromUtf8(raw, length);
+    switch (type) {
     case 16: // bool
         return QVariant(text == QLatin1String("t"));
-    case 20: // int8
     case 21: // int2
     case 23: // int4
+        return QVariant(text.toInt());
+    case 20: // int8
     case 26: // oid
         return QVariant(text.toLongLong());
     case 700:  // float4
@@ -119,17 +159,24 @@ DbError streamSessionGone()
     return DbError::make(DbErrorKind::LostConnection, kStreamUnread);
 }
 
-// The failure of a statement on the list session, as the connection classifies it.
-DbError streamFailure(Connection& lists, const PGresult* result)
+// A statement's failure on `connection`'s session as the driver would report it: `text` over the
+// server's message (that of the session when there is no result) and its SQLSTATE.
+QSqlError sessionError(Connection& connection, const PGresult* result, const QString& text,
+                       QSqlError::ErrorType type)
 {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    PGconn* session = streamSessionOf(lists);
+    PGconn* session = streamSessionOf(connection);
     const QString message = QString::fromUtf8(result    ? PQresultErrorMessage(result)
                                               : session ? PQerrorMessage(session)
                                                         : "")
                                 .trimmed();
-    return lists.takeError(QSqlError(kStreamUnread, message, QSqlError::StatementError,
-                                     QString::fromLatin1(state ? state : "")));
+    return QSqlError(text, message, type, QString::fromLatin1(state ? state : ""));
+}
+
+// The failure of a statement on the list session, as the connection classifies it.
+DbError streamFailure(Connection& lists, const PGresult* result)
+{
+    return lists.takeError(sessionError(lists, result, kStreamUnread, QSqlError::StatementError));
 }
 
 } // namespace
@@ -479,6 +526,190 @@ void QueryStream::close()
     m_failure = QSqlError();
     m_cursorError = DbError();
     m_fields = 0;
+}
+
+ForwardQuery::ForwardQuery(Connection& connection) : m_connection(connection) {}
+
+ForwardQuery::~ForwardQuery()
+{
+    end();
+}
+
+bool ForwardQuery::exec(const QString& sql, const QVariantList& values, DbError* error)
+{
+    end();
+    m_error = DbError();
+    if (m_connection.engine() == Engine::PostgreSQL) {
+        settleQueryStreams(m_connection);
+        if (!m_connection.open(error))
+            return false;
+        PGconn* session = streamSessionOf(m_connection);
+        if (session && PQtransactionStatus(session) == PQTRANS_IDLE && m_connection.transactionDepth() == 0) {
+            std::vector<QByteArray> texts;
+            std::vector<const char*> params;
+            texts.reserve(size_t(values.size()));
+            for (const QVariant& v : values) {
+                if (v.typeId() == QMetaType::QString && !storableText(v.toString()))
+                    return setError(error, DbError::make(DbErrorKind::Invalid, dbtext::kUnstorableText));
+                const QVariant b = bindable(v);
+                texts.push_back(b.isNull() ? QByteArray() : b.toString().toUtf8());
+                params.push_back(b.isNull() ? nullptr : texts.back().constData());
+            }
+            m_connection.reportStatement(sql);
+            // Planned for every row, as the statement alone is; no plan compiled to machine code.
+            PGresult* begun = PQexec(session, "BEGIN READ ONLY; SET LOCAL cursor_tuple_fraction = 1; "
+                                              "SET LOCAL jit = off");
+            const bool inTransaction = PQresultStatus(begun) == PGRES_COMMAND_OK;
+            PQclear(begun);
+            m_cursor = inTransaction;
+            PGresult* declared = nullptr;
+            if (inTransaction) {
+                const QByteArray text =
+                    "DECLARE vek_rows NO SCROLL CURSOR FOR " + streamNumberedPlaceholders(sql);
+                declared = PQexecParams(session, text.constData(), int(params.size()), nullptr, params.data(),
+                                        nullptr, nullptr, 0);
+            }
+            if (!inTransaction || PQresultStatus(declared) != PGRES_COMMAND_OK) {
+                fail(declared);
+                PQclear(declared);
+                end();
+                return setError(error, m_error);
+            }
+            PQclear(declared);
+            if (!sendFetch()) {
+                end();
+                return setError(error, m_error);
+            }
+            return true;
+        }
+    }
+    m_query = std::make_unique<QSqlQuery>();
+    if (!m_connection.exec(*m_query, sql, values, error)) {
+        m_query.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ForwardQuery::sendFetch()
+{
+    PGconn* session = streamSessionOf(m_connection);
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(kFetchRows) + " FROM vek_rows";
+    if (!session || !PQsendQuery(session, fetch.constData())) {
+        fail(nullptr);
+        return false;
+    }
+    m_fetching = true;
+    return true;
+}
+
+bool ForwardQuery::takeFetch()
+{
+    PGconn* session = streamSessionOf(m_connection);
+    if (!session) {
+        fail(nullptr);
+        return false;
+    }
+    PGresult* rows = nullptr;
+    bool failed = false;
+    while (PGresult* result = PQgetResult(session)) {
+        if (!rows && !failed && PQresultStatus(result) == PGRES_TUPLES_OK) {
+            rows = result;
+            continue;
+        }
+        if (!failed && PQresultStatus(result) != PGRES_TUPLES_OK) {
+            failed = true;
+            fail(result);
+        }
+        PQclear(result);
+    }
+    m_fetching = false;
+    if (failed || !rows) {
+        if (!failed)
+            fail(nullptr);
+        PQclear(rows);
+        return false;
+    }
+    PQclear(m_rows);
+    m_rows = rows;
+    m_row = -1;
+    // The next FETCH goes out before these rows are taken in; a short batch is the last.
+    m_lastFetch = PQntuples(rows) < kFetchRows;
+    return m_lastFetch || sendFetch();
+}
+
+bool ForwardQuery::next()
+{
+    if (m_query) {
+        if (m_query->next())
+            return true;
+        if (m_query->lastError().isValid())
+            m_error = m_connection.takeError(m_query->lastError());
+        m_query.reset();
+        return false;
+    }
+    if (!m_cursor)
+        return false;
+    if (m_rows && m_row + 1 < PQntuples(m_rows)) {
+        ++m_row;
+        return true;
+    }
+    if (m_lastFetch || !m_fetching || !takeFetch() || PQntuples(m_rows) == 0) {
+        end();
+        return false;
+    }
+    m_row = 0;
+    return true;
+}
+
+QVariant ForwardQuery::value(int column) const
+{
+    if (m_query)
+        return m_query->value(column);
+    if (!m_rows || m_row < 0 || column < 0 || column >= PQnfields(m_rows))
+        return QVariant();
+    return streamValueOf(m_rows, m_row, column);
+}
+
+bool ForwardQuery::failed(DbError* error) const
+{
+    if (error)
+        *error = m_error;
+    return m_error.isError();
+}
+
+void ForwardQuery::fail(const PGresult* result)
+{
+    if (m_error.isError())
+        return;
+    // A session found gone closes the connection, which then opens again at its next statement.
+    PGconn* session = streamSessionOf(m_connection);
+    const bool lost = !session || PQstatus(session) != CONNECTION_OK;
+    m_error =
+        m_connection.takeError(sessionError(m_connection, result, QStringLiteral("The statement failed."),
+                                            lost ? QSqlError::ConnectionError : QSqlError::StatementError));
+}
+
+void ForwardQuery::end()
+{
+    m_query.reset();
+    PQclear(m_rows);
+    m_rows = nullptr;
+    m_row = -1;
+    if (!m_cursor)
+        return;
+    m_cursor = false;
+    PGconn* session = streamSessionOf(m_connection);
+    if (!session)
+        return;
+    if (m_fetching) {
+        // A FETCH still on its way is waited for: the session takes no statement before it.
+        while (PGresult* result = PQgetResult(session))
+            PQclear(result);
+        m_fetching = false;
+    }
+    // The cursor goes with its transaction; nothing was written in it.
+    PQclear(PQexec(session, "ROLLBACK"));
 }
 
 } // namespace vek

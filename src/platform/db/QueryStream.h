@@ -132,6 +132,56 @@ private:
     static inline int s_queriesRun = 0;
 };
 
+// The rows of one statement, read forward once on the connection's own session, so that the
+// statement sees the session's temporary tables: for a reader that takes every row once, in
+// order (a report).
+//
+// On PostgreSQL, when the session is idle (no transaction open, no other statement's rows on
+// their way), the statement runs as a cursor in a read-only transaction of its own, planned for
+// all its rows as the plain statement is, and the rows come straight through the client library
+// a FETCH of kFetchRows at a time, the next FETCH on its way while the rows of the last are
+// taken: the driver would make a result of every row and take each value through its cache. The
+// transaction ends with the reader. Otherwise (SQLite, or a session inside a transaction) the
+// rows come through the driver. The values are those the driver gives, by the columns' types
+// (a 64-bit whole number always signed, where the driver makes one without a sign unsigned).
+//
+// The reader writes nothing.
+class ForwardQuery
+{
+public:
+    explicit ForwardQuery(Connection& connection);
+    ~ForwardQuery();
+    ForwardQuery(const ForwardQuery&) = delete;
+    ForwardQuery& operator=(const ForwardQuery&) = delete;
+
+    // Runs `sql` with `values` bound in order. False, with the reason, when it cannot run.
+    bool exec(const QString& sql, const QVariantList& values, DbError* error);
+    // Moves to the next row; false at the end, or when the statement failed on its way (then
+    // failed() and the reason).
+    bool next();
+    QVariant value(int column) const;
+    bool failed(DbError* error = nullptr) const;
+    // Whether the rows come through the client library (a cursor of PostgreSQL).
+    bool isCursor() const { return m_cursor; }
+
+    static constexpr int kFetchRows = 1000;
+
+private:
+    bool sendFetch();
+    bool takeFetch();
+    void fail(const PGresult* result);
+    void end();
+
+    Connection& m_connection;
+    std::unique_ptr<QSqlQuery> m_query; // through the driver
+    bool m_cursor = false;              // a cursor open on the session
+    bool m_fetching = false;            // a FETCH sent, its result not taken yet
+    bool m_lastFetch = false;           // the cursor has no rows after the batch in hand
+    PGresult* m_rows = nullptr;         // the batch in hand
+    int m_row = -1;
+    DbError m_error;
+};
+
 // Has every stream of `connection` whose query still has rows on their way read its rest (or
 // close, as set): the connection calls it before each statement it runs, and before it closes
 // (`closing`: the streams reading on its list session too).

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace vek::report {
@@ -292,36 +293,29 @@ void PdfUsage::merge(const PdfUsage& other)
     strokeAlphas |= other.strokeAlphas;
 }
 
-// Pages are compressed for speed: the text of a report page packs nearly as well as at zlib's
-// default level, in a third of the time.
+// Pages are compressed for speed, at libdeflate's fastest level: it packs the text of a report
+// page a little smaller than zlib's fastest level does, in about half the time.
 struct PdfContent::Deflater
 {
-    z_stream stream{};
-    bool ready = false;
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
     QByteArray out;
 
-    Deflater() { ready = deflateInit(&stream, Z_BEST_SPEED) == Z_OK; }
-    ~Deflater()
-    {
-        if (ready)
-            deflateEnd(&stream);
-    }
+    Deflater() = default;
+    ~Deflater() { libdeflate_free_compressor(compressor); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
 
-    // `bytes` compressed whole (empty when zlib fails).
+    // `bytes` compressed whole in zlib's format (empty when it cannot be).
     QByteArray deflate(const std::string& bytes)
     {
-        if (!ready || deflateReset(&stream) != Z_OK)
+        if (!compressor)
             return QByteArray();
-        const uLong bound = deflateBound(&stream, uLong(bytes.size()));
+        const size_t bound = libdeflate_zlib_compress_bound(compressor, bytes.size());
         if (out.size() < qsizetype(bound))
             out.resize(qsizetype(bound));
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-        stream.avail_in = uInt(bytes.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = uInt(out.size());
-        if (::deflate(&stream, Z_FINISH) != Z_STREAM_END)
-            return QByteArray();
-        return out.left(qsizetype(stream.total_out));
+        const size_t size =
+            libdeflate_zlib_compress(compressor, bytes.data(), bytes.size(), out.data(), bound);
+        return size > 0 ? out.left(qsizetype(size)) : QByteArray();
     }
 };
 

@@ -1153,18 +1153,19 @@ std::atomic<int> g_pdfBuilders{-1};
 } // namespace
 
 // How many threads build the pages of a PDF that the program writes itself: when not set, one for
-// every 32 pages, and one for every two cores the process may use, four at most. The pages are
-// built once every row is read: then the reading thread is idle and the layout, ahead of the
-// builders, needs one core; building the pages is the larger work, so half the cores go to it.
-// Each thread makes fonts of its own and holds a couple of pages, which a short report does not
-// repay.
+// every 32 pages, and one for every core the process may use, eight at most. The pages are built
+// once every row is read: then the reading thread only writes the built pages out, and the layout
+// ahead of the builders, which may still be going on, shares the cores with them. Building the
+// pages is the larger work, and a builder whose page is not laid out yet waits without using its
+// core. Each thread makes fonts of its own and holds a couple of pages, which a short report does
+// not repay.
 int pdfBuilderCount(int pages)
 {
     const int chosen = g_pdfBuilders.load();
     if (chosen >= 1)
         return std::clamp(pages, 1, chosen);
-    const int spare = std::clamp(usableCores() / 2, 1, 4);
-    return std::clamp(pages / 32, 1, spare);
+    const int cores = std::clamp(usableCores(), 1, 8);
+    return std::clamp(pages / 32, 1, cores);
 }
 
 namespace {

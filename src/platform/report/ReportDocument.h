@@ -296,7 +296,7 @@ void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, 
 // writers draws the whole; more: that many parts.
 void setPdfThreads(int threads);
 // How many threads build the pages of a PDF the program writes itself (-1, the default: one for
-// every 32 pages and every two cores the process may use, up to four).
+// every 32 pages and every core the process may use, up to eight).
 void setPdfBuilders(int threads);
 // The threads that build the pages of a PDF of `pages` pages, as set or chosen from the cores the
 // process may use.

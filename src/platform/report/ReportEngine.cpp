@@ -3,6 +3,7 @@
 #include "ReportFormat.h"
 #include "SelectionFormula.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/QueryStream.h"
 #include "platform/sys/Cores.h"
 
 #include <QDataStream>
@@ -20,7 +21,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace vek::report {
@@ -296,7 +299,8 @@ public:
         Counting
     };
 
-    // The document's fonts, colours and ascents are described by the first layout made for it.
+    // The document's fonts, colours and ascents are described by the first layout made for it
+    // that draws (one that counts leaves the document to it: it may count on another thread).
     Layout(const ReportTemplate& t, QVector<QString> formulas, const QDateTime& printTime, int pageOffset,
            ReportDocument::Data* doc, Mode mode)
         : m_t(t), m_formulas(std::move(formulas)), m_printTime(printTime), m_pageOffset(pageOffset),
@@ -324,7 +328,7 @@ public:
         const QSizeF size = t.pageSizeMm();
         m_pageHeight = size.height();
         m_bottom = m_pageHeight - t.margins.bottom() - (t.pageFooter.present ? t.pageFooter.height : 0);
-        if (!m_doc->fonts.isEmpty())
+        if (m_counting || !m_doc->fonts.isEmpty())
             return;
         m_doc->title = t.title;
         m_doc->pageSize = t.pageSize;
@@ -752,9 +756,14 @@ private:
     // field alone) is printed on one line and whole, narrowed to its box where it is wider.
     bool isKey(const Element& e, const QString& value) const
     {
-        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-            return false;
-        if (!value.contains(QLatin1Char(' ')))
+        // One look at each character: a text of every row passes here.
+        bool blank = false;
+        for (const QChar c : value) {
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                return false;
+            blank = blank || c == QLatin1Char(' ');
+        }
+        if (!blank)
             return true;
         if (e.segments.size() != 1 || e.segments.constFirst().kind != Segment::Field)
             return false;
@@ -880,6 +889,7 @@ private:
             p.skipped = true;
             return p;
         }
+        p.texts.reserve(band.elements.size());
         for (const Element& e : band.elements) {
             if (e.kind != Element::Text || (m_counting && !e.wrap))
                 continue;
@@ -919,7 +929,8 @@ private:
             } else {
                 // One line, measured and cut off to its box as it is placed.
                 QString line = value;
-                line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                if (!t.whole) // a key holds no line feed
+                    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
                 t.lines = {line}; // measured where it is placed
                 if (e.wrap && !t.deferred)
                     p.height = std::max(p.height, e.rect.y() + m.lineHeight);
@@ -1099,7 +1110,7 @@ public:
     {
         for (const int column : std::as_const(m_columns))
             encode(row.at(column));
-        if (m_filling.size() >= kBlockBytes)
+        if (qsizetype(m_filling.size()) >= kBlockBytes)
             pushBlock();
     }
 
@@ -1155,14 +1166,14 @@ private:
 
     struct Block
     {
-        QByteArray bytes; // in memory, or
+        std::string bytes; // in memory, or
         qint64 at = -1;   // where in the file
         qint64 size = 0;
     };
 
     template <typename T> void write(const T& value)
     {
-        m_filling.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof(T)));
+        m_filling.append(reinterpret_cast<const char*>(&value), sizeof(T));
     }
 
     template <typename T> T read()
@@ -1186,7 +1197,7 @@ private:
             const QString text = v.toString();
             write(Text);
             write(qint32(text.size()));
-            m_filling.append(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
+            m_filling.append(reinterpret_cast<const char*>(text.constData()), size_t(text.size()) * 2);
             return;
         }
         case QMetaType::LongLong:
@@ -1212,7 +1223,7 @@ private:
             out << v;
             write(Streamed);
             write(qint32(bytes.size()));
-            m_filling.append(bytes);
+            m_filling.append(bytes.constData(), size_t(bytes.size()));
             return;
         }
         }
@@ -1253,20 +1264,20 @@ private:
 
     void pushBlock()
     {
-        if (m_filling.isEmpty())
+        if (m_filling.empty())
             return;
         Block block;
         {
             const std::lock_guard lock(m_mutex);
-            if (m_waitingBytes + m_filling.size() > g_rowBytesInMemory.load() && toFile(&block)) {
+            if (m_waitingBytes + qint64(m_filling.size()) > g_rowBytesInMemory.load() && toFile(&block)) {
                 m_blocks.push_back(std::move(block));
             } else {
-                m_waitingBytes += m_filling.size();
+                m_waitingBytes += qint64(m_filling.size());
                 block.bytes = std::move(m_filling);
                 m_blocks.push_back(std::move(block));
             }
         }
-        m_filling = QByteArray();
+        m_filling = std::string();
         m_filling.reserve(kBlockBytes + 1024);
         m_ready.notify_all();
     }
@@ -1282,8 +1293,8 @@ private:
             }
         }
         block->at = m_file->size();
-        block->size = m_filling.size();
-        if (!m_file->seek(block->at) || m_file->write(m_filling) != m_filling.size())
+        block->size = qint64(m_filling.size());
+        if (!m_file->seek(block->at) || m_file->write(m_filling.data(), block->size) != block->size)
             return false;
         g_rowBytesInFiles += block->size;
         return true;
@@ -1298,21 +1309,21 @@ private:
         Block block = std::move(m_blocks.front());
         m_blocks.pop_front();
         if (block.at >= 0) {
-            if (!m_file->seek(block.at))
+            m_reading.resize(size_t(block.size));
+            if (!m_file->seek(block.at) || m_file->read(m_reading.data(), block.size) != block.size)
                 return false;
-            m_reading = m_file->read(block.size);
         } else {
-            m_waitingBytes -= block.bytes.size();
+            m_waitingBytes -= qint64(block.bytes.size());
             m_reading = std::move(block.bytes);
         }
-        m_p = m_reading.constData();
+        m_p = m_reading.data();
         m_end = m_p + m_reading.size();
         return m_p != m_end;
     }
 
     const QVector<int> m_columns;
     const int m_fieldCount;
-    QByteArray m_filling; // the block being filled by the reading thread
+    std::string m_filling; // the block being filled by the reading thread
     mutable std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<Block> m_blocks;
@@ -1320,7 +1331,7 @@ private:
     std::unique_ptr<QTemporaryFile> m_file;
     bool m_closed = false;
     bool m_cancelled = false;
-    QByteArray m_reading; // the block being read by the layout's thread
+    std::string m_reading; // the block being read by the layout's thread
     const char* m_p = nullptr;
     const char* m_end = nullptr;
 };
@@ -1613,24 +1624,22 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
         offset += v.toInt();
     }
 
-    QSqlQuery q;
-    DbError e;
-    if (!connection.exec(q, query.sql, query.values, &e))
-        return setError(error, e);
-
     // The rows are counted onto pages here as they are read, and laid out on a thread of their own
     // at the same time: once the last row is read, the number of pages is known and the first pages
-    // can be drawn while the rest are laid out.
+    // can be drawn while the rest are laid out. That thread starts before the query runs: it makes
+    // its fonts while the server works on the rows.
     const auto shared = std::make_shared<const ReportTemplate>(std::move(*t));
     const QDateTime printTime =
         request.printTime.isValid() ? request.printTime : QDateTime::currentDateTime();
     auto data = std::make_shared<ReportDocument::Data>();
-    Layout counting(*shared, formulas, printTime, offset, data.get(), Layout::Counting);
     const int fieldCount = shared->fields.size();
     auto rows = std::make_shared<RowQueue>(query.columns, fieldCount);
+    auto described = std::make_shared<std::promise<void>>(); // the document's fonts are set
+    std::future<void> fontsSet = described->get_future();
     data->pages.produceOn(
-        [shared, formulas, printTime, offset, rows, doc = data.get()] {
+        [shared, formulas, printTime, offset, rows, described, doc = data.get()] {
             Layout layout(*shared, formulas, printTime, offset, doc, Layout::Drawing);
+            described->set_value();
             layout.start();
             if (layout.detailStandsAlone() && measuringThreadCount() >= 2) {
                 // The rows' texts are made ready on a thread of their own while this one places
@@ -1649,6 +1658,12 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
             doc->pages.finished(layout.failure());
         },
         [rows] { rows->cancel(); });
+
+    ForwardQuery q(connection);
+    DbError e;
+    if (!q.exec(query.sql, query.values, &e))
+        return setError(error, e);
+    Layout counting(*shared, formulas, printTime, offset, data.get(), Layout::Counting);
     counting.start();
     QVector<FieldType> types(query.columns.size());
     for (int i = 0; i < query.columns.size(); ++i)
@@ -1660,13 +1675,14 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
         rows->put(row);
         counting.row(std::move(row));
     }
-    if (q.lastError().isValid())
-        return setError(error, connection.takeError(q.lastError()));
+    if (q.failed(&e))
+        return setError(error, e);
     rows->close();
     counting.finish();
     data->rowsRead = counting.records();
     data->pages.expect(counting.pages());
     counting.putInPageCount(counting.pages());
+    fontsSet.wait();
     if (!data->pages.readyFor(counting.pages(), &message))
         return fail(message);
     *document = ReportDocument(data);

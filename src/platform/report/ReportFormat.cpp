@@ -95,7 +95,28 @@ QString formatValue(const QVariant& value, FieldType type, const QString& format
         return formatNumber(value.toDouble(), format.isEmpty() ? QStringLiteral("#,##0.##") : format);
     case FieldType::Date: {
         const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-        return c.toString(d, format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : format);
+        if (format.isEmpty() || format == QLatin1String("dd/MM/yyyy")) {
+            // The format of nearly every date printed, written here digit by digit (a report
+            // prints a date on each of thousands of rows); a year of other than four digits goes
+            // to the locale.
+            int year = 0, month = 0, day = 0;
+            d.getDate(&year, &month, &day);
+            if (year >= 1000 && year <= 9999) {
+                const char16_t text[10] = {char16_t(u'0' + day / 10),
+                                           char16_t(u'0' + day % 10),
+                                           u'/',
+                                           char16_t(u'0' + month / 10),
+                                           char16_t(u'0' + month % 10),
+                                           u'/',
+                                           char16_t(u'0' + year / 1000),
+                                           char16_t(u'0' + year / 100 % 10),
+                                           char16_t(u'0' + year / 10 % 10),
+                                           char16_t(u'0' + year % 10)};
+                return QString(reinterpret_cast<const QChar*>(text), 10);
+            }
+            return c.toString(d, QStringLiteral("dd/MM/yyyy"));
+        }
+        return c.toString(d, format);
     }
     case FieldType::DateTime: {
         const QDateTime d =

@@ -356,7 +356,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridMo
     horizontalHeader()->setFixedHeight(twips(kDefaultRowHeight) + 2);
     m_colWidths = QList<int>(m_model->cols, -1);
     m_keyWidths = QList<int>(m_model->cols, 0);
-    buildFrozenView();
+    watchForFrozenView();
     m_row = 1;
     m_col = 1;
     m_rowSel = 1;
@@ -792,11 +792,29 @@ void FlexGrid::fitColumns()
     updateFrozenView();
 }
 
+void FlexGrid::measureKeyKinds()
+{
+    if (m_widestKey > 0 && m_keyStyle == style() && m_keyGrid == showGrid() && m_keyFont == font())
+        return;
+    m_keyStyle = style();
+    m_keyGrid = showGrid();
+    m_keyFont = font();
+    m_widestKey = 0;
+    for (const KeyKind kind : {KeyKind::Date, KeyKind::DateTime, KeyKind::Reference}) {
+        m_keyKindWidths[size_t(kind)] = keyColumnWidth(this, kind);
+        m_widestKey = std::max(m_widestKey, m_keyKindWidths[size_t(kind)]);
+    }
+}
+
 void FlexGrid::noteKeyText(int col, const QString& text)
 {
     if (col < 0 || col >= int(m_keyWidths.size()) || text.isEmpty())
         return;
-    const int needed = keyColumnWidth(this, keyKindOfText(text));
+    // A column as wide as the widest key needs no more: the text need not be read.
+    measureKeyKinds();
+    if (m_keyWidths.at(col) >= m_widestKey)
+        return;
+    const int needed = m_keyKindWidths[size_t(keyKindOfText(text))];
     if (needed <= m_keyWidths.at(col))
         return;
     m_keyWidths[col] = needed;
@@ -994,11 +1012,22 @@ void FlexGrid::scrollContentsBy(int dx, int dy)
 
 // ---- the fixed columns' own view ----------------------------------------------------------------
 
+void FlexGrid::watchForFrozenView()
+{
+    // The view of the fixed columns holds the grid's cells only while the grid stands scrolled
+    // sideways: at the left edge the fixed columns are in their own place anyway, and a long list
+    // then fills one view, not two. It is made the first time it is needed: most grids never
+    // scroll sideways, and a second view costs a grid about a third of its making.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateFrozenView(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateFrozenView(); });
+    for (auto signal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(m_model, signal, this, [this] { updateFrozenView(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateFrozenView(); });
+    updateFrozenView();
+}
+
 void FlexGrid::buildFrozenView()
 {
-    // The view is built once and holds the grid's cells only while the grid stands scrolled
-    // sideways: at the left edge the fixed columns are in their own place anyway, and a long list
-    // then fills one view, not two.
     m_frozen = new QTableView(this);
     m_frozen->setObjectName(QStringLiteral("fixedColumns"));
     m_frozen->setItemDelegate(itemDelegate());
@@ -1023,7 +1052,7 @@ void FlexGrid::buildFrozenView()
     viewport()->stackUnder(m_frozen);
     m_frozen->viewport()->installEventFilter(this);
 
-    // Both views scroll their rows together; row heights and column widths follow the grid.
+    // Both views scroll their rows together; row heights follow the grid.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
             &QScrollBar::setValue);
     connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
@@ -1032,18 +1061,10 @@ void FlexGrid::buildFrozenView()
         if (m_frozen->model())
             m_frozen->setRowHeight(section, size);
     });
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateFrozenView(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateFrozenView(); });
-    for (auto signal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-        connect(m_model, signal, this, [this] { updateFrozenView(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateFrozenView(); });
-    updateFrozenView();
 }
 
 void FlexGrid::updateFrozenView()
 {
-    if (!m_frozen)
-        return;
     const bool fixedShown = frozenWidth() > 0;
     // Sideways the grid scrolls by pixels, so that every column can come fully into view beside
     // the fixed ones.
@@ -1051,12 +1072,14 @@ void FlexGrid::updateFrozenView()
                                        : QAbstractItemView::ScrollPerItem);
     const bool needed = fixedShown && horizontalScrollBar()->value() > 0;
     if (!needed) {
-        if (m_frozen->model()) {
+        if (m_frozen && m_frozen->model()) {
             m_frozen->hide();
             m_frozen->setModel(nullptr);
         }
         return;
     }
+    if (!m_frozen)
+        buildFrozenView();
     if (!m_frozen->model()) {
         m_frozen->setModel(m_model);
         m_frozen->setSelectionModel(selectionModel());

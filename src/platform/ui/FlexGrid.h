@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
+#include <array>
 
 namespace vek {
 
@@ -190,7 +191,9 @@ private:
     void syncView();
     void applyShape();
     int headerRows() const { return m_fixedRows > 0 ? 1 : 0; }
-    // The view of the fixed columns that stays at the left edge.
+    // The view of the fixed columns that stays at the left edge: watchForFrozenView() follows
+    // what shows or hides it, buildFrozenView() makes it when it is first shown.
+    void watchForFrozenView();
     void buildFrozenView();
     void updateFrozenView();
     void placeFrozenView();
@@ -200,6 +203,10 @@ private:
     void fitColumns();
     // Widens the column when `text`, a cell's text, is a key wider than the column shows.
     void noteKeyText(int col, const QString& text);
+    // Measures keyColumnWidth() of each kind in this grid (into m_keyKindWidths, by KeyKind, and
+    // the widest into m_widestKey) when the grid's font, style or grid lines are not those they
+    // were measured for.
+    void measureKeyKinds();
     static constexpr int kKeySampleRows = 64;
 
     FlexGridModel* m_model;
@@ -216,6 +223,11 @@ private:
     SelectionKind m_selectionKind = SelectionKind::Free;
     QList<int> m_colWidths; // twips, -1 = default
     QList<int> m_keyWidths; // pixels the keys of each column need, 0 = no keys seen
+    std::array<int, 4> m_keyKindWidths{}; // see measureKeyKinds()
+    int m_widestKey = 0;
+    QFont m_keyFont; // what they were measured for
+    const QStyle* m_keyStyle = nullptr;
+    bool m_keyGrid = false;
     bool m_fitColumns = false;
     bool m_fitting = false;
     int m_fittedWidth = -1; // the viewport width the columns were last fitted to
