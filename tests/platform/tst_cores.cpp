@@ -62,8 +62,8 @@ private slots:
         QTest::addColumn<int>("builders");  // for a report of 2,000 pages
         QTest::newRow("one") << 1 << 0 << 1;
         QTest::newRow("two") << 2 << 1 << 2;
-        QTest::newRow("four") << 4 << 3 << 4;
-        QTest::newRow("eight") << 8 << 3 << 8;
+        QTest::newRow("four") << 4 << 3 << 3;
+        QTest::newRow("eight") << 8 << 3 << 3;
     }
     void countFollowsAffinity()
     {

@@ -60,6 +60,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QMap>
 #include <QProcess>
 #include <QSqlQuery>
@@ -350,6 +351,8 @@ QString templatePath()
 // VEKBENCH_PDF_THREADS has Qt's PDF writer draw it (1: one writer; more: that many parts drawn at
 // once and joined at the end); unset, the program writes the PDF itself, the program's way, its
 // pages built on as many threads as VEKBENCH_PDF_BUILDERS says (unset: the program's choice).
+// VEKBENCH_COLD_FONTS leaves the reading of the font database to the report, as in a process that
+// has drawn no text before.
 int childReport(const DataSource& source, const QString& pdf)
 {
     if (qEnvironmentVariableIsSet("VEKBENCH_PDF_THREADS"))
@@ -357,6 +360,10 @@ int childReport(const DataSource& source, const QString& pdf)
     if (qEnvironmentVariableIsSet("VEKBENCH_PDF_BUILDERS"))
         report::setPdfBuilders(qEnvironmentVariableIntValue("VEKBENCH_PDF_BUILDERS"));
     Connection& cn = openAs(QStringLiteral("vekbench"), source);
+    // The program has drawn its windows' texts by the time a clerk asks for a report: the
+    // process's font database is read then, once, and not by the report.
+    if (!qEnvironmentVariableIsSet("VEKBENCH_COLD_FONTS"))
+        QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("x"));
     QElapsedTimer t;
     t.start();
     report::ReportTemplate::setSearchPath({QFileInfo(templatePath()).absolutePath()});

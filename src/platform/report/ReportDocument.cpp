@@ -18,11 +18,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #include <pthread.h>
@@ -110,6 +113,27 @@ int g_keptInMemory = 16;
 // The resolution PDFs are drawn at.
 constexpr double kPdfDpi = 1200;
 
+// Freed memory goes back to the system after a document is drawn, on a thread of its own: the
+// heaps are walked page by page, which the caller need not wait for. The next report waits for it.
+struct MemoryRelease
+{
+    std::mutex mutex;
+    std::thread thread;
+    ~MemoryRelease() { wait(); }
+    void wait()
+    {
+        const std::lock_guard lock(mutex);
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+MemoryRelease& memoryRelease()
+{
+    static MemoryRelease release;
+    return release;
+}
+
 // Qt's PDF writer compresses each page through an input and an output buffer of ten megabytes that
 // it allocates and frees again for every page. glibc gives a freed block of that size back to the
 // system and the next page faults the same memory in anew, page by page: for a long report that
@@ -119,6 +143,7 @@ constexpr double kPdfDpi = 1200;
 void reuseLargeBlocks()
 {
 #if defined(__GLIBC__)
+    memoryRelease().wait();
     static std::once_flag once;
     std::call_once(once, [] {
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
@@ -130,11 +155,32 @@ void reuseLargeBlocks()
 void releaseFreeMemory()
 {
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    MemoryRelease& release = memoryRelease();
+    const std::lock_guard lock(release.mutex);
+    if (release.thread.joinable())
+        release.thread.join();
+    try {
+        release.thread = std::thread([] { malloc_trim(0); });
+    } catch (const std::system_error&) {
+        malloc_trim(0); // no thread to be had: here, then
+    }
 #endif
 }
 
 } // namespace
+
+void readyReportHeap(size_t bytes)
+{
+#if defined(__GLIBC__)
+    reuseLargeBlocks();
+    // Taken and given back at once: the heap keeps the room (its pages are touched only when used).
+    // Through a volatile pointer, or the compiler drops the pair.
+    void* volatile room = std::malloc(bytes);
+    std::free(room);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
 
 ReportPages::ReportPages() = default;
 
@@ -652,8 +698,13 @@ ShapedLine shapeMeasured(const QString& text, const QFont& font, const QRawFont&
 
 namespace {
 
-constexpr char16_t kFirstAscii = 0x20;
-constexpr int kAsciiCount = 0x7f - 0x20;
+constexpr size_t kFirstPairTable = 512; // places; a power of two
+
+size_t pairPlace(quint32 key, size_t places)
+{
+    return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> 32) & (places - 1);
+}
+
 constexpr char16_t kLastPlain = 0x24f;
 
 // A character of a plain line: a letter, digit or punctuation of the Latin alphabets or the space
@@ -678,8 +729,8 @@ bool toFixed(double value, qint32* fixed)
 } // namespace
 
 LineShaper::LineShaper(const QFont& font, QPaintDevice* device)
-    : m_font(font), m_device(device), m_primary(primaryRawFont(font, device)),
-      m_ascii(size_t(kAsciiCount) * kAsciiCount), m_singles(size_t(kLastPlain) + 1)
+    : m_font(font), m_device(device), m_primary(primaryRawFont(font, device)), m_pairs(kFirstPairTable),
+      m_singles(size_t(kLastPlain) + 1)
 {}
 
 bool LineShaper::learnPair(char16_t a, char16_t b, Pair* pair)
@@ -709,15 +760,35 @@ bool LineShaper::learnPair(char16_t a, char16_t b, Pair* pair)
 
 const LineShaper::Pair& LineShaper::pair(char16_t a, char16_t b)
 {
-    Pair* found;
-    if (a >= kFirstAscii && a < kFirstAscii + kAsciiCount && b >= kFirstAscii &&
-        b < kFirstAscii + kAsciiCount)
-        found = &m_ascii[size_t(a - kFirstAscii) * kAsciiCount + size_t(b - kFirstAscii)];
-    else
-        found = &m_pairs[quint32(a) << 16 | b];
-    if (found->state == 0)
-        found->state = learnPair(a, b, found) ? 1 : -1;
-    return *found;
+    // Characters of a plain line are never 0: a key of 0 marks a free place.
+    const quint32 key = quint32(a) << 16 | b;
+    size_t at = pairPlace(key, m_pairs.size());
+    while (m_pairs[at].key != 0) {
+        if (m_pairs[at].key == key)
+            return m_pairs[at];
+        at = (at + 1) & (m_pairs.size() - 1);
+    }
+    Pair learnt;
+    learnt.state = learnPair(a, b, &learnt) ? 1 : -1;
+    learnt.key = key;
+    if (2 * (m_pairCount + 1) > m_pairs.size()) {
+        // Kept at most half full: twice the places, every pair in its new place.
+        const std::vector<Pair> old = std::exchange(m_pairs, std::vector<Pair>(m_pairs.size() * 2));
+        for (const Pair& p : old) {
+            if (p.key == 0)
+                continue;
+            size_t to = pairPlace(p.key, m_pairs.size());
+            while (m_pairs[to].key != 0)
+                to = (to + 1) & (m_pairs.size() - 1);
+            m_pairs[to] = p;
+        }
+        at = pairPlace(key, m_pairs.size());
+        while (m_pairs[at].key != 0)
+            at = (at + 1) & (m_pairs.size() - 1);
+    }
+    ++m_pairCount;
+    m_pairs[at] = learnt;
+    return m_pairs[at];
 }
 
 const LineShaper::Single& LineShaper::single(char16_t c)
@@ -1153,19 +1224,19 @@ std::atomic<int> g_pdfBuilders{-1};
 } // namespace
 
 // How many threads build the pages of a PDF that the program writes itself: when not set, one for
-// every 32 pages, and one for every core the process may use, eight at most. The pages are built
+// every 100 pages, and one for every core the process may use, three at most. The pages are built
 // once every row is read: then the reading thread only writes the built pages out, and the layout
-// ahead of the builders, which may still be going on, shares the cores with them. Building the
-// pages is the larger work, and a builder whose page is not laid out yet waits without using its
-// core. Each thread makes fonts of its own and holds a couple of pages, which a short report does
-// not repay.
+// ahead of the builders, which may still be going on, shares the cores with them. Three builders
+// keep up with the layout, which lays the pages out one after the other on a thread of its own;
+// more would only take cores from it and its measuring threads. Each thread makes fonts of its
+// own and holds a couple of pages, which a short report does not repay.
 int pdfBuilderCount(int pages)
 {
     const int chosen = g_pdfBuilders.load();
     if (chosen >= 1)
         return std::clamp(pages, 1, chosen);
-    const int cores = std::clamp(usableCores(), 1, 8);
-    return std::clamp(pages / 32, 1, cores);
+    const int cores = std::clamp(usableCores(), 1, 3);
+    return std::clamp(pages / 100, 1, cores);
 }
 
 namespace {
@@ -1229,6 +1300,7 @@ OwnPdf writeOwnPdf(const ReportDocument& document, QFileDevice* out, QString* er
 #if defined(__GLIBC__)
         pthread_setname_np(pthread_self(), "vek-pdf-pages");
 #endif
+        readyReportHeap();
         Builder b(doc, points.height(), usages[builder]);
         for (;;) {
             int index = 0;

@@ -265,11 +265,12 @@ private:
     // the first (`step`), and the first moved off its place (`offset`), when the pair is plain.
     struct Pair
     {
+        quint32 key = 0; // the two characters (0: a free place of the table)
         qint32 step = 0;
         qint32 offset = 0;
         quint32 first = 0;
         quint32 second = 0;
-        qint8 state = 0; // 0 not yet learnt, 1 plain, -1 shaped otherwise
+        qint8 state = 0; // 1 plain, -1 shaped otherwise
     };
     struct Single
     {
@@ -283,8 +284,10 @@ private:
     QFont m_font;
     QPaintDevice* m_device;
     QRawFont m_primary;
-    std::vector<Pair> m_ascii;     // pairs of printable ASCII characters and the space
-    QHash<quint32, Pair> m_pairs;  // the other pairs
+    // The pairs met so far, by their characters, in a table of open addressing: a report meets a
+    // few hundred pairs of a style, and every thread that shapes has its own table.
+    std::vector<Pair> m_pairs;
+    size_t m_pairCount = 0;
     std::vector<Single> m_singles; // characters up to U+024F
 };
 // Keeps in a text op the glyphs of its line shaped with its style's `font` on `device` (of the
@@ -296,8 +299,13 @@ void keepShapedGlyphs(ReportOp& op, const QFont& font, const QRawFont& primary, 
 // writers draws the whole; more: that many parts.
 void setPdfThreads(int threads);
 // How many threads build the pages of a PDF the program writes itself (-1, the default: one for
-// every 32 pages and every core the process may use, up to eight).
+// every 100 pages and every core the process may use, up to three).
 void setPdfBuilders(int threads);
+// Readies the heap of a thread that works on a report. A thread's heap other than the main one
+// grows by just what each new block lacks, a call to the system every few blocks; it is grown here
+// once by `bytes`, kept when freed (the process keeps freed memory until a document is done) and
+// used from then on. Memory given back after the last report is given back first.
+void readyReportHeap(size_t bytes = size_t(8) << 20);
 // The threads that build the pages of a PDF of `pages` pages, as set or chosen from the cores the
 // process may use.
 int pdfBuilderCount(int pages);

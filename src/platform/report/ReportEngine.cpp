@@ -128,6 +128,7 @@ public:
 private:
     void work()
     {
+        readyReportHeap();
         QImage device = newMeasureDevice();
         std::vector<std::unique_ptr<QFontMetricsF>> metrics;
         QVector<QFont> fonts;
@@ -343,7 +344,13 @@ public:
         m_doc->mmPerShapedPx = kMmPerMeasurePx;
     }
 
-    void start() { openPage(); }
+    void start()
+    {
+        // The measuring threads make their fonts while the first page is laid out.
+        if (!m_counting && m_measuringLeads)
+            m_measurer = std::make_unique<PageMeasurer>(m_doc->fonts, m_measuringThreads);
+        openPage();
+    }
 
     // Lays out the next row; `detail`, when given, is its detail band made ready by
     // prepareDetail() of another layout of the same report (see detailStandsAlone()).
@@ -849,10 +856,15 @@ private:
         return *found;
     }
 
-    // A text of one line as it is placed: a text met before is measured and cut off to its box
-    // here; one met for the first time, from the second page on, by a measuring thread.
+    // A text of one line as it is placed, measured and cut off to its box: by the measuring threads
+    // when they lead (see m_measuringLeads); else here when met before or on the first page, and
+    // by the measuring thread, if any, when met for the first time.
     void fitPlaced(ReportOp& op, int index, bool key)
     {
+        if (m_measuringLeads) {
+            m_pending.append({index, !key});
+            return;
+        }
         const bool now = m_measuringThreads == 0 || m_page == 0;
         KnownText k = measure(op.style, op.text, now);
         bool mayCut = !key;
@@ -1081,6 +1093,12 @@ private:
     mutable QHash<QPair<const Segment*, qint64>, QString> m_dateTexts; // dates printed, by place
     int m_pagesLaidOut = 0;
     int m_measuringThreads = measuringThreadCount();
+    // With more than one measuring thread, the texts of one line are all theirs to measure, shape
+    // and cut off, from the first page on (a line is shaped in about the time it takes to look it
+    // up), and the layout only places them; with one (two cores), that thread has its hands full
+    // with the texts met for the first time, and the layout measures the first page and the
+    // texts it meets again itself, each once.
+    bool m_measuringLeads = m_measuringThreads >= 2;
     int m_keptInMemory = ReportPages::keptInMemory(); // pages the document keeps as they are
     qsizetype m_opsPerPage = 64;                      // the most a page held so far
     std::unique_ptr<PageMeasurer> m_measurer;
@@ -1392,6 +1410,7 @@ public:
 private:
     void work()
     {
+        readyReportHeap();
         for (bool more = true; more;) {
             freeSpent();
             std::vector<Row> chunk;
@@ -1638,6 +1657,7 @@ bool runReport(Connection& connection, const ReportRequest& request, ReportDocum
     std::future<void> fontsSet = described->get_future();
     data->pages.produceOn(
         [shared, formulas, printTime, offset, rows, described, doc = data.get()] {
+            readyReportHeap();
             Layout layout(*shared, formulas, printTime, offset, doc, Layout::Drawing);
             described->set_value();
             layout.start();
