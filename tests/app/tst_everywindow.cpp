@@ -108,48 +108,27 @@ EveryWindowTypingPlace everyWindowTypingPlace(QWidget* w)
 // Answers the boxes of two clerks' race: the question to read the stored data again as `readAgain`
 // says, Yes to a window's own question (delete this row? save the changes?), OK or Cancel
 // elsewhere; keeps every box.
-class EveryWindowRaceAnswers
+class EveryWindowRaceAnswers : public KeepingAnswers
 {
 public:
     EveryWindowRaceAnswers()
-    {
-        setMessageResponder([this](const MessageRecord& rec, QString*) {
-            records << rec;
-            switch (rec.buttons) {
-            case vb::YesNo:
-                return rec.text.endsWith(readchecktext::kReadAgain) ? readAgain : int(vb::Yes);
-            case vb::YesNoCancel:
-            case vb::OKCancel:
-            case vb::RetryCancel:
-                return int(vb::Cancel);
-            default:
-                return rec.kind == MessageRecord::Kind::Input ? int(vb::Cancel) : int(vb::OK);
-            }
-        });
-    }
-    ~EveryWindowRaceAnswers() { setMessageResponder(nullptr); }
-    EveryWindowRaceAnswers(const EveryWindowRaceAnswers&) = delete;
-    EveryWindowRaceAnswers& operator=(const EveryWindowRaceAnswers&) = delete;
+        : KeepingAnswers([this](const MessageRecord& rec) {
+              return rec.text.endsWith(readchecktext::kReadAgain) ? readAgain : int(vb::Yes);
+          })
+    {}
 
     // The boxes that refused because another user saved first (each ends with the question).
     QStringList refusals() const
     {
         QStringList out;
-        for (const MessageRecord& r : records)
-            if (r.text.contains(QStringLiteral("another user"), Qt::CaseInsensitive))
-                out << r.text;
+        for (const QString& text : texts)
+            if (text.contains(QStringLiteral("another user"), Qt::CaseInsensitive))
+                out << text;
         return out;
     }
-    QString texts() const
-    {
-        QStringList out;
-        for (const MessageRecord& r : records)
-            out << r.text;
-        return out.join(QStringLiteral(" | "));
-    }
+    QString shown() const { return texts.join(QStringLiteral(" | ")); }
 
     int readAgain = vb::No;
-    QList<MessageRecord> records;
 };
 
 // The row of the grid window's list that holds `key`, or -1.
@@ -721,10 +700,10 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
             return row >= 0 && w->model()->setData(w->model()->index(row, desc), text);
         };
         theyStore(theirs);
-        answers.records.clear();
+        answers.texts.clear();
         answers.readAgain = vb::No;
         save->click();
-        const QString said = answers.records.value(0).text;
+        const QString said = answers.texts.value(0);
         if (!said.contains(QStringLiteral("Another user saved the row"))) {
             // The window's own checks refused the row before anything reached the database.
             passedOver << QStringLiteral("%1: its stored first row fails its own check (%2)").arg(name, said);
@@ -733,23 +712,23 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
         }
         checked << name;
         // One box: the refusal, then the offer to read again.
-        if (answers.records.size() != 1 || !said.endsWith(readchecktext::kReadAgain))
+        if (answers.texts.size() != 1 || !said.endsWith(readchecktext::kReadAgain))
             failures << name + QStringLiteral(": did not offer to read again in the refusal's box (%1)")
-                                   .arg(answers.texts());
+                                   .arg(answers.shown());
         if (stored() != theirs)
             failures << QStringLiteral("%1: stored %2").arg(name, stored());
         if (w->model()->index(0, desc).data().toString() != mine || !save->isEnabled())
             failures << name + QStringLiteral(": the typed text or the editing was dropped without asking");
 
         // Yes: the stored rows, in viewing.
-        answers.records.clear();
+        answers.texts.clear();
         answers.readAgain = vb::Yes;
         save->click();
         if (answers.refusals().size() != 1 || everyWindowShown(w, key, desc) != theirs || save->isEnabled())
             failures << QStringLiteral("%1: Yes to read again shows \"%2\" (stored \"%3\"), Save %4 (%5)")
                             .arg(name, everyWindowShown(w, key, desc), theirs,
                                  save->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
-                                 answers.texts());
+                                 answers.shown());
 
         // Cancel after a refusal: the stored rows, in viewing.
         const QString theirsAgain = QStringLiteral("OTHER2 %1").arg(key.toString());
@@ -759,18 +738,18 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
             return;
         }
         theyStore(theirsAgain);
-        answers.records.clear();
+        answers.texts.clear();
         answers.readAgain = vb::No;
         save->click();
         w->cmdCancel->click();
         if (answers.refusals().size() != 1 || everyWindowShown(w, key, desc) != theirsAgain ||
             save->isEnabled())
             failures << QStringLiteral("%1: Cancel after a refusal shows \"%2\" (stored \"%3\") (%4)")
-                            .arg(name, everyWindowShown(w, key, desc), theirsAgain, answers.texts());
+                            .arg(name, everyWindowShown(w, key, desc), theirsAgain, answers.shown());
 
         // What was read again is what the next save is checked against: it lands.
         const QString mineAgain = QStringLiteral("MINE2 %1").arg(key.toString());
-        answers.records.clear();
+        answers.texts.clear();
         if (!typeOver(mineAgain)) {
             failures << name + QStringLiteral(": the row takes no typing after Cancel");
             w->cmdCancel->click();
@@ -779,7 +758,7 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
         save->click();
         if (!answers.refusals().isEmpty() || stored() != mineAgain)
             failures << QStringLiteral("%1: the save after reading again stored \"%2\" (%3)")
-                            .arg(name, stored(), answers.texts());
+                            .arg(name, stored(), answers.shown());
         if (save->isEnabled())
             w->cmdCancel->click();
 
@@ -789,7 +768,7 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
         theyStore(theirsLast);
         const int row = everyWindowRowOf(w, key);
         w->grid()->setCurrentIndex(w->model()->index(row, desc));
-        answers.records.clear();
+        answers.texts.clear();
         answers.readAgain = vb::Yes;
         w->cmdDelete->click();
         if (save->isEnabled())
@@ -799,14 +778,14 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
                 .toInt() == 1;
         if (answers.refusals().isEmpty() && !keyStored) {
             failures << QStringLiteral("%1: Del Row deleted the row another user changed (%2)")
-                            .arg(name, answers.texts());
+                            .arg(name, answers.shown());
         } else if (answers.refusals().isEmpty()) {
-            passedOver << QStringLiteral("%1: Del Row refused otherwise (%2)").arg(name, answers.texts());
+            passedOver << QStringLiteral("%1: Del Row refused otherwise (%2)").arg(name, answers.shown());
         } else if (answers.refusals().size() != 1 ||
                    !answers.refusals().constFirst().endsWith(readchecktext::kReadAgain) ||
                    everyWindowShown(w, key, desc) != theirsLast || save->isEnabled() || !keyStored) {
             failures << QStringLiteral("%1: a refused Del Row, read again, shows \"%2\" (stored \"%3\") (%4)")
-                            .arg(name, everyWindowShown(w, key, desc), theirsLast, answers.texts());
+                            .arg(name, everyWindowShown(w, key, desc), theirsLast, answers.shown());
         }
         if (save->isEnabled())
             w->cmdCancel->click();
@@ -968,14 +947,14 @@ void TestEveryWindow::aRefusedSaveReadsTheStoredDataAgainInTheRecordWindows()
     QPushButton* save = d.button("cmdSave");
     const auto typeAndRace = [&](const QString& mine, const QString& theirs) {
         race.open(d);
-        QVERIFY2(save->isEnabled(), qPrintable(answers.texts()));
+        QVERIFY2(save->isEnabled(), qPrintable(answers.shown()));
         box->setText(mine);
         sql(race.theirs, {theirs}, other.get());
-        answers.records.clear();
+        answers.texts.clear();
         d.click("cmdSave");
-        QVERIFY2(answers.refusals().size() == 1, qPrintable(answers.texts()));
+        QVERIFY2(answers.refusals().size() == 1, qPrintable(answers.shown()));
         QVERIFY2(answers.refusals().constFirst().endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain),
-                 qPrintable(answers.texts()));
+                 qPrintable(answers.shown()));
         QCOMPARE(sql(race.stored).toString(), theirs);
     };
 
@@ -1001,9 +980,9 @@ void TestEveryWindow::aRefusedSaveReadsTheStoredDataAgainInTheRecordWindows()
     // The next save is checked against what was read again: it lands.
     race.open(d);
     box->setText(QStringLiteral("MINE THREE"));
-    answers.records.clear();
+    answers.texts.clear();
     d.click("cmdSave");
-    QVERIFY2(answers.refusals().isEmpty(), qPrintable(answers.texts()));
+    QVERIFY2(answers.refusals().isEmpty(), qPrintable(answers.shown()));
     QCOMPARE(sql(race.stored).toString(), QStringLiteral("MINE THREE"));
     QVERIFY(!save->isEnabled());
 }

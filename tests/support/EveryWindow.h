@@ -55,13 +55,15 @@ inline QStringList everyWindowName()
 class KeepingAnswers
 {
 public:
-    KeepingAnswers()
+    // `yesNo` answers each question of Yes and No (unset: No); any other box is cancelled where it
+    // can be, else acknowledged.
+    explicit KeepingAnswers(std::function<int(const MessageRecord&)> yesNo = {})
     {
-        setMessageResponder([this](const MessageRecord& rec, QString*) {
+        setMessageResponder([this, yesNo](const MessageRecord& rec, QString*) {
             texts << rec.text;
             switch (rec.buttons) {
             case vb::YesNo:
-                return int(vb::No);
+                return yesNo ? yesNo(rec) : int(vb::No);
             case vb::YesNoCancel:
             case vb::OKCancel:
             case vb::RetryCancel:
