@@ -3,6 +3,7 @@
 #include "EvaluationRules.h"
 #include "Generator.h"
 #include "inspection/Evaluation.h"
+#include "platform/db/Transaction.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QSqlQuery>
@@ -23,6 +24,7 @@ private slots:
     void eachSectionIsFoundUnderItsOwnItemsAndSomeApplicationsPass();
     void theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys_data();
     void theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys();
+    void anotherDatabaseOfTheServerHoldsNothingUp();
 };
 
 namespace {
@@ -372,4 +374,23 @@ void TestGenerator::theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys()
 }
 
 VEK_TEST_MAIN(TestGenerator)
+// A session of another database of the server that holds the server's shared catalogs (as an
+// ANALYZE or VACUUM there does) does not hold a generation up past the time the program waits for
+// a lock: the office's own tables are analyzed at the end, and only they.
+void TestGenerator::anotherDatabaseOfTheServerHoldsNothingUp()
+{
+    if (test::currentEngine() != Engine::PostgreSQL)
+        QSKIP("the server's shared catalogs are PostgreSQL's");
+    Connection* other = test::postgresAdmin(); // on the server's own database
+    const Transaction holding(*other);
+    QVERIFY(holding.isActive());
+    DbError e;
+    QVERIFY2(
+        other->exec(QStringLiteral("LOCK TABLE pg_catalog.pg_authid IN SHARE UPDATE EXCLUSIVE MODE"), {}, &e),
+        qPrintable(e.message()));
+    QVERIFY2(generate(5, 20, &e), qPrintable(e.message()));
+    QVERIFY(count(QStringLiteral("SELECT reltuples FROM pg_class WHERE relname = 'regprocessing' AND "
+                                 "relnamespace = current_schema()::regnamespace")) > 0);
+}
+
 #include "tst_generator.moc"

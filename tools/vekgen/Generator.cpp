@@ -256,7 +256,26 @@ bool Generator::run(GeneratorCounts* counts, DbError* error)
     // that the windows' first new rows take free keys.
     return loaded && rebuilt && writeMeetings(error) &&
            writeEvaluationRules(m_cn, m_options.location, error) && Migrator::syncIdentities(m_cn, error) &&
-           m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
+           analyzeOwnTables(error);
+}
+
+// On PostgreSQL, the tables of the database's own schema: an ANALYZE naming no table also takes
+// the server's shared catalogs (its roles, its databases), and waits, until it gives up, for any
+// session of any other database of the server that holds one of them, such as an ANALYZE there.
+bool Generator::analyzeOwnTables(DbError* error)
+{
+    if (m_cn.engine() == Engine::SQLite)
+        return m_cn.exec(QStringLiteral("ANALYZE"), {}, error);
+    DbError e;
+    const QVariant tables = m_cn.scalar(
+        QStringLiteral("SELECT string_agg(format('%I.%I', n.nspname, c.relname), ', ' ORDER BY c.relname) "
+                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')"),
+        {}, &e);
+    if (e.isError())
+        return setError(error, e);
+    return tables.toString().isEmpty() ||
+           m_cn.exec(QStringLiteral("ANALYZE ") + tables.toString(), {}, error);
 }
 
 namespace {

@@ -82,6 +82,7 @@ private:
     // Index names and their definitions, as the database reports them.
     bool dropSecondaryIndexes(QList<QPair<QString, QString>>* indexes, DbError* error);
     bool recreateIndexes(const QList<QPair<QString, QString>>& indexes, DbError* error);
+    bool analyzeOwnTables(DbError* error);
 
     Connection& m_cn;
     GeneratorOptions m_options;
