@@ -172,6 +172,7 @@ std::optional<FirmProfile> ApplicantDetailsStore::loadProfile(const AppDetailKey
     QList<DetailRow> rows;
     m_profileKey = AppDetailKey();
     m_profileRead = RowAsRead();
+    m_profileLoaded.reset();
     if (!key.isValid() || !m_tables.load(DetailTable::Profile, key, &rows, error))
         return std::nullopt;
     m_profileKey = key;
@@ -201,6 +202,7 @@ std::optional<FirmProfile> ApplicantDetailsStore::loadProfile(const AppDetailKey
     p.issueDate = toDate(r.value(QStringLiteral("dIssue_date")));
     p.cashInBank = r.value(QStringLiteral("nCashinBank")).toDouble();
     p.stockSecurity = r.value(QStringLiteral("nStock_security")).toDouble();
+    m_profileLoaded = p;
     return p;
 }
 
@@ -248,7 +250,22 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const std::optional<Fi
         return setError(error, tx.error());
     if (!lockLoadedReferences(m_cn, {key}, error))
         return false;
-    if (profile) {
+    // What the save would write of the profile, against what it writes of the profile as loaded:
+    // the same values leave the stored row (and its stamp) alone.
+    const auto writtenOf = [this](const FirmProfile& p) {
+        QVariantMap values = profileRow(p).values;
+        values.removeIf(
+            [this](const auto& it) { return m_untouchedProfile.contains(it.key(), Qt::CaseInsensitive); });
+        return values;
+    };
+    bool unchanged = profile && m_profileKey == key && m_profileLoaded.has_value();
+    if (unchanged) {
+        const QVariantMap mine = writtenOf(*profile);
+        const QVariantMap loaded = writtenOf(*m_profileLoaded);
+        for (auto it = mine.constBegin(); unchanged && it != mine.constEnd(); ++it)
+            unchanged = sameStoredValue(it.value(), loaded.value(it.key()));
+    }
+    if (profile && !unchanged) {
         DetailRow row = profileRow(*profile);
         if (m_profileKey == key)
             row.read = m_profileRead;
@@ -265,6 +282,7 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const std::optional<Fi
         return false;
     // What is stored now is the save's own: the window reads it again before the next save.
     m_profileRead = RowAsRead();
+    m_profileLoaded.reset();
     return true;
 }
 

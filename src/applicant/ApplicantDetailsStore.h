@@ -106,10 +106,11 @@ public:
     // Writes the profile and then each grid's changes, in the order given, in one transaction; a
     // failure rolls back all of it. The profile, and every changed or deleted grid row, is written
     // only while it is stored as it was read (loadProfile; DetailRow::read): another user's save
-    // since then refuses the whole save as a Conflict that names the record. First the reference is checked under the application's lock
-    // (lockLoadedReferences): a save whose reference was renamed meanwhile is refused, so no row
-    // lands under the old reference.
-    // Without a profile (nullopt) the profile row is left as stored.
+    // since then refuses the whole save as a Conflict that names the record. First the reference is checked
+    // under the application's lock (lockLoadedReferences): a save whose reference was renamed meanwhile is
+    // refused, so no row lands under the old reference. Without a profile (nullopt) the profile row is left
+    // as stored; so it is, with its user and stamp, when the profile would be written as loadProfile() read
+    // it (a save of grid rows alone). A file's grids then refuse and name only the rows another user changed.
     bool save(const AppDetailKey& key, const std::optional<FirmProfile>& profile,
               const QList<DetailChanges>& grids, const DetailStamp& stamp, DbError* error = nullptr) const;
 
@@ -154,8 +155,9 @@ private:
     Connection& m_cn;
     AppDetailTables m_tables;
     QStringList m_untouchedProfile;
-    mutable AppDetailKey m_profileKey; // the key whose profile was read last
-    mutable RowAsRead m_profileRead;   // that profile row as read
+    mutable AppDetailKey m_profileKey;                  // the key whose profile was read last
+    mutable RowAsRead m_profileRead;                    // that profile row as read
+    mutable std::optional<FirmProfile> m_profileLoaded; // and as loadProfile() returned it
 };
 
 } // namespace vek

@@ -312,9 +312,41 @@ void frmMgmtBoardApproval::showStoredMeeting(Waiting waiting)
 
 void frmMgmtBoardApproval::cmdNew_Click()
 {
-    // A new meeting: nothing of the details of the one shown before is carried into it.
-    if (m_guard->begin(EditMode::Adding))
-        txtMeetDtls->clear();
+    if (!m_guard->leaveGrid())
+        return;
+    const MeetingBody body = optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management;
+    const QDate date = DtpFmDate->date();
+    DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
+    StoredMeeting meeting;
+    DbError e;
+    const bool found = store.findMeeting(body, date, &meeting, &e);
+    if (e) {
+        ShowDbError(e);
+        return;
+    }
+    // A meeting is one record per body and date: New does not start a second one over it.
+    if (found || meeting.meetingRead.found) {
+        showStoredMeeting(Waiting::Silent);
+        MsgBox(xtext::mgmtboard::kMeetingRecorded.arg(
+                   body == MeetingBody::Board ? xtext::mgmtboard::kBoard : xtext::mgmtboard::kManagement,
+                   date.toString(QStringLiteral("dd/MM/yyyy"))),
+               vb::Exclamation, xtext::board::kCheckTitle);
+        return;
+    }
+    // A new meeting: nothing of the one shown before (its details, its rows) is carried into it;
+    // the grid lists the applications now waiting for the body. It is saved only while no meeting
+    // of its body and date is recorded.
+    m_guard->setMode(EditMode::Adding);
+    txtMeetDtls->clear();
+    hideEditors();
+    boardwindow::clearGrid(msfGrid);
+    m_read = meeting.read;
+    m_meetingRead = meeting.meetingRead;
+    m_readBody = body;
+    m_readDate = date;
+    boardwindow::search(
+        msfGrid, body == MeetingBody::Board ? PendingList::BoardDecision : PendingList::ManagementDecision,
+        false);
 }
 
 void frmMgmtBoardApproval::cmdEdit_Click()

@@ -33,6 +33,12 @@ inline const QString kNoFees = QStringLiteral(
     "These approved applications have no letter: their fees are missing or defined more than once:\n%1\n\n"
     "The fees are the rows of the table tblFeeMaster (head 1 the registration fee, head 2 the annual "
     "fee) for the application's category, approved class and type; the README shows how to add them.");
+// New on a body and date whose meeting is recorded: %1 the body ("Management", "Board"), %2 the date.
+inline const QString kMeetingRecorded = QStringLiteral(
+    "A %1 meeting of %2 is already recorded; it is shown now. New starts only a meeting that is not "
+    "recorded yet: to change this one, click Edit.");
+inline const QString kManagement = QStringLiteral("Management");
+inline const QString kBoard = QStringLiteral("Board");
 } // namespace xtext::mgmtboard
 
 // Records a meeting of the Management or the Board and its decision on each application

@@ -12,6 +12,16 @@ namespace vek {
 
 namespace {
 
+// What two saves of one choice lock: the choice's type, class, group and date.
+QString choiceLock(const WeightChoice& choice)
+{
+    return QStringLiteral("regMinCritWghts|%1|%2|%3|%4")
+        .arg(choice.typeId)
+        .arg(choice.classId)
+        .arg(choice.groupId)
+        .arg(choice.date.toString(Qt::ISODate));
+}
+
 std::optional<QList<IdText>> idTexts(Connection& cn, const QString& sql, const QVariantList& values,
                                      DbError* error)
 {
@@ -143,19 +153,21 @@ QList<StoredSet> CriteriaWeightStore::storedSets(qint64 setId, const QString& lo
     const QString what = QStringLiteral("the minimum criteria weights dated %1")
                              .arg(date.toString(QStringLiteral("dd/MM/yyyy")));
     const auto of = [&](const QString& table, const QString& idColumn) {
-        return StoredSet{lockName,
-                         QStringLiteral("SELECT %2, npfkCrtrGrpDtlID, nValue, vfkUserId, dLast_Update_date FROM %1 "
-                                        "WHERE nfkMinCrtrWtID = ? ORDER BY %2, npfkCrtrGrpDtlID")
-                             .arg(table, idColumn),
-                         {setId},
-                         3,
-                         true,
-                         what};
+        return StoredSet{
+            lockName,
+            QStringLiteral("SELECT %2, npfkCrtrGrpDtlID, nValue, vfkUserId, dLast_Update_date FROM %1 "
+                           "WHERE nfkMinCrtrWtID = ? ORDER BY %2, npfkCrtrGrpDtlID")
+                .arg(table, idColumn),
+            {setId},
+            3,
+            true,
+            what};
     };
     StoredSet weights = of(QStringLiteral("regMinCritWghtDtls"), QStringLiteral("npMinWghtDtlsId"));
-    weights.select = QStringLiteral("SELECT npfkCrtrGrpDtlID, nWeight, nValue, vfkUserId, dLast_Update_date FROM "
-                                    "regMinCritWghtDtls WHERE nfkMinCrtrWtID = ? ORDER BY npfkCrtrGrpDtlID, "
-                                    "npMinWghtDtlsId");
+    weights.select =
+        QStringLiteral("SELECT npfkCrtrGrpDtlID, nWeight, nValue, vfkUserId, dLast_Update_date FROM "
+                       "regMinCritWghtDtls WHERE nfkMinCrtrWtID = ? ORDER BY npfkCrtrGrpDtlID, "
+                       "npMinWghtDtlsId");
     return {weights, of(QStringLiteral("regMinCritWtExp"), QStringLiteral("nfkExpId")),
             of(QStringLiteral("regMinCritWtQual"), QStringLiteral("nfkQualifID"))};
 }
@@ -173,10 +185,46 @@ bool CriteriaWeightStore::readSets(qint64 setId, const QString& lockName, const 
     return true;
 }
 
+std::optional<WeightSet> CriteriaWeightStore::loadChoice(const WeightChoice& choice, DbError* error) const
+{
+    const std::optional<qint64> setId = setAt(choice, error);
+    if (!setId)
+        return std::nullopt;
+    if (*setId != 0)
+        return load(*setId, error);
+    m_readSetId = 0;
+    m_read.clear();
+    m_readAbsent = choice;
+    return WeightSet{};
+}
+
+bool CriteriaWeightStore::checkAsRead(const WeightChoice& choice, qint64 setId, DbError* error)
+{
+    const QString lock = choiceLock(choice);
+    const QList<StoredSet> sets = storedSets(setId, lock, choice.date);
+    if (m_readSetId != 0 && m_readSetId == setId) {
+        for (qsizetype i = 0; i < sets.size() && i < m_read.size(); ++i)
+            if (!checkSetStillAsRead(m_connection, sets.at(i), m_read.at(i), error))
+                return false;
+        return true;
+    }
+    const WeightChoice& absent = m_readAbsent;
+    if (!absent.date.isValid() || absent.typeId != choice.typeId || absent.classId != choice.classId ||
+        absent.groupId != choice.groupId || absent.date != choice.date)
+        return true;
+    // Read without a set: any row of the set now stored was stored by another user since.
+    const SetAsRead none{true, {}};
+    for (const StoredSet& stored : sets)
+        if (!checkSetStillAsRead(m_connection, stored, none, error))
+            return false;
+    return true;
+}
+
 std::optional<WeightSet> CriteriaWeightStore::load(qint64 setId, DbError* error) const
 {
     m_readSetId = 0;
     m_read.clear();
+    m_readAbsent = WeightChoice();
     if (!readSets(setId, QString(), QDate(), &m_read, error))
         return std::nullopt;
     m_readSetId = setId;
@@ -281,29 +329,12 @@ bool CriteriaWeightStore::save(const WeightChoice& choice, const WeightSetInput&
     if (!tx)
         return setError(error, tx.error());
     // Clerks saving one choice at once take their turns.
-    if (!lockName(m_connection,
-                  QStringLiteral("regMinCritWghts|%1|%2|%3|%4")
-                      .arg(choice.typeId)
-                      .arg(choice.classId)
-                      .arg(choice.groupId)
-                      .arg(choice.date.toString(Qt::ISODate)),
-                  error))
+    const QString lock = choiceLock(choice);
+    if (!lockName(m_connection, lock, error))
         return false;
     const std::optional<qint64> set = headerFor(choice, locCode, userId, today, error);
-    if (!set)
+    if (!set || !checkAsRead(choice, *set, error))
         return false;
-    const QString lock = QStringLiteral("regMinCritWghts|%1|%2|%3|%4")
-                             .arg(choice.typeId)
-                             .arg(choice.classId)
-                             .arg(choice.groupId)
-                             .arg(choice.date.toString(Qt::ISODate));
-    const bool wasRead = m_readSetId != 0 && m_readSetId == *set;
-    if (wasRead) {
-        const QList<StoredSet> sets = storedSets(*set, lock, choice.date);
-        for (qsizetype i = 0; i < sets.size() && i < m_read.size(); ++i)
-            if (!checkSetStillAsRead(m_connection, sets.at(i), m_read.at(i), error))
-                return false;
-    }
     const QString user = userId.trimmed();
     const QVariant stamp = sqlDate(today);
 
@@ -378,6 +409,7 @@ bool CriteriaWeightStore::save(const WeightChoice& choice, const WeightSetInput&
         return false;
     m_readSetId = *set;
     m_read = saved;
+    m_readAbsent = WeightChoice();
     if (setId)
         *setId = *set;
     return true;
@@ -396,19 +428,11 @@ bool CriteriaWeightStore::deleteRow(const WeightChoice& choice, const QString& t
         return true;
     // A row of a set another user saved since it was read is not deleted by its key alone.
     const bool wasRead = m_readSetId == *set;
-    if (wasRead) {
-        const QList<StoredSet> sets = storedSets(*set, QStringLiteral("regMinCritWghts|%1|%2|%3|%4")
-                                                           .arg(choice.typeId)
-                                                           .arg(choice.classId)
-                                                           .arg(choice.groupId)
-                                                           .arg(choice.date.toString(Qt::ISODate)),
-                                                 choice.date);
-        for (qsizetype i = 0; i < sets.size() && i < m_read.size(); ++i)
-            if (!checkSetStillAsRead(m_connection, sets.at(i), m_read.at(i), error))
-                return false;
-    }
-    if (!m_connection.exec(QStringLiteral("DELETE FROM %1 WHERE nfkMinCrtrWtID = ? AND %2 = ?").arg(table, column),
-                           {*set, id}, error))
+    if (!checkAsRead(choice, *set, error))
+        return false;
+    if (!m_connection.exec(
+            QStringLiteral("DELETE FROM %1 WHERE nfkMinCrtrWtID = ? AND %2 = ?").arg(table, column),
+            {*set, id}, error))
         return false;
     QList<SetAsRead> left;
     if (wasRead && !readSets(*set, QString(), choice.date, &left, error))

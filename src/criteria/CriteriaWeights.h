@@ -97,14 +97,19 @@ public:
     // A stored set's values; one query per table. The store keeps the set's rows as read: the next
     // save of that set writes only while they are stored so.
     std::optional<WeightSet> load(qint64 setId, DbError* error = nullptr) const;
+    // The set of `choice` at its date as the window shows it: load() of the set, or an empty set
+    // (setId 0) when the choice has none. Either is kept as read: a set stored for the choice by
+    // another user after it was read as absent refuses the next save or row delete of the choice.
+    std::optional<WeightSet> loadChoice(const WeightChoice& choice, DbError* error = nullptr) const;
 
     // Writes the set of `choice` in one transaction: the header when the choice has none at its
     // date (a new key, table-wide maximum plus one; a header that another clerk stored meanwhile
     // is reused), then the item weights, the condition values and the qualification values,
     // updating stored rows and inserting the others with the user's location. `setId` receives
     // the set's key. On failure nothing is written. A set another user saved (a weight, a
-    // condition or a qualification value changed, added or removed) since load() read it is
-    // refused as a Conflict naming the set.
+    // condition or a qualification value changed, added or removed) since load() read it, or
+    // stored since loadChoice() read the choice without a set, is refused as a Conflict naming the
+    // set. A store that read nothing of the choice checks nothing.
     bool save(const WeightChoice& choice, const WeightSetInput& input, const QString& locCode,
               const QString& userId, const QDate& today, qint64* setId, DbError* error = nullptr);
 
@@ -122,10 +127,15 @@ private:
     static QList<StoredSet> storedSets(qint64 setId, const QString& lockName, const QDate& date);
     bool readSets(qint64 setId, const QString& lockName, const QDate& date, QList<SetAsRead>* read,
                   DbError* error) const;
+    // In the caller's transaction: the rows of `setId` (the set of `choice`) are still as this
+    // store read them; a set read as absent must still have no rows. True when nothing was read.
+    bool checkAsRead(const WeightChoice& choice, qint64 setId, DbError* error);
 
     Connection& m_connection;
     mutable qint64 m_readSetId = 0;
     mutable QList<SetAsRead> m_read;
+    // The choice last read without a set (its date valid only then).
+    mutable WeightChoice m_readAbsent;
 };
 
 // The minimum criteria weights printed: the three templates in order, with the selection of each.

@@ -385,10 +385,8 @@ void frmRegCriteriaWeights::ReloadGroupWeights()
     }
     applyLayout(*dist);
     dtpEffDate->setPickedDate(latest->isValid() ? *latest : QDate::currentDate());
-    const std::optional<qint64> setId = m_store.setAt(choice(), &e);
-    const std::optional<WeightSet> set =
-        setId && *setId != 0 ? m_store.load(*setId, &e) : std::optional<WeightSet>(WeightSet{});
-    if (!setId || !set)
+    const std::optional<WeightSet> set = m_store.loadChoice(choice(), &e);
+    if (!set)
         ShowDbError(e);
     else
         fillSet(*set);
@@ -523,12 +521,16 @@ void frmRegCriteriaWeights::cmdSave_Click()
         return;
     if (!CheckProrataWeights())
         return;
-    DbError e;
-    if (!m_store.save(choice(), stampSet(), gstrLocCode, gstrUserId, QDate::currentDate(), nullptr, &e)) {
-        // Nothing was stored; the window goes on editing with the values as typed.
+    // A refusal keeps the values as typed, or reads the stored set again when the user asks to.
+    const bool saved = m_guard->runWrite([&] {
+        DbError e;
+        if (m_store.save(choice(), stampSet(), gstrLocCode, gstrUserId, QDate::currentDate(), nullptr, &e))
+            return true;
         ShowDbError(e);
+        return false;
+    });
+    if (!saved)
         return;
-    }
     setViewing();
     MsgBox(weighttext::kSaved, vb::Information);
 }
@@ -596,11 +598,15 @@ void frmRegCriteriaWeights::DeleteConditionRow()
         return;
     commitEditors();
     const qint64 id = CellId(msfGridExp, row, 0).toLongLong();
-    DbError e;
-    if (id != 0 && !m_store.deleteConditionRow(choice(), id, &e)) {
+    const bool deleted = id == 0 || m_guard->runWrite([&] {
+        DbError e;
+        if (m_store.deleteConditionRow(choice(), id, &e))
+            return true;
         ShowDbError(e);
+        return false;
+    });
+    if (!deleted)
         return;
-    }
     // Only this row leaves the grid; the other cells keep what was typed.
     msfGridExp->removeItem(row);
     MsgBox(weighttext::kDeleted, vb::Information, weighttext::kSystemTitle);
@@ -613,11 +619,15 @@ void frmRegCriteriaWeights::DeleteQualificationRow()
         return;
     commitEditors();
     const qint64 id = CellId(msfGridQual, row, 0).toLongLong();
-    DbError e;
-    if (id != 0 && !m_store.deleteQualificationRow(choice(), id, &e)) {
+    const bool deleted = id == 0 || m_guard->runWrite([&] {
+        DbError e;
+        if (m_store.deleteQualificationRow(choice(), id, &e))
+            return true;
         ShowDbError(e);
+        return false;
+    });
+    if (!deleted)
         return;
-    }
     msfGridQual->removeItem(row);
     MsgBox(weighttext::kDeleted, vb::Information, weighttext::kSystemTitle);
 }

@@ -24,7 +24,8 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbE
             q,
             QStringLiteral("SELECT b.cpLocCode, b.npCtrId, b.npRegProcId, b.vCtrRefNo, b.npApplTypeId,"
                            " a.vpRegNoId, a.vCtrName, a.dYearOfReg, a.nfkClassId, a.nfkCategoryId,"
-                           " b.nClassApplied FROM regContractors a JOIN regProcessing b"
+                           " b.nClassApplied, b.vAppName, b.nCategoryId, b.dApprovedDate, b.nClassApproved"
+                           " FROM regContractors a JOIN regProcessing b"
                            " ON a.npCtrId = b.npCtrId AND a.nfkClassId = b.nClassApproved"
                            " AND a.nfkTypeId = b.nTypeId WHERE b.vCtrRefNo = ?"
                            " ORDER BY b.npCtrId, b.npRegProcId, a.vpRegNoId"),
@@ -38,12 +39,15 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbE
     };
     if (q.next()) {
         info.registered = true;
-        info.appRead = keep({{3, "vCtrRefNo"}, {4, "npApplTypeId"}, {10, "nClassApplied"}});
-        info.registerRead = keep({{5, "vpRegNoId"},
-                                  {6, "vCtrName"},
-                                  {7, "dYearOfReg"},
-                                  {8, "nfkClassId"},
-                                  {9, "nfkCategoryId"}});
+        info.appRead = keep({{3, "vCtrRefNo"},
+                             {4, "npApplTypeId"},
+                             {10, "nClassApplied"},
+                             {11, "vAppName"},
+                             {12, "nCategoryId"},
+                             {13, "dApprovedDate"},
+                             {14, "nClassApproved"}});
+        info.registerRead = keep(
+            {{5, "vpRegNoId"}, {6, "vCtrName"}, {7, "dYearOfReg"}, {8, "nfkClassId"}, {9, "nfkCategoryId"}});
         info.regNo = q.value(5).toString().trimmed();
         info.name = q.value(6).toString();
         info.approvalDate = toDate(q.value(7));
@@ -60,7 +64,10 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbE
             return std::nullopt;
         if (!q.next())
             return std::nullopt;
-        info.appRead = keep({{3, "vCtrRefNo"}, {4, "npApplTypeId"}, {5, "vAppName"}, {6, "nClassApplied"},
+        info.appRead = keep({{3, "vCtrRefNo"},
+                             {4, "npApplTypeId"},
+                             {5, "vAppName"},
+                             {6, "nClassApplied"},
                              {7, "nCategoryId"}});
         info.regNo = changeinfo::kNotRegisteredNo;
         info.name = q.value(5).toString();
@@ -76,6 +83,8 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbE
     if (!path)
         return std::nullopt;
     info.path = *path;
+    if (!readSet(m_connection, RenameReferenceNo::profileSet(info.app), &info.profileRead, error))
+        return std::nullopt;
     return info;
 }
 

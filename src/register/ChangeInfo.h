@@ -43,9 +43,11 @@ struct LoadedBasicInfo
     qint64 classApplied = 0;
     qint64 classApproved = 0;
     qint64 category = 0;
-    // The application row and, when registered, the register row as the search read them.
+    // The application row and, when registered, the register row as the search read them (every
+    // column a save writes), and the firm profile's categories.
     RowAsRead appRead;
     RowAsRead registerRead;
+    SetAsRead profileRead;
 };
 
 // The reads of the change-of-basic-information window.

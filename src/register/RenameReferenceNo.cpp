@@ -129,6 +129,33 @@ std::optional<QString> RenameReferenceNo::proposedReference(const BasicInfo& inf
     return ref;
 }
 
+StoredSet RenameReferenceNo::profileSet(const AppDetailKey& app)
+{
+    StoredSet set;
+    set.lockName = QStringLiteral("regfudtls|%1|%2|%3")
+                       .arg(app.locCode.trimmed().toLower())
+                       .arg(app.ctrId)
+                       .arg(app.refNo.trimmed().toLower());
+    set.select = QStringLiteral("SELECT nCategoryId, vfkUserId, dLast_Update_date FROM regfUDtls"
+                                " WHERE cpLocCode = ? AND npCtrId = ? AND vpRefNo = ? ORDER BY nfkApplID");
+    set.values = {app.locCode, app.ctrId, app.refNo.trimmed()};
+    set.compared = 1;
+    set.stamped = true;
+    set.what = QStringLiteral("the firm profile of %1").arg(app.refNo.trimmed());
+    return set;
+}
+
+bool RenameReferenceNo::writesProfileCategory(const BasicInfo& info)
+{
+    if (!info.profileRead.known)
+        return true;
+    const QVariant chosen = idOrNull(info.categoryId);
+    for (const QVariantList& row : info.profileRead.rows)
+        if (!sameStoredValue(row.value(0), chosen))
+            return true;
+    return false;
+}
+
 RenameResult RenameReferenceNo::save(const BasicInfo& info) const
 {
     RenameResult result;
@@ -175,6 +202,10 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
                                                            QString(),
                                                            QString()},
                                               info.registerRead, &e)))
+        return result;
+    // The profile's category is written over what was read of it only.
+    if (info.path == RenamePath::Full && writesProfileCategory(info) &&
+        !checkSetStillAsRead(m_connection, profileSet(info.app), info.profileRead, &e))
         return result;
 
     if (info.path == RenamePath::ClassOnly) {
@@ -270,21 +301,28 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
     appValues << info.app.ctrId << info.app.regProcId;
     writes.append({app, appValues});
 
-    // The reference's other columns follow only a reference that changes; the firm profile takes
-    // the category either way.
+    // The reference's other columns follow only a reference that changes; the firm profile's rows
+    // then take the category where it changes, stamped.
     const bool renames = newRef != oldRef;
     for (const ReferenceColumn& column : ReferenceColumns::renamed()) {
         const bool profile = column.table.compare(QLatin1String("regfUDtls"), Qt::CaseInsensitive) == 0;
-        if (!renames && !profile)
+        if (renames)
+            writes.append({ReferenceColumns::updateSql(column),
+                           QVariantList{newRef, oldRef} + tieValues(column, info.app)});
+        if (!profile || !writesProfileCategory(info))
             continue;
-        QVariantList values{newRef};
-        if (profile)
-            values << idOrNull(info.categoryId) << stampUser(info) << sqlDate(stampTime(info).date());
-        values << oldRef << tieValues(column, info.app);
+        QVariantList values{
+            idOrNull(info.categoryId), stampUser(info), sqlDate(stampTime(info).date()), newRef,
+            info.app.locCode,          info.app.ctrId};
+        QString differs = QStringLiteral("nCategoryId IS NOT NULL");
+        if (info.categoryId != 0) {
+            differs = QStringLiteral("(nCategoryId IS NULL OR nCategoryId <> ?)");
+            values << info.categoryId;
+        }
         writes.append(
-            {ReferenceColumns::updateSql(
-                 column, profile ? QStringLiteral("nCategoryID = ?, vfkUserId = ?, dLast_Update_date = ?")
-                                 : QString()),
+            {QStringLiteral("UPDATE regfUDtls SET nCategoryId = ?, vfkUserId = ?, dLast_Update_date = ?"
+                            " WHERE vpRefNo = ? AND cpLocCode = ? AND npCtrId = ? AND ") +
+                 differs,
              values});
     }
 

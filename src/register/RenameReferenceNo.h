@@ -56,6 +56,10 @@ struct BasicInfo
     // while they are stored so (not known: not checked).
     RowAsRead appRead;
     RowAsRead registerRead;
+    // The categories of the firm profile's rows of the reference as the search read them
+    // (RenameReferenceNo::profileSet): the profile's category is written only when it changes, and
+    // then only while they are stored so. Not known: written to the rows whose category differs.
+    SetAsRead profileRead;
     // Who saves and when: the application row keeps them.
     QString userId;
     QDateTime now;
@@ -108,6 +112,13 @@ public:
     std::optional<QString> proposedReference(const BasicInfo& info, QString* message,
                                              DbError* error = nullptr) const;
 
+    // The firm profile's rows of the application's reference, as a search reads them and a save
+    // checks them: their category, and who saved them last and when.
+    static StoredSet profileSet(const AppDetailKey& app);
+    // Whether a full save of `info` writes the firm profile's category: it was not read, or a row
+    // read holds another category than the one chosen.
+    static bool writesProfileCategory(const BasicInfo& info);
+
     // Saves: locks the application's row and the new reference's name, checks that reference
     // and path are still those the search found, that a registered contractor keeps a number
     // (not blanks) and that the new reference and number are free,
@@ -116,8 +127,9 @@ public:
 
     // The writes of a full save of `info` under the reference `newRef`, in the order the save
     // runs them once its checks have passed: the application (stamped with the user and the
-    // time), then, when the reference changes, every declared reference column, and, when
-    // registered, the register and the contractor's status events. The application goes first so
+    // time), then, when the reference changes, every declared reference column, the firm
+    // profile's category where it changes (writesProfileCategory), and, when registered, the
+    // register and the contractor's status events. The application goes first so
     // that a row that follows it (a file's movements) finds it under the new reference.
     static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef);
 

@@ -331,6 +331,7 @@ void frmChangeInfo::RenameReferenceNo()
     info.oldRegNo = txtHid->text().trimmed();
     info.appRead = m_bound->appRead;
     info.registerRead = m_bound->registerRead;
+    info.profileRead = m_bound->profileRead;
     info.userId = gstrUserId.trimmed();
     info.now = GetServerDate();
 

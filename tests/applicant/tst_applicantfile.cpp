@@ -313,7 +313,8 @@ void TestApplicantFile::theRowMenuKeepsAProjectThatIsInspected()
     w.f()->gridMenu->mnuDel->trigger();
     // The database's refusal shows; the project stays, in the grid and in the table.
     QCOMPARE(boxes.count(), 2);
-    QCOMPARE(boxes.records().first().text, detailgridtext::kConfirmDelete);
+    QCOMPARE(boxes.records().first().text,
+             detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete));
     QCOMPARE(boxes.last().icon, int(vb::Critical));
     QCOMPARE(projects->recordset()->recordCount(), 2);
     QCOMPARE(fileCounts(a), before);
@@ -325,7 +326,7 @@ void TestApplicantFile::theRowMenuKeepsAProjectThatIsInspected()
     projects->view()->setCurrentIndex(projects->model()->index(1 - row, 1));
     boxes.answer(vb::Yes);
     w.f()->gridMenu->mnuDel->trigger();
-    QCOMPARE(boxes.texts(), QStringList{detailgridtext::kConfirmDelete});
+    QCOMPARE(boxes.texts(), QStringList{detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete)});
     QCOMPARE(fileCounts(a).at(int(DetailTable::FirmExp)), 1);
     w.click("cmdCancel");
 }

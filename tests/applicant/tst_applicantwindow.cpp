@@ -22,6 +22,7 @@
 #include "shell/ReportControl.h"
 #include "shell/frmLOV.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,12 +30,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QApplication>
-#include <QTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace vek;
 using namespace vek::test::applicant;
@@ -180,7 +180,10 @@ private slots:
     void rowMenuByModeAndAction();
     void aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked();
     void twoClerksEachAddingABankerBothLand();
+    void twoClerksThroughTheirWindowsChangeOnlyWhatTheyChanged_data();
+    void twoClerksThroughTheirWindowsChangeOnlyWhatTheyChanged();
     void picturesOfTheRefusalAndTheWindowReadAgain();
+    void picturesOfARowMenuDeleteRefusedAndReadAgain();
     void aFileDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked_data();
     void aFileDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked();
     void cancelAbandonsAnEditWhoseGridRowIsRefused();
@@ -214,7 +217,8 @@ void TestApplicantWindow::picturesOfTheRefusalAndTheWindowReadAgain()
     w.click("cmdSave");
     w.edit(QStringLiteral("R-11"));
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
-    sql(QStringLiteral("UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1'"), {}, clerk1.get());
+    sql(QStringLiteral("UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1'"), {},
+        clerk1.get());
     w.f()->txtHOFax->setText(QStringLiteral("CLERK2-FAX"));
     shot = 10;
     w.click("cmdSave");
@@ -222,6 +226,45 @@ void TestApplicantWindow::picturesOfTheRefusalAndTheWindowReadAgain()
     QCOMPARE(w.f()->txtHOTelex->text(), QStringLiteral("CLERK1-TELEX"));
     QVERIFY(!w.f()->cmdSave->isEnabled());
     QVERIFY(w.f()->grab().save(shots + QStringLiteral("/twoclerks-window-read-again.png")));
+}
+
+// Pictures of the row menu's Delete over a banker another clerk changed: the question, the one box
+// of the refusal with the question to read again, and the window read again (Yes), for a look
+// (taken when VEK_SCREENSHOT_DIR names a folder).
+void TestApplicantWindow::picturesOfARowMenuDeleteRefusedAndReadAgain()
+{
+    const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        QSKIP("pictures are taken when VEK_SCREENSHOT_DIR names a folder");
+    sql(QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, "
+                       "vBankAdd1) VALUES ('LOC1', 101, 'R-12', 12, 'First', 'St')"));
+    int shot = 0;
+    QStringList seen;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen << box->text();
+        box->grab().save(shots + QStringLiteral("/rowmenu-delete-box%1.png").arg(++shot));
+        box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click()
+                                      : box->buttons().constFirst()->click();
+    });
+    boxes.start(200);
+    Window w;
+    w.w->show();
+    auto* f = w.f();
+    w.edit(QStringLiteral("R-12"));
+    auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+    sql(QStringLiteral("UPDATE regTFUregBank SET vBankAdd1 = 'Their Street', vfkUserId = 'CLERK1'"), {},
+        clerk1.get());
+    f->gridMenu->activate(f->bankers->view());
+    f->bankers->view()->setCurrentIndex(f->bankers->model()->index(0, 2));
+    f->gridMenu->mnuDel->trigger();
+    QCOMPARE(shot, 2);
+    QVERIFY(seen.constLast().endsWith(readchecktext::kReadAgain));
+    QVERIFY(!f->cmdSave->isEnabled());
+    QVERIFY(f->grab().save(shots + QStringLiteral("/rowmenu-delete-window-read-again.png")));
 }
 
 void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked()
@@ -235,7 +278,8 @@ void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWh
     // Clerk 2 opens the application for editing; clerk 1 saves a telex meanwhile.
     w.edit(QStringLiteral("R-11"));
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
-    sql(QStringLiteral("UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1'"), {}, clerk1.get());
+    sql(QStringLiteral("UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1'"), {},
+        clerk1.get());
     w.f()->txtHOFax->setText(QStringLiteral("CLERK2-FAX"));
     boxes.clear();
     boxes.answer(vb::No);
@@ -243,7 +287,8 @@ void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWh
     // One box: the refusal, then the question to read again, answered Yes or No.
     QCOMPARE(boxes.count(), 1);
     const QString refusal = boxes.records().at(0).text;
-    QVERIFY2(refusal.startsWith(QStringLiteral("Another user (CLERK1) saved the firm profile of R-11")), qPrintable(refusal));
+    QVERIFY2(refusal.startsWith(QStringLiteral("Another user (CLERK1) saved the firm profile of R-11")),
+             qPrintable(refusal));
     QVERIFY(!refusal.contains(QStringLiteral("regfUDtls"), Qt::CaseInsensitive));
     QVERIFY2(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(refusal));
     QVERIFY(boxes.records().at(0).buttons == vb::YesNo);
@@ -308,6 +353,78 @@ void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
                      "SELECT COUNT(*) FROM regTFUregBank WHERE vBankName IN ('MINE BANK', 'THEIR BANK')"))
                  .toInt(),
              2);
+}
+
+void TestApplicantWindow::twoClerksThroughTheirWindowsChangeOnlyWhatTheyChanged_data()
+{
+    QTest::addColumn<QString>("mine"); // what clerk 2 does after clerk 1's save: "save" or "delete"
+    QTest::addColumn<QString>("said"); // what the refusal says; empty: it lands
+    QTest::newRow("both add a banker: both land") << "save" << QString();
+    QTest::newRow("a banker changed by the other, the file deleted: the bankers named")
+        << "delete"
+        << "saved the bankers of R-11 on";
+}
+
+// Two clerks, each in his own window, one file: clerk 1 saves a change of the bankers only, which
+// leaves the firm profile and its stamp as they were, so clerk 2's save of a banker of his own
+// lands too, and a refusal of clerk 2's whole-file Delete names the bankers, not the profile.
+void TestApplicantWindow::twoClerksThroughTheirWindowsChangeOnlyWhatTheyChanged()
+{
+    QFETCH(QString, mine);
+    QFETCH(QString, said);
+    test::Messages boxes;
+    Window first;
+    first.edit(QStringLiteral("R-11"));
+    first.fillProfile();
+    QVERIFY(first.addRow(first.f()->bankers, {{QStringLiteral("vBankName"), QStringLiteral("FIRST BANK")},
+                                              {QStringLiteral("vBankAdd1"), QStringLiteral("Street")}}));
+    first.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    const QString profileStamp = QStringLiteral("SELECT vfkUserId FROM regfUDtls");
+    sql(QStringLiteral("UPDATE regfUDtls SET vfkUserId = 'CREATOR'"));
+
+    // Clerk 2 opens the file; clerk 1, in his window, then adds (or changes) a banker and saves.
+    Window second;
+    if (mine == QLatin1String("save"))
+        second.edit(QStringLiteral("R-11"));
+    else
+        second.search(QStringLiteral("R-11"));
+    Window theirs;
+    theirs.edit(QStringLiteral("R-11"));
+    if (mine == QLatin1String("save"))
+        QVERIFY(
+            theirs.addRow(theirs.f()->bankers, {{QStringLiteral("vBankName"), QStringLiteral("THEIR BANK")},
+                                                {QStringLiteral("vBankAdd1"), QStringLiteral("Road")}}));
+    else
+        QVERIFY(
+            theirs.f()->bankers->model()->writeValue(0, QStringLiteral("vBankAdd1"), QStringLiteral("Road")));
+    boxes.clear();
+    theirs.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(sql(profileStamp).toString(), QStringLiteral("CREATOR"));
+
+    boxes.clear();
+    if (mine == QLatin1String("save")) {
+        QVERIFY(
+            second.addRow(second.f()->bankers, {{QStringLiteral("vBankName"), QStringLiteral("MINE BANK")},
+                                                {QStringLiteral("vBankAdd1"), QStringLiteral("Lane")}}));
+        second.click("cmdSave");
+        QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM regTFUregBank")).toInt(), 3);
+        QCOMPARE(sql(profileStamp).toString(), QStringLiteral("CREATOR"));
+        return;
+    }
+    boxes.answer(vb::Yes); // delete the file?
+    boxes.answer(vb::No);  // read again?
+    second.click("cmdDelete");
+    QCOMPARE(boxes.count(), 2);
+    const QString refusal = boxes.last().text;
+    QVERIFY2(refusal.startsWith(QStringLiteral("Another user")) && refusal.contains(said),
+             qPrintable(refusal));
+    QVERIFY2(!refusal.contains(QStringLiteral("firm profile")), qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(refusal));
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM regfUDtls")).toInt(), 1);
+    QCOMPARE(sql(QStringLiteral("SELECT vBankAdd1 FROM regTFUregBank")).toString(), QStringLiteral("Road"));
 }
 
 // Two clerks, one file: the window shows R-11's file as it saved it; clerk 1 then saved its
@@ -1144,28 +1261,42 @@ void TestApplicantWindow::rowMenuDeletesAtOnce()
 void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused_data()
 {
     QTest::addColumn<QString>("theirs"); // clerk1's step on the bankers of R-12 after the window read them
+    QTest::addColumn<int>("readAgain");  // the answer to the question to read again
     QTest::addColumn<QString>("said");   // the refusal's start; empty: the banker goes
     QTest::addColumn<QString>("left");   // the bankers stored afterwards
-    QTest::newRow("the banker changed meanwhile")
-        << "UPDATE regTFUregBank SET vBankAdd1 = 'Their Street' WHERE vBankName = 'First'"
+    QTest::addColumn<QString>("shown");  // the bankers the grid shows afterwards
+    QTest::newRow("the banker changed meanwhile, No keeps the grid")
+        << "UPDATE regTFUregBank SET vBankAdd1 = 'Their Street' WHERE vBankName = 'First'" << int(vb::No)
         << "Another user saved a row of the bankers of R-12"
-        << "First|Second";
-    QTest::newRow("the banker deleted meanwhile") << "DELETE FROM regTFUregBank WHERE vBankName = 'First'"
-                                                  << "Another user deleted a row of the bankers of R-12"
-                                                  << "Second";
+        << "First|Second"
+        << "First St|Second St";
+    QTest::newRow("the banker changed meanwhile, Yes shows it stored")
+        << "UPDATE regTFUregBank SET vBankAdd1 = 'Their Street' WHERE vBankName = 'First'" << int(vb::Yes)
+        << "Another user saved a row of the bankers of R-12"
+        << "First|Second"
+        << "First Their Street|Second St";
+    QTest::newRow("the banker deleted meanwhile, Yes shows it gone")
+        << "DELETE FROM regTFUregBank WHERE vBankName = 'First'" << int(vb::Yes)
+        << "Another user deleted a row of the bankers of R-12"
+        << "Second"
+        << "Second St";
     QTest::newRow("another banker changed meanwhile")
-        << "UPDATE regTFUregBank SET vBankAdd1 = 'Their Street' WHERE vBankName = 'Second'" << QString()
-        << "Second";
+        << "UPDATE regTFUregBank SET vBankAdd1 = 'Their Street' WHERE vBankName = 'Second'" << int(vb::No)
+        << QString() << "Second"
+        << "Second St";
 }
 
-// The row menu's Delete removes a stored row at once only while it is stored as the grid read it:
-// another clerk's change or delete of that row since is refused in words naming the rows, and his
-// row stays as he stored it.
+// The row menu's Delete removes a stored row at once (the question says that Cancel does not bring
+// it back) only while it is stored as the grid read it: another clerk's change or delete of that row
+// since is refused in one box naming the rows and asking to read again, and his row stays as he
+// stored it. No keeps the grid and the editing; Yes shows what is stored, in viewing.
 void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused()
 {
     QFETCH(QString, theirs);
+    QFETCH(int, readAgain);
     QFETCH(QString, said);
     QFETCH(QString, left);
+    QFETCH(QString, shown);
     for (const char* name : {"First", "Second"})
         sql(QStringLiteral(
                 "INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, "
@@ -1183,19 +1314,32 @@ void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused()
     f->bankers->view()->setCurrentIndex(f->bankers->model()->index(0, 2));
     boxes.clear();
     boxes.answer(vb::Yes);
+    boxes.answer(readAgain);
     f->gridMenu->mnuDel->trigger();
-    QCOMPARE(boxes.records().constFirst().text, detailgridtext::kConfirmDelete);
-    if (said.isEmpty())
+    QCOMPARE(boxes.records().constFirst().text,
+             detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete));
+    if (said.isEmpty()) {
         QCOMPARE(boxes.count(), 1);
-    else
+    } else {
         QVERIFY2(boxes.count() == 2 && boxes.last().text.startsWith(said),
                  qPrintable(boxes.texts().join(u'|')));
+        QVERIFY2(boxes.last().text.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain),
+                 qPrintable(boxes.last().text));
+        QCOMPARE(boxes.last().buttons, int(vb::YesNo));
+        QCOMPARE(f->cmdSave->isEnabled(), readAgain == vb::No);
+    }
     QStringList stored;
     QSqlQuery q(cnVEK().database());
     q.exec(QStringLiteral("SELECT vBankName FROM regTFUregBank ORDER BY vBankName"));
     while (q.next())
         stored << q.value(0).toString();
     QCOMPARE(stored.join(u'|'), left);
+    QStringList onScreen;
+    const Recordset* rs = f->bankers->recordset();
+    for (int r = 0; r < rs->recordCount(); ++r)
+        onScreen << rs->valueAt(r, QStringLiteral("vBankName")).toString().trimmed() + QLatin1Char(' ') +
+                        rs->valueAt(r, QStringLiteral("vBankAdd1")).toString().trimmed();
+    QCOMPARE(onScreen.join(u'|'), shown);
 }
 
 void TestApplicantWindow::aUsersRoadFromTheMainWindow()
@@ -1470,7 +1614,8 @@ void TestApplicantWindow::rowMenuDeleteKindsOfTheOtherTabs()
         boxes.clear();
         boxes.answer(vb::Yes);
         f->gridMenu->mnuDel->trigger();
-        QCOMPARE(boxes.texts(), QStringList{detailgridtext::kConfirmDelete});
+        QCOMPARE(boxes.texts(),
+                 QStringList{detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete)});
         QCOMPARE(kind.grid->recordset()->recordCount(), shown - 1);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.table)), kind.left);
     }

@@ -471,7 +471,7 @@ void TestBiodataGrids::aRowDeleteLeavesTheOtherPendingRowsUnsaved()
     w.typeTraining(QDate(2005, 1, 1), QDate(2006, 1, 1), QStringLiteral("Added"), QStringLiteral("Cert"));
     messages.answer(vb::No);
     w.remove(BiodataGrid::Training, 0);
-    QCOMPARE(messages.texts(), QStringList{t::kConfirmDelete});
+    QCOMPARE(messages.texts(), QStringList{detailgridtext::confirmDeleteAtOnce(t::kConfirmDelete)});
     QCOMPARE(storedInstitutions().size(), 2);
     messages.answer(vb::Yes);
     w.remove(BiodataGrid::Training, 0);

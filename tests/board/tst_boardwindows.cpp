@@ -14,15 +14,18 @@
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace vek {
 void registerBoard();
@@ -523,6 +526,151 @@ private slots:
         QCOMPARE(mb.msfGrid->rows(), 3);
         QCOMPARE(mb.msfGrid->textMatrix(2, 4), QStringLiteral("Rejected"));
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), 2);
+    }
+
+    // New on a body and date: a meeting recorded for them (by this clerk's earlier save, or by
+    // another clerk before New) is not started again: the clerk is told so and the window shows the
+    // recorded meeting, in viewing; Edit then corrects it. A meeting another clerk records after New
+    // refuses the save in one box that asks to read again, and his details stay. A New that starts a
+    // meeting carries nothing of the grid shown before.
+    void newOverARecordedMeetingShowsItInsteadOfOverwritingIt_data()
+    {
+        QTest::addColumn<QString>("recordedBy");
+        QTest::newRow("this clerk's earlier save") << "mine";
+        QTest::newRow("another clerk, before New") << "theirs before New";
+        QTest::newRow("another clerk, after New") << "theirs after New";
+    }
+    void newOverARecordedMeetingShowsItInsteadOfOverwritingIt()
+    {
+        QFETCH(QString, recordedBy);
+        const AppKey alpha = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        const AppKey beta = addApplication(2, QStringLiteral("Beta Works"), QStringLiteral("LOC1"), 2);
+        for (const AppKey& k : {alpha, beta})
+            addStatus(k, 25, QDate::currentDate().addDays(-3));
+        const QDate today = QDate::currentDate();
+        auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
+        const auto theyRecord = [&] {
+            DecisionRow row;
+            row.key = beta;
+            row.refNo = QStringLiteral("REF2");
+            row.classDecided = 2;
+            row.decision = Approved;
+            return DecisionStore(*clerk1, QStringLiteral("LOC1"), QStringLiteral("CLERK1"))
+                       .save(Meeting{MeetingBody::Management, today, QLatin1Char('E'),
+                                     QStringLiteral("THEIRS")},
+                             {row}, QDateTime::currentDateTime())
+                       .result == BoardSaveOutcome::Saved;
+        };
+        const QString recorded = xtext::mgmtboard::kMeetingRecorded.arg(
+            xtext::mgmtboard::kManagement, today.toString(QStringLiteral("dd/MM/yyyy")));
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.show();
+        mb.cmdSearch->click();
+        QCOMPARE(mb.msfGrid->rows(), 3);
+        QString details = QStringLiteral("THEIRS");
+        if (recordedBy == QLatin1String("mine")) {
+            mb.cmdNew->click();
+            decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Beta Works")), QStringLiteral("Class 2"),
+                      QStringLiteral("Approved"));
+            mb.txtMeetDtls->setText(QStringLiteral("MINE"));
+            mb.cmdSave->click();
+            QCOMPARE(messages.last().text, xtext::board::kSaved);
+            details = QStringLiteral("MINE");
+        } else if (recordedBy == QLatin1String("theirs before New")) {
+            QVERIFY(theyRecord());
+        }
+        messages.clear();
+        mb.cmdNew->click();
+        if (recordedBy == QLatin1String("theirs after New")) {
+            QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+            QVERIFY(mb.cmdSave->isEnabled());
+            QCOMPARE(mb.msfGrid->rows(), 3);
+            QVERIFY(theyRecord());
+            decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Alpha Builders")), QStringLiteral("Class 2"),
+                      QStringLiteral("Approved"));
+            mb.txtMeetDtls->setText(QStringLiteral("MINE"));
+            messages.answer(vb::Yes); // read again
+            mb.cmdSave->click();
+            QCOMPARE(messages.count(), 1);
+            const QString refusal = messages.last().text;
+            QVERIFY2(refusal.contains(QStringLiteral("Management meeting of %1")
+                                          .arg(today.toString(QStringLiteral("dd/MM/yyyy")))) &&
+                         refusal.contains(QStringLiteral("another user (CLERK1)"), Qt::CaseInsensitive),
+                     qPrintable(refusal));
+            QVERIFY2(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain),
+                     qPrintable(refusal));
+            QCOMPARE(statusRows(alpha, 30), 0);
+        } else {
+            QCOMPARE(messages.texts(), QStringList{recorded});
+            QCOMPARE(messages.last().icon, int(vb::Exclamation));
+        }
+        // The recorded meeting, as stored, in viewing: its decision first, then what it may decide.
+        QVERIFY(!mb.cmdSave->isEnabled());
+        QCOMPARE(mb.txtMeetDtls->text(), details);
+        QCOMPARE(sql(QStringLiteral("SELECT vMeetDtls FROM regMBMeet")).toString(), details);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")), 1);
+        QCOMPARE(mb.msfGrid->textMatrix(1, 0), QStringLiteral("Beta Works"));
+        QCOMPARE(mb.msfGrid->textMatrix(1, 4), QStringLiteral("Approved"));
+
+        // Editing the recorded meeting stays as it was: Edit, change, Save updates it.
+        messages.clear();
+        mb.cmdEdit->click();
+        mb.txtMeetDtls->setText(QStringLiteral("CORRECTED"));
+        mb.cmdSave->click();
+        QCOMPARE(messages.last().text, xtext::board::kSaved); // after the word on the undecided row
+        QCOMPARE(sql(QStringLiteral("SELECT vMeetDtls FROM regMBMeet")).toString(),
+                 QStringLiteral("CORRECTED"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet")), 1);
+
+        // New on a day without a meeting: nothing of the meeting shown is carried into it.
+        mb.DtpFmDate->setDate(today.addDays(-1));
+        messages.clear();
+        mb.cmdNew->click();
+        QVERIFY(mb.cmdSave->isEnabled());
+        QCOMPARE(mb.txtMeetDtls->text(), QString());
+        QCOMPARE(rowOf(mb.msfGrid, QStringLiteral("Beta Works")), -1);
+        mb.cmdCancel->click();
+    }
+
+    // A picture of New over a recorded meeting: the box, and the window showing the meeting (taken
+    // when VEK_SCREENSHOT_DIR names a folder).
+    void pictureOfNewOverARecordedMeeting()
+    {
+        const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            QSKIP("pictures are taken when VEK_SCREENSHOT_DIR names a folder");
+        const AppKey alpha = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        addStatus(alpha, 25, QDate::currentDate().addDays(-3));
+        DecisionRow row;
+        row.key = alpha;
+        row.refNo = QStringLiteral("REF1");
+        row.classDecided = 2;
+        row.decision = Approved;
+        QCOMPARE(DecisionStore(cnVEK(), QStringLiteral("LOC1"), QStringLiteral("CLERK1"))
+                     .save(Meeting{MeetingBody::Management, QDate::currentDate(), QLatin1Char('E'),
+                                   QStringLiteral("Management meeting 4/2026")},
+                           {row}, QDateTime::currentDateTime())
+                     .result,
+                 BoardSaveOutcome::Saved);
+        frmMgmtBoardApproval mb;
+        mb.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mb));
+        QString said;
+        QTimer boxes;
+        QObject::connect(&boxes, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            said = box->text();
+            box->grab().save(shots + QStringLiteral("/new-over-recorded-meeting-box.png"));
+            box->buttons().constFirst()->click();
+        });
+        boxes.start(200);
+        mb.cmdNew->click();
+        QVERIFY(said.startsWith(QStringLiteral("A Management meeting of")));
+        QTest::qWait(200);
+        QVERIFY(mb.grab().save(shots + QStringLiteral("/new-over-recorded-meeting-window.png")));
     }
 
     void emptyListsSayWhatIsNotPending_data()

@@ -7,6 +7,7 @@
 
 #include "criteria/CriteriaWeights.h"
 #include "criteria/frmRegCriteriaWeights.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/EffDatePicker.h"
@@ -522,6 +523,93 @@ private slots:
         QVERIFY2(mine.save(choice, input, QStringLiteral("LOC1"), QStringLiteral("CLERK2"), kJune, &set, &e),
                  qPrintable(e.text));
         QCOMPARE(weightOf(201), 5.0);
+    }
+
+    // A choice the window showed without a set, and another clerk stores its set meanwhile: the
+    // Save (or a row's Delete) is refused in one box that names the set and asks to read it again;
+    // the other clerk's set stays. No keeps what was typed; Yes shows the stored set, and a save
+    // made over what was read again lands.
+    void aChoiceReadWithoutASetRefusesTheSetAnotherClerkStored_data()
+    {
+        QTest::addColumn<bool>("rowDelete");
+        QTest::addColumn<bool>("readAgain");
+        QTest::newRow("Save, No keeps the typing") << false << false;
+        QTest::newRow("Save, Yes shows the stored set") << false << true;
+        QTest::newRow("a condition row's Delete, No keeps the row") << true << false;
+        QTest::newRow("a condition row's Delete, Yes shows the stored set") << true << true;
+    }
+    void aChoiceReadWithoutASetRefusesTheSetAnotherClerkStored()
+    {
+        QFETCH(bool, rowDelete);
+        QFETCH(bool, readAgain);
+        const Fixture f = seedWeights();
+        const QDate today = QDate::currentDate();
+        auto w = openCriteriaWindow<frmRegCriteriaWeights>(QStringLiteral("frmRegCriteriaWeights"));
+        Messages m;
+        chooseSet(w.get(), 1, 2, 60);
+        QCOMPARE(w->dtpEffDate->date(), today);
+        QCOMPARE(w->msfGrid->textMatrix(1, 1), QString());
+        w->cmdEdit->click();
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("5"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("4"));
+        gridMenu(w.get(), w->msfGridExp, w->mnuGridAdd);
+        w->msfGridExp->setCurrentCell(1, 0);
+        w->cmb2->setCurrentIndex(w->cmb2->findData(f.mine));
+        typeIntoCell(w->msfGridExp, w->txtHiddenExp, 1, 1, QStringLiteral("9"));
+        QCOMPARE(CellId(w->msfGridExp, 1, 0).toLongLong(), f.mine);
+
+        // The other clerk stores the set of the same choice: 3 and 2, the condition at 6.
+        auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+        WeightSetInput theirs;
+        theirs.items = {{200, 3, 2}, {201, 0, 0}};
+        theirs.conditions = {{f.mine, QString(), {{200, 6.0}}}};
+        qint64 set = 0;
+        QVERIFY(CriteriaWeightStore(*clerk1).save({1, 2, 60, today}, theirs, QStringLiteral("LOC1"),
+                                                  QStringLiteral("CLERK1"), today, &set));
+        const auto stored = [&set](const QString& select) { return scalar(select, {set}).toDouble(); };
+        const QString weight = QStringLiteral(
+            "SELECT nWeight FROM regMinCritWghtDtls WHERE nfkMinCrtrWtID = ? AND npfkCrtrGrpDtlID = 200");
+        const QString condition = QStringLiteral(
+            "SELECT nValue FROM regMinCritWtExp WHERE nfkMinCrtrWtID = ? AND npfkCrtrGrpDtlID = 200");
+
+        m.clear();
+        if (rowDelete) {
+            m.answer(vb::Yes); // delete the condition row?
+            m.answer(readAgain ? vb::Yes : vb::No);
+            w->msfGridExp->setCurrentCell(1, 1);
+            gridMenu(w.get(), w->msfGridExp, w->mnuGridDel);
+        } else {
+            m.answer(readAgain ? vb::Yes : vb::No);
+            w->cmdSave->click();
+        }
+        const QStringList said = m.texts();
+        QVERIFY2(said.size() == (rowDelete ? 2 : 1), qPrintable(said.join(u'|')));
+        const QString refusal = said.constLast();
+        QVERIFY2(refusal.startsWith(
+                     QStringLiteral("Another user (CLERK1) saved the minimum criteria weights dated %1")
+                         .arg(today.toString(QStringLiteral("dd/MM/yyyy")))),
+                 qPrintable(refusal));
+        QVERIFY2(refusal.endsWith(QStringLiteral("Nothing was saved.\n\n") + readchecktext::kReadAgain),
+                 qPrintable(refusal));
+        QCOMPARE(stored(weight), 3.0);
+        QCOMPARE(stored(condition), 6.0);
+        QCOMPARE(rowsOf(QStringLiteral("regMinCritWghts"), QStringLiteral("nfkClassId = 2")), 1);
+        if (!readAgain) {
+            QVERIFY(w->cmdSave->isEnabled());
+            QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("5"));
+            QCOMPARE(w->msfGridExp->rows(), 2);
+            QCOMPARE(w->msfGridExp->textMatrix(1, 1), QStringLiteral("9"));
+            return;
+        }
+        QVERIFY(!w->cmdSave->isEnabled());
+        QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("3"));
+        QCOMPARE(w->msfGridExp->textMatrix(1, 1), QStringLiteral("6"));
+        m.clear();
+        w->cmdEdit->click();
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("8"));
+        w->cmdSave->click();
+        QCOMPARE(m.texts(), QStringList{weighttext::kSaved});
+        QCOMPARE(stored(weight), 8.0);
     }
 
     void twoClerksSavingTheFirstSetShareOneHeader()

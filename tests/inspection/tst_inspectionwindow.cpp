@@ -219,7 +219,8 @@ void TestInspectionWindow::everyActionInEveryMode_data()
         {"adding", "save", t::kSaved, viewing, "001", "staff=2 insp=1 paper=0 shown=1"},
         {"adding", "delete", none, entering, "101", stays},
         {"adding", "add row", none, entering, "101", "staff=3 insp=0 paper=0 shown=1"},
-        {"adding", "delete row", t::kConfirmDelete, entering, "101", stays},
+        {"adding", "delete row", detailgridtext::confirmDeleteAtOnce(t::kConfirmDelete), entering, "101",
+         stays},
         {"adding", "button cell", none, entering, "101", stays},
         {"adding", "board paper", t::kSaveBeforeLetter, entering, "101", stays},
         {"adding", "close", QStringLiteral("Click Save/Cancel before proceeding"), entering, "101", stays},
@@ -229,7 +230,8 @@ void TestInspectionWindow::everyActionInEveryMode_data()
         {"editing", "save", t::kSaved, viewing, "001", "staff=2 insp=1 paper=0 shown=1"},
         {"editing", "delete", none, entering, "011", stays},
         {"editing", "add row", none, entering, "011", "staff=3 insp=0 paper=0 shown=1"},
-        {"editing", "delete row", t::kConfirmDelete, entering, "011", stays},
+        {"editing", "delete row", detailgridtext::confirmDeleteAtOnce(t::kConfirmDelete), entering, "011",
+         stays},
         {"editing", "button cell", none, entering, "011", stays},
         {"editing", "board paper", t::kSaveBeforeLetter, entering, "011", stays},
         {"editing", "close", QStringLiteral("Click Save/Cancel before proceeding"), entering, "011", stays},
@@ -536,7 +538,7 @@ void TestInspectionWindow::theRowMenuObeysTheMode()
     w.f()->staff->view()->setCurrentIndex(w.f()->staff->model()->index(1, 1));
     boxes.answer(vb::No);
     w.menu(w.f()->staff->view(), false);
-    QCOMPARE(boxes.last().text, t::kConfirmDelete);
+    QCOMPARE(boxes.last().text, detailgridtext::confirmDeleteAtOnce(t::kConfirmDelete));
     QCOMPARE(rows("regFUStaff", "npCtrId = 7"), 2);
     boxes.answer(vb::Yes);
     w.menu(w.f()->staff->view(), false);
@@ -671,7 +673,8 @@ void TestInspectionWindow::aDeleteOverAnotherClerksSaveIsOneBoxOfferingToReadAga
     QVERIFY2(said.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(said));
     QCOMPARE(rows("regAppInspection", "vInspName1 = 'CLERK1 INSPECTOR'"), 1);
     QCOMPARE(rows("regAEIWrkLoc"), 1);
-    QCOMPARE(w.f()->txtTeamMem1->text(), readAgain ? QStringLiteral("CLERK1 INSPECTOR") : QStringLiteral("INSPECTOR ONE"));
+    QCOMPARE(w.f()->txtTeamMem1->text(),
+             readAgain ? QStringLiteral("CLERK1 INSPECTOR") : QStringLiteral("INSPECTOR ONE"));
     QVERIFY(!w.f()->cmdSave->isEnabled());
     // Read again, the delete goes through.
     if (readAgain) {

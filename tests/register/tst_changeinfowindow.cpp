@@ -339,6 +339,104 @@ private slots:
                  QStringLiteral("Theirs"));
     }
 
+    // A registered contractor's basic information: another clerk saves a column this window's save
+    // writes (of the application, or the firm profile's category when the clerk changes it) after
+    // it was read; the save is refused in one box that names the record and asks to read again,
+    // and his value stays. A profile category the clerk leaves as it was is not written at all:
+    // his change of it stays, and the profile keeps his stamp.
+    void aRegisteredSaveComparesEveryColumnItWrites_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("changeCategory");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        const QString basic =
+            QStringLiteral("Another user saved the basic information of %1 since you opened it.")
+                .arg(kChangeInfoOldRef);
+        QTest::newRow("the application's name")
+            << "UPDATE regProcessing SET vAppName = 'THEIRS' WHERE npCtrId = 7" << QVariantList() << false
+            << basic << "SELECT vAppName FROM regProcessing WHERE npCtrId = 7"
+            << "THEIRS";
+        QTest::newRow("the application's category")
+            << "UPDATE regProcessing SET nCategoryId = ? WHERE npCtrId = 7" << QVariantList{kOtherCategory}
+            << false << basic << "SELECT nCategoryId FROM regProcessing WHERE npCtrId = 7"
+            << "2";
+        QTest::newRow("the application's approval date")
+            << "UPDATE regProcessing SET dApprovedDate = ? WHERE npCtrId = 7"
+            << QVariantList{sqlDate(QDate(2021, 5, 6))} << false << basic
+            << "SELECT dApprovedDate FROM regProcessing WHERE npCtrId = 7"
+            << "2021-05-06";
+        QTest::newRow("the application's approved class")
+            << "UPDATE regProcessing SET nClassApproved = ? WHERE npCtrId = 7" << QVariantList{kClassFive}
+            << false << basic << "SELECT nClassApproved FROM regProcessing WHERE npCtrId = 7"
+            << "5";
+        QTest::newRow("the firm profile's category, changed by both")
+            << "UPDATE regfUDtls SET nCategoryId = ?, vfkUserId = 'CLERK1', dLast_Update_date = ?"
+            << QVariantList{kOtherCategory, sqlDate(QDate(2026, 3, 9))} << true
+            << QStringLiteral(
+                   "Another user (CLERK1) saved the firm profile of %1 on 09/03/2026 since you opened "
+                   "it.")
+                   .arg(kChangeInfoOldRef)
+            << "SELECT vfkUserId FROM regfUDtls"
+            << "CLERK1";
+        QTest::newRow("the firm profile's category, left by this clerk: not written")
+            << "UPDATE regfUDtls SET nCategoryId = ?, vfkUserId = 'CLERK1', dLast_Update_date = ?"
+            << QVariantList{kOtherCategory, sqlDate(QDate(2026, 3, 9))} << false << QString()
+            << "SELECT vfkUserId || '/' || CAST(nCategoryId AS VARCHAR(9)) FROM regfUDtls"
+            << "CLERK1/2";
+    }
+    void aRegisteredSaveComparesEveryColumnItWrites()
+    {
+        QFETCH(QString, theirs);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, changeCategory);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        // The reference its prefix and classes give: the save keeps it.
+        sql(QStringLiteral("UPDATE regProcessing SET dApprovedDate = ? WHERE npCtrId = 7"),
+            {sqlDate(QDate(2020, 2, 3))});
+        sql(QStringLiteral(
+                "INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, nCategoryId, vfkUserId,"
+                " dLast_Update_date) VALUES ('LOC1', 7, ?, 11, ?, 'CREATOR', ?)"),
+            {kChangeInfoOldRef, kCategory, sqlDate(QDate(2026, 1, 2))});
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(kChangeInfoOldRef);
+        w.cmdEdit->click();
+        QVERIFY(w.cmdSave->isEnabled());
+        w.txtChgName->setText(QStringLiteral("Mine"));
+        if (changeCategory)
+            QVERIFY(w.dcbCntrctCat->setBoundValue(kOtherCategory));
+
+        auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+        sql(theirs, values, clerk1.get());
+        m_messages->clear();
+        m_messages->answer(vb::Yes); // save the changes?
+        m_messages->answer(vb::No);  // read again?
+        w.cmdSave->click();
+        QCOMPARE(sql(stored).toString().trimmed(), expected);
+        if (said.isEmpty()) {
+            QCOMPARE(m_messages->texts(), (QStringList{changeinfo::kConfirm, changeinfo::kChanged}));
+            QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = 7")).toString(),
+                     QStringLiteral("Mine"));
+            QCOMPARE(toDate(sql(QStringLiteral("SELECT dLast_Update_date FROM regfUDtls"))),
+                     QDate(2026, 3, 9));
+            return;
+        }
+        QCOMPARE(m_messages->count(), 2);
+        const QString refusal = m_messages->records().at(1).text;
+        QVERIFY2(refusal.startsWith(said + QStringLiteral(" Nothing was saved.")), qPrintable(refusal));
+        QVERIFY2(refusal.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(refusal));
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Mine'")).toInt(),
+                 0);
+        // No: what was typed stays, in editing.
+        QCOMPARE(w.txtChgName->text(), QStringLiteral("Mine"));
+        QVERIFY(w.cmdSave->isEnabled());
+    }
+
     // On the office server, a clerk with the registration right who neither sent nor received the
     // file's movements changes the application's basic information: a new reference takes the
     // movements with it, an unchanged one touches them not at all, and no box shows the server's

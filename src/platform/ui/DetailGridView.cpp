@@ -1,5 +1,7 @@
 #include "DetailGridView.h"
 
+#include "EditGuard.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -217,7 +219,17 @@ void GridMenu::mnuDel_Click()
         return;
     if (!m_active->commitEdit())
         return;
-    m_active->detailModel()->menuDelete(m_active->currentRecord());
+    EditableDetailGrid* model = m_active->detailModel();
+    const int row = m_active->currentRecord();
+    // Through the window's edit guard: a row another user saved or deleted since the grid read it
+    // is refused in one box that offers to read the stored data again.
+    auto* window = qobject_cast<QWidget*>(parent());
+    EditGuard* guard =
+        window ? window->findChild<EditGuard*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (guard)
+        guard->runWrite([model, row] { return model->menuDelete(row); });
+    else
+        model->menuDelete(row);
 }
 
 } // namespace vek

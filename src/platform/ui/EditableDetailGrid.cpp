@@ -243,7 +243,11 @@ bool EditableDetailGrid::menuDelete(int row)
         showRefusal(m_policy.noRows);
         return false;
     }
-    if (MsgBox(m_policy.confirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+    const bool atOnce =
+        deleteKind() == DeleteKind::AtOnce && recordset()->status(row) != Recordset::RowStatus::New;
+    const QString question =
+        atOnce ? detailgridtext::confirmDeleteAtOnce(m_policy.confirmDelete) : m_policy.confirmDelete;
+    if (MsgBox(question, vb::YesNo | vb::Question) != vb::Yes)
         return false;
     DbError e;
     if (!deleteRecord(row, &e)) {

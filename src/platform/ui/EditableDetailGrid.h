@@ -35,6 +35,14 @@ inline const QString kConfirmDelete = QStringLiteral("Do you want to delete this
 inline const QString kMenuCaption = QStringLiteral("Grid");
 inline const QString kMenuAdd = QStringLiteral("Add");
 inline const QString kMenuDelete = QStringLiteral("Delete");
+// Added to the Delete question of a stored row that the grid deletes at once, while the window is
+// in New or Edit: the delete is no part of the pending changes that Cancel drops.
+inline const QString kDeletedAtOnce =
+    QStringLiteral("The record is deleted from the database at once: Cancel does not bring it back.");
+inline QString confirmDeleteAtOnce(const QString& question)
+{
+    return question + QStringLiteral("\n\n") + kDeletedAtOnce;
+}
 } // namespace detailgridtext
 
 // The row model of every editable grid of the program's detail windows, grown from GridModel: it
@@ -53,9 +61,11 @@ inline const QString kMenuDelete = QStringLiteral("Delete");
 //              policy: Add outside New/Edit is refused, Delete outside New/Edit does nothing (or
 //              is refused alike, as the policy says);
 //              Delete asks first and deletes as the delete kind says: at once by the stored key
-//              in a transaction of its own (the deleter), or kept until the window's Save. A row
-//              never stored only leaves the grid. A failed delete shows the database's reason and
-//              leaves the row;
+//              in a transaction of its own (the deleter; the question then says that Cancel does
+//              not bring the row back), or kept until the window's Save. A row never stored only
+//              leaves the grid. A failed delete shows the database's reason and leaves the row (the
+//              row menu runs it through the window's edit guard: a row another user saved or
+//              deleted meanwhile is one box that offers to read the stored data again);
 //   entry      Edit unlocks (enterEditing); Add unlocks and makes the new-row line current; a delete
 //              unlocks; Cancel and the end of a save lock again and drop the line (endEntry).
 class EditableDetailGrid : public GridModel
