@@ -272,6 +272,16 @@ struct WalkUnreachedWrite
 
 bool walkReachesNothingOnPurpose(const QString& window, const QString& write)
 {
+    // A write the save derives reaches whatever the office holds of it (a renamed reference in a
+    // table with no row of the application).
+    const QString table = write.section(QStringLiteral(": "), 0, 0);
+    const QString statement = write.section(QStringLiteral(": "), 1);
+    for (const WalkDerivedWrite& d : walkDerivedWrites())
+        if (walkSameName(d.window, window) && walkSameName(d.table, table) &&
+            QRegularExpression(QStringLiteral("^") + d.statement, QRegularExpression::CaseInsensitiveOption)
+                .match(statement)
+                .hasMatch())
+            return true;
     static const QList<WalkUnreachedWrite> writes = {
         {QStringLiteral("frmMinTechQlfDirector"),
          QStringLiteral("regdirmintechqlf: DELETE FROM regDirMinTechQlf "),
