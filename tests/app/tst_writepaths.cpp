@@ -7,6 +7,7 @@
 // as not yet mended, each with the reason (none now).
 
 #include "EveryWindow.h"
+#include "GeneratedOffice.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "WriteWatcher.h"
@@ -26,6 +27,7 @@
 #include "board/BoardWindow.h"
 #include "board/frmMBSub.h"
 #include "board/frmMgmtBoardApproval.h"
+#include "criteria/CriteriaWeights.h"
 #include "criteria/frmCriteriaDetails.h"
 #include "criteria/frmCriteriaMaster.h"
 #include "criteria/frmIndExp.h"
@@ -45,6 +47,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "register/ChangeInfo.h"
+#include "register/ReferenceColumns.h"
 #include "register/StatusEventsWindow.h"
 #include "register/frmChangeInfo.h"
 #include "register/frmFileMovementReg.h"
@@ -55,11 +58,13 @@
 #include "shell/EffDatePicker.h"
 #include "shell/GridEditors.h"
 #include "tempreg/frmTempRegApplicantDetails.h"
+#include "transfer/frmTransCtrDet.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -74,7 +79,7 @@ namespace {
 const QString kWalkOffice = QStringLiteral("HQ");
 
 // A write a save derives on purpose from what it checked: passed over wherever its window's path
-// sends it (`table` empty: whatever table the statement names).
+// sends it to its table (every row names the one table it passes over).
 struct WalkDerivedWrite
 {
     QString window;
@@ -97,6 +102,16 @@ const QList<WalkDerivedWrite>& walkDerivedWrites()
          QStringLiteral(
              "the group's marks are the sum of its distribution points, recomputed by the save that "
              "wrote them")},
+        {QStringLiteral("frmCriteriaMaster"), QStringLiteral("regCritGrpMstr"),
+         QStringLiteral("DELETE FROM regCritGrpMstr "),
+         QStringLiteral("a group's marks are the sum of its distribution points, which no clerk types and "
+                        "which the delete removes with the group"),
+         QStringLiteral("deletes a stored row .* did not compare fmarks, which")},
+        {QStringLiteral("frmReceiveApplForm"), QStringLiteral("tblControlId"),
+         QStringLiteral("UPDATE tblControlId SET nLastIncreNo = nLastIncreNo \\+ 1, "),
+         QStringLiteral(
+             "the reference counter is taken under its row's lock in the save's transaction; it is a "
+             "counter no clerk edits")},
         {QStringLiteral("frmCntrctDRS"), QStringLiteral("regContractors"),
          QStringLiteral("UPDATE regContractors SET bActive = \\?"),
          QStringLiteral(
@@ -112,10 +127,6 @@ const QList<WalkDerivedWrite>& walkDerivedWrites()
          QStringLiteral(
              "the class a decision approves is copied to its application; the decisions are checked as "
              "the meeting's set")},
-        {QStringLiteral("frmChangeInfo"), QString(), QStringLiteral("UPDATE \\w+ SET \\w*RefNo = \\?"),
-         QStringLiteral("a renamed reference number is carried into every row that holds it, under the "
-                        "application's lock; the application and the register row are checked, and a save of "
-                        "the old reference is refused")},
         {QStringLiteral("frmReceiveApplForm"), QStringLiteral("regAppStatuses"),
          QStringLiteral("DELETE FROM regAppStatuses WHERE .* AND npStatusCode = \\?"),
          QStringLiteral("the received status is written with the application and deleted with it; the "
@@ -140,7 +151,19 @@ const QList<WalkDerivedWrite>& walkDerivedWrites()
          QStringLiteral("SELECT "), unopenedTab,
          QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
     };
-    return writes;
+    static const QList<WalkDerivedWrite> all = [] {
+        QList<WalkDerivedWrite> out = writes;
+        // A renamed reference number is carried into every row that holds it, that column alone.
+        for (const ReferenceColumn& c : ReferenceColumns::renamed())
+            out.append({QStringLiteral("frmChangeInfo"), c.table,
+                        QStringLiteral("UPDATE %1 SET %2 = \\? WHERE %2 = \\? AND ")
+                            .arg(QRegularExpression::escape(c.table), QRegularExpression::escape(c.column)),
+                        QStringLiteral("a renamed reference number is carried into every row that holds it, "
+                                       "under the application's lock; the application and the register row "
+                                       "are checked, and a save of the old reference is refused")});
+        return out;
+    }();
+    return all;
 }
 
 // The write paths the walk finds still writing what no check holds, each with the reason, while its
@@ -156,15 +179,132 @@ struct WalkNotYetMended
 
 const QList<WalkNotYetMended>& walkNotYetMended()
 {
-    // Empty: every path the walk found unchecked is checked now. A path found later is listed here
-    // with the reason only while its mend is under way; the walk fails once it is checked.
-    static const QList<WalkNotYetMended> paths;
+    // A path found unchecked is listed here with the reason only while its mend is under way; the
+    // walk fails once it is checked.
+    static const QList<WalkNotYetMended> paths = {
+        {QStringLiteral("frmControl"), QStringLiteral("Delete"), QStringLiteral("tblControlId"),
+         QStringLiteral(
+             "the Delete's check leaves out the last number issued (nLastIncreNo), which the window "
+             "shows: a definition whose numbers were issued meanwhile is deleted")},
+        {QStringLiteral("frmReceiveApplForm"), QStringLiteral("Delete"), QStringLiteral("regProcessing"),
+         QStringLiteral("the Delete's check leaves out the sub-type (nSubTypeId), which the window shows")},
+        {QStringLiteral("frmTransCtrDet"),
+         QStringLiteral("Transfer Details of every category, Yes to each overwrite"), QString(),
+         QStringLiteral(
+             "the transfer deletes the destination's detail rows and updates its firm profile on the "
+             "clerk's Yes to the overwrite, with no as-read check of them (only whether rows exist)")},
+    };
     return paths;
+}
+
+// The controls that write nothing of their own (they search, list, print, open another window or
+// begin an edit that a walked Save ends), by object name; `windows` a pattern of the windows that
+// have them.
+struct WalkQuietControl
+{
+    QString control;
+    QString windows;
+    QString why;
+};
+
+const QList<WalkQuietControl>& walkQuietControls()
+{
+    const QString every = QStringLiteral(".*");
+    const QString notYet = QStringLiteral("NOT YET WALKED: ");
+    static const QList<WalkQuietControl> controls = {
+        {QStringLiteral("cmdCancel"), every, QStringLiteral("drops the typing")},
+        {QStringLiteral("cmdEdit"), every, QStringLiteral("begins an edit that Save ends")},
+        {QStringLiteral("cmdSearch"), every, QStringLiteral("reads")},
+        {QStringLiteral("cmdList"), every, QStringLiteral("a pick list: reads")},
+        {QStringLiteral("cmdListRef"), every, QStringLiteral("a pick list: reads")},
+        {QStringLiteral("cmdTransList"), every, QStringLiteral("a pick list: reads")},
+        {QStringLiteral("cmdPrint"), every, QStringLiteral("prints (the report's work tables only)")},
+        {QStringLiteral("cmdRefereePrint"), every, QStringLiteral("prints")},
+        {QStringLiteral("cmdContPrint"), every, QStringLiteral("prints")},
+        {QStringLiteral("cmdSelCritPrint"), every, QStringLiteral("prints")},
+        {QStringLiteral("cmdGen"), every, QStringLiteral("runs a report")},
+        {QStringLiteral("cmdGenerate"), every, QStringLiteral("runs a query, or prints a letter or paper")},
+        {QStringLiteral("cmdRefFrm"), every, QStringLiteral("opens another window")},
+        {QStringLiteral("cmdCheckListEntry"), every, QStringLiteral("opens the checklist window")},
+        {QStringLiteral("cmdMultiReg"), every, QStringLiteral("lists the contractor's applications")},
+        {QStringLiteral("cmdGenRef"), every,
+         QStringLiteral("shows the next reference; the Save reserves it")},
+        {QStringLiteral("cmdNavigate(0)"), every, QStringLiteral("moves to another record")},
+        {QStringLiteral("cmdNavigate(1)"), every, QStringLiteral("moves to another record")},
+        {QStringLiteral("cmdNavigate(2)"), every, QStringLiteral("moves to another record")},
+        {QStringLiteral("cmdNavigate(3)"), every, QStringLiteral("moves to another record")},
+        // Paths that write and have no drive yet: each is a path the walk still misses.
+        {QStringLiteral("cmdNew"),
+         QStringLiteral(
+             "frmFileMovementReg|frmRegContDet|frmTempRegApplicantDetails|frmFstRegUpgrdApplicantDetails|"
+             "frmPerBioDataStaff|frmPersonalBioData|frmMBSub|frmCheckListEntry|frmCheckListAfterInsp|"
+             "frmChecklistGroupDetail|frmRegCriteriaWeights"),
+         notYet + QStringLiteral("New and Save of a new record")},
+        {QStringLiteral("cmdDelete"),
+         QStringLiteral("frmCheckListAfterInsp|frmCheckListEntry|frmChecklistGroupDetail|frmMBSub|"
+                        "frmMgmtBoardApproval|frmRegCriteriaWeights"),
+         notYet + QStringLiteral("Delete")},
+        {QStringLiteral("mnuGridDel"), QStringLiteral("frmRegCriteriaWeights"),
+         notYet + QStringLiteral("row-menu delete of a condition or qualification")},
+        {QStringLiteral("mnuGridAdd"), QStringLiteral("frmRegCriteriaWeights|frmTempRegApplicantDetails"),
+         notYet + QStringLiteral("row-menu add + Save")},
+        {QStringLiteral("mnuAdd"), QStringLiteral("frmFstRegUpgrdApplicantDetails|frmInspectionDetails"),
+         notYet + QStringLiteral("row-menu add + Save")},
+        {QStringLiteral("Command3"), QStringLiteral("frmDeletionProcess"),
+         notYet + QStringLiteral("Confirm Delete of the deletion process")},
+    };
+    return controls;
 }
 
 bool walkSameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The writes a path sends that reach no stored row in the walk, with the reason: a pattern of the
+// write ("table: statement") from its start.
+struct WalkUnreachedWrite
+{
+    QString window;
+    QString write;
+    QString why;
+};
+
+bool walkReachesNothingOnPurpose(const QString& window, const QString& write)
+{
+    // A write the save derives reaches whatever the office holds of it (a renamed reference in a
+    // table with no row of the application).
+    const QString table = write.section(QStringLiteral(": "), 0, 0);
+    const QString statement = write.section(QStringLiteral(": "), 1);
+    for (const WalkDerivedWrite& d : walkDerivedWrites())
+        if (walkSameName(d.window, window) && walkSameName(d.table, table) &&
+            QRegularExpression(QStringLiteral("^") + d.statement, QRegularExpression::CaseInsensitiveOption)
+                .match(statement)
+                .hasMatch())
+            return true;
+    static const QList<WalkUnreachedWrite> writes = {
+        {QStringLiteral("frmMinTechQlfDirector"),
+         QStringLiteral("regdirmintechqlf: DELETE FROM regDirMinTechQlf "),
+         QStringLiteral(
+             "the types the save clears; the walk's save clears none that is stored (the set's check "
+             "holds every row of the date)")},
+        {QStringLiteral("frmTransCtrDet"), QStringLiteral("regstaffpbdtls: DELETE FROM regStaffPbDtls "),
+         QStringLiteral(
+             "the destination's staff have no biodata in the walk's office (the transfer is not yet "
+             "checked as read, see the paths not yet mended)")},
+        {QStringLiteral("frmInspectionDetails"), QStringLiteral("regfuprojinsp: DELETE FROM regFUProjInsp "),
+         QStringLiteral(
+             "project inspections belong to upgradings and reviews, whose project grid the walk does not "
+             "fill yet; its inspections are of first registrations")},
+    };
+    for (const WalkUnreachedWrite& w : writes)
+        if (walkSameName(w.window, window) &&
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(w.write),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(write)
+                .hasMatch())
+            return true;
+    return false;
 }
 
 QVariant walkScalar(const QString& sql, const QVariantList& values = {})
@@ -196,11 +336,13 @@ class TestWritePaths : public QObject
 
 public:
     using Drive = void (TestWritePaths::*)();
-    // A write path: the window, what the clerk does, the drive that does it, and whether it
+    // A write path: the window, the controls it goes through (buttons and row-menu actions by
+    // object name, space between), what the clerk does, the drive that does it, and whether it
     // reaches stored rows (a path that only adds rows writes none the watcher looks at).
     struct WritePath
     {
         const char* window;
+        const char* controls;
         const char* path;
         Drive drive;
         bool storedRows = true;
@@ -214,7 +356,7 @@ private slots:
 
     void everyWritePathFollowsTheCheckOfWhatItWrites_data();
     void everyWritePathFollowsTheCheckOfWhatItWrites();
-    void everyWindowWithSaveOrDeleteIsWalked();
+    void everyPathOfEveryWindowThatWritesIsWalked();
 
 private:
     // What the clerk's click sends is watched as the current path's.
@@ -250,6 +392,7 @@ private:
     void classLimitsDeleted();
     void directorsQualificationSaved();
     void weightsSaved();
+    void weightsSavedOverASetStoredMeanwhile();
     void conditionSaved();
     void conditionDeleted();
     void checklistDefinitionSaved();
@@ -264,6 +407,8 @@ private:
     void submissionSaved();
     void meetingNew();
     void changeInfoSaved();
+    void changeInfoOfARegisteredSaved();
+    void transferred();
     void registeredFileSaved();
     void registeredFileDeleted();
     void applicantFileSaved();
@@ -295,6 +440,9 @@ private:
     QString m_path;
     // Set when the path's drive stores another clerk's work after the window read (a race).
     bool m_raced = false;
+    // The writes of the path's watched clicks that reached stored rows, and those that reached none.
+    QStringList m_stored;
+    QStringList m_unreached;
 };
 
 Q_DECLARE_METATYPE(TestWritePaths::Drive)
@@ -318,6 +466,7 @@ void TestWritePaths::init()
         options.location = kWalkOffice;
         DbError e;
         QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+        addPersonsHistory();
         m_office = currentEngine();
     }
     signIn(kWalkOffice);
@@ -327,86 +476,100 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
 {
     using T = TestWritePaths;
     static const QList<WritePath> paths = {
-        {"frmAppLType", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmAppLType", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCntctStatus", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmCntctStatus", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCntrctClass", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmCntrctClass", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCountryMaster", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmCountryMaster", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCriteriaDetails", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmCriteriaDetails", "Del Row + Save", &T::codeRowDeleted},
-        {"frmDocumentMaster", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmDocumentMaster", "Del Row + Save", &T::codeRowDeleted},
-        {"frmMRegStatus", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmMRegStatus", "Del Row + Save", &T::codeRowDeleted},
-        {"frmQualificationMaster", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmQualificationMaster", "Del Row + Save", &T::codeRowDeleted},
-        {"frmRegStatus", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmRegStatus", "Del Row + Save", &T::codeRowDeleted},
-        {"frmAfterInspMaster", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmAfterInspMaster", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCntrctCategory", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmCntrctCategory", "Del Row + Save", &T::codeRowDeleted},
-        {"frmRegion", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmRegion", "Del Row (deleted at once)", &T::codeRowDeleted},
-        {"frmCriteriaMaster", "Save of an edited grid row", &T::codeRowSaved},
-        {"frmCriteriaMaster", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCriteriaMaster", "Save of edited distribution points", &T::distributionSaved},
-        {"frmCntrctDRS", "Save of an edited grid row", &T::statusEventSaved},
-        {"frmCntrctDRS", "Del Row + Save", &T::statusEventDeleted},
-        {"frmTempRegCtrDel", "Save of an edited grid row", &T::statusEventSaved},
-        {"frmTempRegCtrDel", "Del Row + Save", &T::statusEventDeleted},
-        {"frmFileMovementReg", "Save of an edited grid row", &T::movementSaved},
-        {"frmFileMovementReg", "Del Row + Save", &T::movementDeleted},
-        {"frmContractorType", "Save after Edit", &T::contractorTypeSaved},
-        {"frmContractorType", "Delete of a type", &T::contractorTypeDeleted},
-        {"frmContractorType", "row-menu delete", &T::subTypeDeletedFromTheMenu},
-        {"frmControl", "Save of a definition read as absent", &T::controlSaved, false},
-        {"frmControl", "Delete", &T::controlDeleted},
-        {"frmExpReq", "Save after Edit", &T::requirementSaved},
-        {"frmExpReq", "Save after Edit moved the date", &T::requirementSavedOverADateMoved},
-        {"frmExpReq", "Save after New moved the date", &T::requirementSavedOverANewDate},
-        {"frmExpReq", "Delete of a dated set", &T::requirementSetDeleted},
-        {"frmFinReq", "Save after Edit", &T::requirementSaved},
-        {"frmFinReq", "Save after New moved the date", &T::requirementSavedOverANewDate},
-        {"frmFinReq", "Delete of a dated set", &T::requirementSetDeleted},
-        {"frmTypeClassAmountLimitPerContract", "Save of a set read as absent", &T::classLimitsNew, false},
-        {"frmTypeClassAmountLimitPerContract", "Save after Edit", &T::classLimitsSaved},
-        {"frmTypeClassAmountLimitPerContract", "Delete of a dated set", &T::classLimitsDeleted},
-        {"frmMinTechQlfDirector", "Save after Edit", &T::directorsQualificationSaved},
-        {"frmRegCriteriaWeights", "Save after Edit", &T::weightsSaved},
-        {"frmIndExp", "Save after Edit", &T::conditionSaved},
-        {"frmIndExp", "Delete", &T::conditionDeleted},
-        {"frmChecklistGroupDetail", "Save after Edit", &T::checklistDefinitionSaved},
-        {"frmReceiveApplForm", "Save after Edit", &T::receiptSaved},
-        {"frmReceiveApplForm", "Delete", &T::receiptDeleted},
-        {"frmCheckListEntry", "Save after Edit", &T::checklistAnswersSaved},
-        {"frmCheckListAfterInsp", "Save after Edit", &T::afterInspectionAnswersSaved},
-        {"frmInspectionDetails", "Save of a record read as absent", &T::inspectionNew},
-        {"frmInspectionDetails", "Save after Edit", &T::inspectionSaved},
-        {"frmInspectionDetails", "Delete", &T::inspectionDeleted},
-        {"frmInspectionDetails", "row-menu delete", &T::inspectionRowDeletedFromTheMenu},
-        {"frmMBSub", "Save", &T::submissionSaved, false},
-        {"frmMgmtBoardApproval", "Save after New", &T::meetingNew},
-        {"frmMgmtBoardApproval", "Save after Edit", &T::meetingSaved},
-        {"frmChangeInfo", "Save after Edit", &T::changeInfoSaved},
-        {"frmRegContDet", "Save after Edit", &T::registeredFileSaved},
-        {"frmRegContDet", "Delete of a file", &T::registeredFileDeleted},
-        {"frmFstRegUpgrdApplicantDetails", "Save after Edit", &T::applicantFileSaved},
-        {"frmFstRegUpgrdApplicantDetails", "Del Row + Save", &T::applicantRowDeletedAndSaved},
-        {"frmFstRegUpgrdApplicantDetails", "row-menu delete", &T::applicantRowDeletedFromTheMenu},
-        {"frmFstRegUpgrdApplicantDetails", "Delete of a file", &T::applicantFileDeleted},
-        {"frmTempRegApplicantDetails", "Save after Edit", &T::temporaryFileSaved},
-        {"frmTempRegApplicantDetails", "row-menu delete", &T::temporaryRowDeletedFromTheMenu},
-        {"frmTempRegApplicantDetails", "Delete of a file", &T::temporaryFileDeleted},
-        {"frmPersonalBioData", "Save after Edit", &T::biodataSaved},
-        {"frmPersonalBioData", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
-        {"frmPersonalBioData", "Delete", &T::biodataDeleted},
-        {"frmPerBioDataStaff", "Save after Edit", &T::biodataSaved},
-        {"frmPerBioDataStaff", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
-        {"frmPerBioDataStaff", "Delete", &T::biodataDeleted},
+        {"frmAppLType", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmAppLType", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCntctStatus", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmCntctStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCntrctClass", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmCntrctClass", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCountryMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmCountryMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCriteriaDetails", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmCriteriaDetails", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmDocumentMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmDocumentMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmMRegStatus", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmMRegStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmQualificationMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
+        {"frmQualificationMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmRegStatus", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmRegStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmAfterInspMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmAfterInspMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCntrctCategory", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmCntrctCategory", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmRegion", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmRegion", "cmdDelete", "Del Row (deleted at once)", &T::codeRowDeleted},
+        {"frmCriteriaMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmCriteriaMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCriteriaMaster", "cmdSave", "Save of edited distribution points", &T::distributionSaved},
+        {"frmCntrctDRS", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::statusEventSaved},
+        {"frmCntrctDRS", "cmdDelete", "Del Row + Save", &T::statusEventDeleted},
+        {"frmTempRegCtrDel", "cmdNew cmdSave", "New + Save, then Save of the edited row",
+         &T::statusEventSaved},
+        {"frmTempRegCtrDel", "cmdDelete", "Del Row + Save", &T::statusEventDeleted},
+        {"frmFileMovementReg", "cmdSave", "Save of an edited grid row", &T::movementSaved},
+        {"frmFileMovementReg", "cmdDelete", "Del Row + Save", &T::movementDeleted},
+        {"frmContractorType", "cmdSave", "Save after Edit", &T::contractorTypeSaved},
+        {"frmContractorType", "cmdNew mnudbgEdit cmdSave cmdDelete",
+         "New with a sub-type + Save, then Delete of the type", &T::contractorTypeDeleted},
+        {"frmContractorType", "mnudbgEdit mnudbgDel", "row-menu delete", &T::subTypeDeletedFromTheMenu},
+        {"frmControl", "cmdNew cmdSave", "Save of a definition read as absent", &T::controlSaved, false},
+        {"frmControl", "cmdDelete", "Delete", &T::controlDeleted},
+        {"frmExpReq", "cmdSave", "Save after Edit", &T::requirementSaved},
+        {"frmExpReq", "cmdSave", "Save after Edit moved the date", &T::requirementSavedOverADateMoved},
+        {"frmExpReq", "cmdNew cmdSave", "Save after New moved the date", &T::requirementSavedOverANewDate},
+        {"frmExpReq", "cmdDelete", "Delete of a dated set", &T::requirementSetDeleted},
+        {"frmFinReq", "cmdSave", "Save after Edit", &T::requirementSaved},
+        {"frmFinReq", "cmdNew cmdSave", "Save after New moved the date", &T::requirementSavedOverANewDate},
+        {"frmFinReq", "cmdDelete", "Delete of a dated set", &T::requirementSetDeleted},
+        {"frmTypeClassAmountLimitPerContract", "cmdNew cmdSave", "Save of a set read as absent",
+         &T::classLimitsNew, false},
+        {"frmTypeClassAmountLimitPerContract", "cmdSave", "Save after Edit", &T::classLimitsSaved},
+        {"frmTypeClassAmountLimitPerContract", "cmdDelete", "Delete of a dated set", &T::classLimitsDeleted},
+        {"frmMinTechQlfDirector", "cmdSave", "Save after Edit", &T::directorsQualificationSaved},
+        {"frmRegCriteriaWeights", "cmdSave", "Save after Edit", &T::weightsSaved},
+        {"frmRegCriteriaWeights", "cmdSave", "Save of a choice read with no set, stored meanwhile",
+         &T::weightsSavedOverASetStoredMeanwhile},
+        {"frmIndExp", "cmdSave", "Save after Edit", &T::conditionSaved},
+        {"frmIndExp", "cmdNew cmdSave cmdDelete", "New + Save, then Delete", &T::conditionDeleted},
+        {"frmChecklistGroupDetail", "cmdSave", "Save after Edit", &T::checklistDefinitionSaved},
+        {"frmReceiveApplForm", "cmdNew cmdSave", "New + Save, then Save after Edit", &T::receiptSaved},
+        {"frmReceiveApplForm", "cmdDelete", "Delete", &T::receiptDeleted},
+        {"frmCheckListEntry", "cmdSave", "Save after Edit", &T::checklistAnswersSaved},
+        {"frmCheckListAfterInsp", "cmdSave", "Save after Edit", &T::afterInspectionAnswersSaved},
+        {"frmInspectionDetails", "cmdNew cmdSave", "Save of a record read as absent", &T::inspectionNew},
+        {"frmInspectionDetails", "cmdSave", "Save after Edit", &T::inspectionSaved},
+        {"frmInspectionDetails", "cmdDelete", "Delete", &T::inspectionDeleted},
+        {"frmInspectionDetails", "mnuDelete", "row-menu delete", &T::inspectionRowDeletedFromTheMenu},
+        {"frmMBSub", "cmdSave", "Save", &T::submissionSaved, false},
+        {"frmMgmtBoardApproval", "cmdNew cmdSave", "Save after New", &T::meetingNew},
+        {"frmMgmtBoardApproval", "cmdSave", "Save after Edit", &T::meetingSaved},
+        {"frmChangeInfo", "cmdSave", "Save after Edit", &T::changeInfoSaved},
+        {"frmChangeInfo", "cmdSave", "Save after Edit of a registered contractor",
+         &T::changeInfoOfARegisteredSaved},
+        {"frmTransCtrDet", "cmdTrans", "Transfer Details of every category, Yes to each overwrite",
+         &T::transferred},
+        {"frmRegContDet", "cmdSave", "Save after Edit", &T::registeredFileSaved},
+        {"frmRegContDet", "cmdDelete", "Delete of a file", &T::registeredFileDeleted},
+        {"frmFstRegUpgrdApplicantDetails", "cmdSave", "Save after Edit", &T::applicantFileSaved},
+        {"frmFstRegUpgrdApplicantDetails", "mnuDel cmdSave", "row-menu delete + Save",
+         &T::applicantRowDeletedAndSaved},
+        {"frmFstRegUpgrdApplicantDetails", "mnuDel", "row-menu delete (deleted at once)",
+         &T::applicantRowDeletedFromTheMenu},
+        {"frmFstRegUpgrdApplicantDetails", "cmdDelete", "Delete of a file", &T::applicantFileDeleted},
+        {"frmTempRegApplicantDetails", "cmdSave", "Save after Edit", &T::temporaryFileSaved},
+        {"frmTempRegApplicantDetails", "mnuGridDel", "row-menu delete", &T::temporaryRowDeletedFromTheMenu},
+        {"frmTempRegApplicantDetails", "cmdDelete", "Delete of a file", &T::temporaryFileDeleted},
+        {"frmPersonalBioData", "mnuAdd cmdSave", "row-menu add + Save, then Save after Edit",
+         &T::biodataSaved},
+        {"frmPersonalBioData", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
+        {"frmPersonalBioData", "cmdDelete", "Delete", &T::biodataDeleted},
+        {"frmPerBioDataStaff", "mnuAdd cmdSave", "row-menu add + Save, then Save after Edit",
+         &T::biodataSaved},
+        {"frmPerBioDataStaff", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
+        {"frmPerBioDataStaff", "cmdDelete", "Delete", &T::biodataDeleted},
     };
     return paths;
 }
@@ -436,6 +599,8 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
     m_window = window;
     m_path = path;
     m_raced = false;
+    m_stored.clear();
+    m_unreached.clear();
     const auto unset = qScopeGuard([this] {
         m_watcher = nullptr;
         m_boxes = nullptr;
@@ -453,7 +618,7 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
             return t.contains(QStringLiteral("since you opened it")) && t.endsWith(readchecktext::kReadAgain);
         });
     if (storedRows)
-        QVERIFY2(!watcher.storedWrites().isEmpty() || refusedAsStale,
+        QVERIFY2(!m_stored.isEmpty() || refusedAsStale,
                  qPrintable(QStringLiteral("wrote no stored row; it said: ") + boxes.texts().join(u'|')));
 
     QStringList unchecked;
@@ -466,13 +631,12 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
         bool derived = false, listed = false;
         for (const WalkDerivedWrite& d : walkDerivedWrites())
             derived =
-                derived ||
-                (walkSameName(d.window, window) && (d.table.isEmpty() || walkSameName(d.table, f.table)) &&
-                 QRegularExpression(QStringLiteral("^") + d.statement,
-                                    QRegularExpression::CaseInsensitiveOption)
-                     .match(f.statement)
-                     .hasMatch() &&
-                 QRegularExpression(QStringLiteral("^") + d.finding).match(f.why).hasMatch());
+                derived || (walkSameName(d.window, window) && walkSameName(d.table, f.table) &&
+                            QRegularExpression(QStringLiteral("^") + d.statement,
+                                               QRegularExpression::CaseInsensitiveOption)
+                                .match(f.statement)
+                                .hasMatch() &&
+                            QRegularExpression(QStringLiteral("^") + d.finding).match(f.why).hasMatch());
         for (qsizetype i = 0; i < expected.size(); ++i)
             if (expected.at(i).table.isEmpty() || walkSameName(expected.at(i).table, f.table)) {
                 met[i] = true;
@@ -492,51 +656,110 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
                              "yet mended")
                              .arg(window, path, expected.at(i).table, expected.at(i).item);
     QVERIFY2(unchecked.isEmpty(), qPrintable(unchecked.join(u'\n')));
+    // Every write the path sends reaches a stored row of the walk's office: a write that reaches
+    // none was not tried.
+    QStringList unreached;
+    for (const QString& w : std::as_const(m_unreached))
+        if (!walkReachesNothingOnPurpose(window, w))
+            unreached << w;
+    QVERIFY2(
+        unreached.isEmpty(),
+        qPrintable(QStringLiteral("%1, %2: these writes reached no stored row, so the walk did not see them "
+                                  "checked (give the office a row for them): ")
+                       .arg(window, path) +
+                   unreached.join(u'\n')));
 }
 
-// Every registered window with Save or Delete has its write paths in the walk, and the walk names
-// only registered windows.
-void TestWritePaths::everyWindowWithSaveOrDeleteIsWalked()
+// Every control of every registered window (its buttons and the actions of its menus) that can
+// write has a row of the walk, whatever it is called; the others are listed as writing nothing,
+// with the reason. The walk names only registered windows and controls they have.
+void TestWritePaths::everyPathOfEveryWindowThatWritesIsWalked()
 {
     Messages boxes;
     Dialogs dialogs;
     for (int i = 0; i < 8; ++i)
         dialogs.then([](QDialog*) { return int(QDialog::Rejected); });
-    QStringList walked;
+    QHash<QString, QSet<QString>> walked; // window, lower case -> its controls
     for (const WritePath& p : walk())
-        walked << QString::fromLatin1(p.window).toLower();
+        for (const QString& c : QString::fromLatin1(p.controls).split(u' ', Qt::SkipEmptyParts))
+            walked[QString::fromLatin1(p.window).toLower()].insert(c);
     QStringList missing, unknown;
-    QStringList writing;
+    QSet<QString> found; // "window control", lower case
+    int writing = 0;
     forEveryWindow(false, [&](const QString& name, QWidget* w) {
-        if (w->findChild<QPushButton*>(QStringLiteral("cmdSave")) ||
-            w->findChild<QPushButton*>(QStringLiteral("cmdDelete")))
-            writing << name.toLower();
+        QStringList controls;
+        for (const QPushButton* b : w->findChildren<QPushButton*>())
+            if (!b->objectName().isEmpty())
+                controls << b->objectName();
+        for (const QMenu* menu : w->findChildren<QMenu*>())
+            for (const QAction* a : menu->actions())
+                if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty())
+                    controls << a->objectName();
+        controls.removeDuplicates();
+        const QString window = name.toLower();
+        bool writes = false;
+        for (const QString& c : std::as_const(controls)) {
+            found.insert(window + u' ' + c.toLower());
+            if (walked.value(window).contains(c)) {
+                writes = true;
+                continue;
+            }
+            bool quiet = false;
+            for (const WalkQuietControl& q : walkQuietControls())
+                quiet =
+                    quiet || (q.control == c && QRegularExpression(QStringLiteral("^(%1)$").arg(q.windows),
+                                                                   QRegularExpression::CaseInsensitiveOption)
+                                                    .match(name)
+                                                    .hasMatch());
+            if (!quiet)
+                missing << name + QStringLiteral(": ") + c;
+        }
+        writing += writes ? 1 : 0;
     });
-    for (const QString& name : std::as_const(writing))
-        if (!walked.contains(name))
-            missing << name;
-    for (const QString& name : std::as_const(walked))
-        if (!windowFactory(name))
-            unknown << name;
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not walked: ") + missing.join(u' ')));
-    QVERIFY2(unknown.isEmpty(), qPrintable(QStringLiteral("no such window: ") + unknown.join(u' ')));
-    QVERIFY(writing.size() > 30);
+    // A path listed as not walked yet that has a row now leaves the list.
+    for (const WalkQuietControl& q : walkQuietControls())
+        for (auto it = walked.cbegin(); it != walked.cend(); ++it)
+            if (it.value().contains(q.control) &&
+                QRegularExpression(QStringLiteral("^(%1)$").arg(q.windows),
+                                   QRegularExpression::CaseInsensitiveOption)
+                    .match(it.key())
+                    .hasMatch() &&
+                q.windows != QLatin1String(".*"))
+                unknown << it.key() + QStringLiteral(": ") + q.control +
+                               QStringLiteral(" is walked now: remove it "
+                                              "from the quiet controls");
+    for (auto it = walked.cbegin(); it != walked.cend(); ++it) {
+        if (!windowFactory(it.key()))
+            unknown << it.key();
+        else
+            for (const QString& c : it.value())
+                if (!found.contains(it.key() + u' ' + c.toLower()))
+                    unknown << it.key() + QStringLiteral(": ") + c;
+    }
+    missing.sort();
+    unknown.sort();
+    for (const QString& m : std::as_const(missing))
+        qInfo().noquote() << "not walked:" << m;
+    QVERIFY2(
+        missing.isEmpty(),
+        qPrintable(QStringLiteral("controls of a window with no row in the walk (add the path, or list the "
+                                  "control as writing nothing): ") +
+                   missing.join(QStringLiteral(", "))));
+    QVERIFY2(unknown.isEmpty(),
+             qPrintable(QStringLiteral("no such window or control: ") + unknown.join(u' ')));
+    QVERIFY(writing > 30);
 }
 
 void TestWritePaths::watched(QAbstractButton* button)
 {
     QVERIFY(button);
-    m_watcher->begin(m_window, m_path);
-    button->click();
-    m_watcher->end();
+    watchedClicks([button] { button->click(); });
 }
 
 void TestWritePaths::watched(QAction* action)
 {
     QVERIFY(action);
-    m_watcher->begin(m_window, m_path);
-    action->trigger();
-    m_watcher->end();
+    watchedClicks([action] { action->trigger(); });
 }
 
 void TestWritePaths::watchedClicks(const std::function<void()>& clicks)
@@ -544,6 +767,8 @@ void TestWritePaths::watchedClicks(const std::function<void()>& clicks)
     m_watcher->begin(m_window, m_path);
     clicks();
     m_watcher->end();
+    m_stored += m_watcher->storedWrites();
+    m_unreached += m_watcher->unreachedWrites();
 }
 
 std::unique_ptr<Connection> TestWritePaths::otherClerk()
@@ -611,7 +836,7 @@ void TestWritePaths::codeRowSaved()
     MasterDriver d(w.get());
     d.click("cmdNew");
     QVERIFY(walkFillRow(d, d.records(), QStringLiteral("TO BE EDITED")));
-    d.click("cmdSave");
+    watched(d.button("cmdSave"));
     const int row = d.rowOf(QStringLiteral("TO BE EDITED"));
     QVERIFY2(row >= 0, qPrintable(m_boxes->texts().join(u'|')));
     d.click("cmdEdit");
@@ -693,7 +918,7 @@ std::unique_ptr<StatusEventsWindow> TestWritePaths::openStoredEvent(const QDate&
         d.click("cmdNew");
         if (!d.pick(d.records(), *picked) || !d.type(d.records() - 1, "VRemarks", QStringLiteral("first")))
             return nullptr;
-        d.click("cmdSave");
+        watched(d.button("cmdSave"));
     }
     auto w = openRegistered<StatusEventsWindow>(m_window);
     reg::StatusDriver d(w.get());
@@ -853,14 +1078,19 @@ void TestWritePaths::contractorTypeSaved()
     QCOMPARE(lastSaid(), contractortypetext::kSaved);
 }
 
-// A type the window adds and saves: Delete, Yes, Save.
+// A type with a sub-type, which the window adds and saves: Delete, Yes, Save.
 void TestWritePaths::contractorTypeDeleted()
 {
     ContractorTypeDriver d;
     d.click("cmdNew");
     d.typeHeader(QStringLiteral("TO BE DELETED"), QStringLiteral("7"));
-    d.click("cmdSave");
+    if (!d.active())
+        d.control<QCheckBox>("chkActive")->click();
+    d.control<QCheckBox>("chkSubType")->click();
+    QVERIFY(d.addSub(QStringLiteral("ITS SUB-TYPE")));
+    watched(d.button("cmdSave"));
     QCOMPARE(d.desc(), QStringLiteral("TO BE DELETED"));
+    QCOMPARE(d.subRows(), 1);
     m_boxes->answer(vb::Yes);
     d.click("cmdDelete");
     watched(d.button("cmdSave"));
@@ -1130,6 +1360,47 @@ void TestWritePaths::weightsSaved()
     QCOMPARE(lastSaid(), weighttext::kSaved);
 }
 
+// A choice of type, class and group with no set of today: the window shows it empty; another clerk
+// stores the set of that choice meanwhile (3 and 2); Edit, 5 and 4 typed, Save.
+void TestWritePaths::weightsSavedOverASetStoredMeanwhile()
+{
+    const QVariantList set =
+        walkFirstRow(QStringLiteral("SELECT nfkTypeId, nfkCritGrpId FROM regMinCritWghts WHERE cpLocCode = ? "
+                                    "ORDER BY npMinCrtrWtID"),
+                     {kWalkOffice});
+    QCOMPARE(set.size(), 2);
+    auto w = openRegistered<frmRegCriteriaWeights>(m_window);
+    QVERIFY(w);
+    w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(set.at(0)));
+    w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(set.at(1)));
+    // A class of that type and group with no set at any date.
+    int unset = -1;
+    for (int i = 0; i < w->dcbContrClass->count() && unset < 0; ++i)
+        if (number(QStringLiteral(
+                       "SELECT COUNT(*) FROM regMinCritWghts WHERE nfkTypeId = ? AND nfkClassId = ? AND "
+                       "nfkCritGrpId = ?"),
+                   {set.at(0), w->dcbContrClass->itemData(i), set.at(1)}) == 0)
+            unset = i;
+    QVERIFY(unset >= 0);
+    w->dcbContrClass->setCurrentIndex(unset);
+    const WeightChoice choice{set.at(0).toLongLong(), w->dcbContrClass->itemData(unset).toLongLong(),
+                              set.at(1).toLongLong(), QDate::currentDate()};
+    w->dtpEffDate->setDate(choice.date);
+    QVERIFY(w->msfGrid->cols() > 1);
+    QVERIFY2(w->msfGrid->textMatrix(1, 1).isEmpty(), qPrintable(w->msfGrid->textMatrix(1, 1)));
+    auto other = otherClerk();
+    WeightSetInput theirs;
+    theirs.items.append({w->msfGrid->cellData(0, 1).toLongLong(), 3, 2});
+    DbError e;
+    QVERIFY2(CriteriaWeightStore(*other).save(choice, theirs, kWalkOffice, QStringLiteral("other"),
+                                              QDate::currentDate(), nullptr, &e),
+             qPrintable(e.message()));
+    w->cmdEdit->click();
+    typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("5"));
+    typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("4"));
+    watched(w->cmdSave);
+}
+
 // The first condition: Edit, its first value typed over, Save.
 void TestWritePaths::conditionSaved()
 {
@@ -1156,7 +1427,7 @@ void TestWritePaths::conditionDeleted()
     w->msfGrid->setCurrentCell(row, 2);
     w->txtHidden->setText(QStringLiteral("44"));
     w->msfGrid->setCurrentCell(row, 1);
-    w->cmdSave->click();
+    watched(w->cmdSave);
     QCOMPARE(lastSaid(), gridmaster::kSaved);
     w->msfGrid->setCurrentCell(w->msfGrid->rows() - 1, 1);
     m_boxes->answer(vb::Yes);
@@ -1206,7 +1477,7 @@ std::unique_ptr<frmReceiveApplForm> TestWritePaths::receiptEntered(const QString
         w->txtAppName->setText(QStringLiteral("Walked Builders %1 Ltd").arg(receipt));
         w->txtAppAddr->setPlainText(QStringLiteral("P.O. Box 5, Tanga"));
         w->cmdGenRef->click();
-        w->cmdSave->click();
+        watched(w->cmdSave);
         if (lastSaid() != receipttext::kSaved)
             return nullptr;
     }
@@ -1331,7 +1602,20 @@ void TestWritePaths::inspectionSaved()
 // A third one, inspected and saved, then found again: Delete, Yes.
 void TestWritePaths::inspectionDeleted()
 {
-    const QString ref = applicationAt(15, 0, 2);
+    // The last such application with a project of its own, so that the Delete has project
+    // inspections to reach.
+    const QString ref =
+        walkScalar(
+            QStringLiteral("SELECT p.vCtrRefNo FROM regProcessing p WHERE p.cpLocCode = ? AND (SELECT "
+                           "MAX(s.npStatusCode) FROM regAppStatuses s WHERE s.cpLocCode = p.cpLocCode AND "
+                           "s.npCtrId = p.npCtrId AND s.npRegProcId = p.npRegProcId) = 15 AND EXISTS "
+                           "(SELECT 1 FROM regFUFirmexp f WHERE f.npCtrId = p.npCtrId AND f.vpRefNo = "
+                           "p.vCtrRefNo) AND NOT EXISTS (SELECT 1 FROM regProcessing o WHERE o.cpLocCode "
+                           "= p.cpLocCode AND o.vCtrRefNo = p.vCtrRefNo AND o.npRegProcId <> "
+                           "p.npRegProcId) ORDER BY p.npCtrId DESC, p.npRegProcId DESC"),
+            {kWalkOffice})
+            .toString()
+            .trimmed();
     QVERIFY(!ref.isEmpty());
     {
         test::inspection::Window d;
@@ -1417,6 +1701,39 @@ void TestWritePaths::changeInfoSaved()
     w->cmdEdit->click();
     QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
     w->txtChgName->setText(QStringLiteral("Walked Works Ltd"));
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), changeinfo::kChanged);
+}
+
+// A registered contractor's application, as the register holds it: Edit, the name typed over, Yes,
+// Save.
+void TestWritePaths::changeInfoOfARegisteredSaved()
+{
+    // The last registered contractor's first registration, approved in the register's class and
+    // type (as a registration leaves it).
+    const QVariantList app = walkFirstRow(
+        QStringLiteral("SELECT b.npCtrId, b.npRegProcId, b.vCtrRefNo, a.nfkClassId, a.nfkTypeId, "
+                       "a.dYearOfReg FROM regContractors a JOIN regProcessing b ON a.npCtrId = "
+                       "b.npCtrId WHERE b.cpLocCode = ? AND b.npApplTypeId = 11 AND NOT EXISTS "
+                       "(SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 30 AND s.vDocRefNo = "
+                       "b.vCtrRefNo) AND NOT EXISTS (SELECT 1 FROM regProcessing o WHERE o.vCtrRefNo "
+                       "= b.vCtrRefNo AND o.npRegProcId <> b.npRegProcId) ORDER BY b.npCtrId DESC, "
+                       "b.npRegProcId DESC"),
+        {kWalkOffice});
+    QCOMPARE(app.size(), 6);
+    sql(QStringLiteral(
+            "UPDATE regProcessing SET nClassApproved = ?, nTypeId = ?, dApprovedDate = ? WHERE npCtrId "
+            "= ? AND npRegProcId = ?"),
+        {app.at(3), app.at(4), app.at(5), app.at(0), app.at(1)});
+    const QString ref = app.at(2).toString().trimmed();
+    QVERIFY(!ref.isEmpty());
+    auto w = openRegistered<frmChangeInfo>(m_window);
+    QVERIFY(w);
+    w->txtRefNo->setText(ref);
+    w->cmdEdit->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    w->txtChgName->setText(QStringLiteral("Walked Registered Works Ltd"));
     m_boxes->answer(vb::Yes);
     watched(w->cmdSave);
     QCOMPARE(lastSaid(), changeinfo::kChanged);
@@ -1685,7 +2002,7 @@ std::unique_ptr<BiodataWindow> TestWritePaths::personWithTraining(int skip)
     m->setData(m->index(row, m->columnOfField(QStringLiteral("vCertAward"))), QStringLiteral("Certificate"));
     m->setData(m->index(row, m->columnOfField(QStringLiteral("dFromDate"))), QDate(2001, 1, 1));
     m->setData(m->index(row, m->columnOfField(QStringLiteral("dToDate"))), QDate(2002, 1, 1));
-    d.click("cmdSave");
+    watched(d.button("cmdSave"));
     if (m_boxes->texts().value(m_boxes->count() - 1) != xtext::biodata::kSaved)
         return nullptr;
     return w;
@@ -1716,9 +2033,27 @@ void TestWritePaths::biodataRowDeletedFromTheMenu()
     EditableDetailGrid* m = w->trainingGrid()->model();
     w->mnugrid->activate(view);
     view->setCurrentIndex(m->index(0, m->columnOfField(QStringLiteral("vInstName"))));
+    const int rows = m->recordset()->recordCount();
     m_boxes->answer(vb::Yes);
     watched(w->mnugrid->mnuDel);
-    QCOMPARE(m->recordset()->recordCount(), 0);
+    QCOMPARE(m->recordset()->recordCount(), rows - 1);
+}
+
+// ---- the transfer --------------------------------------------------------------------------------
+
+// Two upgradings of the office: every category ticked, Transfer Details, Yes to the pair and to
+// each overwrite of the destination's rows.
+void TestWritePaths::transferred()
+{
+    auto w = openRegistered<frmTransCtrDet>(m_window);
+    QVERIFY(w);
+    w->txtRefNo->setText(walkUpgrading(3));
+    w->txtTransRefNo->setText(walkUpgrading(4));
+    QVERIFY(!w->txtRefNo->text().isEmpty() && !w->txtTransRefNo->text().isEmpty());
+    w->chkSelAll->click();
+    m_boxes->answer(vb::Yes);
+    watched(w->cmdTrans);
+    QVERIFY2(!m_stored.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
 }
 
 VEK_TEST_MAIN(TestWritePaths)

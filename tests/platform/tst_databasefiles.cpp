@@ -254,7 +254,7 @@ private slots:
         const QStringList listUsers{QStringLiteral("list-users")};
         const QStringList generate{QStringLiteral("--contractors"), QStringLiteral("1"),
                                    QStringLiteral("--applications"), QStringLiteral("0")};
-        for (const char* name : {"the same path", "a symbolic link", "a hard link"}) {
+        for (const char* name : {"the same path", "a symbolic link"}) {
             QTest::addRow("vekreg-admin, %s", name) << "vekreg-admin" << name << listUsers;
             QTest::addRow("vekgen, %s", name) << "vekgen" << name << generate;
         }
@@ -310,7 +310,7 @@ private slots:
             {"a second tool", true, true, filetext::kHeldByTool}};
         for (const auto& [holding, first, second, refusal] : holders)
             for (const char* name :
-                 {"the same path", "a symbolic link", "a hard link", "a linked folder", "another spelling"})
+                 {"the same path", "a symbolic link", "a linked folder", "another spelling"})
                 QTest::addRow("%s, by %s", holding, name)
                     << first << second << refusal << QString::fromLatin1(name);
     }
@@ -342,6 +342,80 @@ private slots:
         QVERIFY2(second.take(secondsName, secondIsTool ? Holder::Tool : Holder::Program, &why),
                  qPrintable(why));
         QVERIFY(!first.take(path, firstIsTool ? Holder::Tool : Holder::Program, &why));
+    }
+
+    // A database file with a second name (a hard link) is refused to the program and to both tools,
+    // by either name, held by another or not, saying why and what to do; nothing is written to it.
+    // With one name again it is taken.
+    void aDatabaseWithASecondNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("taker"); // "program", or the tool run
+        QTest::addColumn<bool>("byTheSecondName");
+        QTest::addColumn<bool>("heldMeanwhile"); // the program holds the claim, taken before the link
+        for (const char* taker : {"program", "vekreg-admin", "vekgen"})
+            for (const bool second : {false, true}) {
+                QTest::addRow("%s, by the %s name", taker, second ? "second" : "first")
+                    << QString::fromLatin1(taker) << second << false;
+                QTest::addRow("%s, by the %s name, while the program holds it", taker,
+                              second ? "second" : "first")
+                    << QString::fromLatin1(taker) << second << true;
+            }
+    }
+
+    void aDatabaseWithASecondNameIsRefused()
+    {
+        QFETCH(QString, taker);
+        QFETCH(bool, byTheSecondName);
+        QFETCH(bool, heldMeanwhile);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        QVERIFY(folder.isValid() && elsewhere.isValid());
+        const QString path = folder.filePath(QStringLiteral("VEK.db"));
+        openDatabaseWithOneRow(path).reset();
+        EmbeddedDatabaseClaim holder;
+        QString why;
+        if (heldMeanwhile)
+            QVERIFY2(holder.take(path, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
+        const QString second = otherName(path, QStringLiteral("a hard link"), elsewhere.path());
+        QVERIFY(!second.isEmpty());
+        const QString name = byTheSecondName ? second : path;
+        const QString refusal = filetext::kSecondName.arg(name).arg(2);
+        const QByteArray before = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!before.isEmpty());
+
+        const auto attempt = [&](QString* said) {
+            if (taker == QLatin1String("program")) {
+                EmbeddedDatabaseClaim program;
+                const bool taken = program.take(name, EmbeddedDatabaseClaim::Holder::Program, said);
+                return taken;
+            }
+            const QStringList args =
+                QStringList{QStringLiteral("--data-source"), QStringLiteral("sqlite:") + name} +
+                (taker == QLatin1String("vekgen")
+                     ? QStringList{QStringLiteral("--contractors"), QStringLiteral("1"),
+                                   QStringLiteral("--applications"), QStringLiteral("0")}
+                     : QStringList{QStringLiteral("list-users")});
+            const ToolRun run = runTool(taker, args, {});
+            *said = run.err;
+            return run.exitCode == 0 || !run.err.contains(refusal);
+        };
+        QString said;
+        QVERIFY2(!attempt(&said), qPrintable(said));
+        QVERIFY2(said.contains(refusal), qPrintable(said));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        QCOMPARE(rowsSeenByAnotherProcess(path), 1);
+
+        // One name again: the claim is taken (a tool starts once the program has let go).
+        holder.release();
+        QVERIFY(QFile::remove(byTheSecondName ? path : second));
+        EmbeddedDatabaseClaim again;
+        QVERIFY2(again.take(name, EmbeddedDatabaseClaim::Holder::Tool, &why), qPrintable(why));
     }
 
     // A claim released while a connection of the program still has the database open leaves

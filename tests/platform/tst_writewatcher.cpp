@@ -40,10 +40,11 @@ StoredSet wwGroup(qint64 grp)
 
 // Runs the steps of a script on cnVEK, ";" between them:
 //   click                  the watched click begins (reads before it are what the window shows)
-//   read N                 reads row N outside a transaction
+//   read N                 reads row N (outside a transaction, or inside the one begun)
 //   begin / commit         the transaction
-//   check N [col ...]      the as-read check of row N (every column, or those named)
-//   set G                  the as-read check of the rows of group G
+//   check N [col ...]      the as-read check of row N against its fixture values (every column, or
+//                          those named); the values are not read on the watched connection
+//   set G                  the as-read check of the rows of group G, read on another connection
 //   <statement> | v, ...   a statement with its bound values
 // Returns the failure of a step, empty when each ran.
 QString wwRun(const QString& script)
@@ -66,22 +67,21 @@ QString wwRun(const QString& script)
             tx.reset();
         } else if (words.value(0) == QLatin1String("check")) {
             const qint64 id = words.value(1).toLongLong();
-            QSqlQuery q(cn.database());
-            if (!cn.exec(q, QStringLiteral("SELECT id, grp, name, qty, vfkUserId FROM wwItem WHERE id = ?"),
-                         {id}, &e))
-                return e.message();
+            // The fixture's rows as the window read them.
+            static const QList<QVariantList> stored{{1, 10, QStringLiteral("a"), 1, QStringLiteral("u")},
+                                                    {2, 10, QStringLiteral("b"), 2, QStringLiteral("u")},
+                                                    {3, 20, QStringLiteral("c"), 3, QStringLiteral("u")}};
             RowAsRead read = RowAsRead::missing();
-            if (q.next()) {
+            if (id >= 1 && id <= stored.size()) {
                 QVariantMap values;
                 const QStringList all{QStringLiteral("id"), QStringLiteral("grp"), QStringLiteral("name"),
                                       QStringLiteral("qty"), QStringLiteral("vfkUserId")};
                 const QStringList named = words.size() > 2 ? words.mid(2) : all;
                 for (int i = 0; i < all.size(); ++i)
                     if (named.contains(all.at(i)))
-                        values.insert(all.at(i), q.value(i));
+                        values.insert(all.at(i), stored.at(id - 1).at(i));
                 read = RowAsRead::of(values);
             }
-            q.finish();
             if (!checkStillAsRead(cn,
                                   StoredRecord{QStringLiteral("wwItem"),
                                                QStringLiteral("id = ?"),
@@ -94,7 +94,10 @@ QString wwRun(const QString& script)
         } else if (words.value(0) == QLatin1String("set")) {
             SetAsRead read;
             const StoredSet set = wwGroup(words.value(1).toLongLong());
-            if (!readSet(cn, set, &read, &e) || !checkSetStillAsRead(cn, set, read, &e))
+            const std::unique_ptr<Connection> window = extraConnection(QStringLiteral("ww_window"));
+            if (!readSet(*window, set, &read, &e))
+                return e.message();
+            if (!checkSetStillAsRead(cn, set, read, &e))
                 return e.message();
         } else {
             const QString statement = step.section(QLatin1Char('|'), 0, 0).trimmed();
@@ -146,7 +149,7 @@ void TestWriteWatcher::findsTheWritesNoCheckHolds_data()
     row("the check of another row", "click; begin; check 2; " + update1 + "; commit", {noCheck}, 1);
     row("a check of an earlier transaction", "click; begin; check 1; commit; begin; " + update1 + "; commit",
         {noCheck}, 1);
-    row("a check after the write", "click; begin; " + update1 + "; check 1; commit", {noCheck}, 1);
+    row("a check after the write", "click; begin; " + update1 + "; check 1 id grp; commit", {noCheck}, 1);
     row("a write outside a transaction", "click; " + update1, {QStringLiteral("outside a transaction")}, 1);
     row("a write that reaches no stored row",
         QStringLiteral("click; begin; UPDATE wwItem SET name = ? WHERE id = ? | x, 9; commit"), {}, 0);
@@ -194,6 +197,54 @@ void TestWriteWatcher::findsTheWritesNoCheckHolds_data()
         {}, 1);
     row("a read before the click is what the window shows",
         "read 1; click; begin; check 1; DELETE FROM wwItem WHERE id = ? | 1; commit", {}, 1);
+    row("a check of a read the click made inside the transaction",
+        "click; begin; read 1; check 1; DELETE FROM wwItem WHERE id = ? | 1; commit",
+        {QStringLiteral("compares a read the click made again")}, 1);
+
+    // A delete compares what the window showed of the row, not only the key that finds it.
+    row("a delete checked on its key only",
+        "read 1; click; begin; check 1 id; DELETE FROM wwItem WHERE id = ? | 1; commit",
+        {QStringLiteral("deletes a stored row of wwItem (id = 1) whose as-read check compares only its key")},
+        1);
+    row("a delete whose check leaves out columns the window showed",
+        "SELECT id, grp, name, qty FROM wwItem WHERE id = ? | 1; click; begin; check 1 id name; DELETE FROM "
+        "wwItem WHERE id = ? | 1; commit",
+        {QStringLiteral("whose as-read check did not compare grp, qty, which the window showed of it")}, 1);
+    row("a read of every column names none the window shows",
+        "read 1; click; begin; check 1 id name; DELETE FROM wwItem WHERE id = ? | 1; commit", {}, 1);
+    row("a delete whose check compares every column the window showed",
+        "SELECT id, name FROM wwItem WHERE grp = ? | 10; click; begin; check 1 id name; DELETE FROM wwItem "
+        "WHERE id = ? | 1; commit",
+        {}, 1);
+
+    // A statement the watcher cannot read is a finding, whatever it writes.
+    const QString unreadable = QStringLiteral("a statement the watcher cannot read");
+    row("an UPDATE after a WITH",
+        "click; begin; check 1; WITH x AS (SELECT 1 AS one) UPDATE wwItem SET name = ? WHERE id = ? | x, 1; "
+        "commit",
+        {unreadable}, 0);
+    row("a DELETE after a WITH",
+        "click; begin; check 1; WITH x AS (SELECT 1 AS one) DELETE FROM wwItem WHERE id = ? | 1; commit",
+        {unreadable}, 0);
+    row("an upsert fed by a query",
+        "click; begin; check 1; INSERT INTO wwItem (id, grp, name) SELECT id, grp, ? FROM wwItem WHERE id = "
+        "? "
+        "ON CONFLICT (id) DO UPDATE SET name = excluded.name | z, 1; commit",
+        {unreadable}, 0);
+    row("an UPDATE ... FROM another table",
+        "click; begin; check 1; UPDATE wwItem SET name = ? FROM (SELECT 1 AS one) o WHERE id = ? | x, 1; "
+        "commit",
+        {unreadable}, 0);
+    row("a statement that is no read and no write",
+        "click; begin; CREATE TEMPORARY TABLE wwScratch (x INTEGER); commit", {unreadable}, 0);
+    row("an insert fed by a query only adds rows",
+        "click; begin; INSERT INTO wwItem (id, grp, name) SELECT id + 10, grp, name FROM wwItem WHERE id = ? "
+        "| 1; commit",
+        {}, 0);
+    row("a write after a leading comment is read",
+        "click; begin; /* rename */ UPDATE wwItem SET name = ? WHERE id = ? | x, 1; commit", {noCheck}, 1);
+    row("a write after a line comment is read",
+        "click; begin; -- rename\nUPDATE wwItem SET name = ? WHERE id = ? | x, 1; commit", {noCheck}, 1);
 }
 
 void TestWriteWatcher::findsTheWritesNoCheckHolds()
@@ -211,7 +262,8 @@ void TestWriteWatcher::findsTheWritesNoCheckHolds()
     for (const WriteWatcher::Finding& f : watcher.findings()) {
         whys << f.why;
         QCOMPARE(f.window, QStringLiteral("frmWatched"));
-        QCOMPARE(f.table, QStringLiteral("wwitem"));
+        if (!f.why.startsWith(QLatin1String("a statement the watcher cannot read (not a statement")))
+            QCOMPARE(f.table, QStringLiteral("wwitem"));
     }
     QCOMPARE(whys.size(), found.size());
     for (qsizetype i = 0; i < found.size(); ++i)

@@ -156,6 +156,8 @@ private slots:
     void secondCopyIsRefused();
     void aSecondCopyOnTheSameEmbeddedDatabaseIsRefused_data();
     void aSecondCopyOnTheSameEmbeddedDatabaseIsRefused();
+    void anEmbeddedDatabaseWithASecondNameIsRefused_data();
+    void anEmbeddedDatabaseWithASecondNameIsRefused();
     void lockOfACrashedCopyDoesNotBlock();
     void componentErrorEndsWithItsMessage();
     void realComponentFromEmptyDatabaseToMainWindow();
@@ -297,7 +299,6 @@ void TestStartup::aSecondCopyOnTheSameEmbeddedDatabaseIsRefused_data()
     QTest::addColumn<QString>("link"); // how the other copy names the database
     QTest::newRow("by the same path") << QString();
     QTest::newRow("through a symbolic link") << QStringLiteral("symbolic");
-    QTest::newRow("through a hard link") << QStringLiteral("hard");
 }
 
 // Another copy of the program, started under another home (so another lock directory), holds
@@ -317,9 +318,7 @@ void TestStartup::aSecondCopyOnTheSameEmbeddedDatabaseIsRefused()
         othersName = elsewhere.filePath(QStringLiteral("Other.db"));
         const QByteArray target = QFile::encodeName(source.path);
         const QByteArray name = QFile::encodeName(othersName);
-        QCOMPARE(link == QLatin1String("hard") ? ::link(target.constData(), name.constData())
-                                               : ::symlink(target.constData(), name.constData()),
-                 0);
+        QCOMPARE(::symlink(target.constData(), name.constData()), 0);
     }
     EmbeddedDatabaseClaim otherCopy;
     QString why;
@@ -335,6 +334,50 @@ void TestStartup::aSecondCopyOnTheSameEmbeddedDatabaseIsRefused()
 
     otherCopy.release();
     QCOMPARE(Main(options()), StartupResult::Running);
+}
+
+void TestStartup::anEmbeddedDatabaseWithASecondNameIsRefused_data()
+{
+    QTest::addColumn<bool>("startedByTheOtherName");
+    QTest::newRow("started by its own name") << false;
+    QTest::newRow("started by the other name") << true;
+}
+
+// The embedded database's file has a second name (a hard link): the program ends at once, saying
+// why and what to do, whichever name it is started by, and changes nothing; with one name again
+// it starts.
+void TestStartup::anEmbeddedDatabaseWithASecondNameIsRefused()
+{
+    QFETCH(bool, startedByTheOtherName);
+    const DataSource source = cnVEK().dataSource();
+    if (source.engine != Engine::SQLite)
+        QSKIP("A second name belongs to an embedded database's file.");
+    script.userId = QStringLiteral("U1");
+    useScriptedComponent(script);
+    QTemporaryDir elsewhere;
+    const QString otherName = elsewhere.filePath(QStringLiteral("Other.db"));
+    QCOMPARE(::link(QFile::encodeName(source.path).constData(), QFile::encodeName(otherName).constData()), 0);
+    DataSource started = source;
+    if (startedByTheOtherName) {
+        started.path = otherName;
+        qputenv("VEK_DATA_SOURCE", started.toString().toUtf8());
+        VEKDatEnv::instance().setDataSource(started);
+    }
+    const auto restore = qScopeGuard([&] { VEKDatEnv::instance().setDataSource(source); });
+    const QDateTime modified = QFileInfo(source.path).lastModified();
+
+    test::Messages messages;
+    QCOMPARE(Main(options()), StartupResult::Failed);
+    QCOMPARE(messages.texts(),
+             QStringList{filetext::kSecondName.arg(QFileInfo(started.path).absoluteFilePath()).arg(2)});
+    QCOMPARE(messages.last().icon, int(vb::Critical));
+    QCOMPARE(script.created, 0);
+    QVERIFY(!mainWindow());
+    QCOMPARE(QFileInfo(source.path).lastModified(), modified);
+
+    QVERIFY(QFile::remove(otherName));
+    if (!startedByTheOtherName)
+        QCOMPARE(Main(options()), StartupResult::Running);
 }
 
 void TestStartup::secondCopyIsRefused()

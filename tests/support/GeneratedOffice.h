@@ -6,7 +6,11 @@
 #include "TestSupport.h"
 
 #include "Generator.h"
+#include "platform/db/SqlValues.h"
 #include "shell/VEKDatEnv.h"
+
+#include <QSqlQuery>
+#include <tuple>
 
 #include <QString>
 #include <QVariantList>
@@ -27,6 +31,45 @@ inline void generateOffice()
     options.location = kGeneratedOffice;
     DbError e;
     QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+}
+
+// Gives every director the office declared (regPBDtls) and every key staff member (regFUStaff) a
+// training row and a work row, as their biodata windows add them, so that a save or delete of a
+// person's biodata has stored rows of each of its tables to reach.
+inline void addPersonsHistory()
+{
+    Connection& cn = cnVEK();
+    for (const auto& [persons, training, work] :
+         {std::tuple{"regPBDtls", "regPBTrgDtls", "regPBWorkexp"},
+          std::tuple{"regFUStaff", "regStaffTrgDet", "regStaffWrkExp"}}) {
+        QSqlQuery q(cn.database());
+        DbError e;
+        QList<QVariantList> rows;
+        if (cn.exec(
+                q,
+                QStringLiteral("SELECT cpLocCode, npCtrId, vfkRefNo, npSno FROM %1 ORDER BY npCtrId, npSno")
+                    .arg(QLatin1String(persons)),
+                {}, &e))
+            while (q.next())
+                rows.append({q.value(0), q.value(1), q.value(2), q.value(3)});
+        QVERIFY2(!e, qPrintable(e.message()));
+        for (const QVariantList& r : std::as_const(rows)) {
+            QVERIFY2(
+                cn.exec(QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, "
+                                       "dToDate, vInstName, vCertAward, vfkUserId) VALUES (?, ?, ?, ?, ?, ?, "
+                                       "'Polytechnic', 'Certificate', 'gen')")
+                            .arg(QLatin1String(training)),
+                        r + QVariantList{sqlDate(QDate(2001, 1, 1)), sqlDate(QDate(2002, 1, 1))}, &e),
+                qPrintable(e.message()));
+            QVERIFY2(
+                cn.exec(QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, "
+                                       "dToDate, vEmployer, vPosition, vDuties, vfkUserId) VALUES (?, ?, ?, "
+                                       "?, ?, ?, 'Builders Ltd', 'Site engineer', 'Supervision', 'gen')")
+                            .arg(QLatin1String(work)),
+                        r + QVariantList{sqlDate(QDate(2002, 1, 1)), sqlDate(QDate(2005, 1, 1))}, &e),
+                qPrintable(e.message()));
+        }
+    }
 }
 
 // The first column of the first row `sql` reads (a failing statement stops the test program).

@@ -53,6 +53,17 @@ Toks tokenize(const QString& sql)
             ++i;
             continue;
         }
+        // Comments are read past, as the engines read them.
+        if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
         Tok t;
         t.pos = i;
         if (c.isLetter() || c == u'_') {
@@ -254,10 +265,9 @@ struct Read
     }
 };
 
-Read parseRead(const QString& sql, const QVariantList& values)
+Read parseRead(const Toks& t, const QVariantList& values)
 {
     Read r;
-    const Toks t = tokenize(sql);
     if (t.isEmpty() || !t.constFirst().is("select"))
         return r;
     const qsizetype from = findTop(t, 1, [](const Tok& k) { return k.is("from"); });
@@ -304,18 +314,22 @@ Read parseRead(const QString& sql, const QVariantList& values)
     return r;
 }
 
-// An UPDATE, DELETE or upsert of stored rows.
+// A statement that writes: an UPDATE, DELETE or upsert of stored rows, an INSERT that only adds
+// rows, or one whose rows the watcher cannot tell.
 struct Write
 {
     enum Kind
     {
         None,
+        Add, // an INSERT that reaches no stored row (plain, or ON CONFLICT DO NOTHING)
         Update,
         Delete,
         Upsert,
-        Replace
+        Replace,
+        Unreadable
     };
     Kind kind = None;
+    QString why; // of an Unreadable statement
     QString table;
     QStringList
         setColumns;   // what an UPDATE sets, what an upsert's DO UPDATE sets, every column a REPLACE writes
@@ -325,6 +339,15 @@ struct Write
     QStringList columns;        // of an insert, lower case
     QList<QVariantList> tuples; // an insert's rows
     QStringList conflictKeys;   // lower case
+
+    static Write unreadable(const QString& table, const QString& why)
+    {
+        Write w;
+        w.kind = Unreadable;
+        w.table = table;
+        w.why = why;
+        return w;
+    }
 };
 
 // The columns that `items` ("a = ...", "t.a = ...") set.
@@ -340,11 +363,33 @@ QStringList assigned(const QList<Toks>& items)
     return out;
 }
 
-Write parseWrite(const QString& sql, const QVariantList& values)
+// The index just past the parenthesis that closes the one at `open`.
+qsizetype pastParens(const Toks& t, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < t.size(); ++i) {
+        if (t.at(i).sym("("))
+            ++depth;
+        else if (t.at(i).sym(")") && --depth == 0)
+            return i + 1;
+    }
+    return t.size();
+}
+
+// A plain table name at `i` (a word that is no keyword of the statement, not followed by a dot).
+bool plainTableAt(const Toks& t, qsizetype i)
+{
+    static const QSet<QString> keywords{
+        QStringLiteral("only"), QStringLiteral("or"),    QStringLiteral("from"),  QStringLiteral("into"),
+        QStringLiteral("set"),  QStringLiteral("where"), QStringLiteral("using"), QStringLiteral("select")};
+    return i < t.size() && t.at(i).kind == Tok::Word && !keywords.contains(t.at(i).text.toLower()) &&
+           !t.value(i + 1).sym(".");
+}
+
+Write parseWrite(const QString& sql, const Toks& t, const QVariantList& values)
 {
     Write w;
-    const Toks t = tokenize(sql);
-    if (t.size() < 3)
+    if (t.isEmpty())
         return w;
     const auto whereOf = [&](qsizetype from) {
         const qsizetype where = findTop(t, from, [](const Tok& k) { return k.is("where"); });
@@ -361,85 +406,184 @@ Write parseWrite(const QString& sql, const QVariantList& values)
         w.whereEqs = equalities(t.mid(where + 1, end - where - 1), values);
     };
     if (t.at(0).is("update")) {
+        if (!plainTableAt(t, 1) || !t.value(2).is("set"))
+            return Write::unreadable(
+                t.value(1).text,
+                QStringLiteral("an UPDATE of no plain table (ONLY, OR, a schema or an alias)"));
         w.kind = Write::Update;
         w.table = t.at(1).text;
-        const qsizetype set = findTop(t, 2, [](const Tok& k) { return k.is("set"); });
-        if (set < 0)
-            return Write();
-        qsizetype where = findTop(t, set + 1, [](const Tok& k) { return k.is("where"); });
+        qsizetype where = findTop(t, 3, [](const Tok& k) { return k.is("where") || k.is("returning"); });
         if (where < 0)
             where = t.size();
-        w.setColumns =
-            assigned(splitTop(t.mid(set + 1, where - set - 1), [](const Tok& k) { return k.sym(","); }));
-        whereOf(set + 1);
+        const qsizetype from = findTop(t, 3, [](const Tok& k) { return k.is("from"); });
+        if (from >= 0 && from < where)
+            return Write::unreadable(w.table, QStringLiteral("an UPDATE ... FROM another table"));
+        w.setColumns = assigned(splitTop(t.mid(3, where - 3), [](const Tok& k) { return k.sym(","); }));
+        whereOf(3);
         return w;
     }
-    if (t.at(0).is("delete") && t.at(1).is("from")) {
+    if (t.at(0).is("delete")) {
+        if (!t.value(1).is("from") || !plainTableAt(t, 2) ||
+            !(t.size() == 3 || t.value(3).is("where") || t.value(3).is("returning")))
+            return Write::unreadable(t.value(2).text,
+                                     QStringLiteral("a DELETE of no plain table (ONLY, a schema, an alias or "
+                                                    "USING another table)"));
         w.kind = Write::Delete;
         w.table = t.at(2).text;
         whereOf(3);
         return w;
     }
-    if (!t.at(0).is("insert"))
-        return w;
     qsizetype i = 1;
-    bool replace = false;
-    if (t.at(i).is("or")) {
+    bool replace = t.at(0).is("replace");
+    if (replace) {
+        // REPLACE INTO: SQLite's INSERT OR REPLACE.
+    } else if (!t.at(0).is("insert")) {
+        return Write::unreadable(QString(), QStringLiteral("not a statement the watcher reads"));
+    } else if (t.value(i).is("or")) {
         replace = t.value(i + 1).is("replace");
+        if (!replace && !t.value(i + 1).is("ignore"))
+            return Write::unreadable(t.value(i + 3).text,
+                                     QStringLiteral("an INSERT OR ") + t.value(i + 1).text.toUpper());
         i += 2;
     }
-    if (!t.value(i).is("into") || t.value(i + 2).text != QLatin1String("("))
-        return w;
+    if (!t.value(i).is("into") || !plainTableAt(t, i + 1))
+        return Write::unreadable(t.value(i + 1).text, QStringLiteral("an INSERT into no plain table"));
     w.table = t.at(i + 1).text;
-    qsizetype j = i + 3; // the parenthesis that closes the column list
-    for (int depth = 0; j < t.size(); ++j) {
-        if (t.at(j).sym("("))
-            ++depth;
-        else if (t.at(j).sym(")") && depth-- == 0)
-            break;
+    i += 2;
+    if (t.value(i).sym("(")) {
+        const qsizetype j = pastParens(t, i);
+        for (const Toks& c : splitTop(t.mid(i + 1, j - i - 2), [](const Tok& k) { return k.sym(","); }))
+            if (!c.isEmpty())
+                w.columns << c.constFirst().text.toLower();
+        i = j;
     }
-    for (const Toks& c : splitTop(t.mid(i + 3, j - i - 3), [](const Tok& k) { return k.sym(","); }))
-        if (!c.isEmpty())
-            w.columns << c.constFirst().text.toLower();
-    i = j + 1;
-    if (!t.value(i).is("values"))
-        return Write();
-    ++i;
-    // The rows: ( ... ), ( ... ) up to the ON CONFLICT clause (or the end).
-    while (i < t.size() && t.at(i).sym("(")) {
-        qsizetype k = i + 1;
-        for (int depth = 0; k < t.size(); ++k) {
-            if (t.at(k).sym("("))
-                ++depth;
-            else if (t.at(k).sym(")") && depth-- == 0)
-                break;
+    // Where its rows come from: VALUES tuples (read), or a query or DEFAULT VALUES (not read).
+    const qsizetype conflict = findTop(t, i, [](const Tok& k) { return k.is("on"); });
+    const bool conflicts = conflict >= 0 && t.value(conflict + 1).is("conflict");
+    const bool ignored = t.value(1).is("or") && t.value(2).is("ignore");
+    const bool doesNothing =
+        conflicts && findTop(t, conflict + 2, [](const Tok& k) { return k.is("do"); }) >= 0 &&
+        t.value(findTop(t, conflict + 2, [](const Tok& k) { return k.is("do"); }) + 1).is("nothing");
+    if (t.value(i).is("values") && !w.columns.isEmpty()) {
+        ++i;
+        while (i < t.size() && t.at(i).sym("(")) {
+            const qsizetype k = pastParens(t, i);
+            QVariantList row;
+            for (const Toks& v : splitTop(t.mid(i + 1, k - i - 2), [](const Tok& x) { return x.sym(","); }))
+                row << (v.size() == 1 && v.constFirst().value() ? valueOf(v.constFirst(), values)
+                                                                : QVariant());
+            w.tuples << row;
+            i = k;
+            if (i < t.size() && t.at(i).sym(","))
+                ++i;
         }
-        QVariantList row;
-        for (const Toks& v : splitTop(t.mid(i + 1, k - i - 1), [](const Tok& x) { return x.sym(","); }))
-            row << (v.size() == 1 && v.constFirst().value() ? valueOf(v.constFirst(), values) : QVariant());
-        w.tuples << row;
-        i = k + 1;
-        if (i < t.size() && t.at(i).sym(","))
-            ++i;
+    } else if (replace || (conflicts && !doesNothing)) {
+        return Write::unreadable(w.table,
+                                 QStringLiteral("an INSERT that may replace stored rows with rows "
+                                                "the watcher cannot read (a query, no column list)"));
     }
     if (replace) {
         w.kind = Write::Replace;
         w.setColumns = w.columns;
         return w;
     }
-    if (!(t.value(i).is("on") && t.value(i + 1).is("conflict") && t.value(i + 2).sym("(")))
-        return Write();
-    qsizetype k = i + 3;
-    while (k < t.size() && !t.at(k).sym(")")) {
+    if (ignored || !conflicts || doesNothing) {
+        w.kind = Write::Add;
+        return w;
+    }
+    i = conflict + 2;
+    if (!t.value(i).sym("("))
+        return Write::unreadable(w.table, QStringLiteral("an upsert whose conflict key is not named"));
+    const qsizetype keysEnd = pastParens(t, i);
+    for (qsizetype k = i + 1; k < keysEnd - 1; ++k)
         if (t.at(k).kind == Tok::Word)
             w.conflictKeys << t.at(k).text.toLower();
-        ++k;
-    }
-    if (!(t.value(k + 1).is("do") && t.value(k + 2).is("update") && t.value(k + 3).is("set")))
-        return Write();
+    if (!(t.value(keysEnd).is("do") && t.value(keysEnd + 1).is("update") && t.value(keysEnd + 2).is("set")))
+        return Write::unreadable(w.table, QStringLiteral("an upsert the watcher cannot read (a WHERE on its "
+                                                         "conflict target)"));
     w.kind = Write::Upsert;
-    w.setColumns = assigned(splitTop(t.mid(k + 4), [](const Tok& x) { return x.sym(","); }));
+    qsizetype setEnd =
+        findTop(t, keysEnd + 3, [](const Tok& k) { return k.is("where") || k.is("returning"); });
+    if (setEnd < 0)
+        setEnd = t.size();
+    w.setColumns =
+        assigned(splitTop(t.mid(keysEnd + 3, setEnd - keysEnd - 3), [](const Tok& x) { return x.sym(","); }));
     return w;
+}
+
+// What a statement is to the watcher.
+struct Statement
+{
+    enum Kind
+    {
+        Other, // empty
+        Control,
+        Read,
+        Writes,
+    };
+    Kind kind = Other;
+    Toks read; // of a Read: the SELECT (after a WITH's common tables)
+    Write write;
+};
+
+Statement classify(const QString& sql, const Toks& t, const QVariantList& values)
+{
+    Statement s;
+    if (t.isEmpty())
+        return s;
+    const Tok& first = t.constFirst();
+    for (const char* control : {"begin", "start", "commit", "end", "rollback", "savepoint", "release"})
+        if (first.is(control)) {
+            s.kind = Statement::Control;
+            return s;
+        }
+    if (first.is("select")) {
+        s.kind = Statement::Read;
+        s.read = t;
+        return s;
+    }
+    if (first.is("with")) {
+        // WITH [RECURSIVE] name [(columns)] AS [[NOT] MATERIALIZED] (query) [, ...] statement
+        qsizetype i = t.value(1).is("recursive") ? 2 : 1;
+        bool writes = false;
+        while (i < t.size()) {
+            ++i; // the name
+            if (t.value(i).sym("("))
+                i = pastParens(t, i);
+            if (!t.value(i).is("as"))
+                break;
+            ++i;
+            if (t.value(i).is("not"))
+                ++i;
+            if (t.value(i).is("materialized"))
+                ++i;
+            if (!t.value(i).sym("("))
+                break;
+            const Tok body = t.value(i + 1);
+            writes = writes || body.is("insert") || body.is("update") || body.is("delete");
+            i = pastParens(t, i);
+            if (!t.value(i).sym(","))
+                break;
+            ++i;
+        }
+        if (!writes && t.value(i).is("select")) {
+            s.kind = Statement::Read;
+            s.read = t.mid(i);
+            return s;
+        }
+        s.kind = Statement::Writes;
+        QString table;
+        for (qsizetype k = 0; k + 1 < t.size() && table.isEmpty(); ++k)
+            if (t.at(k).is("update"))
+                table = t.at(k + 1).text;
+            else if ((t.at(k).is("from") && t.value(k - 1).is("delete")) || t.at(k).is("into"))
+                table = t.at(k + 1).text;
+        s.write = Write::unreadable(table, QStringLiteral("a WITH that writes"));
+        return s;
+    }
+    s.kind = Statement::Writes;
+    s.write = parseWrite(sql, t, values);
+    return s;
 }
 
 // ---- values and rows ----------------------------------------------------------------------------
@@ -526,10 +670,23 @@ struct WriteWatcher::Impl
     bool inClick = false;
     bool busy = false;   // reading the rows of a write: its own statements are not watched
     QList<Cover> covers; // of the current transaction, in order
-    QList<std::pair<Read, QString>> clickReads; // outside a transaction, since the click
-    QHash<QString, QStringList> primaryKeys;    // by lower-case table
+    // Reads of the click (inside its transactions or not) since it began or its last transaction
+    // ended; the reads before are what the window shows.
+    struct ClickRead
+    {
+        Read read;
+        QString sql;
+        bool inTransaction = false;
+    };
+    QList<ClickRead> clickReads;
+    QList<Read> shownReads;
+    // The reads the checks that have started make themselves: a text each contains (a record's) or
+    // starts with (a set's).
+    QStringList checkReadsDue;
+    QHash<QString, QStringList> primaryKeys; // by lower-case table
     QList<Finding> findings;
     QStringList storedWrites;
+    QStringList unreachedWrites;
     QSet<QString> seen; // findings already made, as text
 
     static thread_local Impl* active;
@@ -552,30 +709,53 @@ struct WriteWatcher::Impl
         return t.constFirst().is("rollback") && !t.value(1).is("to") && cn.transactionDepth() <= 1;
     }
 
+    // Whether `sql` is the read of a check that has started (and no longer due).
+    bool isCheckRead(const QString& sql)
+    {
+        const QString text = sql.simplified();
+        for (qsizetype i = 0; i < checkReadsDue.size(); ++i)
+            if (text.contains(checkReadsDue.at(i), Qt::CaseInsensitive)) {
+                checkReadsDue.removeAt(i);
+                return true;
+            }
+        return false;
+    }
+
     void statement(const QString& sql, const QVariantList& values)
     {
         if (busy)
             return;
-        const Toks head = tokenize(sql.left(40));
-        if (head.isEmpty())
+        const Toks t = tokenize(sql);
+        const Statement st = classify(sql, t, values);
+        switch (st.kind) {
+        case Statement::Other:
             return;
-        const Tok& first = head.constFirst();
-        if (first.is("begin") && cn.transactionDepth() == 0) {
-            covers.clear();
+        case Statement::Control:
+            if (t.constFirst().is("begin") && cn.transactionDepth() == 0) {
+                covers.clear();
+                checkReadsDue.clear();
+            } else if (isOutermostEnd(t)) {
+                // What the click read before its transaction ended is what the window shows now.
+                covers.clear();
+                checkReadsDue.clear();
+                for (const ClickRead& r : std::as_const(clickReads))
+                    shownReads << r.read;
+                clickReads.clear();
+            }
+            return;
+        case Statement::Read:
+            if (isCheckRead(sql))
+                return;
+            if (inClick)
+                clickReads.append({parseRead(st.read, values), sql, cn.transactionDepth() > 0});
+            else
+                shownReads << parseRead(st.read, values);
+            return;
+        case Statement::Writes:
+            if (inClick)
+                write(sql, st.write);
             return;
         }
-        if (isOutermostEnd(head)) {
-            covers.clear();
-            clickReads.clear();
-            return;
-        }
-        if (first.is("select") || first.is("with")) {
-            if (inClick && cn.transactionDepth() == 0)
-                clickReads.append({parseRead(sql, values), sql});
-            return;
-        }
-        if (inClick && (first.is("update") || first.is("delete") || first.is("insert")))
-            write(sql, values);
     }
 
     // The stored rows `w` reaches, read now in its transaction; false (with a finding) when they
@@ -645,14 +825,47 @@ struct WriteWatcher::Impl
         return primaryKeys.value(key);
     }
 
-    void write(const QString& sql, const QVariantList& values)
+    // The columns of `row` (of `table`) that the window showed: those a read before the click
+    // listed of the table by name, where that read holds the row.
+    QSet<QString> shownOf(const QString& table, const Row& row) const
     {
-        const Write w = parseWrite(sql, values);
-        if (w.kind == Write::None)
+        QSet<QString> shown;
+        for (const Read& r : shownReads) {
+            if (!r.tables.contains(table))
+                continue;
+            Cover held{table, r.eqsOf(table), {}, false};
+            if (!held.holds(row))
+                continue;
+            for (const auto& [t, column] : r.items) {
+                if (t != table || column.isEmpty())
+                    continue;
+                // A read of every column ("*") names none the window shows.
+                if (column != QLatin1String("*") && row.contains(column))
+                    shown.insert(column);
+            }
+        }
+        return shown;
+    }
+
+    void write(const QString& sql, const Write& w)
+    {
+        if (w.kind == Write::None || w.kind == Write::Add)
             return;
+        if (w.kind == Write::Unreadable) {
+            find(w.table, sql,
+                 QStringLiteral("a statement the watcher cannot read (%1): the stored rows it may write are "
+                                "not known, so no check can be seen to hold them")
+                     .arg(w.why));
+            return;
+        }
         QList<Row> rows;
-        if (!rowsOf(w, sql, &rows) || rows.isEmpty())
+        if (!rowsOf(w, sql, &rows))
             return;
+        if (rows.isEmpty()) {
+            if (w.kind == Write::Update || w.kind == Write::Delete)
+                unreachedWrites << w.table.toLower() + QStringLiteral(": ") + folded(sql);
+            return;
+        }
         storedWrites << w.table.toLower() + QStringLiteral(": ") + folded(sql);
         const QString table = w.table.toLower();
         if (cn.transactionDepth() == 0) {
@@ -665,10 +878,11 @@ struct WriteWatcher::Impl
         for (const QString& c : w.setColumns)
             if (!isStamp(c) && !w.conflictKeys.contains(c.toLower()))
                 wanted << c.toLower();
+        const QStringList primary = primaryKey(table);
         // One finding of each kind per statement, naming the first row it concerns.
         bool uncovered = false, uncompared = false;
         for (const Row& row : std::as_const(rows)) {
-            QSet<QString> compared;
+            QSet<QString> compared, keys(primary.cbegin(), primary.cend());
             bool any = false, every = false;
             for (const Cover& c : std::as_const(covers)) {
                 if (c.table != table || !c.holds(row))
@@ -676,23 +890,53 @@ struct WriteWatcher::Impl
                 any = true;
                 every = every || c.everyColumn;
                 compared.unite(c.compared);
+                for (const Eq& e : c.eqs)
+                    keys.insert(e.column);
             }
+            QList<Eq> named = w.whereEqs;
+            if (named.isEmpty())
+                for (const QString& k : w.conflictKeys)
+                    named << Eq{QString(), k, {row.value(k)}};
             if (!any) {
                 if (std::exchange(uncovered, true))
                     continue;
-                QList<Eq> named = w.whereEqs;
-                if (named.isEmpty())
-                    for (const QString& k : w.conflictKeys)
-                        named << Eq{QString(), k, {row.value(k)}};
                 find(table, sql,
                      QStringLiteral(
                          "reaches a stored row of %1 (%2) that no as-read check of its transaction holds")
                          .arg(w.table, eqText(named)));
                 continue;
             }
-            if (every || w.kind == Write::Delete)
+            if (every)
                 continue;
             QStringList missing;
+            if (w.kind == Write::Delete) {
+                // A delete removes the row the clerk saw: its check compares what the window showed
+                // of it, not only the key that finds it.
+                QSet<QString> shown = shownOf(table, row);
+                QSet<QString> beyondKey;
+                for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                    if (!keys.contains(it.key()) && !isStamp(it.key()))
+                        beyondKey.insert(it.key());
+                if (!compared.intersects(beyondKey)) {
+                    if (!std::exchange(uncompared, true))
+                        find(table, sql,
+                             QStringLiteral(
+                                 "deletes a stored row of %1 (%2) whose as-read check compares only "
+                                 "its key, not what the window showed of it")
+                                 .arg(w.table, eqText(named)));
+                    continue;
+                }
+                for (const QString& c : std::as_const(shown))
+                    if (beyondKey.contains(c) && !compared.contains(c))
+                        missing << c;
+                std::sort(missing.begin(), missing.end());
+                if (!missing.isEmpty() && !std::exchange(uncompared, true))
+                    find(table, sql,
+                         QStringLiteral("deletes a stored row of %1 (%2) whose as-read check did not compare "
+                                        "%3, which the window showed of it")
+                             .arg(w.table, eqText(named), missing.join(QStringLiteral(", "))));
+                continue;
+            }
             for (const QString& c : std::as_const(wanted))
                 if (!compared.contains(c))
                     missing << c;
@@ -703,13 +947,13 @@ struct WriteWatcher::Impl
         }
     }
 
-    // A check as it starts: what it holds, and whether it holds a read the click made again.
+    // A check as it starts: what it holds, and whether it holds a read the click made again
+    // (outside the save's transaction or inside it).
     void check(const ReadCheckNotice& n)
     {
         if (n.connection != &cn)
             return;
         QList<Cover> added;
-        QString words;
         if (n.record) {
             Cover c;
             c.table = n.record->table.toLower();
@@ -722,8 +966,10 @@ struct WriteWatcher::Impl
                      QStringLiteral(
                          "a check whose WHERE names no column = value: the watcher cannot tell its row"));
             added << c;
+            checkReadsDue
+                << QStringLiteral(" FROM %1 WHERE %2").arg(n.record->table, n.record->where).simplified();
         } else {
-            const Read r = parseRead(n.set->select, n.set->values);
+            const Read r = parseRead(tokenize(n.set->select), n.set->values);
             if (r.tables.isEmpty())
                 find(QString(), n.set->select, QStringLiteral("a set whose SELECT the watcher cannot read"));
             for (const QString& table : r.tables) {
@@ -736,19 +982,33 @@ struct WriteWatcher::Impl
                 c.everyColumn = n.setRead->rows.isEmpty();
                 added << c;
             }
+            checkReadsDue << n.set->select.simplified();
         }
         for (const Cover& c : std::as_const(added)) {
             covers << c;
             if (c.everyColumn || c.eqs.isEmpty())
                 continue;
-            for (const auto& [read, sql] : std::as_const(clickReads)) {
-                // A read of the record's values (not a test that it exists) the check then compares.
-                bool values = false;
+            QSet<QString> beyondKey = c.compared;
+            for (const Eq& e : c.eqs)
+                beyondKey.remove(e.column);
+            for (const ClickRead& r : std::as_const(clickReads)) {
+                const Read& read = r.read;
+                // A read of the record's values (not a test that it exists) the check then compares:
+                // outside the save's transaction any of them; inside it (where a save also reads
+                // what it decides on) every one the check compares beyond its key.
+                QSet<QString> listed;
+                bool every = false;
                 for (const auto& [table, column] : read.items)
-                    values = values || (table == c.table &&
-                                        (column == QLatin1String("*") || c.compared.contains(column)));
+                    if (table == c.table) {
+                        every = every || column == QLatin1String("*");
+                        listed.insert(column);
+                    }
+                const bool values =
+                    every || (r.inTransaction ? !beyondKey.isEmpty() && listed.contains(beyondKey)
+                                              : listed.intersects(c.compared));
                 if (!read.tables.contains(c.table) || !values)
                     continue;
+                const QString& sql = r.sql;
                 Cover again{c.table, read.eqsOf(c.table), {}, false};
                 bool same = !again.eqs.isEmpty();
                 for (const Eq& e : c.eqs) {
@@ -806,11 +1066,14 @@ void WriteWatcher::begin(const QString& window, const QString& path)
     d->inClick = true;
     d->clickReads.clear();
     d->storedWrites.clear();
+    d->unreachedWrites.clear();
 }
 
 void WriteWatcher::end()
 {
     d->inClick = false;
+    for (const Impl::ClickRead& r : std::as_const(d->clickReads))
+        d->shownReads << r.read;
     d->clickReads.clear();
     d->window.clear();
     d->path.clear();
@@ -824,6 +1087,11 @@ const QList<WriteWatcher::Finding>& WriteWatcher::findings() const
 const QStringList& WriteWatcher::storedWrites() const
 {
     return d->storedWrites;
+}
+
+const QStringList& WriteWatcher::unreachedWrites() const
+{
+    return d->unreachedWrites;
 }
 
 } // namespace vek::test

@@ -4,12 +4,16 @@
 // (INSERT ... ON CONFLICT ... DO UPDATE, INSERT OR REPLACE) that reaches a stored row must follow,
 // in its transaction, the as-read check of that row or of a set holding it (checkStillAsRead,
 // checkSetStillAsRead, a recordset's UpdateBatch); an UPDATE or upsert may change only columns
-// that check compared, the user and the time of the save excepted; and the check must compare
-// what the window read before the click, not a read the same click made again.
+// that check compared, the user and the time of the save excepted; a DELETE's check must compare
+// what the window showed of the row (the columns a read before the click listed of it), not only
+// its key; and the check must compare what the window read before the click, not a read the same
+// click made again, inside the save's transaction or outside it.
 //
 // The rows a write reaches are read on the watched connection, in the write's own transaction,
 // just before it runs (its WHERE, or the conflict key of each row it inserts), so a write that
-// reaches no stored row is no finding.
+// reaches no stored row is no finding. A statement of a click that the watcher cannot read (a
+// WITH that writes, an upsert fed by a query, an UPDATE ... FROM, anything but a read, a write
+// and the transaction's own statements) is a finding: the rows it may write are not known.
 
 #include "platform/db/Connection.h"
 
@@ -51,6 +55,8 @@ public:
     const QList<Finding>& findings() const;
     // The writes that reached stored rows since begin(), checked or not, as "TABLE: statement".
     const QStringList& storedWrites() const;
+    // The UPDATE and DELETE statements since begin() that reached no stored row, as "TABLE: statement".
+    const QStringList& unreachedWrites() const;
 
 private:
     struct Impl;

@@ -192,6 +192,16 @@ bool EmbeddedDatabaseClaim::take(const QString& databasePath, Holder holder, QSt
             *error = filetext::kClaimUnavailable.arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    // SQLite keeps its log and shared memory beside the name it opened: through a second name of the
+    // file, committed work in the first name's log is not seen, and a save made there is later
+    // overwritten. A file with more than one name is refused, whoever would hold it.
+    struct stat opened = {};
+    if (::fstat(fd, &opened) == 0 && opened.st_nlink > 1) {
+        ::close(fd);
+        if (error)
+            *error = filetext::kSecondName.arg(shown).arg(qulonglong(opened.st_nlink));
+        return false;
+    }
     const off_t other = holder == Holder::Tool ? kProgramByte : kToolByte;
     // Both bytes at once, so that two takers never each hold one; then the other is let go.
     if (!lockBytes(fd, F_WRLCK, kProgramByte, 2)) {

@@ -30,7 +30,9 @@ bool isInEmbeddedDatabaseFolder(const QString& path);
 // one-copy-per-user lock does not see) is refused as a tool is. A claim already held is refused at
 // once, never waited for, with a message that names the database and who holds it. It is a lock on
 // the database file itself (on bytes SQLite never locks), so every name of the file reaches it: a
-// symbolic or hard link, or another spelling of the path. It ends with the process that holds it.
+// symbolic link, or another spelling of the path. It ends with the process that holds it. A file
+// with more than one name (a hard link) is refused, held or not: SQLite keeps its log beside the
+// name it opened, so work committed through one name is not seen through the other.
 // Taking it makes a database that does not exist yet as an empty file.
 class EmbeddedDatabaseClaim
 {
@@ -45,8 +47,9 @@ public:
     EmbeddedDatabaseClaim(const EmbeddedDatabaseClaim&) = delete;
     EmbeddedDatabaseClaim& operator=(const EmbeddedDatabaseClaim&) = delete;
 
-    // Takes the claim on the database at `databasePath`; false (with `error` naming who holds it)
-    // when it is held or the claim file cannot be made.
+    // Takes the claim on the database at `databasePath`; false (with `error` naming who holds it,
+    // or why the file is refused) when it is held, the file has a second name, or it cannot be
+    // made.
     bool take(const QString& databasePath, Holder holder, QString* error);
     void release();
     bool isHeld() const { return m_fd >= 0; }
@@ -65,6 +68,11 @@ inline const QString kHeldByOtherProgram = QStringLiteral(
 inline const QString kHeldByTool =
     QStringLiteral("The database %1 is being changed by an administration tool. Please try again when "
                    "it has finished.");
+// %1: the database, %2: how many names its file has.
+inline const QString kSecondName = QStringLiteral(
+    "The database %1 has %2 names (hard links) on this disk. SQLite keeps its log beside the name it "
+    "opened, so work saved through one name is not seen through another and may be lost. Remove the "
+    "other names of the file (keep one, and use that one path), then try again.");
 inline const QString kClaimUnavailable = QStringLiteral("The database %1 cannot be claimed: %2");
 } // namespace filetext
 
