@@ -644,15 +644,16 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
             return fail(sectiontext::kSharesPastAll.arg(fullNumberText(sum)));
         return std::nullopt;
     });
-    // The percentage follows the number of shares where the window gives the firm's total.
+    // The percentage follows the number of shares where the window gives the firm's total; without
+    // a total above 0 the percentage stands as it is.
     s->model()->setCellFollower([s, totalShares](int row, const QString& field) {
         if (!same(field, "nNoOfShares") || !totalShares)
             return;
         const QString shares = s->recordset()->valueAt(row, field).toString();
-        const QString percent =
-            applicantrules::percentOfShares(shares, totalShares ? totalShares() : QString());
-        s->recordset()->setValueAt(row, s->recordset()->fieldIndex(QStringLiteral("nPerShares")),
-                                   percent.toDouble());
+        const std::optional<QString> percent = applicantrules::percentOfShares(shares, totalShares());
+        if (percent)
+            s->recordset()->setValueAt(row, s->recordset()->fieldIndex(QStringLiteral("nPerShares")),
+                                       percent->toDouble());
     });
     s->model()->setRowRule([s, fail, sharesRefused, sharesRow](int row) -> std::optional<Refusal> {
         const Recordset* rs = s->recordset();
