@@ -20,20 +20,22 @@ CodeList regions()
 {
     return {QStringLiteral("SELECT Region_Name, Region_Code FROM Region "
                            "ORDER BY country_code, Region_Name, Region_Code"),
-            {}};
+            {},
+            [] { return sectiontext::kNoRegions; }};
 }
 
 CodeList countries()
 {
     return {QStringLiteral("SELECT CountryName, CountryCode FROM Country ORDER BY CountryName, CountryCode"),
-            {}};
+            {},
+            [] { return sectiontext::kNoCountries; }};
 }
 
 CodeList qualifications()
 {
     return {QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
                            "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
-            [] { return QVariantList{gstrLocCode}; }};
+            [] { return QVariantList{gstrLocCode}; }, [] { return sectiontext::kNoQualifications; }};
 }
 
 CodeList activeClasses()
