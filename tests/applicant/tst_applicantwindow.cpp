@@ -1003,6 +1003,7 @@ void TestApplicantWindow::aSoleShareholdersHundredPercentOutlivesReopening()
     if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty()) {
         f->show();
         f->SSTabEvalInspAppDetails->setCurrentIndex(0);
+        f->shareholders->view()->scrollTo(percent);
         QVERIFY(f->grab().save(shots + QStringLiteral("/company-profile-sole-shareholder.png")));
     }
     w.edit(QStringLiteral("R-12"));
