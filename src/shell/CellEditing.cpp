@@ -104,8 +104,8 @@ bool CellEditing::keyRefused(const QKeyEvent* key)
     if (m_digitsOnly) {
         // Digits and thousands separators only, within the limit's whole digits; the cents the
         // cell shows stay out of the reckoning.
-        const bool digits = std::all_of(inserted.cbegin(), inserted.cend(),
-                                        [](QChar c) { return c.isDigit() || c == u','; });
+        const bool digits =
+            std::all_of(inserted.cbegin(), inserted.cend(), [](QChar c) { return c.isDigit() || c == u','; });
         if (digits && readTypedNumber(text).wholeDigits <= m_limit->wholeDigits())
             return false;
     } else if (numberTextState(text, *m_limit) != QValidator::Invalid) {

@@ -246,9 +246,10 @@ void TestRequirementWindows::newAsksForTheCurrencyFirstAndThenStartsTheSet()
     typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("1500"));
     w->cmdSave->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
-    QVERIFY2(requirementRows().contains(QStringLiteral("LOC1 1/1/1/%1 LKR 1500 20 30")
-                                            .arg(QDate::currentDate().toString(Qt::ISODate))),
-             qPrintable(requirementRows().join(u'|')));
+    QVERIFY2(
+        requirementRows().contains(
+            QStringLiteral("LOC1 1/1/1/%1 LKR 1500 20 30").arg(QDate::currentDate().toString(Qt::ISODate))),
+        qPrintable(requirementRows().join(u'|')));
 }
 
 void TestRequirementWindows::aFinancialSaveWritesTheSetAtThePickedDate()
