@@ -153,11 +153,11 @@ QList<DetailTableSpec> makeSpecs()
         SerialKind::KeyOnly,
         QString(),
         {},
-        texts({"nCategoryId",    "vPostalAdd",     "vTownVill",    "nRegionID",   "vTelePhone",
-               "vTelex",         "vEmail",         "vFax",         "vWebSite",    "vCertIncNo",
-               "dDateOfIncorp",  "vCompRegStatus", "nRegCap",      "nPaidUpCap",  "nUpgrdClass",
-               "nYearofReg",     "vBusLicNo",      "vPlaceissued", "dIssue_date", "nCashinBank",
-               "nStock_security"})};
+        texts({"nCategoryId",     "vPostalAdd",     "vTownVill",    "nRegionID",   "vTelePhone",
+               "vTelex",          "vEmail",         "vFax",         "vWebSite",    "vCertIncNo",
+               "dDateOfIncorp",   "vCompRegStatus", "nRegCap",      "nPaidUpCap",  "nUpgrdClass",
+               "nYearofReg",      "vBusLicNo",      "vPlaceissued", "dIssue_date", "nCashinBank",
+               "nStock_security", "nTotShare"})};
     specs << DetailTableSpec{DetailTable::Bankers,
                              text("regTFUregBank"),
                              loc,

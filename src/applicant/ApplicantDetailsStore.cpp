@@ -202,6 +202,7 @@ std::optional<FirmProfile> ApplicantDetailsStore::loadProfile(const AppDetailKey
     p.issueDate = toDate(r.value(QStringLiteral("dIssue_date")));
     p.cashInBank = r.value(QStringLiteral("nCashinBank")).toDouble();
     p.stockSecurity = r.value(QStringLiteral("nStock_security")).toDouble();
+    p.totalShares = r.value(QStringLiteral("nTotShare"));
     m_profileLoaded = p;
     return p;
 }
@@ -232,6 +233,8 @@ DetailRow ApplicantDetailsStore::profileRow(const FirmProfile& p)
     v.insert(QStringLiteral("dIssue_date"), sqlDate(p.issueDate));
     v.insert(QStringLiteral("nCashinBank"), p.cashInBank);
     v.insert(QStringLiteral("nStock_security"), p.stockSecurity);
+    if (p.totalShares)
+        v.insert(QStringLiteral("nTotShare"), *p.totalShares);
     return row;
 }
 

@@ -44,6 +44,9 @@ struct FirmProfile
     QDate issueDate;
     double cashInBank = 0, stockSecurity = 0;
     QVariant categoryId;
+    // The firm's total of shares (null: none given); unset where the window shows no total, which
+    // leaves the stored one as it is.
+    std::optional<QVariant> totalShares;
     bool operator==(const FirmProfile&) const = default;
 };
 

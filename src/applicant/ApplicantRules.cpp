@@ -33,11 +33,16 @@ QString showAmount(double amount)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount, 'f', 2);
 }
 
-QString percentOfShares(const QString& shares, const QString& total)
+QString showWhole(double number)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(number, 'f', 0);
+}
+
+std::optional<QString> percentOfShares(const QString& shares, const QString& total)
 {
     const double t = leadingNumber(total.trimmed());
     if (!(t > 0))
-        return QStringLiteral("0");
+        return std::nullopt;
     return QString::number(leadingNumber(shares.trimmed()) / t * 100.0, 'g', 15);
 }
 

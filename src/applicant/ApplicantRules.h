@@ -26,9 +26,12 @@ qint64 wholeAmount(const QString& text);
 QString showAmount(double amount);
 
 // The % Shares of a holder of `shares` of a firm of `total` shares, as the grid shows it (up to 15
-// significant digits): (250, 1000) is "25", (1, 3) is "33.3333333333333"; "0" when the total is
-// not above 0. Thousands separators belong to the numbers: a total of "1,000" is 1000.
-QString percentOfShares(const QString& shares, const QString& total);
+// significant digits): (250, 1000) is "25", (1, 3) is "33.3333333333333". Nothing when the total
+// is empty or not above 0: no percentage can be taken of it, and the one typed stands. Thousands
+// separators belong to the numbers: a total of "1,000" is 1000.
+std::optional<QString> percentOfShares(const QString& shares, const QString& total);
+// A whole number as the boxes show it: "#,##0" (1000 is "1,000").
+QString showWhole(double number);
 
 // The technical-director flag of a typed text, trimmed and in capitals: 'Y' or 'N', nothing for
 // any other text (" y " is 'Y'; "YES", "x" and "" are refused).

@@ -20,20 +20,22 @@ CodeList regions()
 {
     return {QStringLiteral("SELECT Region_Name, Region_Code FROM Region "
                            "ORDER BY country_code, Region_Name, Region_Code"),
-            {}};
+            {},
+            [] { return sectiontext::kNoRegions; }};
 }
 
 CodeList countries()
 {
     return {QStringLiteral("SELECT CountryName, CountryCode FROM Country ORDER BY CountryName, CountryCode"),
-            {}};
+            {},
+            [] { return sectiontext::kNoCountries; }};
 }
 
 CodeList qualifications()
 {
     return {QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
                            "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
-            [] { return QVariantList{gstrLocCode}; }};
+            [] { return QVariantList{gstrLocCode}; }, [] { return sectiontext::kNoQualifications; }};
 }
 
 CodeList activeClasses()
@@ -644,15 +646,16 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
             return fail(sectiontext::kSharesPastAll.arg(fullNumberText(sum)));
         return std::nullopt;
     });
-    // The percentage follows the number of shares where the window gives the firm's total.
+    // The percentage follows the number of shares where the window gives the firm's total; without
+    // a total above 0 the percentage stands as it is.
     s->model()->setCellFollower([s, totalShares](int row, const QString& field) {
         if (!same(field, "nNoOfShares") || !totalShares)
             return;
         const QString shares = s->recordset()->valueAt(row, field).toString();
-        const QString percent =
-            applicantrules::percentOfShares(shares, totalShares ? totalShares() : QString());
-        s->recordset()->setValueAt(row, s->recordset()->fieldIndex(QStringLiteral("nPerShares")),
-                                   percent.toDouble());
+        const std::optional<QString> percent = applicantrules::percentOfShares(shares, totalShares());
+        if (percent)
+            s->recordset()->setValueAt(row, s->recordset()->fieldIndex(QStringLiteral("nPerShares")),
+                                       percent->toDouble());
     });
     s->model()->setRowRule([s, fail, sharesRefused, sharesRow](int row) -> std::optional<Refusal> {
         const Recordset* rs = s->recordset();

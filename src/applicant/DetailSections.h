@@ -121,6 +121,15 @@ inline const QString kUpgradingOnly =
     QStringLiteral("Firm Experience Details only for Upgrading Application");
 inline const QString kSelectClass = QStringLiteral("Select Class");
 inline const QString kDescriptionTitle = QStringLiteral("Description");
+// The empty lists of codes made in the Masters menu.
+inline const QString kNoRegions =
+    QStringLiteral("There is nothing to choose yet: the regions are made in Masters, Region, each under "
+                   "its country (Masters, Country).");
+inline const QString kNoCountries =
+    QStringLiteral("There is nothing to choose yet: the countries are made in Masters, Country.");
+inline const QString kNoQualifications =
+    QStringLiteral("There is nothing to choose yet: the qualifications of this location are made in "
+                   "Masters, Qualification Master.");
 // An empty list of criteria items (`what`, plural) of the criteria group named `group`.
 inline QString noItems(const QString& what, const QString& group)
 {

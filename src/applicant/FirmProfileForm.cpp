@@ -2,6 +2,7 @@
 
 #include "ApplicantRules.h"
 #include "platform/db/Amounts.h"
+#include "platform/db/NumberText.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TextBoxes.h"
 #include "shell/ComMod.h"
@@ -208,8 +209,10 @@ void FirmProfileForm::show(const std::optional<FirmProfile>& loaded, qint64 appl
     txtPaidCapital->setText(loaded ? applicantrules::showAmount(p.paidUpCapital) : QString());
     txtBankCash->setText(loaded ? applicantrules::showAmount(p.cashInBank) : QString());
     txtStockPrice->setText(loaded ? applicantrules::showAmount(p.stockSecurity) : QString());
-    if (!loaded && txtTotShare)
-        txtTotShare->clear();
+    if (txtTotShare) {
+        const QVariant total = loaded && p.totalShares ? *p.totalShares : QVariant();
+        txtTotShare->setText(total.isNull() ? QString() : applicantrules::showWhole(total.toDouble()));
+    }
     const bool up = upgrading(applType);
     dcbClass->setBoundValue(up ? p.upgradeClass : QVariant());
     setDateBoxValue(DTPRegYr, up && p.yearOfReg > 0 ? QDate(p.yearOfReg, 1, 1) : QDate());
@@ -238,6 +241,10 @@ FirmProfile FirmProfileForm::stamp(qint64 applType) const
     p.paidUpCapital = wholeAmount(txtPaidCapital->text());
     p.cashInBank = wholeAmount(txtBankCash->text());
     p.stockSecurity = wholeAmount(txtStockPrice->text());
+    if (txtTotShare) {
+        const TypedNumber total = readTypedNumber(txtTotShare->text());
+        p.totalShares = total.isNumber() ? QVariant(total.value) : QVariant();
+    }
     if (upgrading(applType)) {
         p.upgradeClass = dcbClass->boundValue();
         p.yearOfReg = dateBoxValue(DTPRegYr).isValid() ? dateBoxValue(DTPRegYr).year() : 0;

@@ -848,7 +848,12 @@ bool EvaluateApplication::run(EvaluationResult* result, DbError* error)
     result->nothingScored = groupsScored == 0;
 
     QList<PointsRow>& pts = m_rows.points;
-    if (recommended != applied) {
+    if (recommended != 0 && recommended == applied) {
+        // The class applied for is the one recommended: its points are the recommended points, so
+        // the paper's recommended column and its total agree with the recommendation.
+        for (PointsRow& r : pts)
+            r.recPoints = r.points;
+    } else if (recommended != applied) {
         pts.erase(std::remove_if(
                       pts.begin(), pts.end(),
                       [&](const PointsRow& r) { return r.classId != recommended && r.classId != applied; }),

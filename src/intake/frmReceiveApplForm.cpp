@@ -527,7 +527,7 @@ void frmReceiveApplForm::AssignReferenceNo()
     case ReferenceStep::ApplicantNotFound:
         return refuse(receipttext::kApplicantNotFound);
     case ReferenceStep::NoDefinition:
-        return refuse(refnotext::kNoDefinition + entry.typeText);
+        return refuse(refnotext::noDefinition(entry.typeText));
     case ReferenceStep::Failed:
         return ShowDbError(step.error);
     case ReferenceStep::Ok:
@@ -690,7 +690,7 @@ bool frmReceiveApplForm::storeReceipt(ApplicationReceipt* stored)
             case IntakeRefusal::Duplicate:
                 return refuse(receipttext::kDuplicate);
             case IntakeRefusal::NoDefinition:
-                return refuse(refnotext::kNoDefinition + entry.typeText);
+                return refuse(refnotext::noDefinition(entry.typeText));
             case IntakeRefusal::None:
                 break;
             }

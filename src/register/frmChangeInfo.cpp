@@ -201,6 +201,9 @@ void frmChangeInfo::setEditing(bool editing)
     for (QWidget* w :
          std::initializer_list<QWidget*>{txtChgName, txtChgRegNo, dtpAppDate, dcbClassApprove, dcbCntrctCat})
         w->setEnabled(!classOnly);
+    // The registration number is the register's: an application not registered has none to change,
+    // and its "-" is no field the save writes.
+    txtChgRegNo->setEnabled(!classOnly && m_bound && m_bound->registered);
 }
 
 void frmChangeInfo::showRecord(const LoadedBasicInfo& info)

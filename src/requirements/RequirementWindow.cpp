@@ -274,6 +274,9 @@ void RequirementWindow::cmdNew_Click()
         return;
     }
     if (dcbCurrency && dcbCurrency->currentText().trimmed().isEmpty()) {
+        // The set is stored with a currency: the clerk is told to choose one, in the list opened
+        // for it, and New then starts the set.
+        MsgBox(reqtext::kSelectCurrency, vb::Critical, reqtext::kInsufficientData);
         dcbCurrency->setEnabled(true);
         dcbCurrency->setFocus();
         return;

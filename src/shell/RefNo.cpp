@@ -289,7 +289,7 @@ void ShowRefNoProblem(const RefNoResult& result, const QString& typeText)
     case RefNoStatus::Ok:
         return;
     case RefNoStatus::NoDefinition:
-        MsgBox(refnotext::kNoDefinition + typeText.trimmed(), vb::Critical | vb::OKOnly, refnotext::kTitle);
+        MsgBox(refnotext::noDefinition(typeText), vb::Critical | vb::OKOnly, refnotext::kTitle);
         return;
     case RefNoStatus::InvalidDefinition:
     case RefNoStatus::Failed:

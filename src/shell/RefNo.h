@@ -19,6 +19,15 @@ namespace vek {
 // The texts of the reference-number messages, in one place.
 namespace refnotext {
 inline const QString kNoDefinition = QStringLiteral("Control Number does not exist for the Type - ");
+// The second sentence of that message: where the definition is made.
+inline const QString kNoDefinitionWhere =
+    QStringLiteral("Reference numbers are defined for each contractor type of the location in Masters, "
+                   "Control Number.");
+// The whole message for the contractor type described `typeText`.
+inline QString noDefinition(const QString& typeText)
+{
+    return kNoDefinition + typeText.trimmed() + QStringLiteral("\n") + kNoDefinitionWhere;
+}
 inline const QString kTitle = QStringLiteral("VEK Registration System");
 // A typed reference that no application bears (the report dialogs, the transfer).
 inline const QString kNumberNotFound = QStringLiteral("Reference number not found");

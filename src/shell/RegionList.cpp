@@ -51,6 +51,7 @@ bool listRegions(DataCombo* combo, Recordset* regions, bool ownCountryFirst, DbE
                        Recordset::Lock::ReadOnly, error))
         return false;
     combo->setRowSource(regions, QStringLiteral("Region_Label"), QStringLiteral("Region_Code"));
+    combo->setPlaceholderText(regions->recordCount() == 0 ? regionlisttext::kNoRegions : QString());
     combo->setProperty(kListed, ownCountryFirst);
     return true;
 }

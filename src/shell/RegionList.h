@@ -33,9 +33,15 @@ QString regionListSql(Engine engine, bool ownCountryFirst);
 // Whether a firm of the contractor category `categoryId` is local.
 bool isLocalCategory(const QVariant& categoryId);
 
+// What an empty list of regions says in its box: where regions are made.
+namespace regionlisttext {
+inline const QString kNoRegions = QStringLiteral("No regions yet: they are made in Masters, Region");
+} // namespace regionlisttext
+
 // Lists the regions in `combo` from `regions` (opened here on regionListSql(ownCountryFirst)).
-// The region chosen stays chosen; a list already in that order is not read again. False, the list
-// as it was, when the read fails.
+// The region chosen stays chosen; a list already in that order is not read again. While there is
+// no region at all, the box says where regions are made (kNoRegions). False, the list as it was,
+// when the read fails.
 bool listRegions(DataCombo* combo, Recordset* regions, bool ownCountryFirst, DbError* error = nullptr);
 
 } // namespace vek

@@ -50,7 +50,7 @@ QList<CategorySpec> makeSpecs()
         QStringLiteral("Postal Address Details Already exists"),
         stored({"vPostalAdd", "vTownVill", "nRegionID", "vTelePhone", "vTelex", "vEmail", "vFax", "vWebSite",
                 "vCertIncNo", "dDateOfIncorp", "vCompRegStatus", "nRegCap", "nPaidUpCap", "nUpgrdClass",
-                "nYearofReg", "vBusLicNo", "vPlaceissued", "dIssue_date"}) +
+                "nYearofReg", "vBusLicNo", "vPlaceissued", "dIssue_date", "nTotShare"}) +
             QList<CopyColumn>{col("nCashinBank", CopyForm::Zero), col("nStock_security", CopyForm::Zero)},
         true,
         {}};

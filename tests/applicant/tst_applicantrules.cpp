@@ -65,13 +65,13 @@ void TestApplicantRules::percentOfShares_data()
                                             << "33.3333333333333";
     QTest::newRow("no total") << ""
                               << "250"
-                              << "0";
+                              << "none";
     QTest::newRow("a total of 0") << "0"
                                   << "250"
-                                  << "0";
+                                  << "none";
     QTest::newRow("a negative total") << "-10"
                                       << "250"
-                                      << "0";
+                                      << "none";
     QTest::newRow("a total typed with a separator") << "1,000"
                                                     << "250"
                                                     << "25";
@@ -85,7 +85,8 @@ void TestApplicantRules::percentOfShares()
     QFETCH(QString, total);
     QFETCH(QString, shares);
     QFETCH(QString, percent);
-    QCOMPARE(applicantrules::percentOfShares(shares, total), percent);
+    // "none": no percentage is taken, and the one the cell holds stands.
+    QCOMPARE(applicantrules::percentOfShares(shares, total).value_or(QStringLiteral("none")), percent);
 }
 
 void TestApplicantRules::techDirFlag_data()

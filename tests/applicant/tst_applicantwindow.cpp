@@ -164,6 +164,7 @@ private slots:
     void profileChecks_data();
     void profileChecks();
     void gridRules();
+    void aSoleShareholdersHundredPercentOutlivesReopening();
     void regionsOfOneNameInTwoCountries();
     void theRegionListNamesTheCountryOfNamesakes_data();
     void theRegionListNamesTheCountryOfNamesakes();
@@ -1021,11 +1022,15 @@ void TestApplicantWindow::gridRules()
                  .data()
                  .toString(),
              QStringLiteral("33.3333333333333"));
+    // Without a total no percentage can be taken: the one the cell holds stands.
     f->txtTotShare->clear();
     QVERIFY(w.type(f->shareholders, 0, "nNoOfShares", QStringLiteral("7")));
-    QCOMPARE(f->shareholders->recordset()->valueAt(0, QStringLiteral("nPerShares")).toDouble(), 0.0);
+    QCOMPARE(f->shareholders->recordset()->valueAt(0, QStringLiteral("nPerShares")).toDouble(), 100.0 / 3);
+    // A negative number is refused by the number rule of every cell, naming the column.
     QVERIFY(!w.type(f->shareholders, 0, "nPerShares", QStringLiteral("-1")));
-    QCOMPARE(boxes.last().text, sectiontext::kSharesCell);
+    QCOMPARE(boxes.last().text,
+             QStringLiteral(
+                 "% Shares takes a number of at most 11 digits before the decimal point and 4 after it."));
     // No one holds more than all the shares.
     QVERIFY(!w.type(f->shareholders, 0, "nPerShares", QStringLiteral("150")));
     QCOMPARE(boxes.last().text, sectiontext::kSharesAboveAll);
@@ -1071,6 +1076,65 @@ void TestApplicantWindow::gridRules()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().icon, int(vb::Information));
     QVERIFY(boxes.last().text.endsWith(QStringLiteral("Upgrade Firm")));
+}
+
+// The firm's total of shares is kept with its profile and shown when the application is opened
+// anew, so a sole shareholder's 100 % stays 100 % when his number of shares is typed again; with
+// the total emptied, a number of shares typed leaves the percentage as it stands. What is stored
+// is what the clerk saw.
+void TestApplicantWindow::aSoleShareholdersHundredPercentOutlivesReopening()
+{
+    test::Messages boxes;
+    const auto stored = [](const char* column) {
+        return sql(QStringLiteral("SELECT %1 FROM %2")
+                       .arg(QLatin1String(column),
+                            QLatin1String(qstrcmp(column, "nTotShare") == 0 ? "regfUDtls"
+                                                                            : "regTFURegShareholders")));
+    };
+    {
+        Window w;
+        w.edit(QStringLiteral("R-12"));
+        auto* f = w.f();
+        w.fillProfile();
+        f->txtTotShare->setText(QStringLiteral("1,000"));
+        f->gridMenu->activate(f->shareholders->view());
+        f->gridMenu->mnuAdd->trigger();
+        QVERIFY(w.type(f->shareholders, 0, "vFname", QStringLiteral("Ann")));
+        QVERIFY(w.type(f->shareholders, 0, "nNoOfShares", QStringLiteral("1,000")));
+        QVERIFY(w.type(f->shareholders, 0, "cTechDir", QStringLiteral("N")));
+        QVERIFY(w.pick(f->shareholders, 0, "vProf_Qualify_Name", 1));
+        QVERIFY(w.pick(f->shareholders, 0, "CountryName", 1));
+        boxes.clear();
+        w.click("cmdSave");
+        QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    }
+    QCOMPARE(stored("nTotShare").toDouble(), 1000.0);
+    QCOMPARE(stored("nPerShares").toDouble(), 100.0);
+
+    Window w;
+    auto* f = w.f();
+    w.search(QStringLiteral("R-12"));
+    QCOMPARE(f->txtTotShare->text(), QStringLiteral("1,000"));
+    const QModelIndex percent = f->shareholders->model()->index(
+        0, f->shareholders->model()->columnOfField(QStringLiteral("nPerShares")));
+    QCOMPARE(percent.data().toString(), QStringLiteral("100"));
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        f->show();
+        f->SSTabEvalInspAppDetails->setCurrentIndex(0);
+        f->shareholders->view()->scrollTo(percent);
+        QVERIFY(f->grab().save(shots + QStringLiteral("/company-profile-sole-shareholder.png")));
+    }
+    w.edit(QStringLiteral("R-12"));
+    QVERIFY(w.type(f->shareholders, 0, "nNoOfShares", QStringLiteral("1000")));
+    QCOMPARE(percent.data().toString(), QStringLiteral("100"));
+    f->txtTotShare->clear();
+    QVERIFY(w.type(f->shareholders, 0, "nNoOfShares", QStringLiteral("999")));
+    QCOMPARE(percent.data().toString(), QStringLiteral("100"));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(stored("nPerShares").toDouble(), 100.0);
+    QVERIFY(stored("nTotShare").isNull());
 }
 
 void TestApplicantWindow::regionsOfOneNameInTwoCountries()

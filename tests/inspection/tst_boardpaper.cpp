@@ -527,6 +527,37 @@ private slots:
                  qPrintable(submission));
     }
 
+    // The class applied for is the class recommended: the paper's Recommended column shows its
+    // points beside the points scored, row by row, and its total is the total scored, the
+    // recommendation's 60 points and more. The page is kept as a picture to look at.
+    void aClassRecommendedAsAppliedShowsItsPointsAsRecommended()
+    {
+        EvaluationInput app = applicationOfClassThree();
+        sql(QStringLiteral("UPDATE regProcessing SET nClassApplied = 4 WHERE npCtrId = ?"), {app.ctrId});
+        app.classApplied = 4;
+        Series s;
+        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QCOMPARE(s.outcome.evaluation.recommendedClass, 4);
+        QCOMPARE(s.outcome.rec, QStringLiteral("Register in Class 4 Class 4"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts WHERE ClassID <> 4")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts WHERE RecClsPtsSc <> PtsScore")), 0);
+        const QString main = squeezed(pdfText(s.pdfs[0]));
+        QVERIFY2(main.contains(QStringLiteral("availability of key staff 60.00 4 Class 4 60.00 60.00")),
+                 qPrintable(main));
+        const QRegularExpressionMatch total =
+            QRegularExpression(QStringLiteral("Total points ([0-9.,]+) ([0-9.,]+)")).match(main);
+        QVERIFY2(total.hasMatch(), qPrintable(main));
+        QCOMPARE(total.captured(2), total.captured(1));
+        QVERIFY2(total.captured(1).toDouble() >= 60, qPrintable(total.captured(1)));
+        const QList<QImage> pages = pdfPageImages(s.pdfs[0], 80);
+        QVERIFY(!pages.isEmpty());
+        const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR", QDir::tempPath());
+        QVERIFY(pages.first().save(QDir(shots).filePath(
+            QStringLiteral("boardpap-recommended-as-applied-%1.png")
+                .arg(currentEngine() == Engine::SQLite ? QStringLiteral("sqlite")
+                                                       : QStringLiteral("postgresql")))));
+    }
+
     void classSevenSeries_data()
     {
         QTest::addColumn<qint64>("applied");

@@ -596,7 +596,8 @@ private slots:
             QCOMPARE(a.classId, 5);
     }
 
-    // The applied class passes: nothing is folded, and only the added rows carry 0.
+    // The applied class passes: nothing is folded, its points are also the recommended points, and
+    // only the added rows carry 0.
     void theAppliedClassPasses()
     {
         const EvaluationInput app = application(900017, QStringLiteral("REF/17"), 11, 6);
@@ -607,7 +608,7 @@ private slots:
         const EvaluationResult r = evaluate(app);
         QCOMPARE(r.recommendedClass, 6);
         QVERIFY(!r.noClass);
-        const QList<PointsRow> expected = {{6, 34, 341, 75, 0}, {6, 50, 999, 0, 0}};
+        const QList<PointsRow> expected = {{6, 34, 341, 75, 75}, {6, 50, 999, 0, 0}};
         QCOMPARE(r.rows.points, expected);
         const QList<AvailabilityRow> avail = {{6, kEngineer, 1, 0.75}};
         QCOMPARE(r.rows.availRecommended, avail);

@@ -393,7 +393,9 @@ void TestReceiptForm::referenceStepMessages_data()
     QTest::newRow("no definition") << "R-1"
                                    << "Electrical" << 13 << "Acme"
                                    << QStringLiteral(
-                                          "Control Number does not exist for the Type - Electrical");
+                                          "Control Number does not exist for the Type - Electrical\n"
+                                          "Reference numbers are defined for each contractor type of the "
+                                          "location in Masters, Control Number.");
 }
 
 void TestReceiptForm::referenceStepMessages()

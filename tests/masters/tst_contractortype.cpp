@@ -143,6 +143,8 @@ private slots:
     void opensOnTheFirstMainTypeWithItsSubTypes();
     void navigationStaysWithinTheMainTypes();
     void addingAMainTypeWithTwoSubTypesStoresIdsAndInheritance();
+    void newOpensTheActiveBoxAndStoresWhatItShows_data();
+    void newOpensTheActiveBoxAndStoresWhatItShows();
     void aFailureOnTheSecondSubTypeLeavesNothingSaved();
     void editingUpdatesSubTypesByIdAndInsertsNewOnesOnce();
     void clearingHasSubTypeKeepsTheStoredSubTypes();
@@ -283,6 +285,43 @@ void TestContractorType::addingAMainTypeWithTwoSubTypesStoresIdsAndInheritance()
     QCOMPARE(d.subId(0), 9);
     QCOMPARE(d.subId(1), 10);
     QVERIFY(!d.action(QStringLiteral("mnudbgEdit"))->isEnabled());
+}
+
+// New opens "Active ?" whatever type was shown before (none on a new office): a click ticks it, and
+// the new type is stored active or not as the box shows it at Save.
+void TestContractorType::newOpensTheActiveBoxAndStoresWhatItShows_data()
+{
+    QTest::addColumn<QString>("shown"); // the type shown before New: "" none, "Y" active, "N" inactive
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("a new office's first type, ticked") << "" << 1 << "Y";
+    QTest::newRow("after an active type, ticked") << "Y" << 1 << "Y";
+    QTest::newRow("after an inactive type, ticked") << "N" << 1 << "Y";
+    QTest::newRow("ticked and cleared again") << "Y" << 2 << "N";
+}
+
+void TestContractorType::newOpensTheActiveBoxAndStoresWhatItShows()
+{
+    QFETCH(QString, shown);
+    QFETCH(int, clicks);
+    QFETCH(QString, stored);
+    if (!shown.isEmpty())
+        seedType(3, QStringLiteral("ELECTRICAL"), 0, shown);
+    Messages boxes;
+    Driver d;
+    d.click(QStringLiteral("cmdNew"));
+    auto* active = d.control<QCheckBox>(QStringLiteral("chkActive"));
+    QVERIFY(active->isEnabled());
+    QVERIFY(!active->isChecked());
+    d.typeHeader(QStringLiteral("roads"), QStringLiteral("3"));
+    for (int i = 0; i < clicks; ++i)
+        QTest::mouseClick(active, Qt::LeftButton);
+    QCOMPARE(active->isChecked(), stored == QLatin1String("Y"));
+    d.click(QStringLiteral("cmdSave"));
+    QCOMPARE(boxes.texts(), QStringList{text::kSaved});
+    const qint64 id = number(QStringLiteral("SELECT npTypeId FROM regContrTypes WHERE vTypeDesc = 'ROADS'"));
+    QCOMPARE(typeRow(id).active, stored);
+    QCOMPARE(d.active(), stored == QLatin1String("Y"));
 }
 
 void TestContractorType::aFailureOnTheSecondSubTypeLeavesNothingSaved()

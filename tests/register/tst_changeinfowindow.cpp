@@ -274,6 +274,33 @@ private slots:
         QVERIFY(w.cmdEdit->isEnabled());
     }
 
+    // The registration number is open only where the save writes it, for a registered contractor:
+    // an application not registered shows "-" in a closed box, and its save stores what the open
+    // fields hold before it says so.
+    void onlyARegisteredContractorsNumberIsOpen()
+    {
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(kChangeInfoOldRef);
+        w.cmdEdit->click();
+        QVERIFY(w.txtChgName->isEnabled());
+        QVERIFY(w.txtChgRegNo->isEnabled());
+        w.cmdCancel->click();
+        w.txtRefNo->setText(kPlainRef);
+        w.cmdEdit->click();
+        QVERIFY(w.cmdSave->isEnabled());
+        QVERIFY(w.txtChgName->isEnabled());
+        QVERIFY(!w.txtChgRegNo->isEnabled());
+        QCOMPARE(w.txtChgRegNo->text(), QStringLiteral("-"));
+        w.txtChgName->setText(QStringLiteral("Plain Works Ltd"));
+        m_messages->clear();
+        m_messages->answer(vb::Yes);
+        w.cmdSave->click();
+        QCOMPARE(m_messages->texts().constLast(), changeinfo::kChanged);
+        QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = 8")).toString(),
+                 QStringLiteral("Plain Works Ltd"));
+    }
+
     // Cancel reloads the stored values.
     void cancelReloads()
     {

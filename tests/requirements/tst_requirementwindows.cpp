@@ -106,6 +106,7 @@ private slots:
     void newAndEditAreRefusedByALaterSetOfTheLocation();
     void newIsRefusedWhereTheTagHasRowsAtTheDate();
     void theFinancialWindowWantsACurrency();
+    void newAsksForTheCurrencyFirstAndThenStartsTheSet();
     void aFinancialSaveWritesTheSetAtThePickedDate();
     void aRefusedSaveKeepsEditingWithTheValues();
     void anAmountCellAboveTheLimitIsRefusedByName_data();
@@ -213,13 +214,42 @@ void TestRequirementWindows::theFinancialWindowWantsACurrency()
     QCOMPARE(w->dcbCurrency->currentText(), QString());
     QCOMPARE(w->dcbCurrency->count(), 1); // the codes of the board's country
     w->cmdNew->click();
-    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Please select currency before proceeding")});
     QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
     QVERIFY(w->dcbCurrency->hasFocus());
+    boxes.clear();
     w->cmdEdit->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Please select currency before proceeding")});
     QCOMPARE(boxes.last().title, QStringLiteral("Insufficient Data"));
     QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+}
+
+// New on a set stored without a currency says in words that a currency comes first and opens the
+// list; once one is picked, New starts the set with Save on, and Save stores it with that currency.
+void TestRequirementWindows::newAsksForTheCurrencyFirstAndThenStartsTheSet()
+{
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kWindowsD1, 10, 20, 30, QString());
+    Messages boxes;
+    auto w = openWindow<frmFinReq>(QStringLiteral("frmFinReq"));
+    QCOMPARE(w->dcbCurrency->currentText(), QString());
+    w->cmdNew->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Please select currency before proceeding")});
+    QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    QVERIFY(w->dcbCurrency->isEnabled());
+    QVERIFY(w->dcbCurrency->hasFocus());
+    w->dcbCurrency->setCurrentIndex(w->dcbCurrency->findText(QStringLiteral("LKR")));
+    boxes.clear();
+    w->cmdNew->click();
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+    QCOMPARE(w->dcbCurrency->currentText(), QStringLiteral("LKR"));
+    typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("1500"));
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+    QVERIFY2(
+        requirementRows().contains(
+            QStringLiteral("LOC1 1/1/1/%1 LKR 1500 20 30").arg(QDate::currentDate().toString(Qt::ISODate))),
+        qPrintable(requirementRows().join(u'|')));
 }
 
 void TestRequirementWindows::aFinancialSaveWritesTheSetAtThePickedDate()
@@ -617,7 +647,13 @@ void TestRequirementWindows::theKeyFilterRefusesAllButDigits()
     if (title.isEmpty()) {
         QCOMPARE(boxes.count(), 0);
     } else {
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Please enter only numbers")});
+        // The words of the number boxes, naming the column the editor covers.
+        QCOMPARE(boxes.count(), 1);
+        const FlexGrid* g = w->findChild<FlexGrid*>(QStringLiteral("msfGrid"));
+        QVERIFY2(
+            boxes.last().text.startsWith(g->textMatrix(0, g->col()).simplified()) &&
+                boxes.last().text.endsWith(QStringLiteral(" takes a whole number of at most 15 digits.")),
+            qPrintable(boxes.last().text));
         QCOMPARE(boxes.last().title, title);
     }
     // Digits are taken.

@@ -308,8 +308,11 @@ void TestRefNo::generateReportsOnlyAMissingDefinitionAsMissing()
             ShowRefNoProblem(PreviewRefNo(cnVEK(), c.type, gstrLocCode, QStringLiteral("IV"), c.applType),
                              QStringLiteral(" Civil Works "));
             QCOMPARE(messages.count(), 1);
+            // The message names the type, then where reference numbers are defined.
             QCOMPARE(messages.last().text,
-                     QStringLiteral("Control Number does not exist for the Type - Civil Works"));
+                     QStringLiteral("Control Number does not exist for the Type - Civil Works\nReference "
+                                    "numbers are defined for each contractor type of the location in "
+                                    "Masters, Control Number."));
             QCOMPARE(messages.last().title, QStringLiteral("VEK Registration System"));
             QCOMPARE(messages.last().icon, int(vb::Critical));
         } else {

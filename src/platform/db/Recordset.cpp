@@ -133,14 +133,28 @@ bool Recordset::load(DbError* error)
     m_fields.clear();
     m_decimal.assign(size_t(rec.count()), false);
     m_number.assign(size_t(rec.count()), false);
+    m_limits.assign(size_t(rec.count()), std::nullopt);
     for (int i = 0; i < rec.count(); ++i) {
         m_fields << rec.fieldName(i);
-        const int type = rec.field(i).metaType().id();
+        const QSqlField field = rec.field(i);
+        const int type = field.metaType().id();
         m_decimal[size_t(i)] = type == QMetaType::Double;
         m_number[size_t(i)] = type == QMetaType::Double || type == QMetaType::Int ||
                               type == QMetaType::UInt || type == QMetaType::LongLong ||
                               type == QMetaType::ULongLong || type == QMetaType::Short ||
                               type == QMetaType::UShort;
+        // PostgreSQL names a NUMERIC column's digits and scale (none for a computed value); its
+        // integer types hold what numberLimit gives them.
+        if (m_connection.engine() != Engine::PostgreSQL || !m_number[size_t(i)])
+            continue;
+        if (type == QMetaType::Double && field.length() > 0 && field.precision() >= 0)
+            m_limits[size_t(i)] = NumberLimit{field.length(), field.precision()};
+        else if (type == QMetaType::Short || type == QMetaType::UShort)
+            m_limits[size_t(i)] = numberLimitOfType(QStringLiteral("smallint"));
+        else if (type == QMetaType::Int || type == QMetaType::UInt)
+            m_limits[size_t(i)] = numberLimitOfType(QStringLiteral("integer"));
+        else if (type == QMetaType::LongLong || type == QMetaType::ULongLong)
+            m_limits[size_t(i)] = numberLimitOfType(QStringLiteral("bigint"));
     }
     // SQLite hands dates over as ISO text: they are kept as read and become dates when a cell is
     // read (storeValue), so opening a large result converts nothing.
@@ -154,6 +168,7 @@ bool Recordset::load(DbError* error)
             m_dateKinds[size_t(i)] = quint8(dateKindOf(declared.at(i)));
             if (number.match(declared.at(i).trimmed()).hasMatch())
                 m_number[size_t(i)] = true;
+            m_limits[size_t(i)] = numberLimitOfType(declared.at(i));
         }
     }
     m_rows.clear();

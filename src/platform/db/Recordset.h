@@ -95,6 +95,13 @@ public:
         return column >= 0 && column < int(m_number.size()) && m_number[size_t(column)];
     }
 
+    // The most a number column holds, as its table declares it (NUMERIC(p,s), the integer types);
+    // nothing for a column of a computed value or of another type.
+    std::optional<NumberLimit> numberLimit(int column) const
+    {
+        return column >= 0 && column < int(m_limits.size()) ? m_limits[size_t(column)] : std::nullopt;
+    }
+
     // Visible rows: the filter applied, deleted rows left out.
     int recordCount() const { return int(m_visible.size()); }
     bool eof() const { return m_pos >= recordCount(); }
@@ -199,6 +206,7 @@ private:
     std::vector<quint8> m_dateKinds; // per column: how a stored text is read (SQLite dates)
     std::vector<bool> m_decimal;     // per column: isDecimalField
     std::vector<bool> m_number;      // per column: isNumberField
+    std::vector<std::optional<NumberLimit>> m_limits; // per column: numberLimit
     std::vector<Row> m_rows;
     std::vector<int> m_visible;
     int m_pos = -1;

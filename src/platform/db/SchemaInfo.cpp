@@ -101,7 +101,12 @@ std::optional<NumberLimit> numberLimit(Connection& cn, const QString& table, con
     const int i = info ? info->indexOf(column) : -1;
     if (i < 0)
         return std::nullopt;
-    const QString type = info->columnTypes.at(i).trimmed().toLower();
+    return numberLimitOfType(info->columnTypes.at(i));
+}
+
+std::optional<NumberLimit> numberLimitOfType(const QString& declaredType)
+{
+    const QString type = declaredType.trimmed().toLower();
     static const QRegularExpression declared(
         QStringLiteral("^(numeric|decimal)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)$"));
     if (const QRegularExpressionMatch m = declared.match(type); m.hasMatch())

@@ -43,6 +43,10 @@ struct NumberLimit
     int wholeDigits() const { return precision - scale; }
 };
 
+// The limit of a number column of the declared type `type` ("NUMERIC(18,2)", "BIGINT"), as
+// numberLimit reads it; nothing for another type.
+std::optional<NumberLimit> numberLimitOfType(const QString& type);
+
 // The limit of number column `column` of `table`: NUMERIC(p,s) or DECIMAL(p,s) as declared;
 // SMALLINT 4 digits, INTEGER 9 and BIGINT 18, the widths that every number of the type takes on
 // both engines. Nothing for a column of another type, or none.

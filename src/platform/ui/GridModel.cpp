@@ -1,6 +1,7 @@
 #include "GridModel.h"
 
 #include "MsgBox.h"
+#include "TextBoxes.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/NumberText.h"
 #include "platform/db/Transaction.h"
@@ -383,17 +384,24 @@ bool GridModel::writeField(int row, int f, const QVariant& value)
         return true;
     bool refused = false;
     if (v.typeId() == QMetaType::QString && m_rs->isNumberField(f)) {
-        // The number rule of every box and cell: a comma that separates no thousands is refused,
-        // and the separators of a number typed with them leave the text, so that every reader of
-        // the cell (and the database) takes the number typed.
+        // The number rule of every box and cell: a text that is no number (a comma that separates
+        // no thousands, an exponent, letters), a negative number, or more digits before or after
+        // the point than the column holds is refused in words that name the column, so what is
+        // stored is what was typed, on either engine. The separators of a number typed with them
+        // leave the text, so that every reader of the cell (and the database) takes the number.
         const QString text = v.toString();
-        const TypedNumber n = readTypedNumber(text);
-        if (n.shape == TypedNumber::Shape::BadComma) {
-            const QString caption =
-                column < 0 ? m_rs->fieldName(f) : headerData(column, Qt::Horizontal).toString();
-            MsgBox(notANumberText(caption, text), vb::Critical, numbertext::kTitle);
+        std::optional<NumberLimit> limit = m_rs->numberLimit(f);
+        if (limit) {
+            limit->precision = qMin(limit->precision, kExactDigits);
+            limit->scale = qMin(limit->scale, limit->precision);
+        }
+        const QString caption =
+            column < 0 ? m_rs->fieldName(f) : headerData(column, Qt::Horizontal).toString();
+        const QString refusal = typedNumberRefusal(caption, text, limit);
+        if (!refusal.isEmpty()) {
+            MsgBox(refusal, vb::Critical, numbertext::kTitle);
             refused = true;
-        } else if (n.isPlainNumber()) {
+        } else if (readTypedNumber(text).isPlainNumber()) {
             v = QString(text).remove(u',').remove(u' ');
         }
     }

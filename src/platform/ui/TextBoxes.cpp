@@ -70,24 +70,7 @@ public:
 
     const NumberLimit& limit() const { return m_limit; }
 
-    State validate(QString& input, int&) const override
-    {
-        int whole = 0;
-        int fraction = 0;
-        bool point = false;
-        for (const QChar c : input) {
-            if (c >= u'0' && c <= u'9')
-                ++(point ? fraction : whole);
-            else if (c == u'.' && !point && m_limit.scale > 0)
-                point = true;
-            else if (c != u',' || point)
-                return Invalid;
-        }
-        if (whole > m_limit.wholeDigits() || fraction > m_limit.scale)
-            return Invalid;
-        const TypedNumber n = readTypedNumber(input);
-        return n.shape == TypedNumber::Shape::Empty || n.isPlainNumber() ? Acceptable : Intermediate;
-    }
+    State validate(QString& input, int&) const override { return numberTextState(input, m_limit); }
 
 private:
     NumberLimit m_limit;
@@ -214,6 +197,47 @@ NumberKeys* numberKeys(const QLineEdit* box)
 
 } // namespace
 
+QValidator::State numberTextState(const QString& text, const NumberLimit& limit)
+{
+    int whole = 0;
+    int fraction = 0;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            ++(point ? fraction : whole);
+        else if (c == u'.' && !point && limit.scale > 0)
+            point = true;
+        else if (c != u',' || point)
+            return QValidator::Invalid;
+    }
+    if (whole > limit.wholeDigits() || fraction > limit.scale)
+        return QValidator::Invalid;
+    const TypedNumber n = readTypedNumber(text);
+    return n.shape == TypedNumber::Shape::Empty || n.isPlainNumber() ? QValidator::Acceptable
+                                                                     : QValidator::Intermediate;
+}
+
+QString numberRuleText(const QString& caption, const NumberLimit& limit)
+{
+    return limit.scale > 0 ? numberboxtext::kDecimal.arg(caption).arg(limit.wholeDigits()).arg(limit.scale)
+                           : numberboxtext::kWhole.arg(caption).arg(limit.wholeDigits());
+}
+
+QString typedNumberRefusal(const QString& caption, const QString& typed,
+                           const std::optional<NumberLimit>& limit)
+{
+    const TypedNumber n = readTypedNumber(typed);
+    if (n.shape == TypedNumber::Shape::Empty)
+        return {};
+    if (!n.isPlainNumber())
+        return notANumberText(caption, typed);
+    if (n.negative && n.value != 0)
+        return limit ? numberRuleText(caption, *limit) : numberboxtext::kNotNegative.arg(caption);
+    if (limit && (n.wholeDigits > limit->wholeDigits() || n.fractionDigits > limit->scale))
+        return numberRuleText(caption, *limit);
+    return {};
+}
+
 bool isWindowShortcut(const QKeyEvent* key)
 {
     const bool modified = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -251,16 +275,23 @@ bool takeTypedNumbers(QWidget* window)
     return true;
 }
 
-void numberBox(QLineEdit* box, Connection& connection, const QString& table, const QString& column)
+std::optional<NumberLimit> typedNumberLimit(Connection& connection, const QString& table,
+                                            const QString& column)
 {
     std::optional<NumberLimit> limit = numberLimit(connection, table, column);
     if (!limit)
-        return;
+        return std::nullopt;
     // The windows carry a figure as a double, exact to 15 digits: a longer one would be stored as
     // another number.
     limit->precision = qMin(limit->precision, kExactDigits);
     limit->scale = qMin(limit->scale, limit->precision);
-    numberBox(box, *limit);
+    return limit;
+}
+
+void numberBox(QLineEdit* box, Connection& connection, const QString& table, const QString& column)
+{
+    if (const std::optional<NumberLimit> limit = typedNumberLimit(connection, table, column))
+        numberBox(box, *limit);
 }
 
 QString numberRule(const QLineEdit* box)
@@ -268,9 +299,7 @@ QString numberRule(const QLineEdit* box)
     const NumberValidator* v = numberValidator(box);
     if (!v)
         return {};
-    const NumberLimit& l = v->limit();
-    return l.scale > 0 ? numberboxtext::kDecimal.arg(captionOf(box)).arg(l.wholeDigits()).arg(l.scale)
-                       : numberboxtext::kWhole.arg(captionOf(box)).arg(l.wholeDigits());
+    return numberRuleText(captionOf(box), v->limit());
 }
 
 QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent)

@@ -3,6 +3,8 @@
 #include "platform/db/SchemaInfo.h"
 
 #include <QString>
+#include <QValidator>
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -16,7 +18,23 @@ namespace numberboxtext {
 inline const QString kWhole = QStringLiteral("%1 takes a whole number of at most %2 digits.");
 inline const QString kDecimal =
     QStringLiteral("%1 takes a number of at most %2 digits before the decimal point and %3 after it.");
+inline const QString kNotNegative = QStringLiteral("%1 takes no number below zero.");
 } // namespace numberboxtext
+
+// How far `text` is a number of `limit` by the number rule of every box and cell (readTypedNumber):
+// Invalid for a character other than digits, "," and one decimal point (none where the limit has
+// no scale), or for more digits before or after the point than the limit holds; Intermediate for
+// a comma that separates no thousands (the typing may be on its way to "12,500"); Acceptable for
+// an empty text and a number.
+QValidator::State numberTextState(const QString& text, const NumberLimit& limit);
+// The words of a box or a cell named `caption` that takes numbers of `limit` (numberboxtext).
+QString numberRuleText(const QString& caption, const NumberLimit& limit);
+// Why the box or cell named `caption`, of `limit` where it has one, refuses the typed text `typed`:
+// no number by the rule (a comma that separates no thousands, an exponent, letters: notANumberText),
+// a negative number, or more digits before or after the point than the limit holds (the rule's
+// words). Empty when the text is taken: an empty text or a number within the limit.
+QString typedNumberRefusal(const QString& caption, const QString& typed,
+                           const std::optional<NumberLimit>& limit);
 
 // A one-line text box named `name` with the tool tip `tip`.
 QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent);
@@ -50,8 +68,12 @@ bool takeTypedNumber(QLineEdit* box);
 bool takeTypedNumbers(QWidget* window);
 // The most digits a figure keeps exactly on its way from a box to the database (a double).
 constexpr int kExactDigits = 15;
-// numberBox with the limit of `column` of `table`, at most kExactDigits digits in all; a column
-// without a limit leaves the box as it is.
+// The limit of number column `column` of `table` as the boxes and cells take it: at most
+// kExactDigits digits in all. Nothing for a column without a limit.
+std::optional<NumberLimit> typedNumberLimit(Connection& connection, const QString& table,
+                                            const QString& column);
+// numberBox with the limit of `column` of `table` (typedNumberLimit); a column without a limit
+// leaves the box as it is.
 void numberBox(QLineEdit* box, Connection& connection, const QString& table, const QString& column);
 // The message that names a number box and what it takes; empty for another box.
 QString numberRule(const QLineEdit* box);
