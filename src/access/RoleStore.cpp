@@ -20,11 +20,12 @@ DbError refused(const QString& text)
 // An error of a statement that called the role keeper's functions, as the administrator is shown
 // it: a refusal in the words the function gives (the rule it keeps), without the server's context
 // lines and code; the functions of an earlier version, which lack what this tool calls, named as
-// such. A lost connection, a timeout and the like keep their own plain words.
+// such. A lost connection, a lock wait or a statement that ran out of time, and the like, keep the
+// plain words every other wait of the program has.
 DbError keeperError(DbError e)
 {
     if (e.databaseText.isEmpty() || e.kind == DbErrorKind::LostConnection ||
-        e.kind == DbErrorKind::Conflict || e.number == QLatin1String("57014"))
+        e.kind == DbErrorKind::Conflict || e.kind == DbErrorKind::TimedOut)
         return e;
     e.text = e.number == QLatin1String("42883") ? texts::kKeeperOutdated : e.serverMessage();
     return e;
@@ -100,18 +101,69 @@ const QList<UserFunction>& userFunctions()
     RETURN (SELECT oid FROM pg_roles WHERE rolname = p_role);
 END)",
          false},
+        // A user id as the tool writes it: trimmed of every kind of space (the no-break ones
+        // too) and in Unicode's composed form (NFC).
+        {"vek_user_id", "p_user text", "RETURNS text LANGUAGE plpgsql STABLE",
+         R"(DECLARE
+    v text := regexp_replace(p_user,
+        '^[\s\u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000]+|[\s\u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000]+$',
+        '', 'g');
+BEGIN
+    IF v IS NOT NULL AND getdatabaseencoding() = 'UTF8' THEN
+        v := normalize(v, NFC);
+    END IF;
+    RETURN v;
+END)",
+         false},
+        // The login role of a user id by the tool's case rule, whatever the database's character
+        // type: each character on its own in Unicode's lower case (ICU's, where the server has
+        // it). Nothing where the server has no rule for letters beyond ASCII (no ICU, and a
+        // character type of C).
+        {"vek_user_key", "p_user text", "RETURNS text LANGUAGE plpgsql STABLE",
+         R"(DECLARE
+    v text := vek_user_id(p_user);
+BEGIN
+    IF v IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu' AND collprovider = 'i') THEN
+        RETURN (SELECT COALESCE(string_agg(lower(c COLLATE pg_catalog."und-x-icu"), '' ORDER BY n), '')
+                FROM regexp_split_to_table(v, '') WITH ORDINALITY AS t (c, n));
+    END IF;
+    IF v ~ '[^\x01-\x7F]' AND (SELECT datctype FROM pg_database WHERE datname = current_database()) IN ('C', 'POSIX') THEN
+        RETURN NULL;
+    END IF;
+    RETURN (SELECT COALESCE(string_agg(lower(c), '' ORDER BY n), '')
+            FROM regexp_split_to_table(v, '') WITH ORDINALITY AS t (c, n));
+END)",
+         false},
         // A name a user's login role may have: one the server keeps whole (at most
-        // max_identifier_length bytes), none of the server's own (pg_…, the names that stand for a
+        // max_identifier_length bytes), the tool's key of itself, which the server's own lower
+        // case leaves as it is (so that a row finds its role), without a space or an invisible
+        // character anywhere, none of the server's own (pg_…, the names that stand for a
         // role in its commands, the usual name of its first superuser) and none of the program's
         // group roles of any database, so that no user takes the place of a group that a database
         // set up later would make.
         {"vek_user_name_allowed", "p_role text", "RETURNS boolean LANGUAGE sql STABLE",
          R"(SELECT p_role IS NOT NULL AND length(p_role) >= 1
     AND octet_length(p_role) <= current_setting('max_identifier_length')::integer
-    AND p_role = lower(btrim(p_role))
-    AND p_role !~ '[[:cntrl:][:space:]]' AND left(p_role, 3) <> 'pg_'
+    AND p_role = lower(p_role) AND COALESCE(p_role = vek_user_key(p_role), false)
+    AND p_role !~ '[[:cntrl:]\s\u0085\u00A0\u00AD\u1680\u180E\u2000-\u200F\u2028-\u202F\u205F-\u206F\u3000\uFEFF]'
+    AND left(p_role, 3) <> 'pg_'
     AND p_role !~ '_(owner|reg|admin|fmsupervisor|rolekeeper)$'
     AND p_role NOT IN ('public', 'none', 'current_role', 'current_user', 'session_user', 'user', 'postgres'))",
+         false},
+        // The sessions a user may hold at once: at most 10, and never more than half of those the
+        // server gives to others than its superusers, so that one user's sessions always leave
+        // room for the administrators and everybody else.
+        {"vek_user_connection_limit", "", "RETURNS integer LANGUAGE sql STABLE",
+         R"(SELECT LEAST(10, GREATEST(1, (current_setting('max_connections')::integer
+    - current_setting('superuser_reserved_connections')::integer) / 2)))",
+         false},
+        {"vek_user_limit", "p_role text", "RETURNS void LANGUAGE plpgsql",
+         R"(BEGIN
+    EXECUTE format('ALTER ROLE %I CONNECTION LIMIT %s', p_role, vek_user_connection_limit());
+END)",
          false},
         // The administrators' lock, held to the end of the caller's transaction. An update rather
         // than a read for update, so that a transaction that read the users before another
@@ -122,12 +174,14 @@ END)",
     ON CONFLICT (id) DO UPDATE SET dLast_Update_date = EXCLUDED.dLast_Update_date;
 END)",
          true},
-        // The users who may log in and administer, but `p_except`.
+        // The users who may log in and administer, but `p_except`: a role whose password has
+        // expired (VALID UNTIL) logs in no more.
         {"vek_active_administrators", "p_except text", "RETURNS bigint LANGUAGE sql STABLE",
          R"(SELECT COUNT(*) FROM pg_auth_members m
     JOIN pg_roles g ON g.oid = m.roleid AND g.rolname = lower(current_database()) || '_admin'
     JOIN pg_roles r ON r.oid = m.member
-    WHERE r.rolcanlogin AND r.rolname <> p_except AND vek_is_user(r.rolname))",
+    WHERE r.rolcanlogin AND (r.rolvaliduntil IS NULL OR r.rolvaliduntil > now())
+      AND r.rolname <> p_except AND vek_is_user(r.rolname))",
          false},
         // Refuses to take the last active administrator away: called under the administrators'
         // lock before a user is disabled or loses the administrators' group.
@@ -136,6 +190,7 @@ END)",
     IF EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
                JOIN pg_roles r ON r.oid = m.member
                WHERE r.rolname = p_role AND r.rolcanlogin
+                 AND (r.rolvaliduntil IS NULL OR r.rolvaliduntil > now())
                  AND g.rolname = lower(current_database()) || '_admin')
        AND vek_active_administrators(p_role) = 0 THEN
         RAISE EXCEPTION 'At least one active administrator must remain.' USING ERRCODE = '55000';
@@ -155,17 +210,22 @@ BEGIN
     RETURN found;
 END)",
          false},
-        // A new user: his login role (his user id in lower case) and his row, or the role for a
-        // row that has none (the row keeps its name and takes the office and employee code given).
+        // A new user: his login role (his user id in lower case, by the tool's rule) and his row,
+        // or the role for a row that has none (the row keeps its name and takes the office and
+        // employee code given). The id is written as the tool writes it.
         {"vek_user_create", "p_user text, p_verifier text, p_location text, p_employee bigint",
          "RETURNS void LANGUAGE plpgsql",
          R"(DECLARE
     base text := lower(current_database());
-    v_name text := btrim(p_user);
-    v_role text := lower(btrim(p_user));
+    v_name text := vek_user_id(p_user);
+    v_role text := lower(vek_user_id(p_user));
     v_location text;
 BEGIN
     PERFORM vek_administrators_lock();
+    IF v_role IS DISTINCT FROM vek_user_key(v_name) THEN
+        RAISE EXCEPTION 'The database server writes the user ID % in lower case otherwise than this program, so that it could not sign him in. Choose another user ID.',
+            v_name USING ERRCODE = '42501';
+    END IF;
     IF NOT vek_user_name_allowed(v_role) THEN
         RAISE EXCEPTION 'The user ID % cannot be a login role: a login role has at most % bytes and no blank, and is named neither like one of the server''s (pg_..., postgres, public) nor like a group of the program (..._owner, ..._reg, ..._admin, ..._fmsupervisor, ..._rolekeeper).',
             v_name, current_setting('max_identifier_length') USING ERRCODE = '42501';
@@ -183,6 +243,7 @@ BEGIN
     v_location := vek_user_location(p_location);
     EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', v_role, p_verifier);
     EXECUTE format('GRANT %I TO %I', v_role, base || '_rolekeeper');
+    PERFORM vek_user_limit(v_role);
     UPDATE security_users SET cpLocCode = v_location, cEmp_Code = p_employee, bActive = 1,
         vfkUserId = session_user::text, dLast_Update_date = localtimestamp(0)
         WHERE lower(name::text) = v_role;
@@ -195,17 +256,17 @@ END)",
         // The row of a user whose login role has none.
         {"vek_user_row", "p_user text, p_location text, p_employee bigint", "RETURNS void LANGUAGE plpgsql",
          R"(DECLARE
-    v_role text := lower(btrim(p_user));
+    v_role text := lower(vek_user_id(p_user));
     v_location text;
 BEGIN
     PERFORM vek_administrators_lock();
     PERFORM vek_user_role(v_role);
     IF EXISTS (SELECT 1 FROM security_users WHERE lower(name::text) = v_role) THEN
-        RAISE EXCEPTION 'The user % has his row already.', btrim(p_user) USING ERRCODE = '23505';
+        RAISE EXCEPTION 'The user % has his row already.', vek_user_id(p_user) USING ERRCODE = '23505';
     END IF;
     v_location := vek_user_location(p_location);
     INSERT INTO security_users (name, cEmp_Code, cpLocCode, bActive, vfkUserId, dLast_Update_date)
-    SELECT btrim(p_user), p_employee, v_location, CASE WHEN r.rolcanlogin THEN 1 ELSE 0 END,
+    SELECT vek_user_id(p_user), p_employee, v_location, CASE WHEN r.rolcanlogin THEN 1 ELSE 0 END,
            session_user::text, localtimestamp(0)
     FROM pg_roles r WHERE r.rolname = v_role;
 END)",
@@ -213,7 +274,7 @@ END)",
         // Removes a row that names no user of this database (a user's row goes with his role).
         {"vek_user_row_remove", "p_user text", "RETURNS void LANGUAGE plpgsql",
          R"(DECLARE
-    v_role text := lower(btrim(p_user));
+    v_role text := lower(vek_user_id(p_user));
 BEGIN
     PERFORM vek_administrators_lock();
     IF NOT EXISTS (SELECT 1 FROM security_users WHERE lower(name::text) = v_role) THEN
@@ -234,10 +295,11 @@ END)",
         RAISE EXCEPTION 'A password reaches the server only as a SCRAM verifier.' USING ERRCODE = '22023';
     END IF;
     EXECUTE format('ALTER ROLE %I PASSWORD %L', p_role, p_verifier);
+    PERFORM vek_user_limit(p_role);
 END)",
          true},
-        // Lets the user log in, or disables him: his role may no longer log in and his row is
-        // marked inactive.
+        // Lets the user log in (an expiry of his password taken away), or disables him: his role
+        // may no longer log in and his row is marked inactive.
         {"vek_user_login", "p_role text, p_may boolean", "RETURNS void LANGUAGE plpgsql",
          R"(BEGIN
     PERFORM vek_administrators_lock();
@@ -248,7 +310,9 @@ END)",
     IF NOT p_may THEN
         PERFORM vek_keep_an_administrator(p_role);
     END IF;
-    EXECUTE format(CASE WHEN p_may THEN 'ALTER ROLE %I LOGIN' ELSE 'ALTER ROLE %I NOLOGIN' END, p_role);
+    EXECUTE format(CASE WHEN p_may THEN 'ALTER ROLE %I LOGIN VALID UNTIL ''infinity''' ELSE 'ALTER ROLE %I NOLOGIN' END,
+                   p_role);
+    PERFORM vek_user_limit(p_role);
     UPDATE security_users SET bActive = CASE WHEN p_may THEN 1 ELSE 0 END, vfkUserId = session_user::text,
         dLast_Update_date = localtimestamp(0) WHERE lower(name::text) = p_role;
 END)",
@@ -291,24 +355,50 @@ BEGIN
         EXECUTE format('CREATE ROLE %I NOLOGIN', p_group);
     END IF;
     EXECUTE format(CASE WHEN p_granted THEN 'GRANT %I TO %I' ELSE 'REVOKE %I FROM %I' END, p_group, p_role);
+    PERFORM vek_user_limit(p_role);
 END)",
          true},
         // The users as the server knows them: every user's login role with his row, every row
-        // without such a role (a row that names no user), and every user's role without a row.
+        // without such a role (a row that names no user), every user's role without a row, and
+        // every other login role that holds a right of the program, as a member of its groups
+        // directly or through other roles: not `kept`, with the statements by which the
+        // database's owner ends that (his memberships of other roles, when the keeper made him;
+        // else the program's groups taken from him and from the roles he holds them through).
+        // A right is a group's membership, directly or through other roles.
         {"vek_user_list", "",
          "RETURNS TABLE (user_id text, role_name text, location text, location_name text, employee bigint, "
          "may_log_in boolean, row_active smallint, administers boolean, registers boolean, supervises "
-         "boolean) "
+         "boolean, kept boolean, mend text) "
          "LANGUAGE sql STABLE",
-         R"(WITH u AS (SELECT r.oid, r.rolname::text AS rolname, r.rolcanlogin FROM pg_auth_members m
-                JOIN pg_roles k ON k.oid = m.member JOIN pg_roles r ON r.oid = m.roleid
-                WHERE k.rolname = lower(current_database()) || '_rolekeeper' AND vek_is_user(r.rolname::text)),
-     g AS (SELECT m.member, g.rolname::text AS rolname FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid)
+         R"(WITH RECURSIVE b AS (SELECT lower(current_database()) AS base),
+     grp AS (SELECT g.oid, g.rolname::text AS rolname FROM pg_roles g, b
+             WHERE g.rolname IN (b.base || '_reg', b.base || '_admin', b.base || '_fmsupervisor')),
+     down (member, grp) AS (SELECT m.member, m.roleid FROM pg_auth_members m JOIN grp ON grp.oid = m.roleid
+                            UNION SELECT m.member, d.grp FROM pg_auth_members m JOIN down d ON m.roleid = d.member),
+     rights AS (SELECT d.member, grp.rolname FROM down d JOIN grp ON grp.oid = d.grp),
+     u AS (SELECT r.oid, r.rolname::text AS rolname, r.rolcanlogin, vek_is_user(r.rolname::text) AS kept,
+                  EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles k ON k.oid = m.member, b
+                          WHERE m.roleid = r.oid AND k.rolname = b.base || '_rolekeeper') AS made
+           FROM pg_roles r, b
+           WHERE vek_is_user(r.rolname::text)
+              OR (r.rolcanlogin AND NOT r.rolsuper AND EXISTS (SELECT 1 FROM rights WHERE rights.member = r.oid
+                      AND rights.rolname IN (b.base || '_reg', b.base || '_admin'))))
 SELECT COALESCE(s.name::text, u.rolname), u.rolname, s.cpLocCode::text, l.vLocName::text, s.cEmp_Code,
        COALESCE(u.rolcanlogin, false), s.bActive,
-       EXISTS (SELECT 1 FROM g WHERE g.member = u.oid AND g.rolname = lower(current_database()) || '_admin'),
-       EXISTS (SELECT 1 FROM g WHERE g.member = u.oid AND g.rolname = lower(current_database()) || '_reg'),
-       EXISTS (SELECT 1 FROM g WHERE g.member = u.oid AND g.rolname = lower(current_database()) || '_fmsupervisor')
+       EXISTS (SELECT 1 FROM rights, b WHERE rights.member = u.oid AND rights.rolname = b.base || '_admin'),
+       EXISTS (SELECT 1 FROM rights, b WHERE rights.member = u.oid AND rights.rolname = b.base || '_reg'),
+       EXISTS (SELECT 1 FROM rights, b WHERE rights.member = u.oid AND rights.rolname = b.base || '_fmsupervisor'),
+       COALESCE(u.kept, true),
+       CASE WHEN u.oid IS NULL OR u.kept THEN NULL
+            WHEN u.made THEN (SELECT string_agg(format('REVOKE %I FROM %I', o.rolname, u.rolname), '; '
+                                                ORDER BY o.rolname)
+                              FROM pg_auth_members m JOIN pg_roles o ON o.oid = m.roleid
+                              WHERE m.member = u.oid AND o.oid NOT IN (SELECT oid FROM grp))
+            ELSE (SELECT string_agg(format('REVOKE %I FROM %I', grp.rolname, x.rolname), '; '
+                                    ORDER BY x.rolname, grp.rolname)
+                  FROM pg_auth_members m JOIN grp ON grp.oid = m.roleid JOIN pg_roles x ON x.oid = m.member
+                  WHERE x.oid = u.oid OR (pg_has_role(u.oid, x.oid, 'MEMBER') AND NOT vek_is_user(x.rolname::text)))
+       END
 FROM u FULL JOIN security_users s ON lower(s.name::text) = u.rolname
 LEFT JOIN acLocations l ON l.cpLocCode = s.cpLocCode
 ORDER BY lower(COALESCE(s.name::text, u.rolname)))",
@@ -318,7 +408,8 @@ ORDER BY lower(COALESCE(s.name::text, u.rolname)))",
 
 // Creates (or replaces) the user functions in the schema, hands them to the role keeper and lets
 // only the administrators' group run those meant for it; a function of the same name with other
-// arguments (an earlier version's) is dropped. Run by a superuser, who sets the server up.
+// arguments (an earlier version's) is dropped, and so is one that returns a table, whose columns
+// may have changed. Run by a superuser, who sets the server up.
 bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString& schemaName, DbError* error)
 {
     for (const UserFunction& f : userFunctions()) {
@@ -328,8 +419,10 @@ bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString&
                 cn,
                 QStringLiteral("SELECT format('DROP FUNCTION %s', p.oid::regprocedure) FROM pg_proc p "
                                "WHERE p.pronamespace = ?::regnamespace AND p.proname = ? "
-                               "AND pg_get_function_identity_arguments(p.oid) <> ?"),
-                {schemaName, name, arguments}, error) ||
+                               "AND (pg_get_function_identity_arguments(p.oid) <> ? OR ?::integer = 1)"),
+                {schemaName, name, arguments,
+                 QString::fromLatin1(f.declaration).startsWith(QLatin1String("RETURNS TABLE")) ? 1 : 0},
+                error) ||
             !roles::execFormatted(
                 cn,
                 QStringLiteral("CREATE OR REPLACE FUNCTION %1$I.%2$I(%3$s) %4$s SECURITY DEFINER "
@@ -348,6 +441,16 @@ bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString&
             return false;
     }
     return true;
+}
+
+// Puts the keeper's limit of sessions on every user's login role (one the owner took away too).
+bool limitUsersSessions(Connection& cn, DbError* error)
+{
+    return roles::execGenerated(
+        cn,
+        QStringLiteral("SELECT format('ALTER ROLE %I CONNECTION LIMIT %s', r.rolname, vek_user_connection_limit()) "
+                       "FROM pg_catalog.pg_roles r WHERE vek_is_user(r.rolname::text) ORDER BY 1"),
+        {}, error);
 }
 
 // The server's longest name of a role (max_identifier_length, in bytes).
@@ -435,7 +538,7 @@ bool RoleStore::requireUser(const QString& userId, DbError* error)
 {
     bool found = false;
     DbError e;
-    m_cn.scalar(QStringLiteral("SELECT 1 FROM vek_user_list() WHERE role_name = ?"),
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM vek_user_list() WHERE role_name = ? AND kept"),
                 {roles::roleName(userId)}, &e, &found);
     if (e)
         return setError(error, keeperError(e));
@@ -550,7 +653,7 @@ bool RoleStore::makeFirstAdministrator(const roles::Groups& g, const QString& ad
     if (exists && !user && !plain)
         return setError(error, refused(texts::kRoleOfAnother.arg(adminRole)));
     return roles::execFormatted(m_cn,
-                                exists ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L")
+                                exists ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L VALID UNTIL 'infinity'")
                                        : QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"),
                                 {adminRole, secret}, error) &&
            roles::execFormatted(m_cn, QStringLiteral("GRANT %I, %I TO %I"), {g.users, g.admins, adminRole},
@@ -713,6 +816,8 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, SetUpReport
                 "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_auth_members m WHERE m.roleid = r.oid) ORDER BY "
                 "1"),
             {g->roleKeeper, g->users, g->admins, g->fileSupervisors}, error))
+        return false;
+    if (!limitUsersSessions(m_cn, error))
         return false;
     return tx.commit(error);
 }
@@ -890,7 +995,7 @@ QList<UserRecord> RoleStore::users(DbError* error)
                    QStringLiteral("SELECT user_id, location, location_name, employee, "
                                   "CASE WHEN may_log_in AND COALESCE(row_active, 1) = 1 THEN 1 ELSE 0 END, "
                                   "administers, supervises, registers, role_name IS NOT NULL, "
-                                  "row_active IS NOT NULL FROM vek_user_list()"),
+                                  "row_active IS NOT NULL, kept, mend FROM vek_user_list()"),
                    {}, &e)) {
         setError(error, keeperError(e));
         return out;
@@ -903,6 +1008,8 @@ QList<UserRecord> RoleStore::users(DbError* error)
                 u.modules << modules.at(i);
         u.loginRole = q.value(8).toBool();
         u.recorded = q.value(9).toBool();
+        u.kept = q.value(10).toBool();
+        u.mend = q.value(11).toString();
         out << u;
     }
     return out;
@@ -933,7 +1040,7 @@ bool RoleStore::renewKeeper(bool* renewed, DbError* error)
         return setError(error, tx.error());
     const QString schemaName = m_cn.scalar(QStringLiteral("SELECT current_schema()")).toString();
     if (!roles::applyGrants(m_cn, error) || !installUserFunctions(m_cn, *g, schemaName, error) ||
-        !tx.commit(error))
+        !limitUsersSessions(m_cn, error) || !tx.commit(error))
         return false;
     *renewed = true;
     return true;

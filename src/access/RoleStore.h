@@ -12,7 +12,8 @@ namespace vek::access {
 // his rights memberships of the group roles (roles::Groups); his office, employee code and active
 // flag a row of security_users, which only the keeper's functions write, in step with his role.
 // Changes run as the administrators' group role through the keeper's functions (which act only on
-// the program's users and groups, and keep an active administrator), one administrator after the
+// the program's users and groups, keep an active administrator and put a limit on each user's
+// sessions at once that leaves room for the others), one administrator after the
 // other under the administrators' lock, in one transaction each; a failure leaves everything as it
 // was. Errors come back through `error`, a refusal of the keeper's in the words of its rule.
 class RoleStore
@@ -30,8 +31,8 @@ public:
     // Run by the schema's owner (a superuser), once and again after an upgrade: creates the group
     // roles and the role keeper with its functions (a database set up before also takes its
     // administrators' right to create roles), hands the schema's tables to the owner group and
-    // grants them, and makes `adminId` an administrator with this password (adding him when he is
-    // new). Refused, with nothing changed, when a group's name (the database's name and a suffix)
+    // grants them, and makes `adminId` an administrator with this password and no expiry (adding
+    // him when he is new), and puts the keeper's limit of sessions on every user's role. Refused, with nothing changed, when a group's name (the database's name and a suffix)
     // or the administrator's role name would be longer than the server keeps, when a role of a
     // group's name can log in, has a member that neither a superuser nor this database's keeper
     // granted, or was not made by a set-up of this database, and when the administrator's role
@@ -41,8 +42,8 @@ public:
     // roles the administrators made before. No other role is ever taken over.
     bool setUp(const NewUser& admin, const QString& password, SetUpReport* report, DbError* error = nullptr);
     // Run by the owner's upgrade: a superuser replaces the keeper's functions with this version's
-    // and grants the keeper what they use (`renewed`); anyone else leaves them (nothing to do on a
-    // database not set up).
+    // and grants the keeper what they use, and limits every user's sessions again (`renewed`);
+    // anyone else leaves them (nothing to do on a database not set up).
     bool renewKeeper(bool* renewed, DbError* error = nullptr);
 
     // A new user with his login role, his row and the rights `user.modules`, or a login role for a

@@ -535,4 +535,40 @@ std::optional<Receipt> UserStore::receipt(const QString& receiptNo, DbError* err
     return r;
 }
 
+std::optional<QList<Receipt>> UserStore::receiptsAtUnknownLocations(DbError* error)
+{
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT r.vReceiptNo, r.cpLocCode FROM acCashierReceipts r "
+                                  "WHERE r.cpLocCode IS NOT NULL AND NOT EXISTS (SELECT 1 FROM acLocations l "
+                                  "WHERE l.cpLocCode = r.cpLocCode) ORDER BY r.vReceiptNo"),
+                   {}, error))
+        return std::nullopt;
+    QList<Receipt> out;
+    while (q.next()) {
+        Receipt r;
+        r.receiptNo = q.value(0).toString();
+        r.locationCode = q.value(1).toString();
+        out << r;
+    }
+    q.finish();
+    if (!out.isEmpty())
+        return out;
+    bool unchecked = false;
+    DbError e;
+    m_cn.scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_constraint WHERE conname = "
+                               "'fk_accashierreceipts_location' AND NOT convalidated "
+                               "AND conrelid = 'acCashierReceipts'::regclass"),
+                {}, &e, &unchecked);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    if (unchecked && !m_cn.exec(QStringLiteral("ALTER TABLE acCashierReceipts VALIDATE CONSTRAINT "
+                                               "fk_accashierreceipts_location"),
+                                {}, error))
+        return std::nullopt;
+    return out;
+}
+
 } // namespace vek::access

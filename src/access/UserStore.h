@@ -31,6 +31,10 @@ struct UserRecord
     // no user's login role, and (`recorded`) for a user's login role that has no row.
     bool loginRole = true;
     bool recorded = true;
+    // False for a login role that holds a right of the program but is none of the keeper's users;
+    // `mend`: the statements by which the database's owner ends that.
+    bool kept = true;
+    QString mend;
 };
 
 struct NewUser
@@ -141,6 +145,11 @@ public:
     bool recordReceipt(const Receipt& receipt, const QString& byUser, DbError* error = nullptr);
     // The receipt with this number; nothing when the cashier has not recorded it.
     std::optional<Receipt> receipt(const QString& receiptNo, DbError* error = nullptr);
+    // On PostgreSQL, run by the schema's owner after the migrations: the receipts stored at a
+    // location that is not recorded (number and location code, by number), which the key from
+    // receipts to locations leaves as they were; when there is none, the key is checked over the
+    // stored receipts too, so that the server counts on it. Nothing is changed otherwise.
+    std::optional<QList<Receipt>> receiptsAtUnknownLocations(DbError* error = nullptr);
 
 private:
     bool insertUser(const NewUser& user, const QString& hash, const QString& byUser, DbError* error);

@@ -10,12 +10,14 @@
 #include "access/SignInDialog.h"
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
+#include "platform/db/ServerErrors.h"
 #include "platform/db/ServerRoles.h"
 #include "platform/db/Transaction.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 using namespace vek;
@@ -156,6 +158,8 @@ private slots:
     void disablingAUserEndsHisSessions();
     void fileMovementRightsHoldOnTheServer_data();
     void fileMovementRightsHoldOnTheServer();
+    void aMovementFollowsOnlyItsApplicationsRename_data();
+    void aMovementFollowsOnlyItsApplicationsRename();
     void aSessionsTemporaryTablesChangeNothing_data();
     void aSessionsTemporaryTablesChangeNothing();
     void everyFunctionOfTheSchemaKeepsTemporaryTablesLast();
@@ -170,12 +174,19 @@ private slots:
     void theUsersRowsGoWithTheirLoginRoles_data();
     void theUsersRowsGoWithTheirLoginRoles();
     void listUsersShowsEveryLoginRoleAndEveryRow();
+    void listUsersShowsEveryRoleThatHoldsARight_data();
+    void listUsersShowsEveryRoleThatHoldsARight();
     void theServerKeepsAnActiveAdministrator_data();
     void theServerKeepsAnActiveAdministrator();
     void twoAdministratorsRemovingEachOtherLeaveOne();
+    void anExpiredAdministratorIsNotTheOneKept();
+    void oneUsersSessionsLeaveRoomForTheOthers();
+    void theKeeperWritesAUserIdAsTheToolDoes_data();
+    void theKeeperWritesAUserIdAsTheToolDoes();
     void noClerkHoldsTheAdministratorsUp_data();
     void noClerkHoldsTheAdministratorsUp();
     void anAdministratorHoldingTheLockIsWaitedForBriefly();
+    void aLockWaitInTheKeepersFunctionsIsToldInWords();
     void aStartingProgramWaitsBrieflyForALockedTable();
     void setUpRefusesNamesTheServerWouldCut_data();
     void setUpRefusesNamesTheServerWouldCut();
@@ -183,6 +194,7 @@ private slots:
     void theToolTellsRefusalsInPlainWords();
     void theToolRecordsOnlyWhatIsRecordedAndInCents_data();
     void theToolRecordsOnlyWhatIsRecordedAndInCents();
+    void aReceiptNamesARecordedLocation();
 
 private:
     Run admin(const QStringList& args, const QStringList& stdinLines, bool asSuperuser = false);
@@ -977,6 +989,97 @@ void TestServerRoles::fileMovementRightsHoldOnTheServer()
     QCOMPARE(serverRolesMovementRows(), before);
 }
 
+// The clerk (employee 42, with the registration right, neither sender nor receiver of the "others"
+// movement) in psql: a file's movements follow its application only in the transaction that renames
+// it, to the reference it was given, whole; no trick re-files a movement to another file. Movements
+// of the file REF-1 (application 901) and REF-2 (application 902) at BR1, and REF-9, whose
+// application was removed.
+void TestServerRoles::aMovementFollowsOnlyItsApplicationsRename_data()
+{
+    QTest::addColumn<bool>("supervisor");
+    QTest::addColumn<QStringList>("statements"); // one after the other; the last one's outcome counts
+    QTest::addColumn<QString>("state");          // the last one's refusal; empty: done
+    QTest::addColumn<QString>("files");          // the movements' references and users afterwards
+    const QString renameAway =
+        QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-7' WHERE npCtrId = 901");
+    const QString follow = QStringLiteral(
+        "UPDATE regFileMvmtDtls SET vRefNo = 'REF-7' WHERE cpLocCode = 'BR1' AND vRefNo = 'REF-1'");
+    const QString denied = QStringLiteral("42501");
+    const QString before = QStringLiteral("REF-1 -,REF-1 -,REF-1 -,REF-2 -,REF-9 -");
+    QTest::newRow("a renamed application's file follows it in the same transaction, stamped")
+        << false << QStringList{"BEGIN", renameAway, follow, "COMMIT"} << ""
+        << "REF-7 %CLERK%,REF-7 %CLERK%,REF-7 %CLERK%,REF-2 -,REF-9 -";
+    QTest::newRow("renamed away, a movement pointed at another file")
+        << false
+        << QStringList{"BEGIN", renameAway,
+                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %OTHERS%"}
+        << denied << before;
+    QTest::newRow("renamed onto another application's file, the file follows")
+        << false
+        << QStringList{"BEGIN", "UPDATE regProcessing SET vCtrRefNo = 'REF-2' WHERE npCtrId = 901",
+                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE vRefNo = 'REF-1'"}
+        << denied << before;
+    QTest::newRow("the file followed, then the application renamed back")
+        << false
+        << QStringList{"BEGIN", renameAway, follow,
+                       "UPDATE regProcessing SET vCtrRefNo = 'REF-1' WHERE npCtrId = 901"}
+        << denied << before;
+    QTest::newRow("one movement of the file follows alone")
+        << false
+        << QStringList{"BEGIN", renameAway,
+                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-7' WHERE npFileMvmtId = %OTHERS%"}
+        << denied << before;
+    QTest::newRow("the rename was another transaction's")
+        << false << QStringList{renameAway, follow} << denied
+        << "REF-1 -,REF-1 -,REF-1 -,REF-2 -,REF-9 -";
+    QTest::newRow("a movement whose application was removed, to another file")
+        << false << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE vRefNo = 'REF-9'"}
+        << denied << before;
+    QTest::newRow("the supervisor re-files a movement")
+        << true << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %OTHERS%"}
+        << "" << "REF-1 -,REF-1 -,REF-2 -,REF-2 -,REF-9 -";
+}
+
+void TestServerRoles::aMovementFollowsOnlyItsApplicationsRename()
+{
+    QFETCH(bool, supervisor);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, state);
+    QFETCH(QString, files);
+    const ServerRolesMovements m = serverRolesMovements();
+    for (const auto& [ctr, ref] : {std::pair{901, "REF-1"}, std::pair{902, "REF-2"}})
+        QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                                            "vCtrRefNo) VALUES ('BR1', ?, 1, ?)"),
+                             {ctr, QString::fromLatin1(ref)}));
+    for (const char* ref : {"REF-2", "REF-9"})
+        QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, "
+                                            "nfkSenderId, nfkSentto) VALUES ('BR1', ?, '2024-03-01', 7, 8)"),
+                             {QString::fromLatin1(ref)}));
+    if (supervisor)
+        QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kFileMovementSupervisorModule));
+    const QList<std::pair<QString, QString>> names{{QStringLiteral("OTHERS"), QString::number(m.others)},
+                                                   {QStringLiteral("CLERK"), m_users.clerk.id}};
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    const QString last = withNames(statements.takeLast(), names);
+    for (const QString& sql : std::as_const(statements))
+        QVERIFY2(clerk->exec(withNames(sql, names), {}, &e), qPrintable(e.message()));
+    const bool ran = clerk->exec(last, {}, &e);
+    QVERIFY2(ran == state.isEmpty(), qPrintable(last + QStringLiteral(": ") + e.message()));
+    if (!ran)
+        QCOMPARE(e.number, state);
+    clerk.reset();
+    QCOMPARE(test::sql(QStringLiteral("SELECT string_agg(vRefNo || ' ' || COALESCE(vfkUserId, '-'), ',' "
+                                      "ORDER BY npFileMvmtId) FROM regFileMvmtDtls"))
+                 .toString(),
+             withNames(files, names));
+    // A movement that followed carries the day it moved.
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE vfkUserId IS NOT NULL "
+                                         "AND dLast_Update_date IS DISTINCT FROM current_date")),
+             0);
+}
+
 // A user's own temporary tables of the names the server's functions, trigger and views read (PostgreSQL
 // searches a session's temporary tables first unless the path names them): whatever they hold, each
 // statement comes out as it does without them.
@@ -1331,6 +1434,8 @@ void TestServerRoles::theFirstAdministratorIsAUserLikeAnyOther_data()
         << false;
     QTest::newRow("a role with a power of its own")
         << "maker" << QStringList{"CREATE ROLE %ADMIN% LOGIN CREATEDB PASSWORD 'maker-password'"} << false;
+    QTest::newRow("the first administrator again, his password expired by the owner")
+        << "chief" << QStringList{"ALTER ROLE %ADMIN% VALID UNTIL '2001-01-01'"} << true;
 }
 
 void TestServerRoles::theFirstAdministratorIsAUserLikeAnyOther()
@@ -1538,6 +1643,72 @@ void TestServerRoles::listUsersShowsEveryLoginRoleAndEveryRow()
         QCOMPARE(line.count(QLatin1Char('\t')), 3);
 }
 
+// The owner gives the program's rights in psql, not through the tool: list-users shows every login
+// role that holds one, directly or through another role, with the owner's mend, which works.
+void TestServerRoles::listUsersShowsEveryRoleThatHoldsARight_data()
+{
+    QTest::addColumn<QStringList>("grants"); // the owner's
+    QTest::addColumn<QString>("line");       // as list-users shows the role
+    QTest::addColumn<QString>("mended");     // the role's line after the mend; empty: not listed
+    QTest::newRow("a login role made a member of the users' group")
+        << QStringList{"CREATE ROLE %PREFIX%bob LOGIN", "GRANT %USERS% TO %PREFIX%bob"}
+        << "%PREFIX%bob\t\tactive\tREG\t%OUTSIDE:REVOKE %USERS% FROM %PREFIX%bob%"
+        << "";
+    QTest::newRow("a user made an administrator through a middle group")
+        << QStringList{"CREATE ROLE %PREFIX%middle", "GRANT %ADMINS% TO %PREFIX%middle",
+                       "GRANT %PREFIX%middle TO %CLERK%"}
+        << "%CLERKID%\tBR1\tactive\tADMIN,REG\t%OUTSIDE:REVOKE %PREFIX%middle FROM %CLERK%%"
+        << "%CLERKID%\tBR1\tactive\tREG";
+    QTest::newRow("a login role an administrator through a middle group")
+        << QStringList{"CREATE ROLE %PREFIX%middle", "GRANT %ADMINS% TO %PREFIX%middle",
+                       "CREATE ROLE %PREFIX%carl LOGIN IN ROLE %PREFIX%middle"}
+        << "%PREFIX%carl\t\tactive\tADMIN\t%OUTSIDE:REVOKE %ADMINS% FROM %PREFIX%middle%"
+        << "";
+}
+
+void TestServerRoles::listUsersShowsEveryRoleThatHoldsARight()
+{
+    QFETCH(QStringList, grants);
+    QFETCH(QString, line);
+    QFETCH(QString, mended);
+    const auto g = roles::groups(cnVEK());
+    const QList<std::pair<QString, QString>> names{{QStringLiteral("PREFIX"), test::serverUserId(QString())},
+                                                   {QStringLiteral("USERS"), g->users},
+                                                   {QStringLiteral("ADMINS"), g->admins},
+                                                   {QStringLiteral("CLERKID"), m_users.clerk.id},
+                                                   {QStringLiteral("CLERK"), roles::roleName(m_users.clerk.id)}};
+    for (const QString& sql : std::as_const(grants))
+        QVERIFY(cnVEK().exec(withNames(sql, names)));
+    line = withNames(line, names);
+    const qsizetype outside = line.indexOf(QLatin1String("%OUTSIDE:"));
+    const QString mend = line.mid(outside + 9, line.size() - outside - 10);
+    line = line.left(outside) + texts::kOutsideKeeper.arg(mend);
+    mended = withNames(mended, names);
+    const QString user = line.section(QLatin1Char('\t'), 0, 0);
+
+    const QStringList asChief{QStringLiteral("--admin"), m_users.chief.id};
+    Run r = admin(asChief + QStringList{QStringLiteral("list-users")}, {m_users.chief.password});
+    QCOMPARE(r.exitCode, 0);
+    QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" in\n") + r.out));
+
+    for (const QString& statement : mend.split(QStringLiteral("; ")))
+        QVERIFY2(cnVEK().exec(statement), qPrintable(statement));
+    r = admin(asChief + QStringList{QStringLiteral("list-users")}, {m_users.chief.password});
+    lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList shown;
+    for (const QString& l : std::as_const(lines))
+        if (l.section(QLatin1Char('\t'), 0, 0) == user)
+            shown << l;
+    QCOMPARE(shown, mended.isEmpty() ? QStringList() : QStringList{mended});
+    QVERIFY(!RoleStore(cnVEK()).hasRight(user, kAdministrationModule) || user == m_users.chief.id);
+    if (!mended.isEmpty()) {
+        r = admin(asChief + QStringList{QStringLiteral("revoke"), user, QStringLiteral("REG")},
+                  {m_users.chief.password});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    }
+}
+
 // However an administrator asks, from the tool or psql, an active administrator remains: the
 // server refuses the change that would leave none.
 void TestServerRoles::theServerKeepsAnActiveAdministrator_data()
@@ -1632,6 +1803,182 @@ void TestServerRoles::twoAdministratorsRemovingEachOtherLeaveOne()
     QVERIFY(!store.hasRight(m_users.clerk.id, kAdministrationModule));
 }
 
+// The owner let the other administrator's password expire: he logs in no more, so he is not the
+// administrator who remains.
+void TestServerRoles::anExpiredAdministratorIsNotTheOneKept()
+{
+    const auto g = roles::groups(cnVEK());
+    QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kAdministrationModule));
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("ALTER ROLE %I VALID UNTIL '2001-01-01'"),
+                                 {roles::roleName(m_users.clerk.id)}));
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    QVERIFY(!chief->exec(QStringLiteral("SELECT vek_user_right(?, ?, false)"),
+                         {roles::roleName(m_users.chief.id), g->admins}, &e));
+    QCOMPARE(e.serverMessage(), texts::kLastAdministrator);
+    QVERIFY(!chief->exec(QStringLiteral("SELECT vek_user_login(?, false)"), {roles::roleName(m_users.chief.id)},
+                         &e));
+    QCOMPARE(e.serverMessage(), texts::kLastAdministrator);
+    // Enabled again through the keeper, he logs in and counts.
+    QVERIFY2(chief->exec(QStringLiteral("SELECT vek_user_login(?, true)"), {roles::roleName(m_users.clerk.id)},
+                         &e),
+             qPrintable(e.message()));
+    QVERIFY(logInAs(m_users.clerk.id, m_users.clerk.password));
+    QVERIFY2(chief->exec(QStringLiteral("SELECT vek_user_right(?, ?, false)"),
+                         {roles::roleName(m_users.chief.id), g->admins}, &e),
+             qPrintable(e.message()));
+}
+
+// A clerk opens session after session: the server stops him at the keeper's limit, in words that
+// say his own sessions hold them all, and an administrator still gets in to disable him. The limit
+// is on every user's role, leaves room for others, and comes back when the owner took it away: with
+// the tool's next change of the user, and with a set-up.
+void TestServerRoles::oneUsersSessionsLeaveRoomForTheOthers()
+{
+    const auto g = roles::groups(cnVEK());
+    const qint64 available =
+        test::number(QStringLiteral("SELECT current_setting('max_connections')::integer - "
+                                    "current_setting('superuser_reserved_connections')::integer"));
+    const QString limits = QStringLiteral(
+        "SELECT string_agg(r.rolname || '=' || r.rolconnlimit, ',' ORDER BY r.rolname) FROM pg_roles r "
+        "JOIN pg_auth_members m ON m.roleid = r.oid JOIN pg_roles k ON k.oid = m.member WHERE k.rolname = ?");
+    const qint64 limit = test::number(QStringLiteral("SELECT rolconnlimit FROM pg_roles WHERE rolname = ?"),
+                                      {roles::roleName(m_users.clerk.id)});
+    QVERIFY2(limit >= 1 && limit * 2 <= available, qPrintable(QString::number(limit)));
+    QStringList each;
+    for (const test::ServerUser* u : {&m_users.chief, &m_users.clerk, &m_users.viewer})
+        each << roles::roleName(u->id) + QLatin1Char('=') + QString::number(limit);
+    each.sort();
+    QCOMPARE(test::sql(limits, {g->roleKeeper}).toString(), each.join(u','));
+
+    std::vector<std::unique_ptr<Connection>> sessions;
+    DbError e;
+    for (qint64 i = 0; i < limit; ++i) {
+        sessions.push_back(logInAs(m_users.clerk.id, m_users.clerk.password, &e));
+        QVERIFY2(sessions.back(), qPrintable(e.message()));
+    }
+    QVERIFY(!logInAs(m_users.clerk.id, m_users.clerk.password, &e));
+    QVERIFY2(e.kind != DbErrorKind::LoginRefused, qPrintable(e.message()));
+    QVERIFY2(e.userText().startsWith(dbtext::kOwnConnectionsInUse.section(QLatin1Char('%'), 0, 0)) &&
+                 e.userText().contains(roles::roleName(m_users.clerk.id)),
+             qPrintable(e.userText()));
+    const Run r = admin(
+        {QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.clerk.id},
+        {m_users.chief.password});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    sessions.clear();
+
+    // Taken away by the owner, the limit comes back.
+    for (const test::ServerUser* u : {&m_users.clerk, &m_users.viewer})
+        QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("ALTER ROLE %I CONNECTION LIMIT -1"),
+                                     {roles::roleName(u->id)}));
+    QVERIFY(RoleStore(cnVEK()).setActive(m_users.clerk.id, true, &e));
+    QCOMPARE(test::number(QStringLiteral("SELECT rolconnlimit FROM pg_roles WHERE rolname = ?"),
+                          {roles::roleName(m_users.clerk.id)}),
+             limit);
+    QVERIFY2(RoleStore(cnVEK()).setUp(NewUser{m_users.chief.id, QStringLiteral("HQ1"), QString(), {}},
+                                      m_users.chief.password, nullptr, &e),
+             qPrintable(e.message()));
+    QCOMPARE(test::sql(limits, {g->roleKeeper}).toString(), each.join(u','));
+}
+
+// An administrator in psql makes a user through the keeper's function with an id the tool would
+// write otherwise (a no-break space, a decomposed letter, upper case beyond ASCII in a database whose
+// character type is C): the keeper writes it as the tool does, or refuses it; a user it made is
+// reached by the tool through the id list-users shows.
+void TestServerRoles::theKeeperWritesAUserIdAsTheToolDoes_data()
+{
+    QTest::addColumn<QString>("id");    // after the test's prefix
+    QTest::addColumn<bool>("cType");    // in a database of its own whose character type is C
+    QTest::addColumn<QString>("shown"); // as list-users shows him; empty: refused
+    QTest::newRow("a trailing no-break space") << "nbsp\u00A0" << false << "nbsp";
+    QTest::newRow("a trailing ideographic space") << "wide\u3000" << false << "wide";
+    QTest::newRow("a decomposed letter") << "e\u0301mile" << false << "\u00E9mile";
+    QTest::newRow("a no-break space inside") << "two\u00A0words" << false << "";
+    QTest::newRow("a zero-width space inside") << "zero\u200Bwidth" << false << "";
+    QTest::newRow("upper case beyond ASCII where the character type is C") << "\u00C9MILE" << true << "";
+    QTest::newRow("lower case beyond ASCII where the character type is C") << "\u00E9mile" << true << "\u00E9mile";
+}
+
+void TestServerRoles::theKeeperWritesAUserIdAsTheToolDoes()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, cType);
+    QFETCH(QString, shown);
+    const QString prefix = test::serverUserId(QString());
+    id = prefix + id;
+    DataSource source = test::userlessDataSource();
+    test::ServerUser boss = m_users.chief;
+    QString database;
+    if (cType) {
+        database = test::serverUserId(QStringLiteral("ctype_c"));
+        QVERIFY(test::postgresAdmin()->exec(
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                .arg(database)));
+        DataSource owner = test::currentDataSource();
+        owner.dbName = database;
+        source.dbName = database;
+        boss = {test::serverUserId(QStringLiteral("boss")), QStringLiteral("boss-password")};
+        const Run r = test::runTool(QStringLiteral("vekreg-admin"),
+                                    {QStringLiteral("--data-source"), owner.toString(),
+                                     QStringLiteral("--password-stdin"), QStringLiteral("setup"), boss.id,
+                                     QStringLiteral("--location"), QStringLiteral("BR1")},
+                                    {boss.password});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    }
+    auto dropDatabase = qScopeGuard([&] {
+        if (!database.isEmpty())
+            test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    });
+    auto tool = [&](const QStringList& command) {
+        return test::runTool(QStringLiteral("vekreg-admin"),
+                             QStringList{QStringLiteral("--data-source"), source.toString(),
+                                         QStringLiteral("--password-stdin"), QStringLiteral("--admin"), boss.id} +
+                                 command,
+                             {boss.password});
+    };
+    Run r = tool({QStringLiteral("list-users")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList before = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    DbError e;
+    DataSource as = source;
+    as.user = roles::roleName(boss.id);
+    Connection session(QStringLiteral("keeper_ids"), as);
+    session.setPassword(boss.password);
+    QVERIFY2(session.open(&e), qPrintable(e.message()));
+    const auto g = roles::groups(session);
+    const QString verifier = passwordVerifierOf(roles::roleName(boss.id));
+    const bool made = session.exec(QStringLiteral("SELECT vek_user_create(?, ?, 'BR1', NULL)"), {id, verifier}, &e);
+    QCOMPARE(made, !shown.isEmpty());
+    r = tool({QStringLiteral("list-users")});
+    QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : before)
+        lines.removeOne(line);
+    if (!made) {
+        QCOMPARE(e.number, QStringLiteral("42501"));
+        QCOMPARE(lines, QStringList());
+        QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE starts_with(rolname, ?)"),
+                              {roles::roleName(id).left(prefix.size() + 3)}),
+                 0);
+        return;
+    }
+    QCOMPARE(lines.size(), 1);
+    const QString listed = lines.first().section(QLatin1Char('\t'), 0, 0);
+    QCOMPARE(listed, prefix + shown);
+    // Made an administrator, he is reached by the id shown: his right revoked, disabled.
+    QVERIFY2(session.exec(QStringLiteral("SELECT vek_user_right(?, ?, true)"), {roles::roleName(listed), g->admins},
+                          &e),
+             qPrintable(e.message()));
+    for (const QStringList& command : {QStringList{QStringLiteral("revoke"), listed, QStringLiteral("ADMIN")},
+                                       QStringList{QStringLiteral("disable-user"), listed}}) {
+        r = tool(command);
+        QVERIFY2(r.exitCode == 0, qPrintable(command.join(u' ') + QStringLiteral(": ") + r.err));
+    }
+    QVERIFY(!RoleStore(session).hasRight(listed, kAdministrationModule));
+}
+
 // The administrators' changes go one at a time under a lock no clerk may take or hold: whatever a
 // clerk holds in his session, an administrator's change does not wait for it.
 void TestServerRoles::noClerkHoldsTheAdministratorsUp_data()
@@ -1683,6 +2030,23 @@ void TestServerRoles::anAdministratorHoldingTheLockIsWaitedForBriefly()
     QCOMPARE(r.exitCode, 3);
     QCOMPARE(r.err.trimmed(), texts::kAdministratorsBusy.arg(dbtext::kLockWaitSeconds));
     tx.rollback();
+    QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
+}
+
+// The owner holds a user's row in psql: the keeper's function that disables the user waits
+// briefly for it, and the tool says in the program's words what it waited for; nothing changed.
+void TestServerRoles::aLockWaitInTheKeepersFunctionsIsToldInWords()
+{
+    Transaction tx(cnVEK());
+    QVERIFY(cnVEK().exec(QStringLiteral("SELECT name FROM security_users WHERE lower(name) = ? FOR UPDATE"),
+                         {roles::roleName(m_users.viewer.id)}));
+    const Run r = admin(
+        {QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.viewer.id},
+        {m_users.chief.password});
+    tx.rollback();
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err.trimmed(), dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
+                                  .arg(dbtext::kLockedRows.arg(QStringLiteral("security_users"))));
     QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
 }
 
@@ -1861,6 +2225,46 @@ void TestServerRoles::theToolRecordsOnlyWhatIsRecordedAndInCents()
     QCOMPARE(r.err.trimmed(), told);
     QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts")), 0);
     QCOMPARE(test::sql(locations).toString(), before);
+}
+
+// An administrator in psql records a receipt at a location nobody recorded: the server refuses it.
+// A receipt stored so before the key existed stays, and the upgrade names it and its mend until its
+// location is recorded; then the key holds over every stored receipt.
+void TestServerRoles::aReceiptNamesARecordedLocation()
+{
+    DbError e;
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+    const QString record = QStringLiteral(
+        "INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount) VALUES (?, ?, 10)");
+    QVERIFY(!chief->exec(record, {QStringLiteral("RC-1"), QStringLiteral("ZZ")}, &e));
+    QCOMPARE(e.number, QStringLiteral("23503"));
+    QVERIFY2(chief->exec(record, {QStringLiteral("RC-2"), QStringLiteral("BR1")}, &e), qPrintable(e.message()));
+    chief.reset();
+
+    // As an earlier version left it: a receipt at ZZ, and the key not there yet.
+    QVERIFY(cnVEK().exec(QStringLiteral("ALTER TABLE acCashierReceipts DROP CONSTRAINT fk_accashierreceipts_location")));
+    QVERIFY(cnVEK().exec(record, {QStringLiteral("RC-3"), QStringLiteral("ZZ")}));
+    QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM vek_schema_version WHERE version = 303")));
+    const QString validated = QStringLiteral(
+        "SELECT convalidated FROM pg_constraint WHERE conname = 'fk_accashierreceipts_location'");
+    Run r = admin({QStringLiteral("upgrade")}, {}, true);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(texts::kReceiptAtUnknownLocation.arg(QStringLiteral("RC-3"), QStringLiteral("ZZ"))),
+             qPrintable(r.out));
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts")), 2);
+    QCOMPARE(test::sql(validated).toBool(), false);
+    QVERIFY(!cnVEK().exec(record, {QStringLiteral("RC-4"), QStringLiteral("ZZ")}, &e));
+    QCOMPARE(e.number, QStringLiteral("23503"));
+
+    r = admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("add-location"), QStringLiteral("ZZ"),
+               QStringLiteral("Found again")},
+              {m_users.chief.password});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = admin({QStringLiteral("upgrade")}, {}, true);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(!r.out.contains(QStringLiteral("RC-3")), qPrintable(r.out));
+    QCOMPARE(test::sql(validated).toBool(), true);
 }
 
 VEK_TEST_MAIN(TestServerRoles)

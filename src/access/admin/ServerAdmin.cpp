@@ -100,6 +100,17 @@ int Runner::run()
             return dbFail(e);
         if (renewed)
             m_out << "The role keeper's functions are renewed." << Qt::endl;
+        // Receipts stored before receipts had a key to their location stay; each at a location
+        // not recorded is named, with the way to record it.
+        if (!roles::actAsOwner(m_cn, &asOwner, &e))
+            return dbFail(e);
+        const auto strays = UserStore(m_cn).receiptsAtUnknownLocations(&e);
+        if (asOwner)
+            roles::resetRole(m_cn);
+        if (!strays)
+            return dbFail(e);
+        for (const Receipt& stray : *strays)
+            m_out << texts::kReceiptAtUnknownLocation.arg(stray.receiptNo, stray.locationCode) << Qt::endl;
         const int version = Migrator::currentVersion(m_cn, &e);
         if (e)
             return dbFail(e);
@@ -167,7 +178,9 @@ int Runner::administer(const QString& command, const QString& subject)
                       : u.active   ? "active"
                                    : "disabled")
                   << '\t' << u.modules.join(QLatin1Char(','));
-            if (!u.loginRole)
+            if (!u.kept)
+                m_out << '\t' << texts::kOutsideKeeper.arg(u.mend);
+            else if (!u.loginRole)
                 m_out << '\t' << texts::kNoLoginRole.arg(u.userId, u.locationCode);
             else if (!u.recorded)
                 m_out << '\t' << texts::kNoUserRow.arg(u.userId);
@@ -188,7 +201,7 @@ int Runner::administer(const QString& command, const QString& subject)
         if (e)
             return dbFail(e);
         const bool rowless = std::any_of(users.cbegin(), users.cend(), [&](const UserRecord& u) {
-            return u.loginRole && !u.recorded && roles::roleName(u.userId) == roles::roleName(subject);
+            return u.loginRole && u.kept && !u.recorded && roles::roleName(u.userId) == roles::roleName(subject);
         });
         if (rowless) {
             if (!store.recordRow(user, &e))

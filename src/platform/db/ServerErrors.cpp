@@ -291,6 +291,7 @@ OpenFailure serverRefusal(const QString& libraryText)
                                      {"the database system is shutting down", "57P03", false},
                                      {"the database system is not yet accepting connections", "57P03", false},
                                      {"the database system is in recovery mode", "57P03", false},
+                                     {"too many connections for role", "53300", true},
                                      {"sorry, too many clients already", "53300", false},
                                      {"remaining connection slots are reserved", "53300", false}};
     OpenFailure out;
@@ -325,6 +326,8 @@ DbError openFailureError(const DataSource& source, const QString& user, const Op
         return inPlaceOf(
             failure, DbErrorKind::Other,
             dbtext::kNoSuchDatabase.arg(serverName(source), source.dbName, dbtext::kTellAdministrator));
+    if (state == QLatin1String("53300") && says(failure.libraryText, "too many connections for role"))
+        return inPlaceOf(failure, DbErrorKind::Other, dbtext::kOwnConnectionsInUse.arg(serverName(source), user));
     if (state.startsWith(QLatin1String("57P")) || state == QLatin1String("53300"))
         return inPlaceOf(failure, DbErrorKind::LostConnection,
                          dbtext::kServerNotReady.arg(serverName(source)));

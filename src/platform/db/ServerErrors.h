@@ -23,6 +23,11 @@ inline const QString kServerNotReady = QStringLiteral(
 inline const QString kServerUnreachable = QStringLiteral(
     "The database server %1 cannot be reached. Please try again later; if this goes on, tell the office's "
     "administrator.");
+// The server's limit of sessions for one login role is reached: the user's own sessions hold them.
+inline const QString kOwnConnectionsInUse = QStringLiteral(
+    "All the connections that the database server %1 allows user %2 at once are in use by his own sessions "
+    "(the program open on other workstations, or sessions not yet ended). Close one of them and try again; "
+    "if none is open, tell the office's administrator.");
 inline const QString kCaFileMissing = QStringLiteral(
     "The office's CA file %1 does not exist, so the database server's certificate cannot be checked. "
     "Nothing was sent to the server. %2");
