@@ -111,11 +111,7 @@ class TestGeneratedOffice : public QObject
 private slots:
     void initTestCase() { everyWindowName(); }
     void initTestCase_data() { addEngines(); }
-    void init()
-    {
-        useFreshDatabase();
-        generateOffice();
-    }
+    void init() { generateOffice(); }
 
     void everyWindowOpensWithoutARefusal();
     void theFirstNewRowsOfCountedKeysAreSaved();

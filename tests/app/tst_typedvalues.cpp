@@ -342,11 +342,7 @@ class TestTypedValues : public QObject
 private slots:
     void initTestCase() { everyWindowName(); }
     void initTestCase_data() { addEngines(); }
-    void init()
-    {
-        useFreshDatabase();
-        generateOffice();
-    }
+    void init() { generateOffice(); }
 
     void everyDateBoxAndCellHoldsTheDateTypedOrRefusesIt_data();
     void everyDateBoxAndCellHoldsTheDateTypedOrRefusesIt();

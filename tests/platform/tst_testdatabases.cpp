@@ -138,6 +138,55 @@ private slots:
         else
             QVERIFY(second.path != first.path);
     }
+
+    // A prepared database is filled once per engine; each test that asks for it gets it as the
+    // filling left it, whatever the test before did to its copy, and a fresh database after it
+    // holds nothing of the filling.
+    void aPreparedDatabaseIsFilledOnceAndEveryTestGetsItAsFilled()
+    {
+        int fills = 0;
+        const auto fill = [&fills] {
+            ++fills;
+            QVERIFY(run(QStringLiteral("INSERT INTO regApplTypes (vApplTypeDesc, cActive) VALUES "
+                                       "('prepared', 'Y')")));
+            QVERIFY(run(QStringLiteral("DELETE FROM vekFixedCodes WHERE nApplTypeId = 12")));
+        };
+        useFreshDatabase();
+        const DatabaseImage fresh = image();
+
+        // The first test of each engine fills it.
+        const QString name = QStringLiteral("probe");
+        const DataSource first = usePreparedDatabase(name, fill);
+        QCOMPARE(fills, 1);
+        const DatabaseImage filled = image();
+        QVERIFY(filled.types.contains(QLatin1String("prepared")));
+        QVERIFY(filled.fixedCodes != fresh.fixedCodes);
+        const qint64 key = nextTypeKey();
+
+        // What that test does to it...
+        QVERIFY(run(QStringLiteral("INSERT INTO regAppStatuses (nfkApplId, vRemarks) VALUES (11, 'seen')")));
+        QVERIFY(run(QStringLiteral("DELETE FROM regApplTypes WHERE vApplTypeDesc = 'prepared'")));
+        QVERIFY(run(QStringLiteral("CREATE TABLE scratch_made_by_a_test (id INTEGER)")));
+        QVERIFY(image() != filled);
+
+        // ...the next test does not see: it gets the database as filled, without a second filling.
+        const DataSource second = usePreparedDatabase(name, fill);
+        QCOMPARE(fills, 1);
+        QCOMPARE(image(), filled);
+        QCOMPARE(nextTypeKey(), key);
+        QVERIFY(run(QStringLiteral("UPDATE regApplTypes SET cActive = 'N'")));
+        QVERIFY(!(usePreparedDatabase(name, fill) == second));
+        QCOMPARE(image(), filled);
+        QCOMPARE(fills, 1);
+        if (currentEngine() == Engine::PostgreSQL)
+            QVERIFY(second.dbName != first.dbName);
+        else
+            QVERIFY(second.path != first.path);
+
+        // A fresh database after it is as the migrations left it.
+        useFreshDatabase();
+        QCOMPARE(image(), fresh);
+    }
 };
 
 VEK_TEST_MAIN(TestTestDatabases)

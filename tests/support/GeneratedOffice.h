@@ -20,17 +20,20 @@ namespace vek::test {
 inline const QString kGeneratedOffice = QStringLiteral("HQ");
 inline constexpr int kGeneratedApplications = 60;
 
-// Fills the current test database with the generated office (12 contractors, 60 applications)
-// and signs in there.
+// Gives the current test a fresh database filled with the generated office (12 contractors, 60
+// applications) and signs in there. The office is generated once per test program and engine, and
+// each test gets a copy of it (usePreparedDatabase).
 inline void generateOffice()
 {
     signIn(kGeneratedOffice);
-    GeneratorOptions options;
-    options.contractors = 12;
-    options.applications = kGeneratedApplications;
-    options.location = kGeneratedOffice;
-    DbError e;
-    QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+    usePreparedDatabase(QStringLiteral("office"), [] {
+        GeneratorOptions options;
+        options.contractors = 12;
+        options.applications = kGeneratedApplications;
+        options.location = kGeneratedOffice;
+        DbError e;
+        QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+    });
 }
 
 // Gives every director the office declared (regPBDtls) and every key staff member (regFUStaff) a

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QtTest>
 #include <cstdio>
 #include <vector>
@@ -14,10 +15,44 @@ namespace {
 
 int usage(const char* program)
 {
-    std::fprintf(stderr, "Usage: %s SUITE [Qt Test options]\nSuites:\n", program);
+    std::fprintf(
+        stderr,
+        "Usage: %s SUITE [--part K/N] [Qt Test options]\n"
+        "--part K/N runs the K-th of N parts of the suite's test functions (1 <= K <= N).\nSuites:\n",
+        program);
     for (const vek::test::Suite& s : vek::test::suites())
         std::fprintf(stderr, "  %s\n", qPrintable(s.name));
     return 2;
+}
+
+// The test functions of a test object as Qt Test finds them (private slots without parameters that
+// return nothing, less the set-up functions and the data functions), in the order declared.
+QList<QByteArray> testFunctions(const QMetaObject* meta)
+{
+    static const QList<QByteArray> setUp{"initTestCase", "initTestCase_data", "cleanupTestCase", "init",
+                                         "cleanup"};
+    QList<QByteArray> names;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Private ||
+            m.parameterCount() != 0 || m.returnType() != QMetaType::Void)
+            continue;
+        const QByteArray name = m.name();
+        if (!setUp.contains(name) && !name.endsWith("_data"))
+            names << name;
+    }
+    return names;
+}
+
+// The test functions of part `part` of `parts`: every parts-th function from the part-th on, so
+// that each function runs in exactly one part, and a function added to the suite in one of them.
+QList<QByteArray> functionsOfPart(const QMetaObject* meta, int part, int parts)
+{
+    const QList<QByteArray> all = testFunctions(meta);
+    QList<QByteArray> mine;
+    for (int i = part - 1; i < all.size(); i += parts)
+        mine << all.at(i);
+    return mine;
 }
 
 } // namespace
@@ -35,9 +70,27 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s: no suite named %s\n", argv[0], argv[1]);
         return usage(argv[0]);
     }
+    // A long suite runs in parts, each a test of its own that runs at the same time as the others.
+    int part = 0;
+    int parts = 0;
+    int first = 2;
+    if (argc > 3 && qstrcmp(argv[2], "--part") == 0) {
+        const QList<QByteArray> kn = QByteArray(argv[3]).split('/');
+        bool partOk = false;
+        bool partsOk = false;
+        if (kn.size() == 2) {
+            part = kn.at(0).toInt(&partOk);
+            parts = kn.at(1).toInt(&partsOk);
+        }
+        if (!partOk || !partsOk || part < 1 || part > parts) {
+            std::fprintf(stderr, "%s: --part needs K/N with 1 <= K <= N, not %s\n", argv[0], argv[3]);
+            return usage(argv[0]);
+        }
+        first = 4;
+    }
     // Qt Test sees the program and the options, as if the suite were a program of its own.
     std::vector<char*> args{argv[0]};
-    args.insert(args.end(), argv + 2, argv + argc);
+    args.insert(args.end(), argv + first, argv + argc);
     int count = int(args.size());
     args.push_back(nullptr);
 
@@ -54,10 +107,25 @@ int main(int argc, char* argv[])
     QApplication app(count, args.data());
     app.setAttribute(Qt::AA_Use96Dpi, true);
     const std::unique_ptr<QObject> test = suite->make(x.get());
+    // Qt Test gets the options that the application left, and a part's functions after them.
+    std::vector<char*> testArgs(args.begin(), args.begin() + count);
+    QList<QByteArray> functions;
+    if (parts > 0) {
+        functions = functionsOfPart(test->metaObject(), part, parts);
+        if (functions.isEmpty()) {
+            std::fprintf(stderr, "%s: part %d of %d of %s has no test function\n", argv[0], part, parts,
+                         argv[1]);
+            return 2;
+        }
+        for (QByteArray& f : functions)
+            testArgs.push_back(f.data());
+    }
+    const int testCount = int(testArgs.size());
+    testArgs.push_back(nullptr);
 #ifdef QT_TESTCASE_BUILDDIR
     QTest::setMainSourcePath(suite->sourceFile, QT_TESTCASE_BUILDDIR);
 #else
     QTest::setMainSourcePath(suite->sourceFile);
 #endif
-    return QTest::qExec(test.get(), count, args.data());
+    return QTest::qExec(test.get(), testCount, testArgs.data());
 }

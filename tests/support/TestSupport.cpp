@@ -55,6 +55,9 @@ struct State
     std::optional<PgResetPlan> pgPlan;
     std::unique_ptr<Connection> pgAdmin;
     bool cleanupRegistered = false;
+    // The prepared databases of usePreparedDatabase by name and engine: an SQLite file, or a
+    // PostgreSQL database that the copies are made from.
+    QHash<QString, QString> prepared;
 };
 
 State& state()
@@ -168,6 +171,9 @@ void cleanup()
 {
     VEKDatEnv::instance().cnVEK().close();
     dropCurrentPgDatabase();
+    for (auto it = state().prepared.cbegin(); it != state().prepared.cend(); ++it)
+        if (it.key().endsWith(QLatin1String("/postgresql")))
+            dropPgDatabase(it.value());
     dropProcessRoles();
     state().pgAdmin.reset();
 }
@@ -581,6 +587,73 @@ DataSource useFreshDatabase()
             s.pgPlan = buildPgResetPlan(cn);
         s.pgExpected = checkPgDatabase(cn, s.pgPlan->check).state;
     }
+    return ds;
+}
+
+DataSource usePreparedDatabase(const QString& name, const std::function<void()>& fill)
+{
+    State& s = state();
+    const bool pg = currentEngine() == Engine::PostgreSQL;
+    const QString key = name + (pg ? QStringLiteral("/postgresql") : QStringLiteral("/sqlite"));
+    Connection& cn = VEKDatEnv::instance().cnVEK();
+    DbError e;
+    if (!s.prepared.contains(key)) {
+        useFreshDatabase();
+        fill();
+        if (QTest::currentTestFailed())
+            return s.current;
+        // What the filling left is kept with no session on it: the SQLite file whole (its log
+        // written back into it), the PostgreSQL database copied as a template.
+        closeListSession(cn);
+        cn.close();
+        QString kept;
+        if (!pg) {
+            kept = s.sqliteDir->filePath(QStringLiteral("prepared_%1.db").arg(name));
+            if (QFile::exists(s.current.path + QStringLiteral("-wal")) || !QFile::copy(s.current.path, kept))
+                qFatal("Cannot keep the prepared SQLite database %s", qPrintable(name));
+        } else {
+            kept = QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
+            if (!postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                                           .arg(kept, s.currentPgDb),
+                                       {}, &e))
+                fatal(QStringLiteral("Cannot keep the prepared PostgreSQL database"), e);
+        }
+        s.prepared.insert(key, kept);
+        if (!cn.open(&e))
+            fatal(QStringLiteral("Cannot open the test database"), e);
+        if (pg)
+            s.pgExpected = checkPgDatabase(cn, s.pgPlan->check).state;
+        return s.current;
+    }
+    closeListSession(cn);
+    cn.close();
+    DataSource ds;
+    QString dropped;
+    if (!pg) {
+        ds.engine = Engine::SQLite;
+        ds.path = s.sqliteDir->filePath(QStringLiteral("test_%1.db").arg(++s.counter));
+        if (!QFile::copy(s.prepared.value(key), ds.path))
+            qFatal("Cannot copy the prepared SQLite database %s", qPrintable(name));
+        QFile::setPermissions(ds.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else {
+        const QString copy =
+            QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s.counter);
+        if (!postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                                       .arg(copy, s.prepared.value(key)),
+                                   {}, &e))
+            fatal(QStringLiteral("Cannot copy the prepared PostgreSQL database"), e);
+        dropped = std::exchange(s.currentPgDb, copy);
+        ds = pgAddress();
+        ds.dbName = copy;
+        s.pgSource = ds;
+    }
+    dropPgDatabase(dropped);
+    s.current = ds;
+    VEKDatEnv::instance().setDataSource(ds);
+    if (!cn.open(&e))
+        fatal(QStringLiteral("Cannot open the test database"), e);
+    if (pg)
+        s.pgExpected = checkPgDatabase(cn, s.pgPlan->check).state;
     return ds;
 }
 

@@ -22,6 +22,12 @@ bool postgresAvailable();
 // Gives the current test a fresh, migrated database of the current engine and points cnVEK at
 // it; the previous test's database is dropped.
 DataSource useFreshDatabase();
+// Gives the current test a fresh database of the current engine that holds what `fill` wrote into a
+// fresh, migrated one. `fill` runs once per process and engine, for the first test that asks for
+// `name` (a lower-case word), on that test's database; every later test gets a copy of the
+// database as `fill` left it (a copy of the file, or a database made with it as the template), so
+// that it sees nothing another test did. A `fill` that fails the test keeps nothing.
+DataSource usePreparedDatabase(const QString& name, const std::function<void()>& fill);
 // The data source of the current test's database.
 DataSource currentDataSource();
 // Another connection to the current test's database (for tests of several users at once).
