@@ -317,9 +317,8 @@ void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWh
     QCOMPARE(sql(QStringLiteral("SELECT vTelex FROM regfUDtls")).toString(), QStringLiteral("CLERK1-TELEX"));
 }
 
-// Two clerks each add a banker to one firm and change nothing of its profile: the first save
-// writes the profile again with his name and date, which is no change of what the second read, so
-// both bankers land.
+// Two clerks each add a banker to one firm and change nothing of its profile: the first save leaves
+// the profile and its stamp as they were, so both bankers land.
 void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
 {
     Window w;
@@ -345,7 +344,8 @@ void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
     QVERIFY2(theirs.save(key, *profile, {DetailChanges{DetailTable::Bankers, {banker}}},
                          DetailStamp{QStringLiteral("CLERK1"), QDateTime::currentDateTime()}, &e),
              qPrintable(e.message()));
-    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString(), QStringLiteral("CLERK1"));
+    // His save writes the profile as he read it: it keeps its stamp.
+    QVERIFY(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString() != QStringLiteral("CLERK1"));
 
     boxes.clear();
     w.click("cmdSave");
