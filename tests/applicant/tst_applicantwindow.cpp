@@ -316,9 +316,8 @@ void TestApplicantWindow::aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWh
     QCOMPARE(sql(QStringLiteral("SELECT vTelex FROM regfUDtls")).toString(), QStringLiteral("CLERK1-TELEX"));
 }
 
-// Two clerks each add a banker to one firm and change nothing of its profile: the first save
-// writes the profile again with his name and date, which is no change of what the second read, so
-// both bankers land.
+// Two clerks each add a banker to one firm and change nothing of its profile: the first save leaves
+// the profile and its stamp as they were, so both bankers land.
 void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
 {
     Window w;
@@ -344,7 +343,8 @@ void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
     QVERIFY2(theirs.save(key, *profile, {DetailChanges{DetailTable::Bankers, {banker}}},
                          DetailStamp{QStringLiteral("CLERK1"), QDateTime::currentDateTime()}, &e),
              qPrintable(e.message()));
-    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString(), QStringLiteral("CLERK1"));
+    // His save writes the profile as he read it: it keeps its stamp.
+    QVERIFY(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString() != QStringLiteral("CLERK1"));
 
     boxes.clear();
     w.click("cmdSave");
@@ -1613,9 +1613,12 @@ void TestApplicantWindow::rowMenuDeleteKindsOfTheOtherTabs()
         kind.grid->view()->setCurrentIndex(kind.grid->model()->index(0, 0));
         boxes.clear();
         boxes.answer(vb::Yes);
+        // A grid whose deletions wait for Save asks the plain question.
+        const bool atOnce = kind.grid->model()->deleteKind() == GridModel::DeleteKind::AtOnce;
         f->gridMenu->mnuDel->trigger();
         QCOMPARE(boxes.texts(),
-                 QStringList{detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete)});
+                 QStringList{atOnce ? detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete)
+                                    : detailgridtext::kConfirmDelete});
         QCOMPARE(kind.grid->recordset()->recordCount(), shown - 1);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.table)), kind.left);
     }
@@ -1820,7 +1823,9 @@ void TestApplicantWindow::rowMenuByModeAndAction_data()
     QTest::addColumn<bool>("newLine");      // the grid offers its new-row line
 
     const QStringList none;
-    const QStringList confirm{detailgridtext::kConfirmDelete};
+    // A stored row goes at once: the question says that Cancel does not bring it back.
+    const QStringList confirm{detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete)};
+    const QStringList confirmNew{detailgridtext::kConfirmDelete};
     const QStringList enter{detailgridtext::kClickNewOrEdit};
     const QStringList upgradingOnly{sectiontext::kUpgradingOnly};
     const int yes = vb::Yes;
@@ -1832,11 +1837,11 @@ void TestApplicantWindow::rowMenuByModeAndAction_data()
     QTest::newRow("editing: Add opens the new-row line") << "edit" << "R-12" << "bankers" << "add" << yes << none << 1 << 1 << true;
     QTest::newRow("editing: stored row, Yes, goes at once") << "edit" << "R-12" << "bankers" << "delete" << yes << confirm << 0 << 0 << false;
     QTest::newRow("editing: stored row, No, stays") << "edit" << "R-12" << "bankers" << "delete" << no << confirm << 1 << 1 << false;
-    QTest::newRow("editing: unsaved row leaves the grid only") << "edit" << "R-12" << "bankers" << "delete-typed" << yes << confirm << 1 << 1 << true;
+    QTest::newRow("editing: unsaved row leaves the grid only") << "edit" << "R-12" << "bankers" << "delete-typed" << yes << confirmNew << 1 << 1 << true;
     QTest::newRow("editing: empty grid")           << "edit" << "R-12" << "places"  << "delete-empty" << yes << QStringList{detailgridtext::kNoRecordsToDelete} << 0 << 0 << false;
     QTest::newRow("editing: a place goes at once") << "edit" << "R-11" << "places"  << "delete" << yes << confirm << 0 << 0 << false;
     QTest::newRow("editing: shareholder without biodata goes") << "edit" << "R-12" << "shareholders" << "delete" << yes << confirm << 0 << 0 << false;
-    QTest::newRow("editing: shareholder with biodata refused") << "edit" << "R-11" << "shareholders" << "delete" << yes << (QStringList{detailgridtext::kConfirmDelete, QStringLiteral("critical")}) << 1 << 1 << false;
+    QTest::newRow("editing: shareholder with biodata refused") << "edit" << "R-11" << "shareholders" << "delete" << yes << (QStringList{confirm.constFirst(), QStringLiteral("critical")}) << 1 << 1 << false;
     QTest::newRow("editing upgrading: projects Add") << "edit" << "R-12" << "firmExp" << "add" << yes << none << 1 << 1 << true;
     QTest::newRow("editing upgrading: projects Delete") << "edit" << "R-12" << "firmExp" << "delete" << yes << confirm << 0 << 0 << false;
     QTest::newRow("editing first registration: projects Add refused") << "edit" << "R-11" << "firmExp" << "add" << yes << upgradingOnly << 1 << 1 << false;
