@@ -1,10 +1,14 @@
-// Every write path of every window with Save or Delete, driven through the window's own buttons on
-// an office filled by vekgen while a WriteWatcher sees what reaches the database: an UPDATE, a
-// DELETE or an upsert of a stored row follows, in its transaction, the as-read check of that row
-// or of a set holding it, an UPDATE changes no column that check left out, and the check compares
-// what the window showed, not a read of the click. Writes that a save derives on purpose from
-// what it checked are listed below with the reason; the paths still writing unchecked are listed
-// as not yet mended, each with the reason (none now).
+// Every write path of every window, driven through the window's own controls on an office filled
+// by vekgen (and given the detail rows each write needs to reach) while a WriteWatcher sees what
+// reaches the database: an UPDATE, a DELETE or an upsert of a stored row follows, in its
+// transaction, the as-read check of that row or of a set holding it, an UPDATE changes no column
+// that check left out, a DELETE's check compares what the window showed of the row, the check
+// compares what the window showed, not a read of the click, and every write reaches a stored row.
+// Each control of every window (Save, Delete, New, a row menu's actions, a button of any other
+// name) has a row here or is listed as writing nothing. Writes that a save derives on purpose
+// from what it checked are listed below with the reason; the paths still writing unchecked are
+// listed as not yet mended, and the writing controls with no drive yet as not walked, each with
+// the reason.
 
 #include "EveryWindow.h"
 #include "GeneratedOffice.h"
