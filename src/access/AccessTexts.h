@@ -63,9 +63,9 @@ inline const QString kUnknownLocation =
                    "check the code.");
 // vekreg-admin upgrade: a receipt stored, before receipts had a key to their location, at a
 // location that is not recorded.
-inline const QString kReceiptAtUnknownLocation =
-    QStringLiteral("The receipt %1 is stored at the location %2, which is not recorded; it is kept. Record the "
-                   "location with \"vekreg-admin add-location %2 NAME\" and run the upgrade again.");
+inline const QString kReceiptAtUnknownLocation = QStringLiteral(
+    "The receipt %1 is stored at the location %2, which is not recorded; it is kept. Record the "
+    "location with \"vekreg-admin add-location %2 NAME\" and run the upgrade again.");
 // vekreg-admin add-location of a code recorded already.
 inline const QString kLocationExists =
     QStringLiteral("The location %1 is recorded already, as \"%2\"; nothing was changed.");
@@ -100,9 +100,9 @@ inline const QString kNoLoginRole =
                    "--location %2\" gives him one with a new password, \"vekreg-admin remove-row %1\" "
                    "removes the row");
 // list-users: a login role that holds a right of the program outside the keeper.
-inline const QString kOutsideKeeper =
-    QStringLiteral("holds rights of this database that its keeper did not give, so vekreg-admin cannot manage "
-                   "him: the database's owner ends that in psql with \"%1\"");
+inline const QString kOutsideKeeper = QStringLiteral(
+    "holds rights of this database that its keeper did not give, so vekreg-admin cannot manage "
+    "him: the database's owner ends that in psql with \"%1\"");
 inline const QString kNotALoginRole = QStringLiteral("The user id %1 cannot be a login role.");
 inline const QString kRoleOfAnother =
     QStringLiteral("The server's login role %1 is not a user of this database: it has a power, a member or a "

@@ -448,8 +448,9 @@ bool limitUsersSessions(Connection& cn, DbError* error)
 {
     return roles::execGenerated(
         cn,
-        QStringLiteral("SELECT format('ALTER ROLE %I CONNECTION LIMIT %s', r.rolname, vek_user_connection_limit()) "
-                       "FROM pg_catalog.pg_roles r WHERE vek_is_user(r.rolname::text) ORDER BY 1"),
+        QStringLiteral(
+            "SELECT format('ALTER ROLE %I CONNECTION LIMIT %s', r.rolname, vek_user_connection_limit()) "
+            "FROM pg_catalog.pg_roles r WHERE vek_is_user(r.rolname::text) ORDER BY 1"),
         {}, error);
 }
 
@@ -653,8 +654,9 @@ bool RoleStore::makeFirstAdministrator(const roles::Groups& g, const QString& ad
     if (exists && !user && !plain)
         return setError(error, refused(texts::kRoleOfAnother.arg(adminRole)));
     return roles::execFormatted(m_cn,
-                                exists ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L VALID UNTIL 'infinity'")
-                                       : QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"),
+                                exists
+                                    ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L VALID UNTIL 'infinity'")
+                                    : QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"),
                                 {adminRole, secret}, error) &&
            roles::execFormatted(m_cn, QStringLiteral("GRANT %I, %I TO %I"), {g.users, g.admins, adminRole},
                                 error) &&

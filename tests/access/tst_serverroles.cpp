@@ -1030,14 +1030,14 @@ void TestServerRoles::aMovementFollowsOnlyItsApplicationsRename_data()
                        "UPDATE regFileMvmtDtls SET vRefNo = 'REF-7' WHERE npFileMvmtId = %OTHERS%"}
         << denied << before;
     QTest::newRow("the rename was another transaction's")
-        << false << QStringList{renameAway, follow} << denied
-        << "REF-1 -,REF-1 -,REF-1 -,REF-2 -,REF-9 -";
+        << false << QStringList{renameAway, follow} << denied << "REF-1 -,REF-1 -,REF-1 -,REF-2 -,REF-9 -";
     QTest::newRow("a movement whose application was removed, to another file")
         << false << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE vRefNo = 'REF-9'"}
         << denied << before;
     QTest::newRow("the supervisor re-files a movement")
         << true << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %OTHERS%"}
-        << "" << "REF-1 -,REF-1 -,REF-2 -,REF-2 -,REF-9 -";
+        << ""
+        << "REF-1 -,REF-1 -,REF-2 -,REF-2 -,REF-9 -";
 }
 
 void TestServerRoles::aMovementFollowsOnlyItsApplicationsRename()
@@ -1672,11 +1672,12 @@ void TestServerRoles::listUsersShowsEveryRoleThatHoldsARight()
     QFETCH(QString, line);
     QFETCH(QString, mended);
     const auto g = roles::groups(cnVEK());
-    const QList<std::pair<QString, QString>> names{{QStringLiteral("PREFIX"), test::serverUserId(QString())},
-                                                   {QStringLiteral("USERS"), g->users},
-                                                   {QStringLiteral("ADMINS"), g->admins},
-                                                   {QStringLiteral("CLERKID"), m_users.clerk.id},
-                                                   {QStringLiteral("CLERK"), roles::roleName(m_users.clerk.id)}};
+    const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("PREFIX"), test::serverUserId(QString())},
+        {QStringLiteral("USERS"), g->users},
+        {QStringLiteral("ADMINS"), g->admins},
+        {QStringLiteral("CLERKID"), m_users.clerk.id},
+        {QStringLiteral("CLERK"), roles::roleName(m_users.clerk.id)}};
     for (const QString& sql : std::as_const(grants))
         QVERIFY(cnVEK().exec(withNames(sql, names)));
     line = withNames(line, names);
@@ -1817,12 +1818,12 @@ void TestServerRoles::anExpiredAdministratorIsNotTheOneKept()
     QVERIFY(!chief->exec(QStringLiteral("SELECT vek_user_right(?, ?, false)"),
                          {roles::roleName(m_users.chief.id), g->admins}, &e));
     QCOMPARE(e.serverMessage(), texts::kLastAdministrator);
-    QVERIFY(!chief->exec(QStringLiteral("SELECT vek_user_login(?, false)"), {roles::roleName(m_users.chief.id)},
-                         &e));
+    QVERIFY(!chief->exec(QStringLiteral("SELECT vek_user_login(?, false)"),
+                         {roles::roleName(m_users.chief.id)}, &e));
     QCOMPARE(e.serverMessage(), texts::kLastAdministrator);
     // Enabled again through the keeper, he logs in and counts.
-    QVERIFY2(chief->exec(QStringLiteral("SELECT vek_user_login(?, true)"), {roles::roleName(m_users.clerk.id)},
-                         &e),
+    QVERIFY2(chief->exec(QStringLiteral("SELECT vek_user_login(?, true)"),
+                         {roles::roleName(m_users.clerk.id)}, &e),
              qPrintable(e.message()));
     QVERIFY(logInAs(m_users.clerk.id, m_users.clerk.password));
     QVERIFY2(chief->exec(QStringLiteral("SELECT vek_user_right(?, ?, false)"),
@@ -1863,9 +1864,9 @@ void TestServerRoles::oneUsersSessionsLeaveRoomForTheOthers()
     QVERIFY2(e.userText().startsWith(dbtext::kOwnConnectionsInUse.section(QLatin1Char('%'), 0, 0)) &&
                  e.userText().contains(roles::roleName(m_users.clerk.id)),
              qPrintable(e.userText()));
-    const Run r = admin(
-        {QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.clerk.id},
-        {m_users.chief.password});
+    const Run r =
+        admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.clerk.id},
+              {m_users.chief.password});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     sessions.clear();
 
@@ -1898,7 +1899,8 @@ void TestServerRoles::theKeeperWritesAUserIdAsTheToolDoes_data()
     QTest::newRow("a no-break space inside") << "two\u00A0words" << false << "";
     QTest::newRow("a zero-width space inside") << "zero\u200Bwidth" << false << "";
     QTest::newRow("upper case beyond ASCII where the character type is C") << "\u00C9MILE" << true << "";
-    QTest::newRow("lower case beyond ASCII where the character type is C") << "\u00E9mile" << true << "\u00E9mile";
+    QTest::newRow("lower case beyond ASCII where the character type is C")
+        << "\u00E9mile" << true << "\u00E9mile";
 }
 
 void TestServerRoles::theKeeperWritesAUserIdAsTheToolDoes()
@@ -1914,7 +1916,8 @@ void TestServerRoles::theKeeperWritesAUserIdAsTheToolDoes()
     if (cType) {
         database = test::serverUserId(QStringLiteral("ctype_c"));
         QVERIFY(test::postgresAdmin()->exec(
-            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+            QStringLiteral(
+                "CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
                 .arg(database)));
         DataSource owner = test::currentDataSource();
         owner.dbName = database;
@@ -1929,12 +1932,14 @@ void TestServerRoles::theKeeperWritesAUserIdAsTheToolDoes()
     }
     auto dropDatabase = qScopeGuard([&] {
         if (!database.isEmpty())
-            test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            test::postgresAdmin()->exec(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
     });
     auto tool = [&](const QStringList& command) {
         return test::runTool(QStringLiteral("vekreg-admin"),
                              QStringList{QStringLiteral("--data-source"), source.toString(),
-                                         QStringLiteral("--password-stdin"), QStringLiteral("--admin"), boss.id} +
+                                         QStringLiteral("--password-stdin"), QStringLiteral("--admin"),
+                                         boss.id} +
                                  command,
                              {boss.password});
     };
@@ -1950,7 +1955,8 @@ void TestServerRoles::theKeeperWritesAUserIdAsTheToolDoes()
     QVERIFY2(session.open(&e), qPrintable(e.message()));
     const auto g = roles::groups(session);
     const QString verifier = passwordVerifierOf(roles::roleName(boss.id));
-    const bool made = session.exec(QStringLiteral("SELECT vek_user_create(?, ?, 'BR1', NULL)"), {id, verifier}, &e);
+    const bool made =
+        session.exec(QStringLiteral("SELECT vek_user_create(?, ?, 'BR1', NULL)"), {id, verifier}, &e);
     QCOMPARE(made, !shown.isEmpty());
     r = tool({QStringLiteral("list-users")});
     QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -1968,8 +1974,8 @@ void TestServerRoles::theKeeperWritesAUserIdAsTheToolDoes()
     const QString listed = lines.first().section(QLatin1Char('\t'), 0, 0);
     QCOMPARE(listed, prefix + shown);
     // Made an administrator, he is reached by the id shown: his right revoked, disabled.
-    QVERIFY2(session.exec(QStringLiteral("SELECT vek_user_right(?, ?, true)"), {roles::roleName(listed), g->admins},
-                          &e),
+    QVERIFY2(session.exec(QStringLiteral("SELECT vek_user_right(?, ?, true)"),
+                          {roles::roleName(listed), g->admins}, &e),
              qPrintable(e.message()));
     for (const QStringList& command : {QStringList{QStringLiteral("revoke"), listed, QStringLiteral("ADMIN")},
                                        QStringList{QStringLiteral("disable-user"), listed}}) {
@@ -2235,30 +2241,33 @@ void TestServerRoles::aReceiptNamesARecordedLocation()
     DbError e;
     auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
     QVERIFY2(chief, qPrintable(e.message()));
-    const QString record = QStringLiteral(
-        "INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount) VALUES (?, ?, 10)");
+    const QString record =
+        QStringLiteral("INSERT INTO acCashierReceipts (vReceiptNo, cpLocCode, nAmount) VALUES (?, ?, 10)");
     QVERIFY(!chief->exec(record, {QStringLiteral("RC-1"), QStringLiteral("ZZ")}, &e));
     QCOMPARE(e.number, QStringLiteral("23503"));
-    QVERIFY2(chief->exec(record, {QStringLiteral("RC-2"), QStringLiteral("BR1")}, &e), qPrintable(e.message()));
+    QVERIFY2(chief->exec(record, {QStringLiteral("RC-2"), QStringLiteral("BR1")}, &e),
+             qPrintable(e.message()));
     chief.reset();
 
     // As an earlier version left it: a receipt at ZZ, and the key not there yet.
-    QVERIFY(cnVEK().exec(QStringLiteral("ALTER TABLE acCashierReceipts DROP CONSTRAINT fk_accashierreceipts_location")));
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("ALTER TABLE acCashierReceipts DROP CONSTRAINT fk_accashierreceipts_location")));
     QVERIFY(cnVEK().exec(record, {QStringLiteral("RC-3"), QStringLiteral("ZZ")}));
     QVERIFY(cnVEK().exec(QStringLiteral("DELETE FROM vek_schema_version WHERE version = 303")));
     const QString validated = QStringLiteral(
         "SELECT convalidated FROM pg_constraint WHERE conname = 'fk_accashierreceipts_location'");
     Run r = admin({QStringLiteral("upgrade")}, {}, true);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(texts::kReceiptAtUnknownLocation.arg(QStringLiteral("RC-3"), QStringLiteral("ZZ"))),
-             qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(texts::kReceiptAtUnknownLocation.arg(QStringLiteral("RC-3"), QStringLiteral("ZZ"))),
+        qPrintable(r.out));
     QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts")), 2);
     QCOMPARE(test::sql(validated).toBool(), false);
     QVERIFY(!cnVEK().exec(record, {QStringLiteral("RC-4"), QStringLiteral("ZZ")}, &e));
     QCOMPARE(e.number, QStringLiteral("23503"));
 
-    r = admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("add-location"), QStringLiteral("ZZ"),
-               QStringLiteral("Found again")},
+    r = admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("add-location"),
+               QStringLiteral("ZZ"), QStringLiteral("Found again")},
               {m_users.chief.password});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     r = admin({QStringLiteral("upgrade")}, {}, true);

@@ -201,7 +201,8 @@ int Runner::administer(const QString& command, const QString& subject)
         if (e)
             return dbFail(e);
         const bool rowless = std::any_of(users.cbegin(), users.cend(), [&](const UserRecord& u) {
-            return u.loginRole && u.kept && !u.recorded && roles::roleName(u.userId) == roles::roleName(subject);
+            return u.loginRole && u.kept && !u.recorded &&
+                   roles::roleName(u.userId) == roles::roleName(subject);
         });
         if (rowless) {
             if (!store.recordRow(user, &e))

@@ -327,7 +327,8 @@ DbError openFailureError(const DataSource& source, const QString& user, const Op
             failure, DbErrorKind::Other,
             dbtext::kNoSuchDatabase.arg(serverName(source), source.dbName, dbtext::kTellAdministrator));
     if (state == QLatin1String("53300") && says(failure.libraryText, "too many connections for role"))
-        return inPlaceOf(failure, DbErrorKind::Other, dbtext::kOwnConnectionsInUse.arg(serverName(source), user));
+        return inPlaceOf(failure, DbErrorKind::Other,
+                         dbtext::kOwnConnectionsInUse.arg(serverName(source), user));
     if (state.startsWith(QLatin1String("57P")) || state == QLatin1String("53300"))
         return inPlaceOf(failure, DbErrorKind::LostConnection,
                          dbtext::kServerNotReady.arg(serverName(source)));
