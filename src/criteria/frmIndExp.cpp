@@ -8,7 +8,6 @@
 #include "platform/ui/FlexGridRows.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
-#include "platform/ui/TextBoxes.h"
 #include "shell/CellEditing.h"
 #include "shell/ComMod.h"
 #include "shell/GridEditors.h"
@@ -127,8 +126,7 @@ void frmIndExp::buildGrid()
     m_valueEditing = new CellEditing(msfGrid, txtHidden, [this] {
         return isEditing() && msfGrid->row() > 0 && isValueColumn(msfGrid->col());
     });
-    m_valueEditing->setNumbers(
-        typedNumberLimit(cnVEK(), QStringLiteral("regIndExp"), QStringLiteral("nSymbolVal1")));
+    m_valueEditing->setNumbers();
     // One editor at a time: the other one goes when a cell of its kind is left.
     connect(msfGrid, &FlexGrid::enterCell, this, [this] {
         if (!isSymbolColumn(msfGrid->col()))

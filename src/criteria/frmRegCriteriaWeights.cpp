@@ -7,7 +7,6 @@
 #include "platform/ui/FlexGridRows.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
-#include "platform/ui/TextBoxes.h"
 #include "shell/CellEditing.h"
 #include "shell/ComMod.h"
 #include "shell/EffDatePicker.h"
@@ -211,9 +210,7 @@ void frmRegCriteriaWeights::buildEditors()
     const auto rowCell = [this](FlexGrid* g) { return m_edit && g->row() >= 1 && g->col() == 0; };
     const auto numbers = [this](FlexGrid* g, QLineEdit* e, const std::function<bool(FlexGrid*)>& where) {
         auto* editing = new CellEditing(g, e, [g, where] { return where(g); });
-        // A weight, a condition's value and a qualification's value hold as many digits.
-        editing->setNumbers(
-            typedNumberLimit(cnVEK(), QStringLiteral("regMinCritWghtDtls"), QStringLiteral("nWeight")));
+        editing->setNumbers();
         editing->setFormat(numberText);
         m_editing << editing;
     };

@@ -4,14 +4,11 @@
 
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
-#include "platform/ui/TextBoxes.h"
 #include "shell/GridEditors.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <algorithm>
+#include <QRegularExpressionValidator>
 
 namespace vek {
 
@@ -40,22 +37,15 @@ CellEditing::CellEditing(FlexGrid* grid, QWidget* editor, std::function<bool()> 
     connect(grid, &FlexGrid::scroll, this, [this] { commit(true); });
 }
 
-void CellEditing::setNumbers(const std::optional<NumberLimit>& limit)
-{
-    m_numbers = true;
-    m_limit = limit;
-}
-
 void CellEditing::setDigitsOnly(const QString& messageTitle)
 {
-    setNumbers(NumberLimit{kAmountDigits, 0});
+    m_numbers = true;
     m_digitsOnly = true;
     m_digitsTitle = messageTitle;
-}
-
-QString CellEditing::caption() const
-{
-    return columnCaption(m_grid, m_grid->col());
+    // Pasted text keeps to the digits and the separators that the cells show.
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+        line->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), line));
 }
 
 void CellEditing::place()
@@ -71,49 +61,12 @@ bool CellEditing::numberTaken()
     if (!m_numbers || !line)
         return true;
     const QString typed = line->text();
-    // Whole-number cells show their amounts with cents ("1,500.00"): the keys keep the typing to
-    // whole numbers, and Save refuses an amount above the limit by its name.
-    const QString refusal = typedNumberRefusal(caption(), typed, m_digitsOnly ? std::nullopt : m_limit);
-    if (refusal.isEmpty())
+    if (readTypedNumber(typed).shape != TypedNumber::Shape::BadComma)
         return true;
     line->setText(m_grid->textMatrix(m_grid->row(), m_grid->col()));
-    MsgBox(refusal, vb::Critical, m_digitsTitle.isEmpty() ? numbertext::kTitle : m_digitsTitle);
-    return false;
-}
-
-bool CellEditing::keyRefused(const QKeyEvent* key)
-{
-    auto* line = qobject_cast<QLineEdit*>(m_editor);
-    if (!m_limit || !line || line->isReadOnly())
-        return false;
-    QString inserted;
-    if (key->matches(QKeySequence::Paste))
-        inserted = QApplication::clipboard()->text();
-    else if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
-             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        inserted = key->text();
-    else
-        return false;
-    QString text = line->text();
-    int at = line->cursorPosition();
-    if (line->hasSelectedText()) {
-        at = line->selectionStart();
-        text.remove(at, line->selectedText().size());
-    }
-    text.insert(at, inserted);
-    if (m_digitsOnly) {
-        // Digits and thousands separators only, within the limit's whole digits; the cents the
-        // cell shows stay out of the reckoning.
-        const bool digits =
-            std::all_of(inserted.cbegin(), inserted.cend(), [](QChar c) { return c.isDigit() || c == u','; });
-        if (digits && readTypedNumber(text).wholeDigits <= m_limit->wholeDigits())
-            return false;
-    } else if (numberTextState(text, *m_limit) != QValidator::Invalid) {
-        return false;
-    }
-    MsgBox(numberRuleText(caption(), *m_limit), vb::Critical,
+    MsgBox(notANumberText(columnCaption(m_grid, m_grid->col()), typed), vb::Critical,
            m_digitsTitle.isEmpty() ? numbertext::kTitle : m_digitsTitle);
-    return true;
+    return false;
 }
 
 bool CellEditing::commit(bool hide)
@@ -147,9 +100,17 @@ bool CellEditing::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_editor) {
         if (event->type() == QEvent::FocusOut) {
             commit(false);
-        } else if (event->type() == QEvent::KeyPress && m_numbers) {
-            if (keyRefused(static_cast<QKeyEvent*>(event)))
+        } else if (event->type() == QEvent::KeyPress && m_digitsOnly) {
+            // A shortcut (select all, copy, paste) is no typed character.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            const bool shortcut =
+                key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if (!shortcut && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit() &&
+                text.at(0) != u',') {
+                MsgBox(celltext::kOnlyNumbers, vb::Critical, m_digitsTitle);
                 return true;
+            }
         }
     }
     return QObject::eventFilter(watched, event);

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "platform/db/SchemaInfo.h"
-
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <optional>
 
-class QKeyEvent;
 class QWidget;
 
 namespace vek {
 
 class FlexGrid;
+
+namespace celltext {
+inline const QString kOnlyNumbers = QStringLiteral("Please enter only numbers");
+} // namespace celltext
 
 // Edits the cells of a flex grid in place while its window is editing: the hidden editor (a text
 // box or a list) is laid over a cell when the user enters it, and its value goes back into that
@@ -21,16 +21,12 @@ class FlexGrid;
 // the grid before a button's click runs) and when the grid scrolls (which also hides the editor).
 // Outside editing nothing happens.
 //
-// A text editor's cells can hold numbers of a limit (setNumbers) by the number rule of every box
-// and cell, the one the number boxes keep (numberTextState, typedNumberRefusal): a key or a paste
-// that would make the editor's text other than digits, thousands separators and, where the limit
-// has a scale, one decimal point, or more digits before or after the point than the limit holds,
-// is refused with words that name the column and what it takes, and the text stays as it was;
-// other keys (Shift, Home, End, arrows, Backspace) act as usual. Cells of whole amounts
-// (setDigitsOnly) take typed digits and separators only, up to kAmountDigits whole digits. A text
-// that is no number or a negative one when the cell is left ("12,5", "5000,5": a comma that
-// separates no thousands), or one past a setNumbers limit, is refused in words, and the cell
-// keeps what it held.
+// A text editor's cells can hold numbers (setNumbers): a text with a comma that separates no
+// thousands ("12,5", "5000,5") is refused in words by the number rule of every box and cell
+// (readTypedNumber), naming the column, and the cell keeps what it held. Digits only
+// (setDigitsOnly: cells of whole numbers) also refuses, with "Please enter only numbers", a
+// printable key that is neither a digit nor a thousands separator ("1,500" is typed as it is, a
+// decimal point is refused); other keys (Shift, Home, End, arrows, Backspace) act as usual.
 //
 // The editing belongs to the editor (its parent when none is given), so a window's number cells
 // are found among its children.
@@ -43,10 +39,7 @@ public:
 
     CellEditing(FlexGrid* grid, QWidget* editor, std::function<bool()> isEditing, QObject* parent = nullptr);
 
-    // Cells of numbers of `limit` (none: any number of digits; no key is refused, and leaving the
-    // cell refuses a text that is no number or a negative one).
-    void setNumbers(const std::optional<NumberLimit>& limit);
-    // Cells of whole numbers of kAmountDigits digits; the refusals are titled `messageTitle`.
+    void setNumbers() { m_numbers = true; }
     void setDigitsOnly(const QString& messageTitle);
     void setFormat(Format format) { m_format = std::move(format); }
 
@@ -70,10 +63,6 @@ private:
     // False, after the refusal (the editor showing the cell's text again), when the editor's text
     // is no number by the rule.
     bool numberTaken();
-    // True, after the refusal, when `key` would make the editor's text no number of the limit.
-    bool keyRefused(const QKeyEvent* key);
-    // The caption of the column the editor covers.
-    QString caption() const;
 
     FlexGrid* m_grid;
     QWidget* m_editor;
@@ -82,7 +71,6 @@ private:
     QString m_digitsTitle;
     bool m_numbers = false;
     bool m_digitsOnly = false;
-    std::optional<NumberLimit> m_limit;
     bool m_placed = false;
 };
 

@@ -1026,11 +1026,8 @@ void TestApplicantWindow::gridRules()
     f->txtTotShare->clear();
     QVERIFY(w.type(f->shareholders, 0, "nNoOfShares", QStringLiteral("7")));
     QCOMPARE(f->shareholders->recordset()->valueAt(0, QStringLiteral("nPerShares")).toDouble(), 100.0 / 3);
-    // A negative number is refused by the number rule of every cell, naming the column.
     QVERIFY(!w.type(f->shareholders, 0, "nPerShares", QStringLiteral("-1")));
-    QCOMPARE(boxes.last().text,
-             QStringLiteral(
-                 "% Shares takes a number of at most 11 digits before the decimal point and 4 after it."));
+    QCOMPARE(boxes.last().text, sectiontext::kSharesCell);
     // No one holds more than all the shares.
     QVERIFY(!w.type(f->shareholders, 0, "nPerShares", QStringLiteral("150")));
     QCOMPARE(boxes.last().text, sectiontext::kSharesAboveAll);

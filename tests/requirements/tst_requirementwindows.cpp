@@ -647,13 +647,7 @@ void TestRequirementWindows::theKeyFilterRefusesAllButDigits()
     if (title.isEmpty()) {
         QCOMPARE(boxes.count(), 0);
     } else {
-        // The words of the number boxes, naming the column the editor covers.
-        QCOMPARE(boxes.count(), 1);
-        const FlexGrid* g = w->findChild<FlexGrid*>(QStringLiteral("msfGrid"));
-        QVERIFY2(
-            boxes.last().text.startsWith(g->textMatrix(0, g->col()).simplified()) &&
-                boxes.last().text.endsWith(QStringLiteral(" takes a whole number of at most 15 digits.")),
-            qPrintable(boxes.last().text));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Please enter only numbers")});
         QCOMPARE(boxes.last().title, title);
     }
     // Digits are taken.

@@ -1,7 +1,6 @@
 #include "GridModel.h"
 
 #include "MsgBox.h"
-#include "TextBoxes.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/NumberText.h"
 #include "platform/db/Transaction.h"
@@ -384,24 +383,17 @@ bool GridModel::writeField(int row, int f, const QVariant& value)
         return true;
     bool refused = false;
     if (v.typeId() == QMetaType::QString && m_rs->isNumberField(f)) {
-        // The number rule of every box and cell: a text that is no number (a comma that separates
-        // no thousands, an exponent, letters), a negative number, or more digits before or after
-        // the point than the column holds is refused in words that name the column, so what is
-        // stored is what was typed, on either engine. The separators of a number typed with them
-        // leave the text, so that every reader of the cell (and the database) takes the number.
+        // The number rule of every box and cell: a comma that separates no thousands is refused,
+        // and the separators of a number typed with them leave the text, so that every reader of
+        // the cell (and the database) takes the number typed.
         const QString text = v.toString();
-        std::optional<NumberLimit> limit = m_rs->numberLimit(f);
-        if (limit) {
-            limit->precision = qMin(limit->precision, kExactDigits);
-            limit->scale = qMin(limit->scale, limit->precision);
-        }
-        const QString caption =
-            column < 0 ? m_rs->fieldName(f) : headerData(column, Qt::Horizontal).toString();
-        const QString refusal = typedNumberRefusal(caption, text, limit);
-        if (!refusal.isEmpty()) {
-            MsgBox(refusal, vb::Critical, numbertext::kTitle);
+        const TypedNumber n = readTypedNumber(text);
+        if (n.shape == TypedNumber::Shape::BadComma) {
+            const QString caption =
+                column < 0 ? m_rs->fieldName(f) : headerData(column, Qt::Horizontal).toString();
+            MsgBox(notANumberText(caption, text), vb::Critical, numbertext::kTitle);
             refused = true;
-        } else if (readTypedNumber(text).isPlainNumber()) {
+        } else if (n.isPlainNumber()) {
             v = QString(text).remove(u',').remove(u' ');
         }
     }
