@@ -8,3 +8,5 @@ vek_add_test(tst_receivedsubtype LABEL app SOURCES app/tst_receivedsubtype.cpp)
 vek_add_test(tst_regionlistshown LABEL app SOURCES app/tst_regionlistshown.cpp)
 vek_add_test(tst_signedout LABEL app SOURCES app/tst_signedout.cpp support/EveryWindow.h)
 vek_add_test(tst_writepaths LABEL app SOURCES app/tst_writepaths.cpp support/EveryWindow.h DEPENDS vek_generator)
+vek_add_test(tst_rowmenuraces LABEL app UNITY_GROUP rowmenuraces SOURCES app/tst_rowmenuraces.cpp
+    DEPENDS vek_tempreg vek_inspection vek_biodata)
