@@ -90,7 +90,8 @@ QList<ControlListRow> ControlIdStore::list(const QString& locCode, DbError* erro
                                 {QStringLiteral("vPreFixVal"), r.prefix},
                                 {QStringLiteral("vPostFixVal"), r.postfix},
                                 {QStringLiteral("bDateIncluded"), r.dateIncluded},
-                                {QStringLiteral("nSqStartNo"), r.startNo}});
+                                {QStringLiteral("nSqStartNo"), r.startNo},
+                                {QStringLiteral("nLastIncreNo"), r.lastIncreNo}});
         rows << r;
     }
     return rows;

@@ -62,7 +62,8 @@ struct ControlListRow
     QVariant dateIncluded;
     QVariant startNo;
     QVariant lastIncreNo;
-    // The definition's own columns as read (the counter, which every reserved number moves, aside).
+    // The definition's columns as read, the count of numbers issued included: a definition whose
+    // numbers were issued since it was listed is not deleted unseen.
     RowAsRead read;
 };
 

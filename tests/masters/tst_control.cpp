@@ -9,6 +9,7 @@
 #include "masters/ControlIds.h"
 #include "masters/frmControl.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/ComMod.h"
@@ -103,6 +104,7 @@ private slots:
     void startAndIncrementTakeDigitsOnly();
     void aSecondDefinitionForTheSameKeyIsRefused();
     void deleteRemovesOnlyTheChosenDefinition();
+    void aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain_data();
     void aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain();
     void cancelAndClosing();
 };
@@ -486,17 +488,42 @@ void TestControl::deleteRemovesOnlyTheChosenDefinition()
     QCOMPARE(boxes.last().icon, int(vb::Critical));
 }
 
-// Another clerk changes a definition after the list was read: its Delete is refused in one box that
-// offers to read the definitions again; Yes lists them as stored.
+// Another clerk changes a definition after the list was read, or takes a number of it: its Delete is
+// refused in one box that offers to read the definitions again; Yes lists them as stored.
+void TestControl::aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain_data()
+{
+    QTest::addColumn<bool>("numberIssued");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the prefix changed") << false << 4 << QStringLiteral("XY/");
+    QTest::newRow("a number issued from it") << true << 8 << QStringLiteral("8");
+}
+
 void TestControl::aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain()
 {
+    QFETCH(bool, numberIssued);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
     seedDefinition(QStringLiteral("LOC1"), 1, QStringLiteral("REG"));
     Messages boxes;
     ControlDriver d;
+    QCOMPARE(d.grid()->textMatrix(1, 8), QStringLiteral("7"));
     auto clerk2 = extraConnection(QStringLiteral("clerk2"));
-    test::sql(QStringLiteral("UPDATE tblControlId SET vPreFixVal = 'XY/', vfkUserId = 'CLERK2', "
-                             "dLast_Update_date = ?"),
-              {sqlDate(QDate(2026, 3, 9))}, clerk2.get());
+    if (numberIssued) {
+        // His receipt reserves the next number of the definition.
+        Transaction tx(*clerk2);
+        QVERIFY(tx);
+        const RefNoResult taken = ReserveRefNo(*clerk2, 1, QStringLiteral("LOC1"), QStringLiteral("A"), 0,
+                                               QStringLiteral("CLERK2"));
+        QVERIFY2(taken.ok(), qPrintable(taken.error.text));
+        QVERIFY(tx.commit());
+    } else {
+        test::sql(QStringLiteral("UPDATE tblControlId SET vPreFixVal = 'XY/', vfkUserId = 'CLERK2', "
+                                 "dLast_Update_date = ?"),
+                  {sqlDate(QDate(2026, 3, 9))}, clerk2.get());
+    }
+    const QString on = toDate(test::sql(QStringLiteral("SELECT dLast_Update_date FROM tblControlId")))
+                           .toString("dd/MM/yyyy");
     QVERIFY(d.choose(QStringLiteral("CIVIL"), QStringLiteral("REG")));
     boxes.answer(vb::Yes); // delete it
     boxes.answer(vb::Yes); // read again
@@ -504,12 +531,12 @@ void TestControl::aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain(
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.last().text, readchecktext::kSavedMeanwhileBy.arg(
                                     QStringLiteral("the number definition of type 1, module REG"),
-                                    QStringLiteral("CLERK2"), QStringLiteral("09/03/2026")) +
+                                    QStringLiteral("CLERK2"), on) +
                                     QStringLiteral("\n\n") + readchecktext::kReadAgain);
     QCOMPARE(definitions(), 1);
-    // Read again: the list shows the prefix he stored.
+    // Read again: the list shows what he stored.
     QCOMPARE(d.grid()->rows(), 2);
-    QCOMPARE(d.grid()->textMatrix(1, 4), QStringLiteral("XY/"));
+    QCOMPARE(d.grid()->textMatrix(1, column), shown);
 }
 
 void TestControl::cancelAndClosing()
