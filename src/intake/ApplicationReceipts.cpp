@@ -138,6 +138,8 @@ std::optional<ApplicationReceipt> ReceiptStore::findWhere(const QString& where, 
     QVariantMap read;
     for (int i = 0; i < int(std::size(kRead)); ++i)
         read.insert(QString::fromLatin1(kRead[i]), q.value(i));
+    // The sub-type shows beside the main type, so it is read as the window shows it.
+    read.insert(QStringLiteral("nSubTypeId"), q.value(17));
     a.read = RowAsRead::of(read);
     return a;
 }

@@ -186,8 +186,6 @@ const QList<WalkNotYetMended>& walkNotYetMended()
     // A path found unchecked is listed here with the reason only while its mend is under way; the
     // walk fails once it is checked.
     static const QList<WalkNotYetMended> paths = {
-        {QStringLiteral("frmReceiveApplForm"), QStringLiteral("Delete"), QStringLiteral("regProcessing"),
-         QStringLiteral("the Delete's check leaves out the sub-type (nSubTypeId), which the window shows")},
         {QStringLiteral("frmTransCtrDet"),
          QStringLiteral("Transfer Details of every category, Yes to each overwrite"), QString(),
          QStringLiteral(

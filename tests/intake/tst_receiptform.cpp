@@ -134,7 +134,8 @@ private slots:
 private:
     frmReceiveApplForm* open();
     // New on `receipt`, the choices, the name, and the reference step.
-    void enter(const QString& receipt, const QString& name, int applType = 11, int classId = 1);
+    void enter(const QString& receipt, const QString& name, int applType = 11, int classId = 1,
+               const QString& type = QStringLiteral("Building"), const QString& subType = QString());
     QStringList texts() const { return m_messages->texts(); }
 
     std::unique_ptr<frmReceiveApplForm> m_window;
@@ -167,7 +168,8 @@ frmReceiveApplForm* TestReceiptForm::open()
     return m_window.get();
 }
 
-void TestReceiptForm::enter(const QString& receipt, const QString& name, int applType, int classId)
+void TestReceiptForm::enter(const QString& receipt, const QString& name, int applType, int classId,
+                            const QString& type, const QString& subType)
 {
     frmReceiveApplForm* w = m_window.get();
     w->txtRecptno->setText(receipt);
@@ -175,7 +177,9 @@ void TestReceiptForm::enter(const QString& receipt, const QString& name, int app
     QCOMPARE(w->stage(), Stage::AddingBeforeReference);
     QVERIFY(w->dcbApplType->setBoundValue(applType));
     QVERIFY(w->dcbCntrctCat->setBoundValue(1));
-    w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Building")));
+    w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(type));
+    if (!subType.isEmpty())
+        w->cmbSubType->setCurrentIndex(w->cmbSubType->findText(subType));
     QVERIFY(w->dcbCntrctClass->setBoundValue(classId));
     w->txtAppName->setText(name);
     w->txtAppAddr->setPlainText(QStringLiteral("1 Main Street"));
@@ -786,40 +790,55 @@ void TestReceiptForm::deleteFromTheWindow()
 // The application shown is changed or deleted by another clerk before the Delete: the delete is
 // refused (nothing deleted, his change stays) in one box that asks whether to read again; Yes shows
 // the stored application (or, when it is gone, an empty window), No leaves the window as it was.
+// The sub-type is shown beside the type, and the checklist entry sets it without a stamp of its own.
 void TestReceiptForm::aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain_data()
 {
-    QTest::addColumn<bool>("theyDelete");
+    QTest::addColumn<QString>("theirs");
     QTest::addColumn<bool>("readAgain");
     QTest::addColumn<QString>("said");
     const QString changed = QStringLiteral("Another user (CLERK1) saved the application 0001 on ");
-    QTest::newRow("changed meanwhile, Yes: the stored application is shown") << false << true << changed;
-    QTest::newRow("changed meanwhile, No: the window stays as it was") << false << false << changed;
+    // The checklist entry leaves the user and the time of the last save as they were.
+    const QString subType = QStringLiteral("Another user (tester) saved the application 0001 on ");
+    QTest::newRow("changed meanwhile, Yes: the stored application is shown")
+        << QStringLiteral("address") << true << changed;
+    QTest::newRow("changed meanwhile, No: the window stays as it was")
+        << QStringLiteral("address") << false << changed;
+    QTest::newRow("sub-type changed meanwhile, Yes: the stored sub-type is shown")
+        << QStringLiteral("sub-type") << true << subType;
+    QTest::newRow("sub-type changed meanwhile, No: the window stays as it was")
+        << QStringLiteral("sub-type") << false << subType;
     QTest::newRow("deleted meanwhile, Yes: nothing is shown")
-        << true << true << QStringLiteral("Another user deleted the application 0001 since you opened it.");
+        << QStringLiteral("delete") << true
+        << QStringLiteral("Another user deleted the application 0001 since you opened it.");
 }
 
 void TestReceiptForm::aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain()
 {
-    QFETCH(bool, theyDelete);
+    QFETCH(QString, theirs);
     QFETCH(bool, readAgain);
     QFETCH(QString, said);
     frmReceiveApplForm* w = open();
-    enter(QStringLiteral("R-1"), QStringLiteral("Acme"));
+    enter(QStringLiteral("R-1"), QStringLiteral("Acme"), 11, 1, QStringLiteral("Civil"),
+          QStringLiteral("Roads"));
     w->cmdSave->click();
     w->txtRecptno->setText(QStringLiteral("R-1"));
     QCOMPARE(w->stage(), Stage::Viewing);
     QCOMPARE(w->txtAppName->text(), QStringLiteral("Acme"));
+    QCOMPARE(w->cmbSubType->currentText(), QStringLiteral("Roads"));
 
     auto other = test::extraConnection(QStringLiteral("other_clerk"));
-    ReceiptStore theirs(*other, QStringLiteral("LOC1"));
-    std::optional<ApplicationReceipt> their = theirs.findByReceipt(QStringLiteral("R-1"));
+    ReceiptStore store(*other, QStringLiteral("LOC1"));
+    std::optional<ApplicationReceipt> their = store.findByReceipt(QStringLiteral("R-1"));
     QVERIFY(their);
     DbError e;
-    if (theyDelete) {
-        QVERIFY2(theirs.deleteApplication(*their, &e), qPrintable(e.text));
+    if (theirs == QLatin1String("delete")) {
+        QVERIFY2(store.deleteApplication(*their, &e), qPrintable(e.text));
+    } else if (theirs == QLatin1String("sub-type")) {
+        test::sql(QStringLiteral("UPDATE regProcessing SET nSubTypeId = 122 WHERE vReceiptNo = 'R-1'"), {},
+                  other.get());
     } else {
         their->address = QStringLiteral("CLERK1 ROAD");
-        QVERIFY2(theirs.updateApplication(*their, QStringLiteral("CLERK1"), QDate(2026, 1, 6), &e),
+        QVERIFY2(store.updateApplication(*their, QStringLiteral("CLERK1"), QDate(2026, 1, 6), &e),
                  qPrintable(e.text));
     }
 
@@ -833,16 +852,22 @@ void TestReceiptForm::aDeleteOverAnotherClerksChangeIsOneBoxOfferingToReadAgain(
     QVERIFY2(box.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(box));
     QVERIFY(!m_messages->texts().contains(receipttext::kDeleted));
     QCOMPARE(w->stage(), Stage::Viewing);
-    if (theyDelete) {
+    if (theirs == QLatin1String("delete")) {
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 0);
         QVERIFY(w->txtAppName->text().isEmpty());
         return;
     }
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing")), 1);
-    QCOMPARE(sql(QStringLiteral("SELECT vAppAddress FROM regProcessing")).toString(),
-             QStringLiteral("CLERK1 ROAD"));
-    QCOMPARE(w->txtAppAddr->toPlainText(),
-             readAgain ? QStringLiteral("CLERK1 ROAD") : QStringLiteral("1 Main Street"));
+    if (theirs == QLatin1String("sub-type")) {
+        QCOMPARE(number(QStringLiteral("SELECT nSubTypeId FROM regProcessing")), 122);
+        QCOMPARE(w->cmbSubType->currentText(),
+                 readAgain ? QStringLiteral("Bridges") : QStringLiteral("Roads"));
+    } else {
+        QCOMPARE(sql(QStringLiteral("SELECT vAppAddress FROM regProcessing")).toString(),
+                 QStringLiteral("CLERK1 ROAD"));
+        QCOMPARE(w->txtAppAddr->toPlainText(),
+                 readAgain ? QStringLiteral("CLERK1 ROAD") : QStringLiteral("1 Main Street"));
+    }
     // Read again, the stored application is deleted by the next Delete.
     if (readAgain) {
         m_messages->clear();
