@@ -1,6 +1,7 @@
 #include "ContractorTransfer.h"
 
 #include "platform/db/Dialect.h"
+#include "platform/db/Transaction.h"
 
 #include <QSqlQuery>
 
@@ -102,30 +103,93 @@ ContractorTransfer::run(const AppDetailKey& source, const AppDetailKey& destinat
                         const std::function<void(const DbError&)>& showDbError) const
 {
     const CopyDetailCategory steps(m_connection);
-    QList<TransferStepResult> results;
+    struct Planned
+    {
+        TransferCategory category;
+        DestinationAsRead read;
+        StepOutcome outcome;
+        bool writes = false;
+    };
+    QList<Planned> planned;
+    // Each category's question, in the steps' order, about what the destination holds as read now;
+    // no transaction is open meanwhile.
     for (const CategorySpec& spec : CopyDetailCategory::all()) {
         if (!ticked.contains(spec.id))
             continue;
-        StepOutcome outcome;
-        bool hadRows = false;
-        if (!spec.promptLine.isEmpty()) {
-            DbError e;
-            const auto has = steps.hasRows(spec.id, destination, &e);
-            if (!has) {
-                outcome.kind = StepOutcome::NotTransferred;
-                outcome.error = e;
-                outcome.reason = e.userText();
-            } else {
-                hadRows = *has;
-                if (hadRows && !askOverwrite(spec))
-                    outcome.kind = StepOutcome::Declined;
-            }
+        Planned p{spec.id, {}, {}, false};
+        DbError e;
+        const auto read = steps.readDestination(spec.id, destination, &e);
+        if (!read) {
+            p.outcome.kind = StepOutcome::NotTransferred;
+            p.outcome.error = e;
+            p.outcome.reason = e.userText();
+        } else {
+            p.read = *read;
+            if (!spec.promptLine.isEmpty() && read->hasRows() && !askOverwrite(spec))
+                p.outcome.kind = StepOutcome::Declined;
+            else
+                p.writes = true;
         }
-        if (outcome.kind == StepOutcome::Copied)
-            outcome = steps.copy(spec.id, source, destination, hadRows, userId, stampDate);
-        if (outcome.error.isError() && showDbError)
-            showDbError(outcome.error);
-        results << TransferStepResult{spec.id, outcome};
+        planned << p;
+    }
+    const auto every = [&planned](const StepOutcome& outcome) {
+        for (Planned& p : planned)
+            if (p.writes)
+                p.outcome = outcome;
+    };
+    const auto notTransferred = [](const DbError& e) {
+        StepOutcome out;
+        out.kind = StepOutcome::NotTransferred;
+        out.error = e;
+        out.reason = e.kind == DbErrorKind::Conflict ? e.text : e.userText();
+        return out;
+    };
+    // The writes in one transaction: both applications locked, then what the user was asked about
+    // checked as read, every category before any write. Another user's change of one refuses the
+    // whole transfer and writes nothing; a step that fails otherwise is rolled back alone.
+    if (std::any_of(planned.cbegin(), planned.cend(), [](const Planned& p) { return p.writes; })) {
+        DbError e;
+        Transaction tx(m_connection);
+        if (!tx) {
+            every(notTransferred(tx.error()));
+        } else if (!lockLoadedReferences(m_connection, {source, destination}, &e)) {
+            // A reference renamed or removed meanwhile is named in the closing message.
+            StepOutcome out;
+            out.kind = StepOutcome::NotTransferred;
+            out.reason = e.kind == DbErrorKind::Conflict ? e.text : e.userText();
+            if (e.kind != DbErrorKind::Conflict)
+                out.error = e;
+            every(out);
+        } else {
+            bool asRead = true;
+            for (const Planned& p : std::as_const(planned))
+                if (p.writes && !steps.destinationStillAsRead(p.read, &e)) {
+                    asRead = false;
+                    break;
+                }
+            if (!asRead) {
+                every(notTransferred(e));
+            } else {
+                for (Planned& p : planned)
+                    if (p.writes)
+                        p.outcome = steps.copyChecked(p.category, source, destination, p.read.hasRows(),
+                                                      userId, stampDate);
+            }
+            if (asRead && !tx.commit(&e))
+                for (Planned& p : planned)
+                    if (p.writes && p.outcome.kind == StepOutcome::Copied)
+                        p.outcome = notTransferred(e);
+        }
+    }
+    // The database's reasons once the transaction has ended, each once.
+    QStringList shown;
+    QList<TransferStepResult> results;
+    for (const Planned& p : std::as_const(planned)) {
+        if (p.outcome.error.isError() && showDbError && !shown.contains(p.outcome.error.text)) {
+            shown << p.outcome.error.text;
+            showDbError(p.outcome.error);
+        }
+        results << TransferStepResult{p.category, p.outcome};
     }
     return results;
 }

@@ -76,10 +76,15 @@ QString transferListSql(Engine engine);
 // The overwrite question of a category: its first line and "Do you want to overwrite it ? ".
 QString overwriteQuestion(const CategorySpec& spec);
 
-// One run of a transfer: the ticked categories in the order of the steps, each step in a
-// transaction of its own. `askOverwrite` asks the question of a category whose destination holds
-// rows (no transaction is open meanwhile) and answers whether to overwrite; `showDbError` reports
-// a step's database failure at once. A failed or refused step does not stop the run.
+// One run of a transfer: the ticked categories in the order of the steps. First each category's
+// destination rows are read and, where it holds some, `askOverwrite` asks its question (no
+// transaction is open meanwhile) and answers whether to overwrite. Then one transaction locks both
+// applications, checks that the destination still holds what was read of every category to be
+// written, and runs those steps, each in a savepoint: a step that fails is rolled back alone and
+// the run goes on. When another user changed, added or removed rows the user was asked about (or
+// the check found none of) since they were read, nothing is written and every such step carries
+// that Conflict, counted as a stale refusal. `showDbError` reports each database failure once,
+// after the transaction has ended.
 struct TransferStepResult
 {
     TransferCategory category;

@@ -24,19 +24,22 @@ CopyColumn col(const char* name, CopyForm form = CopyForm::AsStored)
 
 constexpr CopyForm kTrim = CopyForm::Trimmed;
 
-// Training and work experience hang on a parent's serial through nfkShareID.
-QList<ChildCopySpec> trainingAndWork(const char* training, const char* work)
+// Training and work experience hang on a parent's serial through nfkShareID; `whose` names the
+// parents in words ("the key staff's").
+QList<ChildCopySpec> trainingAndWork(const char* training, const char* work, const QString& whose)
 {
     return {
         ChildCopySpec{QString::fromLatin1(training),
                       QStringLiteral("nfkShareID"),
                       QStringLiteral("vfkRefNo"),
-                      {col("dFromDate"), col("dToDate"), col("vInstName", kTrim), col("vCertAward", kTrim)}},
+                      {col("dFromDate"), col("dToDate"), col("vInstName", kTrim), col("vCertAward", kTrim)},
+                      whose + QStringLiteral(" training")},
         ChildCopySpec{QString::fromLatin1(work),
                       QStringLiteral("nfkShareID"),
                       QStringLiteral("vfkRefNo"),
                       {col("dFromDate"), col("dToDate"), col("vEmployer", kTrim), col("vPosition", kTrim),
-                       col("vDuties", kTrim)}}};
+                       col("vDuties", kTrim)},
+                      whose + QStringLiteral(" work experience")}};
 }
 
 QList<CategorySpec> makeSpecs()
@@ -111,8 +114,9 @@ QList<CategorySpec> makeSpecs()
             QStringLiteral("regPBDtls"), QStringLiteral("npSno"), QStringLiteral("vfkRefNo"),
             stored({"dBirthDate", "vBirthPlace", "nCountryId", "vHouseNo", "vStreet", "nRACountryID",
                     "nRACity", "vTelNo", "vPoBoxNo", "nPoCountryId", "nPoCityId", "vPPortNo", "dPPortIDate",
-                    "dPPortVDate", "nIssuePlace", "vPermitNo", "cQualified"})}} +
-            trainingAndWork("regPBTrgDtls", "regPBWorkexp")};
+                    "dPPortVDate", "nIssuePlace", "vPermitNo", "cQualified"}),
+            QStringLiteral("the shareholders' personal details")}} +
+            trainingAndWork("regPBTrgDtls", "regPBWorkexp", QStringLiteral("the shareholders'"))};
     specs << CategorySpec{
         TransferCategory::KeyStaff,
         QStringLiteral("CopyKeyStaff"),
@@ -126,8 +130,9 @@ QList<CategorySpec> makeSpecs()
         QList<ChildCopySpec>{ChildCopySpec{QStringLiteral("regStaffPbDtls"), QStringLiteral("npSno"),
                                            QStringLiteral("vfkRefNo"),
                                            stored({"vPPortNo", "dPPortIDate", "dPPortVDate", "nIssuePlace",
-                                                   "vPermitNo", "nYrsExp", "nAvgSize", "nMaxSize"})}} +
-            trainingAndWork("regStaffTrgDet", "regStaffWrkExp")};
+                                                   "vPermitNo", "nYrsExp", "nAvgSize", "nMaxSize"}),
+                                           QStringLiteral("the key staff's personal details")}} +
+            trainingAndWork("regStaffTrgDet", "regStaffWrkExp", QStringLiteral("the key staff's"))};
     specs << CategorySpec{
         TransferCategory::Referees,
         QStringLiteral("CopyReferees"),
@@ -259,9 +264,94 @@ std::optional<bool> CopyDetailCategory::hasRows(TransferCategory category, const
     return found;
 }
 
+std::optional<DestinationAsRead> CopyDetailCategory::readDestination(TransferCategory category,
+                                                                     const AppDetailKey& destination,
+                                                                     DbError* error) const
+{
+    const CategorySpec& s = spec(category);
+    const DetailTableSpec& t = AppDetailTables::spec(s.table);
+    const QString of = QStringLiteral(" of ") + destination.refNo.trimmed();
+    const auto lock = [&destination](const QString& table) {
+        return QStringLiteral("transfer:%1:%2:%3:%4")
+            .arg(table.toLower())
+            .arg(destination.ctrId)
+            .arg(destination.refNo.trimmed().toLower())
+            .arg(destination.applTypeId);
+    };
+    DestinationAsRead read;
+    read.category = category;
+    // The category's rows: every column, the user and the stamp that end them aside.
+    StoredSet own;
+    if (!AppDetailTables(m_connection)
+             .selectQuery(s.table, destination, {}, LocationScope::AnyLocation, &own.select, &own.values,
+                          error))
+        return std::nullopt;
+    own.lockName = lock(t.table);
+    own.stamped = !t.userColumn.isEmpty() && !t.stampColumn.isEmpty();
+    own.compared = int(t.allColumns().size()) - (own.stamped ? 2 : 0);
+    own.what = detailWords(s.table) + of;
+    own.lockOf = QStringLiteral("t");
+    read.sets << own;
+    // The rows hanging on them, as the step deletes them: by their parent's serial.
+    for (const ChildCopySpec& child : s.children) {
+        QStringList compared{QStringLiteral("c.") + child.linkColumn};
+        for (const CopyColumn& c : child.columns)
+            compared << QStringLiteral("c.") + c.name;
+        StoredSet set;
+        set.select =
+            QStringLiteral("SELECT %1, c.vfkUserId, c.dLast_Update_date FROM %2 c JOIN %3 p ON p.%4 = "
+                           "c.%5 WHERE %6 ORDER BY %1")
+                .arg(compared.join(QStringLiteral(", ")), child.table, t.table, t.serialColumn,
+                     child.linkColumn, anyLocationKey(t, QStringLiteral("p.")));
+        set.values = anyLocationValues(destination);
+        set.compared = int(compared.size());
+        set.stamped = true;
+        set.lockName = lock(child.table);
+        set.what = child.words + of;
+        set.lockOf = QStringLiteral("c");
+        read.sets << set;
+    }
+    for (const StoredSet& set : std::as_const(read.sets)) {
+        SetAsRead rows;
+        if (!readSet(m_connection, set, &rows, error))
+            return std::nullopt;
+        read.rows << rows;
+    }
+    return read;
+}
+
+bool CopyDetailCategory::destinationStillAsRead(const DestinationAsRead& read, DbError* error) const
+{
+    for (qsizetype i = 0; i < read.sets.size(); ++i)
+        if (!checkSetStillAsRead(m_connection, read.sets.at(i), read.rows.value(i), error))
+            return false;
+    return true;
+}
+
 StepOutcome CopyDetailCategory::copy(TransferCategory category, const AppDetailKey& source,
-                                     const AppDetailKey& destination, bool destinationHadRows,
+                                     const AppDetailKey& destination, const DestinationAsRead& read,
                                      const QString& userId, const QDate& stampDate) const
+{
+    if (!source.isValid() || !destination.isValid())
+        return failed(DbError::make(DbErrorKind::Invalid,
+                                    QStringLiteral("An application of the transfer is unknown.")));
+    DbError e;
+    Transaction tx(m_connection);
+    if (!tx)
+        return failed(tx.error());
+    if (const auto refusal = lockApplications(m_connection, source, destination))
+        return *refusal;
+    if (!destinationStillAsRead(read, &e))
+        return failed(e);
+    const StepOutcome out = copyChecked(category, source, destination, read.hasRows(), userId, stampDate);
+    if (out.kind == StepOutcome::Copied && !tx.commit(&e))
+        return failed(e);
+    return out;
+}
+
+StepOutcome CopyDetailCategory::copyChecked(TransferCategory category, const AppDetailKey& source,
+                                            const AppDetailKey& destination, bool destinationHadRows,
+                                            const QString& userId, const QDate& stampDate) const
 {
     if (!source.isValid() || !destination.isValid())
         return failed(DbError::make(DbErrorKind::Invalid,
@@ -271,19 +361,13 @@ StepOutcome CopyDetailCategory::copy(TransferCategory category, const AppDetailK
     const CategorySpec& s = spec(category);
     const DetailStamp stamp{userId, QDateTime(stampDate, QTime(0, 0))};
     DbError e;
-    Transaction tx(m_connection);
-    if (!tx)
-        return failed(tx.error());
-    if (const auto refusal = lockApplications(m_connection, source, destination))
-        return *refusal;
-    const auto now = hasRows(category, destination, &e);
-    if (!now)
-        return failed(e);
-    if (*now != destinationHadRows)
-        return refused(xtext::transfer::kChangedMeanwhile);
+    // A savepoint of the caller's transaction: a failed step leaves the destination as it was.
+    Transaction step(m_connection);
+    if (!step)
+        return failed(step.error());
     int copied = 0;
-    if ((*now && !deleteDestination(tx, s, destination, &e)) ||
-        !copyRows(tx, s, source, destination, stamp, &copied, &e) || !tx.commit(&e))
+    if ((destinationHadRows && !deleteDestination(step, s, destination, &e)) ||
+        !copyRows(step, s, source, destination, stamp, &copied, &e) || !step.commit(&e))
         return failed(e);
     StepOutcome out;
     out.rows = copied;
@@ -394,11 +478,9 @@ bool CopyDetailCategory::copyChildren(const ChildCopySpec& child, const QList<qi
 
 StepOutcome CopyDetailCategory::copyCash(const AppDetailKey& source, const AppDetailKey& destination) const
 {
-    Transaction tx(m_connection);
-    if (!tx)
-        return failed(tx.error());
-    if (const auto refusal = lockApplications(m_connection, source, destination))
-        return *refusal;
+    Transaction step(m_connection);
+    if (!step)
+        return failed(step.error());
     AppDetailTables tables(m_connection);
     DbError e;
     QList<DetailRow> rows;
@@ -418,11 +500,12 @@ StepOutcome CopyDetailCategory::copyCash(const AppDetailKey& source, const AppDe
                                .arg(t.table, anyLocationKey(t)),
                            values, &e))
         return failed(e);
-    if (q.numRowsAffected() == 0)
+    const int changed = q.numRowsAffected();
+    if (changed == 0)
         return refused(xtext::transfer::kNoFirmRow);
-    if (!tx.commit(&e))
+    if (!step.commit(&e))
         return failed(e);
-    out.rows = q.numRowsAffected();
+    out.rows = changed;
     return out;
 }
 

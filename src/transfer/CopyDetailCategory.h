@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applicant/AppDetailTables.h"
+#include "platform/db/ReadCheck.h"
 
 #include <QDate>
 #include <QList>
@@ -49,6 +50,7 @@ struct ChildCopySpec
     QString linkColumn; // the parent's serial: npSno or nfkShareID
     QString refColumn;  // vfkRefNo
     QList<CopyColumn> columns;
+    QString words; // the rows in words, e.g. "the key staff's training"
 };
 
 // One category: its table of the applicant detail tables, what it copies and how.
@@ -83,14 +85,24 @@ struct StepOutcome
 };
 
 namespace xtext::transfer {
-inline const QString kChangedMeanwhile = QStringLiteral("changed by another user meanwhile");
 inline const QString kNoFirmRow = QStringLiteral("the destination has no firm details to take the cash");
 } // namespace xtext::transfer
 
-// The copy steps of a contractor information transfer: one spec per category, a test whether
-// the destination already holds rows of a category, and the copy itself. No widgets: the
-// question to overwrite is the caller's, asked between hasRows() and copy(), while no transaction
-// is open.
+// The destination's rows of one category as a transfer read them when it asked about them (or
+// found none to ask about): one set for the category's table, then one per child table.
+struct DestinationAsRead
+{
+    TransferCategory category = TransferCategory::FirmMainDetails;
+    QList<StoredSet> sets;
+    QList<SetAsRead> rows; // in the order of `sets`
+
+    // Whether the category's table held rows of the destination.
+    bool hasRows() const { return !rows.isEmpty() && !rows.constFirst().rows.isEmpty(); }
+};
+
+// The copy steps of a contractor information transfer: one spec per category, the read of what
+// the destination holds of a category, and the copy itself. No widgets: the question to overwrite
+// is the caller's, asked between readDestination() and the copy, while no transaction is open.
 //
 // Rows belong to an application: a step reaches the rows of the application's contractor,
 // reference and type at every location. Copies carry the destination's key (location,
@@ -108,18 +120,36 @@ public:
     std::optional<bool> hasRows(TransferCategory category, const AppDetailKey& destination,
                                 DbError* error = nullptr) const;
 
+    // Reads what the destination holds of the category (every column of its rows and of their
+    // child rows), for the question and for the check before the copy. Nullopt on an error.
+    std::optional<DestinationAsRead> readDestination(TransferCategory category,
+                                                     const AppDetailKey& destination,
+                                                     DbError* error = nullptr) const;
+
+    // In the caller's transaction: the destination still holds what `read` holds, under the
+    // sets' locks. Rows another user changed, added or removed since are refused as a Conflict
+    // naming them (counted as a stale refusal); nothing is written here.
+    bool destinationStillAsRead(const DestinationAsRead& read, DbError* error = nullptr) const;
+
     // Copies the category from `source` to `destination` in one transaction: locks both
     // applications and checks that each still carries the reference it was chosen by
     // (lockLoadedReferences; when another user renamed or removed one meanwhile nothing is
-    // written, and the reason names the reference), tests again whether the destination holds rows
-    // (when that differs from `destinationHadRows`, what the user was asked about, nothing is
-    // written: "changed by another user meanwhile"), deletes the destination's rows (child rows
-    // first), inserts the copies and commits. `stampDate` is the date every copy carries. Any
-    // failure rolls the whole step back: the destination keeps its former rows.
-    // The cash step asks nothing: under the same locks and check it writes the source's cash and
-    // stock into the destination's firm row, and is refused when the destination has none.
+    // written, and the reason names the reference), checks that the destination still holds what
+    // `read` holds (destinationStillAsRead: what the user was asked about; otherwise nothing is
+    // written and the outcome carries the Conflict), then copies as copyChecked() does.
+    // `stampDate` is the date every copy carries. Any failure rolls the whole step back: the
+    // destination keeps its former rows.
     StepOutcome copy(TransferCategory category, const AppDetailKey& source, const AppDetailKey& destination,
-                     bool destinationHadRows, const QString& userId, const QDate& stampDate) const;
+                     const DestinationAsRead& read, const QString& userId, const QDate& stampDate) const;
+
+    // In the caller's transaction, after it locked both applications and checked what the
+    // destination held (`destinationHadRows`): deletes the destination's rows (child rows first)
+    // when it held some, inserts the copies, all in a savepoint of its own; a failure rolls back
+    // that savepoint only. The cash step asks nothing: it writes the source's cash and stock into
+    // the destination's firm row, and is refused when the destination has none.
+    StepOutcome copyChecked(TransferCategory category, const AppDetailKey& source,
+                            const AppDetailKey& destination, bool destinationHadRows, const QString& userId,
+                            const QDate& stampDate) const;
 
 private:
     bool copyRows(Transaction& tx, const CategorySpec& spec, const AppDetailKey& source,

@@ -1,6 +1,8 @@
 #include "frmTransCtrDet.h"
 #include "platform/ui/KeyText.h"
 
+#include "platform/db/ReadCheck.h"
+#include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
@@ -131,6 +133,8 @@ frmTransCtrDet::frmTransCtrDet(QWidget* owner) : QDialog(owner)
     connect(chkSelAll, &QCheckBox::clicked, this, &frmTransCtrDet::chkSelAll_Click);
     connect(cmdTrans, &QPushButton::clicked, this, &frmTransCtrDet::cmdTrans_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmTransCtrDet::cmdCancel_Click);
+    // Guards no button: it runs the transfer's writes (see cmdTrans_Click).
+    m_guard = new EditGuard(this);
 }
 
 void frmTransCtrDet::buildReferenceFrames(QLayout* body)
@@ -305,13 +309,27 @@ void frmTransCtrDet::cmdTrans_Click()
         return;
     const QDateTime serverNow = GetServerDate();
     const QDate stampDate = serverNow.isValid() ? serverNow.date() : QDate::currentDate();
-    const QList<TransferStepResult> results = ContractorTransfer(cnVEK()).run(
-        m_source, m_destination, ticked, gstrUserId, stampDate,
-        [](const CategorySpec& spec) {
-            return MsgBox(overwriteQuestion(spec), vb::YesNo | vb::Question, xtext::transfer::kTitle) ==
-                   vb::Yes;
+    QList<TransferStepResult> results;
+    // Another user's change of what the overwrite questions were about refuses the whole transfer
+    // in one box, which offers to show the two applications as stored again.
+    const int staleBefore = staleRefusals();
+    const bool ran = m_guard->runWrite(
+        [&] {
+            results = ContractorTransfer(cnVEK()).run(
+                m_source, m_destination, ticked, gstrUserId, stampDate,
+                [](const CategorySpec& spec) {
+                    return MsgBox(overwriteQuestion(spec), vb::YesNo | vb::Question,
+                                  xtext::transfer::kTitle) == vb::Yes;
+                },
+                [](const DbError& error) { ShowDbError(error); });
+            return staleRefusals() == staleBefore;
         },
-        [](const DbError& error) { ShowDbError(error); });
+        [this] {
+            showApplicant(txtRefNo->text(), txtFirmName, txtAppAddr);
+            showApplicant(txtTransRefNo->text(), txtTransName, txtTransAddr);
+        });
+    if (!ran)
+        return;
     bool allTransferred = true;
     const QString closing = ContractorTransfer::closingMessage(results, &allTransferred);
     MsgBox(closing, allTransferred ? vb::Information : vb::Exclamation, xtext::transfer::kTitle);

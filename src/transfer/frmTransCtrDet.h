@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace vek {
 
+class EditGuard;
+
 // The transfer of contractor information: two applications named by reference number, the
 // categories ticked, and one copy step per ticked category (ContractorTransfer). The window keeps
 // its references and ticks after a transfer.
@@ -71,6 +73,7 @@ private:
     QList<TransferCategory> tickedCategories() const;
 
     QList<QCheckBox*> m_boxes; // every check box, Select All first
+    EditGuard* m_guard = nullptr;
     AppDetailKey m_source;
     AppDetailKey m_destination;
 };

@@ -157,6 +157,21 @@ const QList<WalkDerivedWrite>& walkDerivedWrites()
     };
     static const QList<WalkDerivedWrite> all = [] {
         QList<WalkDerivedWrite> out = writes;
+        // The transfer's overwrite questions are asked at its click, about the destination's rows as
+        // the click reads them; its transaction checks them as read then.
+        QStringList transferred;
+        for (const CategorySpec& c : CopyDetailCategory::all()) {
+            transferred << AppDetailTables::spec(c.table).table;
+            for (const ChildCopySpec& child : c.children)
+                transferred << child.table;
+        }
+        transferred.removeDuplicates();
+        for (const QString& table : std::as_const(transferred))
+            out.append(
+                {QStringLiteral("frmTransCtrDet"), table, QStringLiteral("SELECT "),
+                 QStringLiteral("the overwrite question is asked at the click about the destination's "
+                                "rows as the click reads them, and the transfer checks them as read then"),
+                 QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")});
         // A renamed reference number is carried into every row that holds it, that column alone.
         for (const ReferenceColumn& c : ReferenceColumns::renamed())
             out.append({QStringLiteral("frmChangeInfo"), c.table,
@@ -185,13 +200,7 @@ const QList<WalkNotYetMended>& walkNotYetMended()
 {
     // A path found unchecked is listed here with the reason only while its mend is under way; the
     // walk fails once it is checked.
-    static const QList<WalkNotYetMended> paths = {
-        {QStringLiteral("frmTransCtrDet"),
-         QStringLiteral("Transfer Details of every category, Yes to each overwrite"), QString(),
-         QStringLiteral(
-             "the transfer deletes the destination's detail rows and updates its firm profile on the "
-             "clerk's Yes to the overwrite, with no as-read check of them (only whether rows exist)")},
-    };
+    static const QList<WalkNotYetMended> paths = {};
     return paths;
 }
 
@@ -287,9 +296,7 @@ bool walkReachesNothingOnPurpose(const QString& window, const QString& write)
              "the types the save clears; the walk's save clears none that is stored (the set's check "
              "holds every row of the date)")},
         {QStringLiteral("frmTransCtrDet"), QStringLiteral("regstaffpbdtls: DELETE FROM regStaffPbDtls "),
-         QStringLiteral(
-             "the destination's staff have no biodata in the walk's office (the transfer is not yet "
-             "checked as read, see the paths not yet mended)")},
+         QStringLiteral("the destination's staff have no biodata in the walk's office")},
         {QStringLiteral("frmInspectionDetails"), QStringLiteral("regfuprojinsp: DELETE FROM regFUProjInsp "),
          QStringLiteral(
              "project inspections belong to upgradings and reviews, whose project grid the walk does not "

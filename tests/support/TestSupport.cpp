@@ -875,6 +875,8 @@ Messages::Messages()
         m_records.append(rec);
         if (!m_answers.isEmpty()) {
             const Answer a = m_answers.dequeue();
+            if (a.meanwhile)
+                a.meanwhile();
             if (input && a.result == vb::OK)
                 *input = a.text;
             return a.result;
@@ -891,6 +893,11 @@ Messages::~Messages()
 void Messages::answer(int result)
 {
     m_answers.enqueue({result, QString()});
+}
+
+void Messages::answer(int result, std::function<void()> meanwhile)
+{
+    m_answers.enqueue({result, QString(), std::move(meanwhile)});
 }
 
 void Messages::answerInput(const QString& text)

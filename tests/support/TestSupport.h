@@ -103,6 +103,9 @@ public:
     Messages& operator=(const Messages&) = delete;
 
     void answer(int result);               // vb::Yes, vb::No, vb::OK, vb::Cancel...
+    // Answers the next box with `result` after running `meanwhile` while it is open (another
+    // clerk's work between what the window read and what it writes).
+    void answer(int result, std::function<void()> meanwhile);
     void answerInput(const QString& text); // an input box answered with OK and this text
     void cancelInput();
 
@@ -117,6 +120,7 @@ private:
     {
         int result;
         QString text;
+        std::function<void()> meanwhile = {};
     };
     QList<MessageRecord> m_records;
     QQueue<Answer> m_answers;

@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 #include "platform/db/Keys.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "tests/transfer/TransferFixture.h"
 #include "transfer/ContractorTransfer.h"
+
+#include <atomic>
 
 using namespace vek;
 using namespace vek::test;
@@ -565,13 +568,20 @@ void TestCopyDetailCategory::aDestinationFilledMeanwhileIsNotOverwritten()
     const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
     seedRows(plant, source, 2);
     const CopyDetailCategory steps(cnVEK());
-    QCOMPARE(steps.hasRows(plant.id, destination), std::optional<bool>(false));
-    // Another clerk fills the destination after the test, before the copy.
+    const auto read = steps.readDestination(plant.id, destination);
+    QVERIFY(read);
+    QVERIFY(!read->hasRows());
+    // Another clerk fills the destination after the read, before the copy.
     seedRows(plant, destination, 1);
+    const int stale = staleRefusals();
     const StepOutcome out =
-        steps.copy(plant.id, source, destination, false, QStringLiteral("clerk2"), kStampDate);
+        steps.copy(plant.id, source, destination, *read, QStringLiteral("clerk2"), kStampDate);
     QCOMPARE(out.kind, StepOutcome::NotTransferred);
-    QCOMPARE(out.reason, xtext::transfer::kChangedMeanwhile);
+    QCOMPARE(out.error.kind, DbErrorKind::Conflict);
+    QVERIFY2(out.reason.contains(QStringLiteral("the equipment of REF/D")) &&
+                 out.reason.contains(QStringLiteral("since you opened it")),
+             qPrintable(out.reason));
+    QCOMPARE(staleRefusals(), stale + 1);
     QCOMPARE(rowsOf(DetailTable::Equipment, destination).size(), 1);
 }
 
@@ -656,8 +666,11 @@ void TestCopyDetailCategory::aRenameRacingACopyNeverEmptiesTheDestination()
         const QStringList failures = atOnce(2, [&](Connection& cn, int clerk) {
             if (clerk == 0)
                 return copyDetailRenameOnTheSide(cn, source, QStringLiteral("REF/S-R"));
-            outcome = CopyDetailCategory(cn).copy(plant.id, source, destination, true, QStringLiteral("c"),
-                                                  kStampDate);
+            const CopyDetailCategory steps(cn);
+            const auto read = steps.readDestination(plant.id, destination);
+            if (!read || !read->hasRows())
+                return QStringLiteral("the destination's row was not read");
+            outcome = steps.copy(plant.id, source, destination, *read, QStringLiteral("c"), kStampDate);
             return QString();
         });
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
@@ -709,6 +722,8 @@ void TestCopyDetailCategory::concurrentTransfersTakeDistinctSerials()
     }
 }
 
+// Two clerks overwrite one destination at once: one set of copies lands; a clerk whose question was
+// about the row the other one replaced meanwhile is refused as changed, and writes nothing.
 void TestCopyDetailCategory::twoClerksOverwritingOneDestinationLeaveOneSetOfCopies()
 {
     const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
@@ -716,13 +731,22 @@ void TestCopyDetailCategory::twoClerksOverwritingOneDestinationLeaveOneSetOfCopi
     const CategorySpec& plant = CopyDetailCategory::spec(TransferCategory::PlantAndEquipment);
     seedRows(plant, source, 3);
     seedRows(plant, destination, 1);
+    std::atomic<int> copied = 0;
     const QStringList errors = atOnce(2, [&](Connection& cn, int) {
         const auto results =
             ContractorTransfer(cn).run(source, destination, {plant.id}, QStringLiteral("c"), kStampDate,
                                        [](const CategorySpec&) { return true; }, {});
-        return results.at(0).outcome.kind == StepOutcome::Copied ? QString() : results.at(0).outcome.reason;
+        const StepOutcome& out = results.at(0).outcome;
+        if (out.kind == StepOutcome::Copied) {
+            ++copied;
+            return QString();
+        }
+        const bool refusedAsChanged = out.error.kind == DbErrorKind::Conflict &&
+                                      out.reason.contains(QStringLiteral("since you opened it"));
+        return refusedAsChanged ? QString() : out.reason;
     });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QVERIFY(copied >= 1);
     QCOMPARE(rowsOf(DetailTable::Equipment, destination).size(), 3);
 }
 

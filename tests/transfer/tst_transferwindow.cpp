@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "shell/ComMod.h"
 #include "shell/MDIVekReg.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
 
 using namespace vek;
 using namespace vek::test;
@@ -85,6 +87,8 @@ private slots:
     void aRefusedStepIsNamedAndTheLaterStepsRun();
     void theClosingMessageSaysWhetherAnythingWasTransferred_data();
     void theClosingMessageSaysWhetherAnythingWasTransferred();
+    void aChangeOfWhatTheClerkWasAskedAboutRefusesTheWholeTransfer_data();
+    void aChangeOfWhatTheClerkWasAskedAboutRefusesTheWholeTransfer();
     void aClerksRoadThroughTheMainWindow();
 
 private:
@@ -288,7 +292,8 @@ void TestTransferWindow::aRefusedStepIsNamedAndTheLaterStepsRun()
     const QStringList texts = m_messages->texts();
     QCOMPARE(texts.size(), 4);
     QCOMPARE(texts.at(1), overwriteQuestion(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment)));
-    QVERIFY(texts.at(2).contains(QStringLiteral("refused by the test"))); // the database's reason, at once
+    // The database's reason, before the closing message.
+    QVERIFY(texts.at(2).contains(QStringLiteral("refused by the test")));
     QCOMPARE(m_messages->records().at(2).icon, int(vb::Critical));
     QVERIFY(texts.at(3).startsWith(
         QStringLiteral("The following details were not transferred:\nPlant and Equipment: ")));
@@ -355,6 +360,137 @@ void TestTransferWindow::theClosingMessageSaysWhetherAnythingWasTransferred()
     QCOMPARE(m_messages->last().icon, icon);
     QCOMPARE(m_messages->last().title, kTitle);
     QCOMPARE(destinationRows(), (referees == vb::Yes ? 20 : 10) + (plant == vb::Yes ? 2 : 1));
+}
+
+// Another clerk changes, while an overwrite question is open, what the destination held when the
+// transfer read it (rows it asked about, rows of a category that held none, the firm profile the
+// cash goes into, a key staff member's training): the whole transfer is refused in one box that
+// names what changed and offers to read again, and nothing of it is written. Read again, the next
+// Transfer asks again and lands.
+void TestTransferWindow::aChangeOfWhatTheClerkWasAskedAboutRefusesTheWholeTransfer_data()
+{
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<bool>("refereesThere"); // the destination holds a referee
+    QTest::addColumn<bool>("plantThere");    // and plant
+    QTest::addColumn<QString>("theirs");     // the other clerk's statement while the last question is open
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("readAgain");
+    const QStringList refereesAndPlant{"chkReferee", "chkPlantEqp"};
+    QTest::newRow("a referee asked about is changed")
+        << refereesAndPlant << true << false
+        << QStringLiteral(
+               "UPDATE regFUReferees SET vRefName = 'Theirs', vfkUserId = 'CLERK2' WHERE vfkRefNo = "
+               "'REF/B'")
+        << QStringLiteral("the referees of REF/B") << true;
+    QTest::newRow("a referee is added where none was read, No: the boxes stay")
+        << refereesAndPlant << false << true
+        << QStringLiteral(
+               "INSERT INTO regFUReferees (cpLocCode, npCtrId, vfkRefNo, nfkApplID, vRefName) VALUES "
+               "('LOC1', 1, 'REF/B', 12, 'Theirs')")
+        << QStringLiteral("the referees of REF/B") << false;
+    QTest::newRow("the cash of the firm profile is changed")
+        << QStringList{"chkCashBank", "chkReferee"} << true << false
+        << QStringLiteral("UPDATE regfUDtls SET nCashinBank = 900 WHERE vpRefNo = 'REF/B'")
+        << QStringLiteral("the firm profile of REF/B") << true;
+    QTest::newRow("a key staff member's training is changed")
+        << QStringList{"chkKeystaff", "chkReferee"} << true << false
+        << QStringLiteral("UPDATE regStaffTrgDet SET vInstName = 'Theirs' WHERE vfkRefNo = 'REF/B'")
+        << QStringLiteral("the key staff's training of REF/B") << true;
+}
+
+void TestTransferWindow::aChangeOfWhatTheClerkWasAskedAboutRefusesTheWholeTransfer()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(bool, refereesThere);
+    QFETCH(bool, plantThere);
+    QFETCH(QString, theirs);
+    QFETCH(QString, named);
+    QFETCH(bool, readAgain);
+    const AppDetailKey a{QStringLiteral("LOC1"), 1, QStringLiteral("REF/A"), 11, 1};
+    const AppDetailKey b{QStringLiteral("LOC1"), 1, QStringLiteral("REF/B"), 12, 2};
+    const auto spec = [](TransferCategory c) -> const CategorySpec& { return CopyDetailCategory::spec(c); };
+    for (const AppDetailKey& key : {a, b}) {
+        seedRows(spec(TransferCategory::FirmMainDetails), key, 1);
+        const qint64 staff = seedRows(spec(TransferCategory::KeyStaff), key, 1).value(0);
+        sql(QStringLiteral("INSERT INTO regStaffTrgDet (cpLocCode, npCtrId, vfkRefNo, nfkShareID, vInstName) "
+                           "VALUES ('LOC1', 1, ?, ?, 'Institute')"),
+            {key.refNo, staff});
+    }
+    seedRows(spec(TransferCategory::Referees), a, 2);
+    seedRows(spec(TransferCategory::PlantAndEquipment), a, 2);
+    if (refereesThere)
+        seedRows(spec(TransferCategory::Referees), b, 1);
+    if (plantThere)
+        seedRows(spec(TransferCategory::PlantAndEquipment), b, 1);
+    sql(QStringLiteral("UPDATE regfUDtls SET nCashinBank = 500 WHERE vpRefNo = 'REF/A'"));
+    // What the destination holds, table by table.
+    const auto destination = [] {
+        QStringList out;
+        for (const QString& select :
+             {QStringLiteral("SELECT vRefName FROM regFUReferees WHERE vfkRefNo = 'REF/B' ORDER BY vRefName"),
+              QStringLiteral("SELECT nQty FROM regFUEquip WHERE vfkRefNo = 'REF/B' ORDER BY npSNo"),
+              QStringLiteral("SELECT nCashinBank FROM regfUDtls WHERE vpRefNo = 'REF/B'"),
+              QStringLiteral("SELECT vStaffName FROM regFUStaff WHERE vfkRefNo = 'REF/B' ORDER BY npSno"),
+              QStringLiteral("SELECT vInstName FROM regStaffTrgDet WHERE vfkRefNo = 'REF/B'")}) {
+            QSqlQuery q(cnVEK().database());
+            DbError e;
+            if (!cnVEK().exec(q, select, {}, &e))
+                qFatal("%s", qPrintable(e.message()));
+            QStringList values;
+            while (q.next())
+                values << q.value(0).toString();
+            out << values.join(u'|');
+        }
+        return out;
+    };
+
+    auto w = open();
+    w->txtRefNo->setText(a.refNo);
+    w->txtTransRefNo->setText(b.refNo);
+    for (const QString& box : std::as_const(ticked))
+        w->findChild<QCheckBox*>(box)->setChecked(true);
+    // The overwrite questions in the steps' order: of the categories ticked whose destination holds rows.
+    QStringList questions;
+    if (ticked.contains(QStringLiteral("chkKeystaff")))
+        questions << overwriteQuestion(spec(TransferCategory::KeyStaff));
+    if (refereesThere)
+        questions << overwriteQuestion(spec(TransferCategory::Referees));
+    if (plantThere && ticked.contains(QStringLiteral("chkPlantEqp")))
+        questions << overwriteQuestion(spec(TransferCategory::PlantAndEquipment));
+    auto other = extraConnection(QStringLiteral("other_clerk"));
+    QStringList afterTheirs;
+    m_messages->answer(vb::Yes); // the transfer
+    for (int q = 1; q < questions.size(); ++q)
+        m_messages->answer(vb::Yes);
+    // The last question: the other clerk's work lands while it is open.
+    m_messages->answer(vb::Yes, [&] {
+        sql(theirs, {}, other.get());
+        afterTheirs = destination();
+    });
+    m_messages->answer(readAgain ? vb::Yes : vb::No);
+    w->cmdTrans->click();
+
+    const QStringList texts = m_messages->texts();
+    QCOMPARE(texts.mid(1, questions.size()), questions);
+    QCOMPARE(texts.size(), questions.size() + 2);
+    const QString box = texts.last();
+    QVERIFY2(box.startsWith(QStringLiteral("Another user")) && box.contains(named) &&
+                 box.contains(QStringLiteral("since you opened it. Nothing was saved.")),
+             qPrintable(box));
+    QVERIFY2(box.endsWith(QStringLiteral("\n\n") + readchecktext::kReadAgain), qPrintable(box));
+    QCOMPARE(m_messages->last().buttons, int(vb::YesNo));
+    // Nothing of the transfer was written: the destination holds what the other clerk left.
+    QCOMPARE(destination(), afterTheirs);
+    QCOMPARE(w->txtTransName->toPlainText(), readAgain ? QStringLiteral("Beta Works") : QString());
+    QVERIFY(w->chkReferee->isChecked());
+
+    // The next Transfer reads the destination again, asks again, and lands.
+    m_messages->clear();
+    for (int q = 0; q < 4; ++q)
+        m_messages->answer(vb::Yes);
+    w->cmdTrans->click();
+    QCOMPARE(m_messages->last().text, xtext::transfer::kSucceeded);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFUReferees WHERE vfkRefNo = 'REF/B'")), 2);
 }
 
 void TestTransferWindow::aClerksRoadThroughTheMainWindow()
