@@ -310,6 +310,8 @@ void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
     QVERIFY(w.addRow(w.f()->bankers, {{QStringLiteral("vBankName"), QStringLiteral("MINE BANK")},
                                       {QStringLiteral("vBankAdd1"), QStringLiteral("Street")}}));
 
+    const QString stampBefore = sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString();
+    QVERIFY(!stampBefore.isEmpty());
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     ApplicantDetailsStore theirs(*clerk1);
     const AppDetailKey key{QStringLiteral("LOC1"), 100, QStringLiteral("R-11"), 11, 1};
@@ -324,7 +326,7 @@ void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
                          DetailStamp{QStringLiteral("CLERK1"), QDateTime::currentDateTime()}, &e),
              qPrintable(e.message()));
     // His save writes the profile as he read it: it keeps its stamp.
-    QVERIFY(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString() != QStringLiteral("CLERK1"));
+    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString(), stampBefore);
 
     boxes.clear();
     w.click("cmdSave");
