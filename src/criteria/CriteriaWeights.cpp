@@ -194,7 +194,7 @@ std::optional<WeightSet> CriteriaWeightStore::loadChoice(const WeightChoice& cho
         return load(*setId, error);
     m_readSetId = 0;
     m_read.clear();
-    m_readAbsent = choice;
+    m_readAny = true;
     return WeightSet{};
 }
 
@@ -208,11 +208,11 @@ bool CriteriaWeightStore::checkAsRead(const WeightChoice& choice, qint64 setId, 
                 return false;
         return true;
     }
-    const WeightChoice& absent = m_readAbsent;
-    if (!absent.date.isValid() || absent.typeId != choice.typeId || absent.classId != choice.classId ||
-        absent.groupId != choice.groupId || absent.date != choice.date)
+    if (!m_readAny)
         return true;
-    // Read without a set: any row of the set now stored was stored by another user since.
+    // The choice was read without a set, or the window shows the set of another choice (its date
+    // was changed since): the window showed nothing of a set stored now for this choice, so it
+    // must still have no rows.
     const SetAsRead none{true, {}};
     for (const StoredSet& stored : sets)
         if (!checkSetStillAsRead(m_connection, stored, none, error))
@@ -224,7 +224,7 @@ std::optional<WeightSet> CriteriaWeightStore::load(qint64 setId, DbError* error)
 {
     m_readSetId = 0;
     m_read.clear();
-    m_readAbsent = WeightChoice();
+    m_readAny = true;
     if (!readSets(setId, QString(), QDate(), &m_read, error))
         return std::nullopt;
     m_readSetId = setId;
@@ -409,7 +409,6 @@ bool CriteriaWeightStore::save(const WeightChoice& choice, const WeightSetInput&
         return false;
     m_readSetId = *set;
     m_read = saved;
-    m_readAbsent = WeightChoice();
     if (setId)
         *setId = *set;
     return true;

@@ -108,8 +108,9 @@ public:
     // updating stored rows and inserting the others with the user's location. `setId` receives
     // the set's key. On failure nothing is written. A set another user saved (a weight, a
     // condition or a qualification value changed, added or removed) since load() read it, or
-    // stored since loadChoice() read the choice without a set, is refused as a Conflict naming the
-    // set. A store that read nothing of the choice checks nothing.
+    // stored for a choice that the store read without a set or did not read (the set of another
+    // date is shown), is refused as a Conflict naming the set. A store that read nothing checks
+    // nothing.
     bool save(const WeightChoice& choice, const WeightSetInput& input, const QString& locCode,
               const QString& userId, const QDate& today, qint64* setId, DbError* error = nullptr);
 
@@ -128,14 +129,15 @@ private:
     bool readSets(qint64 setId, const QString& lockName, const QDate& date, QList<SetAsRead>* read,
                   DbError* error) const;
     // In the caller's transaction: the rows of `setId` (the set of `choice`) are still as this
-    // store read them; a set read as absent must still have no rows. True when nothing was read.
+    // store read them; a set it did not read (absent when read, or of another choice than the
+    // one read) must have no rows. True when nothing was read.
     bool checkAsRead(const WeightChoice& choice, qint64 setId, DbError* error);
 
     Connection& m_connection;
     mutable qint64 m_readSetId = 0;
     mutable QList<SetAsRead> m_read;
-    // The choice last read without a set (its date valid only then).
-    mutable WeightChoice m_readAbsent;
+    // Whether anything was read: a set, or a choice without one.
+    mutable bool m_readAny = false;
 };
 
 // The minimum criteria weights printed: the three templates in order, with the selection of each.

@@ -1029,6 +1029,21 @@ void TestServerRoles::aMovementFollowsOnlyItsApplicationsRename_data()
         << QStringList{"BEGIN", renameAway,
                        "UPDATE regFileMvmtDtls SET vRefNo = 'REF-7' WHERE npFileMvmtId = %OTHERS%"}
         << denied << before;
+    QTest::newRow("renamed through another application's file on to a new one, that file follows")
+        << false
+        << QStringList{"BEGIN", "UPDATE regProcessing SET vCtrRefNo = 'REF-X' WHERE npCtrId = 902",
+                       "UPDATE regProcessing SET vCtrRefNo = 'REF-2' WHERE npCtrId = 901",
+                       "UPDATE regProcessing SET vCtrRefNo = 'REF-8' WHERE npCtrId = 901",
+                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-8' WHERE cpLocCode = 'BR1' AND vRefNo = "
+                       "'REF-2'"}
+        << denied << before;
+    QTest::newRow("renamed through a removed application's file on to a new one, that file follows")
+        << false
+        << QStringList{"BEGIN", "UPDATE regProcessing SET vCtrRefNo = 'REF-9' WHERE npCtrId = 901",
+                       "UPDATE regProcessing SET vCtrRefNo = 'REF-8' WHERE npCtrId = 901",
+                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-8' WHERE cpLocCode = 'BR1' AND vRefNo = "
+                       "'REF-9'"}
+        << denied << before;
     QTest::newRow("the rename was another transaction's")
         << false << QStringList{renameAway, follow} << denied << "REF-1 -,REF-1 -,REF-1 -,REF-2 -,REF-9 -";
     QTest::newRow("a movement whose application was removed, to another file")

@@ -1,6 +1,7 @@
 // Rules that hold in every window the program opens, checked over each registered window.
 
 #include "EveryWindow.h"
+#include "ShownBoxes.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
@@ -30,7 +31,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -1014,25 +1014,15 @@ void TestEveryWindow::picturesOfARefusalAndTheWindowReadAgain()
         if (QGuiApplication::platformName() != QLatin1String("offscreen") && shown->screen())
             shown->screen()->grabWindow(0).save(path + QStringLiteral("-screen.png"));
     };
-    int shot = 0;
-    QStringList seen;
-    QTimer boxes;
-    QObject::connect(&boxes, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        seen << box->text();
-        shoot(box, QStringLiteral("box%1").arg(++shot));
-        box->defaultButton() ? box->defaultButton()->click() : box->buttons().constFirst()->click();
-    });
-    boxes.start(300);
+    ShownBoxes boxes([&](QMessageBox* box, int n) { shoot(box, QStringLiteral("box%1").arg(n)); },
+                     QMessageBox::NoButton, 300);
     WindowDriver d(w.get());
     race.open(d);
     everyWindowBox(d, race.box)->setText(QStringLiteral("MINE"));
     sql(race.theirs, {QStringLiteral("THEIRS")}, other.get());
     d.click("cmdSave");
-    QVERIFY2(!seen.isEmpty() && seen.constLast().endsWith(readchecktext::kReadAgain),
-             qPrintable(seen.join(u'|')));
+    QVERIFY2(boxes.count() > 0 && boxes.texts().constLast().endsWith(readchecktext::kReadAgain),
+             qPrintable(boxes.texts().join(u'|')));
     QCOMPARE(everyWindowBox(d, race.box)->text(), QStringLiteral("THEIRS"));
     QVERIFY(!d.button("cmdSave")->isEnabled());
     QTest::qWait(200);

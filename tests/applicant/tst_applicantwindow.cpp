@@ -6,6 +6,7 @@
 #include "AppWindowDriver.h"
 #include "ApplicantFixture.h"
 #include "ReportTestSupport.h"
+#include "ShownBoxes.h"
 #include "TestSupport.h"
 
 #include "applicant/AppDetailTables.h"
@@ -34,7 +35,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QTimer>
 
 using namespace vek;
 using namespace vek::test::applicant;
@@ -201,16 +201,7 @@ void TestApplicantWindow::picturesOfTheRefusalAndTheWindowReadAgain()
     const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
     if (shots.isEmpty())
         QSKIP("pictures are taken when VEK_SCREENSHOT_DIR names a folder");
-    int shot = 0;
-    QTimer boxes;
-    QObject::connect(&boxes, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        box->grab().save(shots + QStringLiteral("/twoclerks-box%1.png").arg(++shot));
-        box->defaultButton() ? box->defaultButton()->click() : box->buttons().constFirst()->click();
-    });
-    boxes.start(200);
+    ShownBoxes boxes(saveBoxesAs(shots, QStringLiteral("twoclerks-box")));
     Window w;
     w.w->show();
     w.edit(QStringLiteral("R-11"));
@@ -221,9 +212,9 @@ void TestApplicantWindow::picturesOfTheRefusalAndTheWindowReadAgain()
     sql(QStringLiteral("UPDATE regfUDtls SET vTelex = 'CLERK1-TELEX', vfkUserId = 'CLERK1'"), {},
         clerk1.get());
     w.f()->txtHOFax->setText(QStringLiteral("CLERK2-FAX"));
-    shot = 10;
+    const int before = boxes.count();
     w.click("cmdSave");
-    QCOMPARE(shot, 11);
+    QCOMPARE(boxes.count(), before + 1);
     QCOMPARE(w.f()->txtHOTelex->text(), QStringLiteral("CLERK1-TELEX"));
     QVERIFY(!w.f()->cmdSave->isEnabled());
     QVERIFY(w.f()->grab().save(shots + QStringLiteral("/twoclerks-window-read-again.png")));
@@ -239,19 +230,7 @@ void TestApplicantWindow::picturesOfARowMenuDeleteRefusedAndReadAgain()
         QSKIP("pictures are taken when VEK_SCREENSHOT_DIR names a folder");
     sql(QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, "
                        "vBankAdd1) VALUES ('LOC1', 101, 'R-12', 12, 'First', 'St')"));
-    int shot = 0;
-    QStringList seen;
-    QTimer boxes;
-    QObject::connect(&boxes, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        seen << box->text();
-        box->grab().save(shots + QStringLiteral("/rowmenu-delete-box%1.png").arg(++shot));
-        box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click()
-                                      : box->buttons().constFirst()->click();
-    });
-    boxes.start(200);
+    ShownBoxes boxes(saveBoxesAs(shots, QStringLiteral("rowmenu-delete-box")), QMessageBox::Yes);
     Window w;
     w.w->show();
     auto* f = w.f();
@@ -262,8 +241,8 @@ void TestApplicantWindow::picturesOfARowMenuDeleteRefusedAndReadAgain()
     f->gridMenu->activate(f->bankers->view());
     f->bankers->view()->setCurrentIndex(f->bankers->model()->index(0, 2));
     f->gridMenu->mnuDel->trigger();
-    QCOMPARE(shot, 2);
-    QVERIFY(seen.constLast().endsWith(readchecktext::kReadAgain));
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY(boxes.texts().constLast().endsWith(readchecktext::kReadAgain));
     QVERIFY(!f->cmdSave->isEnabled());
     QVERIFY(f->grab().save(shots + QStringLiteral("/rowmenu-delete-window-read-again.png")));
 }
@@ -331,6 +310,8 @@ void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
     QVERIFY(w.addRow(w.f()->bankers, {{QStringLiteral("vBankName"), QStringLiteral("MINE BANK")},
                                       {QStringLiteral("vBankAdd1"), QStringLiteral("Street")}}));
 
+    const QString stampBefore = sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString();
+    QVERIFY(!stampBefore.isEmpty());
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     ApplicantDetailsStore theirs(*clerk1);
     const AppDetailKey key{QStringLiteral("LOC1"), 100, QStringLiteral("R-11"), 11, 1};
@@ -345,7 +326,7 @@ void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
                          DetailStamp{QStringLiteral("CLERK1"), QDateTime::currentDateTime()}, &e),
              qPrintable(e.message()));
     // His save writes the profile as he read it: it keeps its stamp.
-    QVERIFY(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString() != QStringLiteral("CLERK1"));
+    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls")).toString(), stampBefore);
 
     boxes.clear();
     w.click("cmdSave");

@@ -1,5 +1,6 @@
 #include "BoardFixture.h"
 #include "ReportTestSupport.h"
+#include "ShownBoxes.h"
 #include "TestSupport.h"
 
 #include "board/BoardWindow.h"
@@ -25,7 +26,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace vek {
 void registerBoard();
@@ -656,19 +656,10 @@ private slots:
         frmMgmtBoardApproval mb;
         mb.show();
         QVERIFY(QTest::qWaitForWindowExposed(&mb));
-        QString said;
-        QTimer boxes;
-        QObject::connect(&boxes, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            said = box->text();
-            box->grab().save(shots + QStringLiteral("/new-over-recorded-meeting-box.png"));
-            box->buttons().constFirst()->click();
-        });
-        boxes.start(200);
+        test::ShownBoxes boxes(test::saveBoxesAs(shots, QStringLiteral("new-over-recorded-meeting-box")));
         mb.cmdNew->click();
-        QVERIFY(said.startsWith(QStringLiteral("A Management meeting of")));
+        QVERIFY(boxes.count() == 1 &&
+                boxes.texts().constFirst().startsWith(QStringLiteral("A Management meeting of")));
         QTest::qWait(200);
         QVERIFY(mb.grab().save(shots + QStringLiteral("/new-over-recorded-meeting-window.png")));
     }

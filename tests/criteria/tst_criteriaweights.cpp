@@ -612,6 +612,60 @@ private slots:
         QCOMPARE(stored(weight), 8.0);
     }
 
+    // The window shows the set of one date and the clerk moves the date on (the date check does
+    // not read the grids again); another clerk stores the set of the choice at that date
+    // meanwhile: the Save is refused in one box naming that set, which stays as stored. No keeps
+    // the typing; Yes shows the stored set.
+    void aSaveAtADateWhoseSetWasNotShownRefusesTheSetAnotherClerkStored_data()
+    {
+        QTest::addColumn<bool>("readAgain");
+        QTest::newRow("No keeps the typing") << false;
+        QTest::newRow("Yes shows the stored set") << true;
+    }
+    void aSaveAtADateWhoseSetWasNotShownRefusesTheSetAnotherClerkStored()
+    {
+        QFETCH(bool, readAgain);
+        seedWeights();
+        const QDate today = QDate::currentDate();
+        const QDate earlier = today.addDays(-10);
+        WeightSetInput first;
+        first.items = {{200, 1, 1}, {201, 0, 0}};
+        QVERIFY(CriteriaWeightStore(cnVEK()).save({1, 2, 60, earlier}, first, QStringLiteral("LOC1"),
+                                                  QStringLiteral("CLERK0"), earlier, nullptr));
+        auto w = openCriteriaWindow<frmRegCriteriaWeights>(QStringLiteral("frmRegCriteriaWeights"));
+        Messages m;
+        chooseSet(w.get(), 1, 2, 60);
+        QCOMPARE(w->dtpEffDate->date(), earlier);
+        QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("1"));
+        w->cmdEdit->click();
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("5"));
+        w->dtpEffDate->setDate(today);
+
+        auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+        WeightSetInput theirs;
+        theirs.items = {{200, 3, 2}, {201, 0, 0}};
+        qint64 set = 0;
+        QVERIFY(CriteriaWeightStore(*clerk1).save({1, 2, 60, today}, theirs, QStringLiteral("LOC1"),
+                                                  QStringLiteral("CLERK1"), today, &set));
+        m.clear();
+        m.answer(readAgain ? vb::Yes : vb::No);
+        w->cmdSave->click();
+        const QStringList said = m.texts();
+        QVERIFY2(said.size() == 1 &&
+                     said.constFirst().startsWith(
+                         QStringLiteral("Another user (CLERK1) saved the minimum criteria weights dated %1")
+                             .arg(today.toString(QStringLiteral("dd/MM/yyyy")))) &&
+                     said.constFirst().endsWith(readchecktext::kReadAgain),
+                 qPrintable(said.join(u'|')));
+        QCOMPARE(scalar(QStringLiteral("SELECT nWeight FROM regMinCritWghtDtls WHERE nfkMinCrtrWtID = ? "
+                                       "AND npfkCrtrGrpDtlID = 200"),
+                        {set})
+                     .toDouble(),
+                 3.0);
+        QCOMPARE(w->cmdSave->isEnabled(), !readAgain);
+        QCOMPARE(w->msfGrid->textMatrix(1, 1), readAgain ? QStringLiteral("3") : QStringLiteral("5"));
+    }
+
     void twoClerksSavingTheFirstSetShareOneHeader()
     {
         if (currentEngine() != Engine::PostgreSQL)
