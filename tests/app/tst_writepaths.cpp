@@ -192,14 +192,16 @@ struct WalkNotYetMended
 {
     QString window;
     QString path;
-    QString table;
+    QString table;   // the table written
+    QString finding; // a pattern of what the watcher finds of that write (from its start)
     QString item;
 };
 
 const QList<WalkNotYetMended>& walkNotYetMended()
 {
     // A path found unchecked is listed here with the reason only while its mend is under way; the
-    // walk fails once it is checked.
+    // walk fails once it is checked. A row holds only the finding it names, of its table: any other
+    // finding of the path fails the walk.
     static const QList<WalkNotYetMended> paths = {};
     return paths;
 }
@@ -643,7 +645,8 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
                                 .hasMatch() &&
                             QRegularExpression(QStringLiteral("^") + d.finding).match(f.why).hasMatch());
         for (qsizetype i = 0; i < expected.size(); ++i)
-            if (expected.at(i).table.isEmpty() || walkSameName(expected.at(i).table, f.table)) {
+            if (walkSameName(expected.at(i).table, f.table) &&
+                QRegularExpression(QStringLiteral("^") + expected.at(i).finding).match(f.why).hasMatch()) {
                 met[i] = true;
                 listed = true;
             }
