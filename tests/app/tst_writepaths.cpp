@@ -410,6 +410,7 @@ private:
     void movementNew();
     void registeredFileNew();
     void applicantFileNew();
+    void applicantFileNewOverAProfileStoredMeanwhile();
     void applicantRowAdded();
     void temporaryFileNew();
     void temporaryRowAdded();
@@ -586,6 +587,9 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
          &T::applicantRowDeletedFromTheMenu},
         {"frmFstRegUpgrdApplicantDetails", "cmdDelete", "Delete of a file", &T::applicantFileDeleted},
         {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave", "New, a file found, Save", &T::applicantFileNew},
+        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave",
+         "New, a file read with no profile, a profile stored meanwhile, Save",
+         &T::applicantFileNewOverAProfileStoredMeanwhile},
         {"frmFstRegUpgrdApplicantDetails", "mnuAdd cmdSave", "row-menu add of a banker + Save",
          &T::applicantRowAdded, false},
         {"frmTempRegApplicantDetails", "cmdSave", "Save after Edit", &T::temporaryFileSaved},
@@ -2144,6 +2148,45 @@ void TestWritePaths::applicantFileNew()
     d.f()->txtLicenceno->setText(QStringLiteral("L-NEW"));
     watched(d.f()->cmdSave);
     QCOMPARE(lastSaid(), applicanttext::kSaved);
+}
+
+// An upgrading whose firm profile is not stored: New, the file found (its profile empty); another
+// clerk stores the profile meanwhile; the profile typed, Save.
+void TestWritePaths::applicantFileNewOverAProfileStoredMeanwhile()
+{
+    const QString ref = walkUpgrading(2);
+    const QVariantList profile = walkFirstRow(
+        QStringLiteral("SELECT cpLocCode, npCtrId, vpRefNo, nfkApplID, nUpgrdClass, nYearofReg, vBusLicNo, "
+                       "vPlaceissued FROM regfUDtls WHERE vpRefNo = ? AND cpLocCode = ?"),
+        {ref, kWalkOffice});
+    QCOMPARE(profile.size(), 8);
+    sql(QStringLiteral("DELETE FROM regfUDtls WHERE vpRefNo = ? AND cpLocCode = ?"), {ref, kWalkOffice});
+    AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(m_window, nullptr);
+    d.click("cmdNew");
+    d.search(ref);
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    QVERIFY(d.f()->txtLicenceno->text().isEmpty());
+    auto other = otherClerk();
+    sql(QStringLiteral(
+            "INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, nUpgrdClass, nYearofReg, "
+            "vBusLicNo, vPlaceissued, vfkUserId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'other')"),
+        profile, other.get());
+    d.f()->txthoAddrL1->setText(QStringLiteral("PO Box 1"));
+    d.f()->txtTownHO->setText(QStringLiteral("Tanga"));
+    QVERIFY(d.f()->dcbRegion->count() > 0);
+    d.f()->dcbRegion->setCurrentIndex(0);
+    d.f()->cmbRegStatus->setEditText(QStringLiteral("Limited"));
+    d.f()->txtCertInc->setText(QStringLiteral("C-1"));
+    d.f()->dcbClass->setBoundValue(3);
+    d.f()->DTPRegYr->setDate(QDate(2019, 1, 1));
+    d.f()->txtLicenceno->setText(QStringLiteral("L-MINE"));
+    d.f()->txtIssuePlace->setText(QStringLiteral("Tanga"));
+    watched(d.f()->cmdSave);
+    QVERIFY2(lastSaid().endsWith(readchecktext::kReadAgain), qPrintable(m_boxes->texts().join(u'|')));
+    QCOMPARE(walkScalar(QStringLiteral("SELECT vBusLicNo FROM regfUDtls WHERE vpRefNo = ? AND cpLocCode = ?"),
+                        {ref, kWalkOffice})
+                 .toString(),
+             profile.at(6).toString());
 }
 
 // An upgrading: Edit, the row menu's Add on the bankers, the new banker typed, Save.
