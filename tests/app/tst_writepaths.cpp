@@ -2105,9 +2105,12 @@ void TestWritePaths::movementNew()
     auto w = movementShown(QStringLiteral("walker3"));
     QVERIFY(w);
     reg::MovementDriver d(w.get());
-    const qint64 sender = w->recordset()->recordCount() > 0
-                              ? number(QStringLiteral("SELECT MIN(nfkSenderId) FROM regFileMvmtDtls"))
-                              : 1;
+    // The clerk is the employee who sent the file's first movement; he sends it to another.
+    const qint64 sender =
+        walkScalar(QStringLiteral("SELECT nfkSenderId FROM regFileMvmtDtls WHERE cpLocCode = ? ORDER BY "
+                                  "npFileMvmtId"),
+                   {kWalkOffice})
+            .toLongLong();
     const qint64 receiver =
         number(QStringLiteral("SELECT MIN(Emp_Code) FROM Employee WHERE Emp_Code <> ?"), {sender});
     d.click("cmdNew");
@@ -2118,6 +2121,10 @@ void TestWritePaths::movementNew()
     QVERIFY(d.pick(row, "Receiver", receiver));
     watched(d.button("cmdSave"));
     QCOMPARE(lastSaid(), gridmaster::kSaved);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE vSenderRemarks = 'walked in' "
+                                   "AND nfkSenderId = ? AND nfkSentto = ?"),
+                    {sender, receiver}),
+             qint64(1));
 }
 
 // New, a registered contractor's file found by its reference, the telephone typed, Save.
