@@ -413,6 +413,7 @@ private:
     void applicantFileNewOverAProfileStoredMeanwhile();
     void applicantRowAdded();
     void temporaryFileNew();
+    void temporaryFileNewOverAProfileStoredMeanwhile();
     void temporaryRowAdded();
     void inspectionRowAdded();
     void weightsRowAdded();
@@ -596,6 +597,9 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
         {"frmTempRegApplicantDetails", "mnuGridDel", "row-menu delete", &T::temporaryRowDeletedFromTheMenu},
         {"frmTempRegApplicantDetails", "cmdDelete", "Delete of a file", &T::temporaryFileDeleted},
         {"frmTempRegApplicantDetails", "cmdNew cmdSave", "New, a file found, Save", &T::temporaryFileNew},
+        {"frmTempRegApplicantDetails", "cmdNew cmdSave",
+         "New, a file read with no profile, a profile stored meanwhile, Save",
+         &T::temporaryFileNewOverAProfileStoredMeanwhile},
         {"frmTempRegApplicantDetails", "mnuGridAdd cmdSave", "row-menu add of a banker + Save",
          &T::temporaryRowAdded},
         {"frmPersonalBioData", "mnuAdd cmdSave", "row-menu add + Save, then Save after Edit",
@@ -2226,6 +2230,49 @@ void TestWritePaths::temporaryFileNew()
     d.f()->txtReprnName->setText(QStringLiteral("New Representative"));
     watched(d.f()->cmdSave);
     QCOMPARE(lastSaid(), tempregtext::kSaved);
+}
+
+// A temporary registration whose profile is not stored: New, the file found (its profile empty);
+// another clerk stores the profile meanwhile; the profile typed, Save.
+void TestWritePaths::temporaryFileNewOverAProfileStoredMeanwhile()
+{
+    const QString ref = walkTemporary(2);
+    const QVariantList profile = walkFirstRow(
+        QStringLiteral("SELECT t.cpLocCode, t.npCtrId, t.vRepName, t.vCertIncNo FROM "
+                       "regTempregprofile t JOIN regProcessing p ON p.cpLocCode = t.cpLocCode AND "
+                       "p.npCtrId = t.npCtrId WHERE p.vCtrRefNo = ? AND p.cpLocCode = ?"),
+        {ref, kWalkOffice});
+    QCOMPARE(profile.size(), 4);
+    sql(QStringLiteral("DELETE FROM regTempregprofile WHERE cpLocCode = ? AND npCtrId = ?"),
+        {profile.at(0), profile.at(1)});
+    test::tempreg::Window d;
+    d.click("cmdNew");
+    d.search(ref);
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    d.showEveryTab();
+    QVERIFY(d.f()->txtReprnName->text().isEmpty());
+    auto other = otherClerk();
+    sql(QStringLiteral("INSERT INTO regTempregprofile (cpLocCode, npCtrId, vRepName, vCertIncNo, vfkUserId) "
+                       "VALUES (?, ?, ?, ?, 'other')"),
+        profile, other.get());
+    d.f()->txtReprnName->setText(QStringLiteral("My Representative"));
+    d.f()->txtPhysicalAddr->setPlainText(QStringLiteral("Plot 9"));
+    d.f()->txthoAddrL1->setText(QStringLiteral("PO Box 9"));
+    // A country with regions, one of them for the head office.
+    QVERIFY(d.f()->dcbCountryHO->setBoundValue(
+        walkScalar(QStringLiteral("SELECT MIN(Country_Code) FROM Region"))));
+    for (DataCombo* c : {d.f()->dcbRegionHO, d.f()->dcbRegionLO, d.f()->dcbCntryInc}) {
+        QVERIFY2(c->count() > 0, qPrintable(c->objectName()));
+        c->setCurrentIndex(0);
+    }
+    d.f()->txtCertNo_BusnsReg->setText(QStringLiteral("INC-MINE"));
+    watched(d.f()->cmdSave);
+    QVERIFY2(lastSaid().endsWith(readchecktext::kReadAgain), qPrintable(m_boxes->texts().join(u'|')));
+    QCOMPARE(walkScalar(
+                 QStringLiteral("SELECT vRepName FROM regTempregprofile WHERE cpLocCode = ? AND npCtrId = ?"),
+                 {profile.at(0), profile.at(1)})
+                 .toString(),
+             profile.at(2).toString());
 }
 
 // A temporary registration: Edit, the row menu's Add on the bankers, the new banker typed, Save.
