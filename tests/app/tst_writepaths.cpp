@@ -7,8 +7,8 @@
 // Each control of every window (Save, Delete, New, a row menu's actions, a button of any other
 // name) has a row here or is listed as writing nothing. Writes that a save derives on purpose
 // from what it checked are listed below with the reason; the paths still writing unchecked are
-// listed as not yet mended, and the writing controls with no drive yet as not walked, each with
-// the reason.
+// listed as not yet mended, with the reason. A control its window never enables has a row too,
+// which shows it disabled in every mode and writing nothing.
 
 #include "EveryWindow.h"
 #include "GeneratedOffice.h"
@@ -54,6 +54,7 @@
 #include "register/ReferenceColumns.h"
 #include "register/StatusEventsWindow.h"
 #include "register/frmChangeInfo.h"
+#include "register/frmDeletionProcess.h"
 #include "register/frmFileMovementReg.h"
 #include "register/frmRegContDet.h"
 #include "requirements/RequirementWindow.h"
@@ -81,6 +82,8 @@ using namespace vek::test;
 namespace {
 
 const QString kWalkOffice = QStringLiteral("HQ");
+// A qualification no weight set holds yet, for a row the weights' row menu adds.
+const QString kWalkQualification = QStringLiteral("Certificate in Building");
 
 // A write a save derives on purpose from what it checked: passed over wherever its window's path
 // sends it to its table (every row names the one table it passes over).
@@ -219,7 +222,6 @@ struct WalkQuietControl
 const QList<WalkQuietControl>& walkQuietControls()
 {
     const QString every = QStringLiteral(".*");
-    const QString notYet = QStringLiteral("NOT YET WALKED: ");
     static const QList<WalkQuietControl> controls = {
         {QStringLiteral("cmdCancel"), every, QStringLiteral("drops the typing")},
         {QStringLiteral("cmdEdit"), every, QStringLiteral("begins an edit that Save ends")},
@@ -242,25 +244,6 @@ const QList<WalkQuietControl>& walkQuietControls()
         {QStringLiteral("cmdNavigate(1)"), every, QStringLiteral("moves to another record")},
         {QStringLiteral("cmdNavigate(2)"), every, QStringLiteral("moves to another record")},
         {QStringLiteral("cmdNavigate(3)"), every, QStringLiteral("moves to another record")},
-        // Paths that write and have no drive yet: each is a path the walk still misses.
-        {QStringLiteral("cmdNew"),
-         QStringLiteral(
-             "frmFileMovementReg|frmRegContDet|frmTempRegApplicantDetails|frmFstRegUpgrdApplicantDetails|"
-             "frmPerBioDataStaff|frmPersonalBioData|frmMBSub|frmCheckListEntry|frmCheckListAfterInsp|"
-             "frmChecklistGroupDetail|frmRegCriteriaWeights"),
-         notYet + QStringLiteral("New and Save of a new record")},
-        {QStringLiteral("cmdDelete"),
-         QStringLiteral("frmCheckListAfterInsp|frmCheckListEntry|frmChecklistGroupDetail|frmMBSub|"
-                        "frmMgmtBoardApproval|frmRegCriteriaWeights"),
-         notYet + QStringLiteral("Delete")},
-        {QStringLiteral("mnuGridDel"), QStringLiteral("frmRegCriteriaWeights"),
-         notYet + QStringLiteral("row-menu delete of a condition or qualification")},
-        {QStringLiteral("mnuGridAdd"), QStringLiteral("frmRegCriteriaWeights|frmTempRegApplicantDetails"),
-         notYet + QStringLiteral("row-menu add + Save")},
-        {QStringLiteral("mnuAdd"), QStringLiteral("frmFstRegUpgrdApplicantDetails|frmInspectionDetails"),
-         notYet + QStringLiteral("row-menu add + Save")},
-        {QStringLiteral("Command3"), QStringLiteral("frmDeletionProcess"),
-         notYet + QStringLiteral("Confirm Delete of the deletion process")},
     };
     return controls;
 }
@@ -427,6 +410,19 @@ private:
     void biodataRowDeletedFromTheMenu();
     void movementSaved();
     void movementDeleted();
+    void movementNew();
+    void registeredFileNew();
+    void applicantFileNew();
+    void applicantFileNewOverAProfileStoredMeanwhile();
+    void applicantRowAdded();
+    void temporaryFileNew();
+    void temporaryFileNewOverAProfileStoredMeanwhile();
+    void temporaryRowAdded();
+    void inspectionRowAdded();
+    void weightsRowAdded();
+    void weightsRowDeletedFromTheMenu();
+    void meetingDeleteRunsNothing();
+    void controlsNeverEnabled();
 
     // Helpers of the drives.
     std::unique_ptr<frmGridMaster> openCodeWindow();
@@ -439,6 +435,9 @@ private:
     std::unique_ptr<BiodataWindow> personWithTraining(int skip);
     void inspectionSavedOnce(test::inspection::Window& d, const QString& ref);
     std::unique_ptr<frmFileMovementReg> movementShown(const QString& user);
+    std::unique_ptr<frmRegCriteriaWeights> weightsOfGroup(qint64 group, int skip);
+    // A record shown in the window of the current path, as its Save and Delete drives find one.
+    void showARecord(QWidget* w);
 
     std::optional<Engine> m_office; // the engine whose office the walk's rows share
     WriteWatcher* m_watcher = nullptr;
@@ -450,6 +449,8 @@ private:
     // The writes of the path's watched clicks that reached stored rows, and those that reached none.
     QStringList m_stored;
     QStringList m_unreached;
+    // Every write the path's watched clicks sent, rows added included.
+    QStringList m_writes;
 };
 
 Q_DECLARE_METATYPE(TestWritePaths::Drive)
@@ -474,6 +475,9 @@ void TestWritePaths::init()
         DbError e;
         QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
         addPersonsHistory();
+        sql(QStringLiteral(
+                "INSERT INTO regProfessional_Qualif (cpLocCode, vProf_Qualify_Name) VALUES (?, ?)"),
+            {kWalkOffice, kWalkQualification});
         m_office = currentEngine();
     }
     signIn(kWalkOffice);
@@ -518,6 +522,7 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
         {"frmTempRegCtrDel", "cmdDelete", "Del Row + Save", &T::statusEventDeleted},
         {"frmFileMovementReg", "cmdSave", "Save of an edited grid row", &T::movementSaved},
         {"frmFileMovementReg", "cmdDelete", "Del Row + Save", &T::movementDeleted},
+        {"frmFileMovementReg", "cmdNew cmdSave", "New + Save of a movement sent", &T::movementNew, false},
         {"frmContractorType", "cmdSave", "Save after Edit", &T::contractorTypeSaved},
         {"frmContractorType", "cmdNew mnudbgEdit cmdSave cmdDelete",
          "New with a sub-type + Save, then Delete of the type", &T::contractorTypeDeleted},
@@ -539,20 +544,38 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
         {"frmRegCriteriaWeights", "cmdSave", "Save after Edit", &T::weightsSaved},
         {"frmRegCriteriaWeights", "cmdSave", "Save of a choice read with no set, stored meanwhile",
          &T::weightsSavedOverASetStoredMeanwhile},
+        {"frmRegCriteriaWeights", "mnuGridAdd cmdSave", "row-menu add of a qualification + Save",
+         &T::weightsRowAdded},
+        {"frmRegCriteriaWeights", "mnuGridDel", "row-menu delete of a condition (deleted at once)",
+         &T::weightsRowDeletedFromTheMenu},
+        {"frmRegCriteriaWeights", "cmdNew cmdDelete", "Add Row and Del Row, never enabled",
+         &T::controlsNeverEnabled, false},
         {"frmIndExp", "cmdSave", "Save after Edit", &T::conditionSaved},
         {"frmIndExp", "cmdNew cmdSave cmdDelete", "New + Save, then Delete", &T::conditionDeleted},
         {"frmChecklistGroupDetail", "cmdSave", "Save after Edit", &T::checklistDefinitionSaved},
+        {"frmChecklistGroupDetail", "cmdNew cmdDelete", "New and Delete, never enabled",
+         &T::controlsNeverEnabled, false},
         {"frmReceiveApplForm", "cmdNew cmdSave", "New + Save, then Save after Edit", &T::receiptSaved},
         {"frmReceiveApplForm", "cmdDelete", "Delete", &T::receiptDeleted},
         {"frmCheckListEntry", "cmdSave", "Save after Edit", &T::checklistAnswersSaved},
+        {"frmCheckListEntry", "cmdNew cmdDelete", "New and Delete, never enabled", &T::controlsNeverEnabled,
+         false},
         {"frmCheckListAfterInsp", "cmdSave", "Save after Edit", &T::afterInspectionAnswersSaved},
+        {"frmCheckListAfterInsp", "cmdNew cmdDelete", "New and Delete, never enabled",
+         &T::controlsNeverEnabled, false},
         {"frmInspectionDetails", "cmdNew cmdSave", "Save of a record read as absent", &T::inspectionNew},
         {"frmInspectionDetails", "cmdSave", "Save after Edit", &T::inspectionSaved},
         {"frmInspectionDetails", "cmdDelete", "Delete", &T::inspectionDeleted},
         {"frmInspectionDetails", "mnuDelete", "row-menu delete", &T::inspectionRowDeletedFromTheMenu},
+        {"frmInspectionDetails", "mnuAdd cmdSave", "row-menu add of a staff member + Save",
+         &T::inspectionRowAdded},
         {"frmMBSub", "cmdSave", "Save", &T::submissionSaved, false},
+        {"frmMBSub", "cmdNew cmdDelete", "New and Delete, never enabled", &T::controlsNeverEnabled, false},
         {"frmMgmtBoardApproval", "cmdNew cmdSave", "Save after New", &T::meetingNew},
         {"frmMgmtBoardApproval", "cmdSave", "Save after Edit", &T::meetingSaved},
+        {"frmMgmtBoardApproval", "cmdDelete", "Delete of a recorded meeting (runs nothing)",
+         &T::meetingDeleteRunsNothing, false},
+        {"frmDeletionProcess", "Command3", "Confirm Delete, never enabled", &T::controlsNeverEnabled, false},
         {"frmChangeInfo", "cmdSave", "Save after Edit", &T::changeInfoSaved},
         {"frmChangeInfo", "cmdSave", "Save after Edit of a registered contractor",
          &T::changeInfoOfARegisteredSaved},
@@ -560,23 +583,38 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
          &T::transferred},
         {"frmRegContDet", "cmdSave", "Save after Edit", &T::registeredFileSaved},
         {"frmRegContDet", "cmdDelete", "Delete of a file", &T::registeredFileDeleted},
+        {"frmRegContDet", "cmdNew cmdSave", "New, a file found, Save", &T::registeredFileNew},
         {"frmFstRegUpgrdApplicantDetails", "cmdSave", "Save after Edit", &T::applicantFileSaved},
         {"frmFstRegUpgrdApplicantDetails", "mnuDel cmdSave", "row-menu delete + Save",
          &T::applicantRowDeletedAndSaved},
         {"frmFstRegUpgrdApplicantDetails", "mnuDel", "row-menu delete (deleted at once)",
          &T::applicantRowDeletedFromTheMenu},
         {"frmFstRegUpgrdApplicantDetails", "cmdDelete", "Delete of a file", &T::applicantFileDeleted},
+        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave", "New, a file found, Save", &T::applicantFileNew},
+        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave",
+         "New, a file read with no profile, a profile stored meanwhile, Save",
+         &T::applicantFileNewOverAProfileStoredMeanwhile},
+        {"frmFstRegUpgrdApplicantDetails", "mnuAdd cmdSave", "row-menu add of a banker + Save",
+         &T::applicantRowAdded, false},
         {"frmTempRegApplicantDetails", "cmdSave", "Save after Edit", &T::temporaryFileSaved},
         {"frmTempRegApplicantDetails", "mnuGridDel", "row-menu delete", &T::temporaryRowDeletedFromTheMenu},
         {"frmTempRegApplicantDetails", "cmdDelete", "Delete of a file", &T::temporaryFileDeleted},
+        {"frmTempRegApplicantDetails", "cmdNew cmdSave", "New, a file found, Save", &T::temporaryFileNew},
+        {"frmTempRegApplicantDetails", "cmdNew cmdSave",
+         "New, a file read with no profile, a profile stored meanwhile, Save",
+         &T::temporaryFileNewOverAProfileStoredMeanwhile},
+        {"frmTempRegApplicantDetails", "mnuGridAdd cmdSave", "row-menu add of a banker + Save",
+         &T::temporaryRowAdded},
         {"frmPersonalBioData", "mnuAdd cmdSave", "row-menu add + Save, then Save after Edit",
          &T::biodataSaved},
         {"frmPersonalBioData", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
         {"frmPersonalBioData", "cmdDelete", "Delete", &T::biodataDeleted},
+        {"frmPersonalBioData", "cmdNew", "New, never enabled", &T::controlsNeverEnabled, false},
         {"frmPerBioDataStaff", "mnuAdd cmdSave", "row-menu add + Save, then Save after Edit",
          &T::biodataSaved},
         {"frmPerBioDataStaff", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
         {"frmPerBioDataStaff", "cmdDelete", "Delete", &T::biodataDeleted},
+        {"frmPerBioDataStaff", "cmdNew", "New, never enabled", &T::controlsNeverEnabled, false},
     };
     return paths;
 }
@@ -608,6 +646,7 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
     m_raced = false;
     m_stored.clear();
     m_unreached.clear();
+    m_writes.clear();
     const auto unset = qScopeGuard([this] {
         m_watcher = nullptr;
         m_boxes = nullptr;
@@ -777,6 +816,7 @@ void TestWritePaths::watchedClicks(const std::function<void()>& clicks)
     m_watcher->end();
     m_stored += m_watcher->storedWrites();
     m_unreached += m_watcher->unreachedWrites();
+    m_writes += m_watcher->writes();
 }
 
 std::unique_ptr<Connection> TestWritePaths::otherClerk()
@@ -2062,6 +2102,423 @@ void TestWritePaths::transferred()
     m_boxes->answer(vb::Yes);
     watched(w->cmdTrans);
     QVERIFY2(!m_stored.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
+}
+
+// ---- paths added through New and row menus -------------------------------------------------------
+
+// The movements of a file that moved, as a clerk with an employee signs in to them: New, the date
+// sent, his remarks, the receiver picked, Save.
+void TestWritePaths::movementNew()
+{
+    auto w = movementShown(QStringLiteral("walker3"));
+    QVERIFY(w);
+    reg::MovementDriver d(w.get());
+    // The clerk is the employee who sent the file's first movement; he sends it to another.
+    const qint64 sender =
+        walkScalar(QStringLiteral("SELECT nfkSenderId FROM regFileMvmtDtls WHERE cpLocCode = ? ORDER BY "
+                                  "npFileMvmtId"),
+                   {kWalkOffice})
+            .toLongLong();
+    const qint64 receiver =
+        number(QStringLiteral("SELECT MIN(Emp_Code) FROM Employee WHERE Emp_Code <> ?"), {sender});
+    d.click("cmdNew");
+    const int row = d.records();
+    QVERIFY2(d.type(row, "dSent_Date", QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))),
+             qPrintable(m_boxes->texts().join(u'|')));
+    QVERIFY(d.type(row, "vSenderRemarks", QStringLiteral("walked in")));
+    QVERIFY(d.pick(row, "Receiver", receiver));
+    watched(d.button("cmdSave"));
+    QCOMPARE(lastSaid(), gridmaster::kSaved);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE vSenderRemarks = 'walked in' "
+                                   "AND nfkSenderId = ? AND nfkSentto = ?"),
+                    {sender, receiver}),
+             qint64(1));
+}
+
+// New, a registered contractor's file found by its reference, the telephone typed, Save.
+void TestWritePaths::registeredFileNew()
+{
+    auto w = openRegistered<frmRegContDet>(m_window);
+    QVERIFY(w);
+    w->cmdNew->click();
+    w->txtRefNo->setText(walkRegisteredFile(1));
+    w->cmdSearch->click();
+    QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    w->txtHOTel->setText(QStringLiteral("0700 111 444"));
+    watched(w->cmdSave);
+    QCOMPARE(lastSaid(), regcontdettext::kSaved);
+}
+
+// New, an upgrading found by its reference, the licence typed, Save.
+void TestWritePaths::applicantFileNew()
+{
+    AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(m_window, nullptr);
+    QVERIFY(d.f());
+    const QString ref = walkUpgrading(0);
+    QVERIFY(!ref.isEmpty());
+    d.click("cmdNew");
+    d.search(ref);
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    walkShowEveryTab(d.f()->SSTabEvalInspAppDetails);
+    d.f()->txtLicenceno->setText(QStringLiteral("L-NEW"));
+    watched(d.f()->cmdSave);
+    QCOMPARE(lastSaid(), applicanttext::kSaved);
+}
+
+// An upgrading whose firm profile is not stored: New, the file found (its profile empty); another
+// clerk stores the profile meanwhile; the profile typed, Save.
+void TestWritePaths::applicantFileNewOverAProfileStoredMeanwhile()
+{
+    const QString ref = walkUpgrading(2);
+    const QVariantList profile = walkFirstRow(
+        QStringLiteral("SELECT cpLocCode, npCtrId, vpRefNo, nfkApplID, nUpgrdClass, nYearofReg, vBusLicNo, "
+                       "vPlaceissued FROM regfUDtls WHERE vpRefNo = ? AND cpLocCode = ?"),
+        {ref, kWalkOffice});
+    QCOMPARE(profile.size(), 8);
+    sql(QStringLiteral("DELETE FROM regfUDtls WHERE vpRefNo = ? AND cpLocCode = ?"), {ref, kWalkOffice});
+    AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(m_window, nullptr);
+    d.click("cmdNew");
+    d.search(ref);
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    QVERIFY(d.f()->txtLicenceno->text().isEmpty());
+    auto other = otherClerk();
+    sql(QStringLiteral(
+            "INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, nUpgrdClass, nYearofReg, "
+            "vBusLicNo, vPlaceissued, vfkUserId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'other')"),
+        profile, other.get());
+    d.f()->txthoAddrL1->setText(QStringLiteral("PO Box 1"));
+    d.f()->txtTownHO->setText(QStringLiteral("Tanga"));
+    QVERIFY(d.f()->dcbRegion->count() > 0);
+    d.f()->dcbRegion->setCurrentIndex(0);
+    d.f()->cmbRegStatus->setEditText(QStringLiteral("Limited"));
+    d.f()->txtCertInc->setText(QStringLiteral("C-1"));
+    d.f()->dcbClass->setBoundValue(3);
+    d.f()->DTPRegYr->setDate(QDate(2019, 1, 1));
+    d.f()->txtLicenceno->setText(QStringLiteral("L-MINE"));
+    d.f()->txtIssuePlace->setText(QStringLiteral("Tanga"));
+    watched(d.f()->cmdSave);
+    QVERIFY2(lastSaid().endsWith(readchecktext::kReadAgain), qPrintable(m_boxes->texts().join(u'|')));
+    QCOMPARE(walkScalar(QStringLiteral("SELECT vBusLicNo FROM regfUDtls WHERE vpRefNo = ? AND cpLocCode = ?"),
+                        {ref, kWalkOffice})
+                 .toString(),
+             profile.at(6).toString());
+}
+
+// An upgrading: Edit, the row menu's Add on the bankers, the new banker typed, Save.
+void TestWritePaths::applicantRowAdded()
+{
+    AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(m_window, nullptr);
+    d.edit(walkUpgrading(1));
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    DetailGridSection* bankers = d.f()->bankers;
+    const int row = bankers->recordset()->recordCount();
+    d.f()->gridMenu->activate(bankers->view());
+    watchedClicks([&] {
+        d.f()->gridMenu->mnuAdd->trigger();
+        QVERIFY(d.type(bankers, row, "vBankName", QStringLiteral("Added Bank")));
+        QVERIFY(d.type(bankers, row, "vBankAdd1", QStringLiteral("P.O. Box 1")));
+        d.f()->cmdSave->click();
+    });
+    QCOMPARE(lastSaid(), applicanttext::kSaved);
+    QCOMPARE(bankers->recordset()->recordCount(), row + 1);
+}
+
+// New, a temporary registration found by its reference, the representative typed, Save.
+void TestWritePaths::temporaryFileNew()
+{
+    test::tempreg::Window d;
+    d.click("cmdNew");
+    d.search(walkTemporary(2));
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    d.showEveryTab();
+    d.f()->txtReprnName->setText(QStringLiteral("New Representative"));
+    watched(d.f()->cmdSave);
+    QCOMPARE(lastSaid(), tempregtext::kSaved);
+}
+
+// A temporary registration whose profile is not stored: New, the file found (its profile empty);
+// another clerk stores the profile meanwhile; the profile typed, Save.
+void TestWritePaths::temporaryFileNewOverAProfileStoredMeanwhile()
+{
+    const QString ref = walkTemporary(2);
+    const QVariantList profile = walkFirstRow(
+        QStringLiteral("SELECT t.cpLocCode, t.npCtrId, t.vRepName, t.vCertIncNo FROM "
+                       "regTempregprofile t JOIN regProcessing p ON p.cpLocCode = t.cpLocCode AND "
+                       "p.npCtrId = t.npCtrId WHERE p.vCtrRefNo = ? AND p.cpLocCode = ?"),
+        {ref, kWalkOffice});
+    QCOMPARE(profile.size(), 4);
+    sql(QStringLiteral("DELETE FROM regTempregprofile WHERE cpLocCode = ? AND npCtrId = ?"),
+        {profile.at(0), profile.at(1)});
+    test::tempreg::Window d;
+    d.click("cmdNew");
+    d.search(ref);
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    d.showEveryTab();
+    QVERIFY(d.f()->txtReprnName->text().isEmpty());
+    auto other = otherClerk();
+    sql(QStringLiteral("INSERT INTO regTempregprofile (cpLocCode, npCtrId, vRepName, vCertIncNo, vfkUserId) "
+                       "VALUES (?, ?, ?, ?, 'other')"),
+        profile, other.get());
+    d.f()->txtReprnName->setText(QStringLiteral("My Representative"));
+    d.f()->txtPhysicalAddr->setPlainText(QStringLiteral("Plot 9"));
+    d.f()->txthoAddrL1->setText(QStringLiteral("PO Box 9"));
+    // A country with regions, one of them for the head office.
+    QVERIFY(d.f()->dcbCountryHO->setBoundValue(
+        walkScalar(QStringLiteral("SELECT MIN(Country_Code) FROM Region"))));
+    for (DataCombo* c : {d.f()->dcbRegionHO, d.f()->dcbRegionLO, d.f()->dcbCntryInc}) {
+        QVERIFY2(c->count() > 0, qPrintable(c->objectName()));
+        c->setCurrentIndex(0);
+    }
+    d.f()->txtCertNo_BusnsReg->setText(QStringLiteral("INC-MINE"));
+    watched(d.f()->cmdSave);
+    QVERIFY2(lastSaid().endsWith(readchecktext::kReadAgain), qPrintable(m_boxes->texts().join(u'|')));
+    QCOMPARE(walkScalar(
+                 QStringLiteral("SELECT vRepName FROM regTempregprofile WHERE cpLocCode = ? AND npCtrId = ?"),
+                 {profile.at(0), profile.at(1)})
+                 .toString(),
+             profile.at(2).toString());
+}
+
+// A temporary registration: Edit, the row menu's Add on the bankers, the new banker typed, Save.
+void TestWritePaths::temporaryRowAdded()
+{
+    test::tempreg::Window d;
+    d.edit(walkTemporary(3));
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    DetailGridSection* bankers = d.f()->bankers;
+    d.showTabOf(bankers);
+    const int row = bankers->recordset()->recordCount();
+    watchedClicks([&] {
+        d.add(bankers);
+        QVERIFY(d.type(bankers, row, "vBankName", QStringLiteral("Added Bank")));
+        QVERIFY(d.type(bankers, row, "vBankAdd1", QStringLiteral("P.O. Box 1")));
+        d.f()->cmdSave->click();
+    });
+    QCOMPARE(lastSaid(), tempregtext::kSaved);
+    QCOMPARE(bankers->recordset()->recordCount(), row + 1);
+}
+
+// An application whose checklist is complete, inspected and saved, then: Edit, the row menu's Add
+// on the staff, a staff member found and inspected, Save.
+void TestWritePaths::inspectionRowAdded()
+{
+    const QString ref = applicationAt(15, 0, 2);
+    QVERIFY(!ref.isEmpty());
+    {
+        test::inspection::Window d;
+        inspectionSavedOnce(d, ref);
+        d.click("cmdSave");
+        QCOMPARE(lastSaid(), inspectiontext::kSaved);
+    }
+    test::inspection::Window d;
+    d.edit(ref);
+    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+    EditableDetailGrid* s = d.f()->staff->model();
+    const int row = s->recordset()->recordCount();
+    d.f()->gridMenu->activate(d.f()->staff->view());
+    watched(d.f()->gridMenu->mnuAdd);
+    QVERIFY(test::inspection::Window::type(s, row, "vStaffName", "ADDED MAN"));
+    QVERIFY(d.pick(s, row, "vCritDetlDesc", 1));
+    QVERIFY(d.pick(s, row, "vProf_Qualify_Name", 1));
+    for (const char* field : {"vEmpProof", "vPresDep", "vWPNo", "vRegProof"})
+        test::inspection::Window::type(s, row, field, QStringLiteral("X"));
+    for (const char* field : {"vSP", "vWP", "cWPSO"})
+        test::inspection::Window::type(s, row, field, QStringLiteral("Y"));
+    watched(d.f()->cmdSave);
+    QCOMPARE(lastSaid(), inspectiontext::kSaved);
+}
+
+// The window on the `skip`+1-th set vekgen stored for the criteria group `group`, chosen by type,
+// class, group and date.
+std::unique_ptr<frmRegCriteriaWeights> TestWritePaths::weightsOfGroup(qint64 group, int skip)
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    cnVEK().exec(q,
+                 QStringLiteral("SELECT nfkTypeId, nfkClassId, nfkCritGrpId, dwef_date FROM regMinCritWghts "
+                                "WHERE cpLocCode = ? AND nfkCritGrpId = ? ORDER BY npMinCrtrWtID"),
+                 {kWalkOffice, group}, &e);
+    for (int i = 0; i <= skip; ++i)
+        if (!q.next())
+            return nullptr;
+    const QVariantList set{q.value(0), q.value(1), q.value(2), q.value(3)};
+    q.finish();
+    auto w = openRegistered<frmRegCriteriaWeights>(m_window);
+    if (!w)
+        return w;
+    w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(set.at(0)));
+    w->dcbContrClass->setCurrentIndex(w->dcbContrClass->findData(set.at(1)));
+    w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(set.at(2)));
+    w->dtpEffDate->setDate(toDate(set.at(3)));
+    return w;
+}
+
+namespace {
+
+// Right-clicks a lower grid of the weights, as the clerk opens its menu, and picks `command`.
+void walkWeightsMenu(frmRegCriteriaWeights* w, FlexGrid* grid, const std::function<void()>& pick)
+{
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(w->strActiveGrid(), grid->objectName());
+    pick();
+    w->mnuGrid->hide();
+}
+
+} // namespace
+
+// The key staff weights of a type and class: Edit, the qualification grid's menu Add, a
+// qualification no row holds and its value, Save.
+void TestWritePaths::weightsRowAdded()
+{
+    auto w = weightsOfGroup(34, 2);
+    QVERIFY(w);
+    QVERIFY(w->msfGridQual->isVisibleTo(w.get()));
+    const int rows = w->msfGridQual->rows();
+    QVERIFY(rows > 1);
+    const qint64 added = number(
+        QStringLiteral("SELECT npProf_Qualify_Code FROM regProfessional_Qualif WHERE vProf_Qualify_Name = ?"),
+        {kWalkQualification});
+    w->cmdEdit->click();
+    watchedClicks([&] {
+        walkWeightsMenu(w.get(), w->msfGridQual, [&] { w->mnuGridAdd->trigger(); });
+        w->msfGridQual->setCurrentCell(rows, 0);
+        w->cmb3->setCurrentIndex(w->cmb3->findData(added));
+        typeIntoCell(w->msfGridQual, w->txtHiddenQual, rows, 1, QStringLiteral("2"));
+        // An item with no weight yet (one the walk added to the group) given its weight and prorata
+        // weight, as the Save asks of every item.
+        for (int c = 1; c < w->msfGrid->cols(); ++c)
+            for (int r : {1, 2})
+                if (w->msfGrid->textMatrix(r, c).isEmpty())
+                    typeIntoCell(w->msfGrid, w->txtHidden, r, c, QStringLiteral("1"));
+        w->cmdSave->click();
+    });
+    QCOMPARE(lastSaid(), weighttext::kSaved);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMinCritWtQual WHERE nfkQualifID = ?"), {added}),
+             qint64(w->msfGrid->cols() - 1));
+}
+
+// The key staff weights of another class: Edit, the first condition, the condition grid's menu
+// Delete, Yes.
+void TestWritePaths::weightsRowDeletedFromTheMenu()
+{
+    auto w = weightsOfGroup(34, 1);
+    QVERIFY(w);
+    const int rows = w->msfGridExp->rows();
+    QVERIFY(rows > 1);
+    w->cmdEdit->click();
+    w->msfGridExp->setCurrentCell(1, 1);
+    m_boxes->answer(vb::Yes);
+    walkWeightsMenu(w.get(), w->msfGridExp, [&] { watched(w->mnuGridDel); });
+    QCOMPARE(lastSaid(), weighttext::kDeleted);
+    QCOMPARE(w->msfGridExp->rows(), rows - 1);
+}
+
+// A recorded meeting, found by its date: Delete, which runs nothing (meetings are corrected by Edit
+// and Save, never deleted): no box, no write, the meeting still shown and stored.
+void TestWritePaths::meetingDeleteRunsNothing()
+{
+    const QDate date =
+        toDate(walkScalar(QStringLiteral("SELECT MAX(dMeetDate) FROM regMBMeet WHERE cpLocCode = ? "
+                                         "AND cpMeetType = 'M'"),
+                          {kWalkOffice}));
+    QVERIFY(date.isValid());
+    auto w = openRegistered<frmMgmtBoardApproval>(m_window);
+    QVERIFY(w);
+    w->optMgmt->click();
+    w->DtpFmDate->setDate(date);
+    w->cmdSearch->click();
+    const QString shown = w->txtMeetDtls->text();
+    QVERIFY2(!shown.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
+    const int boxes = m_boxes->count();
+    watched(w->cmdDelete);
+    QVERIFY2(m_writes.isEmpty(), qPrintable(m_writes.join(u'\n')));
+    QCOMPARE(m_boxes->count(), boxes);
+    QCOMPARE(w->txtMeetDtls->text(), shown);
+}
+
+void TestWritePaths::showARecord(QWidget* w)
+{
+    if (auto* sub = qobject_cast<frmMBSub*>(w)) {
+        sub->optMgmt->click();
+        sub->cmdSearch->click();
+        QVERIFY2(sub->msfGrid->rows() > 1, qPrintable(m_boxes->texts().join(u'|')));
+    } else if (auto* entry = qobject_cast<ChecklistEntryWindow*>(w)) {
+        entry->txtRefNo->setText(applicationAt(20, 0, 1));
+        entry->cmdSearch->click();
+        QVERIFY2(entry->answers()->lines().size() > 0, qPrintable(m_boxes->texts().join(u'|')));
+    } else if (auto* group = qobject_cast<frmChecklistGroupDetail*>(w)) {
+        group->dcbApplType->setCurrentIndex(group->dcbApplType->findData(11));
+        group->dcbContCat->setCurrentIndex(group->dcbContCat->findData(1));
+        group->cbGrpName->setCurrentIndex(group->cbGrpName->findText(QStringLiteral("documents")));
+        group->cbGrpName_Click();
+        QVERIFY(group->msfGrid->rows() > 1);
+    } else if (auto* weights = qobject_cast<frmRegCriteriaWeights*>(w)) {
+        const QVariantList set =
+            walkFirstRow(QStringLiteral("SELECT nfkTypeId, nfkClassId, nfkCritGrpId, dwef_date FROM "
+                                        "regMinCritWghts WHERE cpLocCode = ? ORDER BY npMinCrtrWtID DESC"),
+                         {kWalkOffice});
+        QCOMPARE(set.size(), 4);
+        weights->dcbContractorType->setCurrentIndex(weights->dcbContractorType->findData(set.at(0)));
+        weights->dcbContrClass->setCurrentIndex(weights->dcbContrClass->findData(set.at(1)));
+        weights->dcbCriteriaGroup->setCurrentIndex(weights->dcbCriteriaGroup->findData(set.at(2)));
+        weights->dtpEffDate->setDate(toDate(set.at(3)));
+        QVERIFY(weights->msfGrid->cols() > 1);
+    } else if (auto* person = qobject_cast<BiodataWindow*>(w)) {
+        const bool director = walkSameName(m_window, QStringLiteral("frmPersonalBioData"));
+        const QVariantList row = walkFirstRow(
+            director ? QStringLiteral("SELECT vfkRefNo, npSno FROM regPBDtls WHERE cpLocCode = ? ORDER BY "
+                                      "npCtrId DESC, npSno")
+                     : QStringLiteral("SELECT vfkRefNo, npSno FROM regFUStaff WHERE cpLocCode = ? ORDER BY "
+                                      "npCtrId DESC, npSno"),
+            {kWalkOffice});
+        QCOMPARE(row.size(), 2);
+        person->txtRefNo->setText(row.at(0).toString().trimmed());
+        person->cmdSearch->click();
+        person->cmbCntrctId->setCurrentIndex(person->cmbCntrctId->findText(row.at(1).toString()));
+        QVERIFY(person->cmdEdit->isEnabled());
+    } else if (auto* deletion = qobject_cast<frmDeletionProcess*>(w)) {
+        deletion->cmdSearch->click();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no record to show in ") + m_window));
+    }
+}
+
+// Controls a window never enables, whose click runs nothing: disabled as the window opens, with a
+// record shown and while it is edited, so no clerk reaches them; clicked, they write nothing. A
+// window that enables one has a path to walk in its place.
+void TestWritePaths::controlsNeverEnabled()
+{
+    QStringList controls;
+    for (const WritePath& p : walk())
+        if (walkSameName(QString::fromLatin1(p.window), m_window) && QString::fromLatin1(p.path) == m_path)
+            controls = QString::fromLatin1(p.controls).split(u' ', Qt::SkipEmptyParts);
+    QVERIFY(!controls.isEmpty());
+    auto w = openRegistered<QWidget>(m_window);
+    QVERIFY(w);
+    const auto neverEnabled = [&](const QString& when) {
+        for (const QString& c : std::as_const(controls)) {
+            auto* button = w->findChild<QAbstractButton*>(c);
+            QVERIFY2(button, qPrintable(c));
+            QVERIFY2(
+                !button->isEnabled(),
+                qPrintable(QStringLiteral("%1 of %2 is enabled %3: walk its path").arg(c, m_window, when)));
+            watched(button);
+        }
+    };
+    neverEnabled(QStringLiteral("as the window opens"));
+    showARecord(w.get());
+    if (QTest::currentTestFailed())
+        return;
+    neverEnabled(QStringLiteral("with a record shown"));
+    auto* edit = w->findChild<QAbstractButton*>(QStringLiteral("cmdEdit"));
+    if (edit) {
+        QVERIFY2(edit->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
+        edit->click();
+        neverEnabled(QStringLiteral("while editing"));
+        if (auto* cancel = w->findChild<QAbstractButton*>(QStringLiteral("cmdCancel")))
+            cancel->click();
+    }
+    QVERIFY2(m_writes.isEmpty(), qPrintable(m_writes.join(u'\n')));
 }
 
 VEK_TEST_MAIN(TestWritePaths)

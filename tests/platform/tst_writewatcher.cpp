@@ -130,6 +130,7 @@ private slots:
     void findsTheWritesNoCheckHolds_data();
     void findsTheWritesNoCheckHolds();
     void aRecordsetsBatchIsHeldByItsOwnCheck();
+    void everyWriteOfAClickIsListed();
 };
 
 void TestWriteWatcher::findsTheWritesNoCheckHolds_data()
@@ -292,6 +293,30 @@ void TestWriteWatcher::aRecordsetsBatchIsHeldByItsOwnCheck()
     QCOMPARE(watcher.findings().size(), 1);
     QVERIFY(watcher.findings().constFirst().text().startsWith(
         QStringLiteral("frmWatched, Save: UPDATE wwItem SET qty = ? WHERE id = ?: ")));
+}
+
+// Every statement of a click that writes is listed, rows it only adds and writes that reach no
+// stored row included, and a click that only reads lists none; a set-up's writes belong to no click.
+void TestWriteWatcher::everyWriteOfAClickIsListed()
+{
+    WriteWatcher watcher(cnVEK());
+    QCOMPARE(wwRun(QStringLiteral("UPDATE wwItem SET qty = ? WHERE id = ? | 4, 2")), QString());
+    QVERIFY(watcher.writes().isEmpty());
+    watcher.begin(QStringLiteral("frmWatched"), QStringLiteral("Save"));
+    QCOMPARE(
+        wwRun(QStringLiteral("read 1; begin; INSERT INTO wwItem (id, grp, name) VALUES (?, ?, ?) | 7, 10, "
+                             "g; UPDATE wwItem SET name = ? WHERE id = ? | x, 9; check 1; UPDATE wwItem "
+                             "SET name = ? WHERE id = ? | x, 1; commit")),
+        QString());
+    QCOMPARE(watcher.writes(),
+             (QStringList{QStringLiteral("wwitem: INSERT INTO wwItem (id, grp, name) VALUES (?, ?, ?)"),
+                          QStringLiteral("wwitem: UPDATE wwItem SET name = ? WHERE id = ?"),
+                          QStringLiteral("wwitem: UPDATE wwItem SET name = ? WHERE id = ?")}));
+    QCOMPARE(watcher.storedWrites().size(), 1);
+    watcher.end();
+    watcher.begin(QStringLiteral("frmWatched"), QStringLiteral("Search"));
+    QCOMPARE(wwRun(QStringLiteral("read 2; read 3")), QString());
+    QVERIFY(watcher.writes().isEmpty());
 }
 
 } // namespace vek::test

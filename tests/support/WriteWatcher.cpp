@@ -687,6 +687,7 @@ struct WriteWatcher::Impl
     QList<Finding> findings;
     QStringList storedWrites;
     QStringList unreachedWrites;
+    QStringList writes;
     QSet<QString> seen; // findings already made, as text
 
     static thread_local Impl* active;
@@ -752,8 +753,11 @@ struct WriteWatcher::Impl
                 shownReads << parseRead(st.read, values);
             return;
         case Statement::Writes:
-            if (inClick)
+            if (inClick) {
+                if (st.write.kind != Write::None)
+                    writes << st.write.table.toLower() + QStringLiteral(": ") + folded(sql);
                 write(sql, st.write);
+            }
             return;
         }
     }
@@ -1067,6 +1071,7 @@ void WriteWatcher::begin(const QString& window, const QString& path)
     d->clickReads.clear();
     d->storedWrites.clear();
     d->unreachedWrites.clear();
+    d->writes.clear();
 }
 
 void WriteWatcher::end()
@@ -1092,6 +1097,11 @@ const QStringList& WriteWatcher::storedWrites() const
 const QStringList& WriteWatcher::unreachedWrites() const
 {
     return d->unreachedWrites;
+}
+
+const QStringList& WriteWatcher::writes() const
+{
+    return d->writes;
 }
 
 } // namespace vek::test

@@ -57,6 +57,9 @@ public:
     const QStringList& storedWrites() const;
     // The UPDATE and DELETE statements since begin() that reached no stored row, as "TABLE: statement".
     const QStringList& unreachedWrites() const;
+    // Every statement since begin() that writes or may write, rows it adds included, as "TABLE:
+    // statement".
+    const QStringList& writes() const;
 
 private:
     struct Impl;
