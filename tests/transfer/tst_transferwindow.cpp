@@ -1,3 +1,4 @@
+#include "ShownBoxes.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "platform/db/ReadCheck.h"
@@ -90,6 +91,7 @@ private slots:
     void aChangeOfWhatTheClerkWasAskedAboutRefusesTheWholeTransfer_data();
     void aChangeOfWhatTheClerkWasAskedAboutRefusesTheWholeTransfer();
     void aClerksRoadThroughTheMainWindow();
+    void picturesOfATransferRefusedOverAnotherClerksChange();
 
 private:
     std::unique_ptr<frmTransCtrDet> open()
@@ -563,4 +565,41 @@ void TestTransferWindow::aClerksRoadThroughTheMainWindow()
 }
 
 VEK_TEST_MAIN(TestTransferWindow)
+// Pictures of the boxes of a transfer whose destination another clerk changed while the referees'
+// overwrite question was open, and of the window read again (Yes), for a look (taken when
+// VEK_SCREENSHOT_DIR names a folder).
+void TestTransferWindow::picturesOfATransferRefusedOverAnotherClerksChange()
+{
+    const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        QSKIP("pictures are taken when VEK_SCREENSHOT_DIR names a folder");
+    m_messages.reset();
+    const AppDetailKey a{QStringLiteral("LOC1"), 1, QStringLiteral("REF/A"), 11, 1};
+    const AppDetailKey b{QStringLiteral("LOC1"), 1, QStringLiteral("REF/B"), 12, 2};
+    seedRows(CopyDetailCategory::spec(TransferCategory::Referees), a, 2);
+    seedRows(CopyDetailCategory::spec(TransferCategory::Referees), b, 1);
+    auto w = open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->txtRefNo->setText(a.refNo);
+    w->txtTransRefNo->setText(b.refNo);
+    w->chkReferee->setChecked(true);
+    auto other = extraConnection(QStringLiteral("other_clerk"));
+    const auto save = saveBoxesAs(shots, QStringLiteral("transfer-box"));
+    ShownBoxes boxes(
+        [&](QMessageBox* box, int n) {
+            save(box, n);
+            if (n == 2) // the referees' overwrite question is open
+                sql(QStringLiteral("UPDATE regFUReferees SET vRefName = 'Theirs' WHERE vfkRefNo = 'REF/B'"),
+                    {}, other.get());
+        },
+        QMessageBox::Yes);
+    w->cmdTrans->click();
+    QCOMPARE(boxes.count(), 3);
+    QVERIFY2(boxes.texts().constLast().endsWith(readchecktext::kReadAgain),
+             qPrintable(boxes.texts().join(u'|')));
+    QTest::qWait(200);
+    QVERIFY(w->grab().save(shots + QStringLiteral("/transfer-window-read-again.png")));
+}
+
 #include "tst_transferwindow.moc"
