@@ -67,6 +67,38 @@ QString serverRolesPowers()
         .toString();
 }
 
+// What a test of the server's users may change, read as the superuser: every role of this process
+// with its powers, connection limit, whether it has a password, its expiry and settings, every
+// membership that names one of them, and the users, rights and offices recorded and the movements
+// of the file register; one item a line.
+QStringList usersRolesAndRows()
+{
+    return cnVEK()
+        .scalar(
+            QStringLiteral(
+                "WITH r AS (SELECT * FROM pg_authid WHERE starts_with(rolname, ?)) "
+                "SELECT concat_ws(E'\\n', "
+                "(SELECT string_agg(format('%s %s %s %s %s %s %s %s %s', rolname, rolsuper, rolinherit, "
+                "rolcreaterole, rolcreatedb, rolcanlogin, rolconnlimit, rolpassword IS NULL, "
+                "rolvaliduntil), E'\\n' ORDER BY rolname) FROM r), "
+                "(SELECT string_agg(format('%s>%s %s', g.rolname, m.rolname, a.admin_option), E'\\n' "
+                "ORDER BY g.rolname, m.rolname) FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
+                "JOIN pg_roles m ON m.oid = a.member WHERE a.roleid IN (SELECT oid FROM r) OR a.member IN "
+                "(SELECT oid FROM r)), "
+                "(SELECT string_agg(format('%s %s', r.rolname, s.setconfig), E'\\n' ORDER BY r.rolname) FROM "
+                "pg_db_role_setting s JOIN r ON r.oid = s.setrole), "
+                "(SELECT string_agg(format('%s %s %s %s', name, cEmp_Code, cpLocCode, bActive), E'\\n' "
+                "ORDER BY name) FROM security_users), "
+                "(SELECT string_agg(format('%s %s', name, vModuleId), E'\\n' ORDER BY name, vModuleId) FROM "
+                "acModuleRights), "
+                "(SELECT string_agg(format('%s %s', cpLocCode, vLocName), E'\\n' ORDER BY cpLocCode) FROM "
+                "acLocations), "
+                "(SELECT count(*) FROM regFileMvmtDtls))"),
+            {test::serverUserId(QString())})
+        .toString()
+        .split(QLatin1Char('\n'));
+}
+
 // The movements of the file register a clerk (employee 42) meets: one he sent, one he received,
 // one between others.
 struct ServerRolesMovements
@@ -195,6 +227,7 @@ private slots:
     void theToolRecordsOnlyWhatIsRecordedAndInCents_data();
     void theToolRecordsOnlyWhatIsRecordedAndInCents();
     void aReceiptNamesARecordedLocation();
+    void eachTestFindsTheUsersAsTheSetUpLeftThem();
 
 private:
     Run admin(const QStringList& args, const QStringList& stdinLines, bool asSuperuser = false);
@@ -222,11 +255,16 @@ void TestServerRoles::initTestCase_data()
 
 void TestServerRoles::init()
 {
-    test::useFreshDatabase();
     Connection::clearSessionLogin();
     const QByteArray function(QTest::currentTestFunction());
-    if (function != "usersAlreadyRecordedAreCarriedOver" && function != "aSetUpTakesNoGroupItDidNotMake")
-        m_users = test::setUpServerUsers();
+    if (function != "usersAlreadyRecordedAreCarriedOver" && function != "aSetUpTakesNoGroupItDidNotMake") {
+        m_users = test::useServerUsersDatabase();
+    } else {
+        // These set the server up themselves, on a database without groups and with no role of
+        // this process.
+        test::dropServerRoles();
+        test::useFreshDatabase();
+    }
     m_connection = std::make_shared<AccessConnection>();
     m_connection->OpenConnection(test::userlessDataSource().toString());
     m_control = std::make_unique<AccessControl>();
@@ -239,7 +277,6 @@ void TestServerRoles::cleanup()
     m_connection.reset();
     Connection::clearSessionLogin();
     schema::setExtraMigrationFolder(QString());
-    test::dropServerRoles();
 }
 
 Run TestServerRoles::admin(const QStringList& args, const QStringList& stdinLines, bool asSuperuser)
@@ -2289,6 +2326,66 @@ void TestServerRoles::aReceiptNamesARecordedLocation()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(!r.out.contains(QStringLiteral("RC-3")), qPrintable(r.out));
     QCOMPARE(test::sql(validated).toBool(), true);
+}
+
+// The users' database keeps its name from test to test, and its roles are put back rather than made
+// anew: what one test changes on the server or in the database is gone for the next. Here the test
+// gets the users' database again as the next test's init does, twice: after changes the reset puts
+// back, then after changes that only setting the users up anew undoes.
+void TestServerRoles::eachTestFindsTheUsersAsTheSetUpLeftThem()
+{
+    const QStringList setUp = usersRolesAndRows();
+    const QString database = test::currentDataSource().dbName;
+    const QString clerk = roles::roleName(m_users.clerk.id);
+    const QString viewer = roles::roleName(m_users.viewer.id);
+    const QString newcomer = test::serverUserId(QStringLiteral("newcomer"));
+    auto asTheSetUpLeftThem = [&] {
+        m_control.reset();
+        m_connection.reset();
+        m_users = test::useServerUsersDatabase();
+        QCOMPARE(test::currentDataSource().dbName, database);
+        QCOMPARE(usersRolesAndRows(), setUp);
+        QVERIFY(logInAs(m_users.clerk.id, m_users.clerk.password));
+        QVERIFY(!logInAs(m_users.clerk.id, QStringLiteral("changed-password")));
+        QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
+        QVERIFY(!logInAs(newcomer, QStringLiteral("newcomer-password")));
+    };
+
+    // Users and roles added, passwords, powers, expiry, connection limits, memberships and rows changed.
+    const roles::Groups g = *roles::groups(cnVEK());
+    RoleStore store(cnVEK());
+    DbError e;
+    QVERIFY2(
+        store.addUser(NewUser{newcomer, QStringLiteral("BR1"), QStringLiteral("43"), {kRegistrationModule}},
+                      QStringLiteral("newcomer-password"), &e),
+        qPrintable(e.message()));
+    QVERIFY2(store.setPassword(m_users.clerk.id, QStringLiteral("changed-password"), &e),
+             qPrintable(e.message()));
+    QVERIFY2(store.grant(m_users.viewer.id, kAdministrationModule, &e), qPrintable(e.message()));
+    QVERIFY2(store.revoke(m_users.clerk.id, kRegistrationModule, &e), qPrintable(e.message()));
+    makeOutsider();
+    for (const QString& sql :
+         {QStringLiteral("ALTER ROLE %I CONNECTION LIMIT 1"),
+          QStringLiteral("ALTER ROLE %I VALID UNTIL '2000-01-01'"), QStringLiteral("ALTER ROLE %I CREATEDB")})
+        QVERIFY(roles::execFormatted(cnVEK(), sql, {viewer}));
+    QVERIFY(
+        roles::execFormatted(cnVEK(), QStringLiteral("GRANT %I TO %I WITH ADMIN OPTION"), {g.users, viewer}));
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName) VALUES ('LK1', 'Left behind')")));
+    serverRolesMovements();
+    QVERIFY(usersRolesAndRows() != setUp);
+    asTheSetUpLeftThem();
+    if (QTest::currentTestFailed())
+        return;
+
+    // A user's role dropped and made again under its name, and a setting given to another.
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("DROP OWNED BY %I"), {clerk}));
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("DROP ROLE %I"), {clerk}));
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'clerk-password'"),
+                                 {clerk}));
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("ALTER ROLE %I SET work_mem = '8MB'"), {viewer}));
+    QVERIFY(usersRolesAndRows() != setUp);
+    asTheSetUpLeftThem();
 }
 
 VEK_TEST_MAIN(TestServerRoles)

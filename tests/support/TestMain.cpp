@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QtTest>
 #include <cstdio>
 #include <vector>
@@ -15,11 +16,11 @@ namespace {
 
 int usage(const char* program)
 {
-    std::fprintf(
-        stderr,
-        "Usage: %s SUITE [--part K/N] [Qt Test options]\n"
-        "--part K/N runs the K-th of N parts of the suite's test functions (1 <= K <= N).\nSuites:\n",
-        program);
+    std::fprintf(stderr,
+                 "Usage: %s SUITE [--part K/N | --row-part K/N] [Qt Test options]\n"
+                 "--part K/N runs the K-th of N parts of the suite's test functions (1 <= K <= N).\n"
+                 "--row-part K/N runs the K-th of N parts of the suite's rows of test data.\nSuites:\n",
+                 program);
     for (const vek::test::Suite& s : vek::test::suites())
         std::fprintf(stderr, "  %s\n", qPrintable(s.name));
     return 2;
@@ -55,6 +56,37 @@ QList<QByteArray> functionsOfPart(const QMetaObject* meta, int part, int parts)
     return mine;
 }
 
+// The rows of part `part` of `parts`: the suite's test functions with the local tags of their rows
+// ("function:tag"; a function without rows alone), as Qt Test lists them (-datatags), dealt out in
+// turn, so that each row runs in exactly one part, on every engine, and the rows of one costly
+// function share the parts. Empty when the list cannot be read.
+QList<QByteArray> rowsOfPart(const char* suite, const QMetaObject* meta, int part, int parts)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QString::fromLocal8Bit(suite), QStringLiteral("-datatags")});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    const QByteArray prefix = QByteArray(meta->className()) + ' ';
+    QList<QByteArray> all;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith(prefix))
+            continue;
+        QByteArray row = line.mid(prefix.size());
+        if (const qsizetype global = row.indexOf(" __global__ "); global >= 0)
+            row.truncate(global);
+        if (const qsizetype space = row.indexOf(' '); space >= 0)
+            row[space] = ':';
+        if (!all.contains(row))
+            all << row;
+    }
+    QList<QByteArray> mine;
+    for (qsizetype i = part - 1; i < all.size(); i += parts)
+        mine << all.at(i);
+    return mine;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -74,7 +106,8 @@ int main(int argc, char* argv[])
     int part = 0;
     int parts = 0;
     int first = 2;
-    if (argc > 3 && qstrcmp(argv[2], "--part") == 0) {
+    const bool byRows = argc > 3 && qstrcmp(argv[2], "--row-part") == 0;
+    if (argc > 3 && (byRows || qstrcmp(argv[2], "--part") == 0)) {
         const QList<QByteArray> kn = QByteArray(argv[3]).split('/');
         bool partOk = false;
         bool partsOk = false;
@@ -111,7 +144,8 @@ int main(int argc, char* argv[])
     std::vector<char*> testArgs(args.begin(), args.begin() + count);
     QList<QByteArray> functions;
     if (parts > 0) {
-        functions = functionsOfPart(test->metaObject(), part, parts);
+        functions = byRows ? rowsOfPart(argv[1], test->metaObject(), part, parts)
+                           : functionsOfPart(test->metaObject(), part, parts);
         if (functions.isEmpty()) {
             std::fprintf(stderr, "%s: part %d of %d of %s has no test function\n", argv[0], part, parts,
                          argv[1]);

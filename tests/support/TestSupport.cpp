@@ -5,6 +5,7 @@
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
 #include "platform/db/QueryStream.h"
+#include "platform/db/ServerRoles.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 
@@ -58,6 +59,17 @@ struct State
     // The prepared databases of usePreparedDatabase by name and engine: an SQLite file, or a
     // PostgreSQL database that the copies are made from.
     QHash<QString, QString> prepared;
+    // The server users' database of useServerUsersDatabase, while its copy and the snapshot of the
+    // process's roles hold: the users, the copy of the database as the set-up left it, the state
+    // of the roles, their object ids, the statements that put back their attributes, and their
+    // memberships.
+    std::optional<ServerUsers> serverUsers;
+    QString serverUsersCopy;
+    QString rolesState;
+    QString roleOids;
+    QString copyDependencies;
+    QStringList roleAttributes;
+    QString roleMemberships;
 };
 
 State& state()
@@ -167,10 +179,30 @@ void dropProcessRoles()
         s.pgAdmin->exec(drop);
 }
 
+// The one database of useServerUsersDatabase in this process (no test database is numbered 0).
+QString serverUsersDatabaseName()
+{
+    return QStringLiteral("vek_t_%1_0").arg(QCoreApplication::applicationPid());
+}
+
+// Forgets the copy and the snapshot of useServerUsersDatabase and drops the copy.
+void forgetServerUsers()
+{
+    State& s = state();
+    s.serverUsers.reset();
+    dropPgDatabase(std::exchange(s.serverUsersCopy, QString()));
+    s.rolesState.clear();
+    s.roleOids.clear();
+    s.copyDependencies.clear();
+    s.roleAttributes.clear();
+    s.roleMemberships.clear();
+}
+
 void cleanup()
 {
     VEKDatEnv::instance().cnVEK().close();
     dropCurrentPgDatabase();
+    forgetServerUsers();
     for (auto it = state().prepared.cbegin(); it != state().prepared.cend(); ++it)
         if (it.key().endsWith(QLatin1String("/postgresql")))
             dropPgDatabase(it.value());
@@ -404,7 +436,8 @@ PgCheck checkPgDatabase(Connection& cn, const QString& sql)
 bool resetPgDatabase(Connection& cn)
 {
     State& s = state();
-    if (s.currentPgDb.isEmpty() || !s.pgPlan || cn.transactionDepth() > 0 || cn.transactionLost())
+    if (s.currentPgDb.isEmpty() || !s.pgPlan || cn.transactionDepth() > 0 || cn.transactionLost() ||
+        s.currentPgDb == serverUsersDatabaseName())
         return false;
     if (!cn.isOpen() || !(cn.dataSource() == s.pgSource)) {
         cn.close();
@@ -689,6 +722,7 @@ void dropServerRoles()
 {
     VEKDatEnv::instance().cnVEK().close();
     dropCurrentPgDatabase();
+    forgetServerUsers();
     dropProcessRoles();
 }
 
@@ -721,6 +755,190 @@ ServerUsers setUpServerUsers()
         !store.addUser(NewUser{users.viewer.id, QStringLiteral("BR1"), QString(), {}}, users.viewer.password,
                        &e))
         fatal(QStringLiteral("Cannot set the server's users up"), e);
+    return users;
+}
+
+namespace {
+
+// The state of the process's roles that a test may change: each role by object id with its powers,
+// connection limit, password verifier and expiry, every membership that names one of them (its
+// grantor and admin option too), and their settings.
+const QString kRolesStateSql =
+    QStringLiteral(R"(WITH r AS (SELECT * FROM pg_authid WHERE starts_with(rolname, ?))
+SELECT concat_ws(' | ',
+ (SELECT string_agg(format('%s %s %s %s %s %s %s %s %s %s %s %s', oid, rolname, rolsuper, rolinherit,
+   rolcreaterole, rolcreatedb, rolcanlogin, rolreplication, rolbypassrls, rolconnlimit, rolpassword,
+   rolvaliduntil), ';' ORDER BY oid) FROM r),
+ (SELECT string_agg(format('%s>%s %s %s', roleid, member, grantor, admin_option), ';' ORDER BY roleid, member)
+   FROM pg_auth_members WHERE roleid IN (SELECT oid FROM r) OR member IN (SELECT oid FROM r)),
+ (SELECT string_agg(format('%s %s %s', setdatabase, setrole, setconfig), ';' ORDER BY setdatabase, setrole)
+   FROM pg_db_role_setting WHERE setrole IN (SELECT oid FROM r))))");
+
+// The statements that give each of the process's roles its present powers, connection limit,
+// password verifier and expiry again.
+const QString kRoleAttributesSql = QStringLiteral(
+    "SELECT format('ALTER ROLE %I WITH %s %s %s %s %s %s %s CONNECTION LIMIT %s PASSWORD %L%s', rolname, "
+    "CASE WHEN rolsuper THEN 'SUPERUSER' ELSE 'NOSUPERUSER' END, "
+    "CASE WHEN rolinherit THEN 'INHERIT' ELSE 'NOINHERIT' END, "
+    "CASE WHEN rolcreaterole THEN 'CREATEROLE' ELSE 'NOCREATEROLE' END, "
+    "CASE WHEN rolcreatedb THEN 'CREATEDB' ELSE 'NOCREATEDB' END, "
+    "CASE WHEN rolcanlogin THEN 'LOGIN' ELSE 'NOLOGIN' END, "
+    "CASE WHEN rolreplication THEN 'REPLICATION' ELSE 'NOREPLICATION' END, "
+    "CASE WHEN rolbypassrls THEN 'BYPASSRLS' ELSE 'NOBYPASSRLS' END, rolconnlimit, rolpassword, "
+    "CASE WHEN rolvaliduntil IS NULL THEN '' ELSE format(' VALID UNTIL %L', rolvaliduntil) END) "
+    "FROM pg_authid WHERE starts_with(rolname, ?) UNION ALL "
+    // ALTER ROLE sets an expiry but cannot take it away.
+    "SELECT format('UPDATE pg_authid SET rolvaliduntil = NULL WHERE oid = %s AND rolvaliduntil IS NOT NULL', "
+    "oid) "
+    "FROM pg_authid WHERE starts_with(rolname, ?) AND rolvaliduntil IS NULL");
+
+// The memberships that name one of the process's roles, one a line: group, member, grantor and
+// admin option, tab-separated.
+const QString kRoleMembershipsCte = QStringLiteral(
+    "c(g, m, gr, a) AS (SELECT g.rolname::text, m.rolname::text, gr.rolname::text, a.admin_option FROM "
+    "pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid JOIN pg_roles m ON m.oid = a.member LEFT JOIN "
+    "pg_roles gr ON gr.oid = a.grantor WHERE starts_with(g.rolname, ?) OR starts_with(m.rolname, ?))");
+const QString kRoleMembershipsSql =
+    QStringLiteral("WITH %1 SELECT string_agg(concat_ws(E'\\t', g, m, gr, a), E'\\n' ORDER BY g, m) FROM c")
+        .arg(kRoleMembershipsCte);
+// The snapshot's lines as rows, for the statements that revoke the memberships it does not hold and
+// grant those it holds that are missing.
+const QString kSnapshotMembershipsCte = QStringLiteral(
+    "s(g, m, gr, a) AS (SELECT split_part(l, E'\\t', 1), split_part(l, E'\\t', 2), split_part(l, E'\\t', 3), "
+    "split_part(l, E'\\t', 4)::bool FROM unnest(string_to_array(?, E'\\n')) l)");
+const QString kRevokeMembershipsSql =
+    QStringLiteral("WITH %1, %2 SELECT format('REVOKE %I FROM %I', g, m) FROM (SELECT * FROM c EXCEPT "
+                   "SELECT * FROM s) x ORDER BY g, m")
+        .arg(kRoleMembershipsCte, kSnapshotMembershipsCte);
+const QString kGrantMembershipsSql =
+    QStringLiteral("WITH %1, %2 SELECT format('GRANT %I TO %I%s GRANTED BY %I', g, m, CASE WHEN a THEN "
+                   "' WITH ADMIN OPTION' ELSE '' END, gr) FROM (SELECT * FROM s EXCEPT SELECT * FROM c) x "
+                   "ORDER BY g, m")
+        .arg(kRoleMembershipsCte, kSnapshotMembershipsCte);
+
+// The records of a database's objects that name roles (owners, rights, policies) as JSON.
+const QString kCopyDependenciesSql = QStringLiteral(
+    "SELECT json_agg(json_build_object('classid', classid, 'objid', objid, 'objsubid', objsubid, "
+    "'refclassid', "
+    "refclassid, 'refobjid', refobjid, 'deptype', deptype)) FROM pg_shdepend WHERE dbid = (SELECT oid FROM "
+    "pg_database WHERE datname = ?)");
+// Records them for the database of the name.
+const QString kRestoreDependenciesSql = QStringLiteral(
+    "INSERT INTO pg_shdepend (dbid, classid, objid, objsubid, refclassid, refobjid, deptype) SELECT (SELECT "
+    "oid FROM pg_database WHERE datname = ?), classid, objid, objsubid, refclassid, refobjid, deptype FROM "
+    "json_to_recordset(?::json) AS x(classid oid, objid oid, objsubid int, refclassid oid, refobjid oid, "
+    "deptype \"char\")");
+
+QString rolesState(Connection& admin)
+{
+    return admin.scalar(kRolesStateSql, {rolePrefix()}).toString();
+}
+
+// Puts the process's roles back as the snapshot holds them: drops the roles made since, gives the
+// snapshot's roles their attributes again, revokes and grants memberships. True when the roles are
+// then exactly as the snapshot holds them.
+bool resetServerRoles(Connection& admin)
+{
+    const State& s = state();
+    const QString prefix = rolePrefix();
+    QSqlQuery q(admin.database());
+    if (!admin.exec(q,
+                    QStringLiteral("SELECT format('DROP ROLE %I', rolname) FROM pg_authid WHERE "
+                                   "starts_with(rolname, ?) AND oid <> ALL(string_to_array(?, ',')::oid[]) "
+                                   "ORDER BY rolname DESC"),
+                    {prefix, s.roleOids}))
+        return false;
+    QStringList statements;
+    while (q.next())
+        statements << q.value(0).toString();
+    q.finish();
+    statements << s.roleAttributes;
+    for (const QString& statement : std::as_const(statements))
+        if (!admin.exec(statement))
+            return false;
+    return roles::execGenerated(admin, kRevokeMembershipsSql, {prefix, prefix, s.roleMemberships}) &&
+           roles::execGenerated(admin, kGrantMembershipsSql, {prefix, prefix, s.roleMemberships}) &&
+           rolesState(admin) == s.rolesState;
+}
+
+} // namespace
+
+ServerUsers useServerUsersDatabase()
+{
+    State& s = state();
+    if (!s.cleanupRegistered) {
+        qAddPostRoutine(cleanup);
+        s.cleanupRegistered = true;
+    }
+    Connection* admin = postgresAdmin();
+    Connection& cn = VEKDatEnv::instance().cnVEK();
+    closeListSession(cn);
+    cn.close();
+    const QString name = serverUsersDatabaseName();
+    DbError e;
+    // The previous test's database goes first: with it go its sessions and what its roles held in it.
+    if (s.currentPgDb != name)
+        dropCurrentPgDatabase();
+    if (!admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), {}, &e))
+        fatal(QStringLiteral("Cannot drop the server users' database"), e);
+    s.currentPgDb.clear();
+    DataSource ds = pgAddress();
+    ds.dbName = name;
+    const bool reset = s.serverUsers && resetServerRoles(*admin);
+    if (!reset) {
+        forgetServerUsers();
+        dropProcessRoles();
+    }
+    if (!admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                         .arg(name, reset ? s.serverUsersCopy : pgTemplate()),
+                     {}, &e))
+        fatal(QStringLiteral("Cannot create the server users' database"), e);
+    if (reset && !admin->exec(kRestoreDependenciesSql, {name, s.copyDependencies}, &e))
+        fatal(QStringLiteral("Cannot record what the server users' roles own"), e);
+    s.currentPgDb = name;
+    s.pgSource = ds;
+    s.current = ds;
+    VEKDatEnv::instance().setDataSource(ds);
+    if (reset) {
+        if (!cn.open(&e))
+            fatal(QStringLiteral("Cannot open the server users' database"), e);
+        return *s.serverUsers;
+    }
+    if (!cn.open(&e))
+        fatal(QStringLiteral("Cannot open the server users' database"), e);
+    const ServerUsers users = setUpServerUsers();
+    // The copy is taken with no session on the database.
+    closeListSession(cn);
+    cn.close();
+    const QString copy = name + QStringLiteral("_copy");
+    if (!admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(copy), {}, &e) ||
+        !admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(copy, name), {},
+                     &e))
+        fatal(QStringLiteral("Cannot copy the server users' database"), e);
+    s.serverUsersCopy = copy;
+    // The server's records of what the set-up's roles own and may use in the copy are kept aside,
+    // so that a test may drop such a role as on a server without the copy; the database made from
+    // the copy gets them back.
+    s.copyDependencies = admin->scalar(kCopyDependenciesSql, {copy}).toString();
+    if (!admin->exec(QStringLiteral("DELETE FROM pg_shdepend WHERE dbid = (SELECT oid FROM pg_database "
+                                    "WHERE datname = ?)"),
+                     {copy}, &e))
+        fatal(QStringLiteral("Cannot set aside what the server users' roles own"), e);
+    s.rolesState = rolesState(*admin);
+    QSqlQuery q(admin->database());
+    if (!admin->exec(q, kRoleAttributesSql, {rolePrefix(), rolePrefix()}, &e))
+        fatal(QStringLiteral("Cannot read the server users' roles"), e);
+    while (q.next())
+        s.roleAttributes << q.value(0).toString();
+    s.roleMemberships = admin->scalar(kRoleMembershipsSql, {rolePrefix(), rolePrefix()}).toString();
+    s.roleOids = admin
+                     ->scalar(QStringLiteral("SELECT string_agg(oid::text, ',') FROM pg_authid WHERE "
+                                             "starts_with(rolname, ?)"),
+                              {rolePrefix()})
+                     .toString();
+    s.serverUsers = users;
+    if (!cn.open(&e))
+        fatal(QStringLiteral("Cannot open the server users' database"), e);
     return users;
 }
 

@@ -83,6 +83,14 @@ struct ServerUsers
     ServerUser chief, clerk, viewer;
 };
 ServerUsers setUpServerUsers();
+// Gives the current test the database of setUpServerUsers under one name for the whole process,
+// as the set-up left it, and the process's roles as the set-up left them (PostgreSQL). The first
+// call sets the users up and keeps a copy of the database and a snapshot of the roles. Every later
+// call drops the database and the roles made since, gives the set-up's roles their powers,
+// passwords, expiry, connection limits and memberships again, and makes the database anew from the
+// copy; when the roles then differ from the snapshot in anything (one dropped and made again, a
+// setting), it drops every role of the process and sets the users up anew.
+ServerUsers useServerUsersDatabase();
 
 // Delivers the events already posted and those they post in turn (zero-time timers included), so
 // that a test can check that something did not happen without waiting a fixed time.
