@@ -126,7 +126,8 @@ void frmIndExp::buildGrid()
     m_valueEditing = new CellEditing(msfGrid, txtHidden, [this] {
         return isEditing() && msfGrid->row() > 0 && isValueColumn(msfGrid->col());
     });
-    m_valueEditing->setNumbers();
+    m_valueEditing->setNumbers(
+        numberLimit(cnVEK(), QStringLiteral("regIndExp"), QStringLiteral("nSymbolVal1")));
     // One editor at a time: the other one goes when a cell of its kind is left.
     connect(msfGrid, &FlexGrid::enterCell, this, [this] {
         if (!isSymbolColumn(msfGrid->col()))

@@ -210,7 +210,9 @@ void frmRegCriteriaWeights::buildEditors()
     const auto rowCell = [this](FlexGrid* g) { return m_edit && g->row() >= 1 && g->col() == 0; };
     const auto numbers = [this](FlexGrid* g, QLineEdit* e, const std::function<bool(FlexGrid*)>& where) {
         auto* editing = new CellEditing(g, e, [g, where] { return where(g); });
-        editing->setNumbers();
+        // A weight, a condition's value and a qualification's value hold as many digits.
+        editing->setNumbers(
+            numberLimit(cnVEK(), QStringLiteral("regMinCritWghtDtls"), QStringLiteral("nWeight")));
         editing->setFormat(numberText);
         m_editing << editing;
     };

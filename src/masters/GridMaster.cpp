@@ -79,6 +79,8 @@ void frmGridMaster::buildGrid()
     m_model->setCellCheck(
         [this](int row, const QString& field, QVariant& value) { return checkCell(row, field, value); });
     m_model->setRowCheck([this](int row) { return checkRow(row); });
+    if (!m_config.numberField.isEmpty())
+        m_model->setOwnNumberRule(m_config.numberField); // checkRow takes whole numbers only
     m_model->setRowPrimer([this](int row) { primeRow(row); });
     m_model->setModeSource([this] { return m_guard->mode(); });
     m_model->setRecordset(m_rs.get());

@@ -3,6 +3,7 @@
 #include "platform/db/Amounts.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/CellEditing.h"
 #include "shell/ComMod.h"
 #include "shell/GridEditors.h"
@@ -346,6 +347,21 @@ void RequirementWindow::cmdSave_Click()
     };
     if (!amountCellsWithinLimit(msfGrid, kFirstClassRow, amountCols, caption, effdate::kSystemTitle))
         return;
+    // The other cells (the years of experience) hold what their column holds, by the number rule of
+    // every cell; a longer number would be stored as another one, or refused by the database.
+    const std::optional<NumberLimit> limit =
+        numberLimit(cnVEK(), QStringLiteral("regFinExpReq"), QStringLiteral("nParam1"));
+    for (int r = kFirstClassRow; r < msfGrid->rows(); ++r)
+        for (int c = 1; c <= 3; ++c) {
+            if (amountCols.contains(c))
+                continue;
+            const QString refusal = numberStoredOtherwise(caption(r, c), msfGrid->textMatrix(r, c), limit);
+            if (refusal.isEmpty())
+                continue;
+            msfGrid->setCurrentCell(r, c);
+            MsgBox(refusal, vb::OKOnly | vb::Critical, effdate::kSystemTitle);
+            return;
+        }
     const QString currency = dcbCurrency ? dcbCurrency->currentText() : QString();
     const QList<RequirementRow> rows = stampRows();
     const bool saved = runSave([&] {

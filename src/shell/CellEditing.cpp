@@ -4,11 +4,14 @@
 
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/GridEditors.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 
 namespace vek {
 
@@ -37,15 +40,17 @@ CellEditing::CellEditing(FlexGrid* grid, QWidget* editor, std::function<bool()> 
     connect(grid, &FlexGrid::scroll, this, [this] { commit(true); });
 }
 
+void CellEditing::setNumbers(const std::optional<NumberLimit>& limit)
+{
+    m_numbers = true;
+    m_limit = limit;
+}
+
 void CellEditing::setDigitsOnly(const QString& messageTitle)
 {
     m_numbers = true;
     m_digitsOnly = true;
     m_digitsTitle = messageTitle;
-    // Pasted text keeps to the digits and the separators that the cells show.
-    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
-        line->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), line));
 }
 
 void CellEditing::place()
@@ -61,11 +66,16 @@ bool CellEditing::numberTaken()
     if (!m_numbers || !line)
         return true;
     const QString typed = line->text();
-    if (readTypedNumber(typed).shape != TypedNumber::Shape::BadComma)
+    const QString caption = columnCaption(m_grid, m_grid->col());
+    QString refusal;
+    if (readTypedNumber(typed).shape == TypedNumber::Shape::BadComma)
+        refusal = notANumberText(caption, typed);
+    else
+        refusal = numberStoredOtherwise(caption, typed, m_digitsOnly ? std::nullopt : m_limit);
+    if (refusal.isEmpty())
         return true;
     line->setText(m_grid->textMatrix(m_grid->row(), m_grid->col()));
-    MsgBox(notANumberText(columnCaption(m_grid, m_grid->col()), typed), vb::Critical,
-           m_digitsTitle.isEmpty() ? numbertext::kTitle : m_digitsTitle);
+    MsgBox(refusal, vb::Critical, m_digitsTitle.isEmpty() ? numbertext::kTitle : m_digitsTitle);
     return false;
 }
 
@@ -101,13 +111,18 @@ bool CellEditing::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusOut) {
             commit(false);
         } else if (event->type() == QEvent::KeyPress && m_digitsOnly) {
-            // A shortcut (select all, copy, paste) is no typed character.
+            // A shortcut (select all, copy, paste) is no typed character; a paste brings digits
+            // and separators, or an amount as the cells show it ("1,500.00").
             const auto* key = static_cast<QKeyEvent*>(event);
             const QString text = key->text();
             const bool shortcut =
                 key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-            if (!shortcut && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit() &&
-                text.at(0) != u',') {
+            static const QRegularExpression amount(QStringLiteral("^[0-9,]*(\\.0*)?$"));
+            const bool refused = key->matches(QKeySequence::Paste)
+                                     ? !amount.match(QApplication::clipboard()->text().trimmed()).hasMatch()
+                                     : !shortcut && !text.isEmpty() && text.at(0).isPrint() &&
+                                           !text.at(0).isDigit() && text.at(0) != u',';
+            if (refused) {
                 MsgBox(celltext::kOnlyNumbers, vb::Critical, m_digitsTitle);
                 return true;
             }

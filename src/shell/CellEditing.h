@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/db/SchemaInfo.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -21,12 +24,17 @@ inline const QString kOnlyNumbers = QStringLiteral("Please enter only numbers");
 // the grid before a button's click runs) and when the grid scrolls (which also hides the editor).
 // Outside editing nothing happens.
 //
-// A text editor's cells can hold numbers (setNumbers): a text with a comma that separates no
-// thousands ("12,5", "5000,5") is refused in words by the number rule of every box and cell
-// (readTypedNumber), naming the column, and the cell keeps what it held. Digits only
-// (setDigitsOnly: cells of whole numbers) also refuses, with "Please enter only numbers", a
-// printable key that is neither a digit nor a thousands separator ("1,500" is typed as it is, a
-// decimal point is refused); other keys (Shift, Home, End, arrows, Backspace) act as usual.
+// A text editor's cells can hold numbers (setNumbers), by the number rule of every box and cell,
+// checked when the cell is left: a text with a comma that separates no thousands ("12,5",
+// "5000,5") is refused in words (readTypedNumber), naming the column, and the cell keeps what it
+// held; so is a number that would be stored other than typed (numberStoredOtherwise): an
+// exponent, a negative number, more digits or decimals than the column's limit holds. A number
+// followed by words ("7 yrs") is left to the window, which reads it by its own rule. Digits only
+// (setDigitsOnly: cells of whole amounts, whose size Save checks) refuses, with "Please enter
+// only numbers", a printable key that is neither a digit nor a thousands separator ("1,500" is
+// typed as it is, a decimal point is refused) and a paste of anything but such a number (or one
+// with zero cents, as the cells show it); other keys (Shift, Home, End, arrows, Backspace) act
+// as usual.
 //
 // The editing belongs to the editor (its parent when none is given), so a window's number cells
 // are found among its children.
@@ -39,7 +47,8 @@ public:
 
     CellEditing(FlexGrid* grid, QWidget* editor, std::function<bool()> isEditing, QObject* parent = nullptr);
 
-    void setNumbers() { m_numbers = true; }
+    // Cells of numbers of `limit` (a column's, typedNumberLimit; none: any number of digits).
+    void setNumbers(const std::optional<NumberLimit>& limit = std::nullopt);
     void setDigitsOnly(const QString& messageTitle);
     void setFormat(Format format) { m_format = std::move(format); }
 
@@ -72,6 +81,7 @@ private:
     bool m_numbers = false;
     bool m_digitsOnly = false;
     bool m_placed = false;
+    std::optional<NumberLimit> m_limit;
 };
 
 // Save's check of the amount cells of `grid`: the first cell of the rows from `firstRow` down and

@@ -25,6 +25,8 @@
 #include "tempreg/frmTempRegApplicantDetails.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -281,35 +283,36 @@ Saved numberRequired(const QString& typed)
     return s;
 }
 
-// The turnover of the first year of the first generated upgrading, typed into its cell (as ending
-// the cell's edit writes it) and saved.
-Saved turnover(const QString& typed)
+// The number `field` of the first row of the grid `view` (over `table`, its rows told apart by
+// `rowKey`) of the first generated upgrading with such rows, typed into its cell (as ending the
+// cell's edit writes it) and saved.
+Saved upgradingCell(const QString& view, const QString& field, const QString& table, const QString& rowKey,
+                    const QString& typed)
 {
     const QString ref = generatedText(
-        QStringLiteral(
-            "SELECT f.vfkRefNo FROM regFUFinStatus f JOIN regProcessing p ON p.cpLocCode = f.cpLocCode "
-            "AND p.vCtrRefNo = f.vfkRefNo WHERE p.npApplTypeId = 12 AND p.cpLocCode = ? ORDER BY "
-            "p.npCtrId, p.npRegProcId LIMIT 1"),
+        QStringLiteral("SELECT f.vfkRefNo FROM %1 f JOIN regProcessing p ON p.cpLocCode = f.cpLocCode "
+                       "AND p.vCtrRefNo = f.vfkRefNo WHERE p.npApplTypeId = 12 AND p.cpLocCode = ? ORDER BY "
+                       "p.npCtrId, p.npRegProcId LIMIT 1")
+            .arg(table),
         {kGeneratedOffice});
     auto w = openRegistered<frmFstRegUpgrdApplicantDetails>(QStringLiteral("frmFstRegUpgrdApplicantDetails"));
     Messages boxes;
     w->txtRefNo->setText(ref);
     w->cmdEdit->click();
-    auto* view = w->findChild<QAbstractItemView*>(QStringLiteral("dgdAnnTurnOver"));
-    auto* model = view ? qobject_cast<EditableDetailGrid*>(view->model()) : nullptr;
+    auto* grid = w->findChild<QAbstractItemView*>(view);
+    auto* model = grid ? qobject_cast<EditableDetailGrid*>(grid->model()) : nullptr;
     Saved s;
     if (!model || model->recordset()->recordCount() == 0)
         return s;
-    const QVariant year = model->recordset()->valueAt(0, QStringLiteral("nYearDate"));
+    const QVariant key = model->recordset()->valueAt(0, rowKey);
     const auto stored = [&] {
-        return sql(
-            QStringLiteral("SELECT nTurnOver FROM regFUFinStatus WHERE cpLocCode = ? AND vfkRefNo = ? AND "
-                           "nYearDate = ?"),
-            {kGeneratedOffice, ref, year});
+        return sql(QStringLiteral("SELECT %1 FROM %2 WHERE cpLocCode = ? AND vfkRefNo = ? AND %3 = ?")
+                       .arg(field, table, rowKey),
+                   {kGeneratedOffice, ref, key});
     };
     s.before = stored();
     boxes.clear();
-    const QModelIndex cell = model->index(0, model->columnOfField(QStringLiteral("nTurnOver")));
+    const QModelIndex cell = model->index(0, model->columnOfField(field));
     s.shownBefore = cell.data().toString();
     model->setData(cell, typed);
     w->cmdSave->click();
@@ -317,6 +320,18 @@ Saved turnover(const QString& typed)
     s.shown = cell.data().toString();
     s.said = boxes.texts();
     return s;
+}
+
+Saved turnover(const QString& typed)
+{
+    return upgradingCell(QStringLiteral("dgdAnnTurnOver"), QStringLiteral("nTurnOver"),
+                         QStringLiteral("regFUFinStatus"), QStringLiteral("nYearDate"), typed);
+}
+
+Saved fixedAsset(const QString& typed)
+{
+    return upgradingCell(QStringLiteral("dgdFixedAsset"), QStringLiteral("nAssetVal"),
+                         QStringLiteral("regFUFAssets"), QStringLiteral("npSno"), typed);
 }
 
 // Clicks the first of New and Edit that the window offers; true when it then edits (Save on).
@@ -567,40 +582,72 @@ void TestTypedValues::everyDateBoxAndCellHoldsTheDateTypedOrRefusesIt()
                  qPrintable(place + QStringLiteral(" unchecked: ") + checked.join(u' ')));
 }
 
-// What is typed into a number, and the number it is; NaN where the text is no number by the rule,
-// refused in words with the box or cell keeping what it held.
+// What is typed into a number, key by key or pasted whole, and the number it is; NaN where the
+// text is no number by the rule, or a number that would be stored as another (an exponent, a
+// negative number, more decimals or digits than any column holds: none takes more than 4 decimals
+// or 15 digits), refused in words with the box or cell keeping what it held.
 void TestTypedValues::everyNumberBoxAndCellTakesCommasOnlyBetweenThousands_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
     QTest::addColumn<double>("taken");
     const double refused = qQNaN();
-    QTest::newRow("a number") << "15" << 15.0;
-    QTest::newRow("a thousand with its separator") << "1,500" << 1500.0;
-    QTest::newRow("a decimal comma") << "12,5" << refused;
-    QTest::newRow("a comma after four digits") << "5000,5" << refused;
-    QTest::newRow("a group of two after the comma") << "1,50" << refused;
-    QTest::newRow("a comma at the end") << "12," << refused;
+    QTest::newRow("a number") << "15" << false << 15.0;
+    QTest::newRow("a thousand with its separator") << "1,500" << false << 1500.0;
+    QTest::newRow("a decimal comma") << "12,5" << false << refused;
+    QTest::newRow("a comma after four digits") << "5000,5" << false << refused;
+    QTest::newRow("a group of two after the comma") << "1,50" << false << refused;
+    QTest::newRow("a comma at the end") << "12," << false << refused;
+    QTest::newRow("pasted: a thousand with its separator") << "1,500" << true << 1500.0;
+    QTest::newRow("pasted: an exponent") << "1e3" << true << refused;
+    QTest::newRow("pasted: a negative number") << "-3" << true << refused;
+    QTest::newRow("pasted: five decimals") << "1.12345" << true << refused;
+    QTest::newRow("pasted: twenty-one digits") << "123456789012345678901" << true << refused;
 }
 
 // Every number box of every window (on its tab page, unlocked, showing kNumberBefore), every
 // number cell of a grid over the database's rows (the grid put into entry, the new-row line
 // typed into as ending the cell's edit writes it) and every number cell typed through a grid's
 // hidden editor (the window editing, the editor laid over a cell by entering it, the focus then
-// leaving): a number is taken as its value, and a text with a comma that separates no thousands is
-// refused in one message that quotes it, the box or cell keeping what it held. A window's own
-// check may refuse a number it does not take (% Shares above 100) in its own words.
+// leaving): a number is taken as its value; a text with a comma that separates no thousands is
+// refused in one message that quotes it, and a number that would be stored as another in one
+// message that names the box or column and says what it takes, the box or cell keeping what it
+// held. A window's own check may speak first in its own words (% Shares above 100, "Please enter
+// only numbers"), a window that checks a cell's amount or whole number at Save refuses it then, in
+// words that name the column.
 void TestTypedValues::everyNumberBoxAndCellTakesCommasOnlyBetweenThousands()
 {
     QFETCH(QString, typed);
+    QFETCH(bool, pasted);
     QFETCH(double, taken);
     KeepingAnswers answers;
     Dialogs dialogs;
     // The refusal's words after the name of the box or column and the text it quotes (an editor
     // that takes five characters quotes the five it took).
-    const QString refusal = notANumberText(QString(), QString()).mid(4);
+    const QString notANumber = notANumberText(QString(), QString()).mid(4);
+    // A comma that separates no thousands is refused before any window's check.
+    const bool badComma = readTypedNumber(typed).shape == TypedNumber::Shape::BadComma;
+    // A refusal names the box or column `caption` and either quotes the text as no number or says
+    // what the box or column takes.
+    const auto isRefusal = [&notANumber](const QString& said, const QString& caption) {
+        return !caption.isEmpty() && said.startsWith(caption) &&
+               (said.endsWith(notANumber) || said.startsWith(caption + QStringLiteral(" takes ")));
+    };
+    // The typing, key by key or as one paste over the whole text.
+    const auto enter = [&typed, pasted](QLineEdit* editor) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        if (!pasted) {
+            QTest::keyClicks(editor, typed);
+            return;
+        }
+        QApplication::clipboard()->setText(typed);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    };
     QStringList failures;
     QStringList checked;
     QStringList ownChecks;
+    QStringList checkedAtSave;
+    QStringList cutByEditor;
     forEveryWindow(true, [&](const QString& name, QWidget* w) {
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w)) {
@@ -617,16 +664,15 @@ void TestTypedValues::everyNumberBoxAndCellTakesCommasOnlyBetweenThousands()
             box->setText(kNumberBefore);
             box->setFocus();
             const qsizetype asked = answers.texts.size();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, typed);
+            enter(box);
             box->clearFocus();
             checked << where;
             const QStringList said = answers.texts.mid(asked);
             const TypedNumber shown = readTypedNumber(box->text());
             if (!qIsNaN(taken) && (!said.isEmpty() || !shown.isPlainNumber() || shown.value != taken))
                 failures << QStringLiteral("%1: shows \"%2\" (%3)").arg(where, box->text(), said.join(u'|'));
-            if (qIsNaN(taken) &&
-                (box->text() != kNumberBefore || said.size() != 1 || !said.constFirst().endsWith(refusal)))
+            if (qIsNaN(taken) && (box->text() != kNumberBefore || said.size() != 1 ||
+                                  !isRefusal(said.constFirst(), captionOf(box))))
                 failures << QStringLiteral("%1: shows \"%2\" (%3)").arg(where, box->text(), said.join(u'|'));
         }
         // The cells of the grids over the database's rows, each grid once.
@@ -656,15 +702,22 @@ void TestTypedValues::everyNumberBoxAndCellTakesCommasOnlyBetweenThousands()
                 const QStringList said = answers.texts.mid(asked);
                 const TypedNumber held =
                     readTypedNumber(written ? rs->valueAt(row, c.field).toString() : QString());
+                const QString caption = model->headerData(column, Qt::Horizontal).toString();
                 if (!qIsNaN(taken)) {
-                    if (!written && !said.isEmpty() && !said.constFirst().endsWith(refusal))
+                    if (!written && !said.isEmpty() && !isRefusal(said.constFirst(), caption))
                         ownChecks << where + QStringLiteral(": ") + said.constFirst();
                     else if (!written || !held.isPlainNumber() || held.value != taken)
                         failures << QStringLiteral("%1: holds \"%2\" (%3)")
                                         .arg(where,
                                              written ? rs->valueAt(row, c.field).toString() : QString(),
                                              said.join(u'|'));
-                } else if (written || said.size() != 1 || !said.constFirst().endsWith(refusal)) {
+                } else if (!badComma && model->hasOwnNumberRule(c.field)) {
+                    // The window's Save refuses every text that is no whole number, in its words.
+                    checkedAtSave << where;
+                } else if (!written && said.size() == 1 && !badComma &&
+                           !isRefusal(said.constFirst(), caption)) {
+                    ownChecks << where + QStringLiteral(": ") + said.constFirst();
+                } else if (written || said.size() != 1 || !isRefusal(said.constFirst(), caption)) {
                     failures << QStringLiteral("%1: %2 (%3)")
                                     .arg(where,
                                          written ? QStringLiteral("took it") : QStringLiteral("refused"),
@@ -707,26 +760,55 @@ void TestTypedValues::everyNumberBoxAndCellTakesCommasOnlyBetweenThousands()
                 failures << where + QStringLiteral(": no cell lays the editor over it");
                 continue;
             }
+            if (pasted && editor->maxLength() < typed.size()) {
+                // The editor takes fewer characters: the clerk sees the text cut, as in a box.
+                cutByEditor << where;
+                continue;
+            }
             const QString before = g->textMatrix(row, col);
+            QStringList headings;
+            for (int r = 0; r < g->fixedRows(); ++r)
+                if (const QString h = g->textMatrix(r, col).simplified();
+                    !h.isEmpty() && !headings.contains(h))
+                    headings << h;
+            const QString caption = headings.join(u' ');
             editor->setFocus();
             const qsizetype asked = answers.texts.size();
-            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(editor, typed);
+            enter(editor);
             editor->clearFocus();
             checked << where;
-            const QStringList said = answers.texts.mid(asked);
+            QStringList said = answers.texts.mid(asked);
             const TypedNumber held = readTypedNumber(g->textMatrix(row, col));
-            if (!qIsNaN(taken) && (!said.isEmpty() || !held.isPlainNumber() || held.value != taken))
-                failures << QStringLiteral("%1: holds \"%2\" (%3)")
-                                .arg(where, g->textMatrix(row, col), said.join(u'|'));
-            if (qIsNaN(taken) && (g->textMatrix(row, col) != before || said.size() != 1 ||
-                                  !said.constFirst().endsWith(refusal)))
+            if (!qIsNaN(taken)) {
+                if (!said.isEmpty() || !held.isPlainNumber() || held.value != taken)
+                    failures << QStringLiteral("%1: holds \"%2\" (%3)")
+                                    .arg(where, g->textMatrix(row, col), said.join(u'|'));
+                continue;
+            }
+            if (said.isEmpty() && !badComma) {
+                // Taken into the cell: the window's Save checks the amount and refuses it by name.
+                if (auto* save = w->findChild<QPushButton*>(QStringLiteral("cmdSave")))
+                    save->click();
+                said = answers.texts.mid(asked);
+                if (said.size() == 1 && said.constFirst().startsWith(caption)) {
+                    checkedAtSave << where;
+                    continue;
+                }
+            } else if (said.size() == 1 && !badComma && g->textMatrix(row, col) == before &&
+                       !isRefusal(said.constFirst(), caption)) {
+                ownChecks << where + QStringLiteral(": ") + said.constFirst();
+                continue;
+            }
+            if (g->textMatrix(row, col) != before || said.size() != 1 ||
+                !isRefusal(said.constFirst(), caption))
                 failures << QStringLiteral("%1: holds \"%2\" (%3)")
                                 .arg(where, g->textMatrix(row, col), said.join(u'|'));
         }
     });
     qInfo().noquote() << checked.size() << "checked:" << checked.join(QStringLiteral(", "));
     qInfo().noquote() << "refused by the window's own check:" << ownChecks.join(QStringLiteral("; "));
+    qInfo().noquote() << "refused by the window's Save:" << checkedAtSave.join(QStringLiteral("; "));
+    qInfo().noquote() << "cut by the editor's length:" << cutByEditor.join(QStringLiteral("; "));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     // The boxes and cells of the issue were among those checked.
     for (const QString& place : {QStringLiteral("frmperbiodatastaff txtYrExp"),
@@ -735,9 +817,11 @@ void TestTypedValues::everyNumberBoxAndCellTakesCommasOnlyBetweenThousands()
                                  QStringLiteral("frmfstregupgrdapplicantdetails txtTotShare"),
                                  QStringLiteral("frmfstregupgrdapplicantdetails dgdShrHldrPrntr nNoOfShares"),
                                  QStringLiteral("frmfstregupgrdapplicantdetails dgdAnnTurnOver nTurnOver"),
+                                 QStringLiteral("frmfstregupgrdapplicantdetails dgdFixedAsset nAssetVal"),
+                                 QStringLiteral("frmfinreq msfGrid txtHidden"),
                                  QStringLiteral("frmregcriteriaweights msfGrid txtHidden"),
                                  QStringLiteral("frmtypeclassamountlimitpercontract msfGrid txtHidden")})
-        QVERIFY2(checked.contains(place),
+        QVERIFY2(checked.contains(place) || cutByEditor.contains(place),
                  qPrintable(place + QStringLiteral(" unchecked: ") + checked.join(u' ')));
 }
 
@@ -766,6 +850,18 @@ void TestTypedValues::aNumberSavedIsStoredAsTypedOrNotAtAll_data()
                                              << "1,500" << 1500.0;
     QTest::newRow("a turnover with a decimal comma") << "turnover"
                                                      << "1000,5" << refused;
+    // What either engine would store as another number: refused, naming the column.
+    for (const char* place : {"turnover", "asset"}) {
+        const auto row = [place](const char* what) {
+            return QStringLiteral("%1: %2").arg(place, what).toUtf8();
+        };
+        QTest::newRow(row("an exponent")) << place << "1e3" << refused;
+        QTest::newRow(row("more decimals than stored")) << place << "12.555" << refused;
+        QTest::newRow(row("twenty-one digits")) << place << "123456789012345678901" << refused;
+        QTest::newRow(row("a negative number")) << place << "-3" << refused;
+        QTest::newRow(row("cents")) << place << "12.55" << 12.55;
+        QTest::newRow(row("the largest amount")) << place << "999,999,999,999,999" << 999999999999999.0;
+    }
 }
 
 // Each of those numbers typed into its window on the generated office and saved: the number taken
@@ -779,12 +875,15 @@ void TestTypedValues::aNumberSavedIsStoredAsTypedOrNotAtAll()
     const QHash<QString, Saved (*)(const QString&)> drives = {{QStringLiteral("years"), staffYears},
                                                               {QStringLiteral("contract"), contractValue},
                                                               {QStringLiteral("required"), numberRequired},
-                                                              {QStringLiteral("turnover"), turnover}};
+                                                              {QStringLiteral("turnover"), turnover},
+                                                              {QStringLiteral("asset"), fixedAsset}};
     const Saved s = drives.value(place)(typed);
     if (qIsNaN(stored)) {
         QCOMPARE(s.stored, s.before);
         QCOMPARE(s.shown, s.shownBefore);
-        const QStringList refusals = s.said.filter(QStringLiteral("\"%1\" is not a number").arg(typed));
+        // Refused as no number (quoting it) or as more than the column holds, naming it.
+        const QStringList refusals = s.said.filter(QRegularExpression(
+            QStringLiteral("(\"%1\" is not a number| takes )").arg(QRegularExpression::escape(typed))));
         QVERIFY2(refusals.size() == 1, qPrintable(s.said.join(u'|')));
     } else {
         QVERIFY2(!s.stored.isNull(), qPrintable(s.said.join(u'|')));

@@ -12,6 +12,7 @@
 #include "platform/db/NumberText.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/LocalCurrency.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/frmLOV.h"
@@ -166,12 +167,25 @@ void TestDetailSections::cellAndRowChecksAndWhatIsStored_data()
     add("year blank", turnover, "nYearDate", " ", st::kYearBlank, none, 2001);
     add("seminar year 0999", "dgdSeminar", "nSemYear", "0999", none, st::kSemYearFormat, {});
     add("seminar year 3001", "dgdSeminar", "nSemYear", "3001", st::kSemYearFormat, none, 2010);
-    add("turnover -5 is 0", turnover, "nTurnOver", "-5", none, none, 0.0);
+    // A negative amount, an exponent, more decimals or digits than the column holds: refused by the
+    // number rule of every cell, naming the column (its caption stands for "COLUMN"), not stored
+    // as another number.
+    const QString kes = QStringLiteral("COLUMN");
+    add("turnover -5 is refused", turnover, "nTurnOver", "-5", numberboxtext::kNotNegative.arg(kes), none,
+        100.0);
+    add("turnover 1e3 is refused", turnover, "nTurnOver", "1e3", numberRuleText(kes, NumberLimit{17, 2}),
+        none, 100.0);
+    add("turnover 12.555 is refused", turnover, "nTurnOver", "12.555",
+        numberRuleText(kes, NumberLimit{17, 2}), none, 100.0);
+    add("turnover of 21 digits is refused", turnover, "nTurnOver", "123456789012345678901",
+        numberRuleText(kes, NumberLimit{17, 2}), none, 100.0);
+    add("turnover 12.55 is stored as typed", turnover, "nTurnOver", "12.55", none, none, 12.55);
     add("turnover in thousands", turnover, "nTurnOver", "1,500,000", none, none, 1500000.0);
     add("turnover blank", turnover, "nTurnOver", "", st::kTurnoverBlank, none, 100.0);
     add("empty turnover remarks are NA", turnover, "vRemarks", "", none, none, "NA");
     add("asset value in thousands", "dgdFixedAsset", "nAssetVal", "1,500,000", none, none, 1500000.0);
-    add("asset value -1 is 0", "dgdFixedAsset", "nAssetVal", "-1", none, none, 0.0);
+    add("asset value -1 is refused", "dgdFixedAsset", "nAssetVal", "-1", numberboxtext::kNotNegative.arg(kes),
+        none, 500.0);
     add("asset documents blank", "dgdFixedAsset", "vDocDtls", " ", st::kAssetDocs, none, "Logbook");
 
     const char* office = "dgdOffcSerFacility";
@@ -261,6 +275,8 @@ void TestDetailSections::cellAndRowChecksAndWhatIsStored()
     QFETCH(QVariant, stored);
     const AppDetailKey key = addApplication(100, 1, QStringLiteral("R-1"), 12);
     Section s(grid, key);
+    cell.replace(QLatin1String("COLUMN"),
+                 s.model()->headerData(s.model()->columnOfField(field), Qt::Horizontal).toString());
     QVERIFY(s.model()->menuAdd());
     test::Messages boxes;
     QVERIFY2(s.writeAll(0, completeRow(grid)), qPrintable(boxes.texts().join(u'|')));
@@ -321,8 +337,15 @@ void TestDetailSections::withChecksOffEveryRowIsStoredAsRead()
     QVERIFY(office.writeAll(
         0, {{QStringLiteral("nCritGrpDtlID"), 501}, {QStringLiteral("nRooms"), QStringLiteral("abc")}}));
     QVERIFY(turnover.writeAll(0, {{QStringLiteral("nYearDate"), QStringLiteral("99")},
-                                  {QStringLiteral("nTurnOver"), QStringLiteral("-7")}}));
+                                  {QStringLiteral("nTurnOver"), QStringLiteral("abc")}}));
     QVERIFY(boxes.texts().isEmpty());
+    // A number that would be stored as another is refused all the same, naming the column.
+    QVERIFY(!turnover.write(0, QStringLiteral("nTurnOver"), QStringLiteral("-7")));
+    QCOMPARE(boxes.texts(), QStringList{numberboxtext::kNotNegative.arg(
+                                turnover.model()
+                                    ->headerData(turnover.model()->columnOfField(QStringLiteral("nTurnOver")),
+                                                 Qt::Horizontal)
+                                    .toString())});
     for (Section* s : {&staff, &office, &turnover}) {
         QCOMPARE(s->model()->firstRefusedRow(), -1);
         DbError e;
@@ -793,8 +816,7 @@ void TestDetailSections::theShareholdersHoldNoMoreThanAllTheShares_data()
         << true << "none" << QStringList{QStringLiteral("60"), QStringLiteral("20")} << "nPerShares"
         << "20" << none << 20.0;
     QTest::newRow("thirds of the shares make 100")
-        << true << "3" << QStringList{QStringLiteral("33.3333333333333"), QStringLiteral("33.3333333333333")}
-        << "nNoOfShares"
+        << true << "3" << QStringList{QStringLiteral("33.3333"), QStringLiteral("33.3333")} << "nNoOfShares"
         << "1" << none << 33.3333333333333;
     QTest::newRow("checks off: a percentage above 100") << false << "none" << QStringList() << "nPerShares"
                                                         << "1000" << st::kSharesAboveAll << 5.0;

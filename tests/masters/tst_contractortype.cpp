@@ -294,10 +294,25 @@ void TestContractorType::newOpensTheActiveBoxAndStoresWhatItShows_data()
     QTest::addColumn<QString>("shown"); // the type shown before New: "" none, "Y" active, "N" inactive
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("a new office's first type, ticked") << "" << 1 << "Y";
-    QTest::newRow("after an active type, ticked") << "Y" << 1 << "Y";
-    QTest::newRow("after an inactive type, ticked") << "N" << 1 << "Y";
-    QTest::newRow("ticked and cleared again") << "Y" << 2 << "N";
+    QTest::addColumn<QString>("before"); // what the clerk did before New (see the test)
+    QTest::newRow("a new office's first type, ticked") << "" << 1 << "Y"
+                                                       << "";
+    QTest::newRow("after an active type, ticked") << "Y" << 1 << "Y"
+                                                  << "";
+    QTest::newRow("after an inactive type, ticked") << "N" << 1 << "Y"
+                                                    << "";
+    QTest::newRow("ticked and cleared again") << "Y" << 2 << "N"
+                                              << "";
+    QTest::newRow("after a first type saved") << "" << 1 << "Y"
+                                              << "save";
+    QTest::newRow("after New and Cancel") << "N" << 1 << "Y"
+                                          << "cancel";
+    QTest::newRow("after Edit and Cancel") << "N" << 1 << "Y"
+                                           << "edit cancel";
+    QTest::newRow("after Delete and Cancel") << "Y" << 1 << "Y"
+                                             << "delete cancel";
+    QTest::newRow("after moving to the last type") << "N" << 1 << "Y"
+                                                   << "navigate";
 }
 
 void TestContractorType::newOpensTheActiveBoxAndStoresWhatItShows()
@@ -305,10 +320,31 @@ void TestContractorType::newOpensTheActiveBoxAndStoresWhatItShows()
     QFETCH(QString, shown);
     QFETCH(int, clicks);
     QFETCH(QString, stored);
+    QFETCH(QString, before);
     if (!shown.isEmpty())
         seedType(3, QStringLiteral("ELECTRICAL"), 0, shown);
     Messages boxes;
     Driver d;
+    if (before == QLatin1String("save")) {
+        d.click(QStringLiteral("cmdNew"));
+        d.typeHeader(QStringLiteral("civil"), QStringLiteral("2"));
+        d.click(QStringLiteral("cmdSave"));
+    } else if (before == QLatin1String("cancel")) {
+        d.click(QStringLiteral("cmdNew"));
+        d.click(QStringLiteral("cmdCancel"));
+    } else if (before == QLatin1String("edit cancel")) {
+        d.click(QStringLiteral("cmdEdit"));
+        d.click(QStringLiteral("cmdCancel"));
+    } else if (before == QLatin1String("delete cancel")) {
+        boxes.answer(vb::Yes);
+        d.click(QStringLiteral("cmdDelete"));
+        d.click(QStringLiteral("cmdCancel"));
+    } else if (before == QLatin1String("navigate")) {
+        d.click(QStringLiteral("cmdNavigate(3)"));
+    }
+    QCOMPARE(d.w->state(), frmContractorType::State::Viewing);
+    QVERIFY(!d.control<QCheckBox>(QStringLiteral("chkActive"))->isEnabled());
+    boxes.clear();
     d.click(QStringLiteral("cmdNew"));
     auto* active = d.control<QCheckBox>(QStringLiteral("chkActive"));
     QVERIFY(active->isEnabled());

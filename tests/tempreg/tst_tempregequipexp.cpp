@@ -7,6 +7,7 @@
 
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/frmLOV.h"
@@ -358,11 +359,11 @@ void TestTempRegEquipExp::experienceCells_data()
     QTest::newRow("client address blank") << "vClntAdd"
                                           << "" << tt::kExpClientAdd << ""
                                           << "";
+    // The days are whole: a fraction is refused by the number rule of every cell, not cut to 12.
     QTest::newRow("days 12.5") << "nExtDays"
-                               << "12.5"
+                               << "12.5" << numberRuleText(QStringLiteral("Days Extended"), NumberLimit{9, 0})
                                << ""
-                               << ""
-                               << "12";
+                               << "0";
     // A comma that separates no thousands makes the text no number: refused, nothing of it stored.
     QTest::newRow("days with a statement after")
         << "nExtDays"

@@ -1,6 +1,7 @@
 #include "GridModel.h"
 
 #include "MsgBox.h"
+#include "TextBoxes.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/NumberText.h"
 #include "platform/db/Transaction.h"
@@ -397,7 +398,23 @@ bool GridModel::writeField(int row, int f, const QVariant& value)
             v = QString(text).remove(u',').remove(u' ');
         }
     }
-    if (refused || (m_cellCheck && !m_cellCheck(row, m_rs->fieldName(f), v))) {
+    refused = refused || (m_cellCheck && !m_cellCheck(row, m_rs->fieldName(f), v));
+    if (!refused && value.typeId() == QMetaType::QString && m_rs->isNumberField(f) &&
+        !m_ownNumberRules.contains(m_rs->fieldName(f).toLower())) {
+        // The window's own check has taken the text, by its own reading ("7 yrs" is 7); what would
+        // be stored other than typed is refused in the words of the number boxes (an exponent, a
+        // negative number, more digits or decimals than the column holds), so both engines store
+        // the number typed.
+        const QString caption =
+            column < 0 ? m_rs->fieldName(f) : headerData(column, Qt::Horizontal).toString();
+        const QString refusal =
+            numberStoredOtherwise(caption, value.toString().trimmed(), m_rs->numberLimit(f));
+        if (!refusal.isEmpty()) {
+            MsgBox(refusal, vb::Critical, numbertext::kTitle);
+            refused = true;
+        }
+    }
+    if (refused) {
         m_refused = shown;
         // The refusal stops what the act that caused it does next (the Save whose click ended the
         // edit). Once that act's events are handled the user has answered it, and the next act (a

@@ -22,7 +22,10 @@ namespace vek {
 //             the new-row line (an empty last row; typing into it adds a new row to the
 //             recordset, primed by the row primer). Typed text is kept trimmed; an edit that
 //             changes nothing is not an edit. Every typed value passes the cell check before it
-//             reaches the recordset; a refused value leaves the cell as it was and is remembered
+//             reaches the recordset, and a text typed into a number field then passes the number
+//             rule of every box and cell (numberStoredOtherwise: no exponent, no negative number,
+//             no more digits or decimals than the column holds) unless the window checks the
+//             field itself (setOwnNumberRule); a refused value leaves the cell as it was and is remembered
 //             for takeRefusedEdit() until the events of the act that typed it are handled (a click
 //             on Save that ended the edit stops; a later click does not). checkRow() runs the
 //             window's row check;
@@ -98,6 +101,11 @@ public:
     void setAllowAddNew(bool allow);
     bool isNewRowLine(int row) const { return m_allowAddNew && m_rs && row == m_rs->recordCount(); }
     void setCellCheck(CellCheck check) { m_cellCheck = std::move(check); }
+    // A number field that the window checks by its own rule when the row is saved, refusing in its
+    // own words every text that is no whole number (the rule of what is stored other than typed
+    // is left to it; a comma that separates no thousands is still refused as typed).
+    void setOwnNumberRule(const QString& field) { m_ownNumberRules.insert(field.toLower()); }
+    bool hasOwnNumberRule(const QString& field) const { return m_ownNumberRules.contains(field.toLower()); }
     void setRowCheck(RowCheck check) { m_rowCheck = std::move(check); }
     void setRowPrimer(RowPrimer primer) { m_primer = std::move(primer); }
     // Locks cells row by row (the new-row line is row recordCount()); the column locks apply too.
@@ -175,6 +183,7 @@ private:
     QHash<QString, Formatter> m_formats;
     QSet<QString> m_readOnlyFields; // lower case
     QSet<QString> m_hiddenFields;   // lower case
+    QSet<QString> m_ownNumberRules; // lower case
     bool m_captionedOnly = false;
     bool m_readOnly = false;
     QString m_dateFormat = QStringLiteral("dd/MM/yyyy");

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QValidator>
 
 namespace vek {
@@ -235,6 +236,31 @@ QString typedNumberRefusal(const QString& caption, const QString& typed,
         return limit ? numberRuleText(caption, *limit) : numberboxtext::kNotNegative.arg(caption);
     if (limit && (n.wholeDigits > limit->wholeDigits() || n.fractionDigits > limit->scale))
         return numberRuleText(caption, *limit);
+    return {};
+}
+
+QString numberStoredOtherwise(const QString& caption, const QString& typed,
+                              const std::optional<NumberLimit>& column)
+{
+    const TypedNumber n = readTypedNumber(typed);
+    if (!n.isNumber())
+        return {};
+    // The column's digits, at most kExactDigits before the point: the amount columns take the
+    // largest amount (kMaxAmount) whole.
+    std::optional<NumberLimit> held;
+    if (column)
+        held = NumberLimit{qMin(column->wholeDigits(), kExactDigits) + column->scale, column->scale};
+    static const QRegularExpression exponent(QStringLiteral("^[eE][+-]?[0-9]"));
+    if (exponent.match(n.tail).hasMatch())
+        return held ? numberRuleText(caption, *held) : notANumberText(caption, typed);
+    if (n.negative && n.value != 0)
+        return numberboxtext::kNotNegative.arg(caption);
+    if (!held)
+        return {};
+    if (n.wholeDigits > held->wholeDigits() || n.fractionDigits > held->scale)
+        return numberRuleText(caption, *held);
+    if (n.wholeDigits + n.fractionDigits > kExactDigits)
+        return numberboxtext::kAllDigits.arg(caption).arg(kExactDigits);
     return {};
 }
 

@@ -19,6 +19,7 @@ inline const QString kWhole = QStringLiteral("%1 takes a whole number of at most
 inline const QString kDecimal =
     QStringLiteral("%1 takes a number of at most %2 digits before the decimal point and %3 after it.");
 inline const QString kNotNegative = QStringLiteral("%1 takes no number below zero.");
+inline const QString kAllDigits = QStringLiteral("%1 takes a number of at most %2 digits in all.");
 } // namespace numberboxtext
 
 // How far `text` is a number of `limit` by the number rule of every box and cell (readTypedNumber):
@@ -35,6 +36,15 @@ QString numberRuleText(const QString& caption, const NumberLimit& limit);
 // words). Empty when the text is taken: an empty text or a number within the limit.
 QString typedNumberRefusal(const QString& caption, const QString& typed,
                            const std::optional<NumberLimit>& limit);
+// Why a number cell named `caption` of the column of `column` (its declared limit, where it has
+// one) would store another number than the typed text `typed` reads on one engine or the other:
+// an exponent after the number ("1e3"), a negative number, more digits before the point than the
+// column holds (at most kExactDigits, which a figure keeps exactly), more decimals than it holds,
+// or more than kExactDigits digits in all; in the words of the number boxes, naming the column.
+// Empty for every other text: no number, a number the column holds, a number followed by words
+// ("7 yrs"), which the window reads by its own rule.
+QString numberStoredOtherwise(const QString& caption, const QString& typed,
+                              const std::optional<NumberLimit>& limit);
 
 // A one-line text box named `name` with the tool tip `tip`.
 QLineEdit* textBox(const QString& name, const QString& tip, QWidget* parent);
