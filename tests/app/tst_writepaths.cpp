@@ -434,6 +434,7 @@ private:
     std::unique_ptr<frmReceiveApplForm> receiptEntered(const QString& receipt);
     std::unique_ptr<BiodataWindow> personWithTraining(int skip);
     void inspectionSavedOnce(test::inspection::Window& d, const QString& ref);
+    void inspectionStored(const QString& ref);
     std::unique_ptr<frmFileMovementReg> movementShown(const QString& user);
     std::unique_ptr<frmRegCriteriaWeights> weightsOfGroup(qint64 group, int skip);
     // A record shown in the window of the current path, as its Save and Delete drives find one.
@@ -1617,6 +1618,15 @@ void TestWritePaths::inspectionSavedOnce(test::inspection::Window& d, const QStr
     d.inspectEveryRow();
 }
 
+// The application inspected and saved in a window of its own, before the path's window opens.
+void TestWritePaths::inspectionStored(const QString& ref)
+{
+    test::inspection::Window d;
+    inspectionSavedOnce(d, ref);
+    d.click("cmdSave");
+    QCOMPARE(lastSaid(), inspectiontext::kSaved);
+}
+
 // An application whose checklist is complete: New, every tab and row, Save.
 void TestWritePaths::inspectionNew()
 {
@@ -1633,12 +1643,9 @@ void TestWritePaths::inspectionSaved()
 {
     const QString ref = applicationAt(15, 0, 1);
     QVERIFY(!ref.isEmpty());
-    {
-        test::inspection::Window d;
-        inspectionSavedOnce(d, ref);
-        d.click("cmdSave");
-        QCOMPARE(lastSaid(), inspectiontext::kSaved);
-    }
+    inspectionStored(ref);
+    if (QTest::currentTestFailed())
+        return;
     test::inspection::Window d;
     d.edit(ref);
     QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
@@ -1665,12 +1672,9 @@ void TestWritePaths::inspectionDeleted()
             .toString()
             .trimmed();
     QVERIFY(!ref.isEmpty());
-    {
-        test::inspection::Window d;
-        inspectionSavedOnce(d, ref);
-        d.click("cmdSave");
-        QCOMPARE(lastSaid(), inspectiontext::kSaved);
-    }
+    inspectionStored(ref);
+    if (QTest::currentTestFailed())
+        return;
     test::inspection::Window d;
     d.search(ref);
     m_boxes->answer(vb::Yes);
@@ -2304,12 +2308,9 @@ void TestWritePaths::inspectionRowAdded()
 {
     const QString ref = applicationAt(15, 0, 2);
     QVERIFY(!ref.isEmpty());
-    {
-        test::inspection::Window d;
-        inspectionSavedOnce(d, ref);
-        d.click("cmdSave");
-        QCOMPARE(lastSaid(), inspectiontext::kSaved);
-    }
+    inspectionStored(ref);
+    if (QTest::currentTestFailed())
+        return;
     test::inspection::Window d;
     d.edit(ref);
     QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
