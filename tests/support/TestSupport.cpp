@@ -570,19 +570,24 @@ Connection* postgresAdmin()
     return s.pgAdmin.get();
 }
 
-DataSource useFreshDatabase()
+namespace {
+
+// Makes the PostgreSQL database `copy` as a copy of `from`'s files: far cheaper for a small
+// database than copying it page by page through the write-ahead log.
+void copyPgDatabase(Connection& admin, const QString& copy, const QString& from, const char* failure)
+{
+    DbError e;
+    if (!admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(copy, from), {}, &e))
+        fatal(QString::fromLatin1(failure), e);
+}
+
+// Gives the test a database of its own, a copy of the SQLite file `sqliteSource` or of the
+// PostgreSQL database `pgSource` (by the current engine), and opens the program's connection on it.
+// The database it replaces is dropped once its sessions have ended.
+DataSource openCopyOf(const QString& sqliteSource, const QString& pgSource)
 {
     State& s = state();
-    if (!s.cleanupRegistered) {
-        qAddPostRoutine(cleanup);
-        s.cleanupRegistered = true;
-    }
     Connection& cn = VEKDatEnv::instance().cnVEK();
-    if (currentEngine() == Engine::PostgreSQL && resetPgDatabase(cn)) {
-        s.current = s.pgSource;
-        return s.current;
-    }
-    cn.close();
     DataSource ds;
     QString dropped;
     if (currentEngine() == Engine::SQLite) {
@@ -590,20 +595,13 @@ DataSource useFreshDatabase()
             s.sqliteDir = std::make_unique<QTemporaryDir>();
         ds.engine = Engine::SQLite;
         ds.path = s.sqliteDir->filePath(QStringLiteral("test_%1.db").arg(++s.counter));
-        if (!QFile::copy(sqliteTemplate(), ds.path))
-            qFatal("Cannot copy the SQLite test template");
+        if (!QFile::copy(sqliteSource, ds.path))
+            qFatal("Cannot copy the SQLite test database %s", qPrintable(sqliteSource));
         QFile::setPermissions(ds.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } else {
-        const QString tpl = pgTemplate();
         const QString name =
             QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s.counter);
-        DbError e;
-        // A copy of the template's files: far cheaper for a small database than copying it
-        // page by page through the write-ahead log.
-        if (!postgresAdmin()->exec(
-                QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl), {}, &e))
-            fatal(QStringLiteral("Cannot create a PostgreSQL test database"), e);
-        // The database that the new one replaces is dropped now that its sessions have ended.
+        copyPgDatabase(*postgresAdmin(), name, pgSource, "Cannot create a PostgreSQL test database");
         dropped = std::exchange(s.currentPgDb, name);
         ds = pgAddress();
         ds.dbName = name;
@@ -621,6 +619,24 @@ DataSource useFreshDatabase()
         s.pgExpected = checkPgDatabase(cn, s.pgPlan->check).state;
     }
     return ds;
+}
+
+} // namespace
+
+DataSource useFreshDatabase()
+{
+    State& s = state();
+    if (!s.cleanupRegistered) {
+        qAddPostRoutine(cleanup);
+        s.cleanupRegistered = true;
+    }
+    Connection& cn = VEKDatEnv::instance().cnVEK();
+    if (currentEngine() == Engine::PostgreSQL && resetPgDatabase(cn)) {
+        s.current = s.pgSource;
+        return s.current;
+    }
+    cn.close();
+    return openCopyOf(sqliteTemplate(), pgTemplate());
 }
 
 DataSource usePreparedDatabase(const QString& name, const std::function<void()>& fill)
@@ -646,10 +662,7 @@ DataSource usePreparedDatabase(const QString& name, const std::function<void()>&
                 qFatal("Cannot keep the prepared SQLite database %s", qPrintable(name));
         } else {
             kept = QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
-            if (!postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
-                                           .arg(kept, s.currentPgDb),
-                                       {}, &e))
-                fatal(QStringLiteral("Cannot keep the prepared PostgreSQL database"), e);
+            copyPgDatabase(*postgresAdmin(), kept, s.currentPgDb, "Cannot keep the prepared PostgreSQL database");
         }
         s.prepared.insert(key, kept);
         if (!cn.open(&e))
@@ -660,34 +673,7 @@ DataSource usePreparedDatabase(const QString& name, const std::function<void()>&
     }
     closeListSession(cn);
     cn.close();
-    DataSource ds;
-    QString dropped;
-    if (!pg) {
-        ds.engine = Engine::SQLite;
-        ds.path = s.sqliteDir->filePath(QStringLiteral("test_%1.db").arg(++s.counter));
-        if (!QFile::copy(s.prepared.value(key), ds.path))
-            qFatal("Cannot copy the prepared SQLite database %s", qPrintable(name));
-        QFile::setPermissions(ds.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    } else {
-        const QString copy =
-            QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s.counter);
-        if (!postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
-                                       .arg(copy, s.prepared.value(key)),
-                                   {}, &e))
-            fatal(QStringLiteral("Cannot copy the prepared PostgreSQL database"), e);
-        dropped = std::exchange(s.currentPgDb, copy);
-        ds = pgAddress();
-        ds.dbName = copy;
-        s.pgSource = ds;
-    }
-    dropPgDatabase(dropped);
-    s.current = ds;
-    VEKDatEnv::instance().setDataSource(ds);
-    if (!cn.open(&e))
-        fatal(QStringLiteral("Cannot open the test database"), e);
-    if (pg)
-        s.pgExpected = checkPgDatabase(cn, s.pgPlan->check).state;
-    return ds;
+    return openCopyOf(s.prepared.value(key), s.prepared.value(key));
 }
 
 DataSource currentDataSource()
@@ -889,10 +875,8 @@ ServerUsers useServerUsersDatabase()
         forgetServerUsers();
         dropProcessRoles();
     }
-    if (!admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
-                         .arg(name, reset ? s.serverUsersCopy : pgTemplate()),
-                     {}, &e))
-        fatal(QStringLiteral("Cannot create the server users' database"), e);
+    copyPgDatabase(*admin, name, reset ? s.serverUsersCopy : pgTemplate(),
+                   "Cannot create the server users' database");
     if (reset && !admin->exec(kRestoreDependenciesSql, {name, s.copyDependencies}, &e))
         fatal(QStringLiteral("Cannot record what the server users' roles own"), e);
     s.currentPgDb = name;
@@ -911,10 +895,9 @@ ServerUsers useServerUsersDatabase()
     closeListSession(cn);
     cn.close();
     const QString copy = name + QStringLiteral("_copy");
-    if (!admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(copy), {}, &e) ||
-        !admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(copy, name), {},
-                     &e))
+    if (!admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(copy), {}, &e))
         fatal(QStringLiteral("Cannot copy the server users' database"), e);
+    copyPgDatabase(*admin, copy, name, "Cannot copy the server users' database");
     s.serverUsersCopy = copy;
     // The server's records of what the set-up's roles own and may use in the copy are kept aside,
     // so that a test may drop such a role as on a server without the copy; the database made from
