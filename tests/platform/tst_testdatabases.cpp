@@ -104,6 +104,12 @@ private slots:
                               "INSERT INTO scratch_made_by_a_test (name) VALUES ('x');"
                               "CREATE VIEW scratch_view AS SELECT name FROM scratch_made_by_a_test")
             << true;
+        QTest::newRow("more rows than a reset removes one by one, in a table others refer to")
+            << QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                   "INSERT INTO regApplTypes (vApplTypeDesc, cActive) SELECT 'many ' || i, 'Y' FROM n;"
+                   "DELETE FROM vekFixedCodes WHERE nApplTypeId = 12")
+            << true;
         QTest::newRow("a column added to a table of the schema")
             << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}}") << false;
         QTest::newRow("a change of the schema and of rows")
@@ -137,6 +143,40 @@ private slots:
             QCOMPARE(second.dbName == first.dbName, sameDatabase);
         else
             QVERIFY(second.path != first.path);
+    }
+
+    // A reused PostgreSQL database holds the template's rows in the template's physical order, the
+    // order of a read without ORDER BY, also when the test left free space in the table that rows
+    // written again would fill first.
+    void aReusedDatabaseHoldsTheRowsInTheirOrder_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rows removed") << QStringLiteral("DELETE FROM vekFixedCodes WHERE nApplTypeId = 12");
+        QTest::newRow("rows removed and their space made free")
+            << QStringLiteral("DELETE FROM vekFixedCodes WHERE nApplTypeId = 12; VACUUM vekFixedCodes");
+        QTest::newRow("rows written again in place")
+            << QStringLiteral("UPDATE vekFixedCodes SET nStatusId = nStatusId WHERE nApplTypeId = 11");
+    }
+
+    void aReusedDatabaseHoldsTheRowsInTheirOrder()
+    {
+        if (currentEngine() != Engine::PostgreSQL)
+            QSKIP("A copied file holds its rows as they were");
+        QFETCH(QString, change);
+        const auto physicalOrder = [] {
+            return rowsOf(
+                QStringLiteral("SELECT string_agg(concat_ws(':', nCategoryId, nApplTypeId, nStatusId), "
+                               "',' ORDER BY ctid), '', '' FROM vekFixedCodes"));
+        };
+        const DataSource first = useFreshDatabase();
+        const QString before = physicalOrder();
+        for (const QString& sql : change.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            QVERIFY2(run(sql), qPrintable(sql));
+        QVERIFY(physicalOrder() != before);
+
+        const DataSource second = useFreshDatabase();
+        QCOMPARE(second.dbName, first.dbName);
+        QCOMPARE(physicalOrder(), before);
     }
 
     // A prepared database is filled once per engine; each test that asks for it gets it as the

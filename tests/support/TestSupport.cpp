@@ -320,6 +320,17 @@ QString pgCheckSql(const QStringList& itemChecks)
         .arg(kPgStateSql, kPgOtherSessionsSql, itemChecks.join(QStringLiteral(",\n")));
 }
 
+// The check of the given items alone (the differing ones, comma-separated).
+QString pgItemsCheckSql(const QStringList& itemChecks)
+{
+    return QStringLiteral("SELECT array_to_string(ARRAY[%1]::text[], ',')")
+        .arg(itemChecks.join(QStringLiteral(",\n")));
+}
+
+// A table of at most this many rows that differs from the template's is emptied with DELETE, which
+// leaves its files and the catalog as they are; a larger one is emptied with TRUNCATE.
+constexpr int kRowByRowLimit = 200;
+
 // Builds the reset plan from a test database as the template made it.
 PgResetPlan buildPgResetPlan(Connection& cn)
 {
@@ -334,10 +345,14 @@ PgResetPlan buildPgResetPlan(Connection& cn)
         const QString digest =
             QStringLiteral("(SELECT md5(string_agg(x::text, '|' ORDER BY x.ctid)) FROM %1 x)").arg(table);
         const QVariant rows = firstRow(cn, QStringLiteral("SELECT %1").arg(digest)).value(0);
+        // A table that differs is named, with a star when it holds more rows than a reset empties
+        // row by row.
         plan.itemChecks.insert(
-            table, QStringLiteral("CASE WHEN %1 IS DISTINCT FROM %2 THEN %3 END")
-                       .arg(digest, rows.isNull() ? QStringLiteral("NULL") : sqlText(rows.toString()),
-                            sqlText(table)));
+            table,
+            QStringLiteral("(SELECT CASE WHEN md5(string_agg(x::text, '|' ORDER BY x.ctid)) IS DISTINCT "
+                           "FROM %2 THEN %3 || CASE WHEN count(*) > %4 THEN '*' ELSE '' END END FROM %1 x)")
+                .arg(table, rows.isNull() ? QStringLiteral("NULL") : sqlText(rows.toString()), sqlText(table))
+                .arg(kRowByRowLimit));
         if (rows.isNull())
             continue;
         plan.seedRows.insert(
@@ -417,22 +432,106 @@ struct PgCheck
     QStringList differing;
 };
 
-PgCheck checkPgDatabase(Connection& cn, const QString& sql)
+QStringList splitList(const QString& list)
+{
+    return list.isEmpty() ? QStringList() : list.split(QLatin1Char(','));
+}
+
+PgCheck readPgCheck(QSqlQuery& q)
+{
+    if (!q.next())
+        return {};
+    return PgCheck{true, q.value(0).toString(), q.value(1).toInt(), splitList(q.value(2).toString())};
+}
+
+// The plan's whole check, prepared once per session of the test database: planning it reads the
+// catalog entries of every table, which costs more than running it, and its plan stays valid while
+// the tables' definitions and files stay as they are (a reset by DELETE leaves them so).
+PgCheck checkPgDatabase(Connection& cn)
+{
+    const QString execute = QStringLiteral("EXECUTE vek_test_check");
+    QSqlQuery q(cn.database());
+    if (q.exec(execute))
+        return readPgCheck(q);
+    // A new session: the statement is prepared on it first.
+    if (!QSqlQuery(cn.database())
+             .exec(QStringLiteral("PREPARE vek_test_check AS ") + state().pgPlan->check) ||
+        !q.exec(execute))
+        return {};
+    return readPgCheck(q);
+}
+
+// The tables that still differ from the template's among the given item checks, or nullopt when the
+// check cannot run.
+std::optional<QStringList> differingItems(Connection& cn, const QStringList& itemChecks)
 {
     QSqlQuery q(cn.database());
-    if (!q.exec(sql) || !q.next())
-        return {};
-    const QString differing = q.value(2).toString();
-    return PgCheck{true, q.value(0).toString(), q.value(1).toInt(),
-                   differing.isEmpty() ? QStringList() : differing.split(QLatin1Char(','))};
+    if (!q.exec(pgItemsCheckSql(itemChecks)) || !q.next())
+        return std::nullopt;
+    return splitList(q.value(0).toString());
+}
+
+// Waits until no other session is on the current database: another test's connection that has
+// just been closed may still be ending on the server. False when one stays.
+bool othersHaveLeft(Connection& cn)
+{
+    for (int wait = 0; wait < 50; ++wait) {
+        QSqlQuery q(cn.database());
+        if (!q.exec(QStringLiteral("SELECT ") + kPgOtherSessionsSql) || !q.next())
+            return false;
+        if (q.value(0).toInt() == 0)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// Empties the tables and gives them the template's rows again, empties the work tables and sets the
+// sequences back, in one transaction with the tables' triggers and key checks off. The tables in
+// `deleted` lose their rows by DELETE, those in `truncated` by TRUNCATE (which must name every table
+// whose key refers to one of them).
+bool emptyAndSeed(Connection& cn, const QStringList& deleted, const QStringList& truncated,
+                  const QStringList& work, const QStringList& sequenceStatements)
+{
+    const PgResetPlan& plan = *state().pgPlan;
+    QStringList script{QStringLiteral("BEGIN"),
+                       QStringLiteral("SET LOCAL session_replication_role = replica")};
+    for (const QString& table : deleted)
+        script << QStringLiteral("DELETE FROM %1").arg(table);
+    if (!truncated.isEmpty())
+        script << QStringLiteral("TRUNCATE %1").arg(truncated.join(QStringLiteral(", ")));
+    for (const QStringList* tables : {&deleted, &truncated})
+        for (const QString& table : *tables)
+            if (plan.seedRows.contains(table))
+                script << plan.seedRows.value(table);
+    if (!work.isEmpty())
+        script << QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(work.join(QStringLiteral(", ")));
+    script << sequenceStatements << QStringLiteral("COMMIT");
+    QSqlQuery q(cn.database());
+    if (q.exec(script.join(QStringLiteral(";\n"))))
+        return true;
+    QSqlQuery(cn.database()).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+// The tables and every table whose key refers to one of them: what one TRUNCATE must name.
+QStringList withReferringTables(const QStringList& tables)
+{
+    const PgResetPlan& plan = *state().pgPlan;
+    QStringList all;
+    for (const QString& table : tables)
+        all << table << plan.referencedBy.value(table);
+    all.removeDuplicates();
+    return all;
 }
 
 // Puts the current PostgreSQL test database back as the template left it, through cnVEK, when
 // the previous test left it so that this is exact: its session open or openable on it as the test
 // user with no transaction, no other session, and the schema and session state unchanged. Only
-// the tables whose rows differ are emptied (with the tables that refer to them) and get the
-// template's rows again, the sequences that moved are set back and the work tables emptied. False
-// when the database cannot be reused; the caller then makes a new one.
+// the tables whose rows differ get the template's rows again (a small one emptied by DELETE, a
+// large one by TRUNCATE with the tables that refer to it), the sequences that moved are set back
+// and the work tables emptied; what was reset is then checked again, rows in their physical order
+// included. False when the database cannot be reused; the caller then makes a new one.
 bool resetPgDatabase(Connection& cn)
 {
     State& s = state();
@@ -454,21 +553,20 @@ bool resetPgDatabase(Connection& cn)
     }
     // A list's own session is another session of the database.
     closeListSession(cn);
-    PgCheck check = checkPgDatabase(cn, s.pgPlan->check);
-    // Another test's connection that has just been closed may still be ending on the server.
-    for (int wait = 0; check.ok && check.otherSessions > 0 && wait < 50; ++wait) {
-        QThread::msleep(10);
-        check = checkPgDatabase(cn, s.pgPlan->check);
-    }
+    if (!othersHaveLeft(cn))
+        return false;
+    const PgCheck check = checkPgDatabase(cn);
     if (!check.ok || check.otherSessions > 0 || check.state != s.pgExpected)
         return false;
     if (check.differing.isEmpty())
         return true;
 
     const PgResetPlan& plan = *s.pgPlan;
-    QStringList emptied, work, statements, resetChecks;
-    for (const QString& item : std::as_const(check.differing)) {
-        resetChecks << plan.itemChecks.value(item);
+    QStringList deleted, large, work, statements;
+    for (QString item : check.differing) {
+        const bool isLarge = item.endsWith(QLatin1Char('*'));
+        if (isLarge)
+            item.chop(1);
         if (item.startsWith(QLatin1String("seq:"))) {
             const QString sequence = item.mid(4);
             statements << QStringLiteral("SELECT setval(%1, %2)")
@@ -476,34 +574,57 @@ bool resetPgDatabase(Connection& cn)
         } else if (plan.workTables.contains(item)) {
             work << item;
         } else {
-            emptied << item << plan.referencedBy.value(item);
-            for (const QString& table : plan.referencedBy.value(item))
-                resetChecks << plan.itemChecks.value(table);
+            (isLarge ? large : deleted) << item;
         }
     }
-    emptied.removeDuplicates();
-    QStringList script{QStringLiteral("BEGIN"),
-                       QStringLiteral("SET LOCAL session_replication_role = replica")};
-    if (!emptied.isEmpty())
-        script << QStringLiteral("TRUNCATE %1").arg(emptied.join(QStringLiteral(", ")));
-    for (const QString& table : std::as_const(emptied))
-        if (plan.seedRows.contains(table))
-            script << plan.seedRows.value(table);
-    if (!work.isEmpty())
-        script << QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(work.join(QStringLiteral(", ")));
-    script << statements << QStringLiteral("COMMIT");
-    QSqlQuery q(cn.database());
-    if (!q.exec(script.join(QStringLiteral(";\n")))) {
-        QSqlQuery(cn.database()).exec(QStringLiteral("ROLLBACK"));
+    QStringList truncated = large.isEmpty() ? QStringList() : withReferringTables(large);
+    for (const QString& table : std::as_const(truncated))
+        deleted.removeAll(table);
+    if (!emptyAndSeed(cn, deleted, truncated, work, statements))
         return false;
+
+    // What was reset is now as the template left it. A table given its rows again after DELETE may
+    // hold them in another physical order (its free space reused); it is emptied again by TRUNCATE.
+    auto checksOf = [&plan](const QStringList& items) {
+        QStringList checks;
+        for (const QString& item : items)
+            checks << plan.itemChecks.value(item);
+        return checks;
+    };
+    QStringList resetItems = deleted + truncated + work;
+    for (const QString& item : check.differing)
+        if (item.startsWith(QLatin1String("seq:")))
+            resetItems << item;
+    std::optional<QStringList> left = differingItems(cn, checksOf(resetItems));
+    if (!left)
+        qFatal("The test database could not be checked after its reset");
+    if (!left->isEmpty()) {
+        QStringList again;
+        for (QString item : *left) {
+            if (item.endsWith(QLatin1Char('*')))
+                item.chop(1);
+            if (!deleted.contains(item))
+                qFatal("The test database was not reset: %s differs", qPrintable(item));
+            again << item;
+        }
+        const QStringList retruncated = withReferringTables(again);
+        if (!emptyAndSeed(cn, {}, retruncated, {}, {}))
+            return false;
+        truncated << retruncated;
+        truncated.removeDuplicates();
+        left = differingItems(cn, checksOf(retruncated));
+        if (!left || !left->isEmpty())
+            qFatal("The test database was not reset: %s differ",
+                   qPrintable(left ? left->join(QStringLiteral(", ")) : QStringLiteral("its tables")));
     }
-    // What was reset is now as the template left it; a difference left is a fault of the reset.
-    resetChecks.removeDuplicates();
-    const PgCheck after = checkPgDatabase(cn, pgCheckSql(resetChecks));
-    if (!after.ok || !after.differing.isEmpty())
-        qFatal("The test database was not reset: %s differ",
-               qPrintable(after.differing.join(QStringLiteral(", "))));
-    s.pgExpected = after.state; // emptying a table gives it new files, a change of the catalog
+    // Emptying a table by TRUNCATE gives it new files, a change of the catalog.
+    if (!truncated.isEmpty()) {
+        const PgCheck after = checkPgDatabase(cn);
+        if (!after.ok || !after.differing.isEmpty())
+            qFatal("The test database was not reset: %s differ",
+                   qPrintable(after.differing.join(QStringLiteral(", "))));
+        s.pgExpected = after.state;
+    }
     return true;
 }
 
@@ -577,7 +698,8 @@ namespace {
 void copyPgDatabase(Connection& admin, const QString& copy, const QString& from, const char* failure)
 {
     DbError e;
-    if (!admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(copy, from), {}, &e))
+    if (!admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(copy, from), {},
+                    &e))
         fatal(QString::fromLatin1(failure), e);
 }
 
@@ -616,7 +738,7 @@ DataSource openCopyOf(const QString& sqliteSource, const QString& pgSource)
     if (ds.engine == Engine::PostgreSQL) {
         if (!s.pgPlan)
             s.pgPlan = buildPgResetPlan(cn);
-        s.pgExpected = checkPgDatabase(cn, s.pgPlan->check).state;
+        s.pgExpected = checkPgDatabase(cn).state;
     }
     return ds;
 }
@@ -662,13 +784,14 @@ DataSource usePreparedDatabase(const QString& name, const std::function<void()>&
                 qFatal("Cannot keep the prepared SQLite database %s", qPrintable(name));
         } else {
             kept = QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
-            copyPgDatabase(*postgresAdmin(), kept, s.currentPgDb, "Cannot keep the prepared PostgreSQL database");
+            copyPgDatabase(*postgresAdmin(), kept, s.currentPgDb,
+                           "Cannot keep the prepared PostgreSQL database");
         }
         s.prepared.insert(key, kept);
         if (!cn.open(&e))
             fatal(QStringLiteral("Cannot open the test database"), e);
         if (pg)
-            s.pgExpected = checkPgDatabase(cn, s.pgPlan->check).state;
+            s.pgExpected = checkPgDatabase(cn).state;
         return s.current;
     }
     closeListSession(cn);
