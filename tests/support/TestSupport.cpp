@@ -583,8 +583,8 @@ bool resetPgDatabase(Connection& cn)
     if (!emptyAndSeed(cn, deleted, truncated, work, statements))
         return false;
 
-    // What was reset is now as the template left it. A table given its rows again after DELETE may
-    // hold them in another physical order (its free space reused); it is emptied again by TRUNCATE.
+    // What was reset is now as the template left it, rows in their physical order included: rows
+    // written again after DELETE fill the table's free space first, in the order of its slots.
     auto checksOf = [&plan](const QStringList& items) {
         QStringList checks;
         for (const QString& item : items)
@@ -595,27 +595,17 @@ bool resetPgDatabase(Connection& cn)
     for (const QString& item : check.differing)
         if (item.startsWith(QLatin1String("seq:")))
             resetItems << item;
-    std::optional<QStringList> left = differingItems(cn, checksOf(resetItems));
+    const std::optional<QStringList> left = differingItems(cn, checksOf(resetItems));
     if (!left)
         qFatal("The test database could not be checked after its reset");
-    if (!left->isEmpty()) {
-        QStringList again;
-        for (QString item : *left) {
-            if (item.endsWith(QLatin1Char('*')))
-                item.chop(1);
-            if (!deleted.contains(item))
-                qFatal("The test database was not reset: %s differs", qPrintable(item));
-            again << item;
-        }
-        const QStringList retruncated = withReferringTables(again);
-        if (!emptyAndSeed(cn, {}, retruncated, {}, {}))
+    for (QString item : *left) {
+        if (item.endsWith(QLatin1Char('*')))
+            item.chop(1);
+        // Rows written again after DELETE that went into free space of the table in another order:
+        // the test gets a new database.
+        if (deleted.contains(item))
             return false;
-        truncated << retruncated;
-        truncated.removeDuplicates();
-        left = differingItems(cn, checksOf(retruncated));
-        if (!left || !left->isEmpty())
-            qFatal("The test database was not reset: %s differ",
-                   qPrintable(left ? left->join(QStringLiteral(", ")) : QStringLiteral("its tables")));
+        qFatal("The test database was not reset: %s differs", qPrintable(item));
     }
     // Emptying a table by TRUNCATE gives it new files, a change of the catalog.
     if (!truncated.isEmpty()) {
