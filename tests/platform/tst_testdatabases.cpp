@@ -89,39 +89,43 @@ private slots:
     void aTestNeverSeesWhatTheTestBeforeItDid_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("sameDatabase"); // on PostgreSQL
-        QTest::newRow("rows added, changed and removed")
-            << QStringLiteral("INSERT INTO regApplTypes (vApplTypeDesc, cActive) VALUES ('extension', 'Y');"
-                              "INSERT INTO regAppStatuses (nfkApplId, vRemarks) SELECT npApplTypeId, 'new' "
-                              "FROM regApplTypes WHERE vApplTypeDesc = 'extension';"
-                              "UPDATE regApplTypes SET cActive = 'N' WHERE npApplTypeId = 11;"
-                              "DELETE FROM vekFixedCodes WHERE nApplTypeId = 12")
-            << true;
+        QTest::addColumn<bool>("sameDatabase");     // on PostgreSQL
+        QTest::addColumn<bool>("byAnotherSession"); // made on a connection of its own, closed after
+        const QString rows =
+            QStringLiteral("INSERT INTO regApplTypes (vApplTypeDesc, cActive) VALUES ('extension', 'Y');"
+                           "INSERT INTO regAppStatuses (nfkApplId, vRemarks) SELECT npApplTypeId, 'new' "
+                           "FROM regApplTypes WHERE vApplTypeDesc = 'extension';"
+                           "UPDATE regApplTypes SET cActive = 'N' WHERE npApplTypeId = 11;"
+                           "DELETE FROM vekFixedCodes WHERE nApplTypeId = 12");
+        QTest::newRow("rows added, changed and removed") << rows << true << false;
+        QTest::newRow("rows added, changed and removed by another session") << rows << true << true;
         QTest::newRow("every row of a referenced table removed")
-            << QStringLiteral("DELETE FROM vekFixedCodes; DELETE FROM regApplTypes") << true;
+            << QStringLiteral("DELETE FROM vekFixedCodes; DELETE FROM regApplTypes") << true << false;
         QTest::newRow("a table and a view of the test's own")
             << QStringLiteral("CREATE TABLE scratch_made_by_a_test (id {{IDENTITY}}, name {{CITEXT}});"
                               "INSERT INTO scratch_made_by_a_test (name) VALUES ('x');"
                               "CREATE VIEW scratch_view AS SELECT name FROM scratch_made_by_a_test")
-            << true;
+            << true << false;
         QTest::newRow("more rows than a reset removes one by one, in a table others refer to")
             << QStringLiteral(
                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
                    "INSERT INTO regApplTypes (vApplTypeDesc, cActive) SELECT 'many ' || i, 'Y' FROM n;"
                    "DELETE FROM vekFixedCodes WHERE nApplTypeId = 12")
-            << true;
+            << true << false;
         QTest::newRow("a column added to a table of the schema")
-            << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}}") << false;
+            << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}}") << false
+            << false;
         QTest::newRow("a change of the schema and of rows")
             << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}};"
                               "INSERT INTO regAppStatuses (nfkApplId, vRemarks) VALUES (11, 'new')")
-            << false;
+            << false << false;
     }
 
     void aTestNeverSeesWhatTheTestBeforeItDid()
     {
         QFETCH(QString, change);
         QFETCH(bool, sameDatabase);
+        QFETCH(bool, byAnotherSession);
 
         const DataSource first = useFreshDatabase();
         const DatabaseImage before = image();
@@ -131,9 +135,14 @@ private slots:
         QVERIFY(!before.scratchExists);
         QVERIFY(!before.noteColumnExists);
 
-        Connection& cn = VEKDatEnv::instance().cnVEK();
-        for (const QString& sql : change.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            QVERIFY2(cn.exec(dialect::translate(sql, currentEngine())), qPrintable(sql));
+        {
+            std::unique_ptr<Connection> other;
+            if (byAnotherSession)
+                other = extraConnection(QStringLiteral("another_session"));
+            Connection& cn = other ? *other : VEKDatEnv::instance().cnVEK();
+            for (const QString& sql : change.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                QVERIFY2(cn.exec(dialect::translate(sql, currentEngine())), qPrintable(sql));
+        }
         QVERIFY(image() != before);
 
         const DataSource second = useFreshDatabase();

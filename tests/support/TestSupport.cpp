@@ -32,9 +32,16 @@ namespace {
 // once per process from the first test database, before its test runs.
 struct PgResetPlan
 {
-    // One row: the state of the session and of the schema, then the tables (and sequences and the
-    // session's work tables) whose contents differ from the template's, comma-separated.
+    // One row: the state of the session and of the schema, the number of other sessions, the
+    // sequences and the session's work tables that differ from the template's (comma-separated), and
+    // the server's counts of rows written into each table of the schema.
     QString check;
+    // The tables of the schema, each compared by its rows when its count of rows written moved.
+    QStringList tables;
+    // False when the server keeps no counts of rows written (track_counts off, or a server before
+    // PostgreSQL 15, which cannot be made to count a session's writes at once): every table is
+    // then compared by its rows on every check.
+    bool countsKept = false;
     // One row: the statement that drops the relations a test made in the schema, or null.
     QString extras;
     // Each table's, sequence's ("seq:" name) and work table's part of the check.
@@ -53,6 +60,10 @@ struct State
     QString currentPgDb;
     DataSource pgSource; // the current PostgreSQL test database, kept while SQLite tests run
     QString pgExpected;  // its session and schema state as the template left them
+    // The counts of rows written into each table of the current PostgreSQL test database when its
+    // tables were last found as the template left them; a table whose count has not moved since
+    // holds the template's rows. Not kept while the database holds rows of its own (a prepared one).
+    std::optional<QHash<QString, qint64>> pgTemplateCounts;
     std::optional<PgResetPlan> pgPlan;
     std::unique_ptr<Connection> pgAdmin;
     bool cleanupRegistered = false;
@@ -313,18 +324,26 @@ QString sqlText(const QString& text)
            QLatin1Char('\'');
 }
 
-// The check of the state and of the given items.
+// The server's counts of rows inserted, updated and deleted in each table of the schema since the
+// database was made, as table=count, comma-separated. Every write counts, a rolled-back one too, and
+// a session's counts reach the server when it ends or is told to send them (flushWriteCounts).
+const QString kPgWriteCountsSql = QStringLiteral(
+    "(SELECT string_agg(quote_ident(relname) || '=' || (n_tup_ins + n_tup_upd + n_tup_del), ',' ORDER BY "
+    "relname) FROM pg_stat_user_tables WHERE schemaname = current_schema())");
+
+// The check of the state, of the given items and of the write counts.
 QString pgCheckSql(const QStringList& itemChecks)
 {
-    return QStringLiteral("SELECT %1, %2, array_to_string(ARRAY[%3]::text[], ',')")
-        .arg(kPgStateSql, kPgOtherSessionsSql, itemChecks.join(QStringLiteral(",\n")));
+    return QStringLiteral("SELECT %1, %2, array_to_string(ARRAY[%3]::text[], ','), %4")
+        .arg(kPgStateSql, kPgOtherSessionsSql, itemChecks.join(QStringLiteral(",\n")), kPgWriteCountsSql);
 }
 
-// The check of the given items alone (the differing ones, comma-separated).
+// The check of the given items alone (the differing ones, comma-separated) and of the write counts.
 QString pgItemsCheckSql(const QStringList& itemChecks)
 {
-    return QStringLiteral("SELECT array_to_string(ARRAY[%1]::text[], ',')")
-        .arg(itemChecks.join(QStringLiteral(",\n")));
+    return QStringLiteral("SELECT array_to_string(ARRAY[%1]::text[], ','), %2")
+        .arg(itemChecks.isEmpty() ? QStringLiteral("NULL") : itemChecks.join(QStringLiteral(",\n")),
+             kPgWriteCountsSql);
 }
 
 // A table of at most this many rows that differs from the template's is emptied with DELETE, which
@@ -342,6 +361,7 @@ PgResetPlan buildPgResetPlan(Connection& cn)
                                    "current_schema()::regnamespace AND relkind = 'r' ORDER BY 1"));
     for (const QVariantList& t : tables) {
         const QString table = t.value(0).toString();
+        plan.tables << table;
         const QString digest =
             QStringLiteral("(SELECT md5(string_agg(x::text, '|' ORDER BY x.ctid)) FROM %1 x)").arg(table);
         const QVariant rows = firstRow(cn, QStringLiteral("SELECT %1").arg(digest)).value(0);
@@ -418,18 +438,27 @@ PgResetPlan buildPgResetPlan(Connection& cn)
             "pg_class WHERE relnamespace = current_schema()::regnamespace AND oid::bigint > %1 AND "
             "relkind IN ('r', 'p', 'f', 'v', 'm', 'S')")
             .arg(maxOid);
-    plan.check = pgCheckSql(plan.itemChecks.values());
+    QStringList quickChecks;
+    for (auto it = plan.itemChecks.cbegin(); it != plan.itemChecks.cend(); ++it)
+        if (!plan.tables.contains(it.key()))
+            quickChecks << it.value();
+    plan.check = pgCheckSql(quickChecks);
+    plan.countsKept = firstRow(cn, QStringLiteral("SELECT current_setting('track_counts')::bool AND "
+                                                  "current_setting('server_version_num')::int >= 150000"))
+                          .value(0)
+                          .toBool();
     return plan;
 }
 
-// The session and schema state of the current test database, and the tables that differ from the
-// template's.
+// The session and schema state of the current test database, the items that differ from the
+// template's, and the write counts of its tables.
 struct PgCheck
 {
     bool ok = false; // false when a test changed the schema so that the check cannot run
     QString state;
     int otherSessions = 0;
     QStringList differing;
+    QHash<QString, qint64> writeCounts;
 };
 
 QStringList splitList(const QString& list)
@@ -437,38 +466,78 @@ QStringList splitList(const QString& list)
     return list.isEmpty() ? QStringList() : list.split(QLatin1Char(','));
 }
 
-PgCheck readPgCheck(QSqlQuery& q)
+QHash<QString, qint64> readWriteCounts(const QString& list)
 {
-    if (!q.next())
-        return {};
-    return PgCheck{true, q.value(0).toString(), q.value(1).toInt(), splitList(q.value(2).toString())};
+    QHash<QString, qint64> counts;
+    for (const QString& entry : splitList(list)) {
+        const qsizetype at = entry.lastIndexOf(QLatin1Char('='));
+        counts.insert(entry.left(at), entry.mid(at + 1).toLongLong());
+    }
+    return counts;
 }
 
-// The plan's whole check, prepared once per session of the test database: planning it reads the
-// catalog entries of every table, which costs more than running it, and its plan stays valid while
-// the tables' definitions and files stay as they are (a reset by DELETE leaves them so).
-PgCheck checkPgDatabase(Connection& cn)
+// Has the session send the server its counts of rows written, which it otherwise sends at most once
+// a second: they reach the server before the next statement is read.
+void flushWriteCounts(Connection& cn)
 {
+    if (state().pgPlan->countsKept)
+        QSqlQuery(cn.database()).exec(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+}
+
+// The tables that differ from the template's among the given items, and the write counts, or
+// nullopt when the check cannot run.
+struct PgItems
+{
+    QStringList differing;
+    QHash<QString, qint64> writeCounts;
+};
+std::optional<PgItems> differingItems(Connection& cn, const QStringList& items)
+{
+    const PgResetPlan& plan = *state().pgPlan;
+    QStringList checks;
+    for (const QString& item : items)
+        checks << plan.itemChecks.value(item);
+    QSqlQuery q(cn.database());
+    if (!q.exec(pgItemsCheckSql(checks)) || !q.next())
+        return std::nullopt;
+    return PgItems{splitList(q.value(0).toString()), readWriteCounts(q.value(1).toString())};
+}
+
+// Checks the current test database: the session's and the schema's state, the sequences and work
+// tables, and with `tables` the rows of the tables that may differ from the template's: every table
+// while the database is not known to hold the template's rows, otherwise those whose write count
+// moved since they were last found so. The check of the state is prepared once per session: planning
+// it reads the catalog entries of every sequence, which costs more than running it.
+PgCheck checkPgDatabase(Connection& cn, bool tables)
+{
+    State& s = state();
+    const PgResetPlan& plan = *s.pgPlan;
+    flushWriteCounts(cn);
     const QString execute = QStringLiteral("EXECUTE vek_test_check");
     QSqlQuery q(cn.database());
-    if (q.exec(execute))
-        return readPgCheck(q);
     // A new session: the statement is prepared on it first.
-    if (!QSqlQuery(cn.database())
-             .exec(QStringLiteral("PREPARE vek_test_check AS ") + state().pgPlan->check) ||
-        !q.exec(execute))
+    if (!q.exec(execute) &&
+        (!QSqlQuery(cn.database()).exec(QStringLiteral("PREPARE vek_test_check AS ") + plan.check) ||
+         !q.exec(execute)))
         return {};
-    return readPgCheck(q);
-}
-
-// The tables that still differ from the template's among the given item checks, or nullopt when the
-// check cannot run.
-std::optional<QStringList> differingItems(Connection& cn, const QStringList& itemChecks)
-{
-    QSqlQuery q(cn.database());
-    if (!q.exec(pgItemsCheckSql(itemChecks)) || !q.next())
-        return std::nullopt;
-    return splitList(q.value(0).toString());
+    if (!q.next())
+        return {};
+    PgCheck check{true, q.value(0).toString(), q.value(1).toInt(), splitList(q.value(2).toString()),
+                  readWriteCounts(q.value(3).toString())};
+    if (!tables)
+        return check;
+    QStringList compared;
+    for (const QString& table : plan.tables)
+        if (!plan.countsKept || !s.pgTemplateCounts ||
+            s.pgTemplateCounts->value(table) != check.writeCounts.value(table))
+            compared << table;
+    if (compared.isEmpty())
+        return check;
+    const std::optional<PgItems> items = differingItems(cn, compared);
+    if (!items)
+        return {};
+    check.differing << items->differing;
+    return check;
 }
 
 // Waits until no other session is on the current database: another test's connection that has
@@ -555,11 +624,13 @@ bool resetPgDatabase(Connection& cn)
     closeListSession(cn);
     if (!othersHaveLeft(cn))
         return false;
-    const PgCheck check = checkPgDatabase(cn);
+    const PgCheck check = checkPgDatabase(cn, true);
     if (!check.ok || check.otherSessions > 0 || check.state != s.pgExpected)
         return false;
-    if (check.differing.isEmpty())
+    if (check.differing.isEmpty()) {
+        s.pgTemplateCounts = check.writeCounts;
         return true;
+    }
 
     const PgResetPlan& plan = *s.pgPlan;
     QStringList deleted, large, work, statements;
@@ -585,20 +656,15 @@ bool resetPgDatabase(Connection& cn)
 
     // What was reset is now as the template left it, rows in their physical order included: rows
     // written again after DELETE fill the table's free space first, in the order of its slots.
-    auto checksOf = [&plan](const QStringList& items) {
-        QStringList checks;
-        for (const QString& item : items)
-            checks << plan.itemChecks.value(item);
-        return checks;
-    };
     QStringList resetItems = deleted + truncated + work;
     for (const QString& item : check.differing)
         if (item.startsWith(QLatin1String("seq:")))
             resetItems << item;
-    const std::optional<QStringList> left = differingItems(cn, checksOf(resetItems));
+    flushWriteCounts(cn);
+    const std::optional<PgItems> left = differingItems(cn, resetItems);
     if (!left)
         qFatal("The test database could not be checked after its reset");
-    for (QString item : *left) {
+    for (QString item : left->differing) {
         if (item.endsWith(QLatin1Char('*')))
             item.chop(1);
         // Rows written again after DELETE that went into free space of the table in another order:
@@ -607,9 +673,10 @@ bool resetPgDatabase(Connection& cn)
             return false;
         qFatal("The test database was not reset: %s differs", qPrintable(item));
     }
+    s.pgTemplateCounts = left->writeCounts;
     // Emptying a table by TRUNCATE gives it new files, a change of the catalog.
     if (!truncated.isEmpty()) {
-        const PgCheck after = checkPgDatabase(cn);
+        const PgCheck after = checkPgDatabase(cn, false);
         if (!after.ok || !after.differing.isEmpty())
             qFatal("The test database was not reset: %s differ",
                    qPrintable(after.differing.join(QStringLiteral(", "))));
@@ -728,7 +795,12 @@ DataSource openCopyOf(const QString& sqliteSource, const QString& pgSource)
     if (ds.engine == Engine::PostgreSQL) {
         if (!s.pgPlan)
             s.pgPlan = buildPgResetPlan(cn);
-        s.pgExpected = checkPgDatabase(cn).state;
+        const PgCheck opened = checkPgDatabase(cn, false);
+        s.pgExpected = opened.state;
+        // A copy of the template holds its rows; a copy of a prepared database, rows of its own.
+        s.pgTemplateCounts.reset();
+        if (pgSource == pgTemplate())
+            s.pgTemplateCounts = opened.writeCounts;
     }
     return ds;
 }
@@ -780,8 +852,10 @@ DataSource usePreparedDatabase(const QString& name, const std::function<void()>&
         s.prepared.insert(key, kept);
         if (!cn.open(&e))
             fatal(QStringLiteral("Cannot open the test database"), e);
-        if (pg)
-            s.pgExpected = checkPgDatabase(cn).state;
+        if (pg) {
+            s.pgExpected = checkPgDatabase(cn, false).state;
+            s.pgTemplateCounts.reset();
+        }
         return s.current;
     }
     closeListSession(cn);
