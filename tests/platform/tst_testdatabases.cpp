@@ -112,6 +112,9 @@ private slots:
                    "INSERT INTO regApplTypes (vApplTypeDesc, cActive) SELECT 'many ' || i, 'Y' FROM n;"
                    "DELETE FROM vekFixedCodes WHERE nApplTypeId = 12")
             << true << false;
+        QTest::newRow("rows added in a transaction left open")
+            << QStringLiteral("BEGIN; INSERT INTO regApplTypes (vApplTypeDesc, cActive) VALUES ('open', 'Y')")
+            << false << false;
         QTest::newRow("a column added to a table of the schema")
             << QStringLiteral("ALTER TABLE regApplTypes ADD COLUMN scratch_note {{CITEXT}}") << false
             << false;

@@ -281,11 +281,12 @@ QList<QVariantList> allRows(Connection& cn, const QString& sql)
 }
 
 // The state of the session and of the database's schema that a reused database must share with
-// the template: the user and the settings of the session, no other session, no advisory lock, the
+// the template: the user and the settings of the session, no transaction left open (the statement
+// is the first of its transaction), no other session, no advisory lock, the
 // session's own temporary tables, and every catalog row of the schema (tables, columns, keys,
 // triggers, functions, rights, settings of the database) by count and by the newest transaction
 // that wrote one; a table made, a trigger added or a right granted changes it.
-const QString kPgStateSql = QStringLiteral(R"(concat_ws('/', current_user,
+const QString kPgStateSql = QStringLiteral(R"(concat_ws('/', current_user, now() = statement_timestamp(),
  (SELECT string_agg(name || '=' || setting, ',' ORDER BY name) FROM pg_settings WHERE source = 'session'),
  (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()),
  (SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()),
