@@ -66,13 +66,20 @@ bool answers(const QString& sql)
 
 DatabaseImage image()
 {
+    const bool postgres = currentEngine() == Engine::PostgreSQL;
     return {
         rowsOf(QStringLiteral("SELECT npApplTypeId, vApplTypeDesc, cActive FROM regApplTypes ORDER BY 1")),
         rowsOf(QStringLiteral("SELECT npAppStatusSno, nfkApplId, vRemarks FROM regAppStatuses ORDER BY 1")),
         rowsOf(
             QStringLiteral("SELECT nCategoryId, nApplTypeId, nStatusId FROM vekFixedCodes ORDER BY 1, 2, 3")),
-        answers(QStringLiteral("SELECT count(*) FROM scratch_made_by_a_test")),
-        answers(QStringLiteral("SELECT count(scratch_note) FROM regApplTypes"))};
+        // Read from the catalog, so that a transaction left open is not ended by a failed read.
+        answers(postgres
+                    ? QStringLiteral("SELECT 1 FROM pg_class WHERE relname = 'scratch_made_by_a_test'")
+                    : QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'scratch_made_by_a_test'")),
+        answers(postgres ? QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_name = "
+                                          "'regappltypes' AND column_name = 'scratch_note'")
+                         : QStringLiteral("SELECT 1 FROM pragma_table_info('regApplTypes') WHERE name = "
+                                          "'scratch_note'"))};
 }
 
 } // namespace
