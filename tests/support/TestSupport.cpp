@@ -806,15 +806,22 @@ DataSource openCopyOf(const QString& sqliteSource, const QString& pgSource)
     return ds;
 }
 
-} // namespace
-
-DataSource useFreshDatabase()
+// Drops the process's test databases and roles when the program ends.
+void registerCleanup()
 {
     State& s = state();
     if (!s.cleanupRegistered) {
         qAddPostRoutine(cleanup);
         s.cleanupRegistered = true;
     }
+}
+
+} // namespace
+
+DataSource useFreshDatabase()
+{
+    State& s = state();
+    registerCleanup();
     Connection& cn = VEKDatEnv::instance().cnVEK();
     if (currentEngine() == Engine::PostgreSQL && resetPgDatabase(cn)) {
         s.current = s.pgSource;
@@ -1040,10 +1047,7 @@ bool resetServerRoles(Connection& admin)
 ServerUsers useServerUsersDatabase()
 {
     State& s = state();
-    if (!s.cleanupRegistered) {
-        qAddPostRoutine(cleanup);
-        s.cleanupRegistered = true;
-    }
+    registerCleanup();
     Connection* admin = postgresAdmin();
     Connection& cn = VEKDatEnv::instance().cnVEK();
     closeListSession(cn);
