@@ -1545,18 +1545,27 @@ void TestWritePaths::directorsQualificationSaved()
 // The weights vekgen stored for a type, class and group, found by their date: Edit, a weight, Save.
 void TestWritePaths::weightsSaved()
 {
-    const QVariantList set =
-        walkFirstRow(QStringLiteral("SELECT nfkTypeId, nfkClassId, nfkCritGrpId, dwef_date FROM "
-                                    "regMinCritWghts WHERE cpLocCode = ? ORDER BY npMinCrtrWtID"),
-                     {kWalkOffice});
-    QCOMPARE(set.size(), 4);
+    const QVariantList set = walkFirstRow(
+        QStringLiteral("SELECT nfkTypeId, nfkClassId, nfkCritGrpId, dwef_date, npMinCrtrWtID FROM "
+                       "regMinCritWghts WHERE cpLocCode = ? ORDER BY npMinCrtrWtID"),
+        {kWalkOffice});
+    QCOMPARE(set.size(), 5);
     auto w = openRegistered<frmRegCriteriaWeights>(m_window);
     QVERIFY(w);
     w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(set.at(0)));
     w->dcbContrClass->setCurrentIndex(w->dcbContrClass->findData(set.at(1)));
     w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(set.at(2)));
     w->dtpEffDate->setDate(toDate(set.at(3)));
-    QVERIFY(w->msfGrid->cols() > 1);
+    // The second criterion weighs 0 as the window reads the set: the Save writes its row too, so a
+    // check that passes over rows of some weight is seen.
+    QVERIFY(w->msfGrid->cols() > 2);
+    w->cmdEdit->click();
+    typeIntoCell(w->msfGrid, w->txtHidden, 1, 2, QStringLiteral("0"));
+    w->cmdSave->click();
+    QCOMPARE(lastSaid(), weighttext::kSaved);
+    QVERIFY(number(QStringLiteral(
+                       "SELECT COUNT(*) FROM regMinCritWghtDtls WHERE nfkMinCrtrWtID = ? AND nWeight = 0"),
+                   {set.at(4)}) > 0);
     w->cmdEdit->click();
     typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("4"));
     typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("0.5"));
