@@ -1640,10 +1640,14 @@ void TestWritePaths::weightsSavedOverASetStoredMeanwhile()
         w->cmdEdit->click();
         typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("5"));
         typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("4"));
+        const int before = m_boxes->count();
         watched(w->cmdSave);
-        const QString said = lastSaid(), boxes = m_boxes->texts().join(u'|');
+        const QString said = lastSaid(), boxes = m_boxes->texts().mid(before).join(u'|');
         m_afterwards << [said, boxes, part] {
-            QVERIFY2(said.endsWith(readchecktext::kReadAgain), qPrintable(part + QLatin1Char(' ') + boxes));
+            QVERIFY2(
+                said.endsWith(readchecktext::kReadAgain),
+                qPrintable(
+                    QStringLiteral("the Save over their %1 alone was not refused: %2").arg(part, boxes)));
         };
         // The choice has no set again for the next part.
         const qint64 set =
