@@ -1930,6 +1930,23 @@ void TestWritePaths::submissionSaved()
     QCOMPARE(lastSaid(), xtext::board::kSaved);
 }
 
+namespace {
+
+// The first application of a meeting the window shows approved in class 3, and the meeting's
+// details typed.
+void walkApproveFirstRow(frmMgmtBoardApproval* w, const QString& details)
+{
+    w->msfGrid->setCurrentCell(1, 3);
+    w->dcb1->setCurrentIndex(w->dcb1->findText(QStringLiteral("3")));
+    CommitCellEditor(w->msfGrid, w->dcb1);
+    w->msfGrid->setCurrentCell(1, 4);
+    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("Approved")));
+    CommitCellEditor(w->msfGrid, w->cmb1);
+    w->txtMeetDtls->setText(details);
+}
+
+} // namespace
+
 // A management meeting of today: New, a decision on the first pending application, the details,
 // Save.
 void TestWritePaths::meetingNew()
@@ -1941,13 +1958,7 @@ void TestWritePaths::meetingNew()
     w->cmdSearch->click();
     QVERIFY2(w->msfGrid->rows() > 1, qPrintable(m_boxes->texts().join(u'|')));
     w->cmdNew->click();
-    w->msfGrid->setCurrentCell(1, 3);
-    w->dcb1->setCurrentIndex(w->dcb1->findText(QStringLiteral("3")));
-    CommitCellEditor(w->msfGrid, w->dcb1);
-    w->msfGrid->setCurrentCell(1, 4);
-    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("Approved")));
-    CommitCellEditor(w->msfGrid, w->cmb1);
-    w->txtMeetDtls->setText(QStringLiteral("Management meeting"));
+    walkApproveFirstRow(w.get(), QStringLiteral("Management meeting"));
     watched(w->cmdSave);
     QCOMPARE(lastSaid(), xtext::board::kSaved);
 }
@@ -2408,13 +2419,7 @@ void TestWritePaths::meetingNewOverAMeetingRecordedMeanwhile()
     w->DtpFmDate->setDate(today);
     w->cmdNew->click();
     QVERIFY2(w->cmdSave->isEnabled() && w->msfGrid->rows() > 1, qPrintable(m_boxes->texts().join(u'|')));
-    w->msfGrid->setCurrentCell(1, 3);
-    w->dcb1->setCurrentIndex(w->dcb1->findText(QStringLiteral("3")));
-    CommitCellEditor(w->msfGrid, w->dcb1);
-    w->msfGrid->setCurrentCell(1, 4);
-    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("Approved")));
-    CommitCellEditor(w->msfGrid, w->cmb1);
-    w->txtMeetDtls->setText(QStringLiteral("My meeting"));
+    walkApproveFirstRow(w.get(), QStringLiteral("My meeting"));
     auto other = otherClerk();
     sql(QStringLiteral(
             "INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, vfkUserId, "
