@@ -5,10 +5,11 @@
 // that check left out, a DELETE's check compares what the window showed of the row, the check
 // compares what the window showed, not a read of the click, and every write reaches a stored row.
 // Each control of every window (Save, Delete, New, a row menu's actions, a button of any other
-// name) has a row here or is listed as writing nothing. Writes that a save derives on purpose
-// from what it checked are listed below with the reason; the paths still writing unchecked are
-// listed as not yet mended, with the reason. A control its window never enables has a row too,
-// which shows it disabled in every mode and writing nothing.
+// name) has a row here or is listed as writing nothing, and so has each mode in which a control
+// writes: Save after New and after Edit, each answer of a question that writes either way. Writes
+// that a save derives on purpose from what it checked are listed below with the reason; the paths
+// still writing unchecked are listed as not yet mended, with the reason. A control its window never
+// enables has a row too, which shows it disabled in every mode and writing nothing.
 
 #include "EveryWindow.h"
 #include "GeneratedOffice.h"
@@ -44,6 +45,7 @@
 #include "intake/frmReceiveApplForm.h"
 #include "masters/GridMaster.h"
 #include "masters/frmAfterInspMaster.h"
+#include "masters/frmControl.h"
 #include "masters/frmRegion.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
@@ -63,6 +65,7 @@
 #include "shell/EffDatePicker.h"
 #include "shell/GridEditors.h"
 #include "tempreg/frmTempRegApplicantDetails.h"
+#include "transfer/ContractorTransfer.h"
 #include "transfer/frmTransCtrDet.h"
 
 #include <QAction>
@@ -103,6 +106,8 @@ const QList<WalkDerivedWrite>& walkDerivedWrites()
     // (the profile and every tab he opened) is checked as the window showed it.
     const QString unopenedTab =
         QStringLiteral("a tab the clerk never opened is read by the Delete's click and deleted as read then");
+    const QString unopenedRead = QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the "
+                                                "click made again before the save's transaction");
     static const QList<WalkDerivedWrite> writes = {
         {QStringLiteral("frmCriteriaMaster"), QStringLiteral("regCritGrpMstr"),
          QStringLiteral("UPDATE regCritGrpMstr SET fMarks = \\(SELECT SUM\\(fMarks\\)"),
@@ -143,38 +148,55 @@ const QList<WalkDerivedWrite>& walkDerivedWrites()
          QStringLiteral("an answer's group is its item's, and the item is compared"),
          QStringLiteral("sets nfkcritgrpid, which")},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregCtrprj"),
-         QStringLiteral("SELECT "), unopenedTab,
-         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
+         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregCtrprj t WHERE "), unopenedTab,
+         unopenedRead},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregOthPrjcont"),
-         QStringLiteral("SELECT "), unopenedTab,
-         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
+         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregOthPrjcont t WHERE "), unopenedTab,
+         unopenedRead},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregStaffreq"),
-         QStringLiteral("SELECT "), unopenedTab,
-         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
+         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregStaffreq t WHERE "), unopenedTab,
+         unopenedRead},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregEqpdet"),
-         QStringLiteral("SELECT "), unopenedTab,
-         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
+         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregEqpdet t WHERE "), unopenedTab,
+         unopenedRead},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregFirmexp"),
-         QStringLiteral("SELECT "), unopenedTab,
-         QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")},
+         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregFirmexp t WHERE "), unopenedTab,
+         unopenedRead},
     };
     static const QList<WalkDerivedWrite> all = [] {
         QList<WalkDerivedWrite> out = writes;
         // The transfer's overwrite questions are asked at its click, about the destination's rows as
-        // the click reads them; its transaction checks them as read then.
-        QStringList transferred;
+        // the click reads them, before its transaction; that transaction checks them as read then.
+        // Each is the read of one set, named by its statement: a category's own rows, or the rows
+        // hanging on them by their parent's serial. A read again inside the transaction is no such
+        // read.
+        const QString why =
+            QStringLiteral("the overwrite question is asked at the click about the destination's rows as the "
+                           "click reads them, and the transfer checks them as read then");
+        const QString before =
+            QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again before "
+                           "the save's transaction");
+        QSet<QString> named;
         for (const CategorySpec& c : CopyDetailCategory::all()) {
-            transferred << AppDetailTables::spec(c.table).table;
-            for (const ChildCopySpec& child : c.children)
-                transferred << child.table;
+            const DetailTableSpec& own = AppDetailTables::spec(c.table);
+            if (!named.contains(own.table.toLower()))
+                out.append({QStringLiteral("frmTransCtrDet"), own.table,
+                            QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM %1 t WHERE ")
+                                .arg(QRegularExpression::escape(own.table)),
+                            why, before});
+            named.insert(own.table.toLower());
+            for (const ChildCopySpec& child : c.children) {
+                if (!named.contains(child.table.toLower()))
+                    out.append(
+                        {QStringLiteral("frmTransCtrDet"), child.table,
+                         QStringLiteral("SELECT c\\.\\w+(, c\\.\\w+)*, c\\.vfkUserId, c\\.dLast_Update_date "
+                                        "FROM %1 c JOIN %2 p ON ")
+                             .arg(QRegularExpression::escape(child.table),
+                                  QRegularExpression::escape(own.table)),
+                         why, before});
+                named.insert(child.table.toLower());
+            }
         }
-        transferred.removeDuplicates();
-        for (const QString& table : std::as_const(transferred))
-            out.append(
-                {QStringLiteral("frmTransCtrDet"), table, QStringLiteral("SELECT "),
-                 QStringLiteral("the overwrite question is asked at the click about the destination's "
-                                "rows as the click reads them, and the transfer checks them as read then"),
-                 QStringLiteral("the as-read check of \\w+ \\(.*\\) compares a read the click made again")});
         // A renamed reference number is carried into every row that holds it, that column alone.
         for (const ReferenceColumn& c : ReferenceColumns::renamed())
             out.append({QStringLiteral("frmChangeInfo"), c.table,
@@ -253,6 +275,47 @@ bool walkSameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The questions a click asks whose either answer writes: each answer ("Yes", "No") is a mode of the
+// control the walk drives in a row of its own. (A question whose No writes nothing, as every
+// "delete?" does, is the control's one mode.)
+struct WalkQuestion
+{
+    QString window;
+    QString control;
+    std::function<bool(const QString&)> asks; // whether a box's text is this question
+    QString why;
+};
+
+const QList<WalkQuestion>& walkQuestionsAnsweredEitherWay()
+{
+    static const QList<WalkQuestion> questions = {
+        {QStringLiteral("frmTransCtrDet"), QStringLiteral("cmdTrans"),
+         [](const QString& text) { return text.endsWith(xtext::transfer::kOverwrite); },
+         QStringLiteral("No keeps the destination's rows of that category; the other categories ticked are "
+                        "transferred")},
+    };
+    return questions;
+}
+
+// The controls a row's text names ("cmdNew cmdSave:New"), without their modes.
+QStringList walkControls(const char* controls)
+{
+    QStringList out;
+    for (const QString& c : QString::fromLatin1(controls).split(u' ', Qt::SkipEmptyParts))
+        out << c.section(u':', 0, 0);
+    return out;
+}
+
+// The modes a row's text names, as "control:mode".
+QStringList walkModes(const char* controls)
+{
+    QStringList out;
+    for (const QString& c : QString::fromLatin1(controls).split(u' ', Qt::SkipEmptyParts))
+        if (c.contains(u':'))
+            out << c;
+    return out;
+}
+
 // The writes a path sends that reach no stored row in the walk, with the reason: a pattern of the
 // write ("table: statement") from its start.
 struct WalkUnreachedWrite
@@ -327,8 +390,10 @@ class TestWritePaths : public QObject
 public:
     using Drive = void (TestWritePaths::*)();
     // A write path: the window, the controls it goes through (buttons and row-menu actions by
-    // object name, space between), what the clerk does, the drive that does it, and whether it
-    // reaches stored rows (a path that only adds rows writes none the watcher looks at).
+    // object name, space between; "cmdSave:New" is a Save after New, "cmdSave:Edit" one after Edit,
+    // "cmdTrans:No" a click whose question the drive answers No), what the clerk does, the drive
+    // that does it, and whether it reaches stored rows (a path that only adds rows writes none the
+    // watcher looks at).
     struct WritePath
     {
         const char* window;
@@ -399,6 +464,8 @@ private:
     void changeInfoSaved();
     void changeInfoOfARegisteredSaved();
     void transferred();
+    void transferredDecliningAnOverwrite();
+    void meetingNewOverAMeetingRecordedMeanwhile();
     void registeredFileSaved();
     void registeredFileDeleted();
     void applicantFileSaved();
@@ -452,6 +519,11 @@ private:
     QStringList m_unreached;
     // Every write the path's watched clicks sent, rows added included.
     QStringList m_writes;
+    // The questions the path's watched clicks asked, with the answers given.
+    QList<std::pair<QString, int>> m_answers;
+    // What a drive checks of its outcome once the walk has checked what the path wrote (a race's
+    // refusal, the other clerk's rows kept): a fault the watcher finds is told first.
+    QList<std::function<void()>> m_afterwards;
 };
 
 Q_DECLARE_METATYPE(TestWritePaths::Drive)
@@ -488,130 +560,154 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
 {
     using T = TestWritePaths;
     static const QList<WritePath> paths = {
-        {"frmAppLType", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
-        {"frmAppLType", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCntctStatus", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
-        {"frmCntctStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCntrctClass", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
-        {"frmCntrctClass", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCountryMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
-        {"frmCountryMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCriteriaDetails", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
-        {"frmCriteriaDetails", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmDocumentMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
-        {"frmDocumentMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmMRegStatus", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
-        {"frmMRegStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmQualificationMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row",
+        {"frmAppLType", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
          &T::codeRowSaved},
+        {"frmAppLType", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCntctStatus", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
+        {"frmCntctStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCntrctClass", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
+        {"frmCntrctClass", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCountryMaster", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
+        {"frmCountryMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmCriteriaDetails", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
+        {"frmCriteriaDetails", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmDocumentMaster", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
+        {"frmDocumentMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmMRegStatus", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
+        {"frmMRegStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+        {"frmQualificationMaster", "cmdNew cmdSave:New cmdSave:Edit",
+         "New + Save, then Save of the edited row", &T::codeRowSaved},
         {"frmQualificationMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmRegStatus", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmRegStatus", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
         {"frmRegStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmAfterInspMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmAfterInspMaster", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
         {"frmAfterInspMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCntrctCategory", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmCntrctCategory", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
         {"frmCntrctCategory", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmRegion", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmRegion", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
         {"frmRegion", "cmdDelete", "Del Row (deleted at once)", &T::codeRowDeleted},
-        {"frmCriteriaMaster", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::codeRowSaved},
+        {"frmCriteriaMaster", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::codeRowSaved},
         {"frmCriteriaMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCriteriaMaster", "cmdSave", "Save of edited distribution points", &T::distributionSaved},
-        {"frmCntrctDRS", "cmdNew cmdSave", "New + Save, then Save of the edited row", &T::statusEventSaved},
+        {"frmCriteriaMaster", "cmdSave:Edit", "Save of edited distribution points", &T::distributionSaved},
+        {"frmCntrctDRS", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
+         &T::statusEventSaved},
         {"frmCntrctDRS", "cmdDelete", "Del Row + Save", &T::statusEventDeleted},
-        {"frmTempRegCtrDel", "cmdNew cmdSave", "New + Save, then Save of the edited row",
+        {"frmTempRegCtrDel", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
          &T::statusEventSaved},
         {"frmTempRegCtrDel", "cmdDelete", "Del Row + Save", &T::statusEventDeleted},
-        {"frmFileMovementReg", "cmdSave", "Save of an edited grid row", &T::movementSaved},
+        {"frmFileMovementReg", "cmdSave:Edit", "Save of an edited grid row", &T::movementSaved},
         {"frmFileMovementReg", "cmdDelete", "Del Row + Save", &T::movementDeleted},
-        {"frmFileMovementReg", "cmdNew cmdSave", "New + Save of a movement sent", &T::movementNew, false},
-        {"frmContractorType", "cmdSave", "Save after Edit", &T::contractorTypeSaved},
-        {"frmContractorType", "cmdNew mnudbgEdit cmdSave cmdDelete",
+        {"frmFileMovementReg", "cmdNew cmdSave:New", "New + Save of a movement sent", &T::movementNew, false},
+        {"frmContractorType", "cmdSave:Edit", "Save after Edit", &T::contractorTypeSaved},
+        {"frmContractorType", "cmdNew mnudbgEdit cmdSave:New cmdDelete",
          "New with a sub-type + Save, then Delete of the type", &T::contractorTypeDeleted},
         {"frmContractorType", "mnudbgEdit mnudbgDel", "row-menu delete", &T::subTypeDeletedFromTheMenu},
-        {"frmControl", "cmdNew cmdSave", "Save of a definition read as absent", &T::controlSaved, false},
+        {"frmControl", "cmdNew cmdSave:New", "Save of a definition read as absent", &T::controlSaved, false},
         {"frmControl", "cmdDelete", "Delete", &T::controlDeleted},
-        {"frmExpReq", "cmdSave", "Save after Edit", &T::requirementSaved},
-        {"frmExpReq", "cmdSave", "Save after Edit moved the date", &T::requirementSavedOverADateMoved},
-        {"frmExpReq", "cmdNew cmdSave", "Save after New moved the date", &T::requirementSavedOverANewDate},
+        {"frmControl", "cmdEdit", "Edit, never enabled", &T::controlsNeverEnabled, false},
+        {"frmExpReq", "cmdSave:Edit", "Save after Edit", &T::requirementSaved},
+        {"frmExpReq", "cmdSave:Edit", "Save after Edit moved the date", &T::requirementSavedOverADateMoved},
+        {"frmExpReq", "cmdNew cmdSave:New", "Save after New moved the date",
+         &T::requirementSavedOverANewDate},
         {"frmExpReq", "cmdDelete", "Delete of a dated set", &T::requirementSetDeleted},
-        {"frmFinReq", "cmdSave", "Save after Edit", &T::requirementSaved},
-        {"frmFinReq", "cmdNew cmdSave", "Save after New moved the date", &T::requirementSavedOverANewDate},
+        {"frmFinReq", "cmdSave:Edit", "Save after Edit", &T::requirementSaved},
+        {"frmFinReq", "cmdNew cmdSave:New", "Save after New moved the date",
+         &T::requirementSavedOverANewDate},
         {"frmFinReq", "cmdDelete", "Delete of a dated set", &T::requirementSetDeleted},
-        {"frmTypeClassAmountLimitPerContract", "cmdNew cmdSave", "Save of a set read as absent",
+        {"frmTypeClassAmountLimitPerContract", "cmdNew cmdSave:New", "Save of a set read as absent",
          &T::classLimitsNew, false},
-        {"frmTypeClassAmountLimitPerContract", "cmdSave", "Save after Edit", &T::classLimitsSaved},
+        {"frmTypeClassAmountLimitPerContract", "cmdSave:Edit", "Save after Edit", &T::classLimitsSaved},
         {"frmTypeClassAmountLimitPerContract", "cmdDelete", "Delete of a dated set", &T::classLimitsDeleted},
-        {"frmMinTechQlfDirector", "cmdSave", "Save after Edit", &T::directorsQualificationSaved},
-        {"frmRegCriteriaWeights", "cmdSave", "Save after Edit", &T::weightsSaved},
-        {"frmRegCriteriaWeights", "cmdSave", "Save of a choice read with no set, stored meanwhile",
+        {"frmMinTechQlfDirector", "cmdSave:Edit", "Save after Edit", &T::directorsQualificationSaved},
+        {"frmRegCriteriaWeights", "cmdSave:Edit", "Save after Edit", &T::weightsSaved},
+        {"frmRegCriteriaWeights", "cmdSave:Edit",
+         "Save of a choice read with no set, each part of a set stored meanwhile",
          &T::weightsSavedOverASetStoredMeanwhile},
-        {"frmRegCriteriaWeights", "mnuGridAdd cmdSave", "row-menu add of a qualification + Save",
+        {"frmRegCriteriaWeights", "mnuGridAdd cmdSave:Edit", "row-menu add of a qualification + Save",
          &T::weightsRowAdded},
         {"frmRegCriteriaWeights", "mnuGridDel", "row-menu delete of a condition (deleted at once)",
          &T::weightsRowDeletedFromTheMenu},
         {"frmRegCriteriaWeights", "cmdNew cmdDelete", "Add Row and Del Row, never enabled",
          &T::controlsNeverEnabled, false},
-        {"frmIndExp", "cmdSave", "Save after Edit", &T::conditionSaved},
-        {"frmIndExp", "cmdNew cmdSave cmdDelete", "New + Save, then Delete", &T::conditionDeleted},
-        {"frmChecklistGroupDetail", "cmdSave", "Save after Edit", &T::checklistDefinitionSaved},
+        {"frmIndExp", "cmdSave:Edit", "Save after Edit", &T::conditionSaved},
+        {"frmIndExp", "cmdNew cmdSave:New cmdDelete", "New + Save, then Delete", &T::conditionDeleted},
+        {"frmChecklistGroupDetail", "cmdSave:Edit", "Save after Edit", &T::checklistDefinitionSaved},
         {"frmChecklistGroupDetail", "cmdNew cmdDelete", "New and Delete, never enabled",
          &T::controlsNeverEnabled, false},
-        {"frmReceiveApplForm", "cmdNew cmdSave", "New + Save, then Save after Edit", &T::receiptSaved},
+        {"frmReceiveApplForm", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save after Edit",
+         &T::receiptSaved},
         {"frmReceiveApplForm", "cmdDelete", "Delete", &T::receiptDeleted},
-        {"frmCheckListEntry", "cmdSave", "Save after Edit", &T::checklistAnswersSaved},
+        {"frmCheckListEntry", "cmdSave:Edit", "Save after Edit", &T::checklistAnswersSaved},
         {"frmCheckListEntry", "cmdNew cmdDelete", "New and Delete, never enabled", &T::controlsNeverEnabled,
          false},
-        {"frmCheckListAfterInsp", "cmdSave", "Save after Edit", &T::afterInspectionAnswersSaved},
+        {"frmCheckListAfterInsp", "cmdSave:Edit", "Save after Edit", &T::afterInspectionAnswersSaved},
         {"frmCheckListAfterInsp", "cmdNew cmdDelete", "New and Delete, never enabled",
          &T::controlsNeverEnabled, false},
-        {"frmInspectionDetails", "cmdNew cmdSave", "Save of a record read as absent", &T::inspectionNew},
-        {"frmInspectionDetails", "cmdSave", "Save after Edit", &T::inspectionSaved},
+        {"frmInspectionDetails", "cmdNew cmdSave:New", "Save of a record read as absent", &T::inspectionNew},
+        {"frmInspectionDetails", "cmdSave:Edit", "Save after Edit", &T::inspectionSaved},
         {"frmInspectionDetails", "cmdDelete", "Delete", &T::inspectionDeleted},
         {"frmInspectionDetails", "mnuDelete", "row-menu delete", &T::inspectionRowDeletedFromTheMenu},
-        {"frmInspectionDetails", "mnuAdd cmdSave", "row-menu add of a staff member + Save",
+        {"frmInspectionDetails", "mnuAdd cmdSave:Edit", "row-menu add of a staff member + Save",
          &T::inspectionRowAdded},
-        {"frmMBSub", "cmdSave", "Save", &T::submissionSaved, false},
+        {"frmMBSub", "cmdSave:Edit", "Save after Edit", &T::submissionSaved, false},
         {"frmMBSub", "cmdNew cmdDelete", "New and Delete, never enabled", &T::controlsNeverEnabled, false},
-        {"frmMgmtBoardApproval", "cmdNew cmdSave", "Save after New", &T::meetingNew},
-        {"frmMgmtBoardApproval", "cmdSave", "Save after Edit", &T::meetingSaved},
+        {"frmMgmtBoardApproval", "cmdNew cmdSave:New", "Save after New", &T::meetingNew},
+        {"frmMgmtBoardApproval", "cmdSave:Edit", "Save after Edit", &T::meetingSaved},
+        {"frmMgmtBoardApproval", "cmdNew cmdSave:New",
+         "Save after New, the meeting recorded meanwhile without a decision",
+         &T::meetingNewOverAMeetingRecordedMeanwhile},
         {"frmMgmtBoardApproval", "cmdDelete", "Delete of a recorded meeting (runs nothing)",
          &T::meetingDeleteRunsNothing, false},
         {"frmDeletionProcess", "Command3", "Confirm Delete, never enabled", &T::controlsNeverEnabled, false},
-        {"frmChangeInfo", "cmdSave", "Save after Edit", &T::changeInfoSaved},
-        {"frmChangeInfo", "cmdSave", "Save after Edit of a registered contractor",
+        {"frmChangeInfo", "cmdSave:Edit", "Save after Edit", &T::changeInfoSaved},
+        {"frmChangeInfo", "cmdSave:Edit", "Save after Edit of a registered contractor",
          &T::changeInfoOfARegisteredSaved},
-        {"frmTransCtrDet", "cmdTrans", "Transfer Details of every category, Yes to each overwrite",
+        {"frmTransCtrDet", "cmdTrans:Yes", "Transfer Details of every category, Yes to each overwrite",
          &T::transferred},
-        {"frmRegContDet", "cmdSave", "Save after Edit", &T::registeredFileSaved},
+        {"frmTransCtrDet", "cmdTrans:No", "Transfer Details of every category, No to the first overwrite",
+         &T::transferredDecliningAnOverwrite},
+        {"frmRegContDet", "cmdSave:Edit", "Save after Edit", &T::registeredFileSaved},
         {"frmRegContDet", "cmdDelete", "Delete of a file", &T::registeredFileDeleted},
-        {"frmRegContDet", "cmdNew cmdSave", "New, a file found, Save", &T::registeredFileNew},
-        {"frmFstRegUpgrdApplicantDetails", "cmdSave", "Save after Edit", &T::applicantFileSaved},
-        {"frmFstRegUpgrdApplicantDetails", "mnuDel cmdSave", "row-menu delete + Save",
+        {"frmRegContDet", "cmdNew cmdSave:New", "New, a file found, Save", &T::registeredFileNew},
+        {"frmFstRegUpgrdApplicantDetails", "cmdSave:Edit", "Save after Edit", &T::applicantFileSaved},
+        {"frmFstRegUpgrdApplicantDetails", "mnuDel cmdSave:Edit", "row-menu delete + Save",
          &T::applicantRowDeletedAndSaved},
         {"frmFstRegUpgrdApplicantDetails", "mnuDel", "row-menu delete (deleted at once)",
          &T::applicantRowDeletedFromTheMenu},
         {"frmFstRegUpgrdApplicantDetails", "cmdDelete", "Delete of a file", &T::applicantFileDeleted},
-        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave", "New, a file found, Save", &T::applicantFileNew},
-        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave",
+        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave:New", "New, a file found, Save",
+         &T::applicantFileNew},
+        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave:New",
          "New, a file read with no profile, a profile stored meanwhile, Save",
          &T::applicantFileNewOverAProfileStoredMeanwhile},
-        {"frmFstRegUpgrdApplicantDetails", "mnuAdd cmdSave", "row-menu add of a banker + Save",
+        {"frmFstRegUpgrdApplicantDetails", "mnuAdd cmdSave:Edit", "row-menu add of a banker + Save",
          &T::applicantRowAdded, false},
-        {"frmTempRegApplicantDetails", "cmdSave", "Save after Edit", &T::temporaryFileSaved},
+        {"frmTempRegApplicantDetails", "cmdSave:Edit", "Save after Edit", &T::temporaryFileSaved},
         {"frmTempRegApplicantDetails", "mnuGridDel", "row-menu delete", &T::temporaryRowDeletedFromTheMenu},
         {"frmTempRegApplicantDetails", "cmdDelete", "Delete of a file", &T::temporaryFileDeleted},
-        {"frmTempRegApplicantDetails", "cmdNew cmdSave", "New, a file found, Save", &T::temporaryFileNew},
-        {"frmTempRegApplicantDetails", "cmdNew cmdSave",
+        {"frmTempRegApplicantDetails", "cmdNew cmdSave:New", "New, a file found, Save", &T::temporaryFileNew},
+        {"frmTempRegApplicantDetails", "cmdNew cmdSave:New",
          "New, a file read with no profile, a profile stored meanwhile, Save",
          &T::temporaryFileNewOverAProfileStoredMeanwhile},
-        {"frmTempRegApplicantDetails", "mnuGridAdd cmdSave", "row-menu add of a banker + Save",
+        {"frmTempRegApplicantDetails", "mnuGridAdd cmdSave:Edit", "row-menu add of a banker + Save",
          &T::temporaryRowAdded},
-        {"frmPersonalBioData", "mnuAdd cmdSave", "row-menu add + Save, then Save after Edit",
+        {"frmPersonalBioData", "mnuAdd cmdSave:Edit", "row-menu add + Save, then Save after Edit",
          &T::biodataSaved},
         {"frmPersonalBioData", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
         {"frmPersonalBioData", "cmdDelete", "Delete", &T::biodataDeleted},
         {"frmPersonalBioData", "cmdNew", "New, never enabled", &T::controlsNeverEnabled, false},
-        {"frmPerBioDataStaff", "mnuAdd cmdSave", "row-menu add + Save, then Save after Edit",
+        {"frmPerBioDataStaff", "mnuAdd cmdSave:Edit", "row-menu add + Save, then Save after Edit",
          &T::biodataSaved},
         {"frmPerBioDataStaff", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
         {"frmPerBioDataStaff", "cmdDelete", "Delete", &T::biodataDeleted},
@@ -624,17 +720,20 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("modes");
     QTest::addColumn<Drive>("drive");
     QTest::addColumn<bool>("storedRows");
     for (const WritePath& p : walk())
         QTest::addRow("%s: %s", p.window, p.path)
-            << QString::fromLatin1(p.window) << QString::fromLatin1(p.path) << p.drive << p.storedRows;
+            << QString::fromLatin1(p.window) << QString::fromLatin1(p.path) << walkModes(p.controls)
+            << p.drive << p.storedRows;
 }
 
 void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
 {
     QFETCH(QString, window);
     QFETCH(QString, path);
+    QFETCH(QStringList, modes);
     QFETCH(Drive, drive);
     QFETCH(bool, storedRows);
     Messages boxes;
@@ -648,6 +747,8 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
     m_stored.clear();
     m_unreached.clear();
     m_writes.clear();
+    m_answers.clear();
+    m_afterwards.clear();
     const auto unset = qScopeGuard([this] {
         m_watcher = nullptr;
         m_boxes = nullptr;
@@ -656,18 +757,6 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
     (this->*drive)();
     if (QTest::currentTestFailed())
         return;
-    // The path reached what it exists for: stored rows, checked or not.
-    // A path raced by another clerk may instead end in the refusal of its as-read check, the
-    // question to read again included; alone, a clerk's write is never refused.
-    const QStringList said = boxes.texts();
-    const bool refusedAsStale =
-        m_raced && std::any_of(said.cbegin(), said.cend(), [](const QString& t) {
-            return t.contains(QStringLiteral("since you opened it")) && t.endsWith(readchecktext::kReadAgain);
-        });
-    if (storedRows)
-        QVERIFY2(!m_stored.isEmpty() || refusedAsStale,
-                 qPrintable(QStringLiteral("wrote no stored row; it said: ") + boxes.texts().join(u'|')));
-
     QStringList unchecked;
     QList<WalkNotYetMended> expected;
     for (const WalkNotYetMended& n : walkNotYetMended())
@@ -681,7 +770,7 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
                 derived || (walkSameName(d.window, window) && walkSameName(d.table, f.table) &&
                             QRegularExpression(QStringLiteral("^") + d.statement,
                                                QRegularExpression::CaseInsensitiveOption)
-                                .match(f.statement)
+                                .match(f.sql)
                                 .hasMatch() &&
                             QRegularExpression(QStringLiteral("^") + d.finding).match(f.why).hasMatch());
         for (qsizetype i = 0; i < expected.size(); ++i)
@@ -704,6 +793,34 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
                              "yet mended")
                              .arg(window, path, expected.at(i).table, expected.at(i).item);
     QVERIFY2(unchecked.isEmpty(), qPrintable(unchecked.join(u'\n')));
+    // The path reached what it exists for: stored rows, checked or not.
+    // A path raced by another clerk may instead end in the refusal of its as-read check, the
+    // question to read again included; alone, a clerk's write is never refused.
+    const QStringList said = boxes.texts();
+    const bool refusedAsStale =
+        m_raced && std::any_of(said.cbegin(), said.cend(), [](const QString& t) {
+            return t.contains(QStringLiteral("since you opened it")) && t.endsWith(readchecktext::kReadAgain);
+        });
+    if (storedRows)
+        QVERIFY2(!m_stored.isEmpty() || refusedAsStale,
+                 qPrintable(QStringLiteral("wrote no stored row; it said: ") + boxes.texts().join(u'|')));
+    // The path answered each question its row names the way it names.
+    for (const QString& mode : std::as_const(modes)) {
+        const QString control = mode.section(u':', 0, 0), how = mode.section(u':', 1);
+        if (how != QLatin1String("Yes") && how != QLatin1String("No"))
+            continue;
+        bool driven = false;
+        for (const WalkQuestion& q : walkQuestionsAnsweredEitherWay())
+            if (walkSameName(q.window, window) && q.control == control)
+                for (const auto& [text, answer] : std::as_const(m_answers))
+                    driven = driven ||
+                             (q.asks(text) && answer == (how == QLatin1String("Yes") ? vb::Yes : vb::No));
+        QVERIFY2(driven,
+                 qPrintable(QStringLiteral("%1, %2: the row names %3 answered %4, which no watched click "
+                                           "of the path asked and had answered so")
+                                .arg(window, path, control, how)));
+    }
+
     // Every write the path sends reaches a stored row of the walk's office: a write that reaches
     // none was not tried.
     QStringList unreached;
@@ -716,21 +833,37 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
                                   "checked (give the office a row for them): ")
                        .arg(window, path) +
                    unreached.join(u'\n')));
+    for (const std::function<void()>& check : std::as_const(m_afterwards)) {
+        check();
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 // Every control of every registered window (its buttons and the actions of its menus) that can
-// write has a row of the walk, whatever it is called; the others are listed as writing nothing,
-// with the reason. The walk names only registered windows and controls they have.
+// write has a row of the walk, whatever it is called, and so has every mode in which it writes: a
+// Save after New where the window has a New it enables, after Edit where it has an Edit, and each
+// answer of a question that writes either way; the others are listed as writing nothing, with the
+// reason. The walk names only registered windows and controls they have.
 void TestWritePaths::everyPathOfEveryWindowThatWritesIsWalked()
 {
     Messages boxes;
     Dialogs dialogs;
     for (int i = 0; i < 8; ++i)
         dialogs.then([](QDialog*) { return int(QDialog::Rejected); });
-    QHash<QString, QSet<QString>> walked; // window, lower case -> its controls
-    for (const WritePath& p : walk())
-        for (const QString& c : QString::fromLatin1(p.controls).split(u' ', Qt::SkipEmptyParts))
-            walked[QString::fromLatin1(p.window).toLower()].insert(c);
+    QHash<QString, QSet<QString>> walked;       // window, lower case -> its controls
+    QHash<QString, QSet<QString>> modes;        // window, lower case -> "control:mode"
+    QHash<QString, QSet<QString>> neverEnabled; // window, lower case -> controls no mode enables
+    for (const WritePath& p : walk()) {
+        const QString window = QString::fromLatin1(p.window).toLower();
+        for (const QString& c : walkControls(p.controls)) {
+            walked[window].insert(c);
+            if (p.drive == &TestWritePaths::controlsNeverEnabled)
+                neverEnabled[window].insert(c);
+        }
+        for (const QString& m : walkModes(p.controls))
+            modes[window].insert(m);
+    }
     QStringList missing, unknown;
     QSet<QString> found; // "window control", lower case
     int writing = 0;
@@ -763,6 +896,25 @@ void TestWritePaths::everyPathOfEveryWindowThatWritesIsWalked()
                 missing << name + QStringLiteral(": ") + c;
         }
         writing += writes ? 1 : 0;
+        // The modes in which its controls write, each with a row of its own.
+        QStringList wanted;
+        const auto enabled = [&](const char* control) {
+            return controls.contains(QLatin1String(control)) &&
+                   !neverEnabled.value(window).contains(QLatin1String(control));
+        };
+        if (enabled("cmdSave")) {
+            if (enabled("cmdNew"))
+                wanted << QStringLiteral("cmdSave:New");
+            if (enabled("cmdEdit"))
+                wanted << QStringLiteral("cmdSave:Edit");
+        }
+        for (const WalkQuestion& q : walkQuestionsAnsweredEitherWay())
+            if (walkSameName(q.window, name))
+                wanted << q.control + QStringLiteral(":Yes") << q.control + QStringLiteral(":No");
+        for (const QString& m : std::as_const(wanted))
+            if (!modes.value(window).contains(m))
+                missing << QStringLiteral("%1: %2 in the mode %3")
+                               .arg(name, m.section(u':', 0, 0), m.section(u':', 1));
     });
     // A path listed as not walked yet that has a row now leaves the list.
     for (const WalkQuietControl& q : walkQuietControls())
@@ -788,11 +940,11 @@ void TestWritePaths::everyPathOfEveryWindowThatWritesIsWalked()
     unknown.sort();
     for (const QString& m : std::as_const(missing))
         qInfo().noquote() << "not walked:" << m;
-    QVERIFY2(
-        missing.isEmpty(),
-        qPrintable(QStringLiteral("controls of a window with no row in the walk (add the path, or list the "
-                                  "control as writing nothing): ") +
-                   missing.join(QStringLiteral(", "))));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(
+                 QStringLiteral("controls of a window, or modes in which they write, with no row in the walk "
+                                "(add the path, or list the control as writing nothing): ") +
+                 missing.join(QStringLiteral(", "))));
     QVERIFY2(unknown.isEmpty(),
              qPrintable(QStringLiteral("no such window or control: ") + unknown.join(u' ')));
     QVERIFY(writing > 30);
@@ -812,9 +964,12 @@ void TestWritePaths::watched(QAction* action)
 
 void TestWritePaths::watchedClicks(const std::function<void()>& clicks)
 {
+    const int asked = m_boxes->count();
     m_watcher->begin(m_window, m_path);
     clicks();
     m_watcher->end();
+    for (int i = asked; i < m_boxes->count(); ++i)
+        m_answers.append({m_boxes->records().at(i).text, m_boxes->results().at(i)});
     m_stored += m_watcher->storedWrites();
     m_unreached += m_watcher->unreachedWrites();
     m_writes += m_watcher->writes();
@@ -1390,18 +1545,27 @@ void TestWritePaths::directorsQualificationSaved()
 // The weights vekgen stored for a type, class and group, found by their date: Edit, a weight, Save.
 void TestWritePaths::weightsSaved()
 {
-    const QVariantList set =
-        walkFirstRow(QStringLiteral("SELECT nfkTypeId, nfkClassId, nfkCritGrpId, dwef_date FROM "
-                                    "regMinCritWghts WHERE cpLocCode = ? ORDER BY npMinCrtrWtID"),
-                     {kWalkOffice});
-    QCOMPARE(set.size(), 4);
+    const QVariantList set = walkFirstRow(
+        QStringLiteral("SELECT nfkTypeId, nfkClassId, nfkCritGrpId, dwef_date, npMinCrtrWtID FROM "
+                       "regMinCritWghts WHERE cpLocCode = ? ORDER BY npMinCrtrWtID"),
+        {kWalkOffice});
+    QCOMPARE(set.size(), 5);
     auto w = openRegistered<frmRegCriteriaWeights>(m_window);
     QVERIFY(w);
     w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(set.at(0)));
     w->dcbContrClass->setCurrentIndex(w->dcbContrClass->findData(set.at(1)));
     w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(set.at(2)));
     w->dtpEffDate->setDate(toDate(set.at(3)));
-    QVERIFY(w->msfGrid->cols() > 1);
+    // The second criterion weighs 0 as the window reads the set: the Save writes its row too, so a
+    // check that passes over rows of some weight is seen.
+    QVERIFY(w->msfGrid->cols() > 2);
+    w->cmdEdit->click();
+    typeIntoCell(w->msfGrid, w->txtHidden, 1, 2, QStringLiteral("0"));
+    w->cmdSave->click();
+    QCOMPARE(lastSaid(), weighttext::kSaved);
+    QVERIFY(number(QStringLiteral(
+                       "SELECT COUNT(*) FROM regMinCritWghtDtls WHERE nfkMinCrtrWtID = ? AND nWeight = 0"),
+                   {set.at(4)}) > 0);
     w->cmdEdit->click();
     typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("4"));
     typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("0.5"));
@@ -1410,44 +1574,92 @@ void TestWritePaths::weightsSaved()
 }
 
 // A choice of type, class and group with no set of today: the window shows it empty; another clerk
-// stores the set of that choice meanwhile (3 and 2); Edit, 5 and 4 typed, Save.
+// stores a set of that choice meanwhile; Edit, 5 and 4 typed, Save. The save checks the three parts
+// of the set as absent (the item weights, the condition values and the qualification values), so
+// the other clerk stores each part alone in turn, the part only its own check refuses: the item
+// weights (3 and 2) through the window's store, or the values of the conditions or of the
+// qualifications of a stored set of the same type and group copied to his set.
 void TestWritePaths::weightsSavedOverASetStoredMeanwhile()
 {
-    const QVariantList set =
-        walkFirstRow(QStringLiteral("SELECT nfkTypeId, nfkCritGrpId FROM regMinCritWghts WHERE cpLocCode = ? "
-                                    "ORDER BY npMinCrtrWtID"),
-                     {kWalkOffice});
-    QCOMPARE(set.size(), 2);
-    auto w = openRegistered<frmRegCriteriaWeights>(m_window);
-    QVERIFY(w);
-    w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(set.at(0)));
-    w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(set.at(1)));
-    // A class of that type and group with no set at any date.
-    int unset = -1;
-    for (int i = 0; i < w->dcbContrClass->count() && unset < 0; ++i)
-        if (number(QStringLiteral(
-                       "SELECT COUNT(*) FROM regMinCritWghts WHERE nfkTypeId = ? AND nfkClassId = ? AND "
-                       "nfkCritGrpId = ?"),
-                   {set.at(0), w->dcbContrClass->itemData(i), set.at(1)}) == 0)
-            unset = i;
-    QVERIFY(unset >= 0);
-    w->dcbContrClass->setCurrentIndex(unset);
-    const WeightChoice choice{set.at(0).toLongLong(), w->dcbContrClass->itemData(unset).toLongLong(),
-                              set.at(1).toLongLong(), QDate::currentDate()};
-    w->dtpEffDate->setDate(choice.date);
-    QVERIFY(w->msfGrid->cols() > 1);
-    QVERIFY2(w->msfGrid->textMatrix(1, 1).isEmpty(), qPrintable(w->msfGrid->textMatrix(1, 1)));
-    auto other = otherClerk();
-    WeightSetInput theirs;
-    theirs.items.append({w->msfGrid->cellData(0, 1).toLongLong(), 3, 2});
-    DbError e;
-    QVERIFY2(CriteriaWeightStore(*other).save(choice, theirs, kWalkOffice, QStringLiteral("other"),
-                                              QDate::currentDate(), nullptr, &e),
-             qPrintable(e.message()));
-    w->cmdEdit->click();
-    typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("5"));
-    typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("4"));
-    watched(w->cmdSave);
+    // A stored set of a type and group whose conditions and qualifications have values.
+    const QVariantList source = walkFirstRow(
+        QStringLiteral(
+            "SELECT w.npMinCrtrWtID, w.nfkTypeId, w.nfkCritGrpId FROM regMinCritWghts w WHERE "
+            "w.cpLocCode = ? AND EXISTS (SELECT 1 FROM regMinCritWtExp e WHERE e.nfkMinCrtrWtID = "
+            "w.npMinCrtrWtID) AND EXISTS (SELECT 1 FROM regMinCritWtQual q WHERE q.nfkMinCrtrWtID = "
+            "w.npMinCrtrWtID) ORDER BY w.npMinCrtrWtID"),
+        {kWalkOffice});
+    QCOMPARE(source.size(), 3);
+    for (const QString& part : {QStringLiteral("regMinCritWghtDtls"), QStringLiteral("regMinCritWtExp"),
+                                QStringLiteral("regMinCritWtQual")}) {
+        auto w = openRegistered<frmRegCriteriaWeights>(m_window);
+        QVERIFY(w);
+        w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(source.at(1)));
+        w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(source.at(2)));
+        // A class of that type and group with no set at any date.
+        int unset = -1;
+        for (int i = 0; i < w->dcbContrClass->count() && unset < 0; ++i)
+            if (number(QStringLiteral(
+                           "SELECT COUNT(*) FROM regMinCritWghts WHERE nfkTypeId = ? AND nfkClassId = ? AND "
+                           "nfkCritGrpId = ?"),
+                       {source.at(1), w->dcbContrClass->itemData(i), source.at(2)}) == 0)
+                unset = i;
+        QVERIFY(unset >= 0);
+        w->dcbContrClass->setCurrentIndex(unset);
+        const WeightChoice choice{source.at(1).toLongLong(), w->dcbContrClass->itemData(unset).toLongLong(),
+                                  source.at(2).toLongLong(), QDate::currentDate()};
+        w->dtpEffDate->setDate(choice.date);
+        QVERIFY(w->msfGrid->cols() > 1);
+        QVERIFY2(w->msfGrid->textMatrix(1, 1).isEmpty(), qPrintable(w->msfGrid->textMatrix(1, 1)));
+        auto other = otherClerk();
+        const qint64 theirs =
+            number(QStringLiteral("SELECT COALESCE(MAX(npMinCrtrWtID), 0) + 1 FROM regMinCritWghts"));
+        if (part == QLatin1String("regMinCritWghtDtls")) {
+            WeightSetInput input;
+            input.items.append({w->msfGrid->cellData(0, 1).toLongLong(), 3, 2});
+            DbError e;
+            QVERIFY2(CriteriaWeightStore(*other).save(choice, input, kWalkOffice, QStringLiteral("other"),
+                                                      QDate::currentDate(), nullptr, &e),
+                     qPrintable(e.message()));
+        } else {
+            sql(QStringLiteral(
+                    "INSERT INTO regMinCritWghts (cpLocCode, npMinCrtrWtID, dwef_date, nfkTypeId, "
+                    "nfkClassID, nfkCritGrpId, vfkUserId, dLast_Update_date) VALUES (?, ?, ?, ?, ?, ?, "
+                    "'other', ?)"),
+                {kWalkOffice, theirs, sqlDate(choice.date), choice.typeId, choice.classId, choice.groupId,
+                 sqlDate(choice.date)},
+                other.get());
+            const QString id = part == QLatin1String("regMinCritWtExp") ? QStringLiteral("nfkExpId")
+                                                                        : QStringLiteral("nfkQualifID");
+            sql(QStringLiteral("INSERT INTO %1 (nfkMinCrtrWtID, npfkCrtrGrpDtlID, %2, nValue, cpLocCode, "
+                               "vfkUserId, dLast_Update_date) SELECT ?, npfkCrtrGrpDtlID, %2, 7, cpLocCode, "
+                               "'other', dLast_Update_date FROM %1 WHERE nfkMinCrtrWtID = ?")
+                    .arg(part, id),
+                {theirs, source.at(0)}, other.get());
+        }
+        w->cmdEdit->click();
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("5"));
+        typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("4"));
+        const int before = m_boxes->count();
+        watched(w->cmdSave);
+        const QString said = lastSaid(), boxes = m_boxes->texts().mid(before).join(u'|');
+        m_afterwards << [said, boxes, part] {
+            QVERIFY2(
+                said.endsWith(readchecktext::kReadAgain),
+                qPrintable(
+                    QStringLiteral("the Save over their %1 alone was not refused: %2").arg(part, boxes)));
+        };
+        // The choice has no set again for the next part.
+        const qint64 set =
+            number(QStringLiteral(
+                       "SELECT npMinCrtrWtID FROM regMinCritWghts WHERE nfkTypeId = ? AND nfkClassId = ? AND "
+                       "nfkCritGrpId = ? AND dwef_date = ?"),
+                   {choice.typeId, choice.classId, choice.groupId, sqlDate(choice.date)});
+        for (const QString& table : {QStringLiteral("regMinCritWghtDtls"), QStringLiteral("regMinCritWtExp"),
+                                     QStringLiteral("regMinCritWtQual")})
+            sql(QStringLiteral("DELETE FROM %1 WHERE nfkMinCrtrWtID = ?").arg(table), {set});
+        sql(QStringLiteral("DELETE FROM regMinCritWghts WHERE npMinCrtrWtID = ?"), {set});
+    }
 }
 
 // The first condition: Edit, its first value typed over, Save.
@@ -1718,6 +1930,23 @@ void TestWritePaths::submissionSaved()
     QCOMPARE(lastSaid(), xtext::board::kSaved);
 }
 
+namespace {
+
+// The first application of a meeting the window shows approved in class 3, and the meeting's
+// details typed.
+void walkApproveFirstRow(frmMgmtBoardApproval* w, const QString& details)
+{
+    w->msfGrid->setCurrentCell(1, 3);
+    w->dcb1->setCurrentIndex(w->dcb1->findText(QStringLiteral("3")));
+    CommitCellEditor(w->msfGrid, w->dcb1);
+    w->msfGrid->setCurrentCell(1, 4);
+    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("Approved")));
+    CommitCellEditor(w->msfGrid, w->cmb1);
+    w->txtMeetDtls->setText(details);
+}
+
+} // namespace
+
 // A management meeting of today: New, a decision on the first pending application, the details,
 // Save.
 void TestWritePaths::meetingNew()
@@ -1729,13 +1958,7 @@ void TestWritePaths::meetingNew()
     w->cmdSearch->click();
     QVERIFY2(w->msfGrid->rows() > 1, qPrintable(m_boxes->texts().join(u'|')));
     w->cmdNew->click();
-    w->msfGrid->setCurrentCell(1, 3);
-    w->dcb1->setCurrentIndex(w->dcb1->findText(QStringLiteral("3")));
-    CommitCellEditor(w->msfGrid, w->dcb1);
-    w->msfGrid->setCurrentCell(1, 4);
-    w->cmb1->setCurrentIndex(w->cmb1->findText(QStringLiteral("Approved")));
-    CommitCellEditor(w->msfGrid, w->cmb1);
-    w->txtMeetDtls->setText(QStringLiteral("Management meeting"));
+    walkApproveFirstRow(w.get(), QStringLiteral("Management meeting"));
     watched(w->cmdSave);
     QCOMPARE(lastSaid(), xtext::board::kSaved);
 }
@@ -2108,6 +2331,119 @@ void TestWritePaths::transferred()
     QVERIFY2(!m_stored.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
 }
 
+namespace {
+
+// What the application of `ref` holds of a transfer's category alone: the columns it copies of
+// each row of its table that no other category copies, in their order, as text.
+QStringList walkCategoryRows(const CategorySpec& category, const QString& ref)
+{
+    const DetailTableSpec& table = AppDetailTables::spec(category.table);
+    QStringList columns;
+    for (const CopyColumn& c : category.columns) {
+        bool shared = false;
+        for (const CategorySpec& other : CopyDetailCategory::all())
+            for (const CopyColumn& o : other.columns)
+                shared = shared || (other.id != category.id && other.table == category.table &&
+                                    walkSameName(o.name, c.name));
+        if (!shared)
+            columns << QStringLiteral("t.") + c.name;
+    }
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    cnVEK().exec(
+        q,
+        QStringLiteral("SELECT %5 FROM %1 t JOIN regProcessing p ON p.npCtrId = t.%2 AND p.vCtrRefNo "
+                       "= t.%3 AND p.npApplTypeId = t.%4 WHERE p.vCtrRefNo = ? AND p.cpLocCode = ? "
+                       "ORDER BY %5")
+            .arg(table.table, table.ctrColumn, table.refColumn, table.typeColumn,
+                 columns.join(QStringLiteral(", "))),
+        {ref, kWalkOffice}, &e);
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+} // namespace
+
+// Two other upgradings: every category ticked, Transfer Details, Yes to the pair, No to the first
+// overwrite asked and Yes to the others: the destination keeps what that category copies (another
+// category may still write other columns of its table), the others are transferred.
+void TestWritePaths::transferredDecliningAnOverwrite()
+{
+    auto w = openRegistered<frmTransCtrDet>(m_window);
+    QVERIFY(w);
+    const QString destination = walkUpgrading(6);
+    w->txtRefNo->setText(walkUpgrading(5));
+    w->txtTransRefNo->setText(destination);
+    QVERIFY(!w->txtRefNo->text().isEmpty() && !destination.isEmpty());
+    // What the destination holds of each category, by the first line of its question.
+    QHash<QString, QStringList> held;
+    for (const CategorySpec& c : CopyDetailCategory::all())
+        held.insert(overwriteQuestion(c), walkCategoryRows(c, destination));
+    w->chkSelAll->click();
+    m_boxes->answer(vb::Yes);
+    m_boxes->answer(vb::No);
+    watched(w->cmdTrans);
+    QVERIFY2(!m_stored.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
+    const auto declined = std::find_if(m_answers.cbegin(), m_answers.cend(), [](const auto& a) {
+        return a.first.endsWith(xtext::transfer::kOverwrite);
+    });
+    QVERIFY2(declined != m_answers.cend() && declined->second == vb::No,
+             qPrintable(m_boxes->texts().join(u'|')));
+    // A question is asked only about rows the destination holds.
+    QVERIFY2(!held.value(declined->first).isEmpty(), qPrintable(declined->first));
+    for (const CategorySpec& c : CopyDetailCategory::all())
+        if (overwriteQuestion(c) == declined->first)
+            QCOMPARE(walkCategoryRows(c, destination), held.value(declined->first));
+}
+
+// A management meeting of today, none recorded: New (the window read nothing of the day before),
+// a decision on the first pending application, the details; another clerk records that day's
+// meeting meanwhile, with his details and no decision (so that only the check of the meeting row
+// can refuse the save); Save is refused with the offer to read again, and his meeting stays.
+void TestWritePaths::meetingNewOverAMeetingRecordedMeanwhile()
+{
+    const QDate today = QDate::currentDate();
+    for (const char* table : {"regMBMeetDtls", "regMBMeet"})
+        sql(QStringLiteral("DELETE FROM %1 WHERE cpLocCode = ? AND cpMeetType = 'M' AND dMeetDate = ?")
+                .arg(QLatin1String(table)),
+            {kWalkOffice, sqlDate(today)});
+    auto w = openRegistered<frmMgmtBoardApproval>(m_window);
+    QVERIFY(w);
+    w->optMgmt->click();
+    w->DtpFmDate->setDate(today);
+    w->cmdNew->click();
+    QVERIFY2(w->cmdSave->isEnabled() && w->msfGrid->rows() > 1, qPrintable(m_boxes->texts().join(u'|')));
+    walkApproveFirstRow(w.get(), QStringLiteral("My meeting"));
+    auto other = otherClerk();
+    sql(QStringLiteral(
+            "INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, vfkUserId, "
+            "dLast_Update_Date) VALUES (?, 'M', ?, 'G', 'Their meeting', 'other', ?)"),
+        {kWalkOffice, sqlDate(today), sqlDateTime(QDateTime::currentDateTime())}, other.get());
+    watched(w->cmdSave);
+    const QString details =
+        walkScalar(QStringLiteral("SELECT vMeetDtls FROM regMBMeet WHERE cpLocCode = ? AND "
+                                  "cpMeetType = 'M' AND dMeetDate = ?"),
+                   {kWalkOffice, sqlDate(today)})
+            .toString()
+            .trimmed();
+    // A meeting with no decision is no meeting the window finds: the other paths find theirs.
+    for (const char* table : {"regMBMeetDtls", "regMBMeet"})
+        sql(QStringLiteral("DELETE FROM %1 WHERE cpLocCode = ? AND cpMeetType = 'M' AND dMeetDate = ?")
+                .arg(QLatin1String(table)),
+            {kWalkOffice, sqlDate(today)});
+    const QString said = lastSaid(), boxes = m_boxes->texts().join(u'|');
+    m_afterwards << [said, boxes, details] {
+        QVERIFY2(said.endsWith(readchecktext::kReadAgain), qPrintable(boxes));
+        QCOMPARE(details, QStringLiteral("Their meeting"));
+    };
+}
+
 // ---- paths added through New and row menus -------------------------------------------------------
 
 // The movements of a file that moved, as a clerk with an employee signs in to them: New, the date
@@ -2201,11 +2537,15 @@ void TestWritePaths::applicantFileNewOverAProfileStoredMeanwhile()
     d.f()->txtLicenceno->setText(QStringLiteral("L-MINE"));
     d.f()->txtIssuePlace->setText(QStringLiteral("Tanga"));
     watched(d.f()->cmdSave);
-    QVERIFY2(lastSaid().endsWith(readchecktext::kReadAgain), qPrintable(m_boxes->texts().join(u'|')));
-    QCOMPARE(walkScalar(QStringLiteral("SELECT vBusLicNo FROM regfUDtls WHERE vpRefNo = ? AND cpLocCode = ?"),
-                        {ref, kWalkOffice})
-                 .toString(),
-             profile.at(6).toString());
+    const QString said = lastSaid(), boxes = m_boxes->texts().join(u'|');
+    const QString licence =
+        walkScalar(QStringLiteral("SELECT vBusLicNo FROM regfUDtls WHERE vpRefNo = ? AND cpLocCode = ?"),
+                   {ref, kWalkOffice})
+            .toString();
+    m_afterwards << [said, boxes, licence, theirs = profile.at(6).toString()] {
+        QVERIFY2(said.endsWith(readchecktext::kReadAgain), qPrintable(boxes));
+        QCOMPARE(licence, theirs);
+    };
 }
 
 // An upgrading: Edit, the row menu's Add on the bankers, the new banker typed, Save.
@@ -2275,12 +2615,16 @@ void TestWritePaths::temporaryFileNewOverAProfileStoredMeanwhile()
     }
     d.f()->txtCertNo_BusnsReg->setText(QStringLiteral("INC-MINE"));
     watched(d.f()->cmdSave);
-    QVERIFY2(lastSaid().endsWith(readchecktext::kReadAgain), qPrintable(m_boxes->texts().join(u'|')));
-    QCOMPARE(walkScalar(
-                 QStringLiteral("SELECT vRepName FROM regTempregprofile WHERE cpLocCode = ? AND npCtrId = ?"),
-                 {profile.at(0), profile.at(1)})
-                 .toString(),
-             profile.at(2).toString());
+    const QString said = lastSaid(), boxes = m_boxes->texts().join(u'|');
+    const QString representative =
+        walkScalar(
+            QStringLiteral("SELECT vRepName FROM regTempregprofile WHERE cpLocCode = ? AND npCtrId = ?"),
+            {profile.at(0), profile.at(1)})
+            .toString();
+    m_afterwards << [said, boxes, representative, theirs = profile.at(2).toString()] {
+        QVERIFY2(said.endsWith(readchecktext::kReadAgain), qPrintable(boxes));
+        QCOMPARE(representative, theirs);
+    };
 }
 
 // A temporary registration: Edit, the row menu's Add on the bankers, the new banker typed, Save.
@@ -2477,6 +2821,10 @@ void TestWritePaths::showARecord(QWidget* w)
         person->cmdSearch->click();
         person->cmbCntrctId->setCurrentIndex(person->cmbCntrctId->findText(row.at(1).toString()));
         QVERIFY(person->cmdEdit->isEnabled());
+    } else if (qobject_cast<frmControl*>(w)) {
+        auto* grid = w->findChild<FlexGrid*>(QStringLiteral("msfControl"));
+        QVERIFY(grid && grid->rows() > 1);
+        grid->setRow(1);
     } else if (auto* deletion = qobject_cast<frmDeletionProcess*>(w)) {
         deletion->cmdSearch->click();
     } else {
@@ -2492,7 +2840,7 @@ void TestWritePaths::controlsNeverEnabled()
     QStringList controls;
     for (const WritePath& p : walk())
         if (walkSameName(QString::fromLatin1(p.window), m_window) && QString::fromLatin1(p.path) == m_path)
-            controls = QString::fromLatin1(p.controls).split(u' ', Qt::SkipEmptyParts);
+            controls = walkControls(p.controls);
     QVERIFY(!controls.isEmpty());
     auto w = openRegistered<QWidget>(m_window);
     QVERIFY(w);
@@ -2512,7 +2860,7 @@ void TestWritePaths::controlsNeverEnabled()
         return;
     neverEnabled(QStringLiteral("with a record shown"));
     auto* edit = w->findChild<QAbstractButton*>(QStringLiteral("cmdEdit"));
-    if (edit) {
+    if (edit && !controls.contains(QStringLiteral("cmdEdit"))) {
         QVERIFY2(edit->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
         edit->click();
         neverEnabled(QStringLiteral("while editing"));

@@ -17,13 +17,27 @@ namespace vek::test {
 
 namespace {
 
-// Rows 1 and 2 of group 10, row 3 of group 20.
+// Rows 1 and 2 of group 10, row 3 of group 20; group 10 of kind 1, group 20 of kind 2.
 void wwFixture()
 {
     createTable(QStringLiteral("CREATE TABLE wwItem (id BIGINT PRIMARY KEY, grp BIGINT, name {{CITEXT}}, qty "
                                "BIGINT, vfkUserId {{CITEXT}}, dLast_Update_date DATE)"));
     sql(QStringLiteral("INSERT INTO wwItem (id, grp, name, qty, vfkUserId) VALUES (1, 10, 'a', 1, 'u'), "
                        "(2, 10, 'b', 2, 'u'), (3, 20, 'c', 3, 'u')"));
+    createTable(QStringLiteral("CREATE TABLE wwGrp (grp BIGINT PRIMARY KEY, kind BIGINT)"));
+    sql(QStringLiteral("INSERT INTO wwGrp (grp, kind) VALUES (10, 1), (20, 2)"));
+}
+
+// The bound values after a script step's "|": whole numbers as numbers, the others as texts.
+QVariantList wwValues(const QString& step)
+{
+    QVariantList values;
+    for (const QString& v : step.section(QLatin1Char('|'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool number = false;
+        const qlonglong n = v.trimmed().toLongLong(&number);
+        values << (number ? QVariant(n) : QVariant(v.trimmed()));
+    }
+    return values;
 }
 
 StoredSet wwGroup(qint64 grp)
@@ -45,6 +59,9 @@ StoredSet wwGroup(qint64 grp)
 //   check N [col ...]      the as-read check of row N against its fixture values (every column, or
 //                          those named); the values are not read on the watched connection
 //   set G                  the as-read check of the rows of group G, read on another connection
+//   set SELECT ... | v, ... the as-read check of the set that SELECT reads (name and qty compared,
+//                          then the user and the time), read on another connection
+//   check WHERE ... | v, ... the as-read check of row 1 against its fixture values, found by that WHERE
 //   <statement> | v, ...   a statement with its bound values
 // Returns the failure of a step, empty when each ran.
 QString wwRun(const QString& script)
@@ -65,6 +82,20 @@ QString wwRun(const QString& script)
             if (!tx->commit(&e))
                 return e.message();
             tx.reset();
+        } else if (words.value(0) == QLatin1String("check") && words.value(1) == QLatin1String("WHERE")) {
+            const QVariantMap row1{{QStringLiteral("id"), 1},
+                                   {QStringLiteral("grp"), 10},
+                                   {QStringLiteral("name"), QStringLiteral("a")},
+                                   {QStringLiteral("qty"), 1},
+                                   {QStringLiteral("vfkUserId"), QStringLiteral("u")}};
+            const StoredRecord record{QStringLiteral("wwItem"),
+                                      step.section(QLatin1Char('|'), 0, 0).mid(12).trimmed(),
+                                      wwValues(step),
+                                      QStringLiteral("the item"),
+                                      QString(),
+                                      QString()};
+            if (!checkStillAsRead(cn, record, RowAsRead::of(row1), &e))
+                return e.message();
         } else if (words.value(0) == QLatin1String("check")) {
             const qint64 id = words.value(1).toLongLong();
             // The fixture's rows as the window read them.
@@ -93,7 +124,11 @@ QString wwRun(const QString& script)
                 return e.message();
         } else if (words.value(0) == QLatin1String("set")) {
             SetAsRead read;
-            const StoredSet set = wwGroup(words.value(1).toLongLong());
+            StoredSet set = wwGroup(words.value(1).toLongLong());
+            if (words.value(1) == QLatin1String("SELECT")) {
+                set.select = step.section(QLatin1Char('|'), 0, 0).mid(4).trimmed();
+                set.values = wwValues(step);
+            }
             const std::unique_ptr<Connection> window = extraConnection(QStringLiteral("ww_window"));
             if (!readSet(*window, set, &read, &e))
                 return e.message();
@@ -101,10 +136,7 @@ QString wwRun(const QString& script)
                 return e.message();
         } else {
             const QString statement = step.section(QLatin1Char('|'), 0, 0).trimmed();
-            QVariantList values;
-            for (const QString& v :
-                 step.section(QLatin1Char('|'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-                values << QVariant(v.trimmed());
+            const QVariantList values = wwValues(step);
             if (!cn.exec(statement, values, &e))
                 return statement + QStringLiteral(": ") + e.message();
         }
@@ -168,6 +200,44 @@ void TestWriteWatcher::findsTheWritesNoCheckHolds_data()
         QStringLiteral("click; begin; set 10; DELETE FROM wwItem WHERE grp = ? | 10; commit"), {}, 1);
     row("a delete reaching past the checked set",
         QStringLiteral("click; begin; set 10; DELETE FROM wwItem WHERE qty > ? | 0; commit"), {noCheck}, 1);
+    // A check holds exactly the rows its own query finds, whatever the form of its conditions.
+    const QString items = QStringLiteral("set SELECT name, qty, vfkUserId, dLast_Update_date FROM wwItem ");
+    const QString joined = QStringLiteral(
+        "set SELECT i.name, i.qty, i.vfkUserId, i.dLast_Update_date FROM wwItem i JOIN wwGrp g ON g.grp = "
+        "i.grp WHERE g.kind = ? ORDER BY i.id | 1");
+    row("a set whose WHERE skips rows in parentheses holds only the rows it reads",
+        "click; begin; " + items +
+            "WHERE grp = ? AND (qty <> ? OR name IS NULL) ORDER BY id | 10, 2; DELETE FROM wwItem WHERE grp "
+            "= "
+            "? | 10; commit",
+        {QStringLiteral("reaches a stored row of wwItem (id = 2) that no as-read check")}, 1);
+    row("a set found through a joined table holds the rows the join finds",
+        "click; begin; " + joined + "; DELETE FROM wwItem WHERE grp = ? | 10; commit", {}, 1);
+    row("a write past the rows a joined set finds",
+        "click; begin; " + joined + "; DELETE FROM wwItem WHERE qty > ? | 0; commit",
+        {QStringLiteral("reaches a stored row of wwItem (id = 3) that no as-read check")}, 1);
+    row("a record found by an expression holds its row",
+        QStringLiteral(
+            "click; begin; check WHERE id + 0 = ? | 1; UPDATE wwItem SET name = ? WHERE id = ? | x, "
+            "1; commit"),
+        {}, 1);
+    row("a row the click stores after the check of its set is held",
+        QStringLiteral(
+            "click; begin; set 10; INSERT INTO wwItem (id, grp, name) VALUES (?, ?, ?) | 7, 10, g; "
+            "UPDATE wwItem SET name = ? WHERE id = ? | h, 7; commit"),
+        {}, 1);
+    row("a row the click stores after the check outside its set is not",
+        QStringLiteral(
+            "click; begin; set 10; INSERT INTO wwItem (id, grp, name) VALUES (?, ?, ?) | 7, 20, g; "
+            "UPDATE wwItem SET name = ? WHERE id = ? | h, 7; commit"),
+        {QStringLiteral("reaches a stored row of wwItem (id = 7) that no as-read check")}, 1);
+    row("a check whose rows the watcher cannot ask holds none",
+        "click; begin; " + items +
+            "WHERE grp = ? ORDER BY id LIMIT 5 | 10; DELETE FROM wwItem WHERE id = ? | 1; commit",
+        {QStringLiteral(
+             "a check the watcher cannot read (a LIMIT): the rows of wwitem it holds are not known"),
+         QStringLiteral("reaches a stored row of wwItem (id = 1) that no as-read check")},
+        1);
     row("an update of a column the set does not compare",
         QStringLiteral("click; begin; set 10; UPDATE wwItem SET grp = ? WHERE id = ? | 11, 2; commit"),
         {QStringLiteral("sets grp, which")}, 1);
@@ -201,6 +271,33 @@ void TestWriteWatcher::findsTheWritesNoCheckHolds_data()
     row("a check of a read the click made inside the transaction",
         "click; begin; read 1; check 1; DELETE FROM wwItem WHERE id = ? | 1; commit",
         {QStringLiteral("compares a read the click made again")}, 1);
+
+    // A read of the click is found again whatever its WHERE, by the rows it found.
+    const QString delete1 =
+        QStringLiteral("check 1 id name qty; DELETE FROM wwItem WHERE id = ? | 1; commit");
+    const QString inside =
+        QStringLiteral("compares a read the click made again inside the save's transaction");
+    const QString before =
+        QStringLiteral("compares a read the click made again before the save's transaction");
+    row("a read again inside the transaction through a cast",
+        "click; begin; SELECT * FROM wwItem WHERE CAST(id AS BIGINT) = ? | 1; " + delete1, {inside}, 1);
+    row("a read again inside the transaction through an expression",
+        "click; begin; SELECT id, name, qty FROM wwItem WHERE id + 0 = ? | 1; " + delete1, {inside}, 1);
+    row("a read again inside the transaction in parentheses",
+        "click; begin; SELECT * FROM wwItem WHERE (id = ?) | 1; " + delete1, {inside}, 1);
+    row("a read again inside the transaction through a subquery",
+        "click; begin; SELECT * FROM wwItem WHERE id IN (SELECT id FROM wwItem WHERE name = ?) | a; " +
+            delete1,
+        {inside}, 1);
+    row("a read again inside the transaction through a join",
+        "click; begin; SELECT i.name, i.qty, g.kind FROM wwItem i JOIN wwGrp g ON g.grp = i.grp WHERE g.kind "
+        "= ? | 1; " +
+            delete1,
+        {inside}, 1);
+    row("a read again before the transaction through a cast",
+        "click; SELECT * FROM wwItem WHERE CAST(id AS BIGINT) = ? | 1; begin; " + delete1, {before}, 1);
+    row("a read of the click of another row is not the checked row's",
+        "click; begin; SELECT * FROM wwItem WHERE id + 0 = ? | 2; " + delete1, {}, 1);
 
     // A delete compares what the window showed of the row, not only the key that finds it.
     row("a delete checked on its key only",

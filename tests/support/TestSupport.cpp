@@ -1272,9 +1272,11 @@ Messages::Messages()
                 a.meanwhile();
             if (input && a.result == vb::OK)
                 *input = a.text;
+            m_results.append(a.result);
             return a.result;
         }
-        return defaultResult(rec);
+        m_results.append(defaultResult(rec));
+        return m_results.constLast();
     });
 }
 

@@ -118,10 +118,16 @@ public:
     void cancelInput();
 
     const QList<MessageRecord>& records() const { return m_records; }
+    // The answer each box of records() was given, in the same order.
+    const QList<int>& results() const { return m_results; }
     int count() const { return int(m_records.size()); }
     MessageRecord last() const { return m_records.isEmpty() ? MessageRecord() : m_records.constLast(); }
     QStringList texts() const;
-    void clear() { m_records.clear(); }
+    void clear()
+    {
+        m_records.clear();
+        m_results.clear();
+    }
 
 private:
     struct Answer
@@ -131,6 +137,7 @@ private:
         std::function<void()> meanwhile = {};
     };
     QList<MessageRecord> m_records;
+    QList<int> m_results;
     QQueue<Answer> m_answers;
 };
 

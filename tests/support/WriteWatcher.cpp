@@ -248,6 +248,7 @@ struct Read
 {
     QStringList tables;              // lower case, in FROM order
     QHash<QString, QString> aliases; // alias (and table) -> table
+    QList<std::pair<QString, QString>> from; // (table, the name its columns are qualified by), lower case
     QList<Eq> eqs;
     QList<std::pair<QString, QString>> items; // (table, column), lower case; empty column: an expression
 
@@ -284,11 +285,15 @@ Read parseRead(const Toks& t, const QVariantList& values)
             const QString table = t.at(i).text.toLower();
             r.tables << table;
             r.aliases.insert(table, table);
+            QString alias = table;
             ++i;
             if (i < fromEnd && t.at(i).is("as"))
                 ++i;
-            if (i < fromEnd && t.at(i).kind == Tok::Word && !isClauseWord(t.at(i)))
-                r.aliases.insert(t.at(i++).text.toLower(), table);
+            if (i < fromEnd && t.at(i).kind == Tok::Word && !isClauseWord(t.at(i))) {
+                alias = t.at(i++).text.toLower();
+                r.aliases.insert(alias, table);
+            }
+            r.from.append({table, alias});
         }
         const qsizetype next = findTop(t, i, [](const Tok& k) { return k.is("join") || k.sym(","); });
         if (next < 0 || next >= fromEnd)
@@ -312,6 +317,56 @@ Read parseRead(const Toks& t, const QVariantList& values)
             r.items.append({QString(), QString()});
     }
     return r;
+}
+
+// The query that finds which rows of one table of a SELECT it reads: the SELECT's own FROM and
+// WHERE, listing that table's key columns (qualified by `alias`). `why` says what keeps the watcher
+// from asking (a union, a grouping, a limit: the rows it reads are not the rows its FROM and WHERE
+// find), and is empty when the query can be asked.
+struct RowsQuery
+{
+    QString sql;
+    QVariantList values;
+    QString why;
+};
+
+RowsQuery rowsQuery(const QString& sql, const Toks& t, const QVariantList& values, const QString& alias,
+                    const QStringList& key)
+{
+    RowsQuery q;
+    if (t.isEmpty() || !t.constFirst().is("select")) {
+        q.why = QStringLiteral("not a plain SELECT");
+        return q;
+    }
+    if (key.isEmpty()) {
+        q.why = QStringLiteral("its table has no columns the watcher can read");
+        return q;
+    }
+    const qsizetype from = findTop(t, 1, [](const Tok& k) { return k.is("from"); });
+    if (from < 0) {
+        q.why = QStringLiteral("no FROM");
+        return q;
+    }
+    static const char* const beyond[] = {"union", "intersect", "except", "group", "having",
+                                         "limit", "offset",    "fetch",  "window"};
+    const qsizetype other = findTop(t, from + 1, [](const Tok& k) {
+        return std::any_of(std::begin(beyond), std::end(beyond), [&k](const char* w) { return k.is(w); });
+    });
+    if (other >= 0) {
+        q.why = QStringLiteral("a %1").arg(t.at(other).text.toUpper());
+        return q;
+    }
+    const qsizetype end = findTop(t, from + 1, [](const Tok& k) { return k.is("order") || k.is("for"); });
+    const qsizetype endPos = end < 0 ? sql.size() : t.at(end).pos;
+    QStringList columns;
+    for (const QString& k : key)
+        columns << alias + QLatin1Char('.') + k;
+    q.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ') +
+            sql.mid(t.at(from).pos, endPos - t.at(from).pos);
+    for (qsizetype i = from; i < (end < 0 ? t.size() : end); ++i)
+        if (t.at(i).kind == Tok::Mark)
+            q.values << values.value(t.at(i).mark);
+    return q;
 }
 
 // A statement that writes: an UPDATE, DELETE or upsert of stored rows, an INSERT that only adds
@@ -622,41 +677,46 @@ QString folded(const QString& sql)
     return s;
 }
 
-// What one check covers of one table.
-struct Cover
+// Whether `row` meets every equality of `eqs`.
+bool meets(const QList<Eq>& eqs, const Row& row)
 {
-    QString table;
-    QList<Eq> eqs; // the rows it holds; none: every row of the table (a set filtered by a joined table)
-    QSet<QString> compared;
-    bool everyColumn = false; // no row was read: a stored row now is refused whatever it holds
-
-    bool holds(const Row& row) const
-    {
-        for (const Eq& e : eqs) {
-            const auto it = row.constFind(e.column);
-            if (it == row.constEnd())
-                return false;
-            bool any = false;
-            for (const QVariant& v : e.values)
-                any = any || sameKey(*it, v);
-            if (!any)
-                return false;
-        }
-        return true;
+    for (const Eq& e : eqs) {
+        const auto it = row.constFind(e.column);
+        if (it == row.constEnd())
+            return false;
+        bool any = false;
+        for (const QVariant& v : e.values)
+            any = any || sameKey(*it, v);
+        if (!any)
+            return false;
     }
-};
+    return true;
+}
 
-QString eqText(const QList<Eq>& eqs)
+// A row by its key, as "column = value, ..." in the key's order.
+QString keyText(const QStringList& key, const Row& row)
 {
     QStringList parts;
-    for (const Eq& e : eqs) {
-        QStringList vs;
-        for (const QVariant& v : e.values)
-            vs << (v.isNull() ? QStringLiteral("NULL") : v.toString().trimmed());
-        parts << e.column + QStringLiteral(" = ") + vs.join(QLatin1Char('|'));
+    for (const QString& k : key) {
+        const QVariant v = row.value(k);
+        parts << k + QStringLiteral(" = ") + (v.isNull() ? QStringLiteral("NULL") : v.toString().trimmed());
     }
     return parts.join(QStringLiteral(", "));
 }
+
+// What one check holds of one table: the rows its own query finds, asked of the database in the
+// check's transaction by their key (so every form of its WHERE and its joins holds exactly the
+// rows the check compares), and the columns it compares.
+struct Cover
+{
+    QString table;
+    QStringList key; // the table's primary key, lower case
+    QList<Eq> eqs;   // the check's plain equalities of the table: the columns that find its rows
+    QSet<QString> compared;
+    bool everyColumn = false; // no row was read: a stored row now is refused whatever it holds
+    RowsQuery rows;           // the keys of the rows it holds
+    QSet<QString> held;       // those keys as the check ran (keyText)
+};
 
 } // namespace
 
@@ -676,6 +736,7 @@ struct WriteWatcher::Impl
     {
         Read read;
         QString sql;
+        QVariantList values;
         bool inTransaction = false;
     };
     QList<ClickRead> clickReads;
@@ -684,6 +745,7 @@ struct WriteWatcher::Impl
     // starts with (a set's).
     QStringList checkReadsDue;
     QHash<QString, QStringList> primaryKeys; // by lower-case table
+    QHash<QString, QStringList> rowKeys;     // by lower-case table
     QList<Finding> findings;
     QStringList storedWrites;
     QStringList unreachedWrites;
@@ -696,7 +758,7 @@ struct WriteWatcher::Impl
 
     void find(const QString& table, const QString& statement, const QString& why)
     {
-        Finding f{window, path, table.toLower(), folded(statement), why};
+        Finding f{window, path, table.toLower(), folded(statement), why, statement.simplified()};
         if (seen.contains(f.text()))
             return;
         seen.insert(f.text());
@@ -748,7 +810,7 @@ struct WriteWatcher::Impl
             if (isCheckRead(sql))
                 return;
             if (inClick)
-                clickReads.append({parseRead(st.read, values), sql, cn.transactionDepth() > 0});
+                clickReads.append({parseRead(st.read, values), sql, values, cn.transactionDepth() > 0});
             else
                 shownReads << parseRead(st.read, values);
             return;
@@ -814,6 +876,24 @@ struct WriteWatcher::Impl
         return true;
     }
 
+    // What tells the rows of `table` apart: its primary key, or every column of a table without one.
+    QStringList rowKey(const QString& table)
+    {
+        const QString key = table.toLower();
+        if (!rowKeys.contains(key)) {
+            QStringList columns = primaryKey(table);
+            if (columns.isEmpty()) {
+                busy = true;
+                const auto info = tableInfo(cn, table);
+                busy = false;
+                for (const QString& c : info ? info->columns : QStringList())
+                    columns << c.toLower();
+            }
+            rowKeys.insert(key, columns);
+        }
+        return rowKeys.value(key);
+    }
+
     QStringList primaryKey(const QString& table)
     {
         const QString key = table.toLower();
@@ -829,16 +909,43 @@ struct WriteWatcher::Impl
         return primaryKeys.value(key);
     }
 
+    // The keys of the rows `q` finds, asked now in the watched connection's transaction; false
+    // (with `error`) when the database refused it, which leaves the transaction as it was.
+    bool keysOf(const RowsQuery& q, const QStringList& key, QSet<QString>* keys, QString* error)
+    {
+        busy = true;
+        // A refused statement would end PostgreSQL's transaction: it is asked under a savepoint.
+        const bool guarded = cn.engine() == Engine::PostgreSQL && cn.transactionDepth() > 0;
+        if (guarded)
+            cn.exec(QStringLiteral("SAVEPOINT vek_write_watcher"));
+        QSqlQuery query(cn.database());
+        DbError e;
+        const bool ran = cn.exec(query, q.sql, q.values, &e);
+        while (ran && query.next()) {
+            Row row;
+            for (int i = 0; i < key.size(); ++i)
+                row.insert(key.at(i), query.value(i));
+            // The outer side of a join finds no row of this table.
+            if (std::any_of(row.cbegin(), row.cend(), [](const QVariant& v) { return !v.isNull(); }))
+                keys->insert(keyText(key, row));
+        }
+        query.finish();
+        if (guarded)
+            cn.exec(ran ? QStringLiteral("RELEASE SAVEPOINT vek_write_watcher")
+                        : QStringLiteral("ROLLBACK TO SAVEPOINT vek_write_watcher"));
+        busy = false;
+        if (!ran)
+            *error = e.message();
+        return ran;
+    }
+
     // The columns of `row` (of `table`) that the window showed: those a read before the click
     // listed of the table by name, where that read holds the row.
     QSet<QString> shownOf(const QString& table, const Row& row) const
     {
         QSet<QString> shown;
         for (const Read& r : shownReads) {
-            if (!r.tables.contains(table))
-                continue;
-            Cover held{table, r.eqsOf(table), {}, false};
-            if (!held.holds(row))
+            if (!r.tables.contains(table) || !meets(r.eqsOf(table), row))
                 continue;
             for (const auto& [t, column] : r.items) {
                 if (t != table || column.isEmpty())
@@ -849,6 +956,24 @@ struct WriteWatcher::Impl
             }
         }
         return shown;
+    }
+
+    // Whether the check `c` holds `row`: a row its query found as it ran, or finds now (a row the
+    // click itself stored after the check). `now` keeps the second answer for one write.
+    bool holds(const Cover& c, const Row& row, QHash<qsizetype, QSet<QString>>* now, qsizetype index)
+    {
+        const QString key = keyText(c.key, row);
+        if (c.held.contains(key))
+            return true;
+        if (!now->contains(index)) {
+            QSet<QString> keys;
+            QString error;
+            if (!keysOf(c.rows, c.key, &keys, &error))
+                find(c.table, c.rows.sql,
+                     QStringLiteral("the watcher could not read the rows the check holds: ") + error);
+            now->insert(index, keys);
+        }
+        return now->value(index).contains(key);
     }
 
     void write(const QString& sql, const Write& w)
@@ -883,13 +1008,15 @@ struct WriteWatcher::Impl
             if (!isStamp(c) && !w.conflictKeys.contains(c.toLower()))
                 wanted << c.toLower();
         const QStringList primary = primaryKey(table);
+        QHash<qsizetype, QSet<QString>> heldNow;
         // One finding of each kind per statement, naming the first row it concerns.
         bool uncovered = false, uncompared = false;
         for (const Row& row : std::as_const(rows)) {
             QSet<QString> compared, keys(primary.cbegin(), primary.cend());
             bool any = false, every = false;
-            for (const Cover& c : std::as_const(covers)) {
-                if (c.table != table || !c.holds(row))
+            for (qsizetype i = 0; i < covers.size(); ++i) {
+                const Cover& c = covers.at(i);
+                if (c.table != table || !holds(c, row, &heldNow, i))
                     continue;
                 any = true;
                 every = every || c.everyColumn;
@@ -897,17 +1024,14 @@ struct WriteWatcher::Impl
                 for (const Eq& e : c.eqs)
                     keys.insert(e.column);
             }
-            QList<Eq> named = w.whereEqs;
-            if (named.isEmpty())
-                for (const QString& k : w.conflictKeys)
-                    named << Eq{QString(), k, {row.value(k)}};
+            const QString named = keyText(rowKey(table), row);
             if (!any) {
                 if (std::exchange(uncovered, true))
                     continue;
                 find(table, sql,
                      QStringLiteral(
                          "reaches a stored row of %1 (%2) that no as-read check of its transaction holds")
-                         .arg(w.table, eqText(named)));
+                         .arg(w.table, named));
                 continue;
             }
             if (every)
@@ -927,7 +1051,7 @@ struct WriteWatcher::Impl
                              QStringLiteral(
                                  "deletes a stored row of %1 (%2) whose as-read check compares only "
                                  "its key, not what the window showed of it")
-                                 .arg(w.table, eqText(named)));
+                                 .arg(w.table, named));
                     continue;
                 }
                 for (const QString& c : std::as_const(shown))
@@ -938,7 +1062,7 @@ struct WriteWatcher::Impl
                     find(table, sql,
                          QStringLiteral("deletes a stored row of %1 (%2) whose as-read check did not compare "
                                         "%3, which the window showed of it")
-                             .arg(w.table, eqText(named), missing.join(QStringLiteral(", "))));
+                             .arg(w.table, named, missing.join(QStringLiteral(", "))));
                 continue;
             }
             for (const QString& c : std::as_const(wanted))
@@ -946,9 +1070,42 @@ struct WriteWatcher::Impl
                     missing << c;
             if (!missing.isEmpty() && !std::exchange(uncompared, true))
                 find(table, sql,
-                     QStringLiteral("sets %1, which the as-read check of that row did not compare")
-                         .arg(missing.join(QStringLiteral(", "))));
+                     QStringLiteral("sets %1, which the as-read check of that row did not compare: a stored "
+                                    "row of %2 (%3)")
+                         .arg(missing.join(QStringLiteral(", ")), w.table, named));
         }
+    }
+
+    // The covers of the check whose query is `select` (of `values`), one for each table it reads;
+    // a check the watcher cannot read is a finding, and holds nothing.
+    QList<Cover> coversOf(const QString& select, const QVariantList& values)
+    {
+        const Toks t = tokenize(select);
+        const Read r = parseRead(t, values);
+        QList<Cover> out;
+        if (r.from.isEmpty())
+            find(QString(), select,
+                 QStringLiteral("a check the watcher cannot read (no table it reads): the rows it holds are "
+                                "not known"));
+        for (const auto& [table, alias] : r.from) {
+            Cover c;
+            c.table = table;
+            c.key = rowKey(table);
+            c.eqs = r.eqsOf(table);
+            c.rows = rowsQuery(select, t, values, alias, c.key);
+            QString error;
+            if (c.rows.why.isEmpty() && !keysOf(c.rows, c.key, &c.held, &error))
+                c.rows.why = QStringLiteral("the database refused the query of its rows: ") + error;
+            if (!c.rows.why.isEmpty()) {
+                find(table, select,
+                     QStringLiteral("a check the watcher cannot read (%1): the rows of %2 it holds are not "
+                                    "known")
+                         .arg(c.rows.why, table));
+                continue;
+            }
+            out << c;
+        }
+        return out;
     }
 
     // A check as it starts: what it holds, and whether it holds a read the click made again
@@ -959,78 +1116,95 @@ struct WriteWatcher::Impl
             return;
         QList<Cover> added;
         if (n.record) {
-            Cover c;
-            c.table = n.record->table.toLower();
-            c.eqs = equalities(tokenize(n.record->where), n.record->values);
-            for (auto it = n.read->values.constBegin(); it != n.read->values.constEnd(); ++it)
-                c.compared.insert(it.key().toLower());
-            c.everyColumn = !n.read->found;
-            if (c.eqs.isEmpty())
-                find(c.table, n.record->where,
-                     QStringLiteral(
-                         "a check whose WHERE names no column = value: the watcher cannot tell its row"));
-            added << c;
+            added =
+                coversOf(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(n.record->table, n.record->where),
+                         n.record->values);
+            for (Cover& c : added) {
+                for (auto it = n.read->values.constBegin(); it != n.read->values.constEnd(); ++it)
+                    c.compared.insert(it.key().toLower());
+                c.everyColumn = !n.read->found;
+            }
             checkReadsDue
                 << QStringLiteral(" FROM %1 WHERE %2").arg(n.record->table, n.record->where).simplified();
         } else {
             const Read r = parseRead(tokenize(n.set->select), n.set->values);
-            if (r.tables.isEmpty())
-                find(QString(), n.set->select, QStringLiteral("a set whose SELECT the watcher cannot read"));
-            for (const QString& table : r.tables) {
-                Cover c;
-                c.table = table;
-                c.eqs = r.eqsOf(table);
+            added = coversOf(n.set->select, n.set->values);
+            for (Cover& c : added) {
                 for (int i = 0; i < n.set->compared && i < r.items.size(); ++i)
-                    if (r.items.at(i).first == table && !r.items.at(i).second.isEmpty())
+                    if (r.items.at(i).first == c.table && !r.items.at(i).second.isEmpty())
                         c.compared.insert(r.items.at(i).second);
                 c.everyColumn = n.setRead->rows.isEmpty();
-                added << c;
             }
             checkReadsDue << n.set->select.simplified();
         }
         for (const Cover& c : std::as_const(added)) {
             covers << c;
-            if (c.everyColumn || c.eqs.isEmpty())
+            if (c.everyColumn)
                 continue;
             QSet<QString> beyondKey = c.compared;
             for (const Eq& e : c.eqs)
                 beyondKey.remove(e.column);
-            for (const ClickRead& r : std::as_const(clickReads)) {
-                const Read& read = r.read;
-                // A read of the record's values (not a test that it exists) the check then compares:
-                // outside the save's transaction any of them; inside it (where a save also reads
-                // what it decides on) every one the check compares beyond its key.
-                QSet<QString> listed;
-                bool every = false;
-                for (const auto& [table, column] : read.items)
-                    if (table == c.table) {
-                        every = every || column == QLatin1String("*");
-                        listed.insert(column);
-                    }
-                const bool values =
-                    every || (r.inTransaction ? !beyondKey.isEmpty() && listed.contains(beyondKey)
-                                              : listed.intersects(c.compared));
-                if (!read.tables.contains(c.table) || !values)
-                    continue;
-                const QString& sql = r.sql;
-                Cover again{c.table, read.eqsOf(c.table), {}, false};
-                bool same = !again.eqs.isEmpty();
-                for (const Eq& e : c.eqs) {
-                    bool met = false;
-                    for (const Eq& o : std::as_const(again.eqs))
-                        if (o.column == e.column && o.values.size() == 1 && e.values.size() == 1 &&
-                            sameKey(o.values.constFirst(), e.values.constFirst()))
-                            met = true;
-                    same = same && met;
-                }
-                if (same)
-                    find(c.table, sql,
-                         QStringLiteral(
-                             "the as-read check of %1 (%2) compares a read the click made again, not "
-                             "what the window showed")
-                             .arg(c.table, eqText(c.eqs)));
-            }
+            for (const QString& k : c.key)
+                beyondKey.remove(k);
+            for (const ClickRead& r : std::as_const(clickReads))
+                reReadOf(c, beyondKey, r);
         }
+    }
+
+    // A finding when the click's read `r` read values of rows the check `c` holds that the check
+    // then compares: outside the save's transaction any of them; inside it (where a save also reads
+    // what it decides on) every one the check compares beyond its key. The rows the read found are
+    // asked of the database by the read's own FROM and WHERE, whatever their form; a read whose
+    // rows cannot be asked is taken as reading the check's.
+    void reReadOf(const Cover& c, const QSet<QString>& beyondKey, const ClickRead& r)
+    {
+        const Read& read = r.read;
+        if (!read.tables.contains(c.table))
+            return;
+        QSet<QString> listed;
+        bool every = false;
+        for (const auto& [table, column] : read.items)
+            if (table == c.table) {
+                every = every || column == QLatin1String("*");
+                listed.insert(column);
+            }
+        const bool values = every || (r.inTransaction ? !beyondKey.isEmpty() && listed.contains(beyondKey)
+                                                      : listed.intersects(c.compared));
+        if (!values)
+            return;
+        const Toks t = tokenize(r.sql);
+        QString again;
+        QString unknown;
+        for (const auto& [table, alias] : read.from) {
+            if (table != c.table || !again.isEmpty())
+                continue;
+            const RowsQuery q = rowsQuery(r.sql, t, r.values, alias, c.key);
+            QSet<QString> found;
+            QString error;
+            if (!q.why.isEmpty() || !keysOf(q, c.key, &found, &error)) {
+                unknown = q.why.isEmpty() ? error : q.why;
+                continue;
+            }
+            for (const QString& k : std::as_const(found))
+                if (c.held.contains(k)) {
+                    again = k;
+                    break;
+                }
+        }
+        if (again.isEmpty() && unknown.isEmpty())
+            return;
+        const QString when = r.inTransaction ? QStringLiteral("inside the save's transaction")
+                                             : QStringLiteral("before the save's transaction");
+        if (!again.isEmpty())
+            find(c.table, r.sql,
+                 QStringLiteral("the as-read check of %1 (%2) compares a read the click made again %3, not "
+                                "what the window showed")
+                     .arg(c.table, again, when));
+        else
+            find(c.table, r.sql,
+                 QStringLiteral("the as-read check of %1 may compare a read the click made again %2 (the "
+                                "watcher cannot tell its rows: %3), not what the window showed")
+                     .arg(c.table, when, unknown));
     }
 
     static void notice(const ReadCheckNotice& n)

@@ -11,9 +11,15 @@
 //
 // The rows a write reaches are read on the watched connection, in the write's own transaction,
 // just before it runs (its WHERE, or the conflict key of each row it inserts), so a write that
-// reaches no stored row is no finding. A statement of a click that the watcher cannot read (a
-// WITH that writes, an upsert fed by a query, an UPDATE ... FROM, anything but a read, a write
-// and the transaction's own statements) is a finding: the rows it may write are not known.
+// reaches no stored row is no finding. The rows a check holds are asked of the database the same
+// way, by the check's own FROM and WHERE listing each table's primary key (whatever the form of its
+// conditions and joins), as the check runs and again for a row the click stored after it; so are
+// the rows a read of the click found, whatever its WHERE, to tell whether the check compares it.
+// A statement of a click that the watcher cannot read (a WITH that writes, an upsert fed by a
+// query, an UPDATE ... FROM, anything but a read, a write and the transaction's own statements) is
+// a finding: the rows it may write are not known; so is a check whose rows it cannot ask (a union,
+// a grouping or a limit in its query): the rows it holds are not known, and it holds none. A table
+// without a primary key tells its rows apart by all their columns.
 
 #include "platform/db/Connection.h"
 
@@ -32,8 +38,9 @@ public:
         QString window;
         QString path;
         QString table;     // lower case
-        QString statement; // as sent, blanks folded
+        QString statement; // as sent, blanks folded, cut short past 220 characters
         QString why;
+        QString sql; // as sent, blanks folded, whole
 
         // "window, path: statement: why".
         QString text() const;
