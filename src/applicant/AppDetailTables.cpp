@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <functional>
 
 namespace vek {
 
@@ -360,6 +361,35 @@ bool rowColumns(const DetailTableSpec& spec, const DetailRow& row, QStringList* 
         *values << bindable(it.value());
     }
     return true;
+}
+
+// Leaves of `columns`, and of their `values`, those `keep` accepts.
+void keepColumns(QStringList* columns, QVariantList* values, const std::function<bool(const QString&)>& keep)
+{
+    for (qsizetype i = columns->size() - 1; i >= 0; --i)
+        if (!keep(columns->at(i))) {
+            columns->removeAt(i);
+            values->removeAt(i);
+        }
+}
+
+// Of the columns `own` a write of `row` stores, those it writes over a stored row read as it is: not
+// the kept ones, and of the others those whose value changes over what was read. A row not read as
+// stored is written whole.
+QStringList columnsChanged(const DetailRow& row, const QStringList& own)
+{
+    if (!row.read.known || !row.read.found)
+        return own;
+    QVariantMap written;
+    for (const QString& c : own)
+        if (!listed(row.kept, c))
+            written.insert(c, row.value(c));
+    const QVariantMap changed = changedColumns(written, row.read.values);
+    QStringList out;
+    for (const QString& c : own)
+        if (changed.contains(c))
+            out << c;
+    return out;
 }
 
 QVariant stampValue(const DetailTableSpec& spec, const QDateTime& when)
@@ -739,6 +769,14 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
                 continue;
             QVariantList keyValues;
             const QString where = keyCondition(s, key, LocationScope::KeyLocation, QString(), &keyValues);
+            QStringList own;
+            QVariantList ownValues;
+            if (r.state != DetailRowState::Deleted && !rowColumns(s, r, &own, &ownValues, error))
+                return false;
+            // A row that changes nothing of the stored one is left as it is, whoever saved it since.
+            const QStringList changed = columnsChanged(r, own);
+            if (r.state != DetailRowState::Deleted && changed.isEmpty())
+                continue;
             if (!stillAsRead(cn, s, key, where, keyValues, r, error))
                 return false;
             if (r.state == DetailRowState::Deleted) {
@@ -748,14 +786,13 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
             }
             QStringList columns = s.keyColumns();
             QVariantList values = s.keyValues(key);
-            QStringList own;
-            QVariantList ownValues;
-            if (!rowColumns(s, r, &own, &ownValues, error))
-                return false;
+            keepColumns(&own, &ownValues, [&changed](const QString& c) { return changed.contains(c); });
+            QStringList updated = own;
+            updated.removeIf([&r](const QString& c) { return listed(r.kept, c); });
             columns << own << s.userColumn << s.stampColumn;
             values << ownValues << stamp.userId << stampValue(s, when);
             if (!upsertRows(cn, s.table, columns, s.filterColumns(),
-                            own + QStringList{s.userColumn, s.stampColumn}, {values}, error))
+                            updated + QStringList{s.userColumn, s.stampColumn}, {values}, error))
                 return false;
         }
         if (serials)
@@ -786,19 +823,24 @@ bool AppDetailTables::write(Transaction& transaction, DetailTable table, const A
                     where += QStringLiteral(" AND %1 = ?").arg(s.serialColumn);
                     keyValues << r.serial(s);
                 }
-                if (!stillAsRead(cn, s, key, where, keyValues, r, error))
-                    return false;
             }
+            QStringList own;
+            QVariantList ownValues;
+            if (pass != DetailRowState::Deleted && !rowColumns(s, r, &own, &ownValues, error))
+                return false;
+            // A changed row that writes back what was read is left as it is, whoever saved it since.
+            const QStringList changed = columnsChanged(r, own);
+            if (pass == DetailRowState::Changed && changed.isEmpty())
+                continue;
+            if (pass != DetailRowState::New && !stillAsRead(cn, s, key, where, keyValues, r, error))
+                return false;
             if (pass == DetailRowState::Deleted) {
                 if (!cn.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(s.table, where), keyValues, error))
                     return false;
                 continue;
             }
-            QStringList own;
-            QVariantList ownValues;
-            if (!rowColumns(s, r, &own, &ownValues, error))
-                return false;
             if (pass == DetailRowState::Changed) {
+                keepColumns(&own, &ownValues, [&changed](const QString& c) { return changed.contains(c); });
                 QStringList sets;
                 for (const QString& c : own)
                     sets << c + QStringLiteral(" = ?");

@@ -184,13 +184,17 @@ enum class DetailRowState
 // row has its serial in `values[serialColumn]`; `storedItem` holds the item columns as stored
 // (KeyOnly tables), so a row whose item changes is updated where it was. `read` holds the row as
 // the window read it: a Changed or Deleted row (or a one-per-key row) whose `read` is known is
-// written only while the stored row still holds it (checkStillAsRead).
+// written only while the stored row still holds it (checkStillAsRead), and then only the columns
+// whose value it changes over `read` (changedColumns): a row that changes none is not written, so it
+// keeps its user and stamp. `kept` lists columns the window shows but the clerk cannot change there
+// (disabled or read-only): a stored row keeps what it holds in them, a new row is given the value.
 struct DetailRow
 {
     DetailRowState state = DetailRowState::Stored;
     QVariantMap values;
     QVariantList storedItem;
     RowAsRead read;
+    QStringList kept;
 
     QVariant value(const QString& column) const;
     qint64 serial(const DetailTableSpec& spec) const;
@@ -255,11 +259,13 @@ public:
     // Writes the New, Changed and Deleted rows of `rows` under `key` in the caller's transaction:
     // deletes first, then updates, then inserts. New rows take their serial as the spec says (a
     // table-wide maximum plus one is taken under the table's key lock and retried on a clash);
-    // every inserted or updated row gets the stamp's user and time. A one-per-key row (the
-    // profiles, the temporary project) is written by its key whatever its state says (inserted or updated, so
-    // two users saving one new profile leave one row). `serials`, when given, receives per row the serial it
-    // is stored under (0 for a deleted row or a KeyOnly table). Refused for an invalid key or a column the
-    // table does not have. On failure the caller's transaction holds a partial write: roll it back.
+    // every inserted or updated row gets the stamp's user and time. A stored row read as it is
+    // (DetailRow::read) is updated in the columns it changes only, and not at all when it changes
+    // none. A one-per-key row (the profiles, the temporary project) is written by its key whatever its
+    // state says (inserted or updated, so two users saving one new profile leave one row). `serials`, when
+    // given, receives per row the serial it is stored under (0 for a deleted row or a KeyOnly table). Refused
+    // for an invalid key or a column the table does not have. On failure the caller's transaction holds a
+    // partial write: roll it back.
     bool write(Transaction& transaction, DetailTable table, const AppDetailKey& key,
                const QList<DetailRow>& rows, const DetailStamp& stamp, QList<qint64>* serials = nullptr,
                DbError* error = nullptr) const;

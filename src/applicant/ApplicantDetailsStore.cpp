@@ -172,7 +172,6 @@ std::optional<FirmProfile> ApplicantDetailsStore::loadProfile(const AppDetailKey
     QList<DetailRow> rows;
     m_profileKey = AppDetailKey();
     m_profileRead = RowAsRead();
-    m_profileLoaded.reset();
     if (!key.isValid() || !m_tables.load(DetailTable::Profile, key, &rows, error))
         return std::nullopt;
     m_profileKey = key;
@@ -203,7 +202,6 @@ std::optional<FirmProfile> ApplicantDetailsStore::loadProfile(const AppDetailKey
     p.cashInBank = r.value(QStringLiteral("nCashinBank")).toDouble();
     p.stockSecurity = r.value(QStringLiteral("nStock_security")).toDouble();
     p.totalShares = r.value(QStringLiteral("nTotShare"));
-    m_profileLoaded = p;
     return p;
 }
 
@@ -245,33 +243,20 @@ bool ApplicantDetailsStore::gridQuery(DetailTable table, const AppDetailKey& key
 }
 
 bool ApplicantDetailsStore::save(const AppDetailKey& key, const std::optional<FirmProfile>& profile,
-                                 const QList<DetailChanges>& grids, const DetailStamp& stamp,
-                                 DbError* error) const
+                                 const QList<DetailChanges>& grids, const DetailStamp& stamp, DbError* error,
+                                 const QStringList& kept) const
 {
     Transaction tx(m_cn);
     if (!tx)
         return setError(error, tx.error());
     if (!lockLoadedReferences(m_cn, {key}, error))
         return false;
-    // What the save would write of the profile, against what it writes of the profile as loaded:
-    // the same values leave the stored row (and its stamp) alone.
-    const auto writtenOf = [this](const FirmProfile& p) {
-        QVariantMap values = profileRow(p).values;
-        values.removeIf(
-            [this](const auto& it) { return m_untouchedProfile.contains(it.key(), Qt::CaseInsensitive); });
-        return values;
-    };
-    bool unchanged = profile && m_profileKey == key && m_profileLoaded.has_value();
-    if (unchanged) {
-        const QVariantMap mine = writtenOf(*profile);
-        const QVariantMap loaded = writtenOf(*m_profileLoaded);
-        for (auto it = mine.constBegin(); unchanged && it != mine.constEnd(); ++it)
-            unchanged = sameStoredValue(it.value(), loaded.value(it.key()));
-    }
-    if (profile && !unchanged) {
+    // The profile as read: what it does not change (the kept columns among them) stays as stored.
+    if (profile) {
         DetailRow row = profileRow(*profile);
         if (m_profileKey == key)
             row.read = m_profileRead;
+        row.kept = kept;
         row.values.removeIf(
             [this](const auto& it) { return m_untouchedProfile.contains(it.key(), Qt::CaseInsensitive); });
         if (!m_tables.write(tx, DetailTable::Profile, key, {row}, stamp, nullptr, error))
@@ -285,7 +270,6 @@ bool ApplicantDetailsStore::save(const AppDetailKey& key, const std::optional<Fi
         return false;
     // What is stored now is the save's own: the window reads it again before the next save.
     m_profileRead = RowAsRead();
-    m_profileLoaded.reset();
     return true;
 }
 

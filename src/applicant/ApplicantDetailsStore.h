@@ -112,10 +112,13 @@ public:
     // since then refuses the whole save as a Conflict that names the record. First the reference is checked
     // under the application's lock (lockLoadedReferences): a save whose reference was renamed meanwhile is
     // refused, so no row lands under the old reference. Without a profile (nullopt) the profile row is left
-    // as stored; so it is, with its user and stamp, when the profile would be written as loadProfile() read
-    // it (a save of grid rows alone). A file's grids then refuse and name only the rows another user changed.
+    // as stored. A profile loadProfile() read stored is written in the columns it changes only
+    // (AppDetailTables::write), and not at all, keeping its user and stamp, when it changes none (a save of
+    // grid rows alone); the columns `kept` names (shown, but no one can change them in the window) keep what
+    // they hold. A file's grids then refuse and name only the rows another user changed.
     bool save(const AppDetailKey& key, const std::optional<FirmProfile>& profile,
-              const QList<DetailChanges>& grids, const DetailStamp& stamp, DbError* error = nullptr) const;
+              const QList<DetailChanges>& grids, const DetailStamp& stamp, DbError* error = nullptr,
+              const QStringList& kept = {}) const;
 
     // Deletes one stored row of `key` by its serial (or its one item), at once, in its own
     // transaction; only while it is stored as `read` (when known) holds it, else a Conflict.
@@ -160,7 +163,6 @@ private:
     QStringList m_untouchedProfile;
     mutable AppDetailKey m_profileKey;                  // the key whose profile was read last
     mutable RowAsRead m_profileRead;                    // that profile row as read
-    mutable std::optional<FirmProfile> m_profileLoaded; // and as loadProfile() returned it
 };
 
 } // namespace vek

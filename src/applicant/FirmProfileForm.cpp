@@ -258,6 +258,39 @@ FirmProfile FirmProfileForm::stamp(qint64 applType) const
     return p;
 }
 
+QStringList FirmProfileForm::keptColumns() const
+{
+    const QList<std::pair<const char*, QWidget*>> controls = {{"nCategoryId", txtCntrctCat},
+                                                              {"vPostalAdd", txthoAddrL1},
+                                                              {"vTownVill", txtTownHO},
+                                                              {"nRegionID", dcbRegion},
+                                                              {"vTelePhone", txtHOTel},
+                                                              {"vTelex", txtHOTelex},
+                                                              {"vEmail", txtHOEmail},
+                                                              {"vFax", txtHOFax},
+                                                              {"vWebSite", txtHOWebSite},
+                                                              {"vCertIncNo", txtCertInc},
+                                                              {"dDateOfIncorp", dtpDateOfIncorp},
+                                                              {"vCompRegStatus", cmbRegStatus},
+                                                              {"nRegCap", txtRegCapital},
+                                                              {"nPaidUpCap", txtPaidCapital},
+                                                              {"nUpgrdClass", dcbClass},
+                                                              {"nYearofReg", DTPRegYr},
+                                                              {"vBusLicNo", txtLicenceno},
+                                                              {"vPlaceissued", txtIssuePlace},
+                                                              {"dIssue_date", DTPIssDt},
+                                                              {"nCashinBank", txtBankCash},
+                                                              {"nStock_security", txtStockPrice},
+                                                              {"nTotShare", txtTotShare}};
+    QStringList kept;
+    for (const auto& [column, control] : controls) {
+        const auto* text = qobject_cast<const QLineEdit*>(control);
+        if (!control || !control->isEnabled() || (text && text->isReadOnly()))
+            kept << QString::fromLatin1(column);
+    }
+    return kept;
+}
+
 void FirmProfileForm::setEntering(bool entering, qint64 applType)
 {
     framHOAdd->setEnabled(entering);

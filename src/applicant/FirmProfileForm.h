@@ -60,6 +60,9 @@ public:
     void show(const std::optional<FirmProfile>& loaded, qint64 applType);
     // The profile the controls hold (no category; a first registration's licence and place "NA").
     FirmProfile stamp(qint64 applType) const;
+    // The profile's columns whose controls the clerk cannot change now (disabled, locked or not
+    // shown): a save keeps what a stored profile holds in them.
+    QStringList keptColumns() const;
     // Entry opens the head office, the registration boxes and, but for a first registration, the
     // upgrading details; viewing locks them.
     void setEntering(bool entering, qint64 applType);

@@ -493,7 +493,8 @@ bool frmFstRegUpgrdApplicantDetails::saveAll()
     SaveEquipmentGrids(&grids);
     SaveRefereeGrids(&grids);
     DbError e;
-    if (!m_store.save(key(), stampProfile(), grids, DetailStamp{gstrUserId, GetServerDate()}, &e)) {
+    if (!m_store.save(key(), stampProfile(), grids, DetailStamp{gstrUserId, GetServerDate()}, &e,
+                      m_profile->keptColumns())) {
         ShowDbError(e);
         return false;
     }

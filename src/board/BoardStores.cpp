@@ -1,6 +1,7 @@
 #include "BoardStores.h"
 
 #include "platform/db/Keys.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Upsert.h"
@@ -193,11 +194,33 @@ bool writeDecisionRow(Connection& cn, const QString& locCode, const QString& bod
                       const QString& userId, const QDateTime& now, DbError* error)
 {
     const QString remark = remarkOrNa(row.remark);
-    if (serial)
-        return cn.exec(
-            QStringLiteral("UPDATE regMBMeetDtls SET nClassApproved = ?, nDecision = ?, vRemarks = ?,"
-                           " vfkUserID = ?, dLast_Update_Date = ? WHERE npSNo = ?"),
-            {idOrNull(classDecided), row.decision, remark, userId, sqlDateTime(now), *serial}, error);
+    if (serial) {
+        // The stored row, checked with the meeting's set: written only where the decision changes it.
+        const StoredRecord record{QStringLiteral("regMBMeetDtls"),
+                                  QStringLiteral("npSNo = ?"),
+                                  {*serial},
+                                  QString(),
+                                  QString(),
+                                  QString()};
+        DbError e;
+        const QVariantList held = cn.firstRowKept(
+            QStringLiteral("SELECT nClassApproved, nDecision, vRemarks FROM regMBMeetDtls WHERE npSNo = ?"),
+            {*serial}, &e);
+        if (e)
+            return setError(error, e);
+        const RowAsRead stored = held.size() == 3
+                                     ? RowAsRead::of({{QStringLiteral("nClassApproved"), held.at(0)},
+                                                      {QStringLiteral("nDecision"), held.at(1)},
+                                                      {QStringLiteral("vRemarks"), held.at(2)}})
+                                     : RowAsRead();
+        return updateChanged(
+            cn, record, stored,
+            {{QStringLiteral("nClassApproved"), idOrNull(classDecided)},
+             {QStringLiteral("nDecision"), row.decision},
+             {QStringLiteral("vRemarks"), remark}},
+            {{QStringLiteral("vfkUserID"), userId}, {QStringLiteral("dLast_Update_Date"), sqlDateTime(now)}},
+            nullptr, error);
+    }
     const QVariant applied = idOrNull(state.found ? state.classApplied : row.classApplied);
     const auto key = insertWithNextKey(
         cn, QStringLiteral("regMBMeetDtls"), QStringLiteral("npSNo"),
@@ -431,8 +454,10 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
                     {QStringLiteral("cpLocCode"), QStringLiteral("cpMeetType"), QStringLiteral("dMeetDate")},
                     {QStringLiteral("cBMMeetType"), QStringLiteral("vMeetDtls"), QStringLiteral("vfkUserId"),
                      QStringLiteral("dLast_Update_Date")},
-                    {{m_locCode, body, date, QString(meeting.kind), meeting.details.trimmed(), m_userId,
-                      sqlDateTime(now)}},
+                    {{m_locCode, body, date,
+                      meeting.kind.isNull() ? QVariant(QMetaType::fromType<QString>())
+                                            : QVariant(QString(meeting.kind)),
+                      meeting.details.trimmed(), m_userId, sqlDateTime(now)}},
                     error))
         return out;
 

@@ -65,6 +65,8 @@ void frmMgmtBoardApproval::buildHeader(QVBoxLayout* body)
     optGeneral->setToolTip(QStringLiteral("Click to select if it is General Meeting"));
     kindRow->addWidget(optExtOrd);
     kindRow->addWidget(optGeneral);
+    for (QRadioButton* option : {optExtOrd, optGeneral})
+        connect(option, &QRadioButton::clicked, this, [this] { m_kindChosen = true; });
     top->addWidget(kind);
     top->addSpacing(12);
     top->addWidget(new QLabel(xtext::board::kDate, this));
@@ -261,6 +263,7 @@ bool frmMgmtBoardApproval::readMeeting(Waiting waiting)
     }
     m_read = meeting.read;
     m_meetingRead = meeting.meetingRead;
+    m_kindChosen = false;
     m_readBody = body;
     m_readDate = DtpFmDate->date();
     if (!found) {
@@ -386,6 +389,10 @@ bool frmMgmtBoardApproval::SaveMeetingDecisions()
     meeting.body = optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management;
     meeting.date = DtpFmDate->date();
     meeting.kind = optGeneral->isChecked() ? QLatin1Char('G') : QLatin1Char('E');
+    // A stored meeting without a type shows the default one: it keeps none unless the clerk chose.
+    if (m_meetingRead.found && !m_kindChosen &&
+        m_meetingRead.values.value(QStringLiteral("cBMMeetType")).toString().trimmed().isEmpty())
+        meeting.kind = QChar();
     meeting.details = txtMeetDtls->text();
     QList<DecisionRow> rows;
     for (int r = 1; r < msfGrid->rows(); ++r) {

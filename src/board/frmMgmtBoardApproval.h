@@ -108,6 +108,9 @@ private:
     // meeting writes only while they are stored so.
     SetAsRead m_read;
     RowAsRead m_meetingRead;
+    // The clerk clicked a meeting type since the last search: a stored meeting read without a type
+    // keeps none unless he chose one.
+    bool m_kindChosen = false;
     MeetingBody m_readBody = MeetingBody::Management;
     QDate m_readDate;
 };

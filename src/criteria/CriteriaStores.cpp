@@ -1,6 +1,7 @@
 #include "CriteriaStores.h"
 
 #include "platform/db/Keys.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 
@@ -69,12 +70,35 @@ bool CriteriaGroupStore::writeDistribution(qint64 groupId, const QString& groupN
                  error) ||
         !checkSetStillAsRead(m_connection, distributionSet(groupId, groupName), read, error))
         return false;
-    for (const DistributionRow& row : rows)
+    // The rows whose points change over the set as read; none: the group's total stays too.
+    bool written = false;
+    for (const DistributionRow& row : rows) {
+        bool same = false;
+        for (const QVariantList& stored : read.rows)
+            same = same || (sameStoredValue(stored.value(0), row.sno) &&
+                            sameWrittenValue(row.points, stored.value(2)));
+        if (same)
+            continue;
+        written = true;
         if (!m_connection.execKept(
                 QStringLiteral("UPDATE regCritDist SET fMarks = ? WHERE npSno = ? AND nfkCritGrpId = ?"),
                 {row.points, row.sno, groupId}, error))
             return false;
-    if (!m_connection.exec(QStringLiteral("UPDATE regCritGrpMstr SET fMarks = (SELECT SUM(fMarks) FROM "
+    }
+    // The group's total follows its points: written where it differs from their sum.
+    DbError e;
+    const bool totalDiffers =
+        written || m_connection
+                           .scalar(QStringLiteral("SELECT COUNT(*) FROM regCritGrpMstr WHERE npCritGrpId = ? AND "
+                                                  "EXISTS (SELECT 1 FROM regCritDist WHERE nfkCritGrpId = ?) AND "
+                                                  "(fMarks IS NULL OR fMarks <> (SELECT SUM(fMarks) FROM regCritDist "
+                                                  "WHERE nfkCritGrpId = ?))"),
+                                   {groupId, groupId, groupId}, &e)
+                           .toLongLong() > 0;
+    if (e)
+        return setError(error, e);
+    if (totalDiffers &&
+        !m_connection.exec(QStringLiteral("UPDATE regCritGrpMstr SET fMarks = (SELECT SUM(fMarks) FROM "
                                           "regCritDist WHERE nfkCritGrpId = ?) WHERE npCritGrpId = ? AND "
                                           "EXISTS (SELECT 1 FROM regCritDist WHERE nfkCritGrpId = ?)"),
                            {groupId, groupId, groupId}, error))

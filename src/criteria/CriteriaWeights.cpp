@@ -1,10 +1,12 @@
 #include "CriteriaWeights.h"
 
 #include "platform/db/Keys.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Upsert.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSqlQuery>
 
@@ -340,18 +342,27 @@ bool CriteriaWeightStore::save(const WeightChoice& choice, const WeightSetInput&
 
     // Item weights: stored rows are updated, the others inserted with a number of their own.
     QSqlQuery q(m_connection.database());
-    if (!m_connection.exec(q,
-                           QStringLiteral("SELECT npfkCrtrGrpDtlID FROM regMinCritWghtDtls WHERE "
-                                          "nfkMinCrtrWtID = ?"),
-                           {*set}, error))
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("SELECT npfkCrtrGrpDtlID, nWeight, nValue FROM regMinCritWghtDtls WHERE "
+                           "nfkMinCrtrWtID = ?"),
+            {*set}, error))
         return false;
     QSet<qint64> stored;
-    while (q.next())
+    QHash<qint64, std::pair<QVariant, QVariant>> held; // the weight and value each stored item holds
+    while (q.next()) {
         stored.insert(q.value(0).toLongLong());
+        held.insert(q.value(0).toLongLong(), {q.value(1), q.value(2)});
+    }
+    q.finish();
     for (const WeightSetInput::Item& item : input.items) {
         if (item.itemId == 0)
             continue;
         if (stored.contains(item.itemId)) {
+            // An item written back as stored keeps its stamp.
+            const auto& [weight, value] = held.value(item.itemId);
+            if (sameWrittenValue(item.weight, weight) && sameWrittenValue(item.prorata, value))
+                continue;
             if (!m_connection.execKept(
                     QStringLiteral("UPDATE regMinCritWghtDtls SET nWeight = ?, nValue = ?, vfkUserId = ?, "
                                    "dLast_Update_date = ? WHERE nfkMinCrtrWtID = ? AND npfkCrtrGrpDtlID = ?"),

@@ -2,6 +2,7 @@
 
 #include "ApplicationRows.h"
 #include "platform/db/Keys.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "shell/RefNo.h"
@@ -358,18 +359,18 @@ bool ReceiptStore::updateApplication(ApplicationReceipt& entry, const QString& u
                               QStringLiteral("dLast_Update_Date")};
     if (!checkStillAsRead(m_connection, record, entry.read, error))
         return false;
-    QSqlQuery q;
-    if (!m_connection.exec(
-            q,
-            QStringLiteral("UPDATE regProcessing SET vAppName = ?, vAppAddress = ?, dAppRecptDate = ?, "
-                           "vRemarks = ?, vfkUserId = ?, dLast_Update_Date = ? "
-                           "WHERE cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"),
-            {entry.name.trimmed(), entry.address.trimmed(), sqlDate(entry.receivedOn),
-             entry.remarks.trimmed(), userId, sqlDateTime(today.startOfDay()), m_locCode, entry.ctrId,
-             entry.serial},
-            error))
+    // The columns the clerk changed, stamped; none: the row stays as stored, with its stamp.
+    bool updated = false;
+    if (!updateChanged(m_connection, record, entry.read,
+                       {{QStringLiteral("vAppName"), entry.name.trimmed()},
+                        {QStringLiteral("vAppAddress"), entry.address.trimmed()},
+                        {QStringLiteral("dAppRecptDate"), sqlDate(entry.receivedOn)},
+                        {QStringLiteral("vRemarks"), entry.remarks.trimmed()}},
+                       {{QStringLiteral("vfkUserId"), userId},
+                        {QStringLiteral("dLast_Update_Date"), sqlDateTime(today.startOfDay())}},
+                       &updated, error))
         return false;
-    if (q.numRowsAffected() < 1)
+    if (!updated && !(entry.read.known && entry.read.found))
         return setError(
             error, DbError::make(DbErrorKind::Conflict,
                                  QStringLiteral("The application was deleted by another user meanwhile.")));

@@ -2,6 +2,7 @@
 
 #include "platform/db/Dialect.h"
 #include "platform/db/Keys.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Upsert.h"
@@ -376,15 +377,16 @@ bool ChecklistEntryStore::save(const ChecklistApplication& app, const QList<Chec
     SetAsRead saved = read ? *read : SetAsRead();
     if (!writeCheckedLines(m_connection, scopeOf(app), entryWords(app.refNo), lines, userId, today, &saved, error))
         return false;
-    QVariantList values{app.categoryId > 0 ? QVariant(app.categoryId)
-                                           : QVariant(QMetaType(QMetaType::LongLong))};
-    QString set = QStringLiteral("nCategoryId = ?");
-    if (subTypeId > 0) {
-        set += QStringLiteral(", nSubTypeId = ?");
-        values << subTypeId;
-    }
-    if (!m_connection.exec(QStringLiteral("UPDATE regProcessing SET %1 WHERE %2").arg(set, where),
-                           values + key, error))
+    // The category and sub-type where they change the application as read.
+    QVariantMap chosen{{QStringLiteral("nCategoryId"), app.categoryId > 0
+                                                           ? QVariant(app.categoryId)
+                                                           : QVariant(QMetaType(QMetaType::LongLong))}};
+    if (subTypeId > 0)
+        chosen.insert(QStringLiteral("nSubTypeId"), subTypeId);
+    if (!updateChanged(
+            m_connection,
+            StoredRecord{QStringLiteral("regProcessing"), where, key, QString(), QString(), QString()},
+            asRead, chosen, {}, nullptr, error))
         return false;
 
     // Once, under the lock of the application's row; the partial unique index on the status rows

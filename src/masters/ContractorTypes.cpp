@@ -181,7 +181,12 @@ bool ContractorTypeStore::save(ContractorMainType& main, QList<ContractorSubType
                        QStringLiteral("UPDATE regContrTypes SET vTypeDesc = ? WHERE npTypeId = ?"),
                        {uniquePlaceholder(kTable, {id}), id}, what, error);
     };
-    if (mainId > 0 && !moveAside(mainId, QStringLiteral("The contractor type")))
+    // A stored type whose description is written back as read keeps it (and moves nothing aside).
+    const auto descChanges = [](const RowAsRead& read, const QString& text) {
+        return !read.found || !changedColumns({{QStringLiteral("vTypeDesc"), text}}, read.values).isEmpty();
+    };
+    if (mainId > 0 && descChanges(main.read, desc) &&
+        !moveAside(mainId, QStringLiteral("The contractor type")))
         return false;
     if (withSubTypes) {
         for (const ContractorSubType& s : subTypes)
@@ -193,13 +198,25 @@ bool ContractorTypeStore::save(ContractorMainType& main, QList<ContractorSubType
         if (!insertRow(&mainId, locCode, desc, main.hasSubTypes ? 1 : 0, main.maxClasses, active, 0, userId,
                        today, error))
             return false;
-    } else if (!execOne(m_connection,
-                        QStringLiteral("UPDATE regContrTypes SET cpLoccode = ?, vTypeDesc = ?, bSubtype = ?, "
-                                       "nMaxClasses = ?, cActive = ?, nMainTypeId = 0, vfkUserId = ?, "
-                                       "dLast_update_date = ? WHERE npTypeId = ?"),
-                        {locCode, desc, main.hasSubTypes ? 1 : 0, main.maxClasses, active, userId,
-                         sqlDate(today), mainId},
-                        QStringLiteral("The contractor type"), error)) {
+    } else if (!main.read.found) {
+        if (!execOne(m_connection,
+                     QStringLiteral("UPDATE regContrTypes SET cpLoccode = ?, vTypeDesc = ?, bSubtype = ?, "
+                                    "nMaxClasses = ?, cActive = ?, nMainTypeId = 0, vfkUserId = ?, "
+                                    "dLast_update_date = ? WHERE npTypeId = ?"),
+                     {locCode, desc, main.hasSubTypes ? 1 : 0, main.maxClasses, active, userId,
+                      sqlDate(today), mainId},
+                     QStringLiteral("The contractor type"), error))
+            return false;
+    } else if (!updateChanged(m_connection, typeRecord(mainId, QString()), main.read,
+                              {{QStringLiteral("cpLoccode"), locCode},
+                               {QStringLiteral("vTypeDesc"), desc},
+                               {QStringLiteral("bSubtype"), main.hasSubTypes ? 1 : 0},
+                               {QStringLiteral("nMaxClasses"), main.maxClasses},
+                               {QStringLiteral("cActive"), active},
+                               {QStringLiteral("nMainTypeId"), 0}},
+                              {{QStringLiteral("vfkUserId"), userId},
+                               {QStringLiteral("dLast_update_date"), sqlDate(today)}},
+                              nullptr, error)) {
         return false;
     }
 

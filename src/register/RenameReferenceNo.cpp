@@ -27,6 +27,35 @@ QDateTime stampTime(const BasicInfo& info)
     return info.now.isValid() ? info.now : QDateTime::currentDateTime();
 }
 
+// Of the values a save writes into a row, those it changes over the row as read (all when it was not
+// read).
+QVariantMap changedOver(const QVariantMap& written, const RowAsRead& read)
+{
+    return read.known && read.found ? changedColumns(written, read.values) : written;
+}
+
+// Whether the clerk changed the approval date the window showed: the register's date of registration
+// as read (a register not read: changed).
+bool approvalDateChanged(const BasicInfo& info)
+{
+    const QVariant shown = info.registerRead.values.value(QStringLiteral("dYearOfReg"));
+    return !info.registerRead.found || !sameStoredValue(sqlDate(info.approvalDate), shown);
+}
+
+// "UPDATE table SET a = ?, b = ?" of `columns` followed by `tail`, with the values of `columns` first.
+RenameStatement updateOf(const QString& table, const QVariantMap& columns, const QString& tail,
+                         const QVariantList& tailValues)
+{
+    QStringList sets;
+    QVariantList values;
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
+        sets << it.key() + QStringLiteral(" = ?");
+        values << it.value();
+    }
+    return {QStringLiteral("UPDATE %1 SET %2 %3").arg(table, sets.join(QStringLiteral(", ")), tail),
+            values + tailValues};
+}
+
 QVariantList tieValues(const ReferenceColumn& column, const AppDetailKey& app)
 {
     QVariantList values{app.locCode};
@@ -209,14 +238,17 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
         return result;
 
     if (info.path == RenamePath::ClassOnly) {
-        if (!m_connection.exec(
-                QStringLiteral(
-                    "UPDATE regProcessing SET nClassApplied = ?, vfkUserId = ?, dLast_Update_Date = ?"
-                    " WHERE npCtrId = ? AND npRegProcId = ?"),
-                {idOrNull(info.classAppliedId), stampUser(info), sqlDateTime(stampTime(info)), info.app.ctrId,
-                 info.app.regProcId},
-                &e))
-            return result;
+        QVariantMap app =
+            changedOver({{QStringLiteral("nClassApplied"), idOrNull(info.classAppliedId)}}, info.appRead);
+        if (!app.isEmpty()) {
+            app.insert(QStringLiteral("vfkUserId"), stampUser(info));
+            app.insert(QStringLiteral("dLast_Update_Date"), sqlDateTime(stampTime(info)));
+            const RenameStatement write = updateOf(QStringLiteral("regProcessing"), app,
+                                                   QStringLiteral("WHERE npCtrId = ? AND npRegProcId = ?"),
+                                                   {info.app.ctrId, info.app.regProcId});
+            if (!m_connection.exec(write.sql, write.values, &e))
+                return result;
+        }
         result.newRefNo = info.app.refNo.trimmed();
     } else if (!saveFull(info, &result)) {
         return result;
@@ -288,18 +320,25 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
     const QString regNo = info.regNo.trimmed();
     const QString oldRegNo = info.oldRegNo.trimmed();
     QList<RenameStatement> writes;
-    QString app = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = ?, nClassApplied = ?, nCategoryId = ?,"
-                                 " vAppName = ?, vfkUserId = ?, dLast_Update_Date = ?");
-    QVariantList appValues{
-        newRef,          idOrNull(info.classAppliedId), idOrNull(info.categoryId), info.name.trimmed(),
-        stampUser(info), sqlDateTime(stampTime(info))};
-    if (info.registered) {
-        app += QStringLiteral(", dApprovedDate = ?, nClassApproved = ?");
-        appValues << sqlDate(info.approvalDate) << idOrNull(info.classApprovedId);
+    // The application's columns the clerk changed; its approval date only when he changed the date
+    // the window shows, which is the register's: it is never copied from there.
+    QVariantMap app{{QStringLiteral("vCtrRefNo"), newRef},
+                    {QStringLiteral("nClassApplied"), idOrNull(info.classAppliedId)},
+                    {QStringLiteral("nCategoryId"), idOrNull(info.categoryId)},
+                    {QStringLiteral("vAppName"), info.name.trimmed()}};
+    const bool dateChanged = info.registered && approvalDateChanged(info);
+    if (info.registered)
+        app.insert(QStringLiteral("nClassApproved"), idOrNull(info.classApprovedId));
+    if (dateChanged)
+        app.insert(QStringLiteral("dApprovedDate"), sqlDate(info.approvalDate));
+    app = changedOver(app, info.appRead);
+    if (!app.isEmpty()) {
+        app.insert(QStringLiteral("vfkUserId"), stampUser(info));
+        app.insert(QStringLiteral("dLast_Update_Date"), sqlDateTime(stampTime(info)));
+        writes.append(updateOf(QStringLiteral("regProcessing"), app,
+                               QStringLiteral("WHERE npCtrId = ? AND npRegProcId = ?"),
+                               {info.app.ctrId, info.app.regProcId}));
     }
-    app += QStringLiteral(" WHERE npCtrId = ? AND npRegProcId = ?");
-    appValues << info.app.ctrId << info.app.regProcId;
-    writes.append({app, appValues});
 
     // The reference's other columns follow only a reference that changes; the firm profile's rows
     // then take the category where it changes, stamped.
@@ -327,11 +366,17 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
     }
 
     if (info.registered) {
-        writes.append({QStringLiteral("UPDATE regContractors SET vpRegNoId = ?, nfkCategoryId = ?,"
-                                      " nfkClassId = ?, vCtrName = ?, dYearOfReg = ?"
-                                      " WHERE vpRegNoId = ? AND npCtrId = ?"),
-                       {regNo, idOrNull(info.categoryId), idOrNull(info.classApprovedId), info.name.trimmed(),
-                        sqlDate(info.approvalDate), oldRegNo, info.app.ctrId}});
+        QVariantMap entry{{QStringLiteral("vpRegNoId"), regNo},
+                          {QStringLiteral("nfkCategoryId"), idOrNull(info.categoryId)},
+                          {QStringLiteral("nfkClassId"), idOrNull(info.classApprovedId)},
+                          {QStringLiteral("vCtrName"), info.name.trimmed()}};
+        if (dateChanged)
+            entry.insert(QStringLiteral("dYearOfReg"), sqlDate(info.approvalDate));
+        entry = changedOver(entry, info.registerRead);
+        if (!entry.isEmpty())
+            writes.append(updateOf(QStringLiteral("regContractors"), entry,
+                                   QStringLiteral("WHERE vpRegNoId = ? AND npCtrId = ?"),
+                                   {oldRegNo, info.app.ctrId}));
         // The contractor's status events follow the register's number.
         if (regNo.compare(oldRegNo, Qt::CaseInsensitive) != 0)
             writes.append({QStringLiteral(

@@ -126,11 +126,14 @@ public:
     RenameResult save(const BasicInfo& info) const;
 
     // The writes of a full save of `info` under the reference `newRef`, in the order the save
-    // runs them once its checks have passed: the application (stamped with the user and the
-    // time), then, when the reference changes, every declared reference column, the firm
-    // profile's category where it changes (writesProfileCategory), and, when registered, the
-    // register and the contractor's status events. The application goes first so
-    // that a row that follows it (a file's movements) finds it under the new reference.
+    // runs them once its checks have passed: the application's columns that change over the row
+    // read (stamped with the user and the time; not written when none changes), then, when the
+    // reference changes, every declared reference column, the firm profile's category where it
+    // changes (writesProfileCategory), and, when registered, the register's columns that change and
+    // the contractor's status events. The approval date the window shows is the register's date of
+    // registration: the application's and the register's dates are written only when the clerk
+    // changed it. The application goes first so that a row that follows it (a file's movements)
+    // finds it under the new reference.
     static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef);
 
 private:

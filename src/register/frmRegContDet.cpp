@@ -378,7 +378,7 @@ bool frmRegContDet::saveAll()
     const std::optional<FirmProfile> changed = profile == m_shown ? std::nullopt : std::optional(profile);
     DbError e;
     if (!m_details.save(boundKey(), changed, sectionChanges(sections()),
-                        DetailStamp{gstrUserId, GetServerDate()}, &e)) {
+                        DetailStamp{gstrUserId, GetServerDate()}, &e, m_profile->keptColumns())) {
         ShowDbError(e);
         return false;
     }

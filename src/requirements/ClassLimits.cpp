@@ -115,7 +115,19 @@ bool ClassLimitStore::save(const QDate& date, const QString& locCode, const QStr
                     rows, error))
         return false;
     // The set's currency is one for all its rows, those this save did not list included.
-    if (!rows.isEmpty() &&
+    // Written only where a row holds another currency.
+    DbError e;
+    const bool otherCurrency =
+        !rows.isEmpty() &&
+        m_connection
+                .scalar(
+                    QStringLiteral("SELECT COUNT(*) FROM regClassLimit WHERE dWef_date = ? AND cpLocCode = ? "
+                                   "AND (vfkCurrency IS NULL OR vfkCurrency <> ?)"),
+                    {sqlDate(date), locCode, cur}, &e)
+                .toLongLong() > 0;
+    if (e)
+        return setError(error, e);
+    if (otherCurrency &&
         !m_connection.exec(
             QStringLiteral("UPDATE regClassLimit SET vfkCurrency = ? WHERE dWef_date = ? AND cpLocCode = ?"),
             {cur, sqlDate(date), locCode}, error))

@@ -127,13 +127,26 @@ bool DirectorQualificationStore::save(const QDate& date, const QString& locCode,
             {QStringLiteral("nfkQlfId"), QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
             rows, error))
         return false;
+    // Only the cleared types that hold a qualification are deleted.
     if (!cleared.isEmpty()) {
         QStringList marks;
         for (qsizetype i = 0; i < cleared.size(); ++i)
             marks << QStringLiteral("?");
         QVariantList values{sqlDate(date), locCode};
         values += cleared;
-        if (!m_connection.exec(
+        DbError e;
+        const qint64 held =
+            m_connection
+                .scalar(QStringLiteral(
+                            "SELECT COUNT(*) FROM regDirMinTechQlf WHERE dpWef_date = ? AND cpLocCode = ? "
+                            "AND npfkTypeId IN (%1)")
+                            .arg(marks.join(QStringLiteral(", "))),
+                        values, &e)
+                .toLongLong();
+        if (e)
+            return setError(error, e);
+        if (held > 0 &&
+            !m_connection.exec(
                 QStringLiteral("DELETE FROM regDirMinTechQlf WHERE dpWef_date = ? AND cpLocCode = ? AND "
                                "npfkTypeId IN (%1)")
                     .arg(marks.join(QStringLiteral(", "))),

@@ -357,7 +357,7 @@ StepOutcome CopyDetailCategory::copyChecked(TransferCategory category, const App
         return failed(DbError::make(DbErrorKind::Invalid,
                                     QStringLiteral("An application of the transfer is unknown.")));
     if (category == TransferCategory::CashInBank)
-        return copyCash(source, destination);
+        return copyCash(source, destination, userId, stampDate);
     const CategorySpec& s = spec(category);
     const DetailStamp stamp{userId, QDateTime(stampDate, QTime(0, 0))};
     DbError e;
@@ -476,36 +476,50 @@ bool CopyDetailCategory::copyChildren(const ChildCopySpec& child, const QList<qi
     return true;
 }
 
-StepOutcome CopyDetailCategory::copyCash(const AppDetailKey& source, const AppDetailKey& destination) const
+StepOutcome CopyDetailCategory::copyCash(const AppDetailKey& source, const AppDetailKey& destination,
+                                         const QString& userId, const QDate& stampDate) const
 {
     Transaction step(m_connection);
     if (!step)
         return failed(step.error());
     AppDetailTables tables(m_connection);
     DbError e;
-    QList<DetailRow> rows;
-    if (!tables.load(DetailTable::Profile, source, &rows, &e, {}, LocationScope::AnyLocation))
+    QList<DetailRow> rows, held;
+    if (!tables.load(DetailTable::Profile, source, &rows, &e, {}, LocationScope::AnyLocation) ||
+        !tables.load(DetailTable::Profile, destination, &held, &e, {}, LocationScope::AnyLocation))
         return failed(e);
     StepOutcome out;
     if (rows.isEmpty())
         return out; // the source has no cash to give
-    const DetailRow& from = rows.constLast();
-    const DetailTableSpec& t = AppDetailTables::spec(DetailTable::Profile);
-    QSqlQuery q(m_connection.database());
-    QVariantList values{from.value(QStringLiteral("nCashinBank")),
-                        from.value(QStringLiteral("nStock_security"))};
-    values << anyLocationValues(destination);
-    if (!m_connection.exec(q,
-                           QStringLiteral("UPDATE %1 SET nCashinBank = ?, nStock_security = ? WHERE %2")
-                               .arg(t.table, anyLocationKey(t)),
-                           values, &e))
-        return failed(e);
-    const int changed = q.numRowsAffected();
-    if (changed == 0)
+    if (held.isEmpty())
         return refused(xtext::transfer::kNoFirmRow);
+    const DetailRow& from = rows.constLast();
+    const QVariantMap cash{
+        {QStringLiteral("nCashinBank"), from.value(QStringLiteral("nCashinBank"))},
+        {QStringLiteral("nStock_security"), from.value(QStringLiteral("nStock_security"))}};
+    // The firm rows are written, and stamped with the clerk, only when the cash changes them.
+    bool changes = false;
+    for (const DetailRow& r : std::as_const(held))
+        changes = changes || !changedColumns(cash, r.values).isEmpty();
+    out.rows = int(held.size());
+    if (!changes)
+        return out;
+    const DetailTableSpec& t = AppDetailTables::spec(DetailTable::Profile);
+    QVariantList values{cash.value(QStringLiteral("nCashinBank")),
+                        cash.value(QStringLiteral("nStock_security")), userId,
+                        t.stampIsDate ? sqlDate(stampDate) : sqlDateTime(QDateTime(stampDate, QTime(0, 0)))};
+    values << anyLocationValues(destination);
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(
+            q,
+            QStringLiteral("UPDATE %1 SET nCashinBank = ?, nStock_security = ?, %2 = ?, %3 = ? "
+                           "WHERE %4")
+                .arg(t.table, t.userColumn, t.stampColumn, anyLocationKey(t)),
+            values, &e))
+        return failed(e);
     if (!step.commit(&e))
         return failed(e);
-    out.rows = changed;
+    out.rows = q.numRowsAffected();
     return out;
 }
 

@@ -146,7 +146,8 @@ public:
     // destination held (`destinationHadRows`): deletes the destination's rows (child rows first)
     // when it held some, inserts the copies, all in a savepoint of its own; a failure rolls back
     // that savepoint only. The cash step asks nothing: it writes the source's cash and stock into
-    // the destination's firm row, and is refused when the destination has none.
+    // the destination's firm row, stamped with `userId` and `stampDate`, where they change it (a row
+    // that holds them already is left as it is), and is refused when the destination has none.
     StepOutcome copyChecked(TransferCategory category, const AppDetailKey& source,
                             const AppDetailKey& destination, bool destinationHadRows, const QString& userId,
                             const QDate& stampDate) const;
@@ -160,7 +161,8 @@ private:
                       const DetailStamp& stamp, DbError* error) const;
     bool deleteDestination(Transaction& tx, const CategorySpec& spec, const AppDetailKey& destination,
                            DbError* error) const;
-    StepOutcome copyCash(const AppDetailKey& source, const AppDetailKey& destination) const;
+    StepOutcome copyCash(const AppDetailKey& source, const AppDetailKey& destination, const QString& userId,
+                         const QDate& stampDate) const;
 
     Connection& m_connection;
 };

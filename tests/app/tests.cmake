@@ -10,3 +10,4 @@ vek_add_test(tst_signedout LABEL app SOURCES app/tst_signedout.cpp support/Every
 vek_add_test(tst_writepaths LABEL app SOURCES app/tst_writepaths.cpp support/EveryWindow.h DEPENDS vek_generator)
 vek_add_test(tst_rowmenuraces LABEL app UNITY_GROUP rowmenuraces SOURCES app/tst_rowmenuraces.cpp
     DEPENDS vek_tempreg vek_inspection vek_biodata)
+vek_add_test(tst_unchangedsaves LABEL app SOURCES app/tst_unchangedsaves.cpp support/EveryWindow.h DEPENDS vek_generator)

@@ -635,7 +635,7 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
          "Save of a choice read with no set, each part of a set stored meanwhile",
          &T::weightsSavedOverASetStoredMeanwhile},
         {"frmRegCriteriaWeights", "mnuGridAdd cmdSave:Edit", "row-menu add of a qualification + Save",
-         &T::weightsRowAdded},
+         &T::weightsRowAdded, false},
         {"frmRegCriteriaWeights", "mnuGridDel", "row-menu delete of a condition (deleted at once)",
          &T::weightsRowDeletedFromTheMenu},
         {"frmRegCriteriaWeights", "cmdNew cmdDelete", "Add Row and Del Row, never enabled",
@@ -659,7 +659,7 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
         {"frmInspectionDetails", "cmdDelete", "Delete", &T::inspectionDeleted},
         {"frmInspectionDetails", "mnuDelete", "row-menu delete", &T::inspectionRowDeletedFromTheMenu},
         {"frmInspectionDetails", "mnuAdd cmdSave:Edit", "row-menu add of a staff member + Save",
-         &T::inspectionRowAdded},
+         &T::inspectionRowAdded, false},
         {"frmMBSub", "cmdSave:Edit", "Save after Edit", &T::submissionSaved, false},
         {"frmMBSub", "cmdNew cmdDelete", "New and Delete, never enabled", &T::controlsNeverEnabled, false},
         {"frmMgmtBoardApproval", "cmdNew cmdSave:New", "Save after New", &T::meetingNew},
@@ -701,7 +701,7 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
          "New, a file read with no profile, a profile stored meanwhile, Save",
          &T::temporaryFileNewOverAProfileStoredMeanwhile},
         {"frmTempRegApplicantDetails", "mnuGridAdd cmdSave:Edit", "row-menu add of a banker + Save",
-         &T::temporaryRowAdded},
+         &T::temporaryRowAdded, false},
         {"frmPersonalBioData", "mnuAdd cmdSave:Edit", "row-menu add + Save, then Save after Edit",
          &T::biodataSaved},
         {"frmPersonalBioData", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
@@ -1164,7 +1164,7 @@ void TestWritePaths::statusEventDeleted()
 
 // ---- the board -----------------------------------------------------------------------------------
 
-// The management meeting vekgen stored, found by its date: Edit, Save as it stands.
+// The management meeting vekgen stored, found by its date: Edit, its details typed over, Save.
 void TestWritePaths::meetingSaved()
 {
     const QDate date =
@@ -1179,6 +1179,7 @@ void TestWritePaths::meetingSaved()
     w->cmdSearch->click();
     QVERIFY2(!w->txtMeetDtls->text().isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
     w->cmdEdit->click();
+    w->txtMeetDtls->setText(QStringLiteral("Walked meeting"));
     watched(w->cmdSave);
     QCOMPARE(lastSaid(), xtext::board::kSaved);
 }

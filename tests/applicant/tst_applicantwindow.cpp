@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 
 using namespace vek;
@@ -181,6 +182,8 @@ private slots:
     void rowMenuByModeAndAction();
     void aSaveOverAnotherClerksSaveIsRefusedAndReadsAgainOnlyWhenAsked();
     void twoClerksEachAddingABankerBothLand();
+    void aBankerAddedAloneLeavesTheStoredProfileAsItWas_data();
+    void aBankerAddedAloneLeavesTheStoredProfileAsItWas();
     void twoClerksThroughTheirWindowsChangeOnlyWhatTheyChanged_data();
     void twoClerksThroughTheirWindowsChangeOnlyWhatTheyChanged();
     void picturesOfTheRefusalAndTheWindowReadAgain();
@@ -335,6 +338,68 @@ void TestApplicantWindow::twoClerksEachAddingABankerBothLand()
                      "SELECT COUNT(*) FROM regTFUregBank WHERE vBankName IN ('MINE BANK', 'THEIR BANK')"))
                  .toInt(),
              2);
+}
+
+namespace {
+
+// Every column of the firm profile of `ref`, as stored, in one text.
+QString storedProfile(const QString& ref)
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    if (!cnVEK().exec(q, QStringLiteral("SELECT * FROM regfUDtls WHERE vpRefNo = ?"), {ref}, &e) || !q.next())
+        return e.message();
+    QStringList columns;
+    for (int i = 0; i < q.record().count(); ++i)
+        columns << q.record().fieldName(i) + u'=' + q.value(i).toString();
+    return columns.join(u' ');
+}
+
+} // namespace
+
+// A profile stored by another road than this window: a year of registration and a class in the
+// frame a first registration shows disabled and blank, and empty fax, telex, web site, amounts, and
+// (for a first registration) licence and place of issue. Two clerks each open the file, add a banker
+// and save, the second after the first: both bankers land, and the profile is not written at all,
+// so it keeps every column and its stamp.
+void TestApplicantWindow::aBankerAddedAloneLeavesTheStoredProfileAsItWas_data()
+{
+    QTest::addColumn<QString>("ref");
+    QTest::addColumn<QString>("licence"); // stored licence and place of issue (empty: none)
+    QTest::newRow("a first registration: the disabled frame's year and class stay") << "R-11" << QString();
+    QTest::newRow("an upgrading: empty fields stay empty") << "R-12"
+                                                           << "L-1";
+}
+
+void TestApplicantWindow::aBankerAddedAloneLeavesTheStoredProfileAsItWas()
+{
+    QFETCH(QString, ref);
+    QFETCH(QString, licence);
+    const qint64 ctr = ref == QLatin1String("R-11") ? 100 : 101;
+    sql(QStringLiteral(
+            "INSERT INTO regfUDtls (cpLocCode, npCtrId, vpRefNo, nfkApplID, vPostalAdd, vTownVill, "
+            "nRegionID, "
+            "vCompRegStatus, vCertIncNo, nUpgrdClass, nYearofReg, vBusLicNo, vPlaceissued, vfkUserId, "
+            "dLast_Update_date) VALUES ('LOC1', ?, ?, ?, 'PO Box 1', 'Nairobi', 1, 'Limited', 'C-1', 3, "
+            "2015, "
+            "?, ?, 'CREATOR', ?)"),
+        {ctr, ref, ctr == 100 ? 11 : 12, licence.isEmpty() ? QVariant() : QVariant(licence),
+         licence.isEmpty() ? QVariant() : QVariant(QStringLiteral("Nairobi")), sqlDate(QDate(2026, 1, 2))});
+    const QString stored = storedProfile(ref);
+    test::Messages boxes;
+    Window first, second;
+    first.edit(ref);
+    second.edit(ref);
+    for (Window* w : {&first, &second}) {
+        const QString bank = w == &first ? QStringLiteral("FIRST BANK") : QStringLiteral("SECOND BANK");
+        QVERIFY(w->addRow(w->f()->bankers, {{QStringLiteral("vBankName"), bank},
+                                            {QStringLiteral("vBankAdd1"), QStringLiteral("St")}}));
+    }
+    second.click("cmdSave");
+    first.click("cmdSave");
+    QCOMPARE(boxes.texts(), (QStringList{t::kSaved, t::kSaved}));
+    QCOMPARE(storedProfile(ref), stored);
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM regTFUregBank WHERE vfkRefNo = ?"), {ref}).toInt(), 2);
 }
 
 void TestApplicantWindow::twoClerksThroughTheirWindowsChangeOnlyWhatTheyChanged_data()

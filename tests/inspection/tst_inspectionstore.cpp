@@ -326,11 +326,15 @@ void TestInspectionStore::aSaveOverAnotherClerksInspectionIsRefused()
     QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
     QCOMPARE(staleRefusals(), refusalsBefore + 1);
     QCOMPARE(rows("regAppInspection"), 1);
-    QCOMPARE(texts(stored("SELECT vfkUserId FROM regAppInspection")), QStringLiteral("CLERK1"));
-    if (shape == QLatin1String("workshop"))
+    // Clerk 1's save stamped only the row it changed: a header it wrote back as read keeps its stamp.
+    if (shape == QLatin1String("workshop")) {
         QCOMPARE(texts(stored("SELECT vOthInfo FROM regAEIWrkLoc")), QStringLiteral("CLERK1 INFO"));
-    else
+        QCOMPARE(texts(stored("SELECT vfkUserId FROM regAEIWrkLoc")), QStringLiteral("CLERK1"));
+        QCOMPARE(texts(stored("SELECT vfkUserId FROM regAppInspection")), QStringLiteral("CLERK2"));
+    } else {
+        QCOMPARE(texts(stored("SELECT vfkUserId FROM regAppInspection")), QStringLiteral("CLERK1"));
         QCOMPARE(texts(stored("SELECT vInspName1 FROM regAppInspection")), QStringLiteral("CLERK1 INSPECTOR"));
+    }
 }
 
 // The projects of an upgrading inspection and the whole-inspection delete: both clerks read the

@@ -464,6 +464,62 @@ private slots:
         QVERIFY(w.cmdSave->isEnabled());
     }
 
+    // A registered contractor's application approved on 21/11/2023; the window shows the register's
+    // date of registration (03/02/2020) as the approval date. A save writes what the clerk changed:
+    // the name alone leaves both dates, a date he changes goes to both, and a save of nothing
+    // writes no row, so the application keeps its last writer.
+    void aSaveWritesOnlyWhatTheClerkChanged_data()
+    {
+        QTest::addColumn<QString>("typed");      // "name", "date" or "nothing"
+        QTest::addColumn<QDate>("approved");     // the application's dApprovedDate after the save
+        QTest::addColumn<QDate>("registered");   // the register's dYearOfReg after the save
+        QTest::addColumn<QString>("lastWriter"); // the application's vfkUserId after the save
+        QTest::addColumn<QString>("name");       // the application's name after the save
+        const QDate approved(2023, 11, 21), registered(2020, 2, 3), typed(2022, 1, 10);
+        QTest::newRow("the name alone: the approval date is not taken from the register")
+            << "name" << approved << registered << QStringLiteral("CLERK") << QStringLiteral("Mine");
+        QTest::newRow("the date changed: both dates take it")
+            << "date" << typed << typed << QStringLiteral("CLERK") << QStringLiteral("Acme Registered");
+        QTest::newRow("nothing changed: no row written")
+            << "nothing" << approved << registered << QStringLiteral("CREATOR")
+            << QStringLiteral("Acme Registered");
+    }
+    void aSaveWritesOnlyWhatTheClerkChanged()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, approved);
+        QFETCH(QDate, registered);
+        QFETCH(QString, lastWriter);
+        QFETCH(QString, name);
+        sql(QStringLiteral(
+                "UPDATE regProcessing SET vAppName = 'Acme Registered', dApprovedDate = ?, vfkUserId = "
+                "'CREATOR' WHERE npCtrId = 7"),
+            {sqlDate(QDate(2023, 11, 21))});
+        signIn(QStringLiteral("LOC1"), QStringLiteral("CLERK"));
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(kChangeInfoOldRef);
+        w.cmdEdit->click();
+        QVERIFY(w.cmdSave->isEnabled());
+        QCOMPARE(w.dtpAppDate->date(), QDate(2020, 2, 3));
+        if (typed == QLatin1String("name"))
+            w.txtChgName->setText(QStringLiteral("Mine"));
+        else if (typed == QLatin1String("date"))
+            w.dtpAppDate->setDate(QDate(2022, 1, 10));
+        m_messages->clear();
+        m_messages->answer(vb::Yes); // save the changes?
+        w.cmdSave->click();
+        QCOMPARE(m_messages->texts(), (QStringList{changeinfo::kConfirm, changeinfo::kChanged}));
+        const QString app = QStringLiteral(" FROM regProcessing WHERE npCtrId = 7");
+        QCOMPARE(toDate(sql(QStringLiteral("SELECT dApprovedDate") + app)), approved);
+        QCOMPARE(toDate(sql(QStringLiteral("SELECT dYearOfReg FROM regContractors WHERE npCtrId = 7"))),
+                 registered);
+        QCOMPARE(sql(QStringLiteral("SELECT vfkUserId") + app).toString().trimmed(), lastWriter);
+        QCOMPARE(sql(QStringLiteral("SELECT vAppName") + app).toString(), name);
+        QCOMPARE(sql(QStringLiteral("SELECT vCtrName FROM regContractors WHERE npCtrId = 7")).toString(),
+                 name);
+    }
+
     // On the office server, a clerk with the registration right who neither sent nor received the
     // file's movements changes the application's basic information: a new reference takes the
     // movements with it, an unchanged one touches them not at all, and no box shows the server's

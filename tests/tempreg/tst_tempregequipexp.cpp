@@ -556,10 +556,11 @@ void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty_data()
     QTest::newRow("new, typed") << "new" << QStringList{" x "} << "x";
     QTest::newRow("new, emptied before anything was typed") << "new" << QStringList{""} << "NA";
     QTest::newRow("stored NA left as it is") << "NA" << QStringList() << "NA";
-    QTest::newRow("stored NA emptied") << "NA" << QStringList{""} << "";
-    QTest::newRow("stored NA, typed, emptied with blanks") << "NA" << QStringList{"Arup", " "} << "";
+    // A stored "NA", empty or Null and an emptied cell are one value: the stored one stays.
+    QTest::newRow("stored NA emptied: the same value, kept") << "NA" << QStringList{""} << "NA";
+    QTest::newRow("stored NA, typed, emptied with blanks: kept") << "NA" << QStringList{"Arup", " "} << "NA";
     QTest::newRow("stored empty left as it is") << "" << QStringList() << "";
-    QTest::newRow("stored Null left as it is") << "null" << QStringList() << "NA";
+    QTest::newRow("stored Null left as it is: kept") << "null" << QStringList() << "null";
 }
 
 void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty()
@@ -614,17 +615,18 @@ void TestTempRegEquipExp::anEmptiedConsultantOrRemarkStaysEmpty()
     QVERIFY(q.exec(QStringLiteral("SELECT vConDtls, vRemarks, vProjName FROM regTempregFirmexp")));
     QVERIFY(q.next());
     QCOMPARE(q.value(2).toString(), stored ? QStringLiteral("Old Dam II") : QStringLiteral("Dam"));
+    const bool null = kept == QLatin1String("null");
     for (int c = 0; c < 2; ++c) {
-        QVERIFY2(!q.value(c).isNull(), c == 0 ? "consultant" : "remark");
-        QCOMPARE(q.value(c).toString(), kept);
+        QVERIFY2(q.value(c).isNull() == null, c == 0 ? "consultant" : "remark");
+        QCOMPARE(q.value(c).toString(), null ? QString() : kept);
     }
     QVERIFY(!q.next());
     // Shown again as stored.
     Window again;
     again.search(QStringLiteral("TMP-1"));
     again.showTabOf(again.f()->firmExp);
-    QCOMPARE(again.cell(again.f()->firmExp, 0, "vConDtls"), kept);
-    QCOMPARE(again.cell(again.f()->firmExp, 0, "vRemarks"), kept);
+    QCOMPARE(again.cell(again.f()->firmExp, 0, "vConDtls"), null ? QString() : kept);
+    QCOMPARE(again.cell(again.f()->firmExp, 0, "vRemarks"), null ? QString() : kept);
 }
 
 VEK_TEST_MAIN(TestTempRegEquipExp)

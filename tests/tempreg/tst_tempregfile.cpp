@@ -859,8 +859,8 @@ void TestTempRegFile::aSearchReadsTheFileInFewStatements()
 
 // A tab read when it is first shown shows what is stored then. Edit reads every tab, shown or not,
 // before anything can be saved: a save leaves what the clerk never looked at as it is stored, and
-// a record another clerk saved since the edit began refuses the save, whether its tab was shown
-// or not.
+// a record another clerk saved since the edit began refuses a save that changes it, whether its tab
+// was shown or not.
 void TestTempRegFile::theTabsReadLaterAreCheckedAgainstWhatTheyRead()
 {
     const AppDetailKey a = addApplication(1, 1, QStringLiteral("TMP-1"));
@@ -895,10 +895,12 @@ void TestTempRegFile::theTabsReadLaterAreCheckedAgainstWhatTheyRead()
     QCOMPARE(sql(QStringLiteral("SELECT vClient FROM regTempregCtrprj")).toString(), QStringLiteral("City"));
     QCOMPARE(fileCounts(1), rows);
 
-    // Another clerk saves the project after this edit began; its tab was never shown.
+    // Another clerk saves the project after this edit began; its tab was never shown, and this
+    // clerk's save changes its client.
     boxes.clear();
     clerk.edit(QStringLiteral("TMP-1"));
     clerk.f()->txtReprnName->setText(QStringLiteral("Third Rep"));
+    clerk.f()->txtClient->setText(QStringLiteral("Town"));
     sql(QStringLiteral("UPDATE regTempregCtrprj SET vProjName = 'Their Second Road'"));
     clerk.click("cmdSave");
     // One box: the refusal, then the question to read again.

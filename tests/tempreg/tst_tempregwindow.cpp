@@ -9,6 +9,7 @@
 #include "WindowDriver.h"
 
 #include "platform/db/NumberText.h"
+#include "platform/db/SqlValues.h"
 #include "platform/ui/EditGuard.h"
 #include "platform/ui/FormFrame.h"
 #include "shell/MDIVekReg.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 
 class TestTempRegWindow : public TempRegTest
@@ -43,6 +46,7 @@ private slots:
     void aFileWithoutProfileShowsNothingOfTheLastOne();
     void theHeadOfficeRegionComesFromItsCountry();
     void bankerRules();
+    void aBankerAddedAloneLeavesTheProfileAndTheProjectAsStored();
     void shareholderRules_data();
     void shareholderRules();
     void aRefusedSaveKeepsEverythingAndASecondSaveInsertsNothing();
@@ -448,6 +452,64 @@ void TestTempRegWindow::bankerRules()
         sql(QStringLiteral("SELECT vBankName FROM regTFUregBank WHERE vBankAdd1 = 'Main St'")).toString(),
         QStringLiteral("First Bank"));
     QVERIFY(sql(QStringLiteral("SELECT vBankAdd2 FROM regTFUregBank WHERE vBankAdd1 = 'Main St'")).isNull());
+}
+
+namespace {
+
+// Every column of the rows of `table` (of contractor 1), as stored, in one text.
+QString storedRows(const QString& table)
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    if (!cnVEK().exec(q, QStringLiteral("SELECT * FROM %1 WHERE npCtrId = 1").arg(table), {}, &e))
+        return e.message();
+    QStringList rows;
+    while (q.next()) {
+        QStringList columns;
+        for (int i = 0; i < q.record().count(); ++i)
+            columns << q.record().fieldName(i) + u'=' + q.value(i).toString();
+        rows << columns.join(u' ');
+    }
+    return rows.join(u'\n');
+}
+
+} // namespace
+
+// A file stored by another road than this window, with a blank fax, telex, web site and local
+// postal address (which a save of the window stores as "NA"). Two clerks each open it, add a
+// banker and save, one after the other: both bankers land, and neither the profile nor the project
+// is written, so both keep every column and their stamps.
+void TestTempRegWindow::aBankerAddedAloneLeavesTheProfileAndTheProjectAsStored()
+{
+    sql(QStringLiteral(
+            "INSERT INTO regTempregprofile (cpLocCode, npCtrId, vPostaladd_HO, nCountryId_HO, nRegionId_HO, "
+            "vPhysicalAdd_LO, nRegionID_LO, vRepName, vCertIncNo, nCountryId, vfkUserId, dLast_Update_date) "
+            "VALUES ('LOC1', 1, 'PO Box 7', 901, 902, 'Plot 4', 901, 'Ann', 'INC-1', 902, 'CREATOR', ?)"),
+        {sqlDate(QDate(2026, 1, 2))});
+    sql(QStringLiteral(
+            "INSERT INTO regTempregCtrprj (cpLocCode, npCtrId, npRegProcId, vProjName, vWorkScope, "
+            "nfkLocCode, nContVal, vCurrencyType, vAwardAuth, dProjStDate, dProjExpDate, vClient, "
+            "vfkUserID, dLast_Update_date) VALUES ('LOC1', 1, 1, 'Harbour Road', 'Paving', 901, "
+            "1500, 'USD', 'Roads Board', ?, ?, 'City', 'CREATOR', ?)"),
+        {sqlDate(QDate(2026, 1, 5)), sqlDate(QDate(2026, 6, 30)), sqlDate(QDate(2026, 1, 2))});
+    const QString profile = storedRows(QStringLiteral("regTempregprofile"));
+    const QString project = storedRows(QStringLiteral("regTempregCtrprj"));
+    test::Messages boxes;
+    Window first, second;
+    first.edit(QStringLiteral("TMP-1"));
+    second.edit(QStringLiteral("TMP-1"));
+    for (Window* w : {&second, &first}) {
+        auto* b = w->f()->bankers;
+        w->add(b);
+        QVERIFY(w->type(b, 0, "vBankName",
+                        w == &first ? QStringLiteral("First Bank") : QStringLiteral("Second")));
+        QVERIFY(w->type(b, 0, "vBankAdd1", QStringLiteral("Main St")));
+        w->click("cmdSave");
+    }
+    QCOMPARE(boxes.texts(), (QStringList{t::kSaved, t::kSaved}));
+    QCOMPARE(storedRows(QStringLiteral("regTempregprofile")), profile);
+    QCOMPARE(storedRows(QStringLiteral("regTempregCtrprj")), project);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regTFUregBank WHERE vfkRefNo = 'TMP-1'")), 2);
 }
 
 void TestTempRegWindow::shareholderRules_data()

@@ -276,33 +276,44 @@ void TestCopyDetailCategory::firmDetailsAndCash_data()
 {
     QTest::addColumn<bool>("firm");
     QTest::addColumn<bool>("cash");
-    QTest::addColumn<bool>("destinationRow");
+    QTest::addColumn<int>("heldCash"); // the destination row's cash (stock: 70 with 500, else 22); -1: none
     QTest::addColumn<bool>("answer");
     QTest::addColumn<int>("finalCash"); // -1: no destination row
     QTest::addColumn<int>("finalStock");
     QTest::addColumn<bool>("cashFailed");
     QTest::addColumn<bool>("nothingCopied"); // every category kept as the destination held it
-    // Source: cash 500, stock 70. A destination row holds cash 11, stock 22.
-    QTest::newRow("firm alone, no row") << true << false << false << true << 0 << 0 << false << false;
-    QTest::newRow("firm alone, row, Yes") << true << false << true << true << 0 << 0 << false << false;
-    QTest::newRow("firm alone, row, No") << true << false << true << false << 11 << 22 << false << true;
-    QTest::newRow("cash alone, no row") << false << true << false << true << -1 << -1 << true << false;
-    QTest::newRow("cash alone, row") << false << true << true << false << 500 << 70 << false << false;
-    QTest::newRow("both, no row") << true << true << false << true << 500 << 70 << false << false;
-    QTest::newRow("both, row, Yes") << true << true << true << true << 500 << 70 << false << false;
-    QTest::newRow("both, row, No") << true << true << true << false << 500 << 70 << false << false;
+    QTest::addColumn<QString>("finalUser");  // who the destination row names as its last writer
+    // Source: cash 500, stock 70. The transfer's clerk is clerk2; the destination row was saved by
+    // the seeder.
+    const QString clerk = QStringLiteral("clerk2"), seeder = QStringLiteral("seeder");
+    QTest::newRow("firm alone, no row") << true << false << -1 << true << 0 << 0 << false << false << clerk;
+    QTest::newRow("firm alone, row, Yes") << true << false << 11 << true << 0 << 0 << false << false << clerk;
+    QTest::newRow("firm alone, row, No")
+        << true << false << 11 << false << 11 << 22 << false << true << seeder;
+    QTest::newRow("cash alone, no row")
+        << false << true << -1 << true << -1 << -1 << true << false << QString();
+    QTest::newRow("cash alone, row: stamped by the transfer's clerk")
+        << false << true << 11 << false << 500 << 70 << false << false << clerk;
+    QTest::newRow("cash alone, row holding it already: left as stamped")
+        << false << true << 500 << false << 500 << 70 << false << false << seeder;
+    QTest::newRow("both, no row") << true << true << -1 << true << 500 << 70 << false << false << clerk;
+    QTest::newRow("both, row, Yes") << true << true << 11 << true << 500 << 70 << false << false << clerk;
+    QTest::newRow("both, row, No: the cash stamped by the transfer's clerk")
+        << true << true << 11 << false << 500 << 70 << false << false << clerk;
 }
 
 void TestCopyDetailCategory::firmDetailsAndCash()
 {
     QFETCH(bool, firm);
     QFETCH(bool, cash);
-    QFETCH(bool, destinationRow);
+    QFETCH(int, heldCash);
     QFETCH(bool, answer);
     QFETCH(int, finalCash);
     QFETCH(int, finalStock);
     QFETCH(bool, cashFailed);
     QFETCH(bool, nothingCopied);
+    QFETCH(QString, finalUser);
+    const bool destinationRow = heldCash >= 0;
     const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
     const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
     auto profile = [](const AppDetailKey& key, int cashValue, int stock) {
@@ -320,7 +331,7 @@ void TestCopyDetailCategory::firmDetailsAndCash()
     };
     profile(source, 500, 70);
     if (destinationRow)
-        profile(destination, 11, 22);
+        profile(destination, heldCash, heldCash == 500 ? 70 : 22);
     QList<TransferCategory> ticked;
     if (firm)
         ticked << TransferCategory::FirmMainDetails;
@@ -338,6 +349,7 @@ void TestCopyDetailCategory::firmDetailsAndCash()
         QCOMPARE(rows.at(0).value("nStock_security").toInt(), finalStock);
         const bool copiedFirm = firm && (!destinationRow || answer);
         QCOMPARE(rows.at(0).value("vPostalAdd").toString(), copiedFirm ? source.refNo : destination.refNo);
+        QCOMPARE(rows.at(0).value("vfkUserId").toString(), finalUser);
     }
     bool all = false;
     const QString closing = ContractorTransfer::closingMessage(results, &all);

@@ -86,6 +86,86 @@ bool sameStoredValue(const QVariant& a, const QVariant& b)
     return a.toString() == b.toString();
 }
 
+namespace {
+
+bool isBlank(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    if (isNumber(v))
+        return v.toDouble() == 0;
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    const QString text = v.toString().trimmed();
+    return text.isEmpty() || text == QLatin1String("NA");
+}
+
+} // namespace
+
+bool isUserColumn(const QString& column)
+{
+    return column.contains(QLatin1String("userid"), Qt::CaseInsensitive);
+}
+
+bool isTimeColumn(const QString& column)
+{
+    return column.startsWith(QLatin1String("dlast_upd"), Qt::CaseInsensitive);
+}
+
+bool sameWrittenValue(const QVariant& written, const QVariant& read)
+{
+    return sameStoredValue(written, read) || (isBlank(written) && isBlank(read));
+}
+
+QVariantMap changedColumns(const QVariantMap& written, const QVariantMap& read)
+{
+    QVariantMap out;
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
+        bool found = false;
+        QVariant was;
+        for (auto r = read.constBegin(); r != read.constEnd() && !found; ++r)
+            if (r.key().compare(it.key(), Qt::CaseInsensitive) == 0) {
+                found = true;
+                was = r.value();
+            }
+        if (!found || !sameWrittenValue(it.value(), was))
+            out.insert(it.key(), it.value());
+    }
+    return out;
+}
+
+bool updateChanged(Connection& connection, const StoredRecord& record, const RowAsRead& read,
+                   const QVariantMap& values, const QVariantMap& stamp, bool* updated, DbError* error)
+{
+    if (updated)
+        *updated = false;
+    QVariantMap columns = read.known && read.found ? changedColumns(values, read.values) : values;
+    if (columns.isEmpty())
+        return true;
+    columns.insert(stamp);
+    QStringList sets;
+    QVariantList bound;
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
+        if (!isPlainIdentifier(it.key()))
+            return setError(error, DbError::make(DbErrorKind::Invalid,
+                                                 QStringLiteral("Invalid column name %1.").arg(it.key())));
+        sets << it.key() + QStringLiteral(" = ?");
+        bound << it.value();
+    }
+    if (!isPlainIdentifier(record.table))
+        return setError(error, DbError::make(DbErrorKind::Invalid,
+                                             QStringLiteral("Invalid table name %1.").arg(record.table)));
+    QSqlQuery q(connection.database());
+    if (!connection.exec(q,
+                         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                             .arg(record.table, sets.join(QStringLiteral(", ")), record.where),
+                         bound + record.values, error))
+        return false;
+    if (updated)
+        *updated = q.numRowsAffected() > 0;
+    return true;
+}
+
 DbError savedMeanwhile(const StoredRecord& record, bool wasFound, const QVariantMap& stored)
 {
     QString text;

@@ -73,6 +73,36 @@ DbError savedMeanwhile(const StoredRecord& record, bool wasFound, const QVariant
 // text; texts exactly).
 bool sameStoredValue(const QVariant& a, const QVariant& b);
 
+// Whether a value a save would write means what the column holds as read: the same stored value
+// (sameStoredValue), or both a blank. A blank is no value, an empty text, the text "NA" or the number
+// 0: the saves store a field left empty as one of them, so reading one and writing another is no
+// change.
+bool sameWrittenValue(const QVariant& written, const QVariant& read);
+
+// The columns of `written` whose value a save changes over `read` (the row as the window read it,
+// columns by name without regard to letter case): those not sameWrittenValue of the value read. A
+// column the row was not read with is a change. Empty: writing the row would change nothing, so it
+// is not written (nor stamped).
+QVariantMap changedColumns(const QVariantMap& written, const QVariantMap& read);
+
+// In the caller's transaction, after the check of `record` (checkStillAsRead): writes the columns of
+// `values` that change the row over `read` (changedColumns; all of them when the row was not read),
+// with the columns of `stamp` (who saves and when), by `record.where`. Nothing is written when none
+// changes. `updated`, when given, tells whether a row was written (false also when `record.where`
+// found none).
+bool updateChanged(Connection& connection, const StoredRecord& record, const RowAsRead& read,
+                   const QVariantMap& values, const QVariantMap& stamp, bool* updated = nullptr,
+                   DbError* error = nullptr);
+
+// Whether a column keeps who saved its row last (a user id) or when (the last update's date), as
+// the tables name them: the stamp of a write, which a row written back unchanged keeps.
+bool isUserColumn(const QString& column);
+bool isTimeColumn(const QString& column);
+inline bool isStampColumn(const QString& column)
+{
+    return isUserColumn(column) || isTimeColumn(column);
+}
+
 // A set of rows a window reads and saves as one (the rows of an effective date): the query that
 // reads them, ordered, with the columns a save compares first and then, when the table keeps them,
 // the user and the time of the last save.

@@ -564,10 +564,9 @@ bool Recordset::stillAsRead(const TableInfo& info, const QStringList& keys, cons
         if (info.hasColumn(m_fields.at(c)) && !m_derivedColumns.contains(m_fields.at(c), Qt::CaseInsensitive))
             read.insert(m_fields.at(c), row.original.value(c));
     for (const QString& column : info.columns) {
-        const QString lower = column.toLower();
-        if (lower.contains(QLatin1String("userid")) && record.userColumn.isEmpty())
+        if (isUserColumn(column) && record.userColumn.isEmpty())
             record.userColumn = column;
-        else if (lower.startsWith(QLatin1String("dlast_upd")) && record.stampColumn.isEmpty())
+        else if (isTimeColumn(column) && record.stampColumn.isEmpty())
             record.stampColumn = column;
     }
     const int name = m_nameField.isEmpty() ? -1 : fieldIndex(m_nameField);
@@ -657,15 +656,18 @@ bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& ro
     if (row.status == RowStatus::Modified) {
         QStringList sets, where;
         QVariantList setValues, whereValues;
+        bool changes = false; // a column other than who saved and when
         for (int c = 0; c < fieldCount(); ++c) {
-            if (!info.hasColumn(m_fields.at(c)) || sameValue(row.values.at(c), row.original.at(c)))
+            if (!info.hasColumn(m_fields.at(c)) || sameWrittenValue(row.values.at(c), row.original.at(c)))
                 continue;
+            changes = changes || !isStampColumn(m_fields.at(c));
             sets << m_fields.at(c) + QStringLiteral(" = ?");
             setValues << row.values.at(c);
             where << dialect::nullSafeEquals(engine, m_fields.at(c));
             whereValues << row.original.at(c);
         }
-        if (sets.isEmpty())
+        // A row whose values are written back as read is neither written nor restamped.
+        if (!changes)
             return true;
         QStringList keyWhere;
         QVariantList keyValues;

@@ -152,7 +152,9 @@ public:
     // Writes every pending change in one transaction; on failure nothing is written and the
     // changes stay pending. A changed or deleted row is written only while the stored row still
     // holds every column of the table as it was read (checkStillAsRead): a row another user saved
-    // or deleted since is refused as a Conflict naming the row (setRecordWords).
+    // or deleted since is refused as a Conflict naming the row (setRecordWords). A changed row
+    // writes only the columns whose value it changes (sameWrittenValue); one that changes none but
+    // who saved it and when is not written.
     bool updateBatch(DbError* error = nullptr);
     // Drops every pending change.
     void cancelBatch();

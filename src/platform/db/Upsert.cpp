@@ -1,6 +1,9 @@
 #include "Upsert.h"
 
 #include "Dialect.h"
+#include "ReadCheck.h"
+
+#include <QSqlQuery>
 
 namespace vek {
 
@@ -12,6 +15,67 @@ bool plainNames(const QStringList& names)
         if (!isPlainIdentifier(n))
             return false;
     return !names.isEmpty();
+}
+
+int indexOf(const QStringList& columns, const QString& name)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// The rows of `rows` a write changes: those whose key is not stored, and those that change a
+// value of `updateColumns` over the stored row. One that would only stamp the stored row again
+// (every other value the same, sameWrittenValue) is left out.
+bool rowsThatChange(Connection& connection, const QString& table, const QStringList& columns,
+                    const QStringList& keyColumns, const QStringList& updateColumns,
+                    const QList<QVariantList>& rows, QList<QVariantList>* out, DbError* error)
+{
+    QList<int> keys, compared;
+    QStringList where, read;
+    for (const QString& k : keyColumns) {
+        keys << indexOf(columns, k);
+        where << k + QStringLiteral(" = ?");
+    }
+    for (const QString& c : updateColumns)
+        if (!isStampColumn(c) && indexOf(columns, c) >= 0) {
+            compared << indexOf(columns, c);
+            read << c;
+        }
+    if (keys.contains(-1)) {
+        *out = rows;
+        return true;
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(read.isEmpty() ? QStringLiteral("1") : read.join(QStringLiteral(", ")),
+                                 table, where.join(QStringLiteral(" AND ")));
+    QSqlQuery q(connection.database());
+    for (const QVariantList& row : rows) {
+        if (row.size() != columns.size()) { // refused with the others' write
+            *out << row;
+            continue;
+        }
+        QVariantList keyValues;
+        bool noKey = false;
+        for (int k : std::as_const(keys)) {
+            keyValues << row.value(k);
+            noKey = noKey || row.value(k).isNull();
+        }
+        if (noKey) {
+            *out << row;
+            continue;
+        }
+        if (!connection.exec(q, sql, keyValues, error))
+            return false;
+        bool same = q.next();
+        for (qsizetype i = 0; same && i < compared.size(); ++i)
+            same = sameWrittenValue(row.value(compared.at(i)), q.value(int(i)));
+        if (!same)
+            *out << row;
+        q.finish();
+    }
+    return true;
 }
 
 } // namespace
@@ -38,17 +102,22 @@ bool upsertRows(Connection& connection, const QString& table, const QStringList&
         return setError(
             error, DbError::make(DbErrorKind::Invalid, QStringLiteral("Not a plain name in %1.").arg(table)));
 
+    QList<QVariantList> changing;
+    if (!rowsThatChange(connection, table, columns, keyColumns, updateColumns, rows, &changing, error))
+        return false;
+    if (changing.isEmpty())
+        return true;
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
     const QString tuple = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     // Large sets go in chunks, below the engines' limits on bound values.
     const qsizetype chunk = qMax<qsizetype>(1, 20000 / columns.size());
-    for (qsizetype start = 0; start < rows.size(); start += chunk) {
+    for (qsizetype start = 0; start < changing.size(); start += chunk) {
         QStringList tuples;
         QVariantList values;
-        for (qsizetype r = start; r < qMin(rows.size(), start + chunk); ++r) {
-            const QVariantList& row = rows.at(r);
+        for (qsizetype r = start; r < qMin(changing.size(), start + chunk); ++r) {
+            const QVariantList& row = changing.at(r);
             if (row.size() != columns.size())
                 return setError(error,
                                 DbError::make(DbErrorKind::Invalid,
