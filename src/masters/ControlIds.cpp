@@ -133,14 +133,51 @@ bool ControlIdStore::remove(const ControlKey& key, const RowAsRead& read, DbErro
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    DbError e;
+    const QString type = m_connection
+                             .scalar(QStringLiteral("SELECT vTypeDesc FROM regContrTypes WHERE npTypeId = ?"),
+                                     {key.typeId}, &e)
+                             .toString()
+                             .trimmed();
+    if (e)
+        return setError(error, e);
+    const QString what = controlidtext::kDefinition.arg(
+        type.isEmpty() ? controlidtext::kTypeById.arg(key.typeId) : type, key.moduleId);
+    // A number issued since the list was read moves the count (and the stamp) alone: the
+    // definition is compared without it, and the count is told apart below.
+    RowAsRead definition = read;
+    QVariant issuedAsRead;
+    for (auto it = definition.values.begin(); it != definition.values.end(); ++it)
+        if (it.key().compare(QLatin1String("nLastIncreNo"), Qt::CaseInsensitive) == 0) {
+            issuedAsRead = it.value();
+            definition.values.erase(it);
+            break;
+        }
     if (!checkStillAsRead(m_connection,
-                          StoredRecord{QStringLiteral("tblControlId"), kKeyWhere.mid(7), keyValues(key),
-                                       QStringLiteral("the number definition of type %1, module %2")
-                                           .arg(key.typeId)
-                                           .arg(key.moduleId),
+                          StoredRecord{QStringLiteral("tblControlId"), kKeyWhere.mid(7), keyValues(key), what,
                                        QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
-                          read, error))
+                          definition, error))
         return false;
+    if (read.known && read.found) {
+        QSqlQuery q(m_connection.database());
+        if (!m_connection.exec(
+                q,
+                QStringLiteral("SELECT nLastIncreNo, vfkUserId, dLast_Update_date FROM tblControlId") +
+                    kKeyWhere,
+                keyValues(key), error))
+            return false;
+        if (q.next() && !sameStoredValue(q.value(0), issuedAsRead)) {
+            countStaleRefusal();
+            const QString user = q.value(1).toString().trimmed();
+            const QDate on = toDate(q.value(2));
+            return setError(error,
+                            DbError::make(DbErrorKind::Conflict,
+                                          user.isEmpty() || !on.isValid()
+                                              ? controlidtext::kIssuedMeanwhile.arg(what)
+                                              : controlidtext::kIssuedMeanwhileBy.arg(
+                                                    what, user, on.toString(QStringLiteral("dd/MM/yyyy")))));
+        }
+    }
     if (!m_connection.exec(QStringLiteral("DELETE FROM tblControlId") + kKeyWhere, keyValues(key), error))
         return false;
     return tx.commit(error);
