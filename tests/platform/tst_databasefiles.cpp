@@ -527,7 +527,9 @@ private slots:
         else
             expected =
                 filetext::kLogsBesideSeveralNames.arg(QStringList{taken, other}.join(QStringLiteral(", ")));
-        QCOMPARE(why, filetext::kSecondName.arg(taken).arg(2) + QLatin1Char(' ') + expected);
+        const QString head = filetext::kSecondName.arg(taken).arg(2) + QLatin1Char(' ');
+        QVERIFY2(why.startsWith(head), qPrintable(why));
+        QCOMPARE(why.mid(head.size()), expected);
 
         // Done as advised, the saved row is still there through the name kept.
         if (advice.startsWith(QLatin1String("keep:"))) {
