@@ -74,10 +74,10 @@ inline const QString kDefinition = QStringLiteral("the number definition of %1, 
 inline const QString kTypeById = QStringLiteral("type %1");
 // A delete refused because another user issued a number of the definition since it was listed:
 // %1 the definition, %2 the user, %3 the date of the last number.
-inline const QString kIssuedMeanwhileBy =
-    QStringLiteral("Another user (%2) issued a number of %1 on %3 since you opened it. Nothing was deleted.");
+inline const QString kIssuedMeanwhileBy = QStringLiteral(
+    "Another user (%2) issued a number from %1 on %3 since you opened it. Nothing was deleted.");
 inline const QString kIssuedMeanwhile =
-    QStringLiteral("Another user issued a number of %1 since you opened it. Nothing was deleted.");
+    QStringLiteral("Another user issued a number from %1 since you opened it. Nothing was deleted.");
 } // namespace controlidtext
 
 // Whether a text is a non-empty run of decimal digits.

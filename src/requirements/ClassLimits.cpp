@@ -6,7 +6,6 @@
 #include "platform/db/Transaction.h"
 #include "platform/db/Upsert.h"
 
-#include <QLocale>
 #include <QMap>
 #include <QSqlQuery>
 #include <algorithm>
@@ -197,7 +196,7 @@ bool ClassLimitStore::derivedFit(const QList<QVariantList>& rows, DbError* error
                                                  classlimittext::kRequirementTooLarge.arg(
                                                      type.isEmpty() ? QString::number(typeId) : type,
                                                      cls.isEmpty() ? QString::number(classId) : cls,
-                                                     names.at(p), QLocale::c().toString(value, 'f', 0),
+                                                     names.at(p), amountText(value),
                                                      QString::number(std::log10(bounds.at(p)), 'f', 0))));
         }
     return true;

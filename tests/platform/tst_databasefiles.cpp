@@ -527,7 +527,7 @@ private slots:
         else
             expected =
                 filetext::kLogsBesideSeveralNames.arg(QStringList{taken, other}.join(QStringLiteral(", ")));
-        const QString head = filetext::kSecondName.arg(taken).arg(2) + QLatin1Char(' ');
+        const QString head = filetext::kSecondName.arg(taken).arg(2) + QStringLiteral("\n\n");
         QVERIFY2(why.startsWith(head), qPrintable(why));
         QCOMPARE(why.mid(head.size()), expected);
 

@@ -397,13 +397,15 @@ void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords_data
     // Turnover (14 digits before the point) is 100 % of 10,000 x the limit.
     QTest::newRow("the turnover at the column's last value")
         << 1 << 99999999.0 << QString() << QStringLiteral("99999999000000 99999999 99999999") << 14;
-    QTest::newRow("the turnover one past it")
-        << 1 << 100000000.0 << classlimittext::kFinancial.at(0) << QStringLiteral("100000000000000") << 14;
+    QTest::newRow("the turnover one past it") << 1 << 100000000.0 << classlimittext::kFinancial.at(0)
+                                              << QStringLiteral("100,000,000,000,000.00") << 14;
     // An experience's project size (15 digits an amount keeps) is 40 % of 10,000 x the limit.
     QTest::newRow("a project size one past its 15 digits")
-        << 2 << 2500000000.0 << classlimittext::kExperience.at(1) << QStringLiteral("1000000000000000") << 15;
+        << 2 << 2500000000.0 << classlimittext::kExperience.at(1)
+        << QStringLiteral("1,000,000,000,000,000.00") << 15;
     QTest::newRow("a project size far past any number")
-        << 2 << 9.0e14 << classlimittext::kExperience.at(1) << QStringLiteral("360000000000000000000") << 15;
+        << 2 << 9.0e14 << classlimittext::kExperience.at(1)
+        << QStringLiteral("360,000,000,000,000,000,000.00") << 15;
 }
 
 void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords()

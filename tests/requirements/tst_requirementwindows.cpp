@@ -931,7 +931,7 @@ void TestRequirementWindows::aLimitWhoseRequirementDoesNotFitIsRefusedInWords()
     QCOMPARE(boxes.texts(),
              QStringList{classlimittext::kRequirementTooLarge.arg(
                  QStringLiteral("BUILDING"), QStringLiteral("C1"), classlimittext::kFinancial.at(0),
-                 QStringLiteral("100000000000000"), QStringLiteral("14"))});
+                 QStringLiteral("100,000,000,000,000.00"), QStringLiteral("14"))});
     QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
     QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("100,000,000.00"));
     QVERIFY(limitRows().isEmpty());

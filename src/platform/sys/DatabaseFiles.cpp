@@ -193,7 +193,7 @@ QString secondNameRefusal(const QString& path, qulonglong names)
         advice = everyName ? filetext::kKeepAnyName.arg(native(given), shownNames(found.mid(1)))
                            : filetext::kFindTheNameWithTheLog.arg(native(given));
     }
-    return filetext::kSecondName.arg(native(given)).arg(names) + QLatin1Char(' ') + advice;
+    return filetext::kSecondName.arg(native(given)).arg(names) + QStringLiteral("\n\n") + advice;
 }
 
 namespace {

@@ -79,7 +79,8 @@ inline const QString kHeldByOtherProgram = QStringLiteral(
 inline const QString kHeldByTool =
     QStringLiteral("The database %1 is being changed by an administration tool. Please try again when "
                    "it has finished.");
-// %1: the database, %2: how many names its file has. One of the advices below follows it.
+// %1: the database, %2: how many names its file has. One of the advices below follows it, after a
+// blank line.
 inline const QString kSecondName = QStringLiteral(
     "The database %1 has %2 names (hard links) on this disk. SQLite keeps its log (the name followed by "
     "-wal) beside the name it opened, so work saved through one name is not seen through another, and "
