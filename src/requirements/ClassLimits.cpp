@@ -180,22 +180,18 @@ bool ClassLimitStore::derivedFit(const QList<QVariantList>& rows, DbError* error
             const QStringList& names = row.at(3).toInt() == int(ReqTag::Experience)
                                            ? classlimittext::kExperience
                                            : classlimittext::kFinancial;
+            // A code by its description, else by its id.
+            const auto named = [this](const QString& sql, qint64 id) {
+                const QString text = m_connection.scalar(sql, {id}).toString().trimmed();
+                return text.isEmpty() ? QString::number(id) : text;
+            };
             const QString type =
-                m_connection
-                    .scalar(QStringLiteral("SELECT vTypeDesc FROM regContrTypes WHERE npTypeId = ?"),
-                            {typeId})
-                    .toString()
-                    .trimmed();
+                named(QStringLiteral("SELECT vTypeDesc FROM regContrTypes WHERE npTypeId = ?"), typeId);
             const QString cls =
-                m_connection
-                    .scalar(QStringLiteral("SELECT vClassDesc FROM regContrClass WHERE npClassId = ?"),
-                            {classId})
-                    .toString()
-                    .trimmed();
+                named(QStringLiteral("SELECT vClassDesc FROM regContrClass WHERE npClassId = ?"), classId);
             return setError(error, DbError::make(DbErrorKind::Invalid,
                                                  classlimittext::kRequirementTooLarge.arg(
-                                                     type.isEmpty() ? QString::number(typeId) : type,
-                                                     cls.isEmpty() ? QString::number(classId) : cls,
+                                                     type, cls,
                                                      names.at(p), amountText(value),
                                                      QString::number(std::log10(bounds.at(p)), 'f', 0))));
         }
