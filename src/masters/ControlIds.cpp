@@ -128,6 +128,29 @@ bool ControlIdStore::insert(const ControlDefinition& d, const QString& userId, c
     return tx.commit(error);
 }
 
+std::optional<QString> ControlIdStore::issuedMeanwhile(const ControlKey& key, const RowAsRead& read,
+                                                       const QString& what)
+{
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(q, QStringLiteral("SELECT * FROM tblControlId") + kKeyWhere, keyValues(key)) || !q.next())
+        return std::nullopt;
+    bool issued = false;
+    for (auto it = read.values.cbegin(); it != read.values.cend(); ++it) {
+        const bool same = sameStoredValue(q.value(it.key()), it.value());
+        if (it.key().compare(QLatin1String("nLastIncreNo"), Qt::CaseInsensitive) == 0)
+            issued = !same;
+        else if (!same)
+            return std::nullopt;
+    }
+    if (!issued)
+        return std::nullopt;
+    const QString user = q.value(QStringLiteral("vfkUserId")).toString().trimmed();
+    const QDate on = toDate(q.value(QStringLiteral("dLast_Update_date")));
+    return user.isEmpty() || !on.isValid()
+               ? controlidtext::kIssuedMeanwhile.arg(what)
+               : controlidtext::kIssuedMeanwhileBy.arg(what, user, on.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
 bool ControlIdStore::remove(const ControlKey& key, const RowAsRead& read, DbError* error)
 {
     Transaction tx(m_connection);
@@ -143,40 +166,15 @@ bool ControlIdStore::remove(const ControlKey& key, const RowAsRead& read, DbErro
         return setError(error, e);
     const QString what = controlidtext::kDefinition.arg(
         type.isEmpty() ? controlidtext::kTypeById.arg(key.typeId) : type, key.moduleId);
-    // A number issued since the list was read moves the count (and the stamp) alone: the
-    // definition is compared without it, and the count is told apart below.
-    RowAsRead definition = read;
-    QVariant issuedAsRead;
-    for (auto it = definition.values.begin(); it != definition.values.end(); ++it)
-        if (it.key().compare(QLatin1String("nLastIncreNo"), Qt::CaseInsensitive) == 0) {
-            issuedAsRead = it.value();
-            definition.values.erase(it);
-            break;
-        }
     if (!checkStillAsRead(m_connection,
                           StoredRecord{QStringLiteral("tblControlId"), kKeyWhere.mid(7), keyValues(key), what,
                                        QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
-                          definition, error))
+                          read, error)) {
+        // A number issued since the list was read moves the count (and the stamp) alone: said so.
+        if (error && error->kind == DbErrorKind::Conflict && read.known && read.found)
+            if (const std::optional<QString> issued = issuedMeanwhile(key, read, what))
+                error->text = *issued;
         return false;
-    if (read.known && read.found) {
-        QSqlQuery q(m_connection.database());
-        if (!m_connection.exec(
-                q,
-                QStringLiteral("SELECT nLastIncreNo, vfkUserId, dLast_Update_date FROM tblControlId") +
-                    kKeyWhere,
-                keyValues(key), error))
-            return false;
-        if (q.next() && !sameStoredValue(q.value(0), issuedAsRead)) {
-            countStaleRefusal();
-            const QString user = q.value(1).toString().trimmed();
-            const QDate on = toDate(q.value(2));
-            return setError(error,
-                            DbError::make(DbErrorKind::Conflict,
-                                          user.isEmpty() || !on.isValid()
-                                              ? controlidtext::kIssuedMeanwhile.arg(what)
-                                              : controlidtext::kIssuedMeanwhileBy.arg(
-                                                    what, user, on.toString(QStringLiteral("dd/MM/yyyy")))));
-        }
     }
     if (!m_connection.exec(QStringLiteral("DELETE FROM tblControlId") + kKeyWhere, keyValues(key), error))
         return false;

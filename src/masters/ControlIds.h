@@ -106,6 +106,10 @@ public:
     bool remove(const ControlKey& key, const RowAsRead& read = {}, DbError* error = nullptr);
 
 private:
+    // After a delete refused over the row as `read`: the refusal for a row whose count of numbers
+    // issued alone moved (with its stamp), in the caller's transaction; nothing for another change.
+    std::optional<QString> issuedMeanwhile(const ControlKey& key, const RowAsRead& read, const QString& what);
+
     Connection& m_connection;
 };
 
