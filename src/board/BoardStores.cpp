@@ -506,6 +506,12 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
         if (!writeDecisionRow(m_cn, m_locCode, body, date, row, state, classDecided, serial, m_userId, now,
                               error))
             return out;
+        // Approved needs the class approved: without one the stage stays open, and the body's
+        // approval reaches neither the application nor its next stage.
+        if (open && row.decision == Approved && !classDecided) {
+            out.approvedWithoutClass << rowName(row);
+            continue;
+        }
         if (classDecided) {
             if (!m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = ?,"
                                           " vfkUserId = ?, dLast_Update_Date = ?"
@@ -533,10 +539,12 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
     return finishSave(tx, out, error);
 }
 
-bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* noFees, DbError* error)
+bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* noFees, QStringList* noClass,
+                                  DbError* error)
 {
     *letters = 0;
     noFees->clear();
+    noClass->clear();
     // The approved applications of the Board meeting, as its search finds them, with the number of
     // fee rows of each head for their category, approved class and type.
     const QString approved =
@@ -553,6 +561,10 @@ bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* 
             .arg(what)
             .arg(head);
     };
+    // The class the meeting approved: a row approved without one has no letter.
+    const QString hasClass =
+        QStringLiteral("COALESCE(a.nClassApproved, 0) <> 0 AND p.nClassApproved IS NOT NULL");
+    const QString classed = QStringLiteral(" AND ") + hasClass;
     const QString priced = QStringLiteral("%1 = 1 AND %2 = 1")
                                .arg(fee(1, QStringLiteral("COUNT(*)")), fee(2, QStringLiteral("COUNT(*)")));
 
@@ -566,17 +578,24 @@ bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* 
                 "INSERT INTO tmpBrdGenLetter (vRefNo, nRegFees, nAnnualFees, cpLocCode, nCtrId, nRegProcId)"
                 " SELECT TRIM(p.vCtrRefNo), %1, %2, p.cpLocCode, p.npCtrId, p.npRegProcId")
                     .arg(fee(1, QStringLiteral("MAX(f.nValue)")), fee(2, QStringLiteral("MAX(f.nValue)"))) +
-                approved + QStringLiteral(" AND ") + priced + QStringLiteral(" ORDER BY a.npSNo"),
+                approved + classed + QStringLiteral(" AND ") + priced + QStringLiteral(" ORDER BY a.npSNo"),
             {sqlDate(date)}, error))
         return false;
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
-                   QStringLiteral("SELECT TRIM(p.vCtrRefNo)") + approved + QStringLiteral(" AND NOT (") +
-                       priced + QStringLiteral(") ORDER BY a.npSNo"),
+                   QStringLiteral("SELECT TRIM(p.vCtrRefNo)") + approved + classed +
+                       QStringLiteral(" AND NOT (") + priced + QStringLiteral(") ORDER BY a.npSNo"),
                    {sqlDate(date)}, error))
         return false;
     while (q.next())
         noFees->append(q.value(0).toString());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT TRIM(p.vAppName), TRIM(p.vCtrRefNo)") + approved +
+                       QStringLiteral(" AND NOT (") + hasClass + QStringLiteral(") ORDER BY a.npSNo"),
+                   {sqlDate(date)}, error))
+        return false;
+    while (q.next())
+        noClass->append(QStringLiteral("%1 (%2)").arg(q.value(0).toString(), q.value(1).toString()));
     const QVariant n = m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM tmpBrdGenLetter"), {}, error);
     if (!tx.commit(error))
         return false;

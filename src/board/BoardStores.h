@@ -49,6 +49,9 @@ struct BoardSaveOutcome
     QStringList otherLocation; // applications of another location: no status (and no class) written
     QStringList backdated;     // the date is before the application's latest status date
     QStringList undecided;     // rows without a decision, not written: "name (reference)"
+    // Rows decided Approved without a class: the decision is recorded, but no class and no status:
+    // the application stays pending for the body. "name (reference)".
+    QStringList approvedWithoutClass;
 };
 
 // One row of the submission grid.
@@ -167,9 +170,11 @@ public:
     // Fills the connection's letter table with one row per application approved at the Board
     // meeting of `date` (read again from the stored meeting): its key (location, contractor id,
     // serial), by which the letter finds its name, address and class, its reference and its
-    // registration and annual fees for its category, approved class and type. An application whose fees are
+    // registration and annual fees for its category, approved class and type. An application the
+    // meeting approved without a class gets no row and is named in `noClass`; one whose fees are
     // missing or defined twice gets no row and is named in `noFees`. One transaction.
-    bool prepareLetter(const QDate& date, int* letters, QStringList* noFees, DbError* error = nullptr);
+    bool prepareLetter(const QDate& date, int* letters, QStringList* noFees, QStringList* noClass,
+                       DbError* error = nullptr);
 
 private:
     StoredSet decisionSet(MeetingBody body, const QDate& date) const;

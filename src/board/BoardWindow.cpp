@@ -162,6 +162,9 @@ bool report(const BoardSaveOutcome& outcome, const DbError& error, const QString
                kCheckTitle);
     if (!outcome.undecided.isEmpty())
         MsgBox(kUndecided.arg(outcome.undecided.join(QStringLiteral("\n"))), vb::Exclamation, kCheckTitle);
+    if (!outcome.approvedWithoutClass.isEmpty())
+        MsgBox(kApprovedWithoutClass.arg(outcome.approvedWithoutClass.join(QStringLiteral("\n"))),
+               vb::Exclamation, kCheckTitle);
     MsgBox(kSaved, vb::Information);
     return true;
 }

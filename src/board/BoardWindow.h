@@ -28,6 +28,9 @@ inline const QString kAlreadyMoved =
 inline const QString kUndecided =
     QStringLiteral("These applications have no decision and were not saved: choose Approved, Rejected or "
                    "Re-Evaluate in the Decision column and save again:\n%1");
+inline const QString kApprovedWithoutClass = QStringLiteral(
+    "These applications were decided Approved without a class: the decision is recorded, but they stay "
+    "pending until the class approved is chosen in the Class Recommended column and saved:\n%1");
 inline const QString kOtherLocationSubmission =
     QStringLiteral("These applications belong to another location and were not recorded:\n%1");
 inline const QString kOtherLocationDecision =

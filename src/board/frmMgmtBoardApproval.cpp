@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +115,8 @@ void frmMgmtBoardApproval::buildGrid(QVBoxLayout* body)
     body->addWidget(msfGrid, 1);
     connect(msfGrid, &FlexGrid::enterCell, this, [this] { msfGrid_EnterCell(); });
     connect(msfGrid, &FlexGrid::click, this, [this] { msfGrid_Click(); });
+    connect(msfGrid, &FlexGrid::dblClick, this, [this] { editAttemptWhileViewing(); });
+    msfGrid->installEventFilter(this);
     connect(msfGrid, &FlexGrid::leaveCell, this, [this] { commitEditor(msfGrid->col()); });
 }
 
@@ -231,15 +234,27 @@ void frmMgmtBoardApproval::msfGrid_EnterCell()
 
 void frmMgmtBoardApproval::msfGrid_Click()
 {
-    if (msfGrid->row() < 1)
-        return;
     // A click on the current cell enters no cell: its editor opens all the same.
-    if (m_guard->isEntering()) {
+    if (msfGrid->row() >= 1 && m_guard->isEntering())
         if (QWidget* editor = editorOf(msfGrid->col()); editor && !editor->isVisible())
             msfGrid_EnterCell();
+}
+
+void frmMgmtBoardApproval::editAttemptWhileViewing()
+{
+    if (msfGrid->row() < 1 || m_guard->isEntering() || !editorOf(msfGrid->col()))
         return;
-    }
     MsgBox(xtext::mgmtboard::kNewEditFirst, vb::Critical, xtext::mgmtboard::kDataError);
+}
+
+bool frmMgmtBoardApproval::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == msfGrid && event->type() == QEvent::KeyPress &&
+        !static_cast<QKeyEvent*>(event)->text().trimmed().isEmpty() && !m_guard->isEntering()) {
+        editAttemptWhileViewing();
+        return editorOf(msfGrid->col()) != nullptr;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmMgmtBoardApproval::cmdSearch_Click()
@@ -443,15 +458,18 @@ void frmMgmtBoardApproval::cmdGenerate_Click()
     DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
     int letters = 0;
     QStringList noFees;
+    QStringList noClass;
     DbError e;
-    if (!store.prepareLetter(DtpFmDate->date(), &letters, &noFees, &e)) {
+    if (!store.prepareLetter(DtpFmDate->date(), &letters, &noFees, &noClass, &e)) {
         ShowDbError(e);
         return;
     }
+    if (!noClass.isEmpty())
+        MsgBox(kNoClass.arg(noClass.join(QStringLiteral("\n"))), vb::Exclamation, xtext::board::kCheckTitle);
     if (!noFees.isEmpty())
         MsgBox(kNoFees.arg(noFees.join(QStringLiteral(", "))), vb::Exclamation, xtext::board::kCheckTitle);
     // Approved applications without a letter: a letter run would only say that none was approved.
-    if (letters == 0 && !noFees.isEmpty())
+    if (letters == 0 && !(noFees.isEmpty() && noClass.isEmpty()))
         return;
 
     const QString printed = GetServerDate().date().toString(QStringLiteral("dd/MM/yyyy"));

@@ -33,6 +33,10 @@ inline const QString kNoFees = QStringLiteral(
     "These approved applications have no letter: their fees are missing or defined more than once:\n%1\n\n"
     "The fees are the rows of the table tblFeeMaster (head 1 the registration fee, head 2 the annual "
     "fee) for the application's category, approved class and type; the README shows how to add them.");
+inline const QString kNoClass = QStringLiteral(
+    "These approved applications have no letter: the meeting approved them without a class:\n%1\n\n"
+    "Choose the class approved in the Class Recommended column (Edit), save, and generate the letter "
+    "again.");
 // New on a body and date whose meeting is recorded: %1 the body ("Management", "Board"), %2 the date.
 inline const QString kMeetingRecorded = QStringLiteral(
     "A %1 meeting of %2 is already recorded; it is shown now. New starts only a meeting that is not "
@@ -88,6 +92,15 @@ private:
     void hideEditors();
     void msfGrid_EnterCell();
     void msfGrid_Click();
+    // An attempt to change the current cell (a double-click, or a key typed into it) while neither
+    // adding nor editing: "Click New/Edit before proceeding" for a cell that has an editor. A click
+    // that only chooses a row says nothing: the letter of a saved meeting needs no row chosen.
+    void editAttemptWhileViewing();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Without a stored meeting: the applications waiting for the body, with the message of an
     // empty list or without, or an empty grid.
     enum class Waiting

@@ -128,19 +128,54 @@ bool ControlIdStore::insert(const ControlDefinition& d, const QString& userId, c
     return tx.commit(error);
 }
 
+std::optional<QString> ControlIdStore::issuedMeanwhile(const ControlKey& key, const RowAsRead& read,
+                                                       const QString& what)
+{
+    QSqlQuery q(m_connection.database());
+    if (!m_connection.exec(q, QStringLiteral("SELECT * FROM tblControlId") + kKeyWhere, keyValues(key)) || !q.next())
+        return std::nullopt;
+    bool issued = false;
+    for (auto it = read.values.cbegin(); it != read.values.cend(); ++it) {
+        const bool same = sameStoredValue(q.value(it.key()), it.value());
+        if (it.key().compare(QLatin1String("nLastIncreNo"), Qt::CaseInsensitive) == 0)
+            issued = !same;
+        else if (!same)
+            return std::nullopt;
+    }
+    if (!issued)
+        return std::nullopt;
+    const QString user = q.value(QStringLiteral("vfkUserId")).toString().trimmed();
+    const QDate on = toDate(q.value(QStringLiteral("dLast_Update_date")));
+    return user.isEmpty() || !on.isValid()
+               ? controlidtext::kIssuedMeanwhile.arg(what)
+               : controlidtext::kIssuedMeanwhileBy.arg(what, user, on.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
 bool ControlIdStore::remove(const ControlKey& key, const RowAsRead& read, DbError* error)
 {
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
+    DbError e;
+    const QString type = m_connection
+                             .scalar(QStringLiteral("SELECT vTypeDesc FROM regContrTypes WHERE npTypeId = ?"),
+                                     {key.typeId}, &e)
+                             .toString()
+                             .trimmed();
+    if (e)
+        return setError(error, e);
+    const QString what = controlidtext::kDefinition.arg(
+        type.isEmpty() ? controlidtext::kTypeById.arg(key.typeId) : type, key.moduleId);
     if (!checkStillAsRead(m_connection,
-                          StoredRecord{QStringLiteral("tblControlId"), kKeyWhere.mid(7), keyValues(key),
-                                       QStringLiteral("the number definition of type %1, module %2")
-                                           .arg(key.typeId)
-                                           .arg(key.moduleId),
+                          StoredRecord{QStringLiteral("tblControlId"), kKeyWhere.mid(7), keyValues(key), what,
                                        QStringLiteral("vfkUserId"), QStringLiteral("dLast_Update_date")},
-                          read, error))
+                          read, error)) {
+        // A number issued since the list was read moves the count (and the stamp) alone: said so.
+        if (error && error->kind == DbErrorKind::Conflict && read.known && read.found)
+            if (const std::optional<QString> issued = issuedMeanwhile(key, read, what))
+                error->text = *issued;
         return false;
+    }
     if (!m_connection.exec(QStringLiteral("DELETE FROM tblControlId") + kKeyWhere, keyValues(key), error))
         return false;
     return tx.commit(error);

@@ -67,6 +67,19 @@ struct ControlListRow
     RowAsRead read;
 };
 
+namespace controlidtext {
+// A definition in words: %1 the type as the window names it (its description, else "type" and its
+// id), %2 the module.
+inline const QString kDefinition = QStringLiteral("the number definition of %1, module %2");
+inline const QString kTypeById = QStringLiteral("type %1");
+// A delete refused because another user issued a number of the definition since it was listed:
+// %1 the definition, %2 the user, %3 the date of the last number.
+inline const QString kIssuedMeanwhileBy = QStringLiteral(
+    "Another user (%2) issued a number from %1 on %3 since you opened it. Nothing was deleted.");
+inline const QString kIssuedMeanwhile =
+    QStringLiteral("Another user issued a number from %1 since you opened it. Nothing was deleted.");
+} // namespace controlidtext
+
 // Whether a text is a non-empty run of decimal digits.
 bool isDigitsOnly(const QString& text);
 
@@ -87,10 +100,16 @@ public:
                 DbError* error = nullptr);
 
     // Deletes the one definition with this key, in one transaction: only while it is stored as
-    // `read` (list()); one another user changed or deleted since is refused as a Conflict naming it.
+    // `read` (list()); one another user changed or deleted since is refused as a Conflict naming it
+    // (its type by description, as the list shows it), and one of which a number was issued since
+    // is refused as a Conflict saying so (controlidtext::kIssuedMeanwhile…).
     bool remove(const ControlKey& key, const RowAsRead& read = {}, DbError* error = nullptr);
 
 private:
+    // After a delete refused over the row as `read`: the refusal for a row whose count of numbers
+    // issued alone moved (with its stamp), in the caller's transaction; nothing for another change.
+    std::optional<QString> issuedMeanwhile(const ControlKey& key, const RowAsRead& read, const QString& what);
+
     Connection& m_connection;
 };
 

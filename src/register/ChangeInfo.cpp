@@ -15,9 +15,37 @@ QString ChangeInfoStore::listSql()
 
 std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbError* error) const
 {
+    return load(refNo, nullptr, error);
+}
+
+std::optional<LoadedBasicInfo> ChangeInfoStore::reread(const AppDetailKey& app, DbError* error) const
+{
+    DbError e;
+    bool found = false;
+    const QVariant ref = m_connection.scalar(
+        QStringLiteral(
+            "SELECT vCtrRefNo FROM regProcessing WHERE cpLocCode = ? AND npCtrId = ? AND npRegProcId = ?"),
+        {app.locCode.trimmed(), app.ctrId, app.regProcId}, &e, &found);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    if (!found)
+        return std::nullopt;
+    return load(ref.toString(), &app, error);
+}
+
+std::optional<LoadedBasicInfo> ChangeInfoStore::load(const QString& refNo, const AppDetailKey* only,
+                                                     DbError* error) const
+{
     const QString ref = refNo.trimmed();
     if (ref.isEmpty())
         return std::nullopt;
+    // The one application asked for, else the first of the reference by the application's key.
+    const QString onlyThat = only ? QStringLiteral(" AND b.npCtrId = ? AND b.npRegProcId = ?") : QString();
+    QVariantList values{ref};
+    if (only)
+        values << only->ctrId << only->regProcId;
     LoadedBasicInfo info;
     QSqlQuery q(m_connection.database());
     if (!m_connection.exec(
@@ -27,9 +55,9 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbE
                            " b.nClassApplied, b.vAppName, b.nCategoryId, b.dApprovedDate, b.nClassApproved"
                            " FROM regContractors a JOIN regProcessing b"
                            " ON a.npCtrId = b.npCtrId AND a.nfkClassId = b.nClassApproved"
-                           " AND a.nfkTypeId = b.nTypeId WHERE b.vCtrRefNo = ?"
-                           " ORDER BY b.npCtrId, b.npRegProcId, a.vpRegNoId"),
-            {ref}, error))
+                           " AND a.nfkTypeId = b.nTypeId WHERE b.vCtrRefNo = ?") +
+                onlyThat + QStringLiteral(" ORDER BY b.npCtrId, b.npRegProcId, a.vpRegNoId"),
+            values, error))
         return std::nullopt;
     const auto keep = [&q](std::initializer_list<std::pair<int, const char*>> columns) {
         QVariantMap read;
@@ -58,9 +86,10 @@ std::optional<LoadedBasicInfo> ChangeInfoStore::search(const QString& refNo, DbE
         if (!m_connection.exec(
                 q,
                 QStringLiteral("SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId,"
-                               " vAppName, nClassApplied, nCategoryId FROM regProcessing"
-                               " WHERE vCtrRefNo = ? ORDER BY npCtrId, npRegProcId"),
-                {ref}, error))
+                               " vAppName, nClassApplied, nCategoryId FROM regProcessing b"
+                               " WHERE vCtrRefNo = ?") +
+                    onlyThat + QStringLiteral(" ORDER BY npCtrId, npRegProcId"),
+                values, error))
             return std::nullopt;
         if (!q.next())
             return std::nullopt;

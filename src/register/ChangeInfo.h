@@ -28,6 +28,9 @@ inline QString confirmRename(const QString& oldRef, const QString& newRef)
 }
 inline const QString kChanged = QStringLiteral("Data Successfully changed");
 inline const QString kNotRegisteredNo = QStringLiteral("-");
+// Cancel, or reading again, finds the bound application no longer stored: %1 its reference as read.
+inline const QString kNoLongerStored = QStringLiteral(
+    "The application %1 is no longer stored: another user removed it. Nothing of it is shown any more.");
 } // namespace changeinfo
 
 // What the search of a reference loads: the application it binds and its basic information,
@@ -65,8 +68,15 @@ public:
     // applications of the reference, the first by the application's key. Nullopt when neither
     // finds the reference (or on an error, which `error` then holds).
     std::optional<LoadedBasicInfo> search(const QString& refNo, DbError* error = nullptr) const;
+    // The application `app` (location, contractor, serial) as stored now, read as search() reads
+    // it, under the reference it carries now (another user may have renamed it). Nullopt when it
+    // is no longer stored (or on an error, which `error` then holds).
+    std::optional<LoadedBasicInfo> reread(const AppDetailKey& app, DbError* error = nullptr) const;
 
 private:
+    // search(), of the one application `only` when given.
+    std::optional<LoadedBasicInfo> load(const QString& refNo, const AppDetailKey* only, DbError* error) const;
+
     Connection& m_connection;
 };
 

@@ -72,6 +72,15 @@ bool refuse(RenameResult* result, const QString& message)
     return false;
 }
 
+// A refusal because another user changed what the window read: a Conflict, counted, so that the
+// window offers to read the application again.
+bool refuseAsStale(RenameResult* result, const QString& message)
+{
+    countStaleRefusal();
+    result->error = DbError::make(DbErrorKind::Conflict, message);
+    return false;
+}
+
 } // namespace
 
 QString RenameReferenceNo::newReference(const QString& prefix, const QString& classPart,
@@ -197,10 +206,8 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
     // The application's row first: a save of its details waits, or has landed, before anything
     // here is read.
     if (!lockLoadedReferences(m_connection, {info.app}, &e)) {
-        if (e.kind == DbErrorKind::Conflict) {
-            e = {};
-            refuse(&result, renametext::kChangedMeanwhile);
-        }
+        if (e.kind == DbErrorKind::Conflict)
+            refuseAsStale(&result, renametext::kChangedMeanwhile);
         return result;
     }
     // Another application may be given this reference only under the reference's name lock.
@@ -210,7 +217,7 @@ RenameResult RenameReferenceNo::save(const BasicInfo& info) const
     if (!path)
         return result;
     if (*path != info.path) {
-        refuse(&result, renametext::kPathChanged);
+        refuseAsStale(&result, renametext::kPathChanged);
         return result;
     }
     // What the search read is still stored: another user's save since refuses this one.
@@ -293,7 +300,7 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
         if (e)
             return false;
         if (!present)
-            return refuse(result, renametext::kNoRegister.arg(oldRegNo));
+            return refuseAsStale(result, renametext::kNoRegister.arg(oldRegNo));
     }
     if (numberChanges) {
         if (!lockName(m_connection, QStringLiteral("regno:") + regNo.toLower(), &e))

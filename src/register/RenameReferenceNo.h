@@ -13,12 +13,13 @@ namespace vek {
 namespace renametext {
 inline const QString kNoSlash = QStringLiteral("The reference number %1 holds no \"/\", so its new form "
                                                "cannot be made. The reference is left as it is.");
+// Refusals because another user changed what the window read: each is a Conflict, and the window
+// offers to read the application again.
 inline const QString kChangedMeanwhile =
-    QStringLiteral("The reference number of this application was changed by another user meanwhile. "
-                   "Nothing was saved; search the application again.");
-inline const QString kPathChanged =
-    QStringLiteral("Another application was given this reference number meanwhile. Nothing was saved; "
-                   "search the application again.");
+    QStringLiteral("Another user changed the reference number of this application, or removed the "
+                   "application, since you opened it. Nothing was saved.");
+inline const QString kPathChanged = QStringLiteral(
+    "Another application was given this reference number since you opened it. Nothing was saved.");
 inline const QString kReferenceUsed =
     QStringLiteral("The reference number %1 is already used by another application. Nothing was saved.");
 inline const QString kNumberUsed =
@@ -26,8 +27,8 @@ inline const QString kNumberUsed =
 inline const QString kNumberBlank =
     QStringLiteral("The registration number cannot be blank. Nothing was saved.");
 inline const QString kNoRegister =
-    QStringLiteral("The registration number %1 is no longer in the register. Nothing was saved; search the "
-                   "application again.");
+    QStringLiteral("The registration number %1 is no longer in the register: another user changed it since "
+                   "you opened it. Nothing was saved.");
 } // namespace renametext
 
 // How a save changes an application: the whole reference with the basic information, or only
@@ -71,6 +72,8 @@ struct RenameResult
     bool ok = false;
     QString newRefNo; // the application's reference after the save
     QString message;  // a refusal of ours (empty when the database refused: see `error`)
+    // The database's refusal; a Conflict (counted as stale) when another user changed what the
+    // window read: the reference, the applications carrying it, or the register row.
     DbError error;
 };
 

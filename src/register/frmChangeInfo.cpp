@@ -382,12 +382,43 @@ void frmChangeInfo::RenameReferenceNo()
 
 void frmChangeInfo::cmdCancel_Click()
 {
-    // The bound application as stored now, whatever the reference box was left holding.
+    // The bound application as stored now, found by its key under the reference it carries now,
+    // whatever the reference box was left holding.
     setEditing(false);
     if (m_bound)
-        txtRefNo->setText(m_bound->app.refNo);
-    cmdSearch_Click();
+        showBoundAsStored();
+    else
+        cmdSearch_Click();
     txtRefNo->setFocus();
+}
+
+void frmChangeInfo::showBoundAsStored()
+{
+    DbError e;
+    const auto stored = ChangeInfoStore(cnVEK()).reread(m_bound->app, &e);
+    if (e.isError()) {
+        ShowDbError(e);
+        return;
+    }
+    if (stored) {
+        m_bound = stored;
+        txtRefNo->setText(stored->app.refNo);
+        showRecord(*stored);
+        blnRecordFound = true;
+        return;
+    }
+    // Removed meanwhile: nothing of it stays on the screen as if stored.
+    const QString gone = m_bound->app.refNo;
+    m_bound.reset();
+    blnRecordFound = false;
+    txtRefNo->clear();
+    for (QLineEdit* box : {txtChgName, txtChgRegNo, txtHid})
+        box->clear();
+    for (DataCombo* combo : {dcbCntrctClassApp, dcbClassApprove, dcbCntrctCat})
+        combo->clearChoice();
+    dtpAppDate->setDate(QDate::currentDate());
+    setEditing(false);
+    MsgBox(changeinfo::kNoLongerStored.arg(gone), vb::Exclamation, changeinfo::kTitle);
 }
 
 } // namespace vek

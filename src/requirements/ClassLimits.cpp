@@ -1,5 +1,7 @@
 #include "ClassLimits.h"
 
+#include "platform/db/Amounts.h"
+#include "platform/db/SchemaInfo.h"
 #include "platform/db/SqlValues.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Upsert.h"
@@ -7,6 +9,7 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace vek {
@@ -166,6 +169,47 @@ std::optional<int> ClassLimitStore::deleteSet(const QDate& date, const QString& 
     return removed;
 }
 
+bool ClassLimitStore::derivedFit(const QList<QVariantList>& rows, DbError* error)
+{
+    // Each parameter's bound as the schema declares its column.
+    constexpr int kFirstParam = 6; // the row's place of nParam1 (derivedRows' order)
+    QList<double> bounds;
+    for (const char* column : {"nParam1", "nParam2", "nParam3"}) {
+        DbError e;
+        const std::optional<NumberLimit> limit =
+            numberLimit(m_connection, QStringLiteral("regFinExpReq"), QLatin1String(column), &e);
+        if (e)
+            return setError(error, e);
+        bounds << std::pow(10.0, limit ? std::min(limit->wholeDigits(), kAmountDigits) : kAmountDigits);
+    }
+    for (const QVariantList& row : rows)
+        for (int p = 0; p < 3; ++p) {
+            const double value = row.at(kFirstParam + p).toDouble();
+            if (std::isfinite(value) && std::abs(value) < bounds.at(p))
+                continue;
+            const qint64 classId = row.at(1).toLongLong();
+            const qint64 typeId = row.at(4).toLongLong();
+            const QStringList& names = row.at(3).toInt() == int(ReqTag::Experience)
+                                           ? classlimittext::kExperience
+                                           : classlimittext::kFinancial;
+            // A code by its description, else by its id.
+            const auto named = [this](const QString& sql, qint64 id) {
+                const QString text = m_connection.scalar(sql, {id}).toString().trimmed();
+                return text.isEmpty() ? QString::number(id) : text;
+            };
+            const QString type =
+                named(QStringLiteral("SELECT vTypeDesc FROM regContrTypes WHERE npTypeId = ?"), typeId);
+            const QString cls =
+                named(QStringLiteral("SELECT vClassDesc FROM regContrClass WHERE npClassId = ?"), classId);
+            return setError(error, DbError::make(DbErrorKind::Invalid,
+                                                 classlimittext::kRequirementTooLarge.arg(
+                                                     type, cls,
+                                                     names.at(p), amountText(value),
+                                                     QString::number(std::log10(bounds.at(p)), 'f', 0))));
+        }
+    return true;
+}
+
 bool ClassLimitStore::deriveRequirements(const QDate& date, const QString& locCode, const QString& userId,
                                          const QDate& today, DbError* error)
 {
@@ -200,6 +244,8 @@ bool ClassLimitStore::deriveRequirements(const QDate& date, const QString& locCo
                        {locCode, classId, sqlDate(date), tag, typeId, q.value(3).toString().trimmed(), p1,
                         amount(f2), amount(f3), userId, sqlDate(today)});
     }
+    if (!derivedFit(derived.values(), error))
+        return false;
     for (const int tag : {int(ReqTag::Financial), int(ReqTag::Experience)}) {
         QList<QVariantList> rows;
         for (auto it = derived.cbegin(); it != derived.cend(); ++it)

@@ -10,6 +10,21 @@
 
 namespace vek {
 
+namespace classlimittext {
+// A limit whose derived requirement does not fit the requirement's column: %1 the type, %2 the
+// class, %3 the requirement, %4 the amount derived, %5 the digits the column holds before the point.
+inline const QString kRequirementTooLarge = QStringLiteral(
+    "The limit of %1 for class %2 gives a requirement \"%3\" of %4, more than a requirement holds (at most "
+    "%5 digits before the decimal point). Nothing was saved: enter a smaller limit, or correct the "
+    "factors of the class.");
+// The requirements of tag 1 (financial) and 2 (experience), by parameter.
+inline const QStringList kFinancial{QStringLiteral("Average Annual Turnover"), QStringLiteral("Liquidity"),
+                                    QStringLiteral("Fixed Asset")};
+inline const QStringList kExperience{QStringLiteral("Years of Practice"),
+                                     QStringLiteral("Average Size of atleast3 Projects"),
+                                     QStringLiteral("Max.size of any single project")};
+} // namespace classlimittext
+
 // One cell of a class-limit set: the largest contract value, in millions of the set's currency,
 // that a contractor of the class may take on for the main type.
 struct ClassLimitCell
@@ -65,11 +80,18 @@ public:
     // upserted on (type, class, tag, date) with the limit's currency; an insert is stamped with
     // `locCode`. The amounts are factor x 1,000,000 x limit / 100; the experience years are the
     // factor itself. A factor row with an empty factor is passed over; of several factor rows of
-    // one class and tag the last in the order of their factors wins. One statement per tag.
+    // one class and tag the last in the order of their factors wins. One statement per tag. A value
+    // that does not fit its column (the digits before the point that the schema declares for it,
+    // at most the kAmountDigits an amount keeps exactly) writes nothing: an Invalid error naming
+    // the type, the class and the requirement (classlimittext::kRequirementTooLarge), the same on
+    // both engines.
     bool deriveRequirements(const QDate& date, const QString& locCode, const QString& userId,
                             const QDate& today, DbError* error = nullptr);
 
 private:
+    // Whether every parameter of the derived requirement rows (as deriveRequirements builds them)
+    // fits its column; false with the refusal in `error` otherwise.
+    bool derivedFit(const QList<QVariantList>& rows, DbError* error);
     // The rows of the location's set at `date`, as load() reads them and save() checks them.
     static StoredSet storedSet(const QDate& date, const QString& locCode);
 

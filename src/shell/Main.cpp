@@ -117,10 +117,15 @@ StartupResult Main(const StartupOptions& options)
         gobjAccessConnection->OpenConnection();
         gobjAccessControl->SetConnection(gobjAccessConnection);
 
-        // 6-7. Sign-in and the right to this module; anything but 1 ends the program silently.
+        // 6-7. Sign-in and the right to this module; anything but 1 ends the program silently. A
+        // sign-in refused too often ends it as failed: its box has said so.
         qint32 value = 0;
         qint16 status = 0;
         gobjAccessControl->SignIn(gudtSession, value, status);
+        if (status == AccessControl::TooManyAttempts) {
+            endSilently();
+            return StartupResult::Failed;
+        }
         if (status != 1)
             return endSilently();
         gobjAccessControl->CheckModuleRights(gudtSession, value, status);

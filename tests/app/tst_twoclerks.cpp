@@ -87,7 +87,7 @@ void TestTwoClerks::aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays_data()
         << "region delete" << "Another user saved the region Port Town since you opened it"
         << "SELECT Region_Name FROM region WHERE Region_Code = 11" << "PORT CITY";
     QTest::newRow("number definition: a delete after another user's change")
-        << "control delete" << "Another user (CLERK1) saved the number definition of type 3, module REG on "
+        << "control delete" << "Another user (CLERK1) saved the number definition of Roads, module REG on "
         << "SELECT vPreFixVal FROM tblControlId" << "CLERK1";
     QTest::newRow("contractor type: a save over another user's change")
         << "type save" << "Another user saved the contractor type Roads since you opened it"

@@ -216,6 +216,10 @@ private slots:
             << std::optional<qint64>() << int(Rejected) << qint64(0) << qint64(3) << "Rejected";
         QTest::newRow("Re-Evaluate without a class")
             << std::optional<qint64>() << int(ReEvaluate) << qint64(0) << qint64(3) << "Re-Evaluate";
+        // Approved needs the class approved: the decision is recorded, the stage stays open (no
+        // status, the recommended class kept), and the save names the application.
+        QTest::newRow("Approved without a class stays pending and is named")
+            << std::optional<qint64>() << int(Approved) << qint64(0) << qint64(3) << "";
     }
     void decisionsByClassAndKind()
     {
@@ -231,6 +235,10 @@ private slots:
         QCOMPARE(out.result, BoardSaveOutcome::Saved);
         QVERIFY(!e);
         QVERIFY(out.undecided.isEmpty() && out.alreadyMoved.isEmpty());
+        QCOMPARE(out.approvedWithoutClass, decision == Approved && !cls
+                                               ? QStringList{QStringLiteral("Applicant 1 (REF1)")}
+                                               : QStringList());
+        QCOMPARE(out.statusRows, status.isEmpty() ? 0 : 1);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeet WHERE cpMeetType = 'M'")), 1);
         QCOMPARE(number(QStringLiteral("SELECT COALESCE(nClassApproved, 0) FROM regMBMeetDtls")),
                  storedClass);
@@ -494,10 +502,11 @@ private slots:
 
     void theLetterTakesTheApprovedRowsAndNamesThoseWithoutFees()
     {
-        // Four applications at the board: approved with class 2 and 3, approved with class 1 (no
-        // fee defined), rejected.
+        // Five applications at the board: approved with class 2 and 3, approved with class 1 (no
+        // fee defined), rejected, and approved without a class (its recommended class 3 has its
+        // annual fee twice): that one is named for its class, not for fees.
         QList<AppKey> keys;
-        for (qint64 id = 1; id <= 4; ++id) {
+        for (qint64 id = 1; id <= 5; ++id) {
             const AppKey k = submittedToManagement(id);
             addStatus(k, 30, day(3));
             addStatus(k, 35, day(4));
@@ -507,22 +516,28 @@ private slots:
                            " VALUES (2, 1, 3, 5, 99)")); // class 3's annual fee twice
         const BoardSaveOutcome out = decide(meeting(MeetingBody::Board, day(6)),
                                             {decided(keys[0], 2, Approved), decided(keys[1], 3, Approved),
-                                             decided(keys[2], 1, Approved), decided(keys[3], 2, Rejected)});
+                                             decided(keys[2], 1, Approved), decided(keys[3], 2, Rejected),
+                                             decided(keys[4], std::nullopt, Approved)});
         QCOMPARE(out.result, BoardSaveOutcome::Saved);
         QCOMPARE(out.statusRows, 4);
+        QCOMPARE(out.approvedWithoutClass, QStringList{QStringLiteral("Applicant 5 (REF5)")});
+        QCOMPARE(statusRows(keys[4], 40), 0);
         DecisionStore store(cnVEK(), QStringLiteral("LOC1"), QStringLiteral("clerk"));
         int letters = -1;
         QStringList noFees;
-        QVERIFY(store.prepareLetter(day(6), &letters, &noFees));
+        QStringList noClass;
+        QVERIFY(store.prepareLetter(day(6), &letters, &noFees, &noClass));
         QCOMPARE(letters, 1);
         QCOMPARE(noFees, (QStringList{QStringLiteral("REF2"), QStringLiteral("REF3")}));
+        QCOMPARE(noClass, QStringList{QStringLiteral("Applicant 5 (REF5)")});
         QCOMPARE(sql(QStringLiteral("SELECT vRefNo FROM tmpBrdGenLetter")).toString(),
                  QStringLiteral("REF1"));
         QCOMPARE(sql(QStringLiteral("SELECT nRegFees FROM tmpBrdGenLetter")).toDouble(), 5000.0);
         QCOMPARE(sql(QStringLiteral("SELECT nAnnualFees FROM tmpBrdGenLetter")).toDouble(), 1000.0);
         // Another date has no approved row: the table is emptied.
-        QVERIFY(store.prepareLetter(day(7), &letters, &noFees));
+        QVERIFY(store.prepareLetter(day(7), &letters, &noFees, &noClass));
         QCOMPARE(letters, 0);
+        QVERIFY(noFees.isEmpty() && noClass.isEmpty());
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpBrdGenLetter")), 0);
     }
 

@@ -287,6 +287,109 @@ private slots:
         QCOMPARE(m_previews.size(), 0);
     }
 
+    // "Approved" on a row without a class (the paper recommended none) is recorded but is no
+    // approval: the save names the application as left pending for want of a class, and nothing
+    // moves it on (after the Management it is not listed for the Board); once its class is chosen,
+    // the next save moves it on and says only that it completed.
+    void anApprovalWithoutAClassIsNamedAndStaysPending()
+    {
+        const AppKey key = addApplication(1, QStringLiteral("Alpha Builders"));
+        addStatus(key, 25, QDate::currentDate().addDays(-1));
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.cmdSearch->click();
+        mb.cmdNew->click();
+        decideRow(mb, 1, QString(), QStringLiteral("Approved"));
+        QCOMPARE(mb.msfGrid->textMatrix(1, 3), QString());
+        mb.txtMeetDtls->setText(QStringLiteral("Management 3"));
+        mb.cmdSave->click();
+        QCOMPARE(
+            messages.texts(),
+            (QStringList{xtext::board::kApprovedWithoutClass.arg(QStringLiteral("Alpha Builders (REF1)")),
+                         xtext::board::kSaved}));
+        QCOMPARE(messages.records().at(0).icon, int(vb::Exclamation));
+        QCOMPARE(statusRows(key, 30), 0);
+        QVERIFY(sql(QStringLiteral("SELECT nClassApproved FROM regProcessing")).isNull());
+        frmMBSub sub;
+        sub.optBoard->click();
+        sub.cmdSearch->click();
+        QCOMPARE(rowOf(sub.msfGrid, QStringLiteral("Alpha Builders")), -1);
+
+        messages.clear();
+        mb.cmdEdit->click();
+        decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Alpha Builders")), QStringLiteral("Class 2"),
+                  QStringLiteral("Approved"));
+        mb.cmdSave->click();
+        QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+        QCOMPARE(statusRows(key, 30), 1);
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing")), 2);
+        sub.cmdSearch->click();
+        QVERIFY(rowOf(sub.msfGrid, QStringLiteral("Alpha Builders")) > 0);
+    }
+
+    // At a saved Board meeting, an application approved without a class has no letter, and the
+    // letter's refusal names it for its class, not its fees; the approved one with a class gets its
+    // letter. Generate Letter works on the saved meeting whatever row the clerk clicked, without
+    // New, Edit or Save.
+    void theLetterNamesAnApprovalWithoutAClassWhateverRowWasClicked_data()
+    {
+        QTest::addColumn<int>("clickedCol"); // -1: no row clicked
+        QTest::newRow("no row clicked") << -1;
+        QTest::newRow("the applicant's name clicked") << 0;
+        QTest::newRow("its class clicked") << 3;
+        QTest::newRow("its decision clicked") << 4;
+    }
+    void theLetterNamesAnApprovalWithoutAClassWhateverRowWasClicked()
+    {
+        QFETCH(int, clickedCol);
+        const AppKey classed = addApplication(1, QStringLiteral("Alpha Builders"));
+        const AppKey unclassed = addApplication(2, QStringLiteral("Beta Works"));
+        for (const AppKey& k : {classed, unclassed})
+            addStatus(k, 35, QDate::currentDate().addDays(-1));
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.resize(1000, 400);
+        mb.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mb));
+        mb.optBoard->click();
+        mb.cmdSearch->click();
+        mb.cmdNew->click();
+        decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Alpha Builders")), QStringLiteral("Class 2"),
+                  QStringLiteral("Approved"));
+        decideRow(mb, rowOf(mb.msfGrid, QStringLiteral("Beta Works")), QString(), QStringLiteral("Approved"));
+        mb.txtMeetDtls->setText(QStringLiteral("Board 21"));
+        mb.cmdSave->click();
+        QCOMPARE(messages.texts(),
+                 (QStringList{xtext::board::kApprovedWithoutClass.arg(QStringLiteral("Beta Works (REF2)")),
+                              xtext::board::kSaved}));
+        QCOMPARE(statusRows(classed, 40), 1);
+        QCOMPARE(statusRows(unclassed, 40), 0);
+
+        messages.clear();
+        if (clickedCol >= 0) {
+            const int row = rowOf(mb.msfGrid, QStringLiteral("Beta Works"));
+            QVERIFY(row > 0);
+            const QRect cell = mb.msfGrid->cellRect(row, clickedCol);
+            QVERIFY(!cell.isEmpty());
+            // The widget under the cell (the frozen first column is a view of its own).
+            QWidget* under = mb.msfGrid->childAt(cell.center());
+            QVERIFY(under);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(mb.msfGrid, cell.center()));
+            QCOMPARE(mb.msfGrid->row(), row);
+        }
+        QTest::mouseClick(mb.cmdGenerate, Qt::LeftButton);
+        QCOMPARE(messages.texts(),
+                 QStringList{xtext::mgmtboard::kNoClass.arg(QStringLiteral("Beta Works (REF2)"))});
+        QCOMPARE(m_previews.size(), 1);
+        const QString pdf = outputPath(QStringLiteral("approved-without-class"));
+        QString error;
+        QVERIFY2(mainReportControl().lastDocument().writePdf(pdf, &error), qPrintable(error));
+        const QString text = test::squeezed(test::pdfText(pdf));
+        QVERIFY2(text.contains(QStringLiteral("REF1")) && !text.contains(QStringLiteral("REF2")),
+                 qPrintable(text));
+        QVERIFY(!mb.cmdSave->isEnabled());
+    }
+
     // A row given a class and no decision refuses the save, naming the row as the grid shows it,
     // and the window stays in editing; once decided, the save records the stage and says only
     // that it completed.
@@ -328,11 +431,22 @@ private slots:
         frmMgmtBoardApproval mb;
         mb.cmdSearch->click();
 
-        // Entering a cell before New or Edit.
+        // Before New or Edit a click only chooses a row; a double-click or a key typed into a cell
+        // that has an editor is refused, and the cell keeps its text.
         mb.msfGrid->setCurrentCell(1, 3);
         emit mb.msfGrid->click();
-        QCOMPARE(messages.last().text, QStringLiteral("Click New/Edit before proceeding"));
+        QCOMPARE(messages.count(), 0);
+        emit mb.msfGrid->dblClick();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Click New/Edit before proceeding")});
         QCOMPARE(messages.last().title, QStringLiteral("Data Error"));
+        const QString shown = mb.msfGrid->textMatrix(1, 3);
+        QTest::keyClick(mb.msfGrid, Qt::Key_X);
+        QCOMPARE(messages.count(), 2);
+        QCOMPARE(messages.last().text, QStringLiteral("Click New/Edit before proceeding"));
+        QCOMPARE(mb.msfGrid->textMatrix(1, 3), shown);
+        mb.msfGrid->setCurrentCell(1, 0);
+        emit mb.msfGrid->dblClick();
+        QCOMPARE(messages.count(), 2);
 
         // The letter: only for the Board, never with unsaved changes.
         mb.cmdGenerate->click();

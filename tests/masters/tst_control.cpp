@@ -489,14 +489,19 @@ void TestControl::deleteRemovesOnlyTheChosenDefinition()
 }
 
 // Another clerk changes a definition after the list was read, or takes a number of it: its Delete is
-// refused in one box that offers to read the definitions again; Yes lists them as stored.
+// refused in one box that says what he did, names the type as the list does, and offers to read the
+// definitions again; Yes lists them as stored.
 void TestControl::aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain_data()
 {
     QTest::addColumn<bool>("numberIssued");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("the prefix changed") << false << 4 << QStringLiteral("XY/");
-    QTest::newRow("a number issued from it") << true << 8 << QStringLiteral("8");
+    QTest::addColumn<QString>("said"); // %1 the user, %2 the date
+    const QString definition = QStringLiteral("the number definition of CIVIL, module REG");
+    QTest::newRow("the prefix changed") << false << 4 << QStringLiteral("XY/")
+                                        << readchecktext::kSavedMeanwhileBy.arg(definition, "%1", "%2");
+    QTest::newRow("a number issued from it")
+        << true << 8 << QStringLiteral("8") << controlidtext::kIssuedMeanwhileBy.arg(definition, "%1", "%2");
 }
 
 void TestControl::aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain()
@@ -504,6 +509,7 @@ void TestControl::aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain(
     QFETCH(bool, numberIssued);
     QFETCH(int, column);
     QFETCH(QString, shown);
+    QFETCH(QString, said);
     seedDefinition(QStringLiteral("LOC1"), 1, QStringLiteral("REG"));
     Messages boxes;
     ControlDriver d;
@@ -529,10 +535,8 @@ void TestControl::aDeleteOfADefinitionAnotherClerkChangedIsRefusedAndReadsAgain(
     boxes.answer(vb::Yes); // read again
     d.click("cmdDelete");
     QCOMPARE(boxes.count(), 2);
-    QCOMPARE(boxes.last().text, readchecktext::kSavedMeanwhileBy.arg(
-                                    QStringLiteral("the number definition of type 1, module REG"),
-                                    QStringLiteral("CLERK2"), on) +
-                                    QStringLiteral("\n\n") + readchecktext::kReadAgain);
+    QCOMPARE(boxes.last().text,
+             said.arg(QStringLiteral("CLERK2"), on) + QStringLiteral("\n\n") + readchecktext::kReadAgain);
     QCOMPARE(definitions(), 1);
     // Read again: the list shows what he stored.
     QCOMPARE(d.grid()->rows(), 2);

@@ -91,7 +91,19 @@ std::unique_ptr<Connection> openDatabaseWithOneRow(const QString& path)
     return cn;
 }
 
-// The folder a refusal to save names.
+// The database at `path` as a program that crashed left it: its file, and its log holding a
+// committed row that the file does not hold yet. False when it could not be made.
+bool crashedDatabase(const QString& path)
+{
+    QTemporaryDir scratch;
+    const QString running = scratch.filePath(QStringLiteral("VEK.db"));
+    const std::unique_ptr<Connection> held = openDatabaseWithOneRow(running);
+    return held->isOpen() && QFile::copy(running, path) &&
+           QFile::copy(running + QStringLiteral("-wal"), path + QStringLiteral("-wal")) &&
+           QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+// The database folder a refusal to save names.
 QString folderNamedIn(const QString& refusal)
 {
     const qsizetype start = filetext::kDatabaseFolderRefused.indexOf(QLatin1String("%1"));
@@ -416,6 +428,115 @@ private slots:
         QVERIFY(QFile::remove(byTheSecondName ? path : second));
         EmbeddedDatabaseClaim again;
         QVERIFY2(again.take(name, EmbeddedDatabaseClaim::Holder::Tool, &why), qPrintable(why));
+    }
+
+    // A database file with a second name, after a crash: the committed rows are in the log beside
+    // one name only. The refusal, through either name, says which name holds them (the one with
+    // the log) and to keep that one; it never advises removing a name that has a log, and when a
+    // name lies where it is not looked for, it tells how to find it. Done as advised, the rows are
+    // still there.
+    void theRefusalOfASecondNameKeepsTheNameWithTheLog_data()
+    {
+        QTest::addColumn<QString>(
+            "place"); // "one folder"; "apart"; "default": the first in the default folder, the second apart
+        QTest::addColumn<QString>("logBeside"); // "first", "second", "both", "none"
+        QTest::addColumn<bool>("byTheSecondName");
+        QTest::addColumn<QString>("advice"); // keep:NAME, any, find-keep:NAME, find, several
+        for (const bool second : {false, true}) {
+            const char* by = second ? "by the second name" : "by the first name";
+            QTest::addRow("one folder, log beside the first, %s", by) << "one folder"
+                                                                      << "first" << second << "keep:first";
+            QTest::addRow("one folder, log beside the second, %s", by) << "one folder"
+                                                                       << "second" << second << "keep:second";
+            QTest::addRow("one folder, no log, %s", by) << "one folder"
+                                                        << "none" << second << "any";
+            QTest::addRow("one folder, logs beside both, %s", by) << "one folder"
+                                                                  << "both" << second << "several";
+        }
+        QTest::newRow("apart, log beside the first, by the first name")
+            << "apart"
+            << "first" << false << "find-keep:first";
+        QTest::newRow("apart, log beside the first, by the second name") << "apart"
+                                                                         << "first" << true << "find";
+        QTest::newRow("apart, log beside the second, by the second name")
+            << "apart"
+            << "second" << true << "find-keep:second";
+        QTest::newRow("first in the default folder with the log, by the first name")
+            << "default"
+            << "first" << false << "find-keep:first";
+        QTest::newRow("first in the default folder with the log, by the second name")
+            << "default"
+            << "first" << true << "keep:first";
+    }
+
+    void theRefusalOfASecondNameKeepsTheNameWithTheLog()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, logBeside);
+        QFETCH(bool, byTheSecondName);
+        QFETCH(QString, advice);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        QTemporaryDir dataHome;
+        QVERIFY(folder.isValid() && elsewhere.isValid() && dataHome.isValid());
+        const QByteArray dataHomeBefore = qgetenv("XDG_DATA_HOME");
+        const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        const auto restore = qScopeGuard([&] {
+            if (hadDataHome)
+                qputenv("XDG_DATA_HOME", dataHomeBefore);
+            else
+                qunsetenv("XDG_DATA_HOME");
+        });
+        const QString defaultFolder = embeddedDatabaseFolder();
+        QVERIFY2(defaultFolder.startsWith(dataHome.path()), qPrintable(defaultFolder));
+        QVERIFY(QDir().mkpath(defaultFolder));
+
+        const QString first = QDir(place == QLatin1String("default") ? defaultFolder : folder.path())
+                                  .filePath(QStringLiteral("VEK.db"));
+        const QString second = QDir(place == QLatin1String("one folder") ? folder.path() : elsewhere.path())
+                                   .filePath(QStringLiteral("Other.db"));
+        QVERIFY(crashedDatabase(first));
+        QVERIFY(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()) == 0);
+        const QString firstLog = first + QStringLiteral("-wal");
+        if (logBeside == QLatin1String("second") || logBeside == QLatin1String("both"))
+            QVERIFY(QFile::copy(firstLog, second + QStringLiteral("-wal")));
+        if (logBeside == QLatin1String("second") || logBeside == QLatin1String("none"))
+            QVERIFY(QFile::remove(firstLog));
+        // The fault the advice must not lead to: through a name without the log the rows are lost.
+        if (logBeside == QLatin1String("first"))
+            QCOMPARE(rowsSeenByAnotherProcess(second), -1);
+
+        const QString taken = byTheSecondName ? second : first;
+        const QString other = byTheSecondName ? first : second;
+        EmbeddedDatabaseClaim claim;
+        QString why;
+        QVERIFY(!claim.take(taken, EmbeddedDatabaseClaim::Holder::Program, &why));
+        const QString named = advice.section(QLatin1Char(':'), 1);
+        const QString keep = named == QLatin1String("first") ? first : second;
+        const QString drop = named == QLatin1String("first") ? second : first;
+        QString expected;
+        if (advice.startsWith(QLatin1String("keep:")))
+            expected = filetext::kKeepTheNameWithTheLog.arg(keep, keep + QStringLiteral("-wal"), drop);
+        else if (advice == QLatin1String("any"))
+            expected = filetext::kKeepAnyName.arg(taken, other);
+        else if (advice.startsWith(QLatin1String("find-keep:")))
+            expected = filetext::kKeepTheNameWithTheLogFindTheOthers.arg(keep, keep + QStringLiteral("-wal"));
+        else if (advice == QLatin1String("find"))
+            expected = filetext::kFindTheNameWithTheLog.arg(taken);
+        else
+            expected =
+                filetext::kLogsBesideSeveralNames.arg(QStringList{taken, other}.join(QStringLiteral(", ")));
+        const QString head = filetext::kSecondName.arg(taken).arg(2) + QStringLiteral("\n\n");
+        QVERIFY2(why.startsWith(head), qPrintable(why));
+        QCOMPARE(why.mid(head.size()), expected);
+
+        // Done as advised, the saved row is still there through the name kept.
+        if (advice.startsWith(QLatin1String("keep:"))) {
+            QVERIFY(QFile::remove(drop));
+            QCOMPARE(rowsSeenByAnotherProcess(keep), 1);
+            QVERIFY2(claim.take(keep, EmbeddedDatabaseClaim::Holder::Program, &why), qPrintable(why));
+        }
     }
 
     // A claim released while a connection of the program still has the database open leaves

@@ -366,6 +366,90 @@ private slots:
                  QStringLiteral("Theirs"));
     }
 
+    // Another clerk renames the application's reference (or removes the application) after this
+    // window read it: the save is refused in one box that offers to read again, as every refusal
+    // over another clerk's change does. Yes, or No and then Cancel, shows the application as stored
+    // under the reference it carries now, and the next save lands; one removed is cleared from the
+    // screen and named. Nothing refused stays on the screen as if stored, and no box says the
+    // reference was not found.
+    void aRenameByAnotherClerkIsRefusedAndReadsAgain_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("readAgain"); // Yes to reading again; else No, then Cancel
+        for (const bool removed : {false, true})
+            for (const bool readAgain : {true, false})
+                QTest::addRow("%s, %s", removed ? "removed" : "renamed",
+                              readAgain ? "read again" : "kept, then Cancel")
+                    << removed << readAgain;
+    }
+    void aRenameByAnotherClerkIsRefusedAndReadsAgain()
+    {
+        QFETCH(bool, removed);
+        QFETCH(bool, readAgain);
+        // The reference its prefix and class give: this clerk's save keeps it.
+        sql(QStringLiteral("UPDATE regProcessing SET nClassApplied = ? WHERE npCtrId = 8"), {kClassFour});
+        sql(QStringLiteral(
+                "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, vPreFixVal)"
+                " VALUES ('LOC2', ?, 'T', 'REG', 'regProcessing', 'P')"),
+            {kType});
+        const QString renamed = QStringLiteral("PFour/0099/2005");
+        frmChangeInfo w;
+        w.show();
+        w.txtRefNo->setText(kPlainRef);
+        w.cmdEdit->click();
+        w.txtChgName->setText(QStringLiteral("Mine"));
+        w.dcbCntrctCat->setBoundValue(kOtherCategory);
+
+        auto clerk1 = extraConnection(QStringLiteral("clerk1"));
+        if (removed)
+            sql(QStringLiteral("DELETE FROM regProcessing WHERE npCtrId = 8"), {}, clerk1.get());
+        else
+            sql(QStringLiteral(
+                    "UPDATE regProcessing SET vCtrRefNo = ?, vAppName = 'Theirs' WHERE npCtrId = 8"),
+                {renamed}, clerk1.get());
+        m_messages->clear();
+        m_messages->answer(vb::Yes); // save the changes?
+        m_messages->answer(readAgain ? vb::Yes : vb::No);
+        w.cmdSave->click();
+        QCOMPARE(m_messages->count(), removed && readAgain ? 3 : 2);
+        QVERIFY(m_messages->records().at(0).text.startsWith(changeinfo::kConfirm));
+        QCOMPARE(m_messages->records().at(1).text,
+                 renametext::kChangedMeanwhile + QStringLiteral("\n\n") + readchecktext::kReadAgain);
+        if (!readAgain) {
+            // No: what was typed stays, in editing; Cancel then drops it.
+            QCOMPARE(w.txtChgName->text(), QStringLiteral("Mine"));
+            QVERIFY(w.cmdSave->isEnabled());
+            w.cmdCancel->click();
+        }
+        QVERIFY(!m_messages->texts().contains(changeinfo::kNotFound));
+        QVERIFY(!w.cmdSave->isEnabled());
+        QVERIFY(!w.framChgCtrInfo->isEnabled());
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Mine'")).toInt(),
+                 0);
+        if (removed) {
+            QCOMPARE(m_messages->last().text, changeinfo::kNoLongerStored.arg(kPlainRef));
+            for (QLineEdit* box : {w.txtRefNo, w.txtChgName, w.txtChgRegNo})
+                QCOMPARE(box->text(), QString());
+            QVERIFY(!w.dcbCntrctCat->boundValue().isValid());
+            QVERIFY(!w.blnRecordFound);
+            return;
+        }
+        QCOMPARE(w.txtRefNo->text(), renamed);
+        QCOMPARE(w.txtChgName->text(), QStringLiteral("Theirs"));
+        QCOMPARE(w.dcbCntrctCat->boundValue().toLongLong(), kCategory);
+
+        // The application read again is the one bound: its next save lands under its new reference.
+        m_messages->clear();
+        w.cmdEdit->click();
+        w.txtChgName->setText(QStringLiteral("Mine again"));
+        m_messages->answer(vb::Yes);
+        w.cmdSave->click();
+        QCOMPARE(m_messages->texts(), (QStringList{changeinfo::kConfirm, changeinfo::kChanged}));
+        QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = 8")).toString(),
+                 QStringLiteral("Mine again"));
+        QCOMPARE(w.txtRefNo->text(), renamed);
+    }
+
     // A registered contractor's basic information: another clerk saves a column this window's save
     // writes (of the application, or the firm profile's category when the clerk changes it) after
     // it was read; the save is refused in one box that names the record and asks to read again,

@@ -374,10 +374,17 @@ private slots:
             << QStringLiteral("usedNumber") << renametext::kNumberUsed.arg(QStringLiteral("R-200"));
         QTest::newRow("no slash") << QStringLiteral("noSlash")
                                   << renametext::kNoSlash.arg(QStringLiteral("PFour0042"));
+        // Another user's change since the search: a Conflict, counted, so that the window offers to
+        // read again.
         QTest::newRow("reference renamed meanwhile")
-            << QStringLiteral("renamedMeanwhile") << renametext::kChangedMeanwhile;
+            << QStringLiteral("renamedMeanwhile") << QStringLiteral("stale:") + renametext::kChangedMeanwhile;
+        QTest::newRow("application removed meanwhile")
+            << QStringLiteral("removedMeanwhile") << QStringLiteral("stale:") + renametext::kChangedMeanwhile;
         QTest::newRow("an upgrading took the reference meanwhile")
-            << QStringLiteral("pathChanged") << renametext::kPathChanged;
+            << QStringLiteral("pathChanged") << QStringLiteral("stale:") + renametext::kPathChanged;
+        QTest::newRow("the register row renumbered meanwhile")
+            << QStringLiteral("renumberedMeanwhile")
+            << QStringLiteral("stale:") + renametext::kNoRegister.arg(QStringLiteral("R-100"));
         QTest::newRow("a registration number of blanks")
             << QStringLiteral("blankNumber") << renametext::kNumberBlank;
         QTest::newRow("the twentieth update refused") << QStringLiteral("trigger") << QString();
@@ -399,6 +406,8 @@ private slots:
             addRegister(QStringLiteral("r-200"), 8);
         if (fault == QLatin1String("renamedMeanwhile"))
             sql(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'PSix/0042/2004' WHERE npCtrId = 7"));
+        if (fault == QLatin1String("removedMeanwhile"))
+            sql(QStringLiteral("DELETE FROM regProcessing WHERE npCtrId = 7"));
         if (fault == QLatin1String("pathChanged"))
             addApplication(QStringLiteral("LOC2"), 8, 1, kOldRef, 12);
         if (fault == QLatin1String("trigger"))
@@ -407,12 +416,23 @@ private slots:
         BasicInfo info = registeredInfo(app);
         if (fault == QLatin1String("blankNumber"))
             info.regNo = QStringLiteral("   ");
+        if (fault == QLatin1String("renumberedMeanwhile"))
+            sql(QStringLiteral("UPDATE regContractors SET vpRegNoId = 'R-101' WHERE npCtrId = 7"));
         const QString before = snapshot();
+        const int staleBefore = staleRefusals();
         const RenameResult r = rename(info);
         QVERIFY(!r.ok);
+        QCOMPARE(snapshot(), before);
+        const bool stale = message.startsWith(QLatin1String("stale:"));
+        QCOMPARE(staleRefusals() - staleBefore, stale ? 1 : 0);
+        if (stale) {
+            QCOMPARE(r.message, QString());
+            QCOMPARE(r.error.kind, DbErrorKind::Conflict);
+            QCOMPARE(r.error.text, message.mid(6));
+            return;
+        }
         QCOMPARE(r.message, message);
         QCOMPARE(r.error.isError(), message.isEmpty());
-        QCOMPARE(snapshot(), before);
     }
 
     // The basic information is saved only while it is stored as the search read it: another clerk's

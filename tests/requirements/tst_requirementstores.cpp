@@ -92,6 +92,8 @@ private slots:
     void ofSeveralFactorRowsTheLastInFactorOrderWinsAndEmptyOnesArePassedOver();
     void aSaveThatWritesNoLimitDerivesNothing();
     void aFailingDerivationLeavesNeitherLimitsNorRequirements();
+    void aLimitWhoseRequirementsDoNotFitIsRefusedInWords_data();
+    void aLimitWhoseRequirementsDoNotFitIsRefusedInWords();
     void deletingLimitsLeavesTheDerivedRequirements();
 
     // Directors' qualification.
@@ -376,6 +378,65 @@ void TestRequirementStores::aFailingDerivationLeavesNeitherLimitsNorRequirements
     DbError e;
     QVERIFY(!store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}, {1, 9, 500}}, kUser, kToday, &e));
     QVERIFY(e.isError());
+    QCOMPARE(limitRows(), limits);
+    QCOMPARE(requirementRows(), requirements);
+}
+
+// A limit whose derived requirement does not fit the requirement's column (the digits before the
+// point its declared size gives, at most the 15 an amount keeps exactly) is refused in words naming
+// the type, the class and the requirement, the same on both engines; neither the limits nor the
+// requirements of the day (entered before in the requirement windows) change. Up to the bound the
+// value is stored exactly.
+void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<QString>("requirement"); // refused: the requirement named; else the row stored
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("digits");
+    // Turnover (14 digits before the point) is 100 % of 10,000 x the limit.
+    QTest::newRow("the turnover at the column's last value")
+        << 1 << 99999999.0 << QString() << QStringLiteral("99999999000000 99999999 99999999") << 14;
+    QTest::newRow("the turnover one past it") << 1 << 100000000.0 << classlimittext::kFinancial.at(0)
+                                              << QStringLiteral("100,000,000,000,000.00") << 14;
+    // An experience's project size (15 digits an amount keeps) is 40 % of 10,000 x the limit.
+    QTest::newRow("a project size one past its 15 digits")
+        << 2 << 2500000000.0 << classlimittext::kExperience.at(1)
+        << QStringLiteral("1,000,000,000,000,000.00") << 15;
+    QTest::newRow("a project size far past any number")
+        << 2 << 9.0e14 << classlimittext::kExperience.at(1)
+        << QStringLiteral("360,000,000,000,000,000,000.00") << 15;
+}
+
+void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords()
+{
+    QFETCH(int, tag);
+    QFETCH(double, limit);
+    QFETCH(QString, requirement);
+    QFETCH(QString, amount);
+    QFETCH(int, digits);
+    if (tag == 1)
+        seedFactor(1, 1, 100, 0.0001, 0.0001);
+    else
+        seedFactor(1, 2, 5, 40, 0.0001);
+    seedLimit(kLoc, 1, 1, kD1, 7);
+    seedRequirement(kLoc, 1, 1, tag, kD1, 1, 2, 3);
+    const QStringList limits = limitRows();
+    const QStringList requirements = requirementRows();
+    ClassLimitStore store(cnVEK());
+    DbError e;
+    const bool saved = store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, limit}}, kUser, kToday, &e);
+    if (requirement.isEmpty()) {
+        QVERIFY2(saved, qPrintable(e.message()));
+        QCOMPARE(requirementRows(),
+                 QStringList{QStringLiteral("LOC1 1/1/%1/2024-01-01 USD %2").arg(tag).arg(amount)});
+        return;
+    }
+    QVERIFY(!saved);
+    QCOMPARE(e.kind, DbErrorKind::Invalid);
+    QCOMPARE(e.text,
+             classlimittext::kRequirementTooLarge.arg(QStringLiteral("BUILDING"), QStringLiteral("C1"),
+                                                      requirement, amount, QString::number(digits)));
     QCOMPARE(limitRows(), limits);
     QCOMPARE(requirementRows(), requirements);
 }

@@ -128,6 +128,7 @@ private slots:
     void classLimitSaveWritesTheEnteredCells();
     void classLimitRefusals();
     void aFailingDerivationKeepsTheEdits();
+    void aLimitWhoseRequirementDoesNotFitIsRefusedInWords();
     void classLimitDeleteShowsTheLatestRemainingSet();
 
     // The directors' qualification window.
@@ -909,6 +910,41 @@ void TestRequirementWindows::directorsDateChangeWhileEditingAsksFirst()
     w->cmdSave->click();
     QCOMPARE(dirQualificationRows(),
              (QStringList{QStringLiteral("LOC1 1/2024-01-01 1"), QStringLiteral("LOC1 2/2024-06-01 2")}));
+}
+
+// A limit whose derived requirement does not fit its column: Save says so in words, naming the type,
+// the class and the requirement, and writes nothing, on either engine; the typing stays for a
+// smaller limit, whose Save then lands.
+void TestRequirementWindows::aLimitWhoseRequirementDoesNotFitIsRefusedInWords()
+{
+    seedFactor(1, 1, 100, 20, 30);
+    seedRequirement(QStringLiteral("LOC1"), 1, 1, 1, kD3, 1, 2, 3);
+    const QStringList requirements = requirementRows();
+    Messages boxes;
+    auto w =
+        openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
+    pickDate(w->dtpEffDate, kD3);
+    w->dcbCurrency->setCurrentIndex(0);
+    w->cmdNew->click();
+    typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("100000000"));
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(),
+             QStringList{classlimittext::kRequirementTooLarge.arg(
+                 QStringLiteral("BUILDING"), QStringLiteral("C1"), classlimittext::kFinancial.at(0),
+                 QStringLiteral("100,000,000,000,000.00"), QStringLiteral("14"))});
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
+    QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("100,000,000.00"));
+    QVERIFY(limitRows().isEmpty());
+    QCOMPARE(requirementRows(), requirements);
+
+    boxes.clear();
+    typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("99999999"));
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+    QCOMPARE(
+        requirementRows(),
+        QStringList{QStringLiteral("LOC1 1/1/1/2024-09-01 %1 99999999000000 19999999800000 29999999700000")
+                        .arg(w->dcbCurrency->currentText())});
 }
 
 VEK_TEST_MAIN(TestRequirementWindows)

@@ -232,15 +232,20 @@ void TestStartup::statusOtherThanOneEndsSilently_data()
     QTest::addColumn<int>("signIn");
     QTest::addColumn<int>("rights");
     QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("result"); // a StartupResult
     const QStringList opening{QStringLiteral("OpenConnection(omitted,omitted)"),
                               QStringLiteral("SetConnection(the global)"), QStringLiteral("SignIn(0,0)")};
     const QStringList release{QStringLiteral("release AccessControl"),
                               QStringLiteral("release AccessConnection")};
+    // A sign-in refused three times (2) has said that the program closes: it ends as failed.
     for (const int s : {0, 2, -1, 100})
-        QTest::addRow("sign-in %d", s) << s << 1 << opening + release;
+        QTest::addRow("sign-in %d", s)
+            << s << 1 << opening + release
+            << int(s == AccessControl::TooManyAttempts ? StartupResult::Failed : StartupResult::Ended);
     for (const int r : {0, 2, -1})
         QTest::addRow("rights %d", r)
-            << 1 << r << opening + QStringList{QStringLiteral("CheckModuleRights(U1,77,1)")} + release;
+            << 1 << r << opening + QStringList{QStringLiteral("CheckModuleRights(U1,77,1)")} + release
+            << int(StartupResult::Ended);
 }
 
 void TestStartup::statusOtherThanOneEndsSilently()
@@ -248,6 +253,7 @@ void TestStartup::statusOtherThanOneEndsSilently()
     QFETCH(int, signIn);
     QFETCH(int, rights);
     QFETCH(QStringList, calls);
+    QFETCH(int, result);
     script.signInStatus = qint16(signIn);
     script.rightsStatus = qint16(rights);
     script.userId = QStringLiteral("U1");
@@ -255,7 +261,7 @@ void TestStartup::statusOtherThanOneEndsSilently()
     useScriptedComponent(script);
     test::Messages messages;
 
-    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(Main(options()), StartupResult(result));
     QCOMPARE(script.calls, calls); // no CheckModuleRights after a failed SignIn, no CloseConnection
     QCOMPARE(messages.count(), 0);
     QVERIFY(!mainWindow());
@@ -368,8 +374,9 @@ void TestStartup::anEmbeddedDatabaseWithASecondNameIsRefused()
 
     test::Messages messages;
     QCOMPARE(Main(options()), StartupResult::Failed);
-    QCOMPARE(messages.texts(),
-             QStringList{filetext::kSecondName.arg(QFileInfo(started.path).absoluteFilePath()).arg(2)});
+    QCOMPARE(messages.texts(), QStringList{secondNameRefusal(started.path, 2)});
+    QVERIFY(messages.last().text.startsWith(
+        filetext::kSecondName.arg(QFileInfo(started.path).absoluteFilePath()).arg(2)));
     QCOMPARE(messages.last().icon, int(vb::Critical));
     QCOMPARE(script.created, 0);
     QVERIFY(!mainWindow());
@@ -576,7 +583,9 @@ void TestStartup::serverSignIn()
     test::Dialogs dialogs;
     dialogs.then(test::answerSignIn(attempts));
 
-    QCOMPARE(Main(options()), running ? StartupResult::Running : StartupResult::Ended);
+    QCOMPARE(Main(options()), running               ? StartupResult::Running
+                              : wrongPasswords == 3 ? StartupResult::Failed
+                                                    : StartupResult::Ended);
     // The one refusal text; the third says that the program closes, a user without the right is told so.
     QStringList expected(qMin(wrongPasswords, 2), access::texts::kSignInFailed);
     if (wrongPasswords == 3)

@@ -1,5 +1,6 @@
 #include "DataSource.h"
 
+#include "platform/sys/DatabaseFiles.h"
 #include "platform/sys/PrivateFiles.h"
 
 #include <QDir>
@@ -171,9 +172,7 @@ std::optional<DataSource> DataSource::parse(const QString& raw, QString* error)
 
 DataSource DataSource::embeddedDefault()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.local/share/VEK");
+    const QString dir = embeddedDatabaseFolder();
     makePrivateFolder(dir);
     DataSource ds;
     ds.engine = Engine::SQLite;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -111,6 +113,89 @@ bool isInEmbeddedDatabaseFolder(const QString& path)
     return false;
 }
 
+QString embeddedDatabaseFolder()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return dir.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/VEK") : dir;
+}
+
+namespace {
+
+// Whether a log that is not empty lies beside the database name `name`: work committed through
+// that name and not yet copied into the file.
+bool hasLogBeside(const QString& name)
+{
+    struct stat log = {};
+    return statPath(name + QStringLiteral("-wal"), &log) && S_ISREG(log.st_mode) && log.st_size > 0;
+}
+
+// The names the file `file` has in the folders `folders` (a symbolic link is no name of it), each
+// folder searched once however it is spelled.
+QStringList namesOf(const struct stat& file, const QStringList& folders)
+{
+    QStringList names;
+    std::vector<struct stat> searched;
+    for (const QString& folder : folders) {
+        struct stat node = {};
+        if (!statPath(folder, &node) || std::any_of(searched.begin(), searched.end(),
+                                                    [&](const struct stat& s) { return sameNode(s, node); }))
+            continue;
+        searched.push_back(node);
+        const QDir dir(folder);
+        for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+            const QString name = QDir::cleanPath(dir.absoluteFilePath(entry));
+            struct stat other = {};
+            if (::lstat(QFile::encodeName(name).constData(), &other) == 0 && sameNode(other, file) &&
+                !names.contains(name))
+                names << name;
+        }
+    }
+    return names;
+}
+
+QString shownNames(const QStringList& names)
+{
+    QStringList shown;
+    for (const QString& name : names)
+        shown << QDir::toNativeSeparators(name);
+    return shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString secondNameRefusal(const QString& path, qulonglong names)
+{
+    const QString given = absoluteDatabasePath(path);
+    QStringList found{given};
+    struct stat file = {};
+    if (statPath(given, &file))
+        for (const QString& name : namesOf(file, {QFileInfo(given).absolutePath(), embeddedDatabaseFolder()}))
+            if (!found.contains(name))
+                found << name;
+    QStringList withLog;
+    for (const QString& name : std::as_const(found))
+        if (hasLogBeside(name))
+            withLog << name;
+    const bool everyName = qulonglong(found.size()) >= names;
+    const auto native = [](const QString& name) { return QDir::toNativeSeparators(name); };
+    QString advice;
+    if (withLog.size() > 1) {
+        advice = filetext::kLogsBesideSeveralNames.arg(shownNames(withLog));
+    } else if (withLog.size() == 1) {
+        const QString keep = withLog.constFirst();
+        QStringList others = found;
+        others.removeAll(keep);
+        advice = everyName ? filetext::kKeepTheNameWithTheLog.arg(
+                                 native(keep), native(keep + QStringLiteral("-wal")), shownNames(others))
+                           : filetext::kKeepTheNameWithTheLogFindTheOthers.arg(
+                                 native(keep), native(keep + QStringLiteral("-wal")));
+    } else {
+        advice = everyName ? filetext::kKeepAnyName.arg(native(given), shownNames(found.mid(1)))
+                           : filetext::kFindTheNameWithTheLog.arg(native(given));
+    }
+    return filetext::kSecondName.arg(native(given)).arg(names) + QStringLiteral("\n\n") + advice;
+}
+
 namespace {
 
 // The claim locks bytes of the database file itself, so that every name of the file (a symbolic or
@@ -199,7 +284,7 @@ bool EmbeddedDatabaseClaim::take(const QString& databasePath, Holder holder, QSt
     if (::fstat(fd, &opened) == 0 && opened.st_nlink > 1) {
         ::close(fd);
         if (error)
-            *error = filetext::kSecondName.arg(shown).arg(qulonglong(opened.st_nlink));
+            *error = secondNameRefusal(path, qulonglong(opened.st_nlink));
         return false;
     }
     const off_t other = holder == Holder::Tool ? kProgramByte : kToolByte;

@@ -32,7 +32,8 @@ bool isInEmbeddedDatabaseFolder(const QString& path);
 // the database file itself (on bytes SQLite never locks), so every name of the file reaches it: a
 // symbolic link, or another spelling of the path. It ends with the process that holds it. A file
 // with more than one name (a hard link) is refused, held or not: SQLite keeps its log beside the
-// name it opened, so work committed through one name is not seen through the other.
+// name it opened, so work committed through one name is not seen through the other; the refusal
+// names the name that has the log beside it and never advises removing that one (secondNameRefusal).
 // Taking it makes a database that does not exist yet as an empty file.
 class EmbeddedDatabaseClaim
 {
@@ -58,6 +59,16 @@ private:
     int m_fd = -1;
 };
 
+// The folder the embedded database lies in when no data source names another (not made here).
+QString embeddedDatabaseFolder();
+
+// The refusal of a database file `path` that has `names` names: why, then which name to keep. The
+// other names are looked for (by device and inode, with stat() only) in the file's folder and in
+// embeddedDatabaseFolder(); a name holds saved work when a log that is not empty lies beside it
+// (its name followed by "-wal"). The name with the log is the one to keep; when names lie
+// elsewhere, the advice tells how to find them and still never removes a name with a log.
+QString secondNameRefusal(const QString& path, qulonglong names);
+
 namespace filetext {
 inline const QString kHeldByProgram =
     QStringLiteral("The database %1 is open in the VEK Registration System. Close the program first, "
@@ -68,11 +79,35 @@ inline const QString kHeldByOtherProgram = QStringLiteral(
 inline const QString kHeldByTool =
     QStringLiteral("The database %1 is being changed by an administration tool. Please try again when "
                    "it has finished.");
-// %1: the database, %2: how many names its file has.
+// %1: the database, %2: how many names its file has. One of the advices below follows it, after a
+// blank line.
 inline const QString kSecondName = QStringLiteral(
-    "The database %1 has %2 names (hard links) on this disk. SQLite keeps its log beside the name it "
-    "opened, so work saved through one name is not seen through another and may be lost. Remove the "
-    "other names of the file (keep one, and use that one path), then try again.");
+    "The database %1 has %2 names (hard links) on this disk. SQLite keeps its log (the name followed by "
+    "-wal) beside the name it opened, so work saved through one name is not seen through another, and "
+    "removing the name that has the log loses that work.");
+// Every name was found, and a log lies beside one: %1 that name, %2 its log, %3 the other names.
+inline const QString kKeepTheNameWithTheLog =
+    QStringLiteral("The saved work is in the log %2: keep the name %1 and its log, remove %3, then start "
+                   "with %1.");
+// Every name was found, and none has a log beside it: %1 the name given, %2 the other names.
+inline const QString kKeepAnyName =
+    QStringLiteral("No name has a log beside it: keep %1, remove %2, then try again.");
+// A log lies beside one of the names found, and some names lie elsewhere: %1 that name, %2 its log.
+inline const QString kKeepTheNameWithTheLogFindTheOthers = QStringLiteral(
+    "The saved work is in the log %2: keep the name %1 and its log. Its other names lie elsewhere "
+    "(find / -samefile %1 lists them): remove each one that has no log beside it, then start with %1. "
+    "If another one has a log too, remove none of them: each log holds work the other has not seen.");
+// No log beside the names found, and some names lie elsewhere: %1 the name given.
+inline const QString kFindTheNameWithTheLog = QStringLiteral(
+    "No log lies beside %1. Its other names lie elsewhere (find / -samefile %1 lists them): keep the one "
+    "that has a log beside it and remove the others, this one included, then start with the one kept. If "
+    "none has a log, keep any one; if more than one has, remove none of them: each log holds work the "
+    "others have not seen.");
+// Logs lie beside several names: %1 those names.
+inline const QString kLogsBesideSeveralNames = QStringLiteral(
+    "Logs lie beside %1: each holds work the others have not seen, and removing any of these names loses "
+    "its work. Remove none of them; keep a copy of each with its log and ask whoever looks after the "
+    "database.");
 inline const QString kClaimUnavailable = QStringLiteral("The database %1 cannot be claimed: %2");
 } // namespace filetext
 
