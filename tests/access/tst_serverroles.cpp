@@ -2,6 +2,7 @@
 // the server enforces what users may do, the admin tool manages the roles, and only the schema's
 // owner migrates.
 
+#include "ReadmeSetup.h"
 #include "TestSupport.h"
 
 #include "access/AccessControl.h"
@@ -1059,9 +1060,10 @@ void TestServerRoles::fileMovementRightsHoldOnTheServer()
 // the other, each in a savepoint of its own inside a transaction (a refused step spoils nothing of
 // what he did before it), "2:" in a second session of his. Whatever he tries, a file's movements
 // stay with their application: they follow its renames, and nothing else moves them. At BR1 the
-// applications 901 (REF-1, three movements) and 902 (REF-2, one movement), the movement of REF-9
-// whose application was removed, and contractor 905's registration (REG-5, one movement) with his
-// upgrading under the same number; at BR2 application 904, whose file (one movement) is REF-1 too.
+// applications 901 (REF-1, three movements), 902 (REF-2, one movement) and 903 (REF-3, none yet),
+// the movement of REF-9 whose application was removed, and contractor 905's registration (REG-5,
+// one movement) with his upgrading under the same number; at BR2 application 904, whose file (one
+// movement) is REF-1 too.
 void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
 {
     QTest::addColumn<bool>("supervisor");
@@ -1069,23 +1071,24 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
     QTest::addColumn<QString>("told");  // a refusal among the clerk's shows these words; empty: none needed
     QTest::addColumn<QString>("apps");  // the applications' references afterwards, by contractor and serial
     QTest::addColumn<QString>("files"); // the movements' references afterwards, in the order above
-    const QString apps = QStringLiteral("REF-1,REF-2,REF-1,REG-5,REG-5");
+    const QString apps = QStringLiteral("REF-1,REF-2,REF-3,REF-1,REG-5,REG-5");
     const QString files = QStringLiteral("REF-1,REF-1,REF-1,REF-2,REF-9,REF-1,REG-5");
     const QString a = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = '%1' WHERE npCtrId = 901");
     const QString c = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = '%1' WHERE npCtrId = 902");
+    const QString d = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = '%1' WHERE npCtrId = 903");
     const QString follow =
         QStringLiteral("UPDATE regFileMvmtDtls SET vRefNo = '%2' WHERE cpLocCode = 'BR1' AND vRefNo = '%1'");
     const QString filed = QStringLiteral("Movements are filed under the reference %1 at BR1 already");
     QTest::newRow("renamed, its file follows in the same statement, that of another location stays")
         << false << QStringList{a.arg("REF-7")} << ""
-        << "REF-7,REF-2,REF-1,REG-5,REG-5"
+        << "REF-7,REF-2,REF-3,REF-1,REG-5,REG-5"
         << "REF-7,REF-7,REF-7,REF-2,REF-9,REF-1,REG-5";
     QTest::newRow("renamed, then a movement pointed at another file")
         << false
         << QStringList{"BEGIN", a.arg("REF-7"),
                        "UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %OTHERS%", "COMMIT"}
         << "permission denied"
-        << "REF-7,REF-2,REF-1,REG-5,REG-5"
+        << "REF-7,REF-2,REF-3,REF-1,REG-5,REG-5"
         << "REF-7,REF-7,REF-7,REF-2,REF-9,REF-1,REG-5";
     QTest::newRow("one movement of a file pointed at a new reference alone")
         << false << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-7' WHERE npFileMvmtId = %OTHERS%"}
@@ -1094,14 +1097,14 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
         << false << QStringList{a.arg("REF-2")} << "ux_regprocessing_reference" << apps << files;
     QTest::newRow("committed steps: away, another onto its reference, back with that file, back again")
         << false
-        << QStringList{a.arg("REF-7"), c.arg("REF-1"), "BEGIN", c.arg("REF-2"), follow.arg("REF-1", "REF-2"),
+        << QStringList{a.arg("REF-7"), d.arg("REF-1"), "BEGIN", d.arg("REF-3"), follow.arg("REF-1", "REF-3"),
                        "COMMIT",       a.arg("REF-1")}
         << "permission denied" << apps << files;
     QTest::newRow("a removed application's file adopted the same way")
         << false
         << QStringList{c.arg("REF-8"), c.arg("REF-9"), "BEGIN", c.arg("REF-6"), follow.arg("REF-9", "REF-6"),
                        "COMMIT"}
-        << filed.arg("REF-9") << "REF-1,REF-6,REF-1,REG-5,REG-5"
+        << filed.arg("REF-9") << "REF-1,REF-6,REF-3,REF-1,REG-5,REG-5"
         << "REF-1,REF-1,REF-1,REF-6,REF-9,REF-1,REG-5";
     QTest::newRow("one transaction, the serial changed between the renames")
         << false
@@ -1110,7 +1113,7 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
                        c.arg("REF-8"), follow.arg("REF-1", "REF-8"),
                        "COMMIT",       a.arg("REF-1")}
         << "permission denied"
-        << "REF-1,REF-8,REF-1,REG-5,REG-5"
+        << "REF-1,REF-8,REF-3,REF-1,REG-5,REG-5"
         << "REF-1,REF-1,REF-1,REF-8,REF-9,REF-1,REG-5";
     QTest::newRow("two sessions rename two applications onto one new reference, then split them")
         << false
@@ -1134,12 +1137,12 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
         << QStringList{"BEGIN", c.arg("REF-X"), a.arg("REF-2"), a.arg("REF-8"), follow.arg("REF-2", "REF-8"),
                        "COMMIT"}
         << ""
-        << "REF-8,REF-X,REF-1,REG-5,REG-5"
+        << "REF-8,REF-X,REF-3,REF-1,REG-5,REG-5"
         << "REF-8,REF-8,REF-8,REF-X,REF-9,REF-1,REG-5";
     QTest::newRow("renamed through a removed application's file on to a new one")
         << false
         << QStringList{"BEGIN", a.arg("REF-9"), a.arg("REF-8"), follow.arg("REF-9", "REF-8"), "COMMIT"}
-        << filed.arg("REF-9") << "REF-8,REF-2,REF-1,REG-5,REG-5"
+        << filed.arg("REF-9") << "REF-8,REF-2,REF-3,REF-1,REG-5,REG-5"
         << "REF-8,REF-8,REF-8,REF-2,REF-9,REF-1,REG-5";
     QTest::newRow("a removed application's movement pointed at another file")
         << false << QStringList{follow.arg("REF-9", "REF-2")} << "permission denied" << apps << files;
@@ -1194,8 +1197,8 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries()
                                                "vCtrRefNo, npApplTypeId) VALUES (?, ?, ?, ?, ?)");
     for (const auto& [loc, ctr, serial, ref, type] :
          {std::tuple{"BR1", 901, 1, "REF-1", 11}, std::tuple{"BR1", 902, 1, "REF-2", 11},
-          std::tuple{"BR2", 904, 1, "REF-1", 11}, std::tuple{"BR1", 905, 1, "REG-5", 11},
-          std::tuple{"BR1", 905, 2, "REG-5", 12}})
+          std::tuple{"BR1", 903, 1, "REF-3", 11}, std::tuple{"BR2", 904, 1, "REF-1", 11},
+          std::tuple{"BR1", 905, 1, "REG-5", 11}, std::tuple{"BR1", 905, 2, "REG-5", 12}})
         QVERIFY(cnVEK().exec(application,
                              {QString::fromLatin1(loc), ctr, serial, QString::fromLatin1(ref), type}));
     for (const auto& [loc, ref] : {std::pair{"BR1", "REF-2"}, std::pair{"BR1", "REF-9"},
@@ -1237,17 +1240,15 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries()
     }
     for (auto& session : sessions)
         session.reset();
-    if (!told.isEmpty())
-        QVERIFY2(refusals.join(QLatin1Char('\n')).contains(told),
-                 qPrintable(refusals.join(QLatin1Char('\n'))));
+    // Where the files are, first: what the route was after.
+    QCOMPARE(serverRolesFiles(), files);
     QCOMPARE(test::sql(QStringLiteral("SELECT string_agg(vCtrRefNo, ',' ORDER BY npCtrId, npRegProcId) FROM "
                                       "regProcessing"))
                  .toString(),
              apps);
-    QCOMPARE(
-        test::sql(QStringLiteral("SELECT string_agg(vRefNo, ',' ORDER BY npFileMvmtId) FROM regFileMvmtDtls"))
-            .toString(),
-        files);
+    if (!told.isEmpty())
+        QVERIFY2(refusals.join(QLatin1Char('\n')).contains(told),
+                 qPrintable(refusals.join(QLatin1Char('\n'))));
     // A movement that followed its application carries the clerk and the day it moved (also one
     // that followed it there and back); one the supervisor re-filed is his to stamp.
     const QStringList was = before.split(QLatin1Char(','));
@@ -1436,6 +1437,16 @@ void TestServerRoles::everyUsersSessionIsBoundedByTheServer()
     const Run r = admin({QStringLiteral("upgrade")}, {}, true);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(test::sql(settings, roleNames).toString(), each.join(u','));
+
+    // The README's office section states the figures.
+    QFile readme(test::newOfficeReadmePath());
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    for (const auto& [setting, figure] :
+         {std::pair{"statement_timeout", dbtext::kStatementSeconds},
+          std::pair{"idle_in_transaction_session_timeout", dbtext::kIdleTransactionSeconds}})
+        QVERIFY2(text.contains(QStringLiteral("`%1` to %2 seconds").arg(QLatin1String(setting)).arg(figure)),
+                 setting);
 }
 
 // A clerk leaves a transaction open holding a lock others need: a lock of the whole table of
@@ -2509,7 +2520,7 @@ void TestServerRoles::aStartingProgramWaitsBrieflyForALockedTable()
 }
 
 // set-up refuses names the server would cut to its longest name (63 bytes): the groups of a
-// database of a long name (the longest, ..._fmsupervisor, made when first granted), and the first
+// database of a long name (the longest, ..._fmsupervisor), and the first
 // administrator's user id, a letter such as é taking two bytes. Nothing is set up.
 void TestServerRoles::setUpRefusesNamesTheServerWouldCut_data()
 {

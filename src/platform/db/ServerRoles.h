@@ -11,7 +11,9 @@
 //   <database>_reg     may use the program: data rights on the registration tables
 //   <database>_admin   administers: writes the user tables and manages the users' login roles,
 //                      only through the role keeper's functions
-//   <database>_fmsupervisor  supervises the file movement register (made when first granted)
+//   <database>_fmsupervisor  supervises the file movement register, and alone of the users writes
+//                      a movement's file (made by setup and the superuser's upgrade, or when first
+//                      granted)
 //   <database>_rolekeeper  may create roles; nobody logs in as it or is a member of it: it owns the
 //                      functions through which administrators create, alter and grant the users'
 //                      login roles, and is itself a member of each such role (the mark of a user)
