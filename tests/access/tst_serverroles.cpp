@@ -1132,6 +1132,18 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
                        follow.arg("REF-5", "REF-2"),
                        "COMMIT"}
         << "" << apps << files;
+    QTest::newRow(
+        "two sessions: another contractor's upgrading takes a reference an application is renamed to")
+        << false
+        << QStringList{"2:SET lock_timeout = 1000",
+                       "BEGIN",
+                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) "
+                       "VALUES ('BR1', 906, 1, 'REF-5', 12)",
+                       "2:" + a.arg("REF-5"),
+                       "COMMIT",
+                       "2:" + a.arg("REF-5")}
+        << "Another application at BR1 carries the reference REF-5 already" << apps + QStringLiteral(",REF-5")
+        << files;
     QTest::newRow("renamed through another application's file on to a new one")
         << false
         << QStringList{"BEGIN", c.arg("REF-X"), a.arg("REF-2"), a.arg("REF-8"), follow.arg("REF-2", "REF-8"),

@@ -1611,6 +1611,11 @@ void TestDatabase::aServerThatGivesUpIsToldInWords_data()
         << "UPDATE tGiveUp SET label = 'mine' WHERE id = 1"
         << dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
                .arg(dbtext::kLockedRows.arg(QStringLiteral("tgiveup")));
+    QTest::newRow("a record of the server's own catalogue, which is not named")
+        << "GRANT SELECT ON tGiveUp TO PUBLIC"
+        << ""
+        << "GRANT UPDATE ON tGiveUp TO PUBLIC"
+        << dbtext::kLockWait.arg(dbtext::kLockWaitSeconds).arg(dbtext::kLockedAnything);
     QTest::newRow("a statement that runs too long")
         << "SELECT 1"
         << "SET LOCAL statement_timeout = 300"
