@@ -75,15 +75,6 @@ BEGIN
     RETURN NEW;
 END';
 
--- One reference per location among the applications that are given a reference of their own: an
--- upgrading (12) and a review (15) carry their contractor's registration number, which is the
--- reference of his first registration, and share it with that application. Two other applications
--- of one location under one reference (which only a rename onto another application's reference
--- made, two at once) stop the upgrade here: rename one of them (or remove the one entered twice),
--- then upgrade again.
-CREATE UNIQUE INDEX ux_regprocessing_reference ON regProcessing (cpLocCode, vCtrRefNo)
-    WHERE npApplTypeId IS NULL OR npApplTypeId NOT IN (12, 15);
-
 -- The columns of the tables users write that only the owner, or the group named, may change:
 -- users get the right to update every other column. A movement's file is the supervisors'; an
 -- application's key, and the type that decides whether it shares its reference, the owner's.
@@ -117,16 +108,20 @@ INSERT INTO vek_table_rights (table_name, user_rights) VALUES ('vekfixedcodes', 
 -- application's reference keeps on the server (the owner is not held to them, but his renames take
 -- the file along too):
 --   - a rename takes no reference another application carries in the location, and none under
---     which movements are filed there: it never joins two files;
+--     which movements are filed there: it never joins two files (an upgrading and a review share
+--     their contractor's registration number, the reference of his first registration, and the
+--     intake may give two applications one reference where two definitions of reference numbers
+--     give the same number: neither a key nor a rename parts them);
 --   - an upgrading's or review's reference, its contractor's registration number, is not renamed
 --     by itself, nor a reference another application still carries in the location: the file
 --     stays whole with the applications that share it;
 --   - a new application takes no reference under which movements are filed in its location
 --     unless an application of its contractor carries it (an upgrading of a registered
---     contractor), nor one that another contractor's application carries;
+--     contractor), and an upgrading or review none that another contractor's application carries;
 --   - the rename runs in a read committed transaction, so that what it checks is what other
 --     sessions have committed; renames and new applications that touch one reference of a
---     location go one at a time (a transaction-level lock on that reference only).
+--     location go one at a time (a transaction-level lock on that reference only), so that two
+--     renames onto one reference at once find each other.
 -- The movements of the old reference then follow in the same statement, stamped with the user and
 -- the day, whatever the user may write himself.
 --@postgresql
@@ -171,8 +166,8 @@ BEGIN
                     USING ERRCODE = ''23505'';
             END IF;
         ELSE
-            IF EXISTS (SELECT 1 FROM regProcessing p WHERE p.cpLocCode = NEW.cpLocCode AND p.vCtrRefNo = NEW.vCtrRefNo
-                       AND p.npCtrId IS DISTINCT FROM NEW.npCtrId) THEN
+            IF NEW.npApplTypeId IN (12, 15) AND EXISTS (SELECT 1 FROM regProcessing p WHERE p.cpLocCode = NEW.cpLocCode
+                       AND p.vCtrRefNo = NEW.vCtrRefNo AND p.npCtrId IS DISTINCT FROM NEW.npCtrId) THEN
                 RAISE EXCEPTION ''An application of another contractor at % carries the reference % already.'', NEW.cpLocCode,
                     NEW.vCtrRefNo USING ERRCODE = ''23505'';
             END IF;

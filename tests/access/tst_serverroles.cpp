@@ -1094,7 +1094,9 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
         << false << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-7' WHERE npFileMvmtId = %OTHERS%"}
         << "permission denied" << apps << files;
     QTest::newRow("renamed onto another application's file")
-        << false << QStringList{a.arg("REF-2")} << "ux_regprocessing_reference" << apps << files;
+        << false << QStringList{a.arg("REF-2")} << filed.arg("REF-2") << apps << files;
+    QTest::newRow("renamed onto another application's reference, no file yet")
+        << false << QStringList{a.arg("REF-3")} << "carries the reference REF-3 already" << apps << files;
     QTest::newRow("committed steps: away, another onto its reference, back with that file, back again")
         << false
         << QStringList{a.arg("REF-7"), d.arg("REF-1"), "BEGIN", d.arg("REF-3"), follow.arg("REF-1", "REF-3"),
@@ -1812,7 +1814,7 @@ void TestServerRoles::aSetUpTakesNoGroupItDidNotMake_data()
     QTest::newRow("a role keeper made by another")
         << false << QStringList{"CREATE ROLE %KEEPER%"} << "%KEEPER%" << texts::kGroupNotMade;
     QTest::newRow("a file movement supervisors' group that can log in")
-        << true << QStringList{"CREATE ROLE %FMSUPERVISORS% LOGIN"} << "%FMSUPERVISORS%"
+        << true << QStringList{"ALTER ROLE %FMSUPERVISORS% LOGIN"} << "%FMSUPERVISORS%"
         << texts::kGroupLogsIn;
     QTest::newRow("an owner group an administrator with the old right to create roles joined")
         << true
@@ -2496,7 +2498,8 @@ void TestServerRoles::anAdministratorHoldingTheLockIsWaitedForBriefly()
 }
 
 // The owner holds a user's row in psql: the keeper's function that disables the user waits
-// briefly for it, and the tool says in the program's words what it waited for; nothing changed.
+// briefly for it, and the tool says in words what it waited for and whose session holds it;
+// nothing changed.
 void TestServerRoles::aLockWaitInTheKeepersFunctionsIsToldInWords()
 {
     Transaction tx(cnVEK());
@@ -2507,8 +2510,11 @@ void TestServerRoles::aLockWaitInTheKeepersFunctionsIsToldInWords()
         {m_users.chief.password});
     tx.rollback();
     QCOMPARE(r.exitCode, 3);
-    QCOMPARE(r.err.trimmed(), dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
-                                  .arg(dbtext::kLockedRows.arg(QStringLiteral("security_users"))));
+    QCOMPARE(r.err.trimmed(), texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
+                                  .arg(dbtext::kLockedRows.arg(QStringLiteral("security_users")),
+                                       texts::kLockHolderUser.arg(
+                                           cnVEK().scalar(QStringLiteral("SELECT session_user")).toString()))
+                                  .arg(dbtext::kIdleTransactionSeconds));
     QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
 }
 

@@ -910,26 +910,21 @@ void TestSchema::evaluatedTwiceBeforeTheUpgrade()
 void TestSchema::aFileFollowsItsApplicationAfterTheUpgrade_data()
 {
     // Applications stored before the upgrade at location L besides application 1 (L, REF-1, a first
-    // registration, with two movements): "contractor serial reference type" each.
+    // registration, with two movements; one more movement of REF-1 is location M's): "contractor
+    // serial reference type" each.
     QTest::addColumn<QStringList>("others");
-    QTest::addColumn<bool>("upgrades");
-    QTest::newRow("each application under a reference of its own") << QStringList{"2 1 REF-2 11"} << true;
-    QTest::newRow("an upgrading and a review under the registration's reference")
-        << QStringList{"1 2 REF-1 12", "1 3 ref-1 15"} << true;
-    QTest::newRow("a temporary registration under another's reference: refused")
-        << QStringList{"2 1 REF-1 13"} << false;
-    QTest::newRow("two registrations under one reference, in other letters: refused")
-        << QStringList{"2 1 ref-1 11"} << false;
+    QTest::addColumn<int>("followed"); // the movements that follow application 1's rename
+    QTest::newRow("each application under a reference of its own") << QStringList{"2 1 REF-2 11"} << 2;
+    QTest::newRow("two applications the intake gave one reference") << QStringList{"2 1 ref-1 11"} << 2;
 }
 
-// A database of the version before the file followed its application by the database's hand: it
-// upgrades when no two applications of a location that are given references of their own share one,
-// and a rename then takes the file along; otherwise the upgrade is refused in words that name the
-// migration and what to mend, and nothing is changed.
+// A database of the version before the file followed its application by the database's hand
+// upgrades as it stands, and a rename then takes the application's file along, that of another
+// location staying; the record of renames is gone from the server.
 void TestSchema::aFileFollowsItsApplicationAfterTheUpgrade()
 {
     QFETCH(QStringList, others);
-    QFETCH(bool, upgrades);
+    QFETCH(int, followed);
     OldDatabase old(310);
     QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
     Connection& cn = *old.cn;
@@ -948,41 +943,26 @@ void TestSchema::aFileFollowsItsApplicationAfterTheUpgrade()
                     {QString::fromLatin1(loc)}, &e),
             qPrintable(e.message()));
 
-    const bool migrated = old.all.migrate(cn, &e);
-    QCOMPARE(migrated, upgrades);
-    if (!upgrades) {
-        QVERIFY2(e.message().contains(QLatin1String("0310_")), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QLatin1String("One reference per location")), qPrintable(e.message()));
-        QVERIFY(Migrator::currentVersion(cn) < 310);
-        QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regProcessing")).toInt(),
-                 int(others.size()) + 1);
-        return;
-    }
-    const bool shared = others.constFirst().startsWith(QLatin1String("1 "));
-    if (!shared) {
-        QVERIFY2(
-            cn.exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-7', vfkUserId = 'CLERK1' WHERE "
-                                   "npCtrId = 1"),
-                    {}, &e),
-            qPrintable(e.message()));
-        // Stamped with the application's writer (on the server, the user signed in to it).
-        const QVariant writer = cn.engine() == Engine::SQLite
-                                    ? QVariant(QStringLiteral("CLERK1"))
-                                    : cn.scalar(QStringLiteral("SELECT session_user"));
-        QCOMPARE(cn.scalar(QStringLiteral(
-                               "SELECT COUNT(*) FROM regFileMvmtDtls WHERE cpLocCode = 'L' AND vRefNo = "
-                               "'REF-7' AND vfkUserId = ?"),
-                           {writer})
-                     .toInt(),
-                 2);
-        QCOMPARE(
-            cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE vRefNo = 'REF-1'")).toInt(),
-            1);
-    }
-    // One reference per location among the applications given their own.
-    QVERIFY(
-        !cn.exec(application, {3, 1, shared ? QStringLiteral("Ref-1") : QStringLiteral("ref-7"), 11}, &e));
-    QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+    QVERIFY2(old.all.migrate(cn, &e), qPrintable(e.message()));
+    QVERIFY2(
+        cn.exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-7', vfkUserId = 'CLERK1' WHERE "
+                               "npCtrId = 1"),
+                {}, &e),
+        qPrintable(e.message()));
+    // Stamped with the application's writer (on the server, the user signed in to it).
+    const QVariant writer = cn.engine() == Engine::SQLite ? QVariant(QStringLiteral("CLERK1"))
+                                                          : cn.scalar(QStringLiteral("SELECT session_user"));
+    QCOMPARE(
+        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE cpLocCode = 'L' AND vRefNo = "
+                                 "'REF-7' AND vfkUserId = ?"),
+                  {writer})
+            .toInt(),
+        followed);
+    QCOMPARE(
+        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE cpLocCode = 'M' AND vRefNo = "
+                                 "'REF-1'"))
+            .toInt(),
+        1);
     if (cn.engine() == Engine::PostgreSQL)
         QVERIFY(cn.scalar(QStringLiteral("SELECT to_regclass('vek_reference_renames') IS NULL")).toBool());
 }
