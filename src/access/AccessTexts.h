@@ -88,6 +88,19 @@ inline const QString kDatabaseNameTooLong = QStringLiteral(
 inline const QString kAdministratorsBusy =
     QStringLiteral("Another administrator is changing the users at this moment: vekreg-admin waited %1 "
                    "seconds for him to finish. Nothing was changed. Please try again.");
+// An administrator's change waited for a lock another session holds for longer than the program
+// waits: what it waited for, whose open work holds it (where the server tells), and when the
+// server ends that work by itself.
+inline const QString kAdministratorLockWait = QStringLiteral(
+    "vekreg-admin waited %1 seconds for %2, which %3 keeps locked in an open transaction, and gave up. "
+    "Nothing was changed. The server ends a session that has left its transaction idle for %4 seconds: "
+    "try again then, or once that work is finished.");
+inline const QString kLockedLoginRoles = QStringLiteral("the server's record of the users' login roles");
+inline const QString kLockedMemberships = QStringLiteral("the server's record of the users' rights");
+inline const QString kLockedServerRecords = QStringLiteral("the server's records this change needs");
+inline const QString kLockHolderUser = QStringLiteral("a session of the user %1");
+inline const QString kLockHolderUsers = QStringLiteral("sessions of the users %1");
+inline const QString kLockHolderUnknown = QStringLiteral("another session");
 inline const QString kKeeperOutdated = QStringLiteral(
     "The server's functions for managing users are older than this tool: the database's owner (a superuser) "
     "must first run \"vekreg-admin upgrade\". Nothing was changed.");

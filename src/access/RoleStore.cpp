@@ -31,6 +31,49 @@ DbError keeperError(DbError e)
     return e;
 }
 
+// What an administrator's change that gave up waiting for a lock (`e`, 55P03) waited for, in words:
+// the rows of a table of the schema, or the server's own record that the server's context names
+// (never by the catalogue's name), and whose open transaction holds it: the users whose sessions
+// hold a lock beyond reading on that table, as the server's list of locks tells (asked once the
+// change's transaction has ended). Another session, where the server tells no more.
+DbError administratorLockWait(Connection& cn, const DbError& e)
+{
+    const QString table = lockedTable(e.databaseText);
+    QString what = dbtext::kLockedAnything;
+    if (table == QLatin1String("pg_authid"))
+        what = texts::kLockedLoginRoles;
+    else if (table == QLatin1String("pg_auth_members"))
+        what = texts::kLockedMemberships;
+    else if (isCatalogue(table))
+        what = texts::kLockedServerRecords;
+    else if (!table.isEmpty())
+        what = dbtext::kLockedRows.arg(table);
+    QStringList users;
+    if (!table.isEmpty()) {
+        QSqlQuery q(cn.database());
+        DbError asked;
+        if (cn.exec(
+                q,
+                QStringLiteral("SELECT DISTINCT a.usename::text FROM pg_catalog.pg_locks l JOIN "
+                               "pg_catalog.pg_stat_activity "
+                               "a ON a.pid = l.pid WHERE l.locktype = 'relation' AND l.granted AND l.pid <> "
+                               "pg_catalog.pg_backend_pid() AND l.mode <> 'AccessShareLock' AND l.relation = "
+                               "pg_catalog.to_regclass(pg_catalog.quote_ident(?)) ORDER BY 1"),
+                {table}, &asked))
+            while (q.next())
+                users << q.value(0).toString();
+    }
+    const QString holder = users.isEmpty() ? texts::kLockHolderUnknown
+                           : users.size() == 1
+                               ? texts::kLockHolderUser.arg(users.first())
+                               : texts::kLockHolderUsers.arg(users.join(QStringLiteral(", ")));
+    DbError out = e;
+    out.text = texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
+                   .arg(what, holder)
+                   .arg(dbtext::kIdleTransactionSeconds);
+    return out;
+}
+
 // Runs `body` as the administrators' group role in one transaction, after taking the
 // administrators' lock (the one row of vek_administrators_lock, which only the keeper's functions
 // lock): administrators' changes of the users go one at a time, and no other role can hold them
@@ -52,8 +95,12 @@ bool asAdministrators(Connection& cn, const std::function<bool(DbError*)>& body,
             return setError(error, refused(texts::kAdministratorsBusy.arg(dbtext::kLockWaitSeconds)));
         return setError(error, keeperError(e));
     }
-    if (!body(&e))
-        return setError(error, keeperError(e));
+    if (!body(&e)) {
+        if (e.number != QLatin1String("55P03"))
+            return setError(error, keeperError(e));
+        tx.rollback();
+        return setError(error, administratorLockWait(cn, e));
+    }
     return tx.commit(error);
 }
 
@@ -160,9 +207,14 @@ END)",
          R"(SELECT LEAST(10, GREATEST(1, (current_setting('max_connections')::integer
     - current_setting('superuser_reserved_connections')::integer) / 2)))",
          false},
+        // A user's limits, whichever client he uses: his sessions at once, how long one statement
+        // of his may run, and how long his session may leave a transaction idle (holding what it
+        // locked) before the server ends it. The figures are the program's (installUserFunctions).
         {"vek_user_limit", "p_role text", "RETURNS void LANGUAGE plpgsql",
          R"(BEGIN
     EXECUTE format('ALTER ROLE %I CONNECTION LIMIT %s', p_role, vek_user_connection_limit());
+    EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', p_role, '{{STATEMENT_MS}}');
+    EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', p_role, '{{IDLE_MS}}');
 END)",
          false},
         // The administrators' lock, held to the end of the caller's transaction. An update rather
@@ -427,7 +479,12 @@ bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString&
                 cn,
                 QStringLiteral("CREATE OR REPLACE FUNCTION %1$I.%2$I(%3$s) %4$s SECURITY DEFINER "
                                "SET search_path = pg_catalog, %1$I, pg_temp AS %5$L"),
-                {schemaName, name, arguments, QString::fromLatin1(f.declaration), QString::fromUtf8(f.body)},
+                {schemaName, name, arguments, QString::fromLatin1(f.declaration),
+                 QString::fromUtf8(f.body)
+                     .replace(QLatin1String("{{STATEMENT_MS}}"),
+                              QString::number(dbtext::kStatementSeconds * 1000))
+                     .replace(QLatin1String("{{IDLE_MS}}"),
+                              QString::number(dbtext::kIdleTransactionSeconds * 1000))},
                 error) ||
             !roles::execGenerated(
                 cn,
@@ -443,15 +500,13 @@ bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString&
     return true;
 }
 
-// Puts the keeper's limit of sessions on every user's login role (one the owner took away too).
+// Puts the keeper's limits (vek_user_limit) on every user's login role (one the owner took away
+// too).
 bool limitUsersSessions(Connection& cn, DbError* error)
 {
-    return roles::execGenerated(
-        cn,
-        QStringLiteral(
-            "SELECT format('ALTER ROLE %I CONNECTION LIMIT %s', r.rolname, vek_user_connection_limit()) "
-            "FROM pg_catalog.pg_roles r WHERE vek_is_user(r.rolname::text) ORDER BY 1"),
-        {}, error);
+    return cn.exec(QStringLiteral("SELECT vek_user_limit(r.rolname::text) FROM pg_catalog.pg_roles r "
+                                  "WHERE vek_is_user(r.rolname::text) ORDER BY r.rolname"),
+                   {}, error);
 }
 
 // The server's longest name of a role (max_identifier_length, in bytes).
@@ -713,6 +768,7 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, SetUpReport
         {g->owner, QStringLiteral("CREATE ROLE %I NOLOGIN")},
         {g->users, QStringLiteral("CREATE ROLE %I NOLOGIN")},
         {g->admins, QStringLiteral("CREATE ROLE %I NOLOGIN")},
+        {g->fileSupervisors, QStringLiteral("CREATE ROLE %I NOLOGIN")},
         {g->roleKeeper, QStringLiteral("CREATE ROLE %I NOLOGIN CREATEROLE")}};
     for (const auto& [name, create] : groups) {
         bool exists = false;
@@ -1041,8 +1097,10 @@ bool RoleStore::renewKeeper(bool* renewed, DbError* error)
     if (!tx)
         return setError(error, tx.error());
     const QString schemaName = m_cn.scalar(QStringLiteral("SELECT current_schema()")).toString();
-    if (!roles::applyGrants(m_cn, error) || !installUserFunctions(m_cn, *g, schemaName, error) ||
-        !limitUsersSessions(m_cn, error) || !tx.commit(error))
+    // The supervisors' group holds the right to a movement's file: made here when no grant made it.
+    if (!roles::ensureGroup(m_cn, g->fileSupervisors, error) || !roles::applyGrants(m_cn, error) ||
+        !installUserFunctions(m_cn, *g, schemaName, error) || !limitUsersSessions(m_cn, error) ||
+        !tx.commit(error))
         return false;
     *renewed = true;
     return true;

@@ -16,10 +16,10 @@ ReferenceColumn renamedColumn(const QString& table, const QString& column, const
             {}};
 }
 
-ReferenceColumn locationOnly(const QString& table, const QString& column)
+ReferenceColumn locationOnly(const QString& table, const QString& column,
+                             ReferenceRole role = ReferenceRole::Renamed)
 {
-    return {table, column, ReferenceRole::Renamed, RowTie::LocationOnly, QStringLiteral("cpLocCode"), {},
-            {},    {}};
+    return {table, column, role, RowTie::LocationOnly, QStringLiteral("cpLocCode"), {}, {}, {}};
 }
 
 ReferenceColumn notReference(const QString& table, const QString& column, const QString& reason)
@@ -57,12 +57,13 @@ QList<ReferenceColumn> declare()
                             QStringLiteral("cpLocCode"),      QStringLiteral("npCtrId"),
                             QStringLiteral("npRegProcId"),    {}};
     // Rows that belong to the application as much as the ones above: the inspection's office
-    // location, the answers of the after-inspection checklist, the file's movements and the
-    // bank details.
+    // location, the answers of the after-inspection checklist and the bank details.
     list << renamedColumn(QStringLiteral("regAEIWrkLoc"), QStringLiteral("vfkRefNo"))
          << locationOnly(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vfkRefNo"))
-         << locationOnly(QStringLiteral("regFileMvmtDtls"), QStringLiteral("vRefNo"))
          << renamedColumn(QStringLiteral("regFUBankDtls"), QStringLiteral("vfkRefNo"));
+    // The file's movements follow the application's reference in the statement that renames it,
+    // by the database's trigger; on a server no user but the supervisors may write them.
+    list << locationOnly(QStringLiteral("regFileMvmtDtls"), QStringLiteral("vRefNo"), ReferenceRole::Follows);
 
     list << ReferenceColumn{QStringLiteral("regProcessing"), QStringLiteral("vCtrRefNo"),
                             ReferenceRole::Application,      RowTie::LocationContractorAndSerial,
@@ -128,6 +129,15 @@ QList<ReferenceColumn> ReferenceColumns::renamed()
     QList<ReferenceColumn> out;
     for (const ReferenceColumn& c : all())
         if (c.role == ReferenceRole::Renamed)
+            out << c;
+    return out;
+}
+
+QList<ReferenceColumn> ReferenceColumns::carried()
+{
+    QList<ReferenceColumn> out = renamed();
+    for (const ReferenceColumn& c : all())
+        if (c.role == ReferenceRole::Follows)
             out << c;
     return out;
 }

@@ -10,6 +10,8 @@ namespace vek {
 enum class ReferenceRole
 {
     Renamed,            // holds an application's reference: renamed with it, row by row
+    Follows,            // holds an application's reference, which the database itself moves with the
+                        // application's (a file's movements): a rename never writes it
     Application,        // the application's own reference (regProcessing.vCtrRefNo)
     RegistrationNumber, // holds a registration number: follows the register's number
     NotReference,       // holds something else; `reason` says what
@@ -46,6 +48,9 @@ public:
     static const QList<ReferenceColumn>& all();
     // The Renamed columns, in the order a rename writes them.
     static QList<ReferenceColumn> renamed();
+    // The columns whose rows take the application's new reference when it is renamed: the Renamed
+    // ones, then those that follow the application by the database's hand.
+    static QList<ReferenceColumn> carried();
     // The declared entry of `table`.`column` (letter case free), or null.
     static const ReferenceColumn* find(const QString& table, const QString& column);
     // Tables whose rows a rename never touches as a whole: the connection's own work tables

@@ -284,6 +284,15 @@ bool RenameReferenceNo::saveFull(const BasicInfo& info, RenameResult* result) co
             return false;
         if (used)
             return refuse(result, renametext::kReferenceUsed.arg(newRef));
+        // The application's file would join the one filed under the new reference there.
+        bool filed = false;
+        m_connection.scalar(
+            QStringLiteral("SELECT 1 FROM regFileMvmtDtls WHERE cpLocCode = ? AND vRefNo = ?"),
+            {info.app.locCode, newRef}, &e, &filed);
+        if (e)
+            return false;
+        if (filed)
+            return refuse(result, renametext::kReferenceFiled.arg(newRef));
     }
     const QString regNo = info.regNo.trimmed();
     const QString oldRegNo = info.oldRegNo.trimmed();

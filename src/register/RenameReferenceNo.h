@@ -22,6 +22,10 @@ inline const QString kPathChanged = QStringLiteral(
     "Another application was given this reference number since you opened it. Nothing was saved.");
 inline const QString kReferenceUsed =
     QStringLiteral("The reference number %1 is already used by another application. Nothing was saved.");
+inline const QString kReferenceFiled = QStringLiteral(
+    "No application uses the reference number %1, but movements of a file are filed under it at "
+    "this location: renamed to it, the application would take that file as its own. Nothing was "
+    "saved; the file movement supervisor can tell whose file it is.");
 inline const QString kNumberUsed =
     QStringLiteral("The registration number %1 is already used by another contractor. Nothing was saved.");
 inline const QString kNumberBlank =
@@ -124,8 +128,10 @@ public:
 
     // Saves: locks the application's row and the new reference's name, checks that reference
     // and path are still those the search found, that a registered contractor keeps a number
-    // (not blanks) and that the new reference and number are free,
-    // then writes every declared column and the application (and the register when registered).
+    // (not blanks) and that the new reference and number are free (no application carries the
+    // reference, and no movement is filed under it at the application's location), then writes
+    // every declared column and the application (and the register when registered). The file's
+    // movements follow the application's row by the database's own trigger.
     RenameResult save(const BasicInfo& info) const;
 
     // The writes of a full save of `info` under the reference `newRef`, in the order the save
@@ -135,8 +141,8 @@ public:
     // changes (writesProfileCategory), and, when registered, the register's columns that change and
     // the contractor's status events. The approval date the window shows is the register's date of
     // registration: the application's and the register's dates are written only when the clerk
-    // changed it. The application goes first so that a row that follows it (a file's movements)
-    // finds it under the new reference.
+    // changed it. The file's movements are none of them: the application's own statement takes
+    // them along.
     static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef);
 
 private:

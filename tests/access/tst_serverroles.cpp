@@ -2,6 +2,7 @@
 // the server enforces what users may do, the admin tool manages the roles, and only the schema's
 // owner migrates.
 
+#include "ReadmeSetup.h"
 #include "TestSupport.h"
 
 #include "access/AccessControl.h"
@@ -15,6 +16,7 @@
 #include "platform/db/Transaction.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
+#include "tests/register/RegisterFixture.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -127,6 +129,14 @@ QString serverRolesMovementRows()
         .toString();
 }
 
+// The references of the movements of the file register, in the order they were sent.
+QString serverRolesFiles()
+{
+    return cnVEK()
+        .scalar(QStringLiteral("SELECT string_agg(vRefNo, ',' ORDER BY npFileMvmtId) FROM regFileMvmtDtls"))
+        .toString();
+}
+
 // The names a test's SQL writes in capitals between percent signs, filled in.
 QString withNames(QString sql, const QList<std::pair<QString, QString>>& names)
 {
@@ -190,8 +200,15 @@ private slots:
     void disablingAUserEndsHisSessions();
     void fileMovementRightsHoldOnTheServer_data();
     void fileMovementRightsHoldOnTheServer();
-    void aMovementFollowsOnlyItsApplicationsRename_data();
-    void aMovementFollowsOnlyItsApplicationsRename();
+    void aFileFollowsItsApplicationWhateverAClerkTries_data();
+    void aFileFollowsItsApplicationWhateverAClerkTries();
+    void theProgramsRenameCarriesTheFileAsAClerk_data();
+    void theProgramsRenameCarriesTheFileAsAClerk();
+    void aClerksOpenRenameHoldsUpNoOtherRename_data();
+    void aClerksOpenRenameHoldsUpNoOtherRename();
+    void everyUsersSessionIsBoundedByTheServer();
+    void aClerkLeftInATransactionIsEndedByTheServer_data();
+    void aClerkLeftInATransactionIsEndedByTheServer();
     void aSessionsTemporaryTablesChangeNothing_data();
     void aSessionsTemporaryTablesChangeNothing();
     void everyFunctionOfTheSchemaKeepsTemporaryTablesLast();
@@ -349,6 +366,18 @@ void TestServerRoles::whatAUserMayDoOnTheServer_data()
                                         << "refused";
     QTest::newRow("a report work table of the session") << "CREATE TEMPORARY TABLE tmpClerkWork (a INTEGER)"
                                                         << "none";
+    QTest::newRow("read the fixed codes") << "SELECT nApplTypeId FROM vekFixedCodes WHERE nApplTypeId = 12"
+                                          << "rows";
+    QTest::newRow("take a fixed code's guard away") << "DELETE FROM vekFixedCodes WHERE nApplTypeId = 12"
+                                                    << "refused";
+    QTest::newRow("guard a code of his choice") << "INSERT INTO vekFixedCodes (nApplTypeId) VALUES (11)"
+                                                << "refused";
+    QTest::newRow("rename an application") << "UPDATE regProcessing SET vCtrRefNo = 'X/1' WHERE npCtrId = 0"
+                                           << "none";
+    QTest::newRow("change an application's contractor") << "UPDATE regProcessing SET npCtrId = 77"
+                                                        << "refused";
+    QTest::newRow("change an application's serial") << "UPDATE regProcessing SET npRegProcId = 77"
+                                                    << "refused";
 }
 
 void TestServerRoles::whatAUserMayDoOnTheServer()
@@ -1027,109 +1056,486 @@ void TestServerRoles::fileMovementRightsHoldOnTheServer()
 }
 
 // The clerk (employee 42, with the registration right, neither sender nor receiver of the "others"
-// movement) in psql: a file's movements follow its application only in the transaction that renames
-// it, to the reference it was given, whole; no trick re-files a movement to another file. Movements
-// of the file REF-1 (application 901) and REF-2 (application 902) at BR1, and REF-9, whose
-// application was removed.
-void TestServerRoles::aMovementFollowsOnlyItsApplicationsRename_data()
+// movement) in psql tries every route that re-filed a movement before: the statements run one after
+// the other, each in a savepoint of its own inside a transaction (a refused step spoils nothing of
+// what he did before it), "2:" in a second session of his. Whatever he tries, a file's movements
+// stay with their application: they follow its renames, and nothing else moves them. At BR1 the
+// applications 901 (REF-1, three movements), 902 (REF-2, one movement) and 903 (REF-3, none yet),
+// the movement of REF-9 whose application was removed, and contractor 905's registration (REG-5,
+// one movement) with his upgrading under the same number; at BR2 application 904, whose file (one
+// movement) is REF-1 too.
+void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
 {
     QTest::addColumn<bool>("supervisor");
-    QTest::addColumn<QStringList>("statements"); // one after the other; the last one's outcome counts
-    QTest::addColumn<QString>("state");          // the last one's refusal; empty: done
-    QTest::addColumn<QString>("files");          // the movements' references and users afterwards
-    const QString renameAway =
-        QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-7' WHERE npCtrId = 901");
-    const QString follow = QStringLiteral(
-        "UPDATE regFileMvmtDtls SET vRefNo = 'REF-7' WHERE cpLocCode = 'BR1' AND vRefNo = 'REF-1'");
-    const QString denied = QStringLiteral("42501");
-    const QString before = QStringLiteral("REF-1 -,REF-1 -,REF-1 -,REF-2 -,REF-9 -");
-    QTest::newRow("a renamed application's file follows it in the same transaction, stamped")
-        << false << QStringList{"BEGIN", renameAway, follow, "COMMIT"} << ""
-        << "REF-7 %CLERK%,REF-7 %CLERK%,REF-7 %CLERK%,REF-2 -,REF-9 -";
-    QTest::newRow("renamed away, a movement pointed at another file")
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("told");  // a refusal among the clerk's shows these words; empty: none needed
+    QTest::addColumn<QString>("apps");  // the applications' references afterwards, by contractor and serial
+    QTest::addColumn<QString>("files"); // the movements' references afterwards, in the order above
+    const QString apps = QStringLiteral("REF-1,REF-2,REF-3,REF-1,REG-5,REG-5");
+    const QString files = QStringLiteral("REF-1,REF-1,REF-1,REF-2,REF-9,REF-1,REG-5");
+    const QString a = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = '%1' WHERE npCtrId = 901");
+    const QString c = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = '%1' WHERE npCtrId = 902");
+    const QString d = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = '%1' WHERE npCtrId = 903");
+    const QString follow =
+        QStringLiteral("UPDATE regFileMvmtDtls SET vRefNo = '%2' WHERE cpLocCode = 'BR1' AND vRefNo = '%1'");
+    const QString filed = QStringLiteral("Movements are filed under the reference %1 at BR1 already");
+    QTest::newRow("renamed, its file follows in the same statement, that of another location stays")
+        << false << QStringList{a.arg("REF-7")} << ""
+        << "REF-7,REF-2,REF-3,REF-1,REG-5,REG-5"
+        << "REF-7,REF-7,REF-7,REF-2,REF-9,REF-1,REG-5";
+    QTest::newRow("renamed, then a movement pointed at another file")
         << false
-        << QStringList{"BEGIN", renameAway,
-                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %OTHERS%"}
-        << denied << before;
-    QTest::newRow("renamed onto another application's file, the file follows")
+        << QStringList{"BEGIN", a.arg("REF-7"),
+                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %OTHERS%", "COMMIT"}
+        << "permission denied"
+        << "REF-7,REF-2,REF-3,REF-1,REG-5,REG-5"
+        << "REF-7,REF-7,REF-7,REF-2,REF-9,REF-1,REG-5";
+    QTest::newRow("one movement of a file pointed at a new reference alone")
+        << false << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-7' WHERE npFileMvmtId = %OTHERS%"}
+        << "permission denied" << apps << files;
+    QTest::newRow("renamed onto another application's file")
+        << false << QStringList{a.arg("REF-2")} << filed.arg("REF-2") << apps << files;
+    QTest::newRow("renamed onto another application's reference, no file yet")
+        << false << QStringList{a.arg("REF-3")} << "carries the reference REF-3 already" << apps << files;
+    QTest::newRow("committed steps: away, another onto its reference, back with that file, back again")
         << false
-        << QStringList{"BEGIN", "UPDATE regProcessing SET vCtrRefNo = 'REF-2' WHERE npCtrId = 901",
-                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE vRefNo = 'REF-1'"}
-        << denied << before;
-    QTest::newRow("the file followed, then the application renamed back")
+        << QStringList{a.arg("REF-7"), d.arg("REF-1"), "BEGIN", d.arg("REF-3"), follow.arg("REF-1", "REF-3"),
+                       "COMMIT",       a.arg("REF-1")}
+        << "permission denied" << apps << files;
+    QTest::newRow("a removed application's file adopted the same way")
         << false
-        << QStringList{"BEGIN", renameAway, follow,
-                       "UPDATE regProcessing SET vCtrRefNo = 'REF-1' WHERE npCtrId = 901"}
-        << denied << before;
-    QTest::newRow("one movement of the file follows alone")
+        << QStringList{c.arg("REF-8"), c.arg("REF-9"), "BEGIN", c.arg("REF-6"), follow.arg("REF-9", "REF-6"),
+                       "COMMIT"}
+        << filed.arg("REF-9") << "REF-1,REF-6,REF-3,REF-1,REG-5,REG-5"
+        << "REF-1,REF-1,REF-1,REF-6,REF-9,REF-1,REG-5";
+    QTest::newRow("one transaction, the serial changed between the renames")
         << false
-        << QStringList{"BEGIN", renameAway,
-                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-7' WHERE npFileMvmtId = %OTHERS%"}
-        << denied << before;
-    QTest::newRow("renamed through another application's file on to a new one, that file follows")
+        << QStringList{"BEGIN",        a.arg("REF-7"),
+                       c.arg("REF-1"), "UPDATE regProcessing SET npRegProcId = 5 WHERE npCtrId = 902",
+                       c.arg("REF-8"), follow.arg("REF-1", "REF-8"),
+                       "COMMIT",       a.arg("REF-1")}
+        << "permission denied"
+        << "REF-1,REF-8,REF-3,REF-1,REG-5,REG-5"
+        << "REF-1,REF-1,REF-1,REF-8,REF-9,REF-1,REG-5";
+    QTest::newRow("two sessions rename two applications onto one new reference, then split them")
         << false
-        << QStringList{"BEGIN", "UPDATE regProcessing SET vCtrRefNo = 'REF-X' WHERE npCtrId = 902",
-                       "UPDATE regProcessing SET vCtrRefNo = 'REF-2' WHERE npCtrId = 901",
-                       "UPDATE regProcessing SET vCtrRefNo = 'REF-8' WHERE npCtrId = 901",
-                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-8' WHERE cpLocCode = 'BR1' AND vRefNo = "
-                       "'REF-2'"}
-        << denied << before;
-    QTest::newRow("renamed through a removed application's file on to a new one, that file follows")
+        << QStringList{"2:SET lock_timeout = 1000",
+                       "BEGIN",
+                       a.arg("REF-5"),
+                       follow.arg("REF-1", "REF-5"),
+                       "2:BEGIN",
+                       "2:" + c.arg("REF-5"),
+                       "2:" + follow.arg("REF-2", "REF-5"),
+                       "COMMIT",
+                       "2:COMMIT",
+                       "BEGIN",
+                       a.arg("REF-1"),
+                       c.arg("REF-2"),
+                       follow.arg("REF-5", "REF-2"),
+                       "COMMIT"}
+        << "" << apps << files;
+    QTest::newRow(
+        "two sessions: another contractor's upgrading takes a reference an application is renamed to")
         << false
-        << QStringList{"BEGIN", "UPDATE regProcessing SET vCtrRefNo = 'REF-9' WHERE npCtrId = 901",
-                       "UPDATE regProcessing SET vCtrRefNo = 'REF-8' WHERE npCtrId = 901",
-                       "UPDATE regFileMvmtDtls SET vRefNo = 'REF-8' WHERE cpLocCode = 'BR1' AND vRefNo = "
-                       "'REF-9'"}
-        << denied << before;
-    QTest::newRow("the rename was another transaction's")
-        << false << QStringList{renameAway, follow} << denied << "REF-1 -,REF-1 -,REF-1 -,REF-2 -,REF-9 -";
-    QTest::newRow("a movement whose application was removed, to another file")
-        << false << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE vRefNo = 'REF-9'"}
-        << denied << before;
+        << QStringList{"2:SET lock_timeout = 1000",
+                       "BEGIN",
+                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) "
+                       "VALUES ('BR1', 906, 1, 'REF-5', 12)",
+                       "2:" + a.arg("REF-5"),
+                       "COMMIT",
+                       "2:" + a.arg("REF-5")}
+        << "Another application at BR1 carries the reference REF-5 already" << apps + QStringLiteral(",REF-5")
+        << files;
+    QTest::newRow("renamed through another application's file on to a new one")
+        << false
+        << QStringList{"BEGIN", c.arg("REF-X"), a.arg("REF-2"), a.arg("REF-8"), follow.arg("REF-2", "REF-8"),
+                       "COMMIT"}
+        << ""
+        << "REF-8,REF-X,REF-3,REF-1,REG-5,REG-5"
+        << "REF-8,REF-8,REF-8,REF-X,REF-9,REF-1,REG-5";
+    QTest::newRow("renamed through a removed application's file on to a new one")
+        << false
+        << QStringList{"BEGIN", a.arg("REF-9"), a.arg("REF-8"), follow.arg("REF-9", "REF-8"), "COMMIT"}
+        << filed.arg("REF-9") << "REF-8,REF-2,REF-3,REF-1,REG-5,REG-5"
+        << "REF-8,REF-8,REF-8,REF-2,REF-9,REF-1,REG-5";
+    QTest::newRow("a removed application's movement pointed at another file")
+        << false << QStringList{follow.arg("REF-9", "REF-2")} << "permission denied" << apps << files;
+    QTest::newRow("an application moved to another location")
+        << false << QStringList{"UPDATE regProcessing SET cpLocCode = 'BR2' WHERE npCtrId = 901"}
+        << "permission denied" << apps << files;
+    QTest::newRow("an application made an upgrading, which shares references")
+        << false
+        << QStringList{"BEGIN", "UPDATE regProcessing SET npApplTypeId = 12 WHERE npCtrId = 902",
+                       c.arg("REF-1"), "COMMIT"}
+        << "permission denied" << apps << files;
+    QTest::newRow("an upgrading's registration number renamed by itself")
+        << false
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = 'REF-4' WHERE npCtrId = 905 AND npRegProcId = 2"}
+        << "registration number: it is not renamed by itself" << apps << files;
+    QTest::newRow("a registration renamed away from its upgrading")
+        << false
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = 'REF-4' WHERE npCtrId = 905 AND npRegProcId = 1"}
+        << "carries the reference REG-5 too" << apps << files;
+    QTest::newRow("a new application under a removed application's file")
+        << false
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) "
+                       "VALUES ('BR1', 906, 1, 'REF-9', 11)"}
+        << "a new application does not take another's file" << apps << files;
+    QTest::newRow("another contractor's upgrading under an application's reference")
+        << false
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) "
+                       "VALUES ('BR1', 906, 1, 'REF-1', 12)"}
+        << "An application of another contractor at BR1 carries the reference REF-1" << apps << files;
+    QTest::newRow("the contractor's review under his registration's reference")
+        << false
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) "
+                       "VALUES ('BR1', 905, 3, 'REG-5', 15)"}
+        << "" << apps + QStringLiteral(",REG-5") << files;
+    QTest::newRow("renamed where the session does not see what others filed meanwhile")
+        << false << QStringList{"BEGIN ISOLATION LEVEL REPEATABLE READ", a.arg("REF-7"), "COMMIT"}
+        << "only in a read committed transaction" << apps << files;
     QTest::newRow("the supervisor re-files a movement")
         << true << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %OTHERS%"}
-        << ""
-        << "REF-1 -,REF-1 -,REF-2 -,REF-2 -,REF-9 -";
+        << "" << apps << "REF-1,REF-1,REF-2,REF-2,REF-9,REF-1,REG-5";
 }
 
-void TestServerRoles::aMovementFollowsOnlyItsApplicationsRename()
+void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries()
 {
     QFETCH(bool, supervisor);
     QFETCH(QStringList, statements);
-    QFETCH(QString, state);
+    QFETCH(QString, told);
+    QFETCH(QString, apps);
     QFETCH(QString, files);
     const ServerRolesMovements m = serverRolesMovements();
-    for (const auto& [ctr, ref] : {std::pair{901, "REF-1"}, std::pair{902, "REF-2"}})
-        QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
-                                            "vCtrRefNo) VALUES ('BR1', ?, 1, ?)"),
-                             {ctr, QString::fromLatin1(ref)}));
-    for (const char* ref : {"REF-2", "REF-9"})
+    const QString application = QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                                               "vCtrRefNo, npApplTypeId) VALUES (?, ?, ?, ?, ?)");
+    for (const auto& [loc, ctr, serial, ref, type] :
+         {std::tuple{"BR1", 901, 1, "REF-1", 11}, std::tuple{"BR1", 902, 1, "REF-2", 11},
+          std::tuple{"BR1", 903, 1, "REF-3", 11}, std::tuple{"BR2", 904, 1, "REF-1", 11},
+          std::tuple{"BR1", 905, 1, "REG-5", 11}, std::tuple{"BR1", 905, 2, "REG-5", 12}})
+        QVERIFY(cnVEK().exec(application,
+                             {QString::fromLatin1(loc), ctr, serial, QString::fromLatin1(ref), type}));
+    for (const auto& [loc, ref] : {std::pair{"BR1", "REF-2"}, std::pair{"BR1", "REF-9"},
+                                   std::pair{"BR2", "REF-1"}, std::pair{"BR1", "REG-5"}})
         QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, "
-                                            "nfkSenderId, nfkSentto) VALUES ('BR1', ?, '2024-03-01', 7, 8)"),
-                             {QString::fromLatin1(ref)}));
+                                            "nfkSenderId, nfkSentto) VALUES (?, ?, '2024-03-01', 7, 8)"),
+                             {QString::fromLatin1(loc), QString::fromLatin1(ref)}));
+    const QString before = serverRolesFiles();
     if (supervisor)
         QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kFileMovementSupervisorModule));
-    const QList<std::pair<QString, QString>> names{{QStringLiteral("OTHERS"), QString::number(m.others)},
-                                                   {QStringLiteral("CLERK"), m_users.clerk.id}};
+    const QList<std::pair<QString, QString>> names{{QStringLiteral("OTHERS"), QString::number(m.others)}};
+    DbError e;
+    std::unique_ptr<Connection> sessions[2];
+    for (auto& session : sessions) {
+        session = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+        QVERIFY2(session, qPrintable(e.message()));
+    }
+    bool inTransaction[2] = {false, false};
+    QStringList refusals;
+    for (QString sql : std::as_const(statements)) {
+        const int s = sql.startsWith(QLatin1String("2:")) ? 1 : 0;
+        if (s == 1)
+            sql = sql.mid(2);
+        Connection& cn = *sessions[s];
+        sql = withNames(sql, names);
+        const bool step = inTransaction[s] && !sql.startsWith(QLatin1String("COMMIT"));
+        if (step)
+            QVERIFY(cn.exec(QStringLiteral("SAVEPOINT route")));
+        if (!cn.exec(sql, {}, &e))
+            refusals << sql + QStringLiteral(": ") + e.text.section(QLatin1Char('\n'), 0, 0);
+        if (step)
+            QVERIFY(
+                cn.exec(e ? QStringLiteral("ROLLBACK TO SAVEPOINT route") : QStringLiteral("RELEASE route")));
+        if (sql.startsWith(QLatin1String("BEGIN")))
+            inTransaction[s] = true;
+        else if (sql.startsWith(QLatin1String("COMMIT")))
+            inTransaction[s] = false;
+        e = DbError();
+    }
+    for (auto& session : sessions)
+        session.reset();
+    // Where the files are, first: what the route was after.
+    QCOMPARE(serverRolesFiles(), files);
+    QCOMPARE(test::sql(QStringLiteral("SELECT string_agg(vCtrRefNo, ',' ORDER BY npCtrId, npRegProcId) FROM "
+                                      "regProcessing"))
+                 .toString(),
+             apps);
+    if (!told.isEmpty())
+        QVERIFY2(refusals.join(QLatin1Char('\n')).contains(told),
+                 qPrintable(refusals.join(QLatin1Char('\n'))));
+    // A movement that followed its application carries the clerk and the day it moved (also one
+    // that followed it there and back); one the supervisor re-filed is his to stamp.
+    const QStringList was = before.split(QLatin1Char(','));
+    const QStringList now = files.split(QLatin1Char(','));
+    const QStringList stamps =
+        test::sql(
+            QStringLiteral("SELECT string_agg(CASE WHEN vfkUserId IS NULL THEN '-' WHEN dLast_Update_date = "
+                           "current_date THEN lower(vfkUserId) ELSE 'another day' END, ',' ORDER BY "
+                           "npFileMvmtId) FROM regFileMvmtDtls"))
+            .toString()
+            .split(QLatin1Char(','));
+    QCOMPARE(stamps.size(), was.size());
+    const QString clerkStamp = roles::roleName(m_users.clerk.id);
+    for (qsizetype i = 0; i < was.size(); ++i) {
+        const bool moved = was.at(i) != now.at(i) && !supervisor;
+        QVERIFY2(stamps.at(i) == clerkStamp || (!moved && stamps.at(i) == QLatin1String("-")),
+                 qPrintable(QStringLiteral("movement %1: %2").arg(i).arg(stamps.at(i))));
+    }
+}
+
+// The change of basic information as the program makes it, in the clerk's own session: the
+// application's file follows it (movements of the reference at another location stay), every
+// other row of the reference is renamed by the clerk's own rights; a new reference under which
+// movements are filed at the application's location is refused before anything is written.
+void TestServerRoles::theProgramsRenameCarriesTheFileAsAClerk_data()
+{
+    QTest::addColumn<QString>("filedAt"); // a movement is filed under the new reference there; empty: none
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("the file follows") << "" << true;
+    QTest::newRow("a file of the new reference at another location") << "LOC2" << true;
+    QTest::newRow("a file of the new reference at the application's location") << "LOC1" << false;
+}
+
+void TestServerRoles::theProgramsRenameCarriesTheFileAsAClerk()
+{
+    QFETCH(QString, filedAt);
+    QFETCH(bool, renamed);
+    const QString oldRef = QStringLiteral("PFour/0042/2004");
+    const QString newRef = QStringLiteral("PFive/0042/2004");
+    test::reg::seedCodes();
+    const AppDetailKey app = test::reg::addApplication(QStringLiteral("LOC1"), 7, 1, oldRef);
+    test::reg::addReferenceRows(QStringLiteral("LOC1"), 7, 1, oldRef);
+    const QString movement =
+        QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, "
+                       "nfkSentto) VALUES (?, ?, '2024-03-01', 7, 8)");
+    QVERIFY(cnVEK().exec(movement, {QStringLiteral("LOC1"), oldRef}));
+    QVERIFY(cnVEK().exec(movement, {QStringLiteral("LOC2"), oldRef}));
+    if (!filedAt.isEmpty())
+        QVERIFY(cnVEK().exec(movement, {filedAt, newRef}));
+    const QString files = QStringLiteral("SELECT string_agg(cpLocCode || ' ' || vRefNo || ' ' || "
+                                         "COALESCE(lower(vfkUserId), '-'), ',' ORDER BY "
+                                         "npFileMvmtId) FROM regFileMvmtDtls");
+    const QString before = test::sql(files).toString();
+
     DbError e;
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
-    const QString last = withNames(statements.takeLast(), names);
-    for (const QString& sql : std::as_const(statements))
-        QVERIFY2(clerk->exec(withNames(sql, names), {}, &e), qPrintable(e.message()));
-    const bool ran = clerk->exec(last, {}, &e);
-    QVERIFY2(ran == state.isEmpty(), qPrintable(last + QStringLiteral(": ") + e.message()));
-    if (!ran)
-        QCOMPARE(e.number, state);
+    BasicInfo info;
+    info.app = app;
+    info.name = QStringLiteral("Acme Builders Ltd");
+    info.categoryId = test::reg::kCategory;
+    info.classAppliedId = test::reg::kClassFive;
+    info.userId = m_users.clerk.id;
+    const RenameResult r = RenameReferenceNo(*clerk).save(info);
     clerk.reset();
-    QCOMPARE(test::sql(QStringLiteral("SELECT string_agg(vRefNo || ' ' || COALESCE(vfkUserId, '-'), ',' "
-                                      "ORDER BY npFileMvmtId) FROM regFileMvmtDtls"))
-                 .toString(),
-             withNames(files, names));
-    // A movement that followed carries the day it moved.
-    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE vfkUserId IS NOT NULL "
-                                         "AND dLast_Update_date IS DISTINCT FROM current_date")),
-             0);
+    if (!renamed) {
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, renametext::kReferenceFiled.arg(newRef));
+        QCOMPARE(test::sql(files).toString(), before);
+        QCOMPARE(
+            test::number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE vCtrRefNo = ?"), {oldRef}),
+            1);
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.message + r.error.message()));
+    QCOMPARE(r.newRefNo, newRef);
+    const QString clerkStamp = roles::roleName(m_users.clerk.id);
+    // The fixture's movement and the test's at LOC1 follow; LOC2's is another location's file.
+    QString expected = QStringLiteral("LOC1 %1 %2,LOC1 %1 %2,LOC2 %3 -").arg(newRef, clerkStamp, oldRef);
+    if (!filedAt.isEmpty())
+        expected += QStringLiteral(",%1 %2 -").arg(filedAt, newRef);
+    QCOMPARE(test::sql(files).toString(), expected);
+    const auto held = test::reg::rowsHolding(oldRef);
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        QVERIFY2(it.value() == (it.key() == QLatin1String("regFileMvmtDtls.vRefNo") ? 1 : 0),
+                 qPrintable(it.key()));
+}
+
+// One clerk renames an application in a transaction he leaves open: another session's rename,
+// at another location or of another reference of the same one, neither waits for him nor fails. A
+// rename before both, committed, left whatever a rename leaves behind.
+void TestServerRoles::aClerksOpenRenameHoldsUpNoOtherRename_data()
+{
+    QTest::addColumn<QString>("other"); // the other session's rename
+    QTest::newRow("at another location")
+        << "UPDATE regProcessing SET vCtrRefNo = 'REF-33' WHERE npCtrId = 903";
+    QTest::newRow("another reference at the same location")
+        << "UPDATE regProcessing SET vCtrRefNo = 'REF-22' WHERE npCtrId = 902";
+}
+
+void TestServerRoles::aClerksOpenRenameHoldsUpNoOtherRename()
+{
+    QFETCH(QString, other);
+    const QString application = QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                                               "vCtrRefNo, npApplTypeId) VALUES (?, ?, 1, ?, 11)");
+    for (const auto& [loc, ctr, ref] : {std::tuple{"BR1", 901, "REF-1"}, std::tuple{"BR1", 902, "REF-2"},
+                                        std::tuple{"BR2", 903, "REF-3"}, std::tuple{"BR1", 904, "REF-4"}})
+        QVERIFY(cnVEK().exec(application, {QString::fromLatin1(loc), ctr, QString::fromLatin1(ref)}));
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, "
+                       "nfkSentto) VALUES ('BR1', 'REF-1', '2024-03-01', 7, 8)")));
+    DbError e;
+    auto first = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(first, qPrintable(e.message()));
+    auto second = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(second, qPrintable(e.message()));
+    QVERIFY2(first->exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-44' WHERE npCtrId = 904"),
+                         {}, &e),
+             qPrintable(e.message()));
+    Transaction open(*first);
+    QVERIFY2(first->exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-7' WHERE npCtrId = 901"),
+                         {}, &e),
+             qPrintable(e.message()));
+    QElapsedTimer took;
+    took.start();
+    QVERIFY2(second->exec(other, {}, &e), qPrintable(e.message()));
+    QVERIFY2(took.elapsed() < dbtext::kLockWaitSeconds * 1000 / 2,
+             qPrintable(QString::number(took.elapsed())));
+    QVERIFY(open.commit());
+    QCOMPARE(test::sql(QStringLiteral("SELECT vRefNo FROM regFileMvmtDtls")).toString(),
+             QStringLiteral("REF-7"));
+}
+
+// Every user's role carries the server's bounds of a session, whichever client he uses: a statement
+// runs at most kStatementSeconds, a transaction left idle is ended after kIdleTransactionSeconds. The
+// clerk's own session has them as the server gives them (the program's session keeps them). Taken
+// away by the owner, they come back with the tool's next change of the user, with a set-up and with
+// the superuser's upgrade.
+void TestServerRoles::everyUsersSessionIsBoundedByTheServer()
+{
+    const QString settings = QStringLiteral(
+        "SELECT string_agg(r.rolname || ' ' || array_to_string(ARRAY(SELECT c FROM unnest(s.setconfig) c "
+        "WHERE c LIKE 'statement_timeout=%' OR c LIKE 'idle_in_transaction_session_timeout=%' ORDER BY c), ' "
+        "'), "
+        "',' ORDER BY r.rolname) FROM pg_roles r LEFT JOIN pg_db_role_setting s ON s.setrole = r.oid AND "
+        "s.setdatabase = 0 WHERE r.rolname IN (?, ?, ?)");
+    const QVariantList roleNames{roles::roleName(m_users.chief.id), roles::roleName(m_users.clerk.id),
+                                 roles::roleName(m_users.viewer.id)};
+    QStringList each;
+    for (const QVariant& role : roleNames)
+        each << role.toString() +
+                    QStringLiteral(" idle_in_transaction_session_timeout=%1 statement_timeout=%2")
+                        .arg(dbtext::kIdleTransactionSeconds * 1000)
+                        .arg(dbtext::kStatementSeconds * 1000);
+    each.sort();
+    QCOMPARE(test::sql(settings, roleNames).toString(), each.join(u','));
+
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    const QString seconds =
+        QStringLiteral("SELECT EXTRACT(EPOCH FROM current_setting('%1')::interval)::integer");
+    QCOMPARE(clerk->scalar(seconds.arg(QLatin1String("idle_in_transaction_session_timeout"))).toInt(),
+             dbtext::kIdleTransactionSeconds);
+    QVERIFY(clerk->exec(QStringLiteral("RESET statement_timeout")));
+    QCOMPARE(clerk->scalar(seconds.arg(QLatin1String("statement_timeout"))).toInt(),
+             dbtext::kStatementSeconds);
+    clerk.reset();
+
+    const auto takenAway = [&] {
+        for (const QVariant& role : roleNames)
+            QVERIFY(
+                roles::execFormatted(cnVEK(), QStringLiteral("ALTER ROLE %I RESET ALL"), {role.toString()}));
+        QVERIFY(test::sql(settings, roleNames).toString() != each.join(u','));
+    };
+    takenAway();
+    QVERIFY(RoleStore(cnVEK()).setActive(m_users.clerk.id, true, &e));
+    QVERIFY(test::sql(settings, {roleNames.at(1), roleNames.at(1), roleNames.at(1)})
+                .toString()
+                .endsWith(QStringLiteral("statement_timeout=%1").arg(dbtext::kStatementSeconds * 1000)));
+    QVERIFY2(RoleStore(cnVEK()).setUp(NewUser{m_users.chief.id, QStringLiteral("HQ1"), QString(), {}},
+                                      m_users.chief.password, nullptr, &e),
+             qPrintable(e.message()));
+    QCOMPARE(test::sql(settings, roleNames).toString(), each.join(u','));
+    takenAway();
+    const Run r = admin({QStringLiteral("upgrade")}, {}, true);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(test::sql(settings, roleNames).toString(), each.join(u','));
+
+    // The README's office section states the figures.
+    QFile readme(test::newOfficeReadmePath());
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    for (const auto& [setting, figure] :
+         {std::pair{"statement_timeout", dbtext::kStatementSeconds},
+          std::pair{"idle_in_transaction_session_timeout", dbtext::kIdleTransactionSeconds}})
+        QVERIFY2(text.contains(QStringLiteral("`%1` to %2 seconds").arg(QLatin1String(setting)).arg(figure)),
+                 setting);
+}
+
+// A clerk leaves a transaction open holding a lock others need: a lock of the whole table of
+// applications, which every reader waits for, or his own login role, changed, which his disabling
+// waits for. The server ends his session once it has sat idle for the bound of his role, as the
+// set-up gave it; here the bound is lowered for the test, above the administrator's wait of
+// kLockWaitSeconds. Until then the administrator is told whose work holds it, not the server's
+// catalogue; the reader waits for it briefly (which is the program's own limit) and goes on.
+void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::newRow("the table of applications locked") << "LOCK TABLE regProcessing IN ACCESS EXCLUSIVE MODE";
+    QTest::newRow("his own password changed") << "ALTER ROLE %CLERK% PASSWORD '%PASSWORD%'";
+}
+
+void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
+{
+    QFETCH(QString, held);
+    const QString clerkRole = roles::roleName(m_users.clerk.id);
+    QCOMPARE(
+        test::sql(QStringLiteral("SELECT array_to_string(s.setconfig, ' ') FROM pg_db_role_setting s JOIN "
+                                 "pg_roles r ON r.oid = s.setrole WHERE r.rolname = ? AND s.setdatabase = 0"),
+                  {clerkRole})
+            .toString()
+            .contains(QStringLiteral("idle_in_transaction_session_timeout=%1")
+                          .arg(dbtext::kIdleTransactionSeconds * 1000)),
+        true);
+    const int bound = dbtext::kLockWaitSeconds + 3;
+    QVERIFY(roles::execFormatted(cnVEK(),
+                                 QStringLiteral("ALTER ROLE %I SET idle_in_transaction_session_timeout = %L"),
+                                 {clerkRole, QStringLiteral("%1s").arg(bound)}));
+    auto restore = qScopeGuard([&] {
+        roles::execFormatted(cnVEK(),
+                             QStringLiteral("ALTER ROLE %I SET idle_in_transaction_session_timeout = %L"),
+                             {clerkRole, QString::number(dbtext::kIdleTransactionSeconds * 1000)});
+    });
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    const int pid = clerk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    QVERIFY(clerk->exec(QStringLiteral("BEGIN")));
+    QVERIFY2(clerk->exec(withNames(held, {{QStringLiteral("CLERK"), clerkRole},
+                                          {QStringLiteral("PASSWORD"), m_users.clerk.password}}),
+                         {}, &e),
+             qPrintable(e.message()));
+    QElapsedTimer idle;
+    idle.start();
+    if (held.startsWith(QLatin1String("LOCK"))) {
+        auto reader = logInAs(m_users.chief.id, m_users.chief.password, &e);
+        QVERIFY2(reader, qPrintable(e.message()));
+        QVERIFY(!reader->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e));
+        QCOMPARE(e.userText(), dbtext::kLockWait.arg(dbtext::kLockWaitSeconds).arg(dbtext::kLockedAnything));
+        QTRY_VERIFY_WITH_TIMEOUT(reader->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing")),
+                                 (bound + 5) * 1000);
+    } else {
+        const auto disable = [&] {
+            return admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"),
+                          m_users.clerk.id},
+                         {m_users.chief.password});
+        };
+        Run r = disable();
+        QCOMPARE(r.exitCode, 3);
+        QCOMPARE(r.err.trimmed(), texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
+                                      .arg(texts::kLockedLoginRoles, texts::kLockHolderUser.arg(clerkRole))
+                                      .arg(dbtext::kIdleTransactionSeconds));
+        QVERIFY(!r.err.contains(QLatin1String("pg_")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid(),
+            (bound + 5) * 1000);
+        r = disable();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(!logInAs(m_users.clerk.id, m_users.clerk.password));
+    }
+    QVERIFY2(idle.elapsed() >= (bound - 1) * 1000, qPrintable(QString::number(idle.elapsed())));
+    QVERIFY(!cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid());
 }
 
 // A user's own temporary tables of the names the server's functions, trigger and views read (PostgreSQL
@@ -1408,7 +1814,7 @@ void TestServerRoles::aSetUpTakesNoGroupItDidNotMake_data()
     QTest::newRow("a role keeper made by another")
         << false << QStringList{"CREATE ROLE %KEEPER%"} << "%KEEPER%" << texts::kGroupNotMade;
     QTest::newRow("a file movement supervisors' group that can log in")
-        << true << QStringList{"CREATE ROLE %FMSUPERVISORS% LOGIN"} << "%FMSUPERVISORS%"
+        << true << QStringList{"ALTER ROLE %FMSUPERVISORS% LOGIN"} << "%FMSUPERVISORS%"
         << texts::kGroupLogsIn;
     QTest::newRow("an owner group an administrator with the old right to create roles joined")
         << true
@@ -2092,7 +2498,8 @@ void TestServerRoles::anAdministratorHoldingTheLockIsWaitedForBriefly()
 }
 
 // The owner holds a user's row in psql: the keeper's function that disables the user waits
-// briefly for it, and the tool says in the program's words what it waited for; nothing changed.
+// briefly for it, and the tool says in words what it waited for and whose session holds it;
+// nothing changed.
 void TestServerRoles::aLockWaitInTheKeepersFunctionsIsToldInWords()
 {
     Transaction tx(cnVEK());
@@ -2103,8 +2510,11 @@ void TestServerRoles::aLockWaitInTheKeepersFunctionsIsToldInWords()
         {m_users.chief.password});
     tx.rollback();
     QCOMPARE(r.exitCode, 3);
-    QCOMPARE(r.err.trimmed(), dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
-                                  .arg(dbtext::kLockedRows.arg(QStringLiteral("security_users"))));
+    QCOMPARE(r.err.trimmed(), texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
+                                  .arg(dbtext::kLockedRows.arg(QStringLiteral("security_users")),
+                                       texts::kLockHolderUser.arg(
+                                           cnVEK().scalar(QStringLiteral("SELECT session_user")).toString()))
+                                  .arg(dbtext::kIdleTransactionSeconds));
     QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
 }
 
@@ -2128,7 +2538,7 @@ void TestServerRoles::aStartingProgramWaitsBrieflyForALockedTable()
 }
 
 // set-up refuses names the server would cut to its longest name (63 bytes): the groups of a
-// database of a long name (the longest, ..._fmsupervisor, made when first granted), and the first
+// database of a long name (the longest, ..._fmsupervisor), and the first
 // administrator's user id, a letter such as é taking two bytes. Nothing is set up.
 void TestServerRoles::setUpRefusesNamesTheServerWouldCut_data()
 {

@@ -364,6 +364,8 @@ private slots:
     void oneStaleChecklistAndEvaluationRowPerApplication();
     void evaluatedTwiceBeforeTheUpgrade_data();
     void evaluatedTwiceBeforeTheUpgrade();
+    void aFileFollowsItsApplicationAfterTheUpgrade_data();
+    void aFileFollowsItsApplicationAfterTheUpgrade();
 };
 
 void TestSchema::everyTableAndViewHasItsColumns()
@@ -903,6 +905,66 @@ void TestSchema::evaluatedTwiceBeforeTheUpgrade()
     QCOMPARE(count(QStringLiteral("cpLocCode IS NULL")), 2);
     QVERIFY(!add(QStringLiteral("L"), 3, 1, 11, 20, 5, QStringLiteral("ann")));
     QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
+}
+
+void TestSchema::aFileFollowsItsApplicationAfterTheUpgrade_data()
+{
+    // Applications stored before the upgrade at location L besides application 1 (L, REF-1, a first
+    // registration, with two movements; one more movement of REF-1 is location M's): "contractor
+    // serial reference type" each.
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<int>("followed"); // the movements that follow application 1's rename
+    QTest::newRow("each application under a reference of its own") << QStringList{"2 1 REF-2 11"} << 2;
+    QTest::newRow("two applications the intake gave one reference") << QStringList{"2 1 ref-1 11"} << 2;
+}
+
+// A database of the version before the file followed its application by the database's hand
+// upgrades as it stands, and a rename then takes the application's file along, that of another
+// location staying; the record of renames is gone from the server.
+void TestSchema::aFileFollowsItsApplicationAfterTheUpgrade()
+{
+    QFETCH(QStringList, others);
+    QFETCH(int, followed);
+    OldDatabase old(310);
+    QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
+    Connection& cn = *old.cn;
+    DbError e;
+    const QString application = QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                                               "vCtrRefNo, npApplTypeId) VALUES ('L', ?, ?, ?, ?)");
+    QVERIFY2(cn.exec(application, {1, 1, QStringLiteral("REF-1"), 11}, &e), qPrintable(e.message()));
+    for (const QString& other : std::as_const(others)) {
+        const QStringList f = other.split(u' ');
+        QVERIFY2(cn.exec(application, {f[0].toInt(), f[1].toInt(), f[2], f[3].toInt()}, &e),
+                 qPrintable(e.message()));
+    }
+    for (const char* loc : {"L", "L", "M"})
+        QVERIFY2(
+            cn.exec(QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo) VALUES (?, 'REF-1')"),
+                    {QString::fromLatin1(loc)}, &e),
+            qPrintable(e.message()));
+
+    QVERIFY2(old.all.migrate(cn, &e), qPrintable(e.message()));
+    QVERIFY2(
+        cn.exec(QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-7', vfkUserId = 'CLERK1' WHERE "
+                               "npCtrId = 1"),
+                {}, &e),
+        qPrintable(e.message()));
+    // Stamped with the application's writer (on the server, the user signed in to it).
+    const QVariant writer = cn.engine() == Engine::SQLite ? QVariant(QStringLiteral("CLERK1"))
+                                                          : cn.scalar(QStringLiteral("SELECT session_user"));
+    QCOMPARE(
+        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE cpLocCode = 'L' AND vRefNo = "
+                                 "'REF-7' AND vfkUserId = ?"),
+                  {writer})
+            .toInt(),
+        followed);
+    QCOMPARE(
+        cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regFileMvmtDtls WHERE cpLocCode = 'M' AND vRefNo = "
+                                 "'REF-1'"))
+            .toInt(),
+        1);
+    if (cn.engine() == Engine::PostgreSQL)
+        QVERIFY(cn.scalar(QStringLiteral("SELECT to_regclass('vek_reference_renames') IS NULL")).toBool());
 }
 
 VEK_TEST_MAIN(TestSchema)

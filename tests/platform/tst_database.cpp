@@ -453,15 +453,27 @@ void TestDatabase::statementSplitting()
                                           "--@postgresql\nCREATE EXTENSION IF NOT EXISTS citext;\n"
                                           "--@sqlite\nPRAGMA user_version = 1;\n"
                                           "INSERT INTO a VALUES ('it''s; fine');\n"
-                                          "-- only a comment;\n");
+                                          "-- only a comment;\n"
+                                          "--@sqlite\n-- a trigger's body holds statements\n"
+                                          "CREATE TRIGGER t AFTER UPDATE ON a BEGIN\n"
+                                          "    UPDATE a SET x = 'y' WHERE x = 'z';\n"
+                                          "    DELETE FROM a WHERE x = 'legend';\nEND;\n"
+                                          "--@postgresql\nCREATE TRIGGER t AFTER UPDATE ON a "
+                                          "FOR EACH ROW EXECUTE FUNCTION f();\n"
+                                          "DELETE FROM a;\n");
     const QStringList sqlite = Migrator::statements(script, Engine::SQLite);
-    QCOMPARE(sqlite.size(), 3);
+    QCOMPARE(sqlite.size(), 5);
     QVERIFY(sqlite.at(0).endsWith(QStringLiteral("DEFAULT 'a;b')")));
     QVERIFY(sqlite.at(1).contains(QStringLiteral("PRAGMA")));
     QVERIFY(sqlite.at(2).endsWith(QStringLiteral("('it''s; fine')")));
+    QVERIFY(sqlite.at(3).contains(QStringLiteral("WHERE x = 'z';\n    DELETE")));
+    QVERIFY(sqlite.at(3).endsWith(QStringLiteral("'legend';\nEND")));
+    QVERIFY(sqlite.at(4).endsWith(QStringLiteral("DELETE FROM a")));
     const QStringList pg = Migrator::statements(script, Engine::PostgreSQL);
-    QCOMPARE(pg.size(), 3);
+    QCOMPARE(pg.size(), 5);
     QVERIFY(pg.at(1).contains(QStringLiteral("citext")));
+    QVERIFY(pg.at(3).endsWith(QStringLiteral("EXECUTE FUNCTION f()")));
+    QVERIFY(pg.at(4).endsWith(QStringLiteral("DELETE FROM a")));
 }
 
 void TestDatabase::aChangeTheServerRefusesThisUserIsToldInWords_data()
@@ -1599,6 +1611,11 @@ void TestDatabase::aServerThatGivesUpIsToldInWords_data()
         << "UPDATE tGiveUp SET label = 'mine' WHERE id = 1"
         << dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
                .arg(dbtext::kLockedRows.arg(QStringLiteral("tgiveup")));
+    QTest::newRow("a record of the server's own catalogue, which is not named")
+        << "GRANT SELECT ON tGiveUp TO PUBLIC"
+        << ""
+        << "GRANT UPDATE ON tGiveUp TO PUBLIC"
+        << dbtext::kLockWait.arg(dbtext::kLockWaitSeconds).arg(dbtext::kLockedAnything);
     QTest::newRow("a statement that runs too long")
         << "SELECT 1"
         << "SET LOCAL statement_timeout = 300"

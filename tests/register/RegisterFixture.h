@@ -60,9 +60,9 @@ inline void addRegister(const QString& regNo, qint64 ctrId, const QString& loc =
         {loc, regNo, ctrId, kType, kClassFour, kCategory});
 }
 
-// One row holding `refNo` in every declared renamed column, tied to location `loc`, contractor
-// `ctrId` and serial `regProcId`. `withLocationOnly` false leaves out the tables that a location
-// alone ties (their rows cannot tell two contractors of one location apart).
+// One row holding `refNo` in every declared column a rename carries (ReferenceColumns::carried), tied to
+// location `loc`, contractor `ctrId` and serial `regProcId`. `withLocationOnly` false leaves out the tables
+// that a location alone ties (their rows cannot tell two contractors of one location apart).
 inline void addReferenceRows(const QString& loc, qint64 ctrId, qint64 regProcId, const QString& refNo,
                              bool withLocationOnly = true)
 {
@@ -88,7 +88,7 @@ inline void addReferenceRows(const QString& loc, qint64 ctrId, qint64 regProcId,
     extra[QStringLiteral("regstaffpbdtls")] = {{QStringLiteral("npSno"), n}};
     extra[QStringLiteral("regappchklstdtlsafterinsp")] = {{QStringLiteral("nfkCritDtlId"), 801}};
 
-    for (const ReferenceColumn& c : ReferenceColumns::renamed()) {
+    for (const ReferenceColumn& c : ReferenceColumns::carried()) {
         if (!withLocationOnly && c.tie == RowTie::LocationOnly)
             continue;
         QVariantMap values = extra.value(c.table.toLower());
@@ -105,11 +105,11 @@ inline void addReferenceRows(const QString& loc, qint64 ctrId, qint64 regProcId,
     }
 }
 
-// How many rows of each renamed column hold `refNo`, by "table.column".
+// How many rows of each column a rename carries hold `refNo`, by "table.column".
 inline QMap<QString, qint64> rowsHolding(const QString& refNo)
 {
     QMap<QString, qint64> counts;
-    for (const ReferenceColumn& c : ReferenceColumns::renamed())
+    for (const ReferenceColumn& c : ReferenceColumns::carried())
         counts.insert(
             c.table + QLatin1Char('.') + c.column,
             number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(c.table, c.column), {refNo}));

@@ -182,7 +182,7 @@ private slots:
         // keys would collide); the generated rows of every other table stay and are searched.
         // The technical director's biodata first: it names his shareholder row.
         sql(QStringLiteral("DELETE FROM regPBDtls WHERE vfkRefNo = ?"), {app.refNo});
-        for (const ReferenceColumn& c : ReferenceColumns::renamed())
+        for (const ReferenceColumn& c : ReferenceColumns::carried())
             sql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.column), {app.refNo});
         addReferenceRows(app.locCode, app.ctrId, app.regProcId, app.refNo);
         const QString regNo =

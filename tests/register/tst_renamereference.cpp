@@ -44,7 +44,7 @@ QString snapshot()
 {
     QStringList tables{QStringLiteral("regProcessing"), QStringLiteral("regContractors"),
                        QStringLiteral("regCtrStatuses")};
-    for (const ReferenceColumn& c : ReferenceColumns::renamed())
+    for (const ReferenceColumn& c : ReferenceColumns::carried())
         tables << c.table;
     QString out;
     for (const QString& t : tables) {
@@ -108,7 +108,8 @@ private slots:
                 QVERIFY2(tie.isEmpty() || info->hasColumn(tie), qPrintable(c.table + QLatin1Char('.') + tie));
             QCOMPARE(c.role == ReferenceRole::NotReference, !c.reason.isEmpty());
         }
-        QCOMPARE(ReferenceColumns::renamed().size(), 25);
+        QCOMPARE(ReferenceColumns::renamed().size(), 24);
+        QCOMPARE(ReferenceColumns::carried().size(), 25);
     }
 
     void newReference_data()
@@ -370,6 +371,9 @@ private slots:
         QTest::newRow("new reference in use at another location")
             << QStringLiteral("usedReferenceElsewhere")
             << renametext::kReferenceUsed.arg(QStringLiteral("PFive/0042/2004"));
+        QTest::newRow("movements filed under the new reference at the location")
+            << QStringLiteral("filedReference")
+            << renametext::kReferenceFiled.arg(QStringLiteral("PFive/0042/2004"));
         QTest::newRow("new number in use")
             << QStringLiteral("usedNumber") << renametext::kNumberUsed.arg(QStringLiteral("R-200"));
         QTest::newRow("no slash") << QStringLiteral("noSlash")
@@ -402,6 +406,9 @@ private slots:
             addApplication(QStringLiteral("LOC1"), 8, 1, QStringLiteral("pfive/0042/2004"));
         if (fault == QLatin1String("usedReferenceElsewhere"))
             addApplication(QStringLiteral("LOC2"), 8, 1, QStringLiteral("PFive/0042/2004"));
+        if (fault == QLatin1String("filedReference"))
+            sql(QStringLiteral(
+                "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo) VALUES ('LOC1', 'pfive/0042/2004')"));
         if (fault == QLatin1String("usedNumber"))
             addRegister(QStringLiteral("r-200"), 8);
         if (fault == QLatin1String("renamedMeanwhile"))

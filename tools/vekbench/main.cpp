@@ -1542,7 +1542,9 @@ QList<Bound> renameReads(const BasicInfo& info, const QString& newRef, Engine en
         << Bound{QStringLiteral("SELECT vClassDesc FROM regContrClass WHERE npClassID = ?"),
                  {info.classAppliedId}};
     nameLock(newRef);
-    out << Bound{QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ?"), {newRef}};
+    out << Bound{QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ?"), {newRef}}
+        << Bound{QStringLiteral("SELECT 1 FROM regFileMvmtDtls WHERE cpLocCode = ? AND vRefNo = ?"),
+                 {app.locCode, newRef}};
     return out;
 }
 

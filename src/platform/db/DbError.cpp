@@ -57,16 +57,29 @@ DbErrorKind classifyPostgres(const QString& state, const QString& text)
 }
 
 // What a lock wait that ran out waited for: the rows of a table where the server's context names
-// it ("while locking tuple (0,1) in relation "regprocessing"").
+// it ("while locking tuple (0,1) in relation "regprocessing"") and it is one of the schema's, not
+// one of the server's own catalogues (pg_authid: a user's login role), whose names tell a user
+// nothing.
 QString lockWaitText(const QString& serverText)
 {
-    static const QRegularExpression relation(QStringLiteral("tuple \\([0-9,]+\\) in relation \"([^\"]+)\""));
-    const QString table = relation.match(serverText).captured(1);
+    const QString table = lockedTable(serverText);
     return dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
-        .arg(table.isEmpty() ? dbtext::kLockedAnything : dbtext::kLockedRows.arg(table));
+        .arg(table.isEmpty() || isCatalogue(table) ? dbtext::kLockedAnything
+                                                   : dbtext::kLockedRows.arg(table));
 }
 
 } // namespace
+
+QString lockedTable(const QString& serverText)
+{
+    static const QRegularExpression relation(QStringLiteral("tuple \\([0-9,]+\\) in relation \"([^\"]+)\""));
+    return relation.match(serverText).captured(1);
+}
+
+bool isCatalogue(const QString& table)
+{
+    return table.startsWith(QLatin1String("pg_"), Qt::CaseInsensitive);
+}
 
 DbError DbError::fromSql(const QSqlError& error, Engine engine)
 {

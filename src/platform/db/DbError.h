@@ -40,6 +40,10 @@ inline const QString kDatabaseFault = QStringLiteral("The database refused the r
 // server (Connection sets both on every session).
 inline constexpr int kLockWaitSeconds = 5;
 inline constexpr int kStatementSeconds = 30;
+// How long the server lets a user's session sit idle inside a transaction (holding whatever it has
+// locked) before it ends the session; set on every user's role with kStatementSeconds, so that it
+// holds for every client he uses.
+inline constexpr int kIdleTransactionSeconds = 120;
 // A lock wait that ran out; what it waited for is "rows of the table x" where the server names it.
 inline const QString kLockWait =
     QStringLiteral("The database waited %1 seconds for %2, which another user's work keeps locked, and "
@@ -112,6 +116,13 @@ struct DbError
     // never with the database's code or a bare "0" in front.
     QString userText() const;
 };
+
+// The table whose rows a lock wait waited for, as the server's context of the error names it
+// ("while locking tuple (0,1) in relation "regprocessing""); empty when it names none.
+QString lockedTable(const QString& serverText);
+// Whether a table the server names is one of its own catalogues (pg_authid, pg_class ...), not one
+// of the schema's.
+bool isCatalogue(const QString& table);
 
 // Stores `error` into `*out` when out is given; returns false so callers can `return fail(...)`.
 inline bool setError(DbError* out, const DbError& error)

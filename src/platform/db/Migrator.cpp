@@ -39,6 +39,19 @@ QString withoutLeadingComments(const QString& statement)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Whether `statement`, read up to a semicolon, is an SQLite trigger whose BEGIN ... END body has not
+// ended yet: the semicolons of the body's statements belong to it.
+bool inTriggerBody(const QString& statement)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^CREATE\\s+(?:TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b.*\\bBEGIN\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression ended(QStringLiteral("\\bEND$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString text = withoutLeadingComments(statement).trimmed();
+    return head.match(text).hasMatch() && !ended.match(text).hasMatch();
+}
+
 // Builds the SQLite table `table` again with `clause` added to its constraints: a new table from
 // the stored definition, the rows copied, the old table dropped and the new one renamed; its
 // indexes and triggers, and every view, are created again from their stored text. Runs inside
@@ -272,7 +285,10 @@ QStringList Migrator::statements(const QString& script, Engine engine)
             continue;
         }
         if (c == QLatin1Char(';')) {
-            flush();
+            if (inTriggerBody(current))
+                current += c;
+            else
+                flush();
             continue;
         }
         current += c;

@@ -124,6 +124,47 @@ std::optional<Groups> setUpGroups(Connection& cn, DbError* error)
 
 } // namespace
 
+namespace {
+
+// The columns of the tables users write that vek_kept_columns keeps from them: users may update
+// every other column of such a table, the group a kept column names (the file movement
+// supervisors, once their group exists) that column, the owner all of them. `tables` is the grants'
+// statement head that names the schema's tables and their rights (t) and the keeper (k). Nothing
+// on a database whose migrations have not made vek_kept_columns yet.
+bool applyColumnRights(Connection& cn, const Groups& g, const QString& tables, DbError* error)
+{
+    DbError e;
+    const bool kept =
+        !cn.scalar(QStringLiteral("SELECT to_regclass('vek_kept_columns')::text"), {}, &e).isNull();
+    if (e)
+        return setError(error, e);
+    if (!kept)
+        return true;
+    const QString statements =
+        tables +
+        QStringLiteral(
+            ", c AS (SELECT t.relname, a.attname, a.attnum, "
+            "(SELECT kc.writers FROM vek_kept_columns kc WHERE kc.table_name = lower(t.relname) "
+            "AND kc.column_name = lower(a.attname)) AS writers FROM t JOIN pg_attribute a "
+            "ON a.attrelid = format('%I.%I', current_schema(), t.relname)::regclass "
+            "WHERE t.rights = 'write' AND a.attnum > 0 AND NOT a.attisdropped "
+            "AND EXISTS (SELECT 1 FROM vek_kept_columns kc WHERE kc.table_name = lower(t.relname))) "
+            "SELECT format('REVOKE UPDATE ON %I FROM %I', relname, ?::text) FROM c GROUP BY relname "
+            "UNION ALL SELECT format('GRANT UPDATE (%s) ON %I TO %I', string_agg(quote_ident(attname), ', ' "
+            "ORDER BY attnum), relname, ?::text) FROM c WHERE writers IS NULL GROUP BY relname "
+            "UNION ALL SELECT format('REVOKE UPDATE ON %I FROM %I', relname, ?::text) FROM c "
+            "WHERE EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ?::text) GROUP BY relname "
+            "UNION ALL SELECT format('GRANT UPDATE (%s) ON %I TO %I', string_agg(quote_ident(attname), ', ' "
+            "ORDER BY attnum), relname, ?::text) FROM c WHERE writers = 'fmsupervisor' "
+            "AND EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ?::text) GROUP BY relname");
+    return execGenerated(cn, statements,
+                         {g.roleKeeper, g.users, g.users, g.fileSupervisors, g.fileSupervisors,
+                          g.fileSupervisors, g.fileSupervisors},
+                         error);
+}
+
+} // namespace
+
 bool applyGrants(Connection& cn, DbError* error)
 {
     DbError e;
@@ -132,8 +173,8 @@ bool applyGrants(Connection& cn, DbError* error)
         return !e || setError(error, e);
     const Groups& g = *set;
     // The tables of the schema and how users may use each: 'none' for the migration runner's own
-    // tables, what vek_table_rights names for the tables it lists ('read', 'users', 'keeper'),
-    // 'write' for the rest.
+    // tables, what vek_table_rights names for the tables it lists ('read', 'users', 'keeper',
+    // 'fixed'), 'write' for the rest.
     const QString tables = QStringLiteral(
         "WITH t AS (SELECT c.relname, CASE WHEN lower(c.relname) IN ('vek_schema_version', "
         "'vek_table_rights') THEN 'none' WHEN to_regclass('vek_table_rights') IS NOT NULL THEN "
@@ -154,7 +195,7 @@ bool applyGrants(Connection& cn, DbError* error)
             "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'write' HAVING COUNT(*) "
             "> 0 "
             "UNION ALL SELECT format('GRANT SELECT ON %s TO %I', string_agg(quote_ident(relname), ', '), "
-            "?::text) FROM t WHERE rights IN ('read', 'users') HAVING COUNT(*) > 0 "
+            "?::text) FROM t WHERE rights IN ('read', 'users', 'fixed') HAVING COUNT(*) > 0 "
             "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
             "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'read' HAVING COUNT(*) > "
             "0 "
@@ -178,10 +219,12 @@ bool applyGrants(Connection& cn, DbError* error)
             "UNION ALL SELECT format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', "
             "current_schema(), "
             "?::text)");
-    return execGenerated(cn, statements,
-                         {g.roleKeeper, g.users, g.admins, g.users, g.users, g.admins, g.admins, g.roleKeeper,
-                          g.roleKeeper, g.roleKeeper, g.roleKeeper, g.roleKeeper, g.users, g.admins, g.users},
-                         error);
+    if (!execGenerated(cn, statements,
+                       {g.roleKeeper, g.users, g.admins, g.users, g.users, g.admins, g.admins, g.roleKeeper,
+                        g.roleKeeper, g.roleKeeper, g.roleKeeper, g.roleKeeper, g.users, g.admins, g.users},
+                       error))
+        return false;
+    return applyColumnRights(cn, g, tables, error);
 }
 
 bool actAsOwner(Connection& cn, bool* switched, DbError* error)

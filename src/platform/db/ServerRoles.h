@@ -11,7 +11,9 @@
 //   <database>_reg     may use the program: data rights on the registration tables
 //   <database>_admin   administers: writes the user tables and manages the users' login roles,
 //                      only through the role keeper's functions
-//   <database>_fmsupervisor  supervises the file movement register (made when first granted)
+//   <database>_fmsupervisor  supervises the file movement register, and alone of the users writes
+//                      a movement's file (made by setup and the superuser's upgrade, or when first
+//                      granted)
 //   <database>_rolekeeper  may create roles; nobody logs in as it or is a member of it: it owns the
 //                      functions through which administrators create, alter and grant the users'
 //                      login roles, and is itself a member of each such role (the mark of a user)
@@ -61,11 +63,14 @@ bool execGenerated(Connection& connection, const QString& sql, const QVariantLis
 
 // Grants each table of the schema to the group roles: SELECT, INSERT, UPDATE and DELETE to users on
 // the registration tables, SELECT only on the tables that vek_table_rights marks "read" (which the
-// administrators write) or "users" (security_users, which the role keeper's functions write and of
-// which administrators change only the office and the employee code), nothing on those it marks
-// "keeper" (which only the keeper's functions use) and on the migration tables; USAGE on the
-// sequences. The keeper, once there is one, gets what its functions use. Does nothing while the
-// groups have not been set up. Runs in the caller's transaction.
+// administrators write), "users" (security_users, which the role keeper's functions write and of
+// which administrators change only the office and the employee code) or "fixed" (which only the
+// owner writes), nothing on those it marks "keeper" (which only the keeper's functions use) and on
+// the migration tables; USAGE on the sequences. A registration table's columns that
+// vek_kept_columns lists are not the users' to update: they update its other columns, and the
+// group a kept column names (the file movement supervisors) updates that one. The keeper, once
+// there is one, gets what its functions use. Does nothing while the groups have not been set up.
+// Runs in the caller's transaction.
 bool applyGrants(Connection& connection, DbError* error = nullptr);
 
 // Makes the owner group the current role, so that what a migration creates belongs to it; false
