@@ -39,7 +39,7 @@ inline const QString kDatabaseFault = QStringLiteral("The database refused the r
 // How long a statement waits for a lock another session holds, and how long it may run, on the
 // server (Connection sets both on every session).
 inline constexpr int kLockWaitSeconds = 5;
-inline constexpr int kStatementSeconds = 30;
+inline constexpr int kStatementSeconds = 60;
 // How long the server lets a user's session sit idle inside a transaction (holding whatever it has
 // locked) before it ends the session; set on every user's role with kStatementSeconds, so that it
 // holds for every client he uses.
