@@ -71,6 +71,8 @@ private slots:
     void everyActionInEveryMode();
     void aRefusedSearchKeepsTheLoadedApplication_data();
     void aRefusedSearchKeepsTheLoadedApplication();
+    void theListGivesTheReasonSearchGives_data();
+    void theListGivesTheReasonSearchGives();
     void headerAndWorkshopChecks_data();
     void headerAndWorkshopChecks();
     void aTownTypedOutsideTheListIsRefused();
@@ -315,6 +317,53 @@ void TestInspectionWindow::aRefusedSearchKeepsTheLoadedApplication_data()
         << QStringLiteral("The Technical Director \r\nADA  COLE\r\n have not fulfilled the Qualification "
                           "Meet\r\nCannot Proceed") +
                guidance;
+}
+
+// An application that cannot be inspected yet (no technical director found qualified), picked from
+// the "..." list of open applications, gives the reason Search gives for its reference, and the
+// window binds nothing.
+void TestInspectionWindow::theListGivesTheReasonSearchGives_data()
+{
+    QTest::addColumn<qint64>("ctrId");
+    QTest::addColumn<QString>("ref");
+    QTest::newRow("no technical director") << qint64(13) << "REF/ND";
+    QTest::newRow("a technical director not qualified") << qint64(12) << "REF/NQ";
+}
+
+void TestInspectionWindow::theListGivesTheReasonSearchGives()
+{
+    QFETCH(qint64, ctrId);
+    QFETCH(QString, ref);
+    // Received and its checklist done: the list of open applications shows it.
+    sql(QStringLiteral(
+            "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+            "vDocRefNo) VALUES ('LOC1', ?, 11, 1, 15, ?)"),
+        {ctrId, ref});
+    test::Messages boxes;
+    Window typed;
+    typed.search(ref);
+    QCOMPARE(boxes.count(), 1);
+    const QString searched = boxes.last().text;
+    QVERIFY2(searched.startsWith(QLatin1String("The Technical Director")), qPrintable(searched));
+
+    Window listed;
+    test::Dialogs dialogs;
+    bool shown = false;
+    dialogs.then([&](QDialog* d) -> int {
+        auto* lov = static_cast<frmLOV*>(d);
+        for (int row = 1; row < lov->ListOfValues1->msfLOV->rows(); ++row)
+            if (lov->ListOfValues1->msfLOV->textMatrix(row, 0) == ref) {
+                lov->ListOfValues1->msfLOV->setRow(row);
+                shown = true;
+            }
+        lov->ListOfValues1->cmdOK->click();
+        return d->result();
+    });
+    boxes.clear();
+    listed.click("cmdList");
+    QVERIFY2(shown, "the list does not show the application");
+    QCOMPARE(boxes.texts(), QStringList{searched});
+    QVERIFY(!listed.f()->blnRefFound());
 }
 
 void TestInspectionWindow::aRefusedSearchKeepsTheLoadedApplication()
