@@ -157,12 +157,18 @@ QString ApplicantDetailsStore::openApplicationsQuery(Engine engine)
                   "AND (a.vCtrRefNo IS NULL OR a.vCtrRefNo NOT IN (SELECT s.vDocRefNo FROM regAppStatuses s "
                   "WHERE s.npStatusCode = 45 AND s.vDocRefNo IS NOT NULL UNION ALL SELECT c.vpRegNoID FROM "
                   "regCtrStatuses c WHERE c.npCtrStatusID IN (10, 30) AND c.vpRegNoID IS NOT NULL))");
+    // The location filters the rows as the name index hands them over. On SQLite, where an office's
+    // applications are nearly all of one location, the location's own indexes would have the
+    // planner read them all and sort them before the first row; "+" (which keeps the column's
+    // collation) leaves it the name index.
+    const QString location =
+        engine == Engine::SQLite ? QStringLiteral("+a.cpLocCode = ?") : QStringLiteral("a.cpLocCode = ?");
     return dialect::distinctCaseInsensitive(
         engine, {QStringLiteral("a.vCtrRefNo"), QStringLiteral("a.vAppName")},
-        QStringLiteral("FROM regProcessing a "
-                       "WHERE a.npApplTypeId <> 13 "
-                       "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId AND "
-                       "b.npRegProcId = a.npRegProcId) ") +
+        QStringLiteral("FROM regProcessing a WHERE ") + location +
+            QStringLiteral(" AND a.npApplTypeId <> 13 "
+                           "AND EXISTS (SELECT 1 FROM regAppStatuses b WHERE b.npCtrId = a.npCtrId AND "
+                           "b.npRegProcId = a.npRegProcId) ") +
             closed,
         {QStringLiteral("a.vAppName"), QStringLiteral("a.vCtrRefNo")});
 }

@@ -87,10 +87,12 @@ public:
     // Edit's check: some application of `refNo` at `locCode`, of any type or status.
     bool existsAtLocation(const QString& refNo, const QString& locCode, DbError* error = nullptr) const;
 
-    // The open applications of every location, for the pick list: reference and name of each
-    // application of a type other than 13 that has a status row, no stale status under its
-    // reference and no contractor status 10 or 30 under it; each once, by name, then reference,
-    // without regard to case (as dialect::distinctCaseInsensitive orders them on `engine`).
+    // The open applications of one location, for the pick list: reference and name of each
+    // application at the location bound to its one value (as search() takes it) of a type other
+    // than 13 that has a status row, no stale status under its reference and no contractor status
+    // 10 or 30 under it; each once, by name, then reference, without regard to case (as
+    // dialect::distinctCaseInsensitive orders them on `engine`). Every reference it lists is one
+    // search() finds at that location: the list never offers what the search then refuses.
     static QString openApplicationsQuery(Engine engine);
 
     // The profile of `key`; nullopt without a row (found false) or on an error. The store keeps

@@ -1,12 +1,14 @@
 #include "ApplicationFinder.h"
 #include "platform/ui/TextBoxes.h"
 
+#include "ApplicantDetailsStore.h"
 #include "DetailSections.h"
 #include "platform/ui/DetailGridView.h"
 #include "platform/ui/KeyText.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
+#include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/clsLOV.h"
 #include "shell/frmLOV.h"
@@ -19,6 +21,12 @@
 #include <algorithm>
 
 namespace vek {
+
+FinderList openApplicationsList(int refWidth)
+{
+    return {ApplicantDetailsStore::openApplicationsQuery(cnVEK().engine()),
+            [] { return QVariantList{gstrLocCode}; }, refWidth};
+}
 
 ApplicationFinder::ApplicationFinder(QWidget* window, FinderTexts texts)
     : QObject(window), m_window(window), m_texts(std::move(texts))

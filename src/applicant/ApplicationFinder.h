@@ -61,6 +61,10 @@ struct FinderList
     int refWidth = 1500;
 };
 
+// The pick list of the applications open at the user's location, as an application window's
+// search finds them (ApplicantDetailsStore::openApplicationsQuery), references `refWidth` twips wide.
+FinderList openApplicationsList(int refWidth);
+
 // The reference box, pick list, Search and firm name of an application window, and the
 // application they bound. The window owns it (a child QObject) and keeps the search itself: its
 // search reads `txtRefNo` and ends in settleSearch() (or calls bind() and, after its loads,

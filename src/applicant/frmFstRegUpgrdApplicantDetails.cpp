@@ -71,7 +71,7 @@ void frmFstRegUpgrdApplicantDetails::buildHeader(QVBoxLayout* body)
     m_finder = new ApplicationFinder(this, {applicanttext::kTitle, applicanttext::kNoData,
                                             applicanttext::kListCaption, applicanttext::kDiscard});
     m_finder->addHeaderRow(body);
-    m_finder->setList({ApplicantDetailsStore::openApplicationsQuery(cnVEK().engine()), {}, 1500});
+    m_finder->setList(openApplicationsList(1500));
     m_finder->setHooks([this] { return search(); }, [this] { return m_guard->isEntering() && isDirty(); });
     m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }

@@ -149,11 +149,6 @@ bool isProjectType(qint64 type)
     return type == appltype::kUpgrading || type == appltype::kReview;
 }
 
-QString InspectionStore::openApplicationsQuery(Engine engine)
-{
-    return ApplicantDetailsStore::openApplicationsQuery(engine);
-}
-
 std::optional<InspectionSearch> InspectionStore::search(const QString& refNo, const QString& locCode,
                                                         DbError* error) const
 {

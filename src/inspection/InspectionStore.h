@@ -90,10 +90,6 @@ class InspectionStore
 public:
     explicit InspectionStore(Connection& connection) : m_cn(connection), m_tables(connection) {}
 
-    // The open applications of every location, for the pick list (as the applicant details list
-    // them): reference and name, by name then reference.
-    static QString openApplicationsQuery(Engine engine);
-
     // The search: the application of `refNo` at `locCode` that is no temporary registration and
     // carries no stale status (the lowest serial wins), then the technical-director test: some
     // technical director of the same contractor (any application, any location) found qualified.

@@ -145,7 +145,7 @@ void frmInspectionDetails::buildHeader(QVBoxLayout* body)
     look.refTip = QStringLiteral("Enter the Reference No.");
     look.firmTip.clear();
     m_finder->addHeaderRow(body, look);
-    m_finder->setList({InspectionStore::openApplicationsQuery(cnVEK().engine()), {}, 2000});
+    m_finder->setList(openApplicationsList(2000));
     m_finder->setHooks([this] { return search(); }, [this] { return m_guard->isEntering() && isDirty(); });
     m_finder->handControls(&txtRefNo, &cmdList, &cmdSearch, &txtFirmName);
 }

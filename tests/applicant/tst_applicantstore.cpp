@@ -13,15 +13,24 @@ using namespace vek::test::applicant;
 
 namespace {
 
-QStringList openReferences()
+// The references and names the open list shows at `loc`, in its order.
+QList<QPair<QString, QString>> openApplications(const QString& loc)
 {
     QSqlQuery q(cnVEK().database());
     DbError e;
-    if (!cnVEK().exec(q, ApplicantDetailsStore::openApplicationsQuery(cnVEK().engine()), {}, &e))
+    if (!cnVEK().exec(q, ApplicantDetailsStore::openApplicationsQuery(cnVEK().engine()), {loc}, &e))
         qFatal("%s", qPrintable(e.message()));
-    QStringList refs;
+    QList<QPair<QString, QString>> rows;
     while (q.next())
-        refs << q.value(0).toString();
+        rows.append({q.value(0).toString(), q.value(1).toString()});
+    return rows;
+}
+
+QStringList openReferences(const QString& loc = QStringLiteral("LOC1"))
+{
+    QStringList refs;
+    for (const auto& [ref, name] : openApplications(loc))
+        refs << ref;
     return refs;
 }
 
@@ -73,6 +82,7 @@ private slots:
     void search_data();
     void search();
     void theOpenListKeepsOnlyOpenApplications();
+    void everyApplicationTheOpenListOffersIsTheOneTheSearchFinds();
     void anApplicationWithoutAReferenceStaysOnTheOpenList();
     void oneSaveWritesProfileAndGridsOnceAndASecondInsertsNothing();
     void aFailureOfTheLastTableLeavesNothingStored();
@@ -164,12 +174,50 @@ void TestApplicantStore::theOpenListKeepsOnlyOpenApplications()
     sql(ctr, {QStringLiteral("STOP10"), 10});
     sql(ctr, {QStringLiteral("STOP30"), 30});
     sql(ctr, {QStringLiteral("OPEN-1"), 20});
-    QCOMPARE(openReferences(), (QStringList{QStringLiteral("OPEN-2"), QStringLiteral("OPEN-1")}));
+    // Each location lists its own.
+    QCOMPARE(openReferences(), QStringList{QStringLiteral("OPEN-1")});
+    QCOMPARE(openReferences(QStringLiteral("LOC2")), QStringList{QStringLiteral("OPEN-2")});
 
     // Status rows without a reference do not empty the list.
     addStatus(1, 1, 45);
     sql(QStringLiteral("INSERT INTO regCtrStatuses (vpRegNoID, npCtrStatusID) VALUES (NULL, 10)"));
-    QCOMPARE(openReferences(), (QStringList{QStringLiteral("OPEN-2"), QStringLiteral("OPEN-1")}));
+    QCOMPARE(openReferences(), QStringList{QStringLiteral("OPEN-1")});
+    QCOMPARE(openReferences(QStringLiteral("LOC2")), QStringList{QStringLiteral("OPEN-2")});
+}
+
+// The open list offers a location's clerk only what the search finds there: each row it shows,
+// searched by its reference at that location, is an application of the name the row shows. Other
+// offices' applications stay off it, also under a name or a reference this office uses too.
+void TestApplicantStore::everyApplicationTheOpenListOffersIsTheOneTheSearchFinds()
+{
+    const auto received = [](qint64 ctr, const QString& ref, const QString& loc, const QString& name) {
+        addApplication(ctr, 1, ref, 11, loc, name);
+        addStatus(ctr, 1, 11);
+    };
+    received(1, QStringLiteral("0001"), QStringLiteral("LOC1"), QStringLiteral("Kilima"));
+    received(2, QStringLiteral("0002"), QStringLiteral("LOC1"), QStringLiteral("Baraka"));
+    // The same firm at the other office under a number of its own.
+    received(3, QStringLiteral("BR/0001"), QStringLiteral("LOC2"), QStringLiteral("Kilima"));
+    // Another firm at the other office under a number this office has given too.
+    received(4, QStringLiteral("0002"), QStringLiteral("LOC2"), QStringLiteral("Chui"));
+    // An upgrade here under the other office's number.
+    addApplication(1, 2, QStringLiteral("BR/0001"), 12, QStringLiteral("LOC1"), QStringLiteral("Kilima"));
+    addStatus(1, 2, 11);
+    const QList<QPair<QString, QString>> listed = openApplications(QStringLiteral("LOC1"));
+    QCOMPARE(listed, (QList<QPair<QString, QString>>{{QStringLiteral("0002"), QStringLiteral("Baraka")},
+                                                     {QStringLiteral("0001"), QStringLiteral("Kilima")},
+                                                     {QStringLiteral("BR/0001"), QStringLiteral("Kilima")}}));
+    for (const QString& loc : {QStringLiteral("LOC1"), QStringLiteral("LOC2")}) {
+        for (const auto& [ref, name] : openApplications(loc)) {
+            DbError e;
+            const auto found = ApplicantDetailsStore(cnVEK()).search(ref, loc, &e);
+            QVERIFY2(!e, qPrintable(e.message()));
+            QVERIFY2(found,
+                     qPrintable(QStringLiteral("%1 %2 listed at %3, not found there").arg(ref, name, loc)));
+            QCOMPARE(found->key.locCode, loc);
+            QCOMPARE(found->firmName, name);
+        }
+    }
 }
 
 // The open list shuts applications out by their reference: nothing shuts out one without a
@@ -187,7 +235,8 @@ void TestApplicantStore::anApplicationWithoutAReferenceStaysOnTheOpenList()
     sql(QStringLiteral("INSERT INTO regCtrStatuses (vpRegNoID, npCtrStatusID) VALUES (NULL, 10)"));
     QSqlQuery q(cnVEK().database());
     DbError e;
-    QVERIFY2(cnVEK().exec(q, ApplicantDetailsStore::openApplicationsQuery(cnVEK().engine()), {}, &e),
+    QVERIFY2(cnVEK().exec(q, ApplicantDetailsStore::openApplicationsQuery(cnVEK().engine()),
+                          {QStringLiteral("LOC1")}, &e),
              qPrintable(e.message()));
     QStringList listed;
     while (q.next())

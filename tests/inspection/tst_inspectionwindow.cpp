@@ -73,6 +73,7 @@ private slots:
     void aRefusedSearchKeepsTheLoadedApplication();
     void theListGivesTheReasonSearchGives_data();
     void theListGivesTheReasonSearchGives();
+    void everyApplicationTheListOffersIsTheOneSearchFinds();
     void headerAndWorkshopChecks_data();
     void headerAndWorkshopChecks();
     void aTownTypedOutsideTheListIsRefused();
@@ -364,6 +365,95 @@ void TestInspectionWindow::theListGivesTheReasonSearchGives()
     QVERIFY2(shown, "the list does not show the application");
     QCOMPARE(boxes.texts(), QStringList{searched});
     QVERIFY(!listed.f()->blnRefFound());
+}
+
+// What the "..." list offers is what Search finds at the clerk's location. Beside the seeded
+// applications the list could show: REF/NQ and REF/ND received, FARCO's REF/OL at the other office,
+// and TWINCO there under REF/11, a number this office has given ACME BUILDERS. The list shows the
+// office's own open applications alone, and each of its rows, picked, does what typing its
+// reference and Search does: the same boxes, the same application bound, showing the row's firm;
+// none is "Reference Number not found".
+void TestInspectionWindow::everyApplicationTheListOffersIsTheOneSearchFinds()
+{
+    const QString received = QStringLiteral(
+        "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, vDocRefNo) "
+        "VALUES (?, ?, 11, 1, 11, ?)");
+    sql(received, {QStringLiteral("LOC1"), 12, QStringLiteral("REF/NQ")});
+    sql(received, {QStringLiteral("LOC1"), 13, QStringLiteral("REF/ND")});
+    sql(received, {QStringLiteral("LOC2"), 14, QStringLiteral("REF/OL")});
+    sql(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, nClassApplied, nCategoryId) VALUES ('LOC2', 16, 1, 'REF/11', "
+                       "'TWINCO', 11, 1, 3, 1)"));
+    sql(received, {QStringLiteral("LOC2"), 16, QStringLiteral("REF/11")});
+
+    // The list's rows (reference, name), and row `pick` chosen (none: cancelled).
+    const auto listOf = [](Window& w, int pick) {
+        QList<QPair<QString, QString>> rows;
+        test::Dialogs dialogs;
+        dialogs.then([&](QDialog* d) -> int {
+            ListOfValues* lov = static_cast<frmLOV*>(d)->ListOfValues1;
+            lov->loadAll();
+            for (int row = lov->msfLOV->fixedRows(); row < lov->msfLOV->rows(); ++row)
+                rows.append({lov->msfLOV->textMatrix(row, 0), lov->msfLOV->textMatrix(row, 1)});
+            if (pick < 0) {
+                lov->cmdCancel->click();
+            } else {
+                lov->msfLOV->setRow(lov->msfLOV->fixedRows() + pick);
+                lov->cmdOK->click();
+            }
+            return d->result();
+        });
+        w.click("cmdList");
+        return rows;
+    };
+    const QList<QPair<QString, QString>> listed = [&] {
+        Window w;
+        return listOf(w, -1);
+    }();
+    QCOMPARE(listed,
+             (QList<QPair<QString, QString>>{{QStringLiteral("REF/11"), QStringLiteral("ACME BUILDERS")},
+                                             {QStringLiteral("REF/ND"), QStringLiteral("NODIRCO")},
+                                             {QStringLiteral("REF/NQ"), QStringLiteral("NOQUALCO")},
+                                             {QStringLiteral("REF/15"), QStringLiteral("REVCO")},
+                                             {QStringLiteral("REF/12"), QStringLiteral("UPCO")}}));
+
+    // What a window shows after a search: its boxes, the application bound and its firm.
+    struct Outcome
+    {
+        QStringList boxes;
+        AppDetailKey bound;
+        QString firm;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto outcome = [](Window& w, const test::Messages& boxes) {
+        return Outcome{boxes.texts(), w.f()->boundKey(), w.f()->txtFirmName->text()};
+    };
+    for (int pick = 0; pick < listed.size(); ++pick) {
+        const auto& [ref, name] = listed.at(pick);
+        const QByteArray row = (ref + QStringLiteral(" ") + name).toUtf8();
+        Outcome picked, typed;
+        {
+            Window w;
+            test::Messages boxes;
+            listOf(w, pick);
+            picked = outcome(w, boxes);
+        }
+        {
+            Window w;
+            test::Messages boxes;
+            w.search(ref);
+            typed = outcome(w, boxes);
+        }
+        QVERIFY2(picked == typed, row.constData());
+        QVERIFY2(!picked.boxes.contains(t::kNotFound), row.constData());
+        if (picked.bound.isValid()) {
+            QVERIFY2(picked.boxes.isEmpty(), row.constData());
+            QCOMPARE(picked.bound.locCode, QStringLiteral("LOC1"));
+            QCOMPARE(picked.firm, name);
+        } else {
+            QVERIFY2(picked.boxes.size() == 1, row.constData());
+        }
+    }
 }
 
 void TestInspectionWindow::aRefusedSearchKeepsTheLoadedApplication()

@@ -14,8 +14,10 @@
 #include "tempreg/frmTempRegApplicantDetails.h"
 
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 
 using namespace vek;
 
@@ -123,10 +125,41 @@ QPair<QString, QVariantList> windowListQueryOf(const ListOpener& open)
     return out;
 }
 
+// PostgreSQL's plan for `sql` with `values` bound as text, one step a line. The driver prepares a
+// statement with bound values by name, which EXPLAIN cannot be; the client library binds them to
+// the unnamed statement, which it can.
+QString windowListServerPlanOf(const QString& sql, const QVariantList& values)
+{
+    const QVariant handle = cnVEK().database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return QStringLiteral("failed: no PostgreSQL session");
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    QString numbered = sql;
+    for (int n = 1, at = 0; (at = int(numbered.indexOf(QLatin1Char('?'), at))) >= 0; ++n)
+        numbered.replace(at, 1, QLatin1Char('$') + QString::number(n));
+    std::vector<QByteArray> texts;
+    std::vector<const char*> params;
+    for (const QVariant& v : values)
+        texts.push_back(v.toString().toUtf8());
+    for (const QByteArray& t : texts)
+        params.push_back(t.constData());
+    PGresult* r = PQexecParams(pg, (QStringLiteral("EXPLAIN ") + numbered).toUtf8().constData(),
+                               int(params.size()), nullptr, params.data(), nullptr, nullptr, 0);
+    const auto cleared = qScopeGuard([r] { PQclear(r); });
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        return QStringLiteral("failed: ") + QString::fromUtf8(PQresultErrorMessage(r));
+    QStringList plan;
+    for (int row = 0; row < PQntuples(r); ++row)
+        plan << QString::fromUtf8(PQgetvalue(r, row, 0));
+    return plan.join(QLatin1Char('\n'));
+}
+
 // The plan the database makes for `sql`, one step a line.
 QString windowListPlanOf(const QString& sql, const QVariantList& values)
 {
     const bool pg = test::currentEngine() == Engine::PostgreSQL;
+    if (pg && !values.isEmpty())
+        return windowListServerPlanOf(sql, values);
     QSqlQuery q;
     DbError e;
     if (!cnVEK().exec(q, (pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql,
@@ -246,9 +279,10 @@ private slots:
 
     // The lists of each name and reference once read an index in name order: the database hands
     // over their first rows without sorting every application first. PostgreSQL reads the index on
-    // both keys and sorts nothing (sorting is ruled out for its planner, which reads tables this
-    // small whole by choice); SQLite reads the name index and sorts only the rows of one name at a
-    // time.
+    // both keys alone, every column the lists test (the location of the open applications' lists
+    // included) kept in it, and sorts nothing (sorting is ruled out for its planner, which reads
+    // tables this small whole by choice); SQLite reads the name index, the location tested row by
+    // row, and sorts only the rows of one name at a time.
     void theNameOrderedListsNeedNoSort()
     {
         DbError e;
@@ -267,8 +301,9 @@ private slots:
             const auto [sql, values] = windowListQueryOf(list.open);
             QVERIFY2(!sql.isEmpty(), list.name);
             const QString plan = windowListPlanOf(sql, values);
-            const QString index = pg ? QStringLiteral("using ix_regprocessing_nocase_vappname_vctrrefno")
-                                     : QStringLiteral("USING INDEX ix_regprocessing_vappname");
+            const QString index =
+                pg ? QStringLiteral("Index Only Scan using ix_regprocessing_nocase_vappname_vctrrefno")
+                   : QStringLiteral("USING INDEX ix_regprocessing_vappname");
             const QString wholeSort =
                 pg ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE FOR ORDER BY");
             QVERIFY2(plan.contains(index, Qt::CaseInsensitive),

@@ -944,7 +944,7 @@ void benchApplicant(const Target& target, int runs)
     benchWindowList<frmFstRegUpgrdApplicantDetails>(
         target, runs, QStringLiteral("open applications list"),
         [](frmFstRegUpgrdApplicantDetails& w) { w.ListOpenApplications(); },
-        {ApplicantDetailsStore::openApplicationsQuery(target.source.engine), {}});
+        {ApplicantDetailsStore::openApplicationsQuery(target.source.engine), {QStringLiteral("HQ")}});
     Line notice{QStringLiteral("tech-director notice"), {}, {}, {}, {}};
     openProgram(target);
     DbError e;
@@ -986,9 +986,10 @@ void benchApplicant(const Target& target, int runs)
 // The inspection window's list of open applications.
 void benchInspectionList(const Target& target, int runs)
 {
-    benchWindowList<frmInspectionDetails>(target, runs, QStringLiteral("inspection list"),
-                                          [](frmInspectionDetails& w) { w.ListOpenApplications(); },
-                                          {InspectionStore::openApplicationsQuery(target.source.engine), {}});
+    benchWindowList<frmInspectionDetails>(
+        target, runs, QStringLiteral("inspection list"),
+        [](frmInspectionDetails& w) { w.ListOpenApplications(); },
+        {ApplicantDetailsStore::openApplicationsQuery(target.source.engine), {QStringLiteral("HQ")}});
 }
 
 // The evaluation behind the Board Paper: 200 applications of the types it scores, spread over the
