@@ -3,21 +3,25 @@
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+class QScreen;
 class QWidget;
 
 namespace vek::test {
 
 // A private X display with a window manager, for tests that read what the window manager sees
-// (titles). Starts Xvfb on a free display and openbox on it; without Xvfb it uses $DISPLAY when
-// that names a reachable server. `available()` is false (with `why()` telling the reason) when
-// neither works: such tests skip.
+// (titles). Starts Xvfb, which picks a display no other server holds and names it once it takes
+// connections, and openbox on it; without Xvfb it uses $DISPLAY when that names a reachable
+// server. `available()` is false (with `why()` telling the reason) when neither works: such tests
+// skip. A server or window manager of the session that ends while the suite runs fails the running
+// test, saying so.
 class XSession
 {
 public:
@@ -50,23 +54,38 @@ public:
     bool isOwnedBy(QWidget* window, QWidget* owner) const;
     // The window's name as xdotool reads it.
     QString xdotoolName(QWidget* window) const;
-    // Waits (up to ten seconds, handling events) until the window manager has framed the window
-    // and told the frame's extents; true at once without a window manager.
+    // Whether the window manager has framed the window and told the frame's extents.
+    bool isFramed(QWidget* window) const;
+    // Waits (handling events, up to kWaitMs) until the window manager has framed the window; true at
+    // once without a window manager.
     bool waitUntilFramed(QWidget* window) const;
     // Moves the window as another program would (the window manager moves its frame).
     void moveWindow(QWidget* window, const QPoint& topLeft) const;
     // Whether the window manager stacks `upper` above `lower` (_NET_CLIENT_LIST_STACKING, bottom to
     // top); false when it does not list both.
     bool isStackedAbove(QWidget* upper, QWidget* lower) const;
-    // The whole screen as the X server shows it (window frames and title bars included), saved as
-    // a PNG under the test program's folder, screenshots/<name>.png; the path.
+    // What keeps `window` from standing as a window of `owner` above it, as the window manager holds
+    // them now: shown, framed, naming `owner` as its owner (WM_TRANSIENT_FOR) and stacked above it,
+    // in that order. "" when nothing does; else the window and the owner (class and title) and the
+    // first check failed.
+    QString whyNotAbove(QWidget* window, QWidget* owner) const;
+    // Waits (handling events, up to kWaitMs) until `window` stands above `owner` as whyNotAbove
+    // checks; "" then, else what whyNotAbove said last.
+    QString waitUntilAbove(QWidget* window, QWidget* owner) const;
+    // The whole screen as the X server shows it (window frames and title bars included), once it
+    // has stopped changing, saved as a PNG under the test program's folder,
+    // screenshots/<name>.png (written whole: a suite run beside another of its kind writes the same
+    // names); the path.
     QString shootScreen(QWidget* anyWindow, const QString& name) const;
 
 private:
     bool startXvfb();
     bool startWindowManager();
+    // Fails the running test (else warns) when `p`, the session's `what`, ends before the session.
+    void watchForAnEarlyEnd(QProcess* p, const QString& what);
     QString run(const QString& program, const QStringList& args) const;
 
+    QTemporaryDir m_files;
     std::unique_ptr<QProcess> m_xvfb;
     std::unique_ptr<QProcess> m_wm;
     QString m_display;
@@ -74,16 +93,11 @@ private:
     bool m_wmRunning = false;
 };
 
-// The modal window of type T that a running event loop shows; null when none shows within ten
-// seconds.
+// The modal window of type T that a running event loop shows; null when none shows within kWaitMs.
 template <typename T> T* waitForModal()
 {
     T* shown = nullptr;
-    QDeadlineTimer deadline(10000);
-    while (!shown && !deadline.hasExpired()) {
-        QTest::qWait(20);
-        shown = qobject_cast<T*>(QApplication::activeModalWidget());
-    }
+    waitUntil([&] { return (shown = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; });
     return shown;
 }
 
