@@ -30,6 +30,7 @@ public:
 private slots:
     void initTestCase()
     {
+        VEK_FAIL_IF_X_FAILED(m_x);
         if (!m_x->available())
             QSKIP(qPrintable(QStringLiteral("No X server for the title tests: ") + m_x->why()));
         if (!m_x->hasWindowManager())

@@ -1432,6 +1432,8 @@ void TestReportEngine::aPreviewAskedForByAClickOpensOverTheWindowClickedBeforeIt
     QVERIFY(QTest::qWaitForWindowExposed(&asking, test::kWaitMs));
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main, test::kWaitMs));
+    test::settle();
+    QCOMPARE(QApplication::activeWindow(), &main);
 
     crptVekReg& rpt = mainReportControl();
     rpt.ReportFile = QStringLiteral("FixtureList");
@@ -1439,7 +1441,8 @@ void TestReportEngine::aPreviewAskedForByAClickOpensOverTheWindowClickedBeforeIt
     connect(print, &QPushButton::clicked, this, [&] { ran = rpt.RunReport(); });
     QTest::mouseClick(print, Qt::LeftButton);
     QVERIFY(ran);
-    QVERIFY(area->subWindowList().isEmpty());
+    QVERIFY2(area->subWindowList().isEmpty(), "the preview opened in the main window's work area, behind the "
+                                              "window clicked");
     QPointer<ReportPreview> preview(asking.findChild<ReportPreview*>());
     QVERIFY(preview);
     QVERIFY(preview->isWindow());

@@ -93,11 +93,12 @@ QString tailOf(const QString& path)
 XSession::XSession()
 {
     if (startXvfb()) {
-        if (!startWindowManager())
-            m_why =
-                QStringLiteral("no window manager (openbox) could be started; titles are read without one");
+        if (!startWindowManager() && m_failure.isEmpty())
+            m_why = QStringLiteral("no window manager (openbox) is installed; titles are read without one");
         return;
     }
+    if (!m_failure.isEmpty())
+        return;
     const QString inherited = qEnvironmentVariable("DISPLAY");
     if (inherited.isEmpty()) {
         if (m_why.isEmpty())
@@ -112,6 +113,7 @@ XSession::XSession()
 
 XSession::~XSession()
 {
+    m_watch.reset();
     stop(m_wm);
     stop(m_xvfb);
 }
@@ -122,14 +124,14 @@ bool XSession::startXvfb()
     if (xvfb.isEmpty())
         return false;
     if (!m_files.isValid()) {
-        m_why = QStringLiteral("no temporary folder for the X server's log");
+        m_failure = QStringLiteral("no temporary folder for the X server's log");
         return false;
     }
     // The server takes the first display that no other server holds (its socket and lock file are
     // made at once, so two servers never share one) and then writes its number into the pipe.
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        m_why = QStringLiteral("no pipe for the X server's display number");
+        m_failure = QStringLiteral("no pipe for the X server's display number");
         return false;
     }
     const QString log = m_files.filePath(QStringLiteral("Xvfb.log"));
@@ -143,20 +145,35 @@ bool XSession::startXvfb()
     const bool started = p->waitForStarted(kWaitMs);
     const QString number = started ? readDisplayNumber(pipe[0]) : QString();
     ::close(pipe[0]);
-    if (number.isEmpty() || p->state() != QProcess::Running) {
-        m_why = p->state() == QProcess::Running
-                    ? QStringLiteral("Xvfb named no display within %1 s").arg(kWaitMs / 1000)
-                    : QStringLiteral("Xvfb ended at its start: %1").arg(tailOf(log));
+    if (number.isEmpty()) {
+        // The pipe's end without a number: the server has ended, or is ending.
+        m_failure = started && !p->waitForFinished(5000)
+                        ? QStringLiteral("Xvfb named no display within %1 s").arg(kWaitMs / 1000)
+                        : QStringLiteral("Xvfb ended at its start (exit code %1): %2")
+                              .arg(p->exitCode())
+                              .arg(tailOf(log));
         stop(p);
         return false;
     }
     m_xvfb = std::move(p);
     m_display = QLatin1Char(':') + number;
-    watchForAnEarlyEnd(m_xvfb.get(), QStringLiteral("X server (Xvfb %1)").arg(m_display));
+    sayWhenItEnds(m_xvfb.get(), QStringLiteral("X server (Xvfb %1)").arg(m_display));
     return true;
 }
 
-void XSession::watchForAnEarlyEnd(QProcess* p, const QString& what)
+void XSession::watchForAnEarlyEnd()
+{
+    // The processes were started before the application: their ends are looked for, not signalled.
+    m_watch = std::make_unique<QTimer>();
+    QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
+        for (QProcess* p : {m_xvfb.get(), m_wm.get()})
+            if (p && p->state() == QProcess::Running)
+                p->waitForFinished(0);
+    });
+    m_watch->start(200);
+}
+
+void XSession::sayWhenItEnds(QProcess* p, const QString& what)
 {
     QObject::connect(p, &QProcess::finished, p, [what](int code, QProcess::ExitStatus status) {
         const QByteArray message = QStringLiteral("The suite's %1 ended while the suite ran (%2 %3)")
@@ -180,8 +197,10 @@ bool XSession::startWindowManager()
     m_wm->setProcessEnvironment(environmentFor(m_display));
     endWithTheTest(m_wm.get());
     m_wm->start(openbox, {QStringLiteral("--sm-disable")});
-    if (!m_wm->waitForStarted(kWaitMs))
+    if (!m_wm->waitForStarted(kWaitMs)) {
+        m_failure = QStringLiteral("openbox did not start: %1").arg(m_wm->errorString());
         return false;
+    }
     // The manager announces itself on the root window once it runs.
     QDeadlineTimer deadline(kWaitMs);
     while (!deadline.hasExpired() && m_wm->state() == QProcess::Running) {
@@ -189,11 +208,16 @@ bool XSession::startWindowManager()
                 {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                 .contains(QLatin1String("window id"))) {
             m_wmRunning = true;
-            watchForAnEarlyEnd(m_wm.get(), QStringLiteral("window manager (openbox on %1)").arg(m_display));
+            sayWhenItEnds(m_wm.get(), QStringLiteral("window manager (openbox on %1)").arg(m_display));
             return true;
         }
         QThread::msleep(50);
     }
+    m_failure = m_wm->state() == QProcess::Running
+                    ? QStringLiteral("openbox did not announce itself on %1 within %2 s")
+                          .arg(m_display)
+                          .arg(kWaitMs / 1000)
+                    : QStringLiteral("openbox ended at its start on %1").arg(m_display);
     return false;
 }
 

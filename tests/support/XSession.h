@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 class QScreen;
@@ -32,6 +33,9 @@ public:
 
     bool available() const { return !m_display.isEmpty(); }
     QString why() const { return m_why; }
+    // Why the X server or the window manager that this machine has did not start ("" when they
+    // did, or when the machine has none): a suite then fails rather than skips.
+    QString failure() const { return m_failure; }
     QString display() const { return m_display; }
     bool hasWindowManager() const { return m_wmRunning; }
     // Why a test that needs the window manager cannot run here ("" when it can).
@@ -41,6 +45,10 @@ public:
             return QStringLiteral("No X server: ") + m_why;
         return m_wmRunning ? QString() : QStringLiteral("No window manager: ") + m_why;
     }
+
+    // From now on (the application made) a server or window manager of the session that ends fails
+    // the running test, saying so; the test program calls it.
+    void watchForAnEarlyEnd();
 
     // A property of a window as the X server holds it, read with xprop ("" when unset).
     QString property(QWidget* window, const QString& name) const;
@@ -82,14 +90,16 @@ private:
     bool startXvfb();
     bool startWindowManager();
     // Fails the running test (else warns) when `p`, the session's `what`, ends before the session.
-    void watchForAnEarlyEnd(QProcess* p, const QString& what);
+    void sayWhenItEnds(QProcess* p, const QString& what);
     QString run(const QString& program, const QStringList& args) const;
 
     QTemporaryDir m_files;
+    std::unique_ptr<QTimer> m_watch;
     std::unique_ptr<QProcess> m_xvfb;
     std::unique_ptr<QProcess> m_wm;
     QString m_display;
     QString m_why;
+    QString m_failure;
     bool m_wmRunning = false;
 };
 
@@ -112,9 +122,18 @@ template <typename T> T* waitForModal()
         __FILE__, true, [](::vek::test::XSession* x) { return std::make_unique<TestObject>(x); });           \
     }
 
-// Skips the test function unless `x` (an XSession*) has an X server with a window manager.
+// Fails the test function when the X server or window manager of `x` (an XSession*) failed to start.
+#define VEK_FAIL_IF_X_FAILED(x)                                                                              \
+    do {                                                                                                     \
+        if (const QString vekFailure = (x)->failure(); !vekFailure.isEmpty())                                \
+            QFAIL(qPrintable(vekFailure));                                                                   \
+    } while (false)
+
+// Skips the test function unless `x` (an XSession*) has an X server with a window manager; fails it
+// when one that the machine has failed to start.
 #define VEK_SKIP_UNLESS_MANAGED(x)                                                                           \
     do {                                                                                                     \
+        VEK_FAIL_IF_X_FAILED(x);                                                                             \
         if (const QString vekWhyNot = (x)->whyNotManaged(); !vekWhyNot.isEmpty())                            \
             QSKIP(qPrintable(vekWhyNot));                                                                    \
     } while (false)
