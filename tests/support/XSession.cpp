@@ -193,17 +193,20 @@ bool XSession::startWindowManager()
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (openbox.isEmpty())
         return false;
+    const QString log = m_files.filePath(QStringLiteral("openbox.log"));
     m_wm = std::make_unique<QProcess>();
     m_wm->setProcessEnvironment(environmentFor(m_display));
     endWithTheTest(m_wm.get());
+    m_wm->setStandardErrorFile(log);
     m_wm->start(openbox, {QStringLiteral("--sm-disable")});
     if (!m_wm->waitForStarted(kWaitMs)) {
         m_failure = QStringLiteral("openbox did not start: %1").arg(m_wm->errorString());
         return false;
     }
-    // The manager announces itself on the root window once it runs.
+    // The manager announces itself on the root window once it runs. (Without an event loop yet, its
+    // end is looked for.)
     QDeadlineTimer deadline(kWaitMs);
-    while (!deadline.hasExpired() && m_wm->state() == QProcess::Running) {
+    while (!deadline.hasExpired() && !m_wm->waitForFinished(0)) {
         if (run(QStringLiteral("xprop"),
                 {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                 .contains(QLatin1String("window id"))) {
@@ -214,10 +217,14 @@ bool XSession::startWindowManager()
         QThread::msleep(50);
     }
     m_failure = m_wm->state() == QProcess::Running
-                    ? QStringLiteral("openbox did not announce itself on %1 within %2 s")
+                    ? QStringLiteral("openbox did not announce itself on %1 within %2 s: %3")
                           .arg(m_display)
                           .arg(kWaitMs / 1000)
-                    : QStringLiteral("openbox ended at its start on %1").arg(m_display);
+                          .arg(tailOf(log))
+                    : QStringLiteral("openbox ended at its start on %1 (exit code %2): %3")
+                          .arg(m_display)
+                          .arg(m_wm->exitCode())
+                          .arg(tailOf(log));
     return false;
 }
 
