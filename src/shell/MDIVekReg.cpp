@@ -8,6 +8,7 @@
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/HelpViewer.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/OwnedWindows.h"
 #include "platform/ui/WindowStates.h"
 
 #include <QAction>
@@ -725,7 +726,7 @@ void MDIVekReg::runTarget(const Target& target)
 
 QWidget* MDIVekReg::askingWindow() const
 {
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = workingWindow();
     if (!active || active == this || active->windowType() == Qt::Popup)
         return nullptr;
     // A free-standing window of the frame (a modal one keeps its own ways: what it opens is modal
@@ -738,17 +739,21 @@ QWidget* MDIVekReg::askingWindow() const
     return nullptr;
 }
 
-QWidget* MDIVekReg::showOwnWindow(QWidget* window)
+QWidget* MDIVekReg::showOwnWindow(QWidget* window, QWidget* over)
 {
+    QWidget* owner = over ? over : this;
     // Out of the work area: the work-area frame is dropped, the window keeps its size.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
         const QSize size = window->size();
-        window->setParent(this, Qt::Window);
+        setWindowOwner(window, owner, {});
         window->resize(size);
         sub->deleteLater();
-    } else if (!window->isWindow() || window->parentWidget() != this) {
-        window->setParent(this, window->windowFlags() | Qt::Window);
+    } else {
+        setWindowOwner(window, owner);
     }
+    // It stays open when the window it was opened over closes, owned by the frame then.
+    if (over)
+        handOnOwnedWindows(over);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();
@@ -760,15 +765,16 @@ QWidget* MDIVekReg::openWindow(const QString& className, OpenMode mode)
 {
     const QString key = className.toLower();
     // A work-area window asked for by a free-standing window would open behind that window: it comes up as a
-    // window of its own in front of it instead, owned by the frame like the window that asked.
+    // window of its own in front of it instead, owned by the window that asked.
     const bool child = mode == OpenMode::Child || mode == OpenMode::ChildAtActive;
-    if (child && askingWindow())
+    QWidget* asking = askingWindow();
+    if (child && asking)
         mode = OpenMode::FreeStanding;
     if (QWidget* open = m_open.value(key)) {
         if (mode == OpenMode::Child || mode == OpenMode::ChildAtActive)
             return showChild(className, open, mode == OpenMode::ChildAtActive);
         if (mode == OpenMode::FreeStanding && child)
-            return showOwnWindow(open);
+            return showOwnWindow(open, asking);
         open->show();
         open->raise();
         open->activateWindow();
@@ -789,7 +795,7 @@ QWidget* MDIVekReg::openWindow(const QString& className, OpenMode mode)
     case OpenMode::Child:
         return showChild(className, window, false);
     case OpenMode::FreeStanding:
-        return showOwnWindow(window);
+        return showOwnWindow(window, asking);
     }
     return window;
 }

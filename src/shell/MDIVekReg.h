@@ -110,9 +110,9 @@ private:
     // The free-standing window of the frame that is active now, which a window opened now must
     // come in front of; nullptr when the frame (or a modal dialog) is active.
     QWidget* askingWindow() const;
-    // Shows a window as a window of its own owned by the frame (taken out of the work area when it
-    // is there), in front with the focus.
-    QWidget* showOwnWindow(QWidget* window);
+    // Shows a window as a window of its own (taken out of the work area when it is there) that
+    // belongs to the window `over` it is opened over, else to the frame, in front with the focus.
+    QWidget* showOwnWindow(QWidget* window, QWidget* over);
     QWidget* showChild(const QString& className, QWidget* window, bool atActive);
     QPoint activeWindowPosition() const;
 

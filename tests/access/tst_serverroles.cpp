@@ -940,11 +940,11 @@ void TestServerRoles::disablingAUserEndsHisSessions()
         admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.clerk.id},
               {m_users.chief.password});
     QCOMPARE(r.exitCode, 0);
-    QTRY_COMPARE(cnVEK()
-                     .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ?"),
-                             {roles::roleName(m_users.clerk.id)})
-                     .toInt(),
-                 0);
+    VEK_TRY_COMPARE(cnVEK()
+                        .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ?"),
+                                {roles::roleName(m_users.clerk.id)})
+                        .toInt(),
+                    0);
     // His next write is refused, and he is told he was signed out.
     QVERIFY(!program.exec(
         QStringLiteral(
@@ -967,7 +967,7 @@ void TestServerRoles::disablingAUserEndsHisSessions()
     QVERIFY2(program.open(&e), qPrintable(e.message()));
     const int pid = program.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
     QVERIFY(cnVEK().scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
-    QTRY_VERIFY(
+    VEK_TRY_VERIFY(
         !cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid());
     QVERIFY(!program.exec(QStringLiteral("SELECT 1"), {}, &e));
     QCOMPARE(e.kind, DbErrorKind::LostConnection);
@@ -2248,10 +2248,10 @@ void TestServerRoles::twoAdministratorsRemovingEachOtherLeaveOne()
         clerkDone = session && session->exec(revoke, {chiefRole, g->admins}, &clerkError);
     });
     other->start();
-    QTRY_COMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ? "
-                                             "AND wait_event_type = 'Lock'"),
-                              {roles::roleName(clerk.id)}),
-                 1);
+    VEK_TRY_COMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ? "
+                                                "AND wait_event_type = 'Lock'"),
+                                 {roles::roleName(clerk.id)}),
+                    1);
     QVERIFY2(tx.commit(&e), qPrintable(e.message()));
     other->wait();
     delete other;

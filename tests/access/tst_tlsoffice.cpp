@@ -313,9 +313,9 @@ void TestTlsOffice::anAttemptToSignInReachesTheServerOnce()
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.trimmed(), access::texts::kSignInFailed);
     }
-    // The server writes its log as it refuses; a second attempt would have come before the answer.
-    QTRY_VERIFY2(count() - before >= 1, qPrintable(logged));
-    QTest::qWait(200);
+    // The server writes an attempt's line before it answers it, and a second attempt would have come
+    // before the answer: once the answer is here, every attempt is in the log.
+    VEK_TRY_VERIFY2(count() - before >= 1, qPrintable(logged));
     QCOMPARE(count() - before, 1);
 }
 

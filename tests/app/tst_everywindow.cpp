@@ -1007,12 +1007,12 @@ void TestEveryWindow::picturesOfARefusalAndTheWindowReadAgain()
     std::unique_ptr<QWidget> w(windowFactory(window)());
     QVERIFY(w);
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get(), kWaitMs));
     const auto shoot = [&](QWidget* shown, const QString& name) {
         const QString path = shots + QLatin1Char('/') + window + QLatin1Char('-') + name;
         shown->grab().save(path + QStringLiteral(".png"));
         if (QGuiApplication::platformName() != QLatin1String("offscreen") && shown->screen())
-            shown->screen()->grabWindow(0).save(path + QStringLiteral("-screen.png"));
+            stillScreen(shown->screen()).save(path + QStringLiteral("-screen.png"));
     };
     ShownBoxes boxes([&](QMessageBox* box, int n) { shoot(box, QStringLiteral("box%1").arg(n)); },
                      QMessageBox::NoButton, 300);
@@ -1025,7 +1025,6 @@ void TestEveryWindow::picturesOfARefusalAndTheWindowReadAgain()
              qPrintable(boxes.texts().join(u'|')));
     QCOMPARE(everyWindowBox(d, race.box)->text(), QStringLiteral("THEIRS"));
     QVERIFY(!d.button("cmdSave")->isEnabled());
-    QTest::qWait(200);
     shoot(w.get(), QStringLiteral("read-again"));
 }
 

@@ -63,7 +63,7 @@ void TestRegionListShown::aLocalFirmsRegionListAsTheClerkSeesIt()
     auto w = openRegistered<frmFstRegUpgrdApplicantDetails>(QStringLiteral("frmFstRegUpgrdApplicantDetails"));
     QVERIFY(w);
     w->move(20, 20);
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get(), kWaitMs));
     QVERIFY(m_x->waitUntilFramed(w.get()));
     w->txtRefNo->setText(QStringLiteral("R-1"));
     w->cmdEdit->click();
@@ -73,8 +73,7 @@ void TestRegionListShown::aLocalFirmsRegionListAsTheClerkSeesIt()
     region->setFocus();
     region->showPopup();
     QAbstractItemView* list = region->view();
-    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitForWindowExposed(list->window(), kWaitMs));
     QStringList shown;
     for (int i = 0; i < region->count(); ++i)
         shown << region->itemText(i);

@@ -441,7 +441,7 @@ void TestTypedValues::everyDateBoxAndCellHoldsTheDateTypedOrRefusesIt()
     QStringList checked;
     forEveryWindow(true, [&](const QString& name, QWidget* w) {
         w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w)) {
+        if (!QTest::qWaitForWindowActive(w, vek::test::kWaitMs)) {
             failures << name + QStringLiteral(": never active");
             return;
         }
@@ -650,7 +650,7 @@ void TestTypedValues::everyNumberBoxAndCellTakesCommasOnlyBetweenThousands()
     QStringList cutByEditor;
     forEveryWindow(true, [&](const QString& name, QWidget* w) {
         w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w)) {
+        if (!QTest::qWaitForWindowActive(w, vek::test::kWaitMs)) {
             failures << name + QStringLiteral(": never active");
             return;
         }

@@ -823,11 +823,11 @@ void TestApplicantWindow::anEmptyDatePickerTakesATypedDateAndOpensAtToday()
         QVERIFY(dateBoxValue(d).isNull());
         test::openCalendar(d);
         QCalendarWidget* calendar = d->calendarWidget();
-        QTRY_VERIFY(calendar->isVisible());
+        VEK_TRY_VERIFY(calendar->isVisible());
         QCOMPARE(calendar->yearShown(), today.year());
         QCOMPARE(calendar->monthShown(), today.month());
         QTest::keyClick(calendar, Qt::Key_Escape);
-        QTRY_VERIFY(!calendar->isVisible());
+        VEK_TRY_VERIFY(!calendar->isVisible());
         QVERIFY(dateBoxValue(d).isNull());
     }
     // A typed date is what the save stores.
@@ -1858,8 +1858,8 @@ void TestApplicantWindow::aFullUpgradingFileOnSixTabs()
     QStringList pdfs;
     crptVekReg::setPreviewHost([&](QWidget* preview, bool) {
         previews.append(preview);
-        const QString path =
-            test::reportPdfPath(QDir::tempPath(), QStringLiteral("applicant-road-%1").arg(previews.size()));
+        const QString path = test::reportPdfPath(test::privateFolder(),
+                                                 QStringLiteral("applicant-road-%1").arg(previews.size()));
         QString why;
         if (mainReportControl().lastDocument().writePdf(path, &why))
             pdfs.append(path);
@@ -2062,7 +2062,7 @@ void TestApplicantWindow::cancelAbandonsAnEditWhoseGridRowIsRefused()
     Window w;
     test::Messages boxes;
     auto* f = w.f();
-    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(QTest::qWaitForWindowActive(f, test::kWaitMs));
     w.edit(QStringLiteral("R-12"));
     f->SSTabEvalInspAppDetails->setCurrentWidget(f->staff->view()->parentWidget());
     QVERIFY(w.addRow(f->staff, {{QStringLiteral("vStaffName"), QStringLiteral("Ann")}}));
@@ -2174,7 +2174,7 @@ void TestApplicantWindow::typingInAnItemCellOpensItsListWithTheKeyTyped()
     Window w;
     test::Messages boxes;
     auto* f = w.f();
-    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(QTest::qWaitForWindowActive(f, test::kWaitMs));
     w.edit(QStringLiteral("R-12"));
     showTabOf(f, f->plant);
     f->gridMenu->activate(f->plant->view());

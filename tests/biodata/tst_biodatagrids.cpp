@@ -185,7 +185,7 @@ void TestBiodataGrids::aRefusedDateKeepsTheFocusOnItsCell()
     GridsWindow w(kDirector);
     w->show();
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get(), test::kWaitMs));
     w.search(QStringLiteral("REF/1"));
     w.click("cmdEdit");
     w.add(BiodataGrid::Training);
@@ -213,8 +213,8 @@ void TestBiodataGrids::aRefusedDateKeepsTheFocusOnItsCell()
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("01/01/2009"));
     QTest::keyClick(editor, Qt::Key_Tab);
-    QTRY_COMPARE(shown, QStringList{t::kDatesOrder});
-    QTRY_VERIFY(view->hasFocus());
+    VEK_TRY_COMPARE(shown, QStringList{t::kDatesOrder});
+    VEK_TRY_VERIFY(view->hasFocus());
     QCOMPARE(view->currentIndex(), to);
     QVERIFY(view->selectionModel()->isSelected(to));
     QVERIFY(w.cell(BiodataGrid::Training, 0, QStringLiteral("dToDate")).isNull());
@@ -234,7 +234,7 @@ void TestBiodataGrids::oneClickOnSaveAnswersAfterARefusedDate()
     GridsWindow w(kDirector);
     w->show();
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get(), test::kWaitMs));
     w.search(QStringLiteral("REF/1"));
     w.click("cmdEdit");
     fillRequired(w);

@@ -507,7 +507,7 @@ void TestBiodataWindows::everyCaptionOfTheFirstTabShows()
         test::Messages messages;
         Window w(window);
         w.search(QStringLiteral("REF/1"));
-        QVERIFY(QTest::qWaitForWindowExposed(w.w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.w.get(), test::kWaitMs));
         // The window keeps its fixed size; every caption of the first tab and the header reads whole.
         const QStringList cut = test::cutLabels(w.w.get());
         QVERIFY2(cut.isEmpty(), qPrintable(window + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));

@@ -52,7 +52,7 @@ private:
     struct Shown
     {
         QString text;
-        bool above = false;
+        QString above = QStringLiteral("no box shown"); // what keeps the box from standing above
         QString shot;
     };
     Shown leaveWithAClick(QWidget* window, QWidget* next, const QString& shotName)
@@ -62,13 +62,9 @@ private:
             auto* box = waitForModal<QMessageBox>();
             if (!box)
                 return;
-            if (QTest::qWaitForWindowExposed(box) && m_x->waitUntilFramed(box)) {
+            if (QTest::qWaitForWindowExposed(box, kWaitMs) && m_x->waitUntilFramed(box)) {
                 shown.text = box->text();
-                QDeadlineTimer deadline(10000);
-                while (!m_x->isStackedAbove(box, window) && !deadline.hasExpired())
-                    QTest::qWait(50);
-                shown.above = m_x->isStackedAbove(box, window);
-                QTest::qWait(200);
+                shown.above = m_x->waitUntilAbove(box, window);
                 shown.shot = m_x->shootScreen(box, shotName);
             }
             box->accept();
@@ -81,7 +77,7 @@ private:
     {
         auto d = std::make_unique<BiodataDriver>(name);
         (*d)->resize(1000, 700);
-        if (!QTest::qWaitForWindowExposed(d->window()) || !m_x->waitUntilFramed(d->window()))
+        if (!QTest::qWaitForWindowExposed(d->window(), kWaitMs) || !m_x->waitUntilFramed(d->window()))
             return nullptr;
         {
             Messages boxes;
@@ -89,7 +85,7 @@ private:
             d->click("cmdEdit");
         }
         d->window()->activateWindow();
-        if (!QTest::qWaitForWindowActive(d->window()) || !d->button("cmdSave")->isEnabled())
+        if (!QTest::qWaitForWindowActive(d->window(), kWaitMs) || !d->button("cmdSave")->isEnabled())
             return nullptr;
         return d;
     }
@@ -113,7 +109,7 @@ void TestRefusedValuesShown::aDateThatIsNoDateIsRefusedOverItsWindow()
     QCOMPARE(shown.text,
              dateboxtext::kNotADate.arg(QStringLiteral("Date of Birth"), QStringLiteral("31/02/1970"),
                                         QStringLiteral("14/05/1960")));
-    QVERIFY(shown.above);
+    QVERIFY2(shown.above.isEmpty(), qPrintable(shown.above));
     QVERIFY(!shown.shot.isEmpty());
     qInfo("%s", qPrintable(shown.shot));
     QCOMPARE(dateBoxValue(dob), QDate(1960, 5, 14));
@@ -134,7 +130,7 @@ void TestRefusedValuesShown::aDecimalCommaIsRefusedOverItsWindow()
                                         QStringLiteral("refused-decimal-comma"));
     QCOMPARE(shown.text, notANumberText(QStringLiteral("Years of practice in the field of Application"),
                                         QStringLiteral("12,5")));
-    QVERIFY(shown.above);
+    QVERIFY2(shown.above.isEmpty(), qPrintable(shown.above));
     QVERIFY(!shown.shot.isEmpty());
     qInfo("%s", qPrintable(shown.shot));
     QCOMPARE(years->text(), QStringLiteral("7"));

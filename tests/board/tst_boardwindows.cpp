@@ -769,12 +769,11 @@ private slots:
                  BoardSaveOutcome::Saved);
         frmMgmtBoardApproval mb;
         mb.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mb));
+        QVERIFY(QTest::qWaitForWindowExposed(&mb, test::kWaitMs));
         test::ShownBoxes boxes(test::saveBoxesAs(shots, QStringLiteral("new-over-recorded-meeting-box")));
         mb.cmdNew->click();
         QVERIFY(boxes.count() == 1 &&
                 boxes.texts().constFirst().startsWith(QStringLiteral("A Management meeting of")));
-        QTest::qWait(200);
         QVERIFY(mb.grab().save(shots + QStringLiteral("/new-over-recorded-meeting-window.png")));
     }
 
@@ -837,7 +836,7 @@ private slots:
         MDIVekReg main;
         main.setGeometry(0, 0, 1200, 860);
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWaitMs));
         QWidget* w = main.openWindow(window, MDIVekReg::OpenMode::Child);
         QVERIFY(w);
         QCoreApplication::processEvents();
@@ -858,7 +857,7 @@ private slots:
         checkFits("opened");
         w->findChild<QPushButton*>(QStringLiteral("cmdSearch"))->click();
         QCOMPARE(grid->rows(), 41);
-        QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+        VEK_TRY_VERIFY(grid->verticalScrollBar()->isVisible());
         checkFits("loaded");
         if (decision) {
             auto* mb = static_cast<frmMgmtBoardApproval*>(w);
@@ -896,9 +895,8 @@ private:
         w.grab().save(path + QStringLiteral(".png"));
         if (w.isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen") && w.screen()) {
             // The screen as the window manager shows it, once the window is painted there.
-            if (QTest::qWaitForWindowExposed(&w))
-                QTest::qWait(300);
-            w.screen()->grabWindow(0).save(path + QStringLiteral("-screen.png"));
+            if (QTest::qWaitForWindowExposed(&w, test::kWaitMs))
+                test::stillScreen(w.screen()).save(path + QStringLiteral("-screen.png"));
         }
     }
 

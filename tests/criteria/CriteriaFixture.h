@@ -30,7 +30,7 @@ template <typename T> std::unique_ptr<T> openCriteriaWindow(const QString& name)
     }();
     Q_UNUSED(registered);
     std::unique_ptr<T> w = openRegistered<T>(name);
-    if (w && !QTest::qWaitForWindowActive(w.get()))
+    if (w && !QTest::qWaitForWindowActive(w.get(), test::kWaitMs))
         qWarning("the window did not become active");
     return w;
 }

@@ -354,7 +354,7 @@ private slots:
         EditingDistribution e;
         e.w->show();
         e.w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(e.w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(e.w.get(), kWaitMs));
         Messages m;
         DataGrid* grid = e.w->dgdCritDist;
         const QModelIndex cell = e.points->index(0, e.col);

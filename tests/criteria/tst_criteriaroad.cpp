@@ -86,7 +86,7 @@ void TestCriteriaRoad::groupItemsConditionSetAndReports()
 {
     MDIVekReg main;
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, kWaitMs));
     Messages boxes;
 
     // The group is scored through its distribution: 10, 20 and 5 points.

@@ -462,7 +462,7 @@ private slots:
              QStringLiteral("Roads Co"));
         staff(app, {.sno = 3, .position = kForeman, .name = QStringLiteral("Zawadi Idd")});
         Series s;
-        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QVERIFY2(s.run(app, test::privateFolder()), qPrintable(s.outcome.error.message()));
         const EvaluationResult& r = s.outcome.evaluation;
         QCOMPARE(r.recommendedClass, 4);
         QCOMPARE(r.weakness, QStringLiteral("finance"));
@@ -536,7 +536,7 @@ private slots:
         sql(QStringLiteral("UPDATE regProcessing SET nClassApplied = 4 WHERE npCtrId = ?"), {app.ctrId});
         app.classApplied = 4;
         Series s;
-        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QVERIFY2(s.run(app, test::privateFolder()), qPrintable(s.outcome.error.message()));
         QCOMPARE(s.outcome.evaluation.recommendedClass, 4);
         QCOMPARE(s.outcome.rec, QStringLiteral("Register in Class 4 Class 4"));
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpInspPts WHERE ClassID <> 4")), 0);
@@ -551,7 +551,7 @@ private slots:
         QVERIFY2(total.captured(1).toDouble() >= 60, qPrintable(total.captured(1)));
         const QList<QImage> pages = pdfPageImages(s.pdfs[0], 80);
         QVERIFY(!pages.isEmpty());
-        const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR", QDir::tempPath());
+        const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR", test::privateFolder());
         QVERIFY(pages.first().save(QDir(shots).filePath(
             QStringLiteral("boardpap-recommended-as-applied-%1.png")
                 .arg(currentEngine() == Engine::SQLite ? QStringLiteral("sqlite")
@@ -594,7 +594,7 @@ private slots:
         staff(app, {.sno = 2, .applType = applType});
         training(app, 1, QStringLiteral("Diploma"), QStringLiteral("Poly"), QDate(2001, 1, 1));
         Series s;
-        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QVERIFY2(s.run(app, test::privateFolder()), qPrintable(s.outcome.error.message()));
         QCOMPARE(s.outcome.evaluation.recommendedClass, 7);
         QCOMPARE(s.outcome.templates, templates);
         QCOMPARE(s.pdfs.size(), templates.size());
@@ -615,7 +615,7 @@ private slots:
         // A class-7 distribution row of a group class 7 has no weights for: not on the paper.
         distRow(7371, 37, QStringLiteral("safety gear"), 10, true);
         Series s;
-        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QVERIFY2(s.run(app, test::privateFolder()), qPrintable(s.outcome.error.message()));
         QCOMPARE(s.outcome.evaluation.recommendedClass, 7);
         QCOMPARE(s.outcome.templates.first(), QStringLiteral("BoardPapCls7"));
         QCOMPARE(s.outcome.rec, QStringLiteral("Register in Class 7 Class 7"));
@@ -633,10 +633,11 @@ private slots:
             QVERIFY2(!main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
         const QList<QImage> pages = pdfPageImages(s.pdfs[0], 60);
         QCOMPARE(pages.size(), 1);
-        QVERIFY(pages.first().save(QDir::temp().filePath(QStringLiteral("boardpapcls7-%1.png")
-                                                             .arg(currentEngine() == Engine::SQLite
-                                                                      ? QStringLiteral("sqlite")
-                                                                      : QStringLiteral("postgresql")))));
+        QVERIFY(pages.first().save(
+            QDir(test::privateFolder())
+                .filePath(QStringLiteral("boardpapcls7-%1.png")
+                              .arg(currentEngine() == Engine::SQLite ? QStringLiteral("sqlite")
+                                                                     : QStringLiteral("postgresql")))));
     }
 
     // The evaluated status follows the application's latest status: dated before it, neither it nor
@@ -739,7 +740,7 @@ private slots:
         sql(QStringLiteral("UPDATE regContrClass SET vClassDesc = 'C3' WHERE npClassId = 3"));
         sql(QStringLiteral("DELETE FROM regCritDist"));
         Series s;
-        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QVERIFY2(s.run(app, test::privateFolder()), qPrintable(s.outcome.error.message()));
         QVERIFY(s.outcome.evaluation.nothingScored);
         QCOMPARE(s.outcome.rec,
                  QStringLiteral("The firm does not qualify for registration in Class C3. No Class could be "
@@ -751,10 +752,11 @@ private slots:
             QVERIFY2(!main.contains(QLatin1String(text)), qPrintable(text + QStringLiteral(" in ") + main));
         const QList<QImage> pages = pdfPageImages(s.pdfs[0], 60);
         QVERIFY(!pages.isEmpty());
-        QVERIFY(pages.first().save(QDir::temp().filePath(QStringLiteral("boardpap-nothing-scored-%1.png")
-                                                             .arg(currentEngine() == Engine::SQLite
-                                                                      ? QStringLiteral("sqlite")
-                                                                      : QStringLiteral("postgresql")))));
+        QVERIFY(pages.first().save(
+            QDir(test::privateFolder())
+                .filePath(QStringLiteral("boardpap-nothing-scored-%1.png")
+                              .arg(currentEngine() == Engine::SQLite ? QStringLiteral("sqlite")
+                                                                     : QStringLiteral("postgresql")))));
     }
 
     void noClassLeavesTheRecommendedClassEmpty()
@@ -763,7 +765,7 @@ private slots:
         sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = 4"));
         sql(QStringLiteral("DELETE FROM regMinCritWghts WHERE nfkClassId = 4"));
         Series s;
-        QVERIFY2(s.run(app, QDir::tempPath()), qPrintable(s.outcome.error.message()));
+        QVERIFY2(s.run(app, test::privateFolder()), qPrintable(s.outcome.error.message()));
         QVERIFY(s.outcome.evaluation.noClass);
         QVERIFY(classApproved(app).isNull());
         QCOMPARE(statusRows(app), 1);

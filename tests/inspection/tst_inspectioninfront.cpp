@@ -1,7 +1,8 @@
-// The inspection window as the window manager shows it: a window of its own over the main window.
-// What it opens (the Board Paper's previews, the after-inspection checklist) is stacked above it
-// with the focus, and a refused search tells where the missing tick is set. Each state is saved
-// as a screenshot of the whole screen.
+// The inspection window as the window manager shows it: a window of its own that belongs to the
+// main window. What it opens (the Board Paper's previews, the after-inspection checklist, its
+// message boxes) belongs to it, so that the window manager keeps it above the inspection window,
+// and passes to the main window when the inspection window closes; a refused search tells where the
+// missing tick is set. Each state is saved as a screenshot of the whole screen.
 
 #include "InspectionWindowDriver.h"
 #include "TestSupport.h"
@@ -57,7 +58,7 @@ private slots:
         m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         m_main->setGeometry(0, 0, 1200, 860);
         m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get(), kWaitMs));
         QVERIFY(m_x->waitUntilFramed(m_main.get()));
     }
     void cleanup() { m_main.reset(); }
@@ -72,21 +73,51 @@ private:
     {
         m_main->menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
         auto* f = m_main->findChild<frmInspectionDetails*>();
-        if (!f || !QTest::qWaitForWindowExposed(f) || !m_x->waitUntilFramed(f))
+        if (!f || !QTest::qWaitForWindowExposed(f, kWaitMs) || !m_x->waitUntilFramed(f))
             return nullptr;
         f->activateWindow();
-        return QTest::qWaitForWindowActive(f) ? f : nullptr;
+        return QTest::qWaitForWindowActive(f, kWaitMs) ? f : nullptr;
     }
-    // Waits up to ten seconds for the condition, handling events meanwhile.
-    static bool waitFor(const std::function<bool()>& condition)
+    // Waits until each of `windows` stands above `owner` (XSession::whyNotAbove); "" then, else
+    // what keeps each that does not, a line each.
+    QString waitUntilAbove(const QList<QPointer<report::ReportPreview>>& windows, QWidget* owner) const
     {
-        QDeadlineTimer deadline(10000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(50);
-        }
-        return true;
+        QStringList why;
+        waitUntil([&] {
+            why.clear();
+            for (const QPointer<report::ReportPreview>& w : windows)
+                if (const QString fault = w ? m_x->whyNotAbove(w, owner) : QStringLiteral("a preview closed");
+                    !fault.isEmpty())
+                    why << fault;
+            return why.isEmpty();
+        });
+        return why.join(QLatin1Char('\n'));
+    }
+    // The previews the inspection window owns, once there are four.
+    QList<QPointer<report::ReportPreview>> fourPreviews(QWidget* f) const
+    {
+        QList<QPointer<report::ReportPreview>> previews;
+        waitUntil([&] { return f->findChildren<report::ReportPreview*>().size() == 4; });
+        for (report::ReportPreview* p : f->findChildren<report::ReportPreview*>())
+            previews << p;
+        return previews;
+    }
+    // Where the previews of the program are, and which window is active, for a failure's message.
+    static QString wherePreviewsAre()
+    {
+        QStringList where;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* p = qobject_cast<report::ReportPreview*>(w))
+                where << QStringLiteral("\"%1\" in %2 (%3)")
+                             .arg(p->windowTitle(),
+                                  p->parentWidget()
+                                      ? QString::fromLatin1(p->parentWidget()->metaObject()->className())
+                                      : QStringLiteral("no window"),
+                                  p->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        const QWidget* active = QApplication::activeWindow();
+        return QStringLiteral("previews: %1; active window: %2")
+            .arg(where.isEmpty() ? QStringLiteral("none") : where.join(QStringLiteral(", ")),
+                 active ? QString::fromLatin1(active->metaObject()->className()) : QStringLiteral("none"));
     }
 
     // Brings `preview` in front and shoots the screen as the user sees it over `owner`; the
@@ -95,9 +126,8 @@ private:
     {
         preview->raise();
         preview->activateWindow();
-        if (!waitFor([&] { return QApplication::activeWindow() == preview; }))
+        if (!waitUntil([&] { return QApplication::activeWindow() == preview; }))
             return {};
-        QTest::qWait(200);
         const QString shot = m_x->shootScreen(owner, name);
         if (!shot.isEmpty())
             qInfo("%s", qPrintable(shot));
@@ -112,7 +142,8 @@ void TestInspectionInFront::thePreviewsAndTheChecklistStandAboveTheInspectionWin
 {
     frmInspectionDetails* f = openInspection();
     QVERIFY(f);
-    QVERIFY(m_x->isStackedAbove(f, m_main.get()));
+    const QString inspectionAbove = m_x->waitUntilAbove(f, m_main.get());
+    QVERIFY2(inspectionAbove.isEmpty(), qPrintable(inspectionAbove));
     {
         Messages boxes;
         Window w(f);
@@ -122,19 +153,14 @@ void TestInspectionInFront::thePreviewsAndTheChecklistStandAboveTheInspectionWin
     }
 
     QTest::mouseClick(f->cmdGenerate, Qt::LeftButton);
-    QList<report::ReportPreview*> previews;
-    QVERIFY(waitFor([&] {
-        previews = f->findChildren<report::ReportPreview*>();
-        return previews.size() == 4 && std::all_of(previews.begin(), previews.end(), [&](QWidget* p) {
-                   return p->isVisible() && m_x->waitUntilFramed(p);
-               });
-    }));
+    const QList<QPointer<report::ReportPreview>> previews = fourPreviews(f);
+    QVERIFY2(previews.size() == 4, qPrintable(wherePreviewsAre()));
     QVERIFY(m_main->mdiArea->subWindowList().isEmpty());
-    for (report::ReportPreview* p : previews) {
-        QVERIFY(waitFor([&] { return m_x->isStackedAbove(p, f); }));
+    const QString previewsAbove = waitUntilAbove(previews, f);
+    QVERIFY2(previewsAbove.isEmpty(), qPrintable(previewsAbove));
+    for (report::ReportPreview* p : previews)
         QVERIFY(p->tbrPreview->widgetForAction(p->actPrint)->isVisible());
-    }
-    QVERIFY(waitFor([] { return qobject_cast<report::ReportPreview*>(QApplication::activeWindow()); }));
+    QVERIFY(waitUntil([] { return qobject_cast<report::ReportPreview*>(QApplication::activeWindow()); }));
     const QString previewsShot = m_x->shootScreen(f, QStringLiteral("inspection-board-paper-previews"));
     QVERIFY(!previewsShot.isEmpty());
     qInfo("%s", qPrintable(previewsShot));
@@ -144,22 +170,30 @@ void TestInspectionInFront::thePreviewsAndTheChecklistStandAboveTheInspectionWin
 
     for (report::ReportPreview* p : previews)
         p->actClose->trigger();
-    QVERIFY(waitFor([&] { return f->findChildren<report::ReportPreview*>().isEmpty(); }));
+    QVERIFY(waitUntil([&] { return f->findChildren<report::ReportPreview*>().isEmpty(); }));
     f->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(QTest::qWaitForWindowActive(f, kWaitMs));
 
     QTest::mouseClick(f->cmdCheckListEntry, Qt::LeftButton);
-    auto* list = m_main->findChild<frmCheckListAfterInsp*>();
+    QPointer<frmCheckListAfterInsp> list = m_main->findChild<frmCheckListAfterInsp*>();
     QVERIFY(list);
-    QVERIFY(QTest::qWaitForWindowExposed(list));
-    QVERIFY(m_x->waitUntilFramed(list));
-    QVERIFY(waitFor([&] { return m_x->isStackedAbove(list, f); }));
-    QVERIFY(waitFor([&] { return QApplication::activeWindow() == list; }));
+    QVERIFY(QTest::qWaitForWindowExposed(list, kWaitMs));
+    const QString listAbove = m_x->waitUntilAbove(list, f);
+    QVERIFY2(listAbove.isEmpty(), qPrintable(listAbove));
+    QVERIFY(waitUntil([&] { return QApplication::activeWindow() == list; }));
     const QString listShot = m_x->shootScreen(f, QStringLiteral("inspection-checklist-entry"));
     QVERIFY(!listShot.isEmpty());
     qInfo("%s", qPrintable(listShot));
+
+    // The inspection window closed, the checklist stays open as it was, now above the main window.
+    const QRect listPlace = list->geometry();
+    QVERIFY(f->close());
+    QVERIFY(waitUntil([&] { return !m_main->findChild<frmInspectionDetails*>(); }));
+    QVERIFY(list);
+    const QString listStays = m_x->waitUntilAbove(list, m_main.get());
+    QVERIFY2(listStays.isEmpty(), qPrintable(listStays));
+    VEK_TRY_COMPARE(list->geometry(), listPlace);
     list->close();
-    f->close();
 }
 
 // REF/11 under no rules: no class can be suggested. The message, with the reason the paper prints,
@@ -177,26 +211,23 @@ void TestInspectionInFront::withoutAClassTheMessageComesFirstAndThePreviewsStay(
         w.click("cmdSave");
         QCOMPARE(boxes.last().text, t::kSaved);
     }
-    QString shown, shot;
+    QString shown, shot, above;
     qsizetype previewsMeanwhile = -1;
-    bool above = false;
     QTimer::singleShot(0, this, [&] {
         auto* box = waitForModal<QMessageBox>();
         if (!box)
             return;
-        if (QTest::qWaitForWindowExposed(box) && m_x->waitUntilFramed(box)) {
+        if (QTest::qWaitForWindowExposed(box, kWaitMs) && m_x->waitUntilFramed(box)) {
             shown = box->text();
             previewsMeanwhile = f->findChildren<report::ReportPreview*>().size();
-            waitFor([&] { return m_x->isStackedAbove(box, f); });
-            above = m_x->isStackedAbove(box, f);
-            QTest::qWait(200);
+            above = m_x->waitUntilAbove(box, f);
             shot = m_x->shootScreen(box, QStringLiteral("inspection-no-class-message"));
         }
         box->accept();
     });
     QTest::mouseClick(f->cmdGenerate, Qt::LeftButton);
-    QVERIFY(waitFor([&] { return !shown.isEmpty(); }));
-    QVERIFY(above);
+    QVERIFY(waitUntil([&] { return !shown.isEmpty(); }));
+    QVERIFY2(above.isEmpty(), qPrintable(above));
     QCOMPARE(previewsMeanwhile, 0);
     QVERIFY2(shown.startsWith(xtext::boardpaper::kNoRules), qPrintable(shown));
     QVERIFY2(
@@ -206,17 +237,11 @@ void TestInspectionInFront::withoutAClassTheMessageComesFirstAndThePreviewsStay(
     QVERIFY(!shot.isEmpty());
     qInfo("%s", qPrintable(shot));
 
-    QList<QPointer<report::ReportPreview>> previews;
-    QVERIFY(waitFor([&] {
-        const QList<report::ReportPreview*> now = f->findChildren<report::ReportPreview*>();
-        previews.clear();
-        for (report::ReportPreview* p : now)
-            previews << p;
-        return now.size() == 4 && std::all_of(now.begin(), now.end(), [&](QWidget* p) {
-                   return p->isVisible() && m_x->waitUntilFramed(p) && m_x->isStackedAbove(p, f);
-               });
-    }));
-    QVERIFY(waitFor([] { return qobject_cast<report::ReportPreview*>(QApplication::activeWindow()); }));
+    QList<QPointer<report::ReportPreview>> previews = fourPreviews(f);
+    QVERIFY2(previews.size() == 4, qPrintable(wherePreviewsAre()));
+    const QString previewsAbove = waitUntilAbove(previews, f);
+    QVERIFY2(previewsAbove.isEmpty(), qPrintable(previewsAbove));
+    QVERIFY(waitUntil([] { return qobject_cast<report::ReportPreview*>(QApplication::activeWindow()); }));
     // The main paper in front, as the clerk reads it.
     QVERIFY(!shootInFront(previews.first(), f, QStringLiteral("inspection-no-class-previews")).isEmpty());
 
@@ -224,22 +249,23 @@ void TestInspectionInFront::withoutAClassTheMessageComesFirstAndThePreviewsStay(
     QWidget* front = QApplication::activeWindow();
     QVERIFY(qobject_cast<report::ReportPreview*>(front));
     QTest::keyClick(front, Qt::Key_Escape);
-    QVERIFY(waitFor([&] {
+    QVERIFY(waitUntil([&] {
         return std::count_if(previews.begin(), previews.end(),
                              [](const auto& p) { return p && p->isVisible(); }) == 3;
     }));
     QVERIFY(f->isVisible());
-    // The inspection window closed (its close box), the other three stay, above the main window.
+    // The inspection window closed (its close box), the other three stay where they are, above the
+    // main window.
     previews.removeIf([](const QPointer<report::ReportPreview>& p) { return !p || !p->isVisible(); });
+    QList<QRect> places;
+    for (const QPointer<report::ReportPreview>& p : std::as_const(previews))
+        places << p->geometry();
     QVERIFY(f->close());
-    QVERIFY(waitFor([&] { return !m_main->findChild<frmInspectionDetails*>() || !f->isVisible(); }));
-    QVERIFY(waitFor([&] {
-        return std::all_of(previews.begin(), previews.end(), [&](const QPointer<report::ReportPreview>& p) {
-            return p && p->isVisible() && p->parentWidget() == m_main.get() && m_x->waitUntilFramed(p) &&
-                   m_x->isStackedAbove(p, m_main.get());
-        });
-    }));
-    QTest::qWait(200);
+    QVERIFY(waitUntil([&] { return !m_main->findChild<frmInspectionDetails*>() || !f->isVisible(); }));
+    const QString keptAbove = waitUntilAbove(previews, m_main.get());
+    QVERIFY2(keptAbove.isEmpty(), qPrintable(keptAbove));
+    for (qsizetype i = 0; i < previews.size(); ++i)
+        VEK_TRY_COMPARE(previews.at(i)->geometry(), places.at(i));
     const QString keptShot =
         m_x->shootScreen(m_main.get(), QStringLiteral("inspection-closed-previews-stay"));
     QVERIFY(!keptShot.isEmpty());
@@ -257,24 +283,22 @@ void TestInspectionInFront::aRefusedTechnicalDirectorSaysWhereTheTickIsSet()
     QVERIFY(f);
     QString shown;
     QString shot;
-    bool above = false;
+    QString above;
     QTimer::singleShot(0, this, [&] {
         auto* box = waitForModal<QMessageBox>();
         if (!box)
             return;
-        if (QTest::qWaitForWindowExposed(box) && m_x->waitUntilFramed(box)) {
+        if (QTest::qWaitForWindowExposed(box, kWaitMs) && m_x->waitUntilFramed(box)) {
             shown = box->text();
-            waitFor([&] { return m_x->isStackedAbove(box, f); });
-            above = m_x->isStackedAbove(box, f);
-            QTest::qWait(200);
+            above = m_x->waitUntilAbove(box, f);
             shot = m_x->shootScreen(box, QStringLiteral("inspection-technical-director-refused"));
         }
         box->accept();
     });
     f->txtRefNo->setText(QStringLiteral("REF/ND"));
     QTest::mouseClick(f->cmdSearch, Qt::LeftButton);
-    QVERIFY(waitFor([&] { return !shown.isEmpty(); }));
-    QVERIFY(above);
+    QVERIFY(waitUntil([&] { return !shown.isEmpty(); }));
+    QVERIFY2(above.isEmpty(), qPrintable(above));
     QVERIFY2(
         shown.startsWith(QString(t::kTechDirNotMet).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))) ||
             shown.startsWith(t::kTechDirNotMet),

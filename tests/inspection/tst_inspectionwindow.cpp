@@ -1018,7 +1018,7 @@ void TestInspectionWindow::aUsersRoadFromTheMainWindow()
     w.click("cmdSave");
     QCOMPARE(boxes.last().text, t::kSaved);
     f->close();
-    QTRY_VERIFY(!main.findChild<frmInspectionDetails*>());
+    VEK_TRY_VERIFY(!main.findChild<frmInspectionDetails*>());
 
     main.menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
     f = main.findChild<frmInspectionDetails*>();
@@ -1062,8 +1062,8 @@ void TestInspectionWindow::theBoardPaperOfASavedInspectionFromTheMainWindow()
         const report::ReportDocument& document =
             previews.size() == 1 ? f->crptVekRegControl->lastDocument()
                                  : static_cast<report::ReportPreview*>(preview)->document();
-        const QString path =
-            test::reportPdfPath(QDir::tempPath(), QStringLiteral("boardpaper-road-%1").arg(previews.size()));
+        const QString path = test::reportPdfPath(test::privateFolder(),
+                                                 QStringLiteral("boardpaper-road-%1").arg(previews.size()));
         QString why;
         if (document.writePdf(path, &why))
             pdfs.append(path);
@@ -1133,13 +1133,13 @@ void TestInspectionWindow::whatTheInspectionWindowOpensComesUpInFrontOfIt()
     MDIVekReg main;
     main.resize(1100, 800);
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWaitMs));
     test::Messages boxes;
     main.menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
     auto* f = main.findChild<frmInspectionDetails*>();
     QVERIFY(f);
     QVERIFY(f->isWindow());
-    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(QTest::qWaitForWindowActive(f, test::kWaitMs));
     Window w(f);
     w.enterNew();
     w.click("cmdSave");
@@ -1147,7 +1147,7 @@ void TestInspectionWindow::whatTheInspectionWindowOpensComesUpInFrontOfIt()
 
     // The clerk clicks Board Paper in the inspection window, which is active then.
     f->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), f);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), f);
     boxes.clear();
     w.click("cmdGenerate");
     QCOMPARE(boxes.texts(), QStringList());
@@ -1161,12 +1161,12 @@ void TestInspectionWindow::whatTheInspectionWindowOpensComesUpInFrontOfIt()
         QVERIFY(p->actPrint->isVisible());
         QVERIFY(p->tbrPreview->widgetForAction(p->actPrint)->isVisible());
     }
-    QTRY_VERIFY(qobject_cast<report::ReportPreview*>(QApplication::activeWindow()));
+    VEK_TRY_VERIFY(qobject_cast<report::ReportPreview*>(QApplication::activeWindow()));
     for (report::ReportPreview* p : previews)
         p->actClose->trigger();
-    QTRY_VERIFY(f->findChildren<report::ReportPreview*>().isEmpty());
+    VEK_TRY_VERIFY(f->findChildren<report::ReportPreview*>().isEmpty());
     f->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), f);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), f);
 
     QTest::mouseClick(f->cmdCheckListEntry, Qt::LeftButton);
     auto* list = main.findChild<frmCheckListAfterInsp*>();
@@ -1174,24 +1174,24 @@ void TestInspectionWindow::whatTheInspectionWindowOpensComesUpInFrontOfIt()
     QCOMPARE(list->txtRefNo->text(), QStringLiteral("REF/11"));
     QVERIFY(list->isWindow());
     QVERIFY(list->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), list);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), list);
 
     // Open in the work area first (from the main window's menu), it leaves the work area when the
     // inspection window asks for it.
     list->close();
-    QTRY_VERIFY(!main.findChild<frmCheckListAfterInsp*>());
+    VEK_TRY_VERIFY(!main.findChild<frmCheckListAfterInsp*>());
     main.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), &main);
     QVERIFY(main.openWindow(QStringLiteral("frmCheckListAfterInsp"), MDIVekReg::OpenMode::Child));
     QCOMPARE(main.mdiArea->subWindowList().size(), 1);
     f->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), f);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), f);
     QTest::mouseClick(f->cmdCheckListEntry, Qt::LeftButton);
     list = main.findChild<frmCheckListAfterInsp*>();
     QVERIFY(list);
     QVERIFY(list->isWindow());
-    QTRY_COMPARE(QApplication::activeWindow(), list);
-    QTRY_VERIFY(main.mdiArea->subWindowList().isEmpty());
+    VEK_TRY_COMPARE(QApplication::activeWindow(), list);
+    VEK_TRY_VERIFY(main.mdiArea->subWindowList().isEmpty());
     list->close();
 }
 
@@ -1219,11 +1219,11 @@ void TestInspectionWindow::withoutAClassTheWindowQuotesThePapersReasonBeforeTheP
     MDIVekReg main;
     main.resize(1100, 800);
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWaitMs));
     main.menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
     QPointer<frmInspectionDetails> f = main.findChild<frmInspectionDetails*>();
     QVERIFY(f);
-    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(QTest::qWaitForWindowActive(f, test::kWaitMs));
     Window w(f);
     {
         test::Messages boxes;
@@ -1232,7 +1232,7 @@ void TestInspectionWindow::withoutAClassTheWindowQuotesThePapersReasonBeforeTheP
         QCOMPARE(boxes.last().text, t::kSaved);
     }
     f->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), f.data());
+    VEK_TRY_COMPARE(QApplication::activeWindow(), f.data());
 
     QStringList shown;
     QList<qsizetype> previewsShown;
@@ -1256,7 +1256,7 @@ void TestInspectionWindow::withoutAClassTheWindowQuotesThePapersReasonBeforeTheP
     QVERIFY2(!reason.contains(QStringLiteral("  ")) && !reason.contains(QStringLiteral(" .")),
              qPrintable(reason));
     QVERIFY(classApproved(7).isNull());
-    const QString pdf = test::reportPdfPath(QDir::tempPath(), QStringLiteral("boardpaper-no-class"));
+    const QString pdf = test::reportPdfPath(test::privateFolder(), QStringLiteral("boardpaper-no-class"));
     QString why;
     QVERIFY2(f->crptVekRegControl->lastDocument().writePdf(pdf, &why), qPrintable(why));
     const QString paper = test::squeezed(test::pdfText(pdf));
@@ -1269,13 +1269,13 @@ void TestInspectionWindow::withoutAClassTheWindowQuotesThePapersReasonBeforeTheP
         return list;
     }();
     QCOMPARE(previews.size(), 4);
-    QTRY_VERIFY(qobject_cast<report::ReportPreview*>(QApplication::activeWindow()));
+    VEK_TRY_VERIFY(qobject_cast<report::ReportPreview*>(QApplication::activeWindow()));
 
     // Esc on the inspection window closes it; its previews stay to be read.
     f->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), f.data());
+    VEK_TRY_COMPARE(QApplication::activeWindow(), f.data());
     QTest::keyClick(f, Qt::Key_Escape);
-    QTRY_VERIFY(!f || !f->isVisible());
+    VEK_TRY_VERIFY(!f || !f->isVisible());
     for (const QPointer<report::ReportPreview>& p : previews) {
         QVERIFY(p);
         QVERIFY(p->isVisible());
@@ -1283,7 +1283,7 @@ void TestInspectionWindow::withoutAClassTheWindowQuotesThePapersReasonBeforeTheP
     }
     for (const QPointer<report::ReportPreview>& p : previews)
         p->actClose->trigger();
-    QTRY_VERIFY(std::all_of(previews.cbegin(), previews.cend(), [](const auto& p) { return p.isNull(); }));
+    VEK_TRY_VERIFY(std::all_of(previews.cbegin(), previews.cend(), [](const auto& p) { return p.isNull(); }));
 }
 
 VEK_TEST_MAIN(TestInspectionWindow)

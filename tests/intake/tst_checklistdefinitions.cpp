@@ -377,7 +377,7 @@ void TestChecklistDefinitions::theClassCellsAnswerTheKeyboard()
     test::Messages messages;
     frmChecklistGroupDetail w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, test::kWaitMs));
     test::WindowDriver d(&w);
     FlexGrid* g = w.msfGrid;
     QCOMPARE(g->textMatrix(4, 8), QStringLiteral("1002"));

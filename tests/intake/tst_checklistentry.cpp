@@ -1020,7 +1020,7 @@ void TestChecklistEntry::theAnswerColumnsFitTheGridAndTheItemsReadWhole()
         else
             w = std::make_unique<frmCheckListEntry>();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get(), test::kWaitMs));
         FlexGrid* g = w->msfGrid;
         int shown = 0;
         for (int c = 0; c < g->cols(); ++c)

@@ -82,7 +82,7 @@ void checklistRoadShootScreen(QWidget* on, const QString& name)
     if (!qEnvironmentVariableIsSet("VEK_SCREENSHOT_DIR"))
         return;
     QWidget* top = on->window();
-    static_cast<void>(QTest::qWaitForWindowExposed(top));
+    static_cast<void>(QTest::qWaitForWindowExposed(top, test::kWaitMs));
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         static_cast<void>(QTest::qWaitFor([top] { return top->frameGeometry() != top->geometry(); }, 5000));
     QCoreApplication::processEvents();
@@ -258,7 +258,7 @@ void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsS
     MDIVekReg main;
     main.resize(1280, 900);
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWaitMs));
 
     test::Dialogs dialogs;
     bool inFront = false;
@@ -269,7 +269,7 @@ void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsS
         // As exec() shows it.
         w->setWindowModality(Qt::ApplicationModal);
         w->show();
-        if (!QTest::qWaitForWindowActive(w))
+        if (!QTest::qWaitForWindowActive(w, test::kWaitMs))
             return int(QDialog::Rejected);
         w->dtpEffDate->setPickedDate(QDate(2026, 3, 1));
         w->PrintChecklistDefinition();
@@ -306,11 +306,11 @@ void TestChecklistRoad::aPreviewStandsInFrontOfItsWindowAndAFixedWindowKeepsItsS
     QVERIFY(receiptSub && receiptSub != previewSub);
     QWidget* receipt = receiptSub->widget();
     QCOMPARE(receipt->objectName(), QStringLiteral("frmReceiveApplForm"));
-    QTRY_VERIFY(!receiptSub->isMaximized());
+    VEK_TRY_VERIFY(!receiptSub->isMaximized());
     QCOMPARE(receipt->size(), receipt->minimumSize());
     QCOMPARE(receipt->minimumSize(), receipt->maximumSize());
     // Its frame too: the form does not float in a frame of the work area's size.
-    QTRY_COMPARE(receiptSub->size(), receipt->size().grownBy(receiptSub->contentsMargins()));
+    VEK_TRY_COMPARE(receiptSub->size(), receipt->size().grownBy(receiptSub->contentsMargins()));
     checklistRoadShootScreen(&main, QStringLiteral("receipt-after-a-preview"));
     previewSub->close();
 }

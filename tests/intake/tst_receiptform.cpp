@@ -918,7 +918,7 @@ void TestReceiptForm::aClerkReceivesOneApplicationAfterAnother()
 {
     frmReceiveApplForm* w = open();
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(QTest::qWaitForWindowActive(w, test::kWaitMs));
     for (QAbstractButton* asking :
          {static_cast<QAbstractButton*>(w->cmdNew), static_cast<QAbstractButton*>(w->cmdSearch),
           static_cast<QAbstractButton*>(w->cmdEdit)}) {

@@ -524,7 +524,7 @@ void TestGroupedMasters::addRowOrEditWithoutACountrySaysToChooseIt()
     auto* win = qobject_cast<frmRegion*>(w.get());
     QVERIFY(win);
     win->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(win));
+    QVERIFY(QTest::qWaitForWindowActive(win, kWaitMs));
     MasterDriver d(win);
     for (const char* button : {"cmdNew", "cmdEdit"}) {
         boxes.clear();

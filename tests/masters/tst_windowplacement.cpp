@@ -74,6 +74,7 @@ public:
 private slots:
     void initTestCase()
     {
+        VEK_FAIL_IF_X_FAILED(m_x);
         if (!m_x->available())
             QSKIP(qPrintable(QStringLiteral("No X server for the placement tests: ") + m_x->why()));
         if (!m_x->hasWindowManager())
@@ -92,7 +93,7 @@ private slots:
         m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         m_main->setGeometry(0, 0, 760, 540);
         m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get(), kWaitMs));
     }
     void cleanup() { m_main.reset(); }
 
@@ -104,18 +105,6 @@ private:
     // Opens the window of a menu item (or a window class, modally) and reads what the window
     // manager holds for it while it is up; then closes it.
     Seen openAndRead(const QString& item, bool movable);
-    // Waits up to five seconds for the condition, handling events meanwhile.
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        QDeadlineTimer deadline(5000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
-    }
-
     XSession* m_x;
     std::unique_ptr<MDIVekReg> m_main;
 };
@@ -127,24 +116,21 @@ Seen TestWindowPlacement::openAndRead(const QString& item, bool movable)
         QDialog* shown = waitForModal<QDialog>();
         if (!shown)
             return;
-        if (QTest::qWaitForWindowExposed(shown, 10000) && m_x->waitUntilFramed(shown)) {
+        if (QTest::qWaitForWindowExposed(shown, kWaitMs) && m_x->waitUntilFramed(shown)) {
             seen.name = shown->objectName();
             seen.title = m_x->property(shown, QStringLiteral("WM_NAME"));
             seen.before = shown->geometry();
             seen.owned = m_x->isOwnedBy(shown, m_main.get());
             seen.minMax = m_x->offersMinMax(shown);
             seen.fixed = hintsFixTheSize(m_x->propertyLines(shown, QStringLiteral("WM_NORMAL_HINTS")));
-            const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-            QDir().mkpath(dir);
-            seen.shot = dir + QStringLiteral("/placement-%1.png").arg(shown->objectName());
-            shown->screen()->grabWindow(0).save(seen.shot);
+            seen.shot = m_x->shootScreen(shown, QStringLiteral("placement-%1").arg(shown->objectName()));
             // Another program (or the user's drag through the window manager) moves it; a window
             // that cannot be moved goes back, any other stays.
             auto* counter = new MoveCounter(shown);
             m_x->moveWindow(shown, QPoint(40, 30));
-            waitFor([&] { return counter->moves > 0; });
+            waitUntil([&] { return counter->moves > 0; });
             test::settle();
-            waitFor([&] {
+            waitUntil([&] {
                 const int distance = (shown->geometry().topLeft() - seen.before.topLeft()).manhattanLength();
                 return movable ? distance > 100 : distance <= 2;
             });
@@ -250,7 +236,7 @@ void TestWindowPlacement::workAreaWindowsStandAsDesigned()
     QVERIFY(statuses);
     auto* sub = qobject_cast<QMdiSubWindow*>(statuses->parentWidget());
     QVERIFY(sub);
-    QTRY_VERIFY(sub->isVisible());
+    VEK_TRY_VERIFY(sub->isVisible());
     QVERIFY2(
         (sub->geometry().center() - middle).manhattanLength() <= 2,
         qPrintable(

@@ -30,6 +30,7 @@ public:
 private slots:
     void initTestCase()
     {
+        VEK_FAIL_IF_X_FAILED(m_x);
         if (!m_x->available())
             QSKIP(qPrintable(QStringLiteral("No X server for the title tests: ") + m_x->why()));
         if (!m_x->hasWindowManager())
@@ -56,18 +57,14 @@ private:
     // manager or xdotool reads must be the caption.
     void compareTitle(QWidget* window, const QString& caption);
 
-    // Waits, up to five seconds, until the window's title properties are on the X server (they
-    // follow the window's map).
+    // Waits until the window's title properties are on the X server (they follow the window's
+    // map).
     bool titled(QWidget* window) const
     {
-        QDeadlineTimer deadline(5000);
-        while (m_x->property(window, QStringLiteral("_NET_WM_NAME")).isEmpty() ||
-               m_x->property(window, QStringLiteral("WM_NAME")).isEmpty()) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
+        return waitUntil([&] {
+            return !m_x->property(window, QStringLiteral("_NET_WM_NAME")).isEmpty() &&
+                   !m_x->property(window, QStringLiteral("WM_NAME")).isEmpty();
+        });
     }
 
     XSession* m_x;
@@ -75,8 +72,8 @@ private:
 
 void TestWindowTitles::compareTitle(QWidget* window, const QString& caption)
 {
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_COMPARE(m_x->property(window, QStringLiteral("_NET_WM_NAME")), caption);
+    QVERIFY(QTest::qWaitForWindowExposed(window, kWaitMs));
+    VEK_TRY_COMPARE(m_x->property(window, QStringLiteral("_NET_WM_NAME")), caption);
     QCOMPARE(m_x->property(window, QStringLiteral("WM_NAME")), caption);
     QCOMPARE(m_x->xdotoolName(window), caption);
     // A window manager that shows anything else says so in the visible name.
@@ -121,9 +118,7 @@ void TestWindowTitles::titleBarsReadTheCaptions()
     QCOMPARE(m_x->offersMinMax(w.get()), minMax);
     // The screen as the user sees it, the window manager's title bar included.
     QVERIFY(m_x->waitUntilFramed(w.get()));
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    QVERIFY(w->screen()->grabWindow(0).save(dir + QStringLiteral("/title-%1.png").arg(window)));
+    QVERIFY(!m_x->shootScreen(w.get(), QStringLiteral("title-%1").arg(window)).isEmpty());
 }
 
 void TestWindowTitles::messageBoxTitles_data()
@@ -145,7 +140,7 @@ void TestWindowTitles::messageBoxTitles()
         QMessageBox* box = waitForModal<QMessageBox>();
         if (!box)
             return;
-        if (QTest::qWaitForWindowExposed(box) && titled(box)) {
+        if (QTest::qWaitForWindowExposed(box, kWaitMs) && titled(box)) {
             read << m_x->property(box, QStringLiteral("_NET_WM_NAME"))
                  << m_x->property(box, QStringLiteral("WM_NAME")) << m_x->xdotoolName(box)
                  << (m_x->offersMinMax(box) ? QStringLiteral("min/max") : QStringLiteral("no min/max"));
@@ -176,14 +171,14 @@ void TestWindowTitles::fileAndPrintDialogTitles()
     MDIVekReg main;
     main.setAttribute(Qt::WA_DeleteOnClose, false);
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, kWaitMs));
 
     // The real dialog opens on the display; its titles are read while it is up, then it is
     // cancelled.
     QStringList read;
     Dialogs dialogs;
     dialogs.then([&](QDialog* shown) {
-        if (QTest::qWaitForWindowExposed(shown) && titled(shown)) {
+        if (QTest::qWaitForWindowExposed(shown, kWaitMs) && titled(shown)) {
             read << m_x->property(shown, QStringLiteral("_NET_WM_NAME"))
                  << m_x->property(shown, QStringLiteral("WM_NAME")) << m_x->xdotoolName(shown);
         }

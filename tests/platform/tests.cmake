@@ -13,3 +13,4 @@ vek_add_test(tst_keysanddates LABEL platform SOURCES platform/tst_keysanddates.c
 vek_add_test(tst_querystream LABEL platform SOURCES platform/tst_querystream.cpp)
 vek_add_test(tst_cores LABEL platform SOURCES platform/tst_cores.cpp)
 vek_add_test(tst_writewatcher LABEL platform SOURCES platform/tst_writewatcher.cpp)
+vek_add_test(tst_ownedwindows LABEL platform SOURCES platform/tst_ownedwindows.cpp)

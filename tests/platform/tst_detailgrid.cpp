@@ -450,7 +450,7 @@ void TestDetailGrid::aRefusedCellKeepsTheFocusAndStaysCurrent()
     layout->addWidget(save);
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, test::kWaitMs));
 
     QStringList shown;
     setMessageResponder([&](const MessageRecord& r, QString*) {
@@ -467,7 +467,7 @@ void TestDetailGrid::aRefusedCellKeepsTheFocusAndStaysCurrent()
     QTest::keyClicks(editor, QStringLiteral("X"));
     QTest::keyClick(editor, Qt::Key(key));
     // Enter ends the edit once the editor has seen the key.
-    QTRY_COMPARE(shown, QStringList{QStringLiteral("Name cannot be blank")});
+    VEK_TRY_COMPARE(shown, QStringList{QStringLiteral("Name cannot be blank")});
     setMessageResponder({});
     QCOMPARE(view->currentIndex(), name);
     QVERIFY(view->selectionModel()->isSelected(name));
@@ -520,7 +520,7 @@ void TestDetailGrid::leavingTheGridChecksUnlessForCancelOrTheFrame()
     guard.exempt(cancel);
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, test::kWaitMs));
 
     test::Messages boxes;
     view->setFocus();
@@ -635,7 +635,7 @@ void TestDetailGrid::addMakesTheNewRowLineCurrentSoNoStoredRowIsChanged()
     view.resize(600, 200);
     view.setDetailModel(&g.model);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
     view.setCurrentIndex(g.model.index(1, g.col("vName")));
 
     // What is typed into the current cell after Add makes a new row.
@@ -672,7 +672,7 @@ void TestDetailGrid::theViewOpensTheMenuAsTheRightButtonGoesDown()
     GridMenu menu(&window);
     menu.attach(&view, QStringLiteral("dgdtest"));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
 
     // Hidden columns stay hidden, widths come in twips.
     QVERIFY(view.isColumnHidden(g.col("npSno")));
@@ -716,7 +716,7 @@ void TestDetailGrid::theViewOpensTheMenuAsTheRightButtonGoesDown()
     boxes.clear();
     view.setCurrentIndex(g.model.index(0, g.col("vName")));
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Select the qualification")});
-    QTRY_COMPARE(view.currentIndex().row(), 1);
+    VEK_TRY_COMPARE(view.currentIndex().row(), 1);
 }
 
 void TestDetailGrid::theShellPickersAnswerWithIdAndDescriptionOrDate()

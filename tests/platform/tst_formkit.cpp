@@ -292,7 +292,7 @@ void TestFormKit::placementActsOnTheWindowTheUserSees()
         top.reset(window);
     }
     seen->show();
-    QVERIFY(QTest::qWaitForWindowExposed(seen->window()));
+    QVERIFY(QTest::qWaitForWindowExposed(seen->window(), kWaitMs));
 
     QCOMPARE(window->size(), designed);
     QCOMPARE(seen->minimumSize(), seen->maximumSize());
@@ -301,7 +301,7 @@ void TestFormKit::placementActsOnTheWindowTheUserSees()
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     const QPoint place = seen->pos();
     seen->move(place + QPoint(50, 40));
-    QTRY_COMPARE(seen->pos(), place);
+    VEK_TRY_COMPARE(seen->pos(), place);
 }
 
 void TestFormKit::modesAndActions_data()
@@ -400,7 +400,7 @@ void TestFormKit::aGridThatRefusesKeepsTheButtonFromActing()
     GuardWindow w;
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, kWaitMs));
     w.button("cmdEdit")->click();
     w.grid->setFocus();
     QVERIFY(w.guard->gridHasFocus());
@@ -497,7 +497,7 @@ void TestFormKit::keyPreviewMovesOnEnterAndTypesCapitals()
     w.guard->setKeyPreview(EditGuard::EnterKey::Tab, true);
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, kWaitMs));
     w.txtName->setFocus();
     QTest::keyClicks(w.txtName, QStringLiteral("ab1c"));
     QCOMPARE(w.txtName->text(), QStringLiteral("AB1C"));
@@ -543,7 +543,7 @@ void TestFormKit::anEmptyDatePickerTakesATypedDate()
     layout->addWidget(other);
     host.show();
     host.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QVERIFY(QTest::qWaitForWindowActive(&host, kWaitMs));
     QVERIFY(picker->isEmpty());
     QCOMPARE(picker->value(), QDate());
     picker->setFocus();
@@ -572,16 +572,16 @@ void TestFormKit::anEmptyDatePickersCalendarOpensAtToday()
     (new QVBoxLayout(&host))->addWidget(picker);
     host.show();
     host.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QVERIFY(QTest::qWaitForWindowActive(&host, kWaitMs));
     const QDate today = QDate::currentDate();
     QCalendarWidget* calendar = picker->calendarWidget();
     const auto open = [&] {
         test::openCalendar(picker);
-        QTRY_VERIFY(calendar->isVisible());
+        VEK_TRY_VERIFY(calendar->isVisible());
     };
     const auto close = [&] {
         QTest::keyClick(calendar, Qt::Key_Escape);
-        QTRY_VERIFY(!calendar->isVisible());
+        VEK_TRY_VERIFY(!calendar->isVisible());
     };
     open();
     QCOMPARE(calendar->yearShown(), today.year());
@@ -615,7 +615,7 @@ void TestFormKit::aMessageBoxLeavesItsTitleRoom()
     QPointer<QMessageBox> shown;
     int width = 0;
     QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        VEK_TRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
         shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         width = shown->width();
         test::shootWindow(shown, QStringLiteral("MsgBox-") + QString::fromLatin1(QTest::currentDataTag()));
@@ -640,7 +640,7 @@ void TestFormKit::saveNewAndDeleteAnswerTheDesktopKeysAsAClickDoes()
     GuardWindow w;
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, kWaitMs));
     w.txtName->setFocus();
     QTest::keyClick(w.txtName, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w.saves, 0); // Save is disabled while viewing

@@ -169,8 +169,8 @@ void TestKeysAndDates::aFittedFlexGridSharesItsViewAndScrollsOnlyWhenKeysCannotF
     grid.appendRows(rows);
     grid.resize(width, 300);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    QTRY_VERIFY(grid.verticalScrollBar()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, vek::test::kWaitMs));
+    VEK_TRY_VERIFY(grid.verticalScrollBar()->isVisible());
     const int view = grid.viewport()->width();
     QVERIFY(keysAndDatesFits(&grid, 1, vek::longestKeyText(vek::KeyKind::Reference)));
     QVERIFY(grid.columnWidth(3) < vek::kUnseenColumnWidth);
@@ -181,11 +181,11 @@ void TestKeysAndDates::aFittedFlexGridSharesItsViewAndScrollsOnlyWhenKeysCannotF
         QVERIFY(qAbs(grid.columnWidth(0) - grid.columnWidth(2)) <= 1);
     } else {
         QVERIFY(grid.horizontalHeader()->length() > view);
-        QTRY_VERIFY(grid.horizontalScrollBar()->maximum() > 0);
+        VEK_TRY_VERIFY(grid.horizontalScrollBar()->maximum() > 0);
     }
     // Resized, the columns follow the view.
     grid.resize(width + 200, 300);
-    QTRY_COMPARE(grid.horizontalHeader()->length(), grid.viewport()->width());
+    VEK_TRY_COMPARE(grid.horizontalHeader()->length(), grid.viewport()->width());
 }
 
 // The box keeps the width its window gives it when that is enough, and grows to the longest
@@ -201,7 +201,7 @@ void TestKeysAndDates::aReferenceBoxShowsTheLongestReferenceWhole()
     // As narrow as a crowded layout may draw it: its least width, or without one a narrow box.
     box->setFixedWidth(box->minimumWidth() > 0 ? box->minimumWidth() : 60);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, vek::test::kWaitMs));
     box->setText(vek::keytext::kLongestReference);
     box->setCursorPosition(int(box->text().size()));
     box->repaint(); // a box scrolls its text to the cursor as it draws itself
@@ -233,7 +233,7 @@ void TestKeysAndDates::aDateBoxTakesTypedSlashes()
     layout->addWidget(other);
     host.show();
     host.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QVERIFY(QTest::qWaitForWindowActive(&host, vek::test::kWaitMs));
     QCOMPARE(box->date(), QDate::currentDate());
     QVERIFY(box->calendarPopup());
     box->setFocus();
@@ -366,7 +366,7 @@ void TestKeysAndDates::aDateBoxHoldsTheDateTypedOrRefusesItByName()
     QFETCH(QString, message);
     vek::test::Messages messages;
     DateBoxHost h;
-    QVERIFY(QTest::qWaitForWindowActive(&h.host));
+    QVERIFY(QTest::qWaitForWindowActive(&h.host, vek::test::kWaitMs));
     startTyping(h.box, way);
     if (typed == QLatin1String("\\b"))
         QTest::keyClick(h.box, Qt::Key_Backspace);
@@ -395,7 +395,7 @@ void TestKeysAndDates::aTypedTextThatIsNoDateKeepsAShortcutFromActing()
     save->show();
     int clicks = 0;
     QObject::connect(save, &QPushButton::clicked, [&clicks] { ++clicks; });
-    QVERIFY(QTest::qWaitForWindowActive(&h.host));
+    QVERIFY(QTest::qWaitForWindowActive(&h.host, vek::test::kWaitMs));
     startTyping(h.box, QStringLiteral("select all"));
     QTest::keyClicks(h.box, QStringLiteral("31/02/2026"));
     QTest::keyClick(h.box, Qt::Key_S, Qt::AltModifier);
@@ -408,7 +408,7 @@ void TestKeysAndDates::aTypedTextThatIsNoDateKeepsAShortcutFromActing()
     startTyping(h.box, QStringLiteral("select all"));
     QTest::keyClicks(h.box, QStringLiteral("01/03/2020"));
     QTest::keyClick(h.box, Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(clicks, 1);
+    VEK_TRY_COMPARE(clicks, 1);
     QCOMPARE(h.box->date(), QDate(2020, 3, 1));
     QCOMPARE(messages.count(), 1);
 }
@@ -420,7 +420,7 @@ void TestKeysAndDates::anOptionalDateBoxEmptiedHoldsNoDate()
     vek::test::Messages messages;
     DateBoxHost h(new vek::OptionalDateEdit(QStringLiteral("dd/MM/yyyy")));
     auto* box = static_cast<vek::OptionalDateEdit*>(h.box);
-    QVERIFY(QTest::qWaitForWindowActive(&h.host));
+    QVERIFY(QTest::qWaitForWindowActive(&h.host, vek::test::kWaitMs));
     QCOMPARE(box->value(), kHeld);
     startTyping(box, QStringLiteral("select all"));
     QTest::keyClick(box, Qt::Key_Delete);
@@ -468,7 +468,7 @@ void TestKeysAndDates::aWindowOpensWithinTheAreaThatShowsIt()
         window->move(area.right() - 100, area.bottom() - 100);
     }
     seen->show();
-    QVERIFY(QTest::qWaitForWindowExposed(seen->window()));
+    QVERIFY(QTest::qWaitForWindowExposed(seen->window(), vek::test::kWaitMs));
     const QRect shown = workArea ? seen->geometry() : seen->frameGeometry();
     QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
                                                   .arg(shown.x())

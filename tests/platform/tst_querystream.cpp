@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(rows.size(), size_t(20));
         // (The other user's session ends on the server a moment after its connection closes.)
         if (pg)
-            QTRY_COMPARE(queryStreamOtherSessions(), QStringList{QStringLiteral("idle:0")});
+            VEK_TRY_COMPARE(queryStreamOtherSessions(), QStringList{QStringLiteral("idle:0")});
         // Every table of the list is free for a change of its own.
         QVERIFY2(cnVEK().exec(QStringLiteral("ALTER TABLE qsRows ADD nExtra BIGINT"), {}, &e),
                  qPrintable(e.message()));

@@ -3,6 +3,7 @@
 #include "platform/db/Dialect.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QProcess>
 #include <QSqlQuery>
 
 using namespace vek;
@@ -245,6 +246,32 @@ private slots:
         // A fresh database after it is as the migrations left it.
         useFreshDatabase();
         QCOMPARE(image(), fresh);
+    }
+
+    // Without a server (VEK_TEST_PG unset) the suite's fresh and prepared databases are SQLite's
+    // alone: it passes, and says once that PostgreSQL was skipped.
+    void withoutAServerTheSuiteRunsOnSQLiteAloneAndSaysSo()
+    {
+        if (currentEngine() == Engine::PostgreSQL)
+            QSKIP("the suite is run once, without a server");
+        QProcess suite;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("VEK_TEST_PG"));
+        suite.setProcessEnvironment(env);
+        suite.setProcessChannelMode(QProcess::MergedChannels);
+        suite.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("tst_testdatabases"),
+                     QStringLiteral("aTestNeverSeesWhatTheTestBeforeItDid"),
+                     QStringLiteral("aPreparedDatabaseIsFilledOnceAndEveryTestGetsItAsFilled")});
+        QVERIFY(suite.waitForFinished(10 * kWaitMs));
+        const QString out = QString::fromLocal8Bit(suite.readAll());
+        QVERIFY2(suite.exitStatus() == QProcess::NormalExit && suite.exitCode() == 0, qPrintable(out));
+        QCOMPARE(out.count(QStringLiteral("PostgreSQL skipped")), 1);
+        QVERIFY2(out.contains(QLatin1String(
+                     "PASS   : "
+                     "TestTestDatabases::aPreparedDatabaseIsFilledOnceAndEveryTestGetsItAsFilled(sqlite)")),
+                 qPrintable(out));
+        QVERIFY2(!out.contains(QLatin1String("(postgresql")), qPrintable(out));
     }
 };
 

@@ -214,7 +214,7 @@ void TestRegContDet::theHeaderLeavesTheFirmNameRoom()
     const QString name = QStringLiteral("Consolidated Roads and Bridges Ltd");
     const auto check = [&name](QDialog* d, QLineEdit* firm, QPushButton* list, QList<QLineEdit*> boxes) {
         d->show();
-        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QVERIFY(QTest::qWaitForWindowExposed(d, kWaitMs));
         firm->setText(name);
         if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty())
             d->grab().save(shots + QLatin1Char('/') + d->objectName() + QStringLiteral("-header.png"));
@@ -242,7 +242,7 @@ void TestRegContDet::lockedBoxesAreGreyAndEveryGridCaptionReadsWhole()
     Window w;
     frmRegContDet* f = w.f();
     f->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QVERIFY(QTest::qWaitForWindowExposed(f, kWaitMs));
     w.search(kA.refNo);
     // Viewing: every locked box has the background of a disabled one; editing, the boxes that open
     // are white again and the registration's own stay grey.
@@ -676,7 +676,7 @@ void TestRegContDet::theRoadFromTheMainWindow()
             d->grab().save(name + QStringLiteral(".png"));
             // On a display with a window manager, the window as the screen shows it, frame included.
             if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
-                QTest::qWaitForWindowExposed(d)) {
+                QTest::qWaitForWindowExposed(d, kWaitMs)) {
                 const QRect frame = d->frameGeometry();
                 d->screen()
                     ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())

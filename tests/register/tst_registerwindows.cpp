@@ -223,7 +223,7 @@ void TestRegisterWindows::suspensionReinstatementAndMovementFromTheMainWindow()
     catchPreviews(m_previews);
     MDIVekReg main;
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, kWaitMs));
     Messages boxes;
     const QDate today = QDate::currentDate();
     // Item 20: the references its pick list offers (the list is left without a pick).

@@ -45,7 +45,7 @@ void TestStatusEventsShown::aStaleSaveOfRemarksAsTheClerkSeesIt()
     frmCntrctDRS window;
     window.move(20, 20);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
     QVERIFY(m_x->waitUntilFramed(&window));
     StatusDriver d(&window);
     d.chooseDate(kDay1);
@@ -72,7 +72,6 @@ void TestStatusEventsShown::aStaleSaveOfRemarksAsTheClerkSeesIt()
     // Yes: the stored event, viewing.
     QCOMPARE(window.state(), EditMode::Viewing);
     QCOMPARE(d.text(0, "VRemarks"), QStringLiteral("CLERK1"));
-    QTest::qWait(300);
     const QString shot = m_x->shootScreen(&window, QStringLiteral("contractor-status-read-again"));
     QVERIFY(!shot.isEmpty());
     qInfo("screenshot: %s", qPrintable(shot));

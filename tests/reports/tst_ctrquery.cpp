@@ -425,7 +425,7 @@ void TestCtrQuery::anUnknownTextIsRefusedAndNothingPrints()
     frmReport w;
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, test::kWaitMs));
     w.ssTabRegCont->setCurrentIndex(1);
     w.cmbRegion->setEditText(QStringLiteral("Atlantis"));
     test::Messages messages;

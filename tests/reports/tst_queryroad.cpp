@@ -35,7 +35,7 @@ void shoot(QWidget* window, const char* name)
     if (dir.isEmpty())
         return;
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, test::kWaitMs))
         return;
     window->grab().save(QStringLiteral("%1/%2.png").arg(dir, QLatin1String(name)));
 }

@@ -380,12 +380,12 @@ void TestReportDialogs::destinationDialogsStayCentredOnTheirOwner()
     else
         d = std::make_unique<frmMISReport>(&owner);
     d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
-    QTRY_VERIFY((d->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() <= 2);
+    QVERIFY(QTest::qWaitForWindowExposed(d.get(), test::kWaitMs));
+    VEK_TRY_VERIFY((d->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() <= 2);
     // It cannot be moved: a move puts it back.
     const QPoint place = d->pos();
     d->move(place + QPoint(70, 40));
-    QTRY_COMPARE(d->pos(), place);
+    VEK_TRY_COMPARE(d->pos(), place);
     // No minimise or maximise box.
     QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }

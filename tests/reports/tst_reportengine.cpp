@@ -8,6 +8,7 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/crptVekReg.h"
+#include "platform/ui/OwnedWindows.h"
 #include "reports/ReportCommon.h"
 
 #include "shell/VEKDatEnv.h"
@@ -303,6 +304,7 @@ private slots:
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt_data();
     void aPreviewAskedForByAModalWindowOpensInFrontOfIt();
     void aPreviewAskedForByAFreeStandingWindowOpensInFrontOfIt();
+    void aPreviewAskedForByAClickOpensOverTheWindowClickedBeforeItIsActive();
     void theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing_data();
     void theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing();
     void aFittedPreviewFitsAgainWhenRestoredFromMaximised_data();
@@ -1347,7 +1349,7 @@ void TestReportEngine::aPreviewAskedForByAModalWindowOpensInFrontOfIt()
     asking.setModal(true);
     asking.resize(300, 200);
     asking.show();
-    QVERIFY(QTest::qWaitForWindowActive(&asking));
+    QVERIFY(QTest::qWaitForWindowActive(&asking, test::kWaitMs));
     QCOMPARE(QApplication::activeModalWidget(), &asking);
 
     crptVekReg& rpt = mainReportControl();
@@ -1363,12 +1365,12 @@ void TestReportEngine::aPreviewAskedForByAModalWindowOpensInFrontOfIt()
     QVERIFY(preview->isVisible());
     QCOMPARE(preview->windowModality(), Qt::WindowModal);
     QCOMPARE(QGuiApplication::modalWindow(), preview->windowHandle());
-    QVERIFY(QTest::qWaitForWindowActive(preview));
+    QVERIFY(QTest::qWaitForWindowActive(preview, test::kWaitMs));
     const QSize room = preview->screen()->availableGeometry().size();
     QVERIFY2(preview->width() >= room.width() * 3 / 4 && preview->height() >= room.height() * 3 / 4,
              qPrintable(QStringLiteral("%1x%2").arg(preview->width()).arg(preview->height())));
     preview->actClose->trigger();
-    QTRY_VERIFY(alive.isNull());
+    VEK_TRY_VERIFY(alive.isNull());
     test::catchPreviews(m_previews);
 }
 
@@ -1380,12 +1382,13 @@ void TestReportEngine::aPreviewAskedForByAFreeStandingWindowOpensInFrontOfIt()
     insertItems(3);
     QMainWindow main;
     auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    QWidget asking(&main, Qt::Window);
+    QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWaitMs));
+    QWidget asking;
+    setWindowOwner(&asking, &main);
     asking.resize(400, 300);
     asking.show();
     asking.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &asking);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), &asking);
 
     crptVekReg& rpt = mainReportControl();
     rpt.ReportFile = QStringLiteral("FixtureList");
@@ -1397,19 +1400,54 @@ void TestReportEngine::aPreviewAskedForByAFreeStandingWindowOpensInFrontOfIt()
     QVERIFY(preview->isWindow());
     QVERIFY(preview->isVisible());
     QCOMPARE(preview->windowModality(), Qt::NonModal);
-    QTRY_COMPARE(QApplication::activeWindow(), preview);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), preview);
     // Esc closes it, as Ctrl+W does.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QTRY_VERIFY(alive.isNull());
+    VEK_TRY_VERIFY(alive.isNull());
     asking.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &asking);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), &asking);
     rpt.ReportFile = QStringLiteral("FixtureList");
     QVERIFY(rpt.RunReport());
     QPointer<ReportPreview> second(asking.findChild<ReportPreview*>());
     QVERIFY(second);
-    QTRY_COMPARE(QApplication::activeWindow(), second.data());
+    VEK_TRY_COMPARE(QApplication::activeWindow(), second.data());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
-    QTRY_VERIFY(second.isNull());
+    VEK_TRY_VERIFY(second.isNull());
+    test::catchPreviews(m_previews);
+}
+
+// The click that asks for the preview comes before the window system has made its window the
+// active one (as under load): the preview still opens over the window clicked, not in the main
+// window's work area behind it.
+void TestReportEngine::aPreviewAskedForByAClickOpensOverTheWindowClickedBeforeItIsActive()
+{
+    insertItems(3);
+    QMainWindow main;
+    auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
+    QWidget asking;
+    setWindowOwner(&asking, &main);
+    auto* print = new QPushButton(QStringLiteral("&Print"), &asking);
+    asking.resize(400, 300);
+    asking.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&asking, test::kWaitMs));
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main, test::kWaitMs));
+    test::settle();
+    QCOMPARE(QApplication::activeWindow(), &main);
+
+    crptVekReg& rpt = mainReportControl();
+    rpt.ReportFile = QStringLiteral("FixtureList");
+    bool ran = false;
+    connect(print, &QPushButton::clicked, this, [&] { ran = rpt.RunReport(); });
+    QTest::mouseClick(print, Qt::LeftButton);
+    QVERIFY(ran);
+    QVERIFY2(area->subWindowList().isEmpty(), "the preview opened in the main window's work area, behind the "
+                                              "window clicked");
+    QPointer<ReportPreview> preview(asking.findChild<ReportPreview*>());
+    QVERIFY(preview);
+    QVERIFY(preview->isWindow());
+    preview->actClose->trigger();
+    VEK_TRY_VERIFY(preview.isNull());
     test::catchPreviews(m_previews);
 }
 
@@ -1430,14 +1468,14 @@ void TestReportEngine::theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing()
     insertItems(3);
     QMainWindow main;
     reportEngineShowMainWindow(main, QSize(1000, 800));
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWaitMs));
     QPointer<QDialog> asking = new QDialog(&main);
     asking->setAttribute(Qt::WA_DeleteOnClose);
     new QPushButton(QStringLiteral("&OK"), asking); // a window of controls, as every window is
     asking->resize(400, 300);
     asking->show();
     asking->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), asking.data());
+    VEK_TRY_COMPARE(QApplication::activeWindow(), asking.data());
 
     crptVekReg& rpt = mainReportControl();
     QList<QPointer<ReportPreview>> previews;
@@ -1449,10 +1487,10 @@ void TestReportEngine::theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing()
         QCOMPARE(now.size(), i + 1);
         previews.append(now.constLast());
         asking->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), asking.data());
+        VEK_TRY_COMPARE(QApplication::activeWindow(), asking.data());
     }
     previews.at(2)->actClose->trigger();
-    QTRY_VERIFY(previews.at(2).isNull());
+    VEK_TRY_VERIFY(previews.at(2).isNull());
     const QRect placed = previews.at(1)->geometry();
 
     if (how == QLatin1String("escape"))
@@ -1462,7 +1500,7 @@ void TestReportEngine::theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing()
     else
         asking->hide();
     if (how != QLatin1String("hide"))
-        QTRY_VERIFY(asking.isNull());
+        VEK_TRY_VERIFY(asking.isNull());
     for (int i = 0; i < 2; ++i) {
         QVERIFY2(previews.at(i), qPrintable(QString::number(i)));
         QVERIFY(previews.at(i)->isWindow());
@@ -1474,7 +1512,7 @@ void TestReportEngine::theOpenPreviewsOfAFreeStandingWindowOutliveItsClosing()
     for (const QPointer<ReportPreview>& p : std::as_const(previews))
         if (p)
             p->actClose->trigger();
-    QTRY_VERIFY(std::all_of(previews.cbegin(), previews.cend(), [](const auto& p) { return p.isNull(); }));
+    VEK_TRY_VERIFY(std::all_of(previews.cbegin(), previews.cend(), [](const auto& p) { return p.isNull(); }));
     delete asking.data();
     test::catchPreviews(m_previews);
 }
@@ -1497,12 +1535,12 @@ void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised()
     insertItems(3);
     QMainWindow main;
     auto* area = reportEngineShowMainWindow(main, QSize(1200, 900));
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWaitMs));
     QDialog asking(&main);
     if (ownWindow) {
         asking.setModal(true);
         asking.show();
-        QVERIFY(QTest::qWaitForWindowActive(&asking));
+        QVERIFY(QTest::qWaitForWindowActive(&asking, test::kWaitMs));
     }
     crptVekReg& rpt = mainReportControl();
     rpt.ReportFile = QStringLiteral("FixtureList");
@@ -1514,7 +1552,7 @@ void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised()
     QVERIFY(preview);
     // The window the user restores: the preview itself or its work-area frame.
     QWidget* shown = ownWindow ? static_cast<QWidget*>(preview) : preview->parentWidget();
-    QTRY_VERIFY(shown->isMaximized());
+    VEK_TRY_VERIFY(shown->isMaximized());
     preview->cboZoom->setCurrentIndex(ReportPreview::zoomChoices().indexOf(zoom));
     const QWidget* view = preview->scrPage->widget();
     const QWidget* viewport = preview->scrPage->viewport();
@@ -1532,11 +1570,11 @@ void TestReportEngine::aFittedPreviewFitsAgainWhenRestoredFromMaximised()
             page.width() >= room.width() - 40 || (whole && page.height() >= room.height() - 40);
         return within && filled;
     };
-    QTRY_VERIFY2(fits(), qPrintable(QStringLiteral("page %1x%2 in %3x%4")
-                                        .arg(view->width())
-                                        .arg(view->height())
-                                        .arg(viewport->width())
-                                        .arg(viewport->height())));
+    VEK_TRY_VERIFY2(fits(), qPrintable(QStringLiteral("page %1x%2 in %3x%4")
+                                           .arg(view->width())
+                                           .arg(view->height())
+                                           .arg(viewport->width())
+                                           .arg(viewport->height())));
     QVERIFY(view->width() < maximisedWidth);
 }
 
@@ -1545,9 +1583,9 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     insertItems(125);
     QMainWindow main;
     auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWaitMs));
     main.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(QTest::qWaitForWindowActive(&main, test::kWaitMs));
 
     crptVekReg& rpt = mainReportControl();
     rpt.ReportFile = QStringLiteral("FixtureList");
@@ -1559,8 +1597,8 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
     QCOMPARE(area->subWindowList().size(), 1);
     QMdiSubWindow* sub = area->subWindowList().constFirst();
     QVERIFY(sub->isMaximized());
-    QTRY_COMPARE(area->activeSubWindow(), sub);
-    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    VEK_TRY_COMPARE(area->activeSubWindow(), sub);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), &main);
     auto* preview = qobject_cast<ReportPreview*>(sub->widget());
     QVERIFY(preview);
     QCOMPARE(preview->document().pageCount(), 3);
@@ -1596,8 +1634,8 @@ void TestReportEngine::destinationWindowShowsAPreviewInTheMainWindow()
 
     // Closed, the preview leaves the main window active.
     preview->actClose->trigger();
-    QTRY_COMPARE(area->subWindowList().size(), 0);
-    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    VEK_TRY_COMPARE(area->subWindowList().size(), 0);
+    VEK_TRY_COMPARE(QApplication::activeWindow(), &main);
 }
 
 // A work-area window prints two reports, each previewed maximised. Once the previews are closed,
@@ -1607,7 +1645,7 @@ void TestReportEngine::aWindowComesBackAsItWasAfterItsMaximisedPreviewsClose()
     insertItems(5);
     QMainWindow main;
     auto* area = reportEngineShowMainWindow(main, QSize(1000, 800));
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWaitMs));
     auto* asking = new QLabel(QStringLiteral("asking"));
     QMdiSubWindow* child = area->addSubWindow(asking);
     child->resize(300, 200);
@@ -1628,13 +1666,13 @@ void TestReportEngine::aWindowComesBackAsItWasAfterItsMaximisedPreviewsClose()
     QMdiSubWindow* second = area->activeSubWindow();
     QVERIFY(second && second != child && second->isMaximized());
     second->close();
-    QTRY_COMPARE(area->subWindowList().size(), 2);
+    VEK_TRY_COMPARE(area->subWindowList().size(), 2);
     QMdiSubWindow* first = area->subWindowList().constLast();
     QVERIFY(first != child);
     first->close();
-    QTRY_COMPARE(area->subWindowList().size(), 1);
-    QTRY_COMPARE(area->activeSubWindow(), child);
-    QTRY_VERIFY(!child->isMaximized());
+    VEK_TRY_COMPARE(area->subWindowList().size(), 1);
+    VEK_TRY_COMPARE(area->activeSubWindow(), child);
+    VEK_TRY_VERIFY(!child->isMaximized());
     QCOMPARE(child->size(), QSize(300, 200));
 }
 

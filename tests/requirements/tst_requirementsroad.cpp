@@ -87,7 +87,7 @@ void TestRequirementsRoad::classLimitsToRequirementsToReports()
 {
     MDIVekReg main;
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, kWaitMs));
     Messages boxes;
 
     // Class limits entered with New and saved: 500 millions for class C1 of BUILDING.

@@ -63,7 +63,7 @@ void TestRequirementsShown::aStaleSaveOfTodaysSetAsTheClerkSeesIt()
     QVERIFY(w);
     w->move(20, 20);
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get(), kWaitMs));
     QVERIFY(m_x->waitUntilFramed(w.get()));
     w->cmdEdit->click();
     QCOMPARE(w->dtpEffDate->date(), today);
@@ -93,7 +93,6 @@ void TestRequirementsShown::aStaleSaveOfTodaysSetAsTheClerkSeesIt()
     QCOMPARE(w->dtpEffDate->date(), today);
     QCOMPARE(w->msfGrid->textMatrix(2, 2), QStringLiteral("3,600,000.00"));
     QCOMPARE(w->msfGrid->textMatrix(3, 3), QStringLiteral("0.00"));
-    QTest::qWait(300);
     const QString shot = m_x->shootScreen(w.get(), QStringLiteral("experience-requirements-read-again"));
     QVERIFY(!shot.isEmpty());
     qInfo("screenshot: %s", qPrintable(shot));

@@ -43,7 +43,7 @@ template <typename T> std::unique_ptr<T> openWindow(const QString& name)
     if (w) {
         w->show();
         w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
+        if (!QTest::qWaitForWindowActive(w.get(), kWaitMs))
             qWarning("the window did not become active");
     }
     return w;

@@ -50,7 +50,7 @@ void TestAbout::textsAndLook()
     QVERIFY(about.cmdOK->isDefault());
 
     about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(QTest::qWaitForWindowExposed(&about, test::kWaitMs));
     // Every text fits: nothing is cut off at the right or the bottom.
     for (QLabel* l : about.findChildren<QLabel*>()) {
         QVERIFY2(about.rect().contains(l->geometry()), qPrintable(l->objectName()));
@@ -77,7 +77,7 @@ void TestAbout::okEnterAndEscapeClose()
     QFETCH(int, key);
     frmAbout about;
     about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(QTest::qWaitForWindowExposed(&about, test::kWaitMs));
     if (key)
         QTest::keyClick(&about, Qt::Key(key));
     else
@@ -171,7 +171,7 @@ void TestAbout::systemInformation()
     QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
     if (starts) {
         QCOMPARE(messages.count(), 0);
-        QTRY_VERIFY(QFileInfo::exists(marker));
+        VEK_TRY_VERIFY(QFileInfo::exists(marker));
     } else {
         QCOMPARE(messages.texts(),
                  QStringList{QStringLiteral("System Information Is Unavailable At This Time")});
@@ -202,7 +202,7 @@ void TestAbout::centredOnTheScreen()
     else
         dialog = std::make_unique<frmLOV>(&owner);
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), test::kWaitMs));
     const QPoint middle = owner.screen()->availableGeometry().center();
     const QPoint centre = dialog->frameGeometry().center();
     QVERIFY2(qAbs(centre.x() - middle.x()) <= 3 && qAbs(centre.y() - middle.y()) <= 3,

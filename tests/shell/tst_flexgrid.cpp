@@ -368,7 +368,7 @@ void TestFlexGrid::fixedColumnsStayAtTheLeftWhenScrolledSideways()
     grid.setCellBackColor(3, 0, fixedMark);
     grid.resize(420, 260);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, test::kWaitMs));
 
     const QRect cell = grid.cellRect(3, 0);
     const QRect header = grid.cellRect(0, 0);
@@ -395,7 +395,7 @@ void TestFlexGrid::fixedColumnsStayAtTheLeftWhenScrolledSideways()
                       grid.cellRect(5, 0).center() - fixed->pos() - fixed->viewport()->pos());
     QCOMPARE(grid.row(), 5);
     QCOMPARE(grid.col(), 0);
-    QTRY_COMPARE(clicks.count(), 1);
+    VEK_TRY_COMPARE(clicks.count(), 1);
 
     // Bringing a cell into view never leaves it under the fixed columns.
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
@@ -443,7 +443,7 @@ void TestFlexGrid::highLightModeDecidesWhetherTheSelectionShows()
     grid->setHighLight(FlexGrid::HighLight(mode));
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, test::kWaitMs));
     (focused ? static_cast<QWidget*>(grid) : other)->setFocus();
     QCOMPARE(grid->hasFocus(), focused);
     const QImage image = grid->grab().toImage();

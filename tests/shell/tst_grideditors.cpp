@@ -216,7 +216,7 @@ void TestGridEditors::placersWorkOnTheActiveChildWindowAndFocusTheEditor()
     main.resize(1000, 700);
     main.show();
     main.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(QTest::qWaitForWindowActive(&main, test::kWaitMs));
     area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
     QCOMPARE(ActiveChildWindow(), second);
     second->msfGrid->setCurrentCell(2, 1);
@@ -460,7 +460,7 @@ void TestGridEditors::calendarTakesTheFocusedControlAndOpensAtItsDate()
     grid->setCurrentCell(1, 1);
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, test::kWaitMs));
     grid->setFocus();
     {
         frmdtpMonthView calendar(&window);

@@ -421,7 +421,7 @@ void TestMDIVekReg::init()
     g_constructed.clear();
     m_main = new MDIVekReg;
     m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    QVERIFY(QTest::qWaitForWindowExposed(m_main, test::kWaitMs));
 }
 
 void TestMDIVekReg::cleanup()
@@ -442,7 +442,7 @@ void TestMDIVekReg::aWindowOfFixedSizeKeepsItWhenTheWorkAreaIsMaximised()
     auto* fixedSub = qobject_cast<QMdiSubWindow*>(fixed->parentWidget());
     QCOMPARE(m_main->mdiArea->activeSubWindow(), fixedSub);
     QCoreApplication::processEvents();
-    QTRY_VERIFY(!fixedSub->isMaximized());
+    VEK_TRY_VERIFY(!fixedSub->isMaximized());
     QCOMPARE(fixed->size(), QSize(400, 300));
 
     // The maximised one again in front and maximised, then the fixed one; then the maximised one
@@ -452,13 +452,13 @@ void TestMDIVekReg::aWindowOfFixedSizeKeepsItWhenTheWorkAreaIsMaximised()
     QVERIFY(bigSub->isMaximized());
     m_main->mdiArea->setActiveSubWindow(fixedSub);
     QCoreApplication::processEvents();
-    QTRY_VERIFY(!fixedSub->isMaximized());
+    VEK_TRY_VERIFY(!fixedSub->isMaximized());
     m_main->mdiArea->setActiveSubWindow(bigSub);
     bigSub->showMaximized();
     bigSub->close();
-    QTRY_COMPARE(m_main->mdiArea->activeSubWindow(), fixedSub);
+    VEK_TRY_COMPARE(m_main->mdiArea->activeSubWindow(), fixedSub);
     QCoreApplication::processEvents();
-    QTRY_VERIFY(!fixedSub->isMaximized());
+    VEK_TRY_VERIFY(!fixedSub->isMaximized());
     QCOMPARE(fixed->size(), QSize(400, 300));
 }
 
@@ -775,7 +775,7 @@ void TestMDIVekReg::exitClosesLikeTheCloseBox()
 
     inspection->refuse = false;
     exit->trigger();
-    QTRY_VERIFY(!m_main); // closed and gone
+    VEK_TRY_VERIFY(!m_main); // closed and gone
 }
 
 void TestMDIVekReg::closingIsAllOrNothing_data()
@@ -822,8 +822,8 @@ void TestMDIVekReg::closingIsAllOrNothing()
             QVERIFY(w && w->isVisible());
         QCOMPARE(m_main->openInstance(QStringLiteral("frmFinReq")), clean.data());
     } else {
-        QTRY_VERIFY(!m_main);
-        QTRY_VERIFY(!clean && !child && !inspection);
+        VEK_TRY_VERIFY(!m_main);
+        VEK_TRY_VERIFY(!clean && !child && !inspection);
     }
 }
 
@@ -905,13 +905,13 @@ void TestMDIVekReg::helpOpensAtTheContextPage()
     help::setContextId(child, 10001);
     QApplication::setActiveWindow(m_main);
     child->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), child);
+    VEK_TRY_COMPARE(QApplication::focusWidget(), child);
     QTest::mouseClick(m_main->tbrActivities->widgetForAction(
                           m_main->toolbarButton(m_main->tbrActivities, QStringLiteral("Help"))),
                       Qt::LeftButton);
     QCOMPARE(page(), QStringLiteral("menus.html"));
     m_main->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), m_main.data());
+    VEK_TRY_COMPARE(QApplication::focusWidget(), m_main.data());
     QTest::mouseClick(m_main->tbrMasters->widgetForAction(
                           m_main->toolbarButton(m_main->tbrMasters, QStringLiteral("Help"))),
                       Qt::LeftButton);

@@ -462,7 +462,7 @@ void TestPickList::downFromTheFindBoxChoosesARowThatAltOTakes()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         // An access key presses its button and clicks it once the press has shown.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
-        QTRY_VERIFY(!lov->isVisible());
+        VEK_TRY_VERIFY(!lov->isVisible());
         closedByAltO = true;
     });
     QVERIFY(closedByAltO);
@@ -597,7 +597,7 @@ void TestPickList::theFirstColumnStaysInViewWhenTheListScrollsSideways()
              QStringLiteral("Name"), 1500, 6000, 3, 1, {0});
     frmLOV lov;
     lov.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&lov));
+    QVERIFY(QTest::qWaitForWindowExposed(&lov, test::kWaitMs));
     FlexGrid* grid = lov.ListOfValues1->msfLOV;
     const QRect ref = grid->cellRect(2, 0);
     QScrollBar* sideways = grid->horizontalScrollBar();
@@ -865,7 +865,7 @@ void TestPickList::theWindowAnswersWhileALongListArrives()
                       grid->visualRect(grid->model()->index(2, 0)).center());
     QCOMPARE(grid->row(), 3);
     QCOMPARE(list->returnValue(), std::optional<QString>(QStringLiteral("REF-3")));
-    QTRY_VERIFY(grid->rows() > 21);
+    VEK_TRY_VERIFY(grid->rows() > 21);
 
     // The window saves meanwhile in a transaction of its own, which the list never joins, and the
     // save does not wait for the list's rows to be shown. On PostgreSQL the list goes on arriving
@@ -885,7 +885,7 @@ void TestPickList::theWindowAnswersWhileALongListArrives()
     QVERIFY(!list->isLoaded());
     QCOMPARE(grid->row(), 3);
 
-    QTRY_VERIFY(list->isLoaded());
+    VEK_TRY_VERIFY(list->isLoaded());
     QCOMPARE(grid->rows(), kRows + 1);
     for (int r = 1; r <= kRows; ++r)
         QCOMPARE(grid->textMatrix(r, 0), QStringLiteral("REF-%1").arg(r));

@@ -25,9 +25,8 @@ public:
                 return;
             m_taken = true;
             m_watch.stop();
-            if (QTest::qWaitForWindowExposed(box))
+            if (QTest::qWaitForWindowExposed(box, kWaitMs))
                 x.waitUntilFramed(box);
-            QTest::qWait(300);
             m_text = box->text();
             m_buttons = box->standardButtons();
             m_path = x.shootScreen(box, name);

@@ -4,6 +4,8 @@
 // each box is handed to `shoot` with its number (1, 2, …) while it is up, its text kept, and then
 // answered. Pictures of a real display with its window manager are BoxShot's.
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,10 +59,8 @@ inline ShownBoxes::Shoot saveBoxesAs(const QString& folder, const QString& prefi
     return [folder, prefix](QMessageBox* box, int n) {
         const QString path = folder + QLatin1Char('/') + prefix + QString::number(n);
         box->grab().save(path + QStringLiteral(".png"));
-        if (QGuiApplication::platformName() != QLatin1String("offscreen") && box->screen()) {
-            QTest::qWait(300);
-            box->screen()->grabWindow(0).save(path + QStringLiteral("-screen.png"));
-        }
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") && box->screen())
+            stillScreen(box->screen()).save(path + QStringLiteral("-screen.png"));
     };
 }
 

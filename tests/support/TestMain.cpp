@@ -139,6 +139,9 @@ int main(int argc, char* argv[])
     }
     QApplication app(count, args.data());
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    vek::test::failOnUnownedWindows();
+    if (x)
+        x->watchForAnEarlyEnd();
     const std::unique_ptr<QObject> test = suite->make(x.get());
     // Qt Test gets the options that the application left, and a part's functions after them.
     std::vector<char*> testArgs(args.begin(), args.begin() + count);

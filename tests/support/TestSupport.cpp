@@ -10,6 +10,7 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -119,12 +121,15 @@ bool migrateInto(const DataSource& ds, const QString& name, DbError* error)
     return ok;
 }
 
+// The migrated SQLite database that every SQLite test database is a copy of, made once for the
+// build's migrations and kept in the build's folder: the suites of the build share it (each made
+// under a name of its own process and renamed whole), and no other build's program can stand in.
 QString sqliteTemplate()
 {
     static QString path;
     if (!path.isEmpty())
         return path;
-    const QString dir = QDir::tempPath() + QStringLiteral("/vek-test-templates");
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/test-templates");
     QDir().mkpath(dir);
     path = dir + QStringLiteral("/tpl_%1.db").arg(migrationsHash());
     if (QFile::exists(path))
@@ -227,6 +232,8 @@ QString pgTemplate()
     if (!name.isEmpty())
         return name;
     Connection* admin = postgresAdmin();
+    if (!admin)
+        qFatal("A PostgreSQL test database was asked for, but VEK_TEST_PG names no server");
     const QString tpl = QStringLiteral("vek_tpl_%1").arg(migrationsHash());
     DbError e;
     if (!admin->exec(QStringLiteral("SELECT pg_advisory_lock(4711)"), {}, &e))
@@ -725,7 +732,9 @@ void addEngines()
     const QString only = qEnvironmentVariable("VEK_TEST_ENGINES");
     if (only.isEmpty() || only.contains(QLatin1String("sqlite")))
         QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    if (postgresAvailable() && (only.isEmpty() || only.contains(QLatin1String("postgresql"))))
+    if (!postgresAvailable())
+        qInfo("PostgreSQL skipped: VEK_TEST_PG names no server, so the suite runs on SQLite alone.");
+    else if (only.isEmpty() || only.contains(QLatin1String("postgresql")))
         QTest::newRow("postgresql") << QStringLiteral("postgresql");
 }
 
@@ -761,10 +770,10 @@ void copyPgDatabase(Connection& admin, const QString& copy, const QString& from,
         fatal(QString::fromLatin1(failure), e);
 }
 
-// Gives the test a database of its own, a copy of the SQLite file `sqliteSource` or of the
-// PostgreSQL database `pgSource` (by the current engine), and opens the program's connection on it.
-// The database it replaces is dropped once its sessions have ended.
-DataSource openCopyOf(const QString& sqliteSource, const QString& pgSource)
+// Gives the test a database of its own, a copy of `source`, an SQLite file or a PostgreSQL
+// database by the current engine, and opens the program's connection on it. The database it
+// replaces is dropped once its sessions have ended.
+DataSource openCopyOf(const QString& source)
 {
     State& s = state();
     Connection& cn = VEKDatEnv::instance().cnVEK();
@@ -775,13 +784,13 @@ DataSource openCopyOf(const QString& sqliteSource, const QString& pgSource)
             s.sqliteDir = std::make_unique<QTemporaryDir>();
         ds.engine = Engine::SQLite;
         ds.path = s.sqliteDir->filePath(QStringLiteral("test_%1.db").arg(++s.counter));
-        if (!QFile::copy(sqliteSource, ds.path))
-            qFatal("Cannot copy the SQLite test database %s", qPrintable(sqliteSource));
+        if (!QFile::copy(source, ds.path))
+            qFatal("Cannot copy the SQLite test database %s", qPrintable(source));
         QFile::setPermissions(ds.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } else {
         const QString name =
             QStringLiteral("vek_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s.counter);
-        copyPgDatabase(*postgresAdmin(), name, pgSource, "Cannot create a PostgreSQL test database");
+        copyPgDatabase(*postgresAdmin(), name, source, "Cannot create a PostgreSQL test database");
         dropped = std::exchange(s.currentPgDb, name);
         ds = pgAddress();
         ds.dbName = name;
@@ -800,7 +809,7 @@ DataSource openCopyOf(const QString& sqliteSource, const QString& pgSource)
         s.pgExpected = opened.state;
         // A copy of the template holds its rows; a copy of a prepared database, rows of its own.
         s.pgTemplateCounts.reset();
-        if (pgSource == pgTemplate())
+        if (source == pgTemplate())
             s.pgTemplateCounts = opened.writeCounts;
     }
     return ds;
@@ -828,7 +837,7 @@ DataSource useFreshDatabase()
         return s.current;
     }
     cn.close();
-    return openCopyOf(sqliteTemplate(), pgTemplate());
+    return openCopyOf(currentEngine() == Engine::PostgreSQL ? pgTemplate() : sqliteTemplate());
 }
 
 DataSource usePreparedDatabase(const QString& name, const std::function<void()>& fill)
@@ -868,7 +877,15 @@ DataSource usePreparedDatabase(const QString& name, const std::function<void()>&
     }
     closeListSession(cn);
     cn.close();
-    return openCopyOf(s.prepared.value(key), s.prepared.value(key));
+    return openCopyOf(s.prepared.value(key));
+}
+
+QString privateFolder()
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        qFatal("Cannot make a temporary folder: %s", qPrintable(folder.errorString()));
+    return folder.path();
 }
 
 DataSource currentDataSource()
@@ -1160,6 +1177,77 @@ std::function<int(QDialog*)> answerSignIn(const QList<ServerUser>& attempts)
         }
         return int(QDialog::Rejected);
     };
+}
+
+namespace {
+
+// A window's name for a message: its object name, else its class.
+QString nameOf(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// See failOnUnownedWindows.
+class UnownedWindowWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        // On X a window names its owner (WM_TRANSIENT_FOR) only as a dialog, never as a plain
+        // window, whatever its parent.
+        if (w->isWindow() && w->parentWidget() && w->windowType() == Qt::Window) {
+            const QByteArray message =
+                QStringLiteral("The window %1 was shown over %2 without being declared to "
+                               "belong to it: the window manager may stack it below")
+                    .arg(nameOf(w), nameOf(w->parentWidget()->window()))
+                    .toUtf8();
+            if (QTest::currentTestFunction())
+                QTest::qFail(message.constData(), __FILE__, __LINE__);
+            else
+                qWarning("%s", message.constData());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void failOnUnownedWindows()
+{
+    static UnownedWindowWatch* watch = nullptr;
+    if (!watch) {
+        watch = new UnownedWindowWatch(qApp);
+        qApp->installEventFilter(watch);
+    }
+}
+
+bool waitUntil(const std::function<bool()>& condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QImage stillScreen(QScreen* screen)
+{
+    QImage before = screen->grabWindow(0).toImage();
+    QImage now;
+    const bool still = waitUntil([&] {
+        QTest::qWait(100);
+        now = screen->grabWindow(0).toImage();
+        return std::exchange(before, now) == now;
+    });
+    return still ? now : QImage();
 }
 
 void settle()

@@ -4,17 +4,22 @@
 #include "platform/ui/MsgBox.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QList>
 #include <QQueue>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
+
+class QScreen;
 
 namespace vek::test {
 
 // The engines a database test runs on: SQLite always, PostgreSQL when VEK_TEST_PG names a
 // server (an administrator address such as postgresql://vektest@127.0.0.1:55432/postgres).
-// Call from initTestCase_data(): every test function then runs once per engine.
+// Call from initTestCase_data(): every test function then runs once per engine. Without a server
+// the suite says once that PostgreSQL is skipped.
 void addEngines();
 Engine currentEngine();
 bool postgresAvailable();
@@ -28,6 +33,9 @@ DataSource useFreshDatabase();
 // database as `fill` left it (a copy of the file, or a database made with it as the template), so
 // that it sees nothing another test did. A `fill` that fails the test keeps nothing.
 DataSource usePreparedDatabase(const QString& name, const std::function<void()>& fill);
+// A folder of this test process's own, removed when the process ends: a file a test writes (a PDF,
+// a picture) goes there, never under a fixed name into a folder that other tests share.
+QString privateFolder();
 // The data source of the current test's database.
 DataSource currentDataSource();
 // Another connection to the current test's database (for tests of several users at once).
@@ -91,6 +99,28 @@ ServerUsers setUpServerUsers();
 // copy; when the roles then differ from the snapshot in anything (one dropped and made again, a
 // setting), it drops every role of the process and sets the users up anew.
 ServerUsers useServerUsersDatabase();
+
+// How long a test waits at most for what the window system, the event loop or another process does
+// (a window shown, framed, stacked or activated; a server started): a bound that load does not
+// reach, never the time the thing is expected to take. A wait that reaches it has failed.
+constexpr int kWaitMs = 60000;
+// Waits, handling events, until `condition` holds or `ms` have passed; whether it holds then.
+bool waitUntil(const std::function<bool()>& condition, int ms = kWaitMs);
+// Qt's QTRY_ checks bounded by kWaitMs rather than by Qt's five seconds.
+#define VEK_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, ::vek::test::kWaitMs)
+#define VEK_TRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, ::vek::test::kWaitMs)
+#define VEK_TRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, ::vek::test::kWaitMs)
+
+// The whole of `screen` once two pictures taken 100 ms apart are the same: what a person sees once
+// the program and the window manager have drawn what they were asked to (a null image when it keeps
+// changing for kWaitMs).
+QImage stillScreen(QScreen* screen);
+
+// From now on a window that the program shows over another (a window whose parent is a widget) but
+// does not declare to the window system as belonging to it fails the running test, named with its
+// owner: on X such a window has no WM_TRANSIENT_FOR, and the window manager may stack it below the
+// window it was opened over. The test program calls it for every suite.
+void failOnUnownedWindows();
 
 // Delivers the events already posted and those they post in turn (zero-time timers included), so
 // that a test can check that something did not happen without waiting a fixed time.

@@ -9,7 +9,10 @@
 
 #include "platform/db/DataSource.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -78,29 +81,52 @@ public:
                 return false;
             giveToServer(file);
         }
-        const QString sql = QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1'")
-                                .arg(expired ? file : m_dir.filePath(QStringLiteral("server.crt")));
+        const QString certificate = expired ? file : m_dir.filePath(QStringLiteral("server.crt"));
         QString out;
-        if (!psql(sql, &out) || !psql(QStringLiteral("SELECT pg_reload_conf()"), &out)) {
+        if (!psql(QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1'").arg(certificate), &out) ||
+            !psql(QStringLiteral("SELECT pg_reload_conf()"), &out)) {
             *why = out;
             return false;
         }
-        // The server takes the new certificate once it has handled the reload.
-        QTest::qWait(1000);
-        return true;
+        // The server handles the reload after it answered: it reads the settings and its certificate
+        // at once, before it takes the next connection, whose session then starts with the new ones.
+        const bool taken = waitUntil([&] {
+            return psql(QStringLiteral("SELECT current_setting('ssl_cert_file')"), &out,
+                        {QStringLiteral("-tA")}) &&
+                   out.trimmed() == certificate;
+        });
+        if (!taken)
+            *why = QStringLiteral("the server did not take the certificate %1: %2").arg(certificate, out);
+        return taken;
     }
 
 private:
     TlsCluster() = default;
 
-    bool psql(const QString& sql, QString* output) const
+    // Runs `sql` through the server's own socket in its folder, as the superuser.
+    bool psql(const QString& sql, QString* output, const QStringList& options = {}) const
     {
         return run(pgBin(QStringLiteral("psql")),
-                   {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(m_port),
-                    QStringLiteral("-U"), QStringLiteral("vektest"), QStringLiteral("-d"),
-                    QStringLiteral("postgres"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                    QStringLiteral("-c"), sql},
+                   QStringList{QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"),
+                               QString::number(m_port), QStringLiteral("-U"), QStringLiteral("vektest"),
+                               QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-v"),
+                               QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql} +
+                       options,
                    output);
+    }
+    // Whether the server that answers on the TCP port is this one: it shows the certificate of this
+    // run's CA (made for it, so that no other server has one) and takes the password of its clerk.
+    bool answersOnItsPort(QString* output) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), password());
+        return run(pgBin(QStringLiteral("psql")),
+                   {QStringLiteral("host=localhost port=%1 user=clerk dbname=postgres sslmode=verify-full "
+                                   "sslrootcert=%2")
+                        .arg(m_port)
+                        .arg(caFile()),
+                    QStringLiteral("-tA"), QStringLiteral("-c"), QStringLiteral("SELECT 1")},
+                   output, env);
     }
 
     QString pgBin(const QString& program) const { return m_bin + QLatin1Char('/') + program; }
@@ -113,10 +139,12 @@ private:
                 QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + command;
         return run(::geteuid() == 0 ? QStringLiteral("runuser") : command.takeFirst(), command, output);
     }
-    static bool run(const QString& program, const QStringList& args, QString* output = nullptr)
+    static bool run(const QString& program, const QStringList& args, QString* output = nullptr,
+                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setProcessEnvironment(env);
         p.start(program, args);
         const bool ok =
             p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -233,20 +261,8 @@ private:
                     .toUtf8()) < 0)
             return false;
         conf.close();
-        m_port = freePort();
-        if (!asServer({pgBin(QStringLiteral("pg_ctl")), QStringLiteral("-D"), m_data, QStringLiteral("-l"),
-                       serverLog(), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                       QStringLiteral("-o"),
-                       QStringLiteral(
-                           "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c log_connections=on")
-                           .arg(m_port)
-                           .arg(m_dir.path()),
-                       QStringLiteral("start")},
-                      &out)) {
-            *why = QStringLiteral("pg_ctl start: ") + out;
+        if (!startOnAFreePort(why))
             return false;
-        }
-        m_started = true;
         const QString sql =
             QStringLiteral("CREATE ROLE clerk LOGIN PASSWORD '%1'; CREATE ROLE plain LOGIN PASSWORD '%1'; "
                            "CREATE ROLE gone NOLOGIN PASSWORD '%1'; CREATE ROLE twice LOGIN PASSWORD '%1';")
@@ -255,7 +271,42 @@ private:
             *why = QStringLiteral("psql: ") + out;
             return false;
         }
+        if (!answersOnItsPort(&out)) {
+            *why = QStringLiteral("another program answers on the server's port %1: %2").arg(m_port).arg(out);
+            return false;
+        }
         return true;
+    }
+
+    // Starts the server on a port that no program holds. The kernel names a free port, but another
+    // program may bind it before the server does: the server then ends at its start, saying the
+    // address is in use, and starts again on another port.
+    bool startOnAFreePort(QString* why)
+    {
+        for (int attempt = 1;; ++attempt) {
+            m_port = freePort();
+            const qint64 logged = QFileInfo(serverLog()).size();
+            QString out;
+            if (asServer({pgBin(QStringLiteral("pg_ctl")), QStringLiteral("-D"), m_data, QStringLiteral("-l"),
+                          serverLog(), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+                          QStringLiteral("-o"),
+                          QStringLiteral(
+                              "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c log_connections=on")
+                              .arg(m_port)
+                              .arg(m_dir.path()),
+                          QStringLiteral("start")},
+                         &out)) {
+                m_started = true;
+                return true;
+            }
+            QFile log(serverLog());
+            const bool portTaken = log.open(QIODevice::ReadOnly) && log.seek(qMax<qint64>(logged, 0)) &&
+                                   log.readAll().contains("Address already in use");
+            if (!portTaken || attempt == 20) {
+                *why = QStringLiteral("pg_ctl start on port %1: %2").arg(m_port).arg(out);
+                return false;
+            }
+        }
     }
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/vek-tls-XXXXXX")};

@@ -3,6 +3,8 @@
 // The one driver of windows in tests: a window driven headless through its controls, found by
 // their object names, as a user drives it.
 
+#include "TestSupport.h"
+
 #include "platform/ui/FlexGrid.h"
 #include "shell/WindowRegistry.h"
 
@@ -245,17 +247,16 @@ inline void shootWindow(QWidget* window, const QString& name)
     if (dir.isEmpty())
         return;
     const QString path = dir + QLatin1Char('/') + name;
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, kWaitMs));
     QCoreApplication::processEvents();
     window->grab().save(path + QStringLiteral(".png"));
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         // The window manager frames the window (and draws its title bar) by itself.
         static_cast<void>(
-            QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000));
-        QCoreApplication::processEvents();
+            QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, kWaitMs));
         const QRect frame = window->frameGeometry();
-        window->screen()
-            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        stillScreen(window->screen())
+            .copy(frame.translated(-window->screen()->geometry().topLeft()))
             .save(path + QStringLiteral("-screen.png"));
     }
 }

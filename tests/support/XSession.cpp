@@ -4,13 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace vek::test {
 
@@ -24,9 +29,14 @@ QProcessEnvironment environmentFor(const QString& display)
 }
 
 // A server or window manager started for the test ends with the test, even when the test dies.
-void endWithTheTest(QProcess* p)
+// `inherited` is a descriptor the program gets open (-1: none).
+void endWithTheTest(QProcess* p, int inherited = -1)
 {
-    p->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    p->setChildProcessModifier([inherited] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (inherited >= 0)
+            ::fcntl(inherited, F_SETFD, 0);
+    });
     p->setStandardOutputFile(QProcess::nullDevice());
     p->setStandardErrorFile(QProcess::nullDevice());
 }
@@ -35,6 +45,7 @@ void stop(std::unique_ptr<QProcess>& p)
 {
     if (!p || p->state() == QProcess::NotRunning)
         return;
+    p->disconnect();
     p->terminate();
     if (!p->waitForFinished(3000)) {
         p->kill();
@@ -42,16 +53,52 @@ void stop(std::unique_ptr<QProcess>& p)
     }
 }
 
+// The display number that Xvfb writes to `fd` (its -displayfd) once it takes connections; empty
+// when it ends, or closes the descriptor, without one, or gives none within kWaitMs.
+QString readDisplayNumber(int fd)
+{
+    QByteArray number;
+    QDeadlineTimer deadline(kWaitMs);
+    while (!number.endsWith('\n') && !deadline.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buffer[16];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        number.append(buffer, got);
+    }
+    number = number.trimmed();
+    bool ok = false;
+    number.toInt(&ok);
+    return ok ? QString::fromLatin1(number) : QString();
+}
+
+// The last lines a program wrote to its log, for a message.
+QString tailOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    return QString::fromLocal8Bit(lines.mid(qMax<qsizetype>(0, lines.size() - 5)).join('\n'));
+}
+
 } // namespace
 
 XSession::XSession()
 {
     if (startXvfb()) {
-        if (!startWindowManager())
-            m_why =
-                QStringLiteral("no window manager (openbox) could be started; titles are read without one");
+        if (!startWindowManager() && m_failure.isEmpty())
+            m_why = QStringLiteral("no window manager (openbox) is installed; titles are read without one");
         return;
     }
+    if (!m_failure.isEmpty())
+        return;
     const QString inherited = qEnvironmentVariable("DISPLAY");
     if (inherited.isEmpty()) {
         if (m_why.isEmpty())
@@ -66,6 +113,7 @@ XSession::XSession()
 
 XSession::~XSession()
 {
+    m_watch.reset();
     stop(m_wm);
     stop(m_xvfb);
 }
@@ -75,29 +123,69 @@ bool XSession::startXvfb()
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         return false;
-    // A display number no other server holds; a server that loses the race for it ends at once.
-    for (int n = 120 + int(QCoreApplication::applicationPid() % 200); n < 460; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        auto p = std::make_unique<QProcess>();
-        endWithTheTest(p.get());
-        p->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!p->waitForStarted(5000))
-            return false;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && p->state() == QProcess::Running && !QFile::exists(socket))
-            QThread::msleep(20);
-        if (p->state() == QProcess::Running && QFile::exists(socket)) {
-            m_xvfb = std::move(p);
-            m_display = QStringLiteral(":%1").arg(n);
-            return true;
-        }
-        stop(p);
+    if (!m_files.isValid()) {
+        m_failure = QStringLiteral("no temporary folder for the X server's log");
+        return false;
     }
-    m_why = QStringLiteral("Xvfb found no free display");
-    return false;
+    // The server takes the first display that no other server holds (its socket and lock file are
+    // made at once, so two servers never share one) and then writes its number into the pipe.
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        m_failure = QStringLiteral("no pipe for the X server's display number");
+        return false;
+    }
+    const QString log = m_files.filePath(QStringLiteral("Xvfb.log"));
+    auto p = std::make_unique<QProcess>();
+    endWithTheTest(p.get(), pipe[1]);
+    p->setStandardErrorFile(log);
+    p->start(xvfb, {QStringLiteral("-displayfd"), QString::number(pipe[1]), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
+    ::close(pipe[1]);
+    const bool started = p->waitForStarted(kWaitMs);
+    const QString number = started ? readDisplayNumber(pipe[0]) : QString();
+    ::close(pipe[0]);
+    if (number.isEmpty()) {
+        // The pipe's end without a number: the server has ended, or is ending.
+        m_failure = started && !p->waitForFinished(5000)
+                        ? QStringLiteral("Xvfb named no display within %1 s").arg(kWaitMs / 1000)
+                        : QStringLiteral("Xvfb ended at its start (exit code %1): %2")
+                              .arg(p->exitCode())
+                              .arg(tailOf(log));
+        stop(p);
+        return false;
+    }
+    m_xvfb = std::move(p);
+    m_display = QLatin1Char(':') + number;
+    sayWhenItEnds(m_xvfb.get(), QStringLiteral("X server (Xvfb %1)").arg(m_display));
+    return true;
+}
+
+void XSession::watchForAnEarlyEnd()
+{
+    // The processes were started before the application: their ends are looked for, not signalled.
+    m_watch = std::make_unique<QTimer>();
+    QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
+        for (QProcess* p : {m_xvfb.get(), m_wm.get()})
+            if (p && p->state() == QProcess::Running)
+                p->waitForFinished(0);
+    });
+    m_watch->start(200);
+}
+
+void XSession::sayWhenItEnds(QProcess* p, const QString& what)
+{
+    QObject::connect(p, &QProcess::finished, p, [what](int code, QProcess::ExitStatus status) {
+        const QByteArray message = QStringLiteral("The suite's %1 ended while the suite ran (%2 %3)")
+                                       .arg(what, status == QProcess::CrashExit ? QStringLiteral("signal")
+                                                                                : QStringLiteral("exit code"))
+                                       .arg(code)
+                                       .toUtf8();
+        if (QTest::currentTestFunction())
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+        else
+            qWarning("%s", message.constData());
+    });
 }
 
 bool XSession::startWindowManager()
@@ -105,23 +193,38 @@ bool XSession::startWindowManager()
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (openbox.isEmpty())
         return false;
+    const QString log = m_files.filePath(QStringLiteral("openbox.log"));
     m_wm = std::make_unique<QProcess>();
     m_wm->setProcessEnvironment(environmentFor(m_display));
     endWithTheTest(m_wm.get());
+    m_wm->setStandardErrorFile(log);
     m_wm->start(openbox, {QStringLiteral("--sm-disable")});
-    if (!m_wm->waitForStarted(5000))
+    if (!m_wm->waitForStarted(kWaitMs)) {
+        m_failure = QStringLiteral("openbox did not start: %1").arg(m_wm->errorString());
         return false;
-    // The manager announces itself on the root window once it runs.
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && m_wm->state() == QProcess::Running) {
+    }
+    // The manager announces itself on the root window once it runs. (Without an event loop yet, its
+    // end is looked for.)
+    QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired() && !m_wm->waitForFinished(0)) {
         if (run(QStringLiteral("xprop"),
                 {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                 .contains(QLatin1String("window id"))) {
             m_wmRunning = true;
+            sayWhenItEnds(m_wm.get(), QStringLiteral("window manager (openbox on %1)").arg(m_display));
             return true;
         }
         QThread::msleep(50);
     }
+    m_failure = m_wm->state() == QProcess::Running
+                    ? QStringLiteral("openbox did not announce itself on %1 within %2 s: %3")
+                          .arg(m_display)
+                          .arg(kWaitMs / 1000)
+                          .arg(tailOf(log))
+                    : QStringLiteral("openbox ended at its start on %1 (exit code %2): %3")
+                          .arg(m_display)
+                          .arg(m_wm->exitCode())
+                          .arg(tailOf(log));
     return false;
 }
 
@@ -130,7 +233,7 @@ QString XSession::run(const QString& program, const QStringList& args) const
     QProcess p;
     p.setProcessEnvironment(environmentFor(m_display));
     p.start(program, args);
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(kWaitMs))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
@@ -181,17 +284,14 @@ QString XSession::xdotoolName(QWidget* window) const
                {QStringLiteral("getwindowname"), QString::number(window->winId())});
 }
 
+bool XSession::isFramed(QWidget* window) const
+{
+    return !property(window, QStringLiteral("_NET_FRAME_EXTENTS")).isEmpty();
+}
+
 bool XSession::waitUntilFramed(QWidget* window) const
 {
-    if (!m_wmRunning)
-        return true;
-    QDeadlineTimer deadline(10000);
-    while (property(window, QStringLiteral("_NET_FRAME_EXTENTS")).isEmpty()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return !m_wmRunning || waitUntil([&] { return isFramed(window); });
 }
 
 void XSession::moveWindow(QWidget* window, const QPoint& topLeft) const
@@ -220,13 +320,55 @@ bool XSession::isStackedAbove(QWidget* upper, QWidget* lower) const
     return u >= 0 && l >= 0 && u > l;
 }
 
+namespace {
+
+QString describe(const QWidget* w)
+{
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+}
+
+} // namespace
+
+QString XSession::whyNotAbove(QWidget* window, QWidget* owner) const
+{
+    const QString which = QStringLiteral("%1 over %2").arg(describe(window), describe(owner));
+    if (!window->isVisible())
+        return which + QStringLiteral(": it is not shown");
+    if (!isFramed(window))
+        return which + QStringLiteral(": the window manager has not framed it");
+    if (!isOwnedBy(window, owner)) {
+        // WM_TRANSIENT_FOR(WINDOW): window id # 0x1a00005
+        const QString named = propertyLines(window, QStringLiteral("WM_TRANSIENT_FOR"));
+        const qsizetype hash = named.indexOf(QLatin1String("# "));
+        const qulonglong id = hash < 0 ? 0 : named.mid(hash + 2).trimmed().toULongLong(nullptr, 16);
+        QString other = id ? QStringLiteral("the X window 0x%1").arg(id, 0, 16) : QStringLiteral("no window");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (id && w->internalWinId() == id)
+                other = describe(w);
+        return which + QStringLiteral(": it names %1 as its owner (WM_TRANSIENT_FOR)").arg(other);
+    }
+    if (!isStackedAbove(window, owner))
+        return which + QStringLiteral(": the window manager stacks it below its owner");
+    return QString();
+}
+
+QString XSession::waitUntilAbove(QWidget* window, QWidget* owner) const
+{
+    QString why;
+    waitUntil([&] { return (why = whyNotAbove(window, owner)).isEmpty(); });
+    return why;
+}
+
 QString XSession::shootScreen(QWidget* anyWindow, const QString& name) const
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     QScreen* screen = anyWindow->screen() ? anyWindow->screen() : QGuiApplication::primaryScreen();
-    if (!screen || !screen->grabWindow(0).save(path))
+    const QImage shot = screen ? stillScreen(screen) : QImage();
+    QSaveFile file(path);
+    if (shot.isNull() || !file.open(QIODevice::WriteOnly) || !shot.save(&file, "PNG") || !file.commit())
         return QString();
     return path;
 }

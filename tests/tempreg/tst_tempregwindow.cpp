@@ -765,14 +765,14 @@ void TestTempRegWindow::theIncorporationNumberIsCheckedOnLeavingOnlyWhileEditing
     Window w;
     w.f()->show();
     QApplication::setActiveWindow(w.f());
-    QVERIFY(QTest::qWaitForWindowActive(w.f()));
+    QVERIFY(QTest::qWaitForWindowActive(w.f(), vek::test::kWaitMs));
     test::Messages boxes;
     auto* f = w.f();
     // Viewing: the box is locked and leaving it asks nothing.
     w.search(QStringLiteral("TMP-1"));
     f->txtCertNo_BusnsReg->setFocus();
     QTest::keyClick(f->txtCertNo_BusnsReg, Qt::Key_Tab);
-    QTRY_VERIFY(!f->txtCertNo_BusnsReg->hasFocus());
+    VEK_TRY_VERIFY(!f->txtCertNo_BusnsReg->hasFocus());
     test::settle();
     QCOMPARE(boxes.count(), 0);
 
@@ -780,9 +780,9 @@ void TestTempRegWindow::theIncorporationNumberIsCheckedOnLeavingOnlyWhileEditing
     w.edit(QStringLiteral("TMP-1"));
     f->txtCertNo_BusnsReg->setFocus();
     QTest::keyClick(f->txtCertNo_BusnsReg, Qt::Key_Tab);
-    QTRY_COMPARE(boxes.count(), 1);
+    VEK_TRY_COMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().text, t::kIncNoBlank);
-    QTRY_VERIFY(f->txtCertNo_BusnsReg->hasFocus());
+    VEK_TRY_VERIFY(f->txtCertNo_BusnsReg->hasFocus());
 
     // Cancel is never held back.
     boxes.clear();
@@ -824,7 +824,7 @@ void TestTempRegWindow::theDateOrderIsNoticedOnLeavingADateNotWhileItIsTyped()
     Window w;
     w.f()->show();
     QApplication::setActiveWindow(w.f());
-    QVERIFY(QTest::qWaitForWindowActive(w.f()));
+    QVERIFY(QTest::qWaitForWindowActive(w.f(), vek::test::kWaitMs));
     test::Messages boxes;
     auto* f = w.f();
     w.edit(QStringLiteral("TMP-1"));
@@ -836,14 +836,14 @@ void TestTempRegWindow::theDateOrderIsNoticedOnLeavingADateNotWhileItIsTyped()
 
     auto* typed = w.control<QDateEdit>(box);
     typed->setFocus();
-    QTRY_VERIFY(typed->hasFocus());
+    VEK_TRY_VERIFY(typed->hasFocus());
     QTest::keyClick(typed, Qt::Key_Home);
     QTest::keyClicks(typed, digits);
     QCOMPARE(typed->date(), QDate::fromString(digits, QStringLiteral("ddMMyyyy")));
     QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts().join(u'|')));
     // The clerk goes on to the client's box.
     f->txtClient->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(!typed->hasFocus());
+    VEK_TRY_VERIFY(!typed->hasFocus());
     test::settle();
     QCOMPARE(boxes.texts(), notice.isEmpty() ? QStringList() : QStringList{notice});
 

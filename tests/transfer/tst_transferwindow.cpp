@@ -580,7 +580,7 @@ void TestTransferWindow::picturesOfATransferRefusedOverAnotherClerksChange()
     seedRows(CopyDetailCategory::spec(TransferCategory::Referees), b, 1);
     auto w = open();
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get(), kWaitMs));
     w->txtRefNo->setText(a.refNo);
     w->txtTransRefNo->setText(b.refNo);
     w->chkReferee->setChecked(true);
@@ -598,7 +598,6 @@ void TestTransferWindow::picturesOfATransferRefusedOverAnotherClerksChange()
     QCOMPARE(boxes.count(), 3);
     QVERIFY2(boxes.texts().constLast().endsWith(readchecktext::kReadAgain),
              qPrintable(boxes.texts().join(u'|')));
-    QTest::qWait(200);
     QVERIFY(w->grab().save(shots + QStringLiteral("/transfer-window-read-again.png")));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ReportOutput.h"
 #include "ReportPreview.h"
+#include "platform/ui/OwnedWindows.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ QSize readablePreviewSize(const QSize& room)
 // it with the focus. The window manager keeps an owned window above its owner.
 void showPreviewOver(QWidget* preview, QWidget* owner, bool maximised, bool modal)
 {
-    preview->setParent(owner, Qt::Window);
+    setWindowOwner(preview, owner);
     if (modal)
         preview->setWindowModality(Qt::WindowModal);
     const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
@@ -68,51 +69,6 @@ void showPreviewOver(QWidget* preview, QWidget* owner, bool maximised, bool moda
     preview->raise();
     preview->activateWindow();
 }
-
-// Keeps the previews of a free-standing window open when the window closes (Esc, its close box):
-// they pass to the main window (or stand alone without one), as and where they are, and are read
-// and closed on their own.
-class PreviewHandOver : public QObject
-{
-public:
-    static inline const QString kName = QStringLiteral("PreviewHandOver");
-
-    explicit PreviewHandOver(QWidget* owner) : QObject(owner)
-    {
-        setObjectName(kName);
-        owner->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // A window minimised is hidden by the window system (spontaneously): its previews stay
-        // with it.
-        if (event->type() == QEvent::Hide && !event->spontaneous())
-            handOver(static_cast<QWidget*>(watched));
-        return false;
-    }
-
-private:
-    static void handOver(QWidget* owner)
-    {
-        const QMdiArea* area = mainWorkspace();
-        QWidget* heir = area && area->window() != owner ? area->window() : nullptr;
-        for (auto* preview : owner->findChildren<report::ReportPreview*>(Qt::FindDirectChildrenOnly)) {
-            if (!preview->isWindow() || !preview->isVisible())
-                continue;
-            const bool maximised = preview->isMaximized();
-            const QRect geometry = preview->geometry();
-            preview->setParent(heir, Qt::Window);
-            if (maximised) {
-                preview->showMaximized();
-            } else {
-                preview->setGeometry(geometry);
-                preview->show();
-            }
-        }
-    }
-};
 
 // A window of its own other than the main window and its previews: a free-standing window that
 // asks for a preview. The main window cannot come in front of it (it is owned by the main window,
@@ -144,10 +100,9 @@ void showPreview(QWidget* preview, bool maximised, QWidget* asking)
     const QPointer<QWidget> opener = asking;
     QMdiArea* area = mainWorkspace();
     // A free-standing window gets its preview in front of it, owned by it; it stays usable
-    // meanwhile, and its previews stay open when it closes.
+    // meanwhile, and its previews stay open when it closes, owned by the main window then.
     if (area && isFreeStanding(opener, area)) {
-        if (!opener->findChild<QObject*>(PreviewHandOver::kName, Qt::FindDirectChildrenOnly))
-            new PreviewHandOver(opener);
+        handOnOwnedWindows(opener);
         showPreviewOver(preview, opener, maximised, false);
         return;
     }
@@ -288,7 +243,7 @@ bool crptVekReg::RunReport(DbError* error)
     m_document = document;
     m_pageCount = document.pageCount();
 
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = workingWindow();
     switch (destination) {
     case Window:
         showPreview(new report::ReportPreview(document), maximised, parent);

@@ -1,5 +1,7 @@
 #include "HelpViewer.h"
 
+#include "OwnedWindows.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -51,8 +53,9 @@ QHash<int, QString> readContextMap(const QString& folder)
 
 } // namespace
 
-HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
+HelpViewer::HelpViewer(QWidget* parent) : QWidget(nullptr, Qt::Window)
 {
+    setWindowOwner(this, parent);
     setObjectName(QStringLiteral("HelpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(720, 560);

@@ -18,6 +18,7 @@ class HelpViewer : public QWidget
 {
     Q_OBJECT
 public:
+    // A window of its own that belongs to `parent` (setWindowOwner), or to nobody.
     explicit HelpViewer(QWidget* parent = nullptr);
 
     QTextBrowser* browser() const { return m_browser; }

@@ -1,5 +1,7 @@
 #include "MsgBox.h"
 
+#include "OwnedWindows.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
@@ -89,7 +91,7 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     if (messageResponder())
         return messageResponder()(rec, nullptr);
 
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(workingWindow());
     box.setWindowTitle(rec.title);
     box.setText(prompt);
     switch (rec.icon) {
@@ -146,8 +148,8 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         return r == vb::OK ? text : QString();
     }
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), rec.title, prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(workingWindow(), rec.title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
 }
 
