@@ -5,23 +5,21 @@
 
 #include "AppWindowDriver.h"
 #include "EveryWindow.h"
+#include "GeneratedOffice.h"
+#include "StoredRecordDrives.h"
 #include "TestSupport.h"
 #include "WriteWatcher.h"
 #include "tests/inspection/InspectionWindowDriver.h"
 #include "tests/masters/ContractorTypeDriver.h"
 #include "tests/masters/ControlDriver.h"
-#include "tests/masters/MasterDriver.h"
 #include "tests/register/MovementFixture.h"
-#include "tests/register/StatusFixture.h"
 #include "tests/tempreg/TempRegWindowDriver.h"
 
-#include "Generator.h"
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "biodata/BiodataGrids.h"
 #include "biodata/BiodataWindow.h"
 #include "board/frmMBSub.h"
 #include "board/frmMgmtBoardApproval.h"
-#include "criteria/frmCriteriaDetails.h"
 #include "criteria/frmCriteriaMaster.h"
 #include "criteria/frmIndExp.h"
 #include "criteria/frmRegCriteriaWeights.h"
@@ -29,8 +27,6 @@
 #include "intake/frmCheckListEntry.h"
 #include "intake/frmChecklistGroupDetail.h"
 #include "intake/frmReceiveApplForm.h"
-#include "masters/frmAfterInspMaster.h"
-#include "masters/frmRegion.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/FlexGrid.h"
@@ -55,7 +51,7 @@ using namespace vek::test;
 
 namespace {
 
-const QString kOffice = QStringLiteral("HQ");
+const QString kOffice = kGeneratedOffice;
 
 // The `skip`+1-th row of a query's first column, as text.
 QString nth(const QString& statement, const QVariantList& values, int skip = 0)
@@ -104,82 +100,28 @@ template <class W> std::unique_ptr<QWidget> widget(std::unique_ptr<W> w)
 
 std::unique_ptr<QWidget> codeWindow(const QString& name)
 {
-    auto w = openRegistered<frmGridMaster>(name);
-    if (auto* items = qobject_cast<frmCriteriaDetails*>(w.get())) {
-        items->cmbType->setCurrentIndex(items->cmbType->findData(1));
-        items->cmbCrtGroup->setBoundValue(34);
-    }
-    if (auto* regions = qobject_cast<frmRegion*>(w.get()))
-        regions->dcbCountry->setBoundValue(1);
-    if (auto* after = qobject_cast<frmAfterInspMaster*>(w.get()))
-        for (int i = 0; i < after->cmbCrtGroup->count() && w->recordset()->recordCount() == 0; ++i)
-            after->cmbCrtGroup->setCurrentIndex(i);
+    auto w = codeWindowShowingRows(name);
     if (w && w->recordset()->recordCount() > 0)
         w->recordset()->moveFirst();
-    return widget(std::move(w));
-}
-
-std::unique_ptr<QWidget> distribution()
-{
-    auto w = openRegistered<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
-    MasterDriver d(w.get());
-    const int row = d.rowOf(nth(QStringLiteral("SELECT g.vCritGrpName FROM regCritGrpMstr g WHERE EXISTS "
-                                               "(SELECT 1 FROM regCritDist d WHERE d.nfkCritGrpId = "
-                                               "g.npCritGrpId) ORDER BY g.npCritGrpId"),
-                                {}));
-    if (row < 0)
-        return nullptr;
-    d.makeCurrent(row);
-    w->dgdCriteriaMaster_DblClick();
     return widget(std::move(w));
 }
 
 // The status events of the window `name` at a date, one of them stored through the window first.
 std::unique_ptr<QWidget> statusEvents(const QString& name)
 {
-    const bool registered = name == QLatin1String("frmCntrctDRS");
-    const QString picked =
-        nth(registered ? QStringLiteral("SELECT MIN(vpRegNoId) FROM regContractors WHERE cpLocCode = ? AND "
-                                        "bActive = 1")
-                       : QStringLiteral("SELECT MIN(vCtrRefNo) FROM regProcessing WHERE cpLocCode = ? AND "
-                                        "npApplTypeId = 13"),
-            {kOffice});
-    const auto open = [&] {
-        auto w = openRegistered<StatusEventsWindow>(name);
-        reg::StatusDriver d(w.get());
-        d.chooseDate(QDate::currentDate().addDays(-2));
-        d.chooseKind(QStringLiteral("SUSPENDED"));
-        return w;
-    };
-    {
-        auto w = open();
-        reg::StatusDriver d(w.get());
-        d.click("cmdNew");
-        if (!d.pick(d.records(), picked) || !d.type(d.records() - 1, "VRemarks", QStringLiteral("stored")))
-            return nullptr;
-        d.click("cmdSave");
-    }
-    auto w = open();
-    return w->recordset()->recordCount() > 0 ? widget(std::move(w)) : nullptr;
+    StoredStatusEvent stored =
+        statusEventStored(name, QDate::currentDate().addDays(-2), QStringLiteral("stored"), clickSave);
+    return stored.window && stored.window->recordset()->recordCount() > 0 ? widget(std::move(stored.window))
+                                                                          : nullptr;
 }
 
+// The movements of the latest file movement, as the clerk who sent it sees them.
 std::unique_ptr<QWidget> movements()
 {
-    QSqlQuery q(cnVEK().database());
-    DbError e;
-    if (!cnVEK().exec(q,
-                      QStringLiteral("SELECT vRefNo, nfkSenderId, nDocumentID FROM regFileMvmtDtls WHERE "
-                                     "cpLocCode = ? ORDER BY npFileMvmtId DESC"),
-                      {kOffice}, &e) ||
-        !q.next())
-        return nullptr;
     reg::MovementUsers users;
-    signIn(kOffice, users.add(QStringLiteral("unchanged1"), q.value(1).toString(), false, kOffice));
-    auto w = openRegistered<frmFileMovementReg>(QStringLiteral("frmFileMovementReg"));
-    reg::MovementDriver d(w.get());
-    d.search(q.value(0).toString().trimmed());
-    w->dcbDocName->setBoundValue(q.value(2));
-    return widget(std::move(w));
+    return widget(movementsAsTheirSender(Pick::Last, [&](const QString& sender) {
+        signIn(kOffice, users.add(QStringLiteral("unchanged1"), sender, false, kOffice));
+    }));
 }
 
 std::unique_ptr<QWidget> contractorType()
@@ -200,50 +142,22 @@ std::unique_ptr<QWidget> control()
 // The requirements of the first type, with a set of today stored (copied from the latest set).
 std::unique_ptr<QWidget> requirements(const QString& name)
 {
-    const int tag = name == QLatin1String("frmFinReq") ? 1 : 2;
-    const auto open = [&] {
-        auto w = openRegistered<RequirementWindow>(name);
-        w->cmbContType->setCurrentIndex(0);
-        emit w->cmbContType->activated(0);
-        return w;
-    };
-    auto w = open();
+    const int tag = requirementTag(name);
+    auto w = requirementsOfType(name, 0);
+    if (!w)
+        return nullptr;
     // A set stored without a currency is given the first one offered, so that the window shows what
     // is stored.
     if (w->dcbCurrency && w->dcbCurrency->currentIndex() < 0 && w->dcbCurrency->count() > 0) {
         sql(QStringLiteral(
                 "UPDATE regFinExpReq SET vfkCurrency = ? WHERE nReqTag = ? AND vfkCurrency IS NULL"),
             {w->dcbCurrency->itemText(0), tag});
-        w = open();
+        w = requirementsOfType(name, 0);
     }
-    if (w->dtpEffDate->date() != QDate::currentDate()) {
-        sql(QStringLiteral(
-                "INSERT INTO regFinExpReq (cpLocCode, nfkCntrClassId, dWef_date, nReqTag, nfkTypeId, "
-                "vfkCurrency, nParam1, nParam2, nParam3, vfkUserId, dLast_Update_date) SELECT cpLocCode, "
-                "nfkCntrClassId, ?, nReqTag, nfkTypeId, vfkCurrency, nParam1, nParam2, nParam3, 'other', ? "
-                "FROM regFinExpReq WHERE nReqTag = ? AND nfkTypeId = ? AND dWef_date = ?"),
-            {sqlDate(QDate::currentDate()), sqlDate(QDate::currentDate()), tag,
-             w->cmbContType->currentData().toLongLong(), sqlDate(w->dtpEffDate->date())});
-        w = open();
+    if (w && w->dtpEffDate->date() != QDate::currentDate()) {
+        storeTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(), w->dtpEffDate->date());
+        w = requirementsOfType(name, 0);
     }
-    return widget(std::move(w));
-}
-
-std::unique_ptr<QWidget> classLimits()
-{
-    const QString name = QStringLiteral("frmTypeClassAmountLimitPerContract");
-    if (number(QStringLiteral("SELECT COUNT(*) FROM regClassLimit WHERE cpLocCode = ? AND dWef_date = ?"),
-               {kOffice, sqlDate(QDate::currentDate())}) == 0) {
-        auto w = openRegistered<frmTypeClassAmountLimitPerContract>(name);
-        if (w->dcbCurrency->currentIndex() < 0)
-            w->dcbCurrency->setCurrentIndex(0);
-        w->cmdNew->click();
-        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("1500"));
-        w->msfGrid->setCurrentCell(2, 1);
-        w->cmdSave->click();
-    }
-    auto w = openRegistered<frmTypeClassAmountLimitPerContract>(name);
-    w->dtpEffDate->setDate(QDate::currentDate());
     return widget(std::move(w));
 }
 
@@ -251,14 +165,8 @@ std::unique_ptr<QWidget> classLimits()
 std::unique_ptr<QWidget> directorsQualification()
 {
     const QString name = QStringLiteral("frmMinTechQlfDirector");
-    {
-        auto w = openRegistered<frmMinTechQlfDirector>(name);
-        w->cmdEdit->click();
-        const int at = w->cmb1->findText(QStringLiteral("Degree in Engineering"));
-        w->cmb1->setCurrentIndex(at >= 0 ? at : w->cmb1->count() - 1);
-        w->msfGrid->setCurrentCell(2, 1);
+    if (auto w = directorsQualificationChosen(name, QStringLiteral("Degree in Engineering")))
         w->cmdSave->click();
-    }
     return widget(openRegistered<frmMinTechQlfDirector>(name));
 }
 
@@ -273,12 +181,8 @@ std::unique_ptr<QWidget> weights()
             {kOffice}, &e) ||
         !q.next())
         return nullptr;
-    auto w = openRegistered<frmRegCriteriaWeights>(QStringLiteral("frmRegCriteriaWeights"));
-    w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(q.value(0)));
-    w->dcbContrClass->setCurrentIndex(w->dcbContrClass->findData(q.value(1)));
-    w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(q.value(2)));
-    w->dtpEffDate->setDate(toDate(q.value(3)));
-    return widget(std::move(w));
+    return widget(
+        weightsOf(QStringLiteral("frmRegCriteriaWeights"), {q.value(0), q.value(1), q.value(2), q.value(3)}));
 }
 
 std::unique_ptr<QWidget> conditions()
@@ -286,42 +190,11 @@ std::unique_ptr<QWidget> conditions()
     return widget(openRegistered<frmIndExp>(QStringLiteral("frmIndExp")));
 }
 
-std::unique_ptr<QWidget> checklistDefinition()
-{
-    auto w = openRegistered<frmChecklistGroupDetail>(QStringLiteral("frmChecklistGroupDetail"));
-    w->dcbApplType->setCurrentIndex(w->dcbApplType->findData(11));
-    w->dcbContCat->setCurrentIndex(w->dcbContCat->findData(1));
-    w->cbGrpName->setCurrentIndex(w->cbGrpName->findText(QStringLiteral("documents")));
-    w->cbGrpName_Click();
-    w->dtpEffDate->setDate(toDate(sql(QStringLiteral(
-        "SELECT MAX(dWef_date) FROM regCheckList WHERE nfkApplTypeId = 11 AND nfkCategoryId = 1"))));
-    return widget(std::move(w));
-}
-
 // A first registration received on a manual receipt through the window, found again.
 std::unique_ptr<QWidget> receipt()
 {
-    const QString name = QStringLiteral("frmReceiveApplForm");
-    const QString number = QStringLiteral("UNCHANGED-1");
-    {
-        auto w = openRegistered<frmReceiveApplForm>(name);
-        w->chkManRec->setChecked(true);
-        w->txtRecptno->setText(number);
-        w->cmdNew->click();
-        if (!w->dcbApplType->setBoundValue(11) || !w->dcbCntrctCat->setBoundValue(1))
-            return nullptr;
-        w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Civil")));
-        if (!w->dcbCntrctClass->setBoundValue(3))
-            return nullptr;
-        w->txtAppName->setText(QStringLiteral("Unchanged Builders Ltd"));
-        w->txtAppAddr->setPlainText(QStringLiteral("P.O. Box 5, Tanga"));
-        w->cmdGenRef->click();
-        w->cmdSave->click();
-    }
-    auto w = openRegistered<frmReceiveApplForm>(name);
-    w->chkManRec->setChecked(true);
-    w->txtRecptno->setText(number);
-    return widget(std::move(w));
+    return widget(
+        receiptEntered(QStringLiteral("UNCHANGED-1"), QStringLiteral("Unchanged Builders Ltd"), clickSave));
 }
 
 template <class W> std::unique_ptr<QWidget> byReference(const QString& name, const QString& ref, bool search)
@@ -355,60 +228,31 @@ std::unique_ptr<QWidget> inspection()
     const QString ref = application(0, 15, 1);
     {
         inspection::Window d;
-        d.f()->txtRefNo->setText(ref);
-        d.click("cmdNew");
-        d.fillTabs();
-        d.f()->dcbOLTown->setBoundValue(1);
-        d.inspectEveryRow();
+        if (!d.enterNewInFull(ref))
+            return nullptr;
         d.click("cmdSave");
     }
     return byReference<frmInspectionDetails>(inspection::kWindow, ref, true);
 }
 
-std::unique_ptr<QWidget> submission()
-{
-    auto w = openRegistered<frmMBSub>(QStringLiteral("frmMBSub"));
-    w->optMgmt->click();
-    w->cmdSearch->click();
-    return widget(std::move(w));
-}
-
 std::unique_ptr<QWidget> meeting()
 {
-    const QDate date = toDate(
-        sql(QStringLiteral("SELECT MIN(dMeetDate) FROM regMBMeet WHERE cpLocCode = ? AND cpMeetType = 'M'"),
-            {kOffice}));
-    auto w = openRegistered<frmMgmtBoardApproval>(QStringLiteral("frmMgmtBoardApproval"));
-    w->optMgmt->click();
-    w->DtpFmDate->setDate(date);
-    w->cmdSearch->click();
-    return widget(std::move(w));
+    return widget(managementMeetingsOf(firstManagementMeeting()));
 }
 
 // A registered contractor's first registration, the application approved in the register's class
 // and type on a date of its own, before the register's date of registration, saved once.
 std::unique_ptr<QWidget> changeInfoOfARegistered()
 {
-    QSqlQuery q(cnVEK().database());
-    DbError e;
-    if (!cnVEK().exec(
-            q,
-            QStringLiteral("SELECT b.npCtrId, b.npRegProcId, b.vCtrRefNo, a.nfkClassId, a.nfkTypeId, "
-                           "a.dYearOfReg FROM regContractors a JOIN regProcessing b ON a.npCtrId = "
-                           "b.npCtrId WHERE b.cpLocCode = ? AND b.npApplTypeId = 11 AND NOT EXISTS "
-                           "(SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 30 AND "
-                           "s.vDocRefNo = b.vCtrRefNo) AND NOT EXISTS (SELECT 1 FROM regProcessing o "
-                           "WHERE o.vCtrRefNo = b.vCtrRefNo AND o.npRegProcId <> b.npRegProcId) "
-                           "ORDER BY b.npCtrId, b.npRegProcId"),
-            {kOffice}, &e) ||
-        !q.next())
+    const QVariantList app = registeredFirstRegistration(Pick::First);
+    if (app.size() != 6)
         return nullptr;
     sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, nTypeId = ?, dApprovedDate = ? WHERE "
                        "npCtrId = ? AND npRegProcId = ?"),
-        {q.value(3), q.value(4), sqlDate(toDate(q.value(5)).addDays(-30)), q.value(0), q.value(1)});
+        {app.at(3), app.at(4), sqlDate(toDate(app.at(5)).addDays(-30)), app.at(0), app.at(1)});
     // Saved once through the window, which gives the reference the form its prefix and classes make.
     {
-        auto w = byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), q.value(2).toString().trimmed(),
+        auto w = byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), app.at(2).toString().trimmed(),
                                             false);
         auto* change = static_cast<frmChangeInfo*>(w.get());
         change->cmdEdit->click();
@@ -417,7 +261,7 @@ std::unique_ptr<QWidget> changeInfoOfARegistered()
     return byReference<frmChangeInfo>(
         QStringLiteral("frmChangeInfo"),
         sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?"),
-            {q.value(0), q.value(1)})
+            {app.at(0), app.at(1)})
             .toString()
             .trimmed(),
         false);
@@ -425,14 +269,7 @@ std::unique_ptr<QWidget> changeInfoOfARegistered()
 
 std::unique_ptr<QWidget> registeredFile()
 {
-    return byReference<frmRegContDet>(
-        QStringLiteral("frmRegContDet"),
-        nth(QStringLiteral(
-                "SELECT a.vCtrRefNo FROM regProcessing a JOIN regContractors c ON c.cpLocCode = "
-                "a.cpLocCode AND c.npCtrId = a.npCtrId WHERE a.cpLocCode = ? AND a.npApplTypeId <> "
-                "13 ORDER BY a.npCtrId, a.npRegProcId"),
-            {kOffice}),
-        false);
+    return byReference<frmRegContDet>(QStringLiteral("frmRegContDet"), registeredFileReference(0), false);
 }
 
 // A director's (or key staff member's) biodata, stored through the window first for a staff member.
@@ -450,23 +287,14 @@ std::unique_ptr<QWidget> biodata(const QString& name)
         !q.next())
         return nullptr;
     const QString ref = q.value(0).toString().trimmed(), serial = q.value(1).toString();
-    const auto open = [&] {
-        auto w = openRegistered<BiodataWindow>(name);
-        WindowDriver d(w.get());
-        d.control<QLineEdit>("txtRefNo")->setText(ref);
-        d.click("cmdSearch");
-        auto* persons = d.control<QComboBox>("cmbCntrctId");
-        persons->setCurrentIndex(persons->findText(serial));
-        return w;
-    };
     if (!director) {
-        auto w = open();
+        auto w = personsBiodata(name, ref, serial);
         WindowDriver d(w.get());
         d.click("cmdEdit");
         d.control<QLineEdit>("txtYrExp")->setText(QStringLiteral("9"));
         d.click("cmdSave");
     }
-    return widget(open());
+    return widget(personsBiodata(name, ref, serial));
 }
 
 struct Unchanged
@@ -491,7 +319,7 @@ const QList<Unchanged>& unchangedSaves()
             out.append({window, QStringLiteral("the code rows"), [window] { return codeWindow(window); }});
         }
         out.append({QStringLiteral("frmCriteriaMaster"), QStringLiteral("a group's distribution points"),
-                    distribution});
+                    [] { return widget(distributionShown()); }});
         for (const char* name : {"frmCntrctDRS", "frmTempRegCtrDel"}) {
             const QString window = QString::fromLatin1(name);
             out.append(
@@ -512,13 +340,14 @@ const QList<Unchanged>& unchangedSaves()
             {QStringLiteral("frmControl"), QStringLiteral("a number definition"), control,
              QStringLiteral("a definition is saved by New only")},
             {QStringLiteral("frmTypeClassAmountLimitPerContract"), QStringLiteral("the limits of today"),
-             classLimits},
+             [] { return widget(classLimitsOfToday()); }},
             {QStringLiteral("frmMinTechQlfDirector"), QStringLiteral("the first type's qualification"),
              directorsQualification},
             {QStringLiteral("frmRegCriteriaWeights"), QStringLiteral("a stored set of weights"), weights},
             {QStringLiteral("frmIndExp"), QStringLiteral("the conditions"), conditions},
             {QStringLiteral("frmChecklistGroupDetail"),
-             QStringLiteral("the documents of first registrations"), checklistDefinition},
+             QStringLiteral("the documents of first registrations"),
+             [] { return widget(firstRegistrationDocuments()); }},
             {QStringLiteral("frmReceiveApplForm"), QStringLiteral("a manual receipt"), receipt},
             {QStringLiteral("frmCheckListEntry"), QStringLiteral("an evaluated application's checklist"),
              [] {
@@ -528,7 +357,8 @@ const QList<Unchanged>& unchangedSaves()
             {QStringLiteral("frmCheckListAfterInsp"), QStringLiteral("an after-inspection checklist"),
              afterInspection},
             {QStringLiteral("frmInspectionDetails"), QStringLiteral("an inspection"), inspection},
-            {QStringLiteral("frmMBSub"), QStringLiteral("the submissions to the management"), submission},
+            {QStringLiteral("frmMBSub"), QStringLiteral("the submissions to the management"),
+             [] { return widget(managementSubmissions()); }},
             {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("a management meeting"), meeting},
             {QStringLiteral("frmChangeInfo"), QStringLiteral("a first registration not registered"),
              [] {
@@ -570,6 +400,13 @@ bool addBanker(DetailGridSection* bankers, GridMenu* menu)
            AppWindowDriver<QWidget>::type(bankers, row, "vBankAdd1", QStringLiteral("Added Street"));
 }
 
+// A banker added to a file window of the type W, as addBanker adds one; false for another window.
+template <class W> bool addBankerTo(QWidget* w)
+{
+    auto* f = qobject_cast<W*>(w);
+    return f && addBanker(f->bankers, f->gridMenu);
+}
+
 // A training row typed into a person's biodata.
 bool addTraining(QWidget* w)
 {
@@ -603,18 +440,10 @@ const QList<Added>& addedRows()
         QList<Added> out;
         for (const Unchanged& u : unchangedSaves()) {
             if (u.window == QLatin1String("frmFstRegUpgrdApplicantDetails"))
-                out.append({u.window, u.record, u.open,
-                            [](QWidget* w) {
-                                auto* f = qobject_cast<frmFstRegUpgrdApplicantDetails*>(w);
-                                return f && addBanker(f->bankers, f->gridMenu);
-                            },
+                out.append({u.window, u.record, u.open, addBankerTo<frmFstRegUpgrdApplicantDetails>,
                             QStringLiteral("regTFUregBank")});
             else if (u.window == QLatin1String("frmTempRegApplicantDetails"))
-                out.append({u.window, u.record, u.open,
-                            [](QWidget* w) {
-                                auto* f = qobject_cast<frmTempRegApplicantDetails*>(w);
-                                return f && addBanker(f->bankers, f->gridMenu);
-                            },
+                out.append({u.window, u.record, u.open, addBankerTo<frmTempRegApplicantDetails>,
                             QStringLiteral("regTFUregBank")});
             else if (u.window == QLatin1String("frmPersonalBioData"))
                 out.append({u.window, u.record, u.open, addTraining, QStringLiteral("regPBTrgDtls")});
@@ -628,14 +457,10 @@ const QList<Added>& addedRows()
 
 // Every tab of a window shown once, as a clerk looking through the file: a tab's rows are read when
 // it is first shown.
-void showEveryTab(QWidget* w)
+void showEveryTabOf(QWidget* w)
 {
-    for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
-        const int shown = tabs->currentIndex();
-        for (int t = 0; t < tabs->count(); ++t)
-            tabs->setCurrentIndex(t);
-        tabs->setCurrentIndex(shown);
-    }
+    for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+        showEveryTab(tabs);
 }
 
 // Edit of an opened window, as the clerk begins it (where Save is not enabled yet), and every tab
@@ -646,7 +471,7 @@ bool beginEdit(QWidget* w)
     auto* save = w->findChild<QAbstractButton*>(QStringLiteral("cmdSave"));
     if (save && !save->isEnabled() && edit)
         edit->click();
-    showEveryTab(w);
+    showEveryTabOf(w);
     return save && save->isEnabled();
 }
 
@@ -686,18 +511,7 @@ private:
 
 void TestUnchangedSaves::init()
 {
-    if (m_office != currentEngine()) {
-        useFreshDatabase();
-        signIn(kOffice);
-        GeneratorOptions options;
-        options.contractors = 12;
-        options.applications = 60;
-        options.location = kOffice;
-        DbError e;
-        QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
-        m_office = currentEngine();
-    }
-    signIn(kOffice);
+    useSharedGeneratedOffice(m_office);
 }
 
 void TestUnchangedSaves::aSaveWithNothingChangedWritesNoRow_data()

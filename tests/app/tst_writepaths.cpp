@@ -13,6 +13,7 @@
 
 #include "EveryWindow.h"
 #include "GeneratedOffice.h"
+#include "StoredRecordDrives.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "WriteWatcher.h"
@@ -24,7 +25,6 @@
 #include "tests/register/StatusFixture.h"
 #include "tests/tempreg/TempRegWindowDriver.h"
 
-#include "Generator.h"
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "biodata/BiodataGrids.h"
 #include "biodata/BiodataTexts.h"
@@ -33,7 +33,6 @@
 #include "board/frmMBSub.h"
 #include "board/frmMgmtBoardApproval.h"
 #include "criteria/CriteriaWeights.h"
-#include "criteria/frmCriteriaDetails.h"
 #include "criteria/frmCriteriaMaster.h"
 #include "criteria/frmIndExp.h"
 #include "criteria/frmRegCriteriaWeights.h"
@@ -44,9 +43,7 @@
 #include "intake/frmChecklistGroupDetail.h"
 #include "intake/frmReceiveApplForm.h"
 #include "masters/GridMaster.h"
-#include "masters/frmAfterInspMaster.h"
 #include "masters/frmControl.h"
-#include "masters/frmRegion.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
@@ -84,7 +81,7 @@ using namespace vek::test;
 
 namespace {
 
-const QString kWalkOffice = QStringLiteral("HQ");
+const QString kWalkOffice = kGeneratedOffice;
 // A qualification no weight set holds yet, for a row the weights' row menu adds.
 const QString kWalkQualification = QStringLiteral("Certificate in Building");
 
@@ -420,6 +417,9 @@ private:
     // Several clicks (Del Row and then Save) watched as one path.
     void watchedClicks(const std::function<void()>& clicks);
     std::unique_ptr<Connection> otherClerk();
+    // A Save a drive clicks to store what it needs first, watched as the current path's; taken as
+    // done when it says `said` (empty: whatever it says).
+    SaveClick watchedSave(const QString& said = {});
     // The text of the last box shown (empty when none was).
     QString lastSaid() const { return m_boxes->texts().value(m_boxes->count() - 1); }
 
@@ -492,15 +492,10 @@ private:
     void controlsNeverEnabled();
 
     // Helpers of the drives.
-    std::unique_ptr<frmGridMaster> openCodeWindow();
-    std::unique_ptr<StatusEventsWindow> openStoredEvent(const QDate& date, QString* picked);
     // The reference of the `skip`+1-th generated application (in key order) of `applType` (0: any)
     // whose latest status is `status`.
     QString applicationAt(int status, int applType = 0, int skip = 0);
-    std::unique_ptr<frmTypeClassAmountLimitPerContract> classLimitsOfToday();
-    std::unique_ptr<frmReceiveApplForm> receiptEntered(const QString& receipt);
     std::unique_ptr<BiodataWindow> personWithTraining(int skip);
-    void inspectionSavedOnce(test::inspection::Window& d, const QString& ref);
     void inspectionStored(const QString& ref);
     std::unique_ptr<frmFileMovementReg> movementShown(const QString& user);
     std::unique_ptr<frmRegCriteriaWeights> weightsOfGroup(qint64 group, int skip);
@@ -538,22 +533,12 @@ void TestWritePaths::init()
         signIn(kWalkOffice);
         return;
     }
-    if (m_office != currentEngine()) {
-        useFreshDatabase();
-        signIn(kWalkOffice);
-        GeneratorOptions options;
-        options.contractors = 12;
-        options.applications = 60;
-        options.location = kWalkOffice;
-        DbError e;
-        QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+    useSharedGeneratedOffice(m_office, [] {
         addPersonsHistory();
         sql(QStringLiteral(
                 "INSERT INTO regProfessional_Qualif (cpLocCode, vProf_Qualify_Name) VALUES (?, ?)"),
             {kWalkOffice, kWalkQualification});
-        m_office = currentEngine();
-    }
-    signIn(kWalkOffice);
+    });
 }
 
 const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
@@ -981,30 +966,15 @@ std::unique_ptr<Connection> TestWritePaths::otherClerk()
     return extraConnection(QStringLiteral("other_clerk"));
 }
 
-// ---- code tables ---------------------------------------------------------------------------------
-
-// The code window of the current path, showing rows: the home country's regions, the items of the
-// first type and the group of the generated checklist, the after-inspection items of the first
-// group that has any.
-std::unique_ptr<frmGridMaster> TestWritePaths::openCodeWindow()
+SaveClick TestWritePaths::watchedSave(const QString& said)
 {
-    auto w = openRegistered<frmGridMaster>(m_window);
-    if (!w)
-        return w;
-    if (auto* items = qobject_cast<frmCriteriaDetails*>(w.get())) {
-        items->cmbType->setCurrentIndex(items->cmbType->findData(1));
-        items->cmbCrtGroup->setBoundValue(34);
-    }
-    if (auto* regions = qobject_cast<frmRegion*>(w.get()))
-        regions->dcbCountry->setBoundValue(1);
-    if (auto* afterInspection = qobject_cast<frmAfterInspMaster*>(w.get()))
-        for (int i = 0; i < afterInspection->cmbCrtGroup->count(); ++i) {
-            afterInspection->cmbCrtGroup->setCurrentIndex(i);
-            if (w->recordset()->recordCount() > 0)
-                break;
-        }
-    return w;
+    return [this, said](QAbstractButton* save) {
+        watched(save);
+        return said.isEmpty() || lastSaid() == said;
+    };
 }
+
+// ---- code tables ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -1035,7 +1005,7 @@ bool walkFillRow(MasterDriver& d, int row, const QString& text)
 // vekgen stored are left as they are for the other paths.)
 void TestWritePaths::codeRowSaved()
 {
-    auto w = openCodeWindow();
+    auto w = codeWindowShowingRows(m_window);
     QVERIFY2(w, qPrintable(m_window));
     MasterDriver d(w.get());
     d.click("cmdNew");
@@ -1054,7 +1024,7 @@ void TestWritePaths::codeRowSaved()
 // deletes at Del Row writes there).
 void TestWritePaths::codeRowDeleted()
 {
-    auto w = openCodeWindow();
+    auto w = codeWindowShowingRows(m_window);
     QVERIFY2(w, qPrintable(m_window));
     MasterDriver d(w.get());
     d.click("cmdNew");
@@ -1075,17 +1045,9 @@ void TestWritePaths::codeRowDeleted()
 // The points of a distributed group typed anew: Edit, the points, Save.
 void TestWritePaths::distributionSaved()
 {
-    auto w = openRegistered<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
+    auto w = distributionShown();
     QVERIFY(w);
     MasterDriver d(w.get());
-    const QString group =
-        walkScalar(QStringLiteral("SELECT g.vCritGrpName FROM regCritGrpMstr g WHERE EXISTS "
-                                  "(SELECT 1 FROM regCritDist d WHERE d.nfkCritGrpId = "
-                                  "g.npCritGrpId) ORDER BY g.npCritGrpId"))
-            .toString();
-    QVERIFY(d.rowOf(group) >= 0);
-    d.makeCurrent(d.rowOf(group));
-    w->dgdCriteriaMaster_DblClick();
     QVERIFY(w->frCritDist->isVisible());
     d.click("cmdEdit");
     QAbstractItemModel* points = w->dgdCritDist->model();
@@ -1098,44 +1060,12 @@ void TestWritePaths::distributionSaved()
 
 // ---- status events -------------------------------------------------------------------------------
 
-// A suspension of `date` added through the window of the current path for a contractor it offers,
-// then that list opened again in a new window (the event as stored).
-std::unique_ptr<StatusEventsWindow> TestWritePaths::openStoredEvent(const QDate& date, QString* picked)
-{
-    const bool registered = walkSameName(m_window, QStringLiteral("frmCntrctDRS"));
-    *picked =
-        walkScalar(registered
-                       ? QStringLiteral("SELECT MIN(vpRegNoId) FROM regContractors WHERE cpLocCode = ? "
-                                        "AND bActive = 1")
-                       : QStringLiteral("SELECT MIN(vCtrRefNo) FROM regProcessing WHERE cpLocCode = ? AND "
-                                        "npApplTypeId = 13"),
-                   {kWalkOffice})
-            .toString()
-            .trimmed();
-    {
-        auto w = openRegistered<StatusEventsWindow>(m_window);
-        if (!w)
-            return nullptr;
-        reg::StatusDriver d(w.get());
-        d.chooseDate(date);
-        d.chooseKind(QStringLiteral("SUSPENDED"));
-        d.click("cmdNew");
-        if (!d.pick(d.records(), *picked) || !d.type(d.records() - 1, "VRemarks", QStringLiteral("first")))
-            return nullptr;
-        watched(d.button("cmdSave"));
-    }
-    auto w = openRegistered<StatusEventsWindow>(m_window);
-    reg::StatusDriver d(w.get());
-    d.chooseDate(date);
-    d.chooseKind(QStringLiteral("SUSPENDED"));
-    return w;
-}
-
-// Edit, the remarks of a stored event typed over, Save.
+// Edit, the remarks of a stored event typed over, Save (the event added through the window of the
+// current path, watched, and that list opened again in a new window).
 void TestWritePaths::statusEventSaved()
 {
-    QString picked;
-    auto w = openStoredEvent(QDate::currentDate(), &picked);
+    auto [w, picked] =
+        statusEventStored(m_window, QDate::currentDate(), QStringLiteral("first"), watchedSave());
     QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
     reg::StatusDriver d(w.get());
     const int row = d.rowOf(picked);
@@ -1149,8 +1079,8 @@ void TestWritePaths::statusEventSaved()
 // Del Row of a stored event, Yes, Save.
 void TestWritePaths::statusEventDeleted()
 {
-    QString picked;
-    auto w = openStoredEvent(QDate::currentDate().addDays(-1), &picked);
+    auto [w, picked] =
+        statusEventStored(m_window, QDate::currentDate().addDays(-1), QStringLiteral("first"), watchedSave());
     QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
     reg::StatusDriver d(w.get());
     const int row = d.rowOf(picked);
@@ -1167,16 +1097,10 @@ void TestWritePaths::statusEventDeleted()
 // The management meeting vekgen stored, found by its date: Edit, its details typed over, Save.
 void TestWritePaths::meetingSaved()
 {
-    const QDate date =
-        toDate(walkScalar(QStringLiteral("SELECT MIN(dMeetDate) FROM regMBMeet WHERE cpLocCode = ? "
-                                         "AND cpMeetType = 'M'"),
-                          {kWalkOffice}));
+    const QDate date = firstManagementMeeting();
     QVERIFY(date.isValid());
-    auto w = openRegistered<frmMgmtBoardApproval>(m_window);
+    auto w = managementMeetingsOf(date);
     QVERIFY(w);
-    w->optMgmt->click();
-    w->DtpFmDate->setDate(date);
-    w->cmdSearch->click();
     QVERIFY2(!w->txtMeetDtls->text().isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
     w->cmdEdit->click();
     w->txtMeetDtls->setText(QStringLiteral("Walked meeting"));
@@ -1197,13 +1121,9 @@ void TestWritePaths::biodataDeleted()
                                   "npCtrId, npSno"),
         {kWalkOffice});
     QVERIFY(person.size() == 2);
-    auto w = openRegistered<BiodataWindow>(m_window);
+    auto w = personsBiodata(m_window, person.at(0).toString().trimmed(), person.at(1).toString());
     QVERIFY(w);
     WindowDriver d(w.get());
-    d.control<QLineEdit>("txtRefNo")->setText(person.at(0).toString().trimmed());
-    d.click("cmdSearch");
-    auto* persons = d.control<QComboBox>("cmbCntrctId");
-    persons->setCurrentIndex(persons->findText(person.at(1).toString()));
     if (!director) {
         // A staff member's biodata is stored by its own Save first.
         d.click("cmdEdit");
@@ -1354,33 +1274,14 @@ void TestWritePaths::controlDeleted()
 
 namespace {
 
-// The requirement window of `name` showing the latest set of its `index`-th type.
+// The requirement window of `name` showing the latest set of its `index`-th type, its currency
+// chosen where none is.
 std::unique_ptr<RequirementWindow> walkRequirementsOfType(const QString& name, int index)
 {
-    auto w = openRegistered<RequirementWindow>(name);
-    if (!w || w->cmbContType->count() <= index)
-        return nullptr;
-    w->cmbContType->setCurrentIndex(index);
-    emit w->cmbContType->activated(index);
-    if (w->dcbCurrency && w->dcbCurrency->currentIndex() < 0)
+    auto w = requirementsOfType(name, index);
+    if (w && w->dcbCurrency && w->dcbCurrency->currentIndex() < 0)
         w->dcbCurrency->setCurrentIndex(0);
     return w;
-}
-
-// Copies the set of `tag` and `type` dated `from` to today, as another clerk's save of today would.
-void walkStoreTodaysRequirements(int tag, qint64 type, const QDate& from, Connection* by)
-{
-    sql(QStringLiteral(
-            "INSERT INTO regFinExpReq (cpLocCode, nfkCntrClassId, dWef_date, nReqTag, nfkTypeId, "
-            "vfkCurrency, nParam1, nParam2, nParam3, vfkUserId, dLast_Update_date) SELECT cpLocCode, "
-            "nfkCntrClassId, ?, nReqTag, nfkTypeId, vfkCurrency, nParam1, nParam2, nParam3, 'other', ? "
-            "FROM regFinExpReq WHERE nReqTag = ? AND nfkTypeId = ? AND dWef_date = ?"),
-        {sqlDate(QDate::currentDate()), sqlDate(QDate::currentDate()), tag, type, sqlDate(from)}, by);
-}
-
-int walkRequirementTag(const QString& window)
-{
-    return window.compare(QStringLiteral("frmFinReq"), Qt::CaseInsensitive) == 0 ? 1 : 2;
 }
 
 // An amount typed into the first class's first cell, as the clerk types it.
@@ -1396,13 +1297,13 @@ void walkTypeRequirement(RequirementWindow* w, const QString& text)
 // Save.
 void TestWritePaths::requirementSaved()
 {
-    const int tag = walkRequirementTag(m_window);
+    const int tag = requirementTag(m_window);
     {
         auto w = walkRequirementsOfType(m_window, 0);
         QVERIFY(w);
         if (w->dtpEffDate->date() != QDate::currentDate())
-            walkStoreTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(),
-                                        w->dtpEffDate->date(), nullptr);
+            storeTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(), w->dtpEffDate->date(),
+                                    nullptr);
     }
     auto w = walkRequirementsOfType(m_window, 0);
     QCOMPARE(w->dtpEffDate->date(), QDate::currentDate());
@@ -1417,7 +1318,7 @@ void TestWritePaths::requirementSaved()
 // moves the date to today; another clerk stores a set of today meanwhile; an amount, Save.
 void TestWritePaths::requirementSavedOverADateMoved()
 {
-    const int tag = walkRequirementTag(m_window);
+    const int tag = requirementTag(m_window);
     sql(QStringLiteral("DELETE FROM regFinExpReq WHERE nReqTag = ? AND dWef_date = ?"),
         {tag, sqlDate(QDate::currentDate())});
     auto w = walkRequirementsOfType(m_window, 1);
@@ -1428,7 +1329,7 @@ void TestWritePaths::requirementSavedOverADateMoved()
     QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
     QCOMPARE(w->dtpEffDate->date(), QDate::currentDate());
     auto other = otherClerk();
-    walkStoreTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(), shown, other.get());
+    storeTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(), shown, other.get());
     walkTypeRequirement(w.get(), QStringLiteral("12"));
     watched(w->cmdSave);
 }
@@ -1437,7 +1338,7 @@ void TestWritePaths::requirementSavedOverADateMoved()
 // meanwhile; an amount is typed, Save.
 void TestWritePaths::requirementSavedOverANewDate()
 {
-    const int tag = walkRequirementTag(m_window);
+    const int tag = requirementTag(m_window);
     sql(QStringLiteral("DELETE FROM regFinExpReq WHERE nReqTag = ? AND dWef_date = ?"),
         {tag, sqlDate(QDate::currentDate())});
     auto w = walkRequirementsOfType(m_window, 2);
@@ -1447,7 +1348,7 @@ void TestWritePaths::requirementSavedOverANewDate()
     w->cmdNew->click();
     QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
     auto other = otherClerk();
-    walkStoreTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(), shown, other.get());
+    storeTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(), shown, other.get());
     walkTypeRequirement(w.get(), QStringLiteral("11"));
     watched(w->cmdSave);
 }
@@ -1460,26 +1361,6 @@ void TestWritePaths::requirementSetDeleted()
     m_boxes->answer(vb::Yes);
     watched(w->cmdDelete);
     QCOMPARE(lastSaid(), reqtext::kDeleted);
-}
-
-// The class limits of today, the first amount typed and saved (New) when none are stored yet, then
-// the window opened again on them.
-std::unique_ptr<frmTypeClassAmountLimitPerContract> TestWritePaths::classLimitsOfToday()
-{
-    const QString name = QStringLiteral("frmTypeClassAmountLimitPerContract");
-    if (number(QStringLiteral("SELECT COUNT(*) FROM regClassLimit WHERE cpLocCode = ? AND dWef_date = ?"),
-               {kWalkOffice, sqlDate(QDate::currentDate())}) == 0) {
-        auto w = openRegistered<frmTypeClassAmountLimitPerContract>(name);
-        if (w->dcbCurrency->currentIndex() < 0)
-            w->dcbCurrency->setCurrentIndex(0);
-        w->cmdNew->click();
-        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("1500"));
-        w->msfGrid->setCurrentCell(2, 1);
-        w->cmdSave->click();
-    }
-    auto w = openRegistered<frmTypeClassAmountLimitPerContract>(name);
-    w->dtpEffDate->setDate(QDate::currentDate());
-    return w;
 }
 
 // No class limits of today: New, an amount, Save.
@@ -1528,13 +1409,8 @@ void TestWritePaths::directorsQualificationSaved()
 {
     for (const QString& qualification :
          {QStringLiteral("Degree in Engineering"), QStringLiteral("Diploma in Engineering")}) {
-        auto w = openRegistered<frmMinTechQlfDirector>(m_window);
-        QVERIFY(w);
-        w->cmdEdit->click();
-        QVERIFY2(w->cmb1->isVisible(), qPrintable(m_boxes->texts().join(u'|')));
-        const int at = w->cmb1->findText(qualification);
-        w->cmb1->setCurrentIndex(at >= 0 ? at : w->cmb1->count() - 1);
-        w->msfGrid->setCurrentCell(2, 1);
+        auto w = directorsQualificationChosen(m_window, qualification);
+        QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
         if (qualification.startsWith(QLatin1String("Degree")))
             w->cmdSave->click();
         else
@@ -1551,12 +1427,8 @@ void TestWritePaths::weightsSaved()
                        "regMinCritWghts WHERE cpLocCode = ? ORDER BY npMinCrtrWtID"),
         {kWalkOffice});
     QCOMPARE(set.size(), 5);
-    auto w = openRegistered<frmRegCriteriaWeights>(m_window);
+    auto w = weightsOf(m_window, set);
     QVERIFY(w);
-    w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(set.at(0)));
-    w->dcbContrClass->setCurrentIndex(w->dcbContrClass->findData(set.at(1)));
-    w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(set.at(2)));
-    w->dtpEffDate->setDate(toDate(set.at(3)));
     // The second criterion weighs 0 as the window reads the set: the Save writes its row too, so a
     // check that passes over rows of some weight is seen.
     QVERIFY(w->msfGrid->cols() > 2);
@@ -1701,16 +1573,8 @@ void TestWritePaths::conditionDeleted()
 // Edit, a mark, Save.
 void TestWritePaths::checklistDefinitionSaved()
 {
-    const QDate date = toDate(walkScalar(QStringLiteral("SELECT MAX(dWef_date) FROM regCheckList WHERE "
-                                                        "nfkApplTypeId = 11 AND nfkCategoryId = 1")));
-    QVERIFY(date.isValid());
-    auto w = openRegistered<frmChecklistGroupDetail>(m_window);
+    auto w = firstRegistrationDocuments();
     QVERIFY(w);
-    w->dcbApplType->setCurrentIndex(w->dcbApplType->findData(11));
-    w->dcbContCat->setCurrentIndex(w->dcbContCat->findData(1));
-    w->cbGrpName->setCurrentIndex(w->cbGrpName->findText(QStringLiteral("documents")));
-    w->cbGrpName_Click();
-    w->dtpEffDate->setDate(date);
     w->cmdEdit->click();
     QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
     const int row = rowWith(w->msfGrid, 0, QStringLiteral("Tax clearance"));
@@ -1722,37 +1586,11 @@ void TestWritePaths::checklistDefinitionSaved()
 
 // ---- intake --------------------------------------------------------------------------------------
 
-// A first registration received on the manual receipt `receipt`, entered through the window, then
-// the window opened again and the receipt typed into it.
-std::unique_ptr<frmReceiveApplForm> TestWritePaths::receiptEntered(const QString& receipt)
-{
-    {
-        auto w = openRegistered<frmReceiveApplForm>(m_window);
-        w->chkManRec->setChecked(true);
-        w->txtRecptno->setText(receipt);
-        w->cmdNew->click();
-        if (!w->dcbApplType->setBoundValue(11) || !w->dcbCntrctCat->setBoundValue(1))
-            return nullptr;
-        w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Civil")));
-        if (!w->dcbCntrctClass->setBoundValue(3))
-            return nullptr;
-        w->txtAppName->setText(QStringLiteral("Walked Builders %1 Ltd").arg(receipt));
-        w->txtAppAddr->setPlainText(QStringLiteral("P.O. Box 5, Tanga"));
-        w->cmdGenRef->click();
-        watched(w->cmdSave);
-        if (lastSaid() != receipttext::kSaved)
-            return nullptr;
-    }
-    auto w = openRegistered<frmReceiveApplForm>(m_window);
-    w->chkManRec->setChecked(true);
-    w->txtRecptno->setText(receipt);
-    return w;
-}
-
-// A manual receipt: Edit, the address typed over, Save.
+// A manual receipt, entered through the window (watched): Edit, the address typed over, Save.
 void TestWritePaths::receiptSaved()
 {
-    auto w = receiptEntered(QStringLiteral("WALK-1"));
+    auto w = receiptEntered(QStringLiteral("WALK-1"), QStringLiteral("Walked Builders WALK-1 Ltd"),
+                            watchedSave(receipttext::kSaved));
     QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
     w->cmdEdit->click();
     QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
@@ -1764,7 +1602,8 @@ void TestWritePaths::receiptSaved()
 // Another manual receipt, found: Delete, Yes.
 void TestWritePaths::receiptDeleted()
 {
-    auto w = receiptEntered(QStringLiteral("WALK-2"));
+    auto w = receiptEntered(QStringLiteral("WALK-2"), QStringLiteral("Walked Builders WALK-2 Ltd"),
+                            watchedSave(receipttext::kSaved));
     QVERIFY2(w, qPrintable(m_boxes->texts().join(u'|')));
     w->cmdSearch->click();
     m_boxes->answer(vb::Yes);
@@ -1820,22 +1659,11 @@ void TestWritePaths::afterInspectionAnswersSaved()
 
 // ---- inspection ----------------------------------------------------------------------------------
 
-// The inspection of `ref`: New, every tab and declared row filled, Save.
-void TestWritePaths::inspectionSavedOnce(test::inspection::Window& d, const QString& ref)
-{
-    d.f()->txtRefNo->setText(ref);
-    d.click("cmdNew");
-    QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
-    d.fillTabs();
-    QVERIFY(d.f()->dcbOLTown->setBoundValue(1));
-    d.inspectEveryRow();
-}
-
 // The application inspected and saved in a window of its own, before the path's window opens.
 void TestWritePaths::inspectionStored(const QString& ref)
 {
     test::inspection::Window d;
-    inspectionSavedOnce(d, ref);
+    QVERIFY2(d.enterNewInFull(ref), qPrintable(m_boxes->texts().join(u'|')));
     d.click("cmdSave");
     QCOMPARE(lastSaid(), inspectiontext::kSaved);
 }
@@ -1846,7 +1674,7 @@ void TestWritePaths::inspectionNew()
     const QString ref = applicationAt(15);
     QVERIFY(!ref.isEmpty());
     test::inspection::Window d;
-    inspectionSavedOnce(d, ref);
+    QVERIFY2(d.enterNewInFull(ref), qPrintable(m_boxes->texts().join(u'|')));
     watched(d.f()->cmdSave);
     QCOMPARE(lastSaid(), inspectiontext::kSaved);
 }
@@ -1918,10 +1746,8 @@ void TestWritePaths::submissionSaved()
 {
     const QString ref = applicationAt(20, 0, 2);
     QVERIFY(!ref.isEmpty());
-    auto w = openRegistered<frmMBSub>(m_window);
+    auto w = managementSubmissions();
     QVERIFY(w);
-    w->optMgmt->click();
-    w->cmdSearch->click();
     const int row = rowWith(w->msfGrid, 1, ref);
     QVERIFY2(row > 0, qPrintable(m_boxes->texts().join(u'|')));
     w->cmdEdit->click();
@@ -1952,11 +1778,8 @@ void walkApproveFirstRow(frmMgmtBoardApproval* w, const QString& details)
 // Save.
 void TestWritePaths::meetingNew()
 {
-    auto w = openRegistered<frmMgmtBoardApproval>(m_window);
+    auto w = managementMeetingsOf(QDate::currentDate());
     QVERIFY(w);
-    w->optMgmt->click();
-    w->DtpFmDate->setDate(QDate::currentDate());
-    w->cmdSearch->click();
     QVERIFY2(w->msfGrid->rows() > 1, qPrintable(m_boxes->texts().join(u'|')));
     w->cmdNew->click();
     walkApproveFirstRow(w.get(), QStringLiteral("Management meeting"));
@@ -1988,15 +1811,7 @@ void TestWritePaths::changeInfoOfARegisteredSaved()
 {
     // The last registered contractor's first registration, approved in the register's class and
     // type (as a registration leaves it).
-    const QVariantList app = walkFirstRow(
-        QStringLiteral("SELECT b.npCtrId, b.npRegProcId, b.vCtrRefNo, a.nfkClassId, a.nfkTypeId, "
-                       "a.dYearOfReg FROM regContractors a JOIN regProcessing b ON a.npCtrId = "
-                       "b.npCtrId WHERE b.cpLocCode = ? AND b.npApplTypeId = 11 AND NOT EXISTS "
-                       "(SELECT 1 FROM regAppStatuses s WHERE s.npStatusCode = 30 AND s.vDocRefNo = "
-                       "b.vCtrRefNo) AND NOT EXISTS (SELECT 1 FROM regProcessing o WHERE o.vCtrRefNo "
-                       "= b.vCtrRefNo AND o.npRegProcId <> b.npRegProcId) ORDER BY b.npCtrId DESC, "
-                       "b.npRegProcId DESC"),
-        {kWalkOffice});
+    const QVariantList app = registeredFirstRegistration(Pick::Last);
     QCOMPARE(app.size(), 6);
     sql(QStringLiteral(
             "UPDATE regProcessing SET nClassApproved = ?, nTypeId = ?, dApprovedDate = ? WHERE npCtrId "
@@ -2015,30 +1830,10 @@ void TestWritePaths::changeInfoOfARegisteredSaved()
     QCOMPARE(lastSaid(), changeinfo::kChanged);
 }
 
-namespace {
-
-QString walkRegisteredFile(int skip)
-{
-    QSqlQuery q(cnVEK().database());
-    DbError e;
-    cnVEK().exec(
-        q,
-        QStringLiteral("SELECT a.vCtrRefNo FROM regProcessing a JOIN regContractors c ON c.cpLocCode = "
-                       "a.cpLocCode AND c.npCtrId = a.npCtrId WHERE a.cpLocCode = ? AND a.npApplTypeId <> "
-                       "13 ORDER BY a.npCtrId, a.npRegProcId"),
-        {kWalkOffice}, &e);
-    for (int i = 0; q.next(); ++i)
-        if (i == skip)
-            return q.value(0).toString().trimmed();
-    return {};
-}
-
-} // namespace
-
 // A registered contractor's file: Edit, the telephone typed over, Save.
 void TestWritePaths::registeredFileSaved()
 {
-    const QString ref = walkRegisteredFile(0);
+    const QString ref = registeredFileReference(0);
     auto w = openRegistered<frmRegContDet>(m_window);
     QVERIFY(w);
     w->txtRefNo->setText(ref);
@@ -2052,7 +1847,7 @@ void TestWritePaths::registeredFileSaved()
 // Another registered contractor's file: Delete, Yes.
 void TestWritePaths::registeredFileDeleted()
 {
-    const QString ref = walkRegisteredFile(3);
+    const QString ref = registeredFileReference(3);
     auto w = openRegistered<frmRegContDet>(m_window);
     QVERIFY(w);
     w->txtRefNo->setText(ref);
@@ -2065,21 +1860,10 @@ void TestWritePaths::registeredFileDeleted()
 // to them.
 std::unique_ptr<frmFileMovementReg> TestWritePaths::movementShown(const QString& user)
 {
-    const QVariantList moved =
-        walkFirstRow(QStringLiteral("SELECT vRefNo, nfkSenderId, nDocumentID FROM regFileMvmtDtls "
-                                    "WHERE cpLocCode = ? ORDER BY npFileMvmtId"),
-                     {kWalkOffice});
-    if (moved.size() != 3)
-        return nullptr;
     reg::MovementUsers users;
-    signIn(kWalkOffice, users.add(user, moved.at(1).toString(), false, kWalkOffice));
-    auto w = openRegistered<frmFileMovementReg>(m_window);
-    if (!w)
-        return w;
-    reg::MovementDriver d(w.get());
-    d.search(moved.at(0).toString().trimmed());
-    w->dcbDocName->setBoundValue(moved.at(2));
-    return w;
+    return movementsAsTheirSender(Pick::First, [&](const QString& sender) {
+        signIn(kWalkOffice, users.add(user, sender, false, kWalkOffice));
+    });
 }
 
 // A movement the clerk sent: Edit, his remarks typed over, Save.
@@ -2128,16 +1912,6 @@ QString walkUpgrading(int skip)
     return {};
 }
 
-// Every tab of an application window shown once, as a clerk looking through the file: a tab's rows
-// are read when it is first shown.
-void walkShowEveryTab(QTabWidget* tabs)
-{
-    const int shown = tabs->currentIndex();
-    for (int t = 0; t < tabs->count(); ++t)
-        tabs->setCurrentIndex(t);
-    tabs->setCurrentIndex(shown);
-}
-
 } // namespace
 
 // An upgrading: Edit, the licence and a banker's name typed over, Save.
@@ -2147,7 +1921,7 @@ void TestWritePaths::applicantFileSaved()
     QVERIFY(d.f());
     d.edit(walkUpgrading(0));
     QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
-    walkShowEveryTab(d.f()->SSTabEvalInspAppDetails);
+    showEveryTab(d.f()->SSTabEvalInspAppDetails);
     d.f()->txtLicenceno->setText(QStringLiteral("L-WALKED"));
     QVERIFY(d.f()->bankers->recordset()->recordCount() > 0);
     QVERIFY(d.type(d.f()->bankers, 0, "vBankName", QStringLiteral("Walked Bank")));
@@ -2161,7 +1935,7 @@ void TestWritePaths::applicantRowDeletedAndSaved()
     AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(m_window, nullptr);
     d.edit(walkUpgrading(1));
     QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
-    walkShowEveryTab(d.f()->SSTabEvalInspAppDetails);
+    showEveryTab(d.f()->SSTabEvalInspAppDetails);
     DetailGridSection* assets = d.f()->fixedAssets;
     QVERIFY(assets->recordset()->recordCount() > 0);
     const int stored = int(number(QStringLiteral("SELECT COUNT(*) FROM regFUFAssets")));
@@ -2261,12 +2035,8 @@ std::unique_ptr<BiodataWindow> TestWritePaths::personWithTraining(int skip)
             return nullptr;
     const QString ref = q.value(0).toString().trimmed(), sno = q.value(1).toString();
     q.finish();
-    auto w = openRegistered<BiodataWindow>(m_window);
+    auto w = personsBiodata(m_window, ref, sno);
     WindowDriver d(w.get());
-    d.control<QLineEdit>("txtRefNo")->setText(ref);
-    d.click("cmdSearch");
-    auto* persons = d.control<QComboBox>("cmbCntrctId");
-    persons->setCurrentIndex(persons->findText(sno));
     d.click("cmdEdit");
     if (!director)
         d.control<QLineEdit>("txtYrExp")->setText(QStringLiteral("9"));
@@ -2482,7 +2252,7 @@ void TestWritePaths::registeredFileNew()
     auto w = openRegistered<frmRegContDet>(m_window);
     QVERIFY(w);
     w->cmdNew->click();
-    w->txtRefNo->setText(walkRegisteredFile(1));
+    w->txtRefNo->setText(registeredFileReference(1));
     w->cmdSearch->click();
     QVERIFY2(w->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
     w->txtHOTel->setText(QStringLiteral("0700 111 444"));
@@ -2500,7 +2270,7 @@ void TestWritePaths::applicantFileNew()
     d.click("cmdNew");
     d.search(ref);
     QVERIFY2(d.f()->cmdSave->isEnabled(), qPrintable(m_boxes->texts().join(u'|')));
-    walkShowEveryTab(d.f()->SSTabEvalInspAppDetails);
+    showEveryTab(d.f()->SSTabEvalInspAppDetails);
     d.f()->txtLicenceno->setText(QStringLiteral("L-NEW"));
     watched(d.f()->cmdSave);
     QCOMPARE(lastSaid(), applicanttext::kSaved);
@@ -2689,14 +2459,7 @@ std::unique_ptr<frmRegCriteriaWeights> TestWritePaths::weightsOfGroup(qint64 gro
             return nullptr;
     const QVariantList set{q.value(0), q.value(1), q.value(2), q.value(3)};
     q.finish();
-    auto w = openRegistered<frmRegCriteriaWeights>(m_window);
-    if (!w)
-        return w;
-    w->dcbContractorType->setCurrentIndex(w->dcbContractorType->findData(set.at(0)));
-    w->dcbContrClass->setCurrentIndex(w->dcbContrClass->findData(set.at(1)));
-    w->dcbCriteriaGroup->setCurrentIndex(w->dcbCriteriaGroup->findData(set.at(2)));
-    w->dtpEffDate->setDate(toDate(set.at(3)));
-    return w;
+    return weightsOf(m_window, set);
 }
 
 namespace {
@@ -2768,11 +2531,8 @@ void TestWritePaths::meetingDeleteRunsNothing()
                                          "AND cpMeetType = 'M'"),
                           {kWalkOffice}));
     QVERIFY(date.isValid());
-    auto w = openRegistered<frmMgmtBoardApproval>(m_window);
+    auto w = managementMeetingsOf(date);
     QVERIFY(w);
-    w->optMgmt->click();
-    w->DtpFmDate->setDate(date);
-    w->cmdSearch->click();
     const QString shown = w->txtMeetDtls->text();
     QVERIFY2(!shown.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
     const int boxes = m_boxes->count();
@@ -2793,10 +2553,7 @@ void TestWritePaths::showARecord(QWidget* w)
         entry->cmdSearch->click();
         QVERIFY2(entry->answers()->lines().size() > 0, qPrintable(m_boxes->texts().join(u'|')));
     } else if (auto* group = qobject_cast<frmChecklistGroupDetail*>(w)) {
-        group->dcbApplType->setCurrentIndex(group->dcbApplType->findData(11));
-        group->dcbContCat->setCurrentIndex(group->dcbContCat->findData(1));
-        group->cbGrpName->setCurrentIndex(group->cbGrpName->findText(QStringLiteral("documents")));
-        group->cbGrpName_Click();
+        chooseFirstRegistrationDocuments(group);
         QVERIFY(group->msfGrid->rows() > 1);
     } else if (auto* weights = qobject_cast<frmRegCriteriaWeights*>(w)) {
         const QVariantList set =
@@ -2804,10 +2561,7 @@ void TestWritePaths::showARecord(QWidget* w)
                                         "regMinCritWghts WHERE cpLocCode = ? ORDER BY npMinCrtrWtID DESC"),
                          {kWalkOffice});
         QCOMPARE(set.size(), 4);
-        weights->dcbContractorType->setCurrentIndex(weights->dcbContractorType->findData(set.at(0)));
-        weights->dcbContrClass->setCurrentIndex(weights->dcbContrClass->findData(set.at(1)));
-        weights->dcbCriteriaGroup->setCurrentIndex(weights->dcbCriteriaGroup->findData(set.at(2)));
-        weights->dtpEffDate->setDate(toDate(set.at(3)));
+        chooseWeightsSet(weights, set);
         QVERIFY(weights->msfGrid->cols() > 1);
     } else if (auto* person = qobject_cast<BiodataWindow*>(w)) {
         const bool director = walkSameName(m_window, QStringLiteral("frmPersonalBioData"));
@@ -2818,9 +2572,7 @@ void TestWritePaths::showARecord(QWidget* w)
                                       "npCtrId DESC, npSno"),
             {kWalkOffice});
         QCOMPARE(row.size(), 2);
-        person->txtRefNo->setText(row.at(0).toString().trimmed());
-        person->cmdSearch->click();
-        person->cmbCntrctId->setCurrentIndex(person->cmbCntrctId->findText(row.at(1).toString()));
+        showPerson(person, row.at(0).toString().trimmed(), row.at(1).toString());
         QVERIFY(person->cmdEdit->isEnabled());
     } else if (qobject_cast<frmControl*>(w)) {
         auto* grid = w->findChild<FlexGrid*>(QStringLiteral("msfControl"));

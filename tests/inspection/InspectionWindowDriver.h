@@ -103,6 +103,21 @@ struct Window : test::AppWindowDriver<frmInspectionDetails>
         fillTabs();
         inspectRows();
     }
+    // A new inspection of `ref` entered in full (not saved): its tabs, the first town and every
+    // declared row inspected (inspectEveryRow); false, and the entry stopped there, when New leaves
+    // Save disabled or the town cannot be chosen.
+    bool enterNewInFull(const QString& ref)
+    {
+        f()->txtRefNo->setText(ref);
+        click("cmdNew");
+        if (!f()->cmdSave->isEnabled())
+            return false;
+        fillTabs();
+        if (!f()->dcbOLTown->setBoundValue(1))
+            return false;
+        inspectEveryRow();
+        return true;
+    }
     // Fills every inspection cell of every declared row, as many as the application has, each
     // found as declared and in good condition.
     void inspectEveryRow()

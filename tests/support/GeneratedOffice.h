@@ -10,6 +10,8 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QSqlQuery>
+#include <functional>
+#include <optional>
 #include <tuple>
 
 #include <QString>
@@ -20,20 +22,44 @@ namespace vek::test {
 inline const QString kGeneratedOffice = QStringLiteral("HQ");
 inline constexpr int kGeneratedApplications = 60;
 
-// Gives the current test a fresh database filled with the generated office (12 contractors, 60
-// applications) and signs in there. The office is generated once per test program and engine, and
-// each test gets a copy of it (usePreparedDatabase).
+// Fills the current database with the generated office: 12 contractors, 60 applications. A failing
+// generator fails the test with its message.
+inline void fillGeneratedOffice()
+{
+    GeneratorOptions options;
+    options.contractors = 12;
+    options.applications = kGeneratedApplications;
+    options.location = kGeneratedOffice;
+    DbError e;
+    QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
+}
+
+// Gives the current test a fresh database filled with the generated office and signs in there. The
+// office is generated once per test program and engine, and each test gets a copy of it
+// (usePreparedDatabase).
 inline void generateOffice()
 {
     signIn(kGeneratedOffice);
-    usePreparedDatabase(QStringLiteral("office"), [] {
-        GeneratorOptions options;
-        options.contractors = 12;
-        options.applications = kGeneratedApplications;
-        options.location = kGeneratedOffice;
-        DbError e;
-        QVERIFY2(Generator(cnVEK(), options).run(nullptr, &e), qPrintable(e.message()));
-    });
+    usePreparedDatabase(QStringLiteral("office"), fillGeneratedOffice);
+}
+
+// Gives the current test the generated office that the suite's tests share on an engine, and signs
+// in there: the office is generated on a fresh database (and `fill` run on it) when `office` names
+// another engine or none, then kept, with what each test wrote, for the tests that follow on the
+// same engine. `office` is left as it was when the generator fails the test.
+inline void useSharedGeneratedOffice(std::optional<Engine>& office, const std::function<void()>& fill = {})
+{
+    if (office != currentEngine()) {
+        useFreshDatabase();
+        signIn(kGeneratedOffice);
+        fillGeneratedOffice();
+        if (QTest::currentTestFailed())
+            return;
+        if (fill)
+            fill();
+        office = currentEngine();
+    }
+    signIn(kGeneratedOffice);
 }
 
 // Gives every director the office declared (regPBDtls) and every key staff member (regFUStaff) a
