@@ -14,3 +14,4 @@ vek_add_test(tst_querystream LABEL platform SOURCES platform/tst_querystream.cpp
 vek_add_test(tst_cores LABEL platform SOURCES platform/tst_cores.cpp)
 vek_add_test(tst_writewatcher LABEL platform SOURCES platform/tst_writewatcher.cpp)
 vek_add_test(tst_ownedwindows LABEL platform SOURCES platform/tst_ownedwindows.cpp)
+vek_add_test(tst_xsession LABEL platform SOURCES platform/tst_xsession.cpp)

@@ -90,9 +90,11 @@ QString tailOf(const QString& path)
 
 } // namespace
 
-XSession::XSession()
+XSession::XSession(WindowManager manager)
 {
     if (startXvfb()) {
+        if (manager == WindowManager::None)
+            return;
         if (!startWindowManager() && m_failure.isEmpty())
             m_why = QStringLiteral("no window manager (openbox) is installed; titles are read without one");
         return;
@@ -127,8 +129,11 @@ bool XSession::startXvfb()
         m_failure = QStringLiteral("no temporary folder for the X server's log");
         return false;
     }
-    // The server takes the first display that no other server holds (its socket and lock file are
-    // made at once, so two servers never share one) and then writes its number into the pipe.
+    // The server takes the first display that no other server holds (its sockets are bound at once,
+    // so two servers never share one) and then writes its number into the pipe. It keeps its state
+    // when its last client leaves: a server that resets then refuses the clients that connect
+    // meanwhile (the window manager starting while xprop looks for it) and drops what a client left
+    // on it.
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         m_failure = QStringLiteral("no pipe for the X server's display number");
@@ -140,7 +145,7 @@ bool XSession::startXvfb()
     p->setStandardErrorFile(log);
     p->start(xvfb, {QStringLiteral("-displayfd"), QString::number(pipe[1]), QStringLiteral("-screen"),
                     QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
+                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
     ::close(pipe[1]);
     const bool started = p->waitForStarted(kWaitMs);
     const QString number = started ? readDisplayNumber(pipe[0]) : QString();
@@ -193,11 +198,16 @@ bool XSession::startWindowManager()
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (openbox.isEmpty())
         return false;
-    const QString log = m_files.filePath(QStringLiteral("openbox.log"));
+    // openbox writes its messages to $XDG_CACHE_HOME/openbox/openbox.log, emptied at each start: the
+    // session's own folder keeps them from the window managers of suites run beside it.
+    const QString log = windowManagerLog();
+    QProcessEnvironment env = environmentFor(m_display);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_files.path());
     m_wm = std::make_unique<QProcess>();
-    m_wm->setProcessEnvironment(environmentFor(m_display));
+    m_wm->setProcessEnvironment(env);
     endWithTheTest(m_wm.get());
-    m_wm->setStandardErrorFile(log);
+    const QString errors = m_files.filePath(QStringLiteral("openbox.err"));
+    m_wm->setStandardErrorFile(errors);
     m_wm->start(openbox, {QStringLiteral("--sm-disable")});
     if (!m_wm->waitForStarted(kWaitMs)) {
         m_failure = QStringLiteral("openbox did not start: %1").arg(m_wm->errorString());
@@ -216,16 +226,22 @@ bool XSession::startWindowManager()
         }
         QThread::msleep(50);
     }
+    const QString said = QStringList{tailOf(log), tailOf(errors)}.join(QLatin1Char('\n')).trimmed();
     m_failure = m_wm->state() == QProcess::Running
                     ? QStringLiteral("openbox did not announce itself on %1 within %2 s: %3")
                           .arg(m_display)
                           .arg(kWaitMs / 1000)
-                          .arg(tailOf(log))
+                          .arg(said)
                     : QStringLiteral("openbox ended at its start on %1 (exit code %2): %3")
                           .arg(m_display)
                           .arg(m_wm->exitCode())
-                          .arg(tailOf(log));
+                          .arg(said);
     return false;
+}
+
+QString XSession::windowManagerLog() const
+{
+    return m_files.filePath(QStringLiteral("openbox/openbox.log"));
 }
 
 QString XSession::run(const QString& program, const QStringList& args) const

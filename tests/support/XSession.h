@@ -26,7 +26,13 @@ namespace vek::test {
 class XSession
 {
 public:
-    XSession();
+    // Whether the session starts a window manager on its X server.
+    enum class WindowManager
+    {
+        Started,
+        None
+    };
+    explicit XSession(WindowManager manager = WindowManager::Started);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -38,6 +44,11 @@ public:
     QString failure() const { return m_failure; }
     QString display() const { return m_display; }
     bool hasWindowManager() const { return m_wmRunning; }
+    // Where the window manager the session starts writes its messages.
+    QString windowManagerLog() const;
+    // Runs `program` with `args` against the session's display; its output ("" when it does not end
+    // within kWaitMs).
+    QString run(const QString& program, const QStringList& args) const;
     // Why a test that needs the window manager cannot run here ("" when it can).
     QString whyNotManaged() const
     {
@@ -91,7 +102,6 @@ private:
     bool startWindowManager();
     // Fails the running test (else warns) when `p`, the session's `what`, ends before the session.
     void sayWhenItEnds(QProcess* p, const QString& what);
-    QString run(const QString& program, const QStringList& args) const;
 
     QTemporaryDir m_files;
     std::unique_ptr<QTimer> m_watch;
