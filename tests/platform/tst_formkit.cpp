@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace vek;
 using namespace vek::test;
@@ -119,6 +120,20 @@ public:
     int saves = 0;
     int cancels = 0;
     int gridChecks = 0;
+};
+
+// While it lives, the moves of a window reach it as the window system's reports of its place do (a
+// spontaneous event), as a window manager's or a slow server's report reaches it.
+class WindowSystemMoves : public QObject
+{
+public:
+    explicit WindowSystemMoves(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move)
+            QSpontaneKeyEvent::setSpontaneous(event);
+        return false;
+    }
 };
 
 } // namespace
@@ -292,6 +307,14 @@ void TestFormKit::placementActsOnTheWindowTheUserSees()
         top.reset(window);
     }
     seen->show();
+    // The window system reports the window where it stood before the program placed it, before the
+    // event loop turns (a slow X server does): that is not the place kept, and the window goes back.
+    const QPoint shown = seen->pos();
+    {
+        WindowSystemMoves reported(seen);
+        seen->move(QPoint(0, 0));
+    }
+    VEK_TRY_COMPARE(seen->pos(), shown);
     QVERIFY(QTest::qWaitForWindowExposed(seen->window(), kWaitMs));
 
     QCOMPARE(window->size(), designed);

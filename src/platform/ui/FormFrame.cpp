@@ -475,7 +475,11 @@ namespace {
 
 // Moves its window back to where it stood when shown, after any move that is not its own. The
 // place is that of the client area: a window manager that frames the window after it was shown
-// moves the frame, not the client area.
+// moves the frame, not the client area. The place is the one the program gives the window as it
+// shows it: where it stands at its show, or where the program itself moves it before the event loop
+// next turns (a dialog is centred on its owner after its show). What the window system reports
+// meanwhile is not the program's placing (a slow server may tell the window's place from before the
+// program moved it) and is undone like any later move.
 class PlaceKeeper : public QObject
 {
 public:
@@ -483,7 +487,7 @@ public:
     {
         // Kept from now when the window is being shown already.
         if (window->isVisible())
-            rememberPlace();
+            beginPlacing();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -491,7 +495,9 @@ public:
         if (watched != m_window)
             return false;
         if (event->type() == QEvent::Show) {
-            rememberPlace();
+            beginPlacing();
+        } else if (event->type() == QEvent::Move && m_placing && !event->spontaneous()) {
+            m_place = m_window->geometry().topLeft();
         } else if (event->type() == QEvent::Move && m_place && !m_restoring && m_window->isVisible() &&
                    m_window->geometry().topLeft() != *m_place) {
             QTimer::singleShot(0, this, [this] {
@@ -504,13 +510,16 @@ public:
     }
 
 private:
-    void rememberPlace()
+    void beginPlacing()
     {
-        QTimer::singleShot(0, this, [this] { m_place = m_window->geometry().topLeft(); });
+        m_place = m_window->geometry().topLeft();
+        m_placing = true;
+        QTimer::singleShot(0, this, [this] { m_placing = false; });
     }
 
     QWidget* m_window;
     std::optional<QPoint> m_place;
+    bool m_placing = false;
     bool m_restoring = false;
 };
 
