@@ -1218,10 +1218,10 @@ void TestServerRoles::theReadmeSaysWhatTheServerLeavesOpen()
     QVERIFY(start >= 0);
     const QString office =
         whole.mid(start, whole.indexOf(QLatin1String("\n## "), start + 1) - start).simplified();
-    for (const QString& words : std::as_const(said))
-        QVERIFY2(office.contains(words), qPrintable(QStringLiteral("the README does not say: ") + words));
     for (const QString& words : std::as_const(unsaid))
         QVERIFY2(!office.contains(words), qPrintable(QStringLiteral("the README says: ") + words));
+    for (const QString& words : std::as_const(said))
+        QVERIFY2(office.contains(words), qPrintable(QStringLiteral("the README does not say: ") + words));
 }
 
 // The clerk (employee 42) writes the register with SQL of his own: the server holds him to the
