@@ -19,15 +19,16 @@ DbError refused(const QString& text)
 
 // An error of a statement that called the role keeper's functions, as the administrator is shown
 // it: a refusal in the words the function gives (the rule it keeps), without the server's context
-// lines and code; the functions of an earlier version, which lack what this tool calls, named as
-// such. A lost connection, a lock wait or a statement that ran out of time, and the like, keep the
-// plain words every other wait of the program has.
+// lines and code; the functions of an earlier version, which lack what this tool calls (a
+// function, or a column of one that returns a table), named as such. A lost connection, a lock wait or a
+// statement that ran out of time, and the like, keep the plain words every other wait of the program has.
 DbError keeperError(DbError e)
 {
     if (e.databaseText.isEmpty() || e.kind == DbErrorKind::LostConnection ||
         e.kind == DbErrorKind::Conflict || e.kind == DbErrorKind::TimedOut)
         return e;
-    e.text = e.number == QLatin1String("42883") ? texts::kKeeperOutdated : e.serverMessage();
+    e.text = e.number == QLatin1String("42883") || e.number == QLatin1String("42703") ? texts::kKeeperOutdated
+                                                                                      : e.serverMessage();
     return e;
 }
 

@@ -256,6 +256,7 @@ private slots:
     void aUsersOwnBoundsAreShownAndPutBackByEveryChange_data();
     void aUsersOwnBoundsAreShownAndPutBackByEveryChange();
     void anUpgradePutsBackTheBoundsUsersGaveThemselves();
+    void theKeeperOfAnEarlierVersionIsToldToBeRenewed();
     void theReadmeSaysWhatTheServerLeavesOpen_data();
     void theReadmeSaysWhatTheServerLeavesOpen();
     void fileMovementRightsHoldOnTheServer_data();
@@ -1187,6 +1188,42 @@ void TestServerRoles::anUpgradePutsBackTheBoundsUsersGaveThemselves()
         QCOMPARE(roleDefaults(roles::roleName(user.id)), programsDefaults());
     QCOMPARE(newSessionBounds(m_users.clerk),
              QStringLiteral("%1 %2").arg(dbtext::kStatementSeconds).arg(dbtext::kIdleTransactionSeconds));
+}
+
+// The tool of this version on a database whose keeper's functions are an earlier version's (the
+// owner has not run the upgrade): one that lacks a function the tool calls, one whose list lacks a
+// column it reads. The administrator is told to have the upgrade run, nothing is changed, and after
+// the superuser's upgrade the same commands work.
+void TestServerRoles::theKeeperOfAnEarlierVersionIsToldToBeRenewed()
+{
+    QVERIFY(cnVEK().exec(QStringLiteral("DROP FUNCTION vek_user_disable(text)")));
+    QVERIFY(cnVEK().exec(QStringLiteral("ALTER FUNCTION vek_user_list() RENAME TO vek_user_list_now")));
+    QVERIFY(cnVEK().exec(withNames(
+        QStringLiteral(
+            "CREATE FUNCTION vek_user_list() RETURNS TABLE (user_id text, role_name text, location text, "
+            "location_name text, employee bigint, may_log_in boolean, row_active smallint, administers "
+            "boolean, registers boolean, supervises boolean, kept boolean, mend text) LANGUAGE sql STABLE "
+            "SET search_path = pg_catalog, pg_temp AS 'SELECT user_id, role_name, location, location_name, "
+            "employee, may_log_in, row_active, administers, registers, supervises, kept, mend "
+            "FROM %SCHEMA%.vek_user_list_now()'"),
+        {{QStringLiteral("SCHEMA"), cnVEK().scalar(QStringLiteral("SELECT current_schema()")).toString()}})));
+    const QStringList asChief{QStringLiteral("--admin"), m_users.chief.id};
+    const QList<QStringList> commands{{QStringLiteral("list-users")},
+                                      {QStringLiteral("disable-user"), m_users.viewer.id}};
+    for (const QStringList& command : commands) {
+        const Run r = admin(asChief + command, {m_users.chief.password});
+        QCOMPARE(r.exitCode, 3);
+        QCOMPARE(r.err.trimmed(), texts::kKeeperOutdated);
+    }
+    QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
+
+    const Run upgraded = admin({QStringLiteral("upgrade")}, {}, true);
+    QVERIFY2(upgraded.exitCode == 0, qPrintable(upgraded.err));
+    for (const QStringList& command : commands) {
+        const Run r = admin(asChief + command, {m_users.chief.password});
+        QVERIFY2(r.exitCode == 0, qPrintable(command.first() + QStringLiteral(": ") + r.err));
+    }
+    QVERIFY(!logInAs(m_users.viewer.id, m_users.viewer.password));
 }
 
 // What the README's office section says the server leaves open, and the remedy it gives; never the
