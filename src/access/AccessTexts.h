@@ -89,12 +89,26 @@ inline const QString kAdministratorsBusy =
     QStringLiteral("Another administrator is changing the users at this moment: vekreg-admin waited %1 "
                    "seconds for him to finish. Nothing was changed. Please try again.");
 // An administrator's change waited for a lock another session holds for longer than the program
-// waits: what it waited for, whose open work holds it (where the server tells), and when the
-// server ends that work by itself.
+// waits: what it waited for, whose open work holds it (where the server tells), and how to end it.
+// No word of when the server would end it: a session may have lifted its bounds.
 inline const QString kAdministratorLockWait = QStringLiteral(
     "vekreg-admin waited %1 seconds for %2, which %3 keeps locked in an open transaction, and gave up. "
-    "Nothing was changed. The server ends a session that has left its transaction idle for %4 seconds: "
-    "try again then, or once that work is finished.");
+    "Nothing was changed. Try again once that work is finished; \"vekreg-admin disable-user USER\" ends "
+    "a user's sessions at once, whatever they hold.");
+// disable-user: the user's sessions are ended before he is disabled.
+inline const QString kDisabledWithoutSessions = QStringLiteral("%1 disabled; he had no session open.");
+inline const QString kDisabledAfterOneSession =
+    QStringLiteral("%1 disabled; his open session was ended first.");
+inline const QString kDisabledAfterSessions =
+    QStringLiteral("%1 disabled; his %2 open sessions were ended first.");
+// list-users: a user whose role carries bounds other than the program's (statement_timeout and the
+// like, which a role may set for itself), as the server words them.
+inline const QString kOwnBounds = QStringLiteral(
+    "bounds of his own, not the program's: %1; vekreg-admin's next change of him or an upgrade puts "
+    "the program's back, and disable-user ends his sessions at once");
+// upgrade: a user whose own bounds it replaced with the program's.
+inline const QString kBoundsPutBack =
+    QStringLiteral("The bounds of %1 are the program's again; his own were: %2.");
 inline const QString kLockedLoginRoles = QStringLiteral("the server's record of the users' login roles");
 inline const QString kLockedMemberships = QStringLiteral("the server's record of the users' rights");
 inline const QString kLockedServerRecords = QStringLiteral("the server's records this change needs");

@@ -19,15 +19,16 @@ DbError refused(const QString& text)
 
 // An error of a statement that called the role keeper's functions, as the administrator is shown
 // it: a refusal in the words the function gives (the rule it keeps), without the server's context
-// lines and code; the functions of an earlier version, which lack what this tool calls, named as
-// such. A lost connection, a lock wait or a statement that ran out of time, and the like, keep the
-// plain words every other wait of the program has.
+// lines and code; the functions of an earlier version, which lack what this tool calls (a
+// function, or a column of one that returns a table), named as such. A lost connection, a lock wait or a
+// statement that ran out of time, and the like, keep the plain words every other wait of the program has.
 DbError keeperError(DbError e)
 {
     if (e.databaseText.isEmpty() || e.kind == DbErrorKind::LostConnection ||
         e.kind == DbErrorKind::Conflict || e.kind == DbErrorKind::TimedOut)
         return e;
-    e.text = e.number == QLatin1String("42883") ? texts::kKeeperOutdated : e.serverMessage();
+    e.text = e.number == QLatin1String("42883") || e.number == QLatin1String("42703") ? texts::kKeeperOutdated
+                                                                                      : e.serverMessage();
     return e;
 }
 
@@ -68,9 +69,7 @@ DbError administratorLockWait(Connection& cn, const DbError& e)
                                ? texts::kLockHolderUser.arg(users.first())
                                : texts::kLockHolderUsers.arg(users.join(QStringLiteral(", ")));
     DbError out = e;
-    out.text = texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
-                   .arg(what, holder)
-                   .arg(dbtext::kIdleTransactionSeconds);
+    out.text = texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds).arg(what, holder);
     return out;
 }
 
@@ -78,8 +77,10 @@ DbError administratorLockWait(Connection& cn, const DbError& e)
 // administrators' lock (the one row of vek_administrators_lock, which only the keeper's functions
 // lock): administrators' changes of the users go one at a time, and no other role can hold them
 // up. The group may not create or alter roles itself: login roles change only through the role
-// keeper's functions (userFunctions).
-bool asAdministrators(Connection& cn, const std::function<bool(DbError*)>& body, DbError* error)
+// keeper's functions (userFunctions). With `ownRights` the body keeps the administrator's own
+// rights, for a row he changes that names what only another right of his reads (an employee).
+bool asAdministrators(Connection& cn, const std::function<bool(DbError*)>& body, DbError* error,
+                      bool ownRights = false)
 {
     const auto g = roles::groups(cn, error);
     if (!g)
@@ -87,7 +88,7 @@ bool asAdministrators(Connection& cn, const std::function<bool(DbError*)>& body,
     Transaction tx(cn);
     if (!tx)
         return setError(error, tx.error());
-    if (!roles::execFormatted(cn, QStringLiteral("SET LOCAL ROLE %I"), {g->admins}, error))
+    if (!ownRights && !roles::execFormatted(cn, QStringLiteral("SET LOCAL ROLE %I"), {g->admins}, error))
         return false;
     DbError e;
     if (!cn.exec(QStringLiteral("SELECT vek_administrators_lock()"), {}, &e)) {
@@ -210,11 +211,57 @@ END)",
         // A user's limits, whichever client he uses: his sessions at once, how long one statement
         // of his may run, and how long his session may leave a transaction idle (holding what it
         // locked) before the server ends it. The figures are the program's (installUserFunctions).
+        // Every default of his role goes first, for every database and for each one (a role may
+        // set its own, and one set for a database outranks the role's): the program's bounds are
+        // then the only ones his next session starts with.
         {"vek_user_limit", "p_role text", "RETURNS void LANGUAGE plpgsql",
-         R"(BEGIN
+         R"(DECLARE
+    v_database text;
+BEGIN
+    FOR v_database IN SELECT d.datname FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole
+                      JOIN pg_database d ON d.oid = s.setdatabase WHERE r.rolname = p_role ORDER BY 1 LOOP
+        EXECUTE format('ALTER ROLE %I IN DATABASE %I RESET ALL', p_role, v_database);
+    END LOOP;
+    EXECUTE format('ALTER ROLE %I RESET ALL', p_role);
     EXECUTE format('ALTER ROLE %I CONNECTION LIMIT %s', p_role, vek_user_connection_limit());
     EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', p_role, '{{STATEMENT_MS}}');
     EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', p_role, '{{IDLE_MS}}');
+END)",
+         false},
+        // What of a user's bounds is not the program's (vek_user_limit), in the server's words: each
+        // default of his role for one database, each default for every database but the program's
+        // two, a bound of the program's that his role lacks, and a limit of sessions other than
+        // the keeper's; nothing when there is none.
+        {"vek_user_own_bounds", "p_role text", "RETURNS text LANGUAGE sql STABLE",
+         R"(SELECT NULLIF(concat_ws(', ',
+    (SELECT string_agg(c || ' in database ' || d.datname, ', ' ORDER BY d.datname, c)
+     FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase, unnest(s.setconfig) c
+     WHERE s.setrole = r.oid),
+    (SELECT string_agg(c, ', ' ORDER BY c) FROM pg_db_role_setting s, unnest(s.setconfig) c
+     WHERE s.setrole = r.oid AND s.setdatabase = 0
+       AND c NOT IN ('statement_timeout={{STATEMENT_MS}}', 'idle_in_transaction_session_timeout={{IDLE_MS}}')),
+    (SELECT string_agg(b || ' not set', ', ' ORDER BY b)
+     FROM unnest(ARRAY['idle_in_transaction_session_timeout', 'statement_timeout']) b
+     WHERE NOT EXISTS (SELECT 1 FROM pg_db_role_setting s, unnest(s.setconfig) c
+                       WHERE s.setrole = r.oid AND s.setdatabase = 0 AND split_part(c, '=', 1) = b)),
+    CASE WHEN r.rolconnlimit <> vek_user_connection_limit() THEN 'connection limit ' || r.rolconnlimit END), '')
+FROM pg_roles r WHERE r.rolname = p_role)",
+         false},
+        // Ends every session of the user but the caller's, waiting for each to end (so that what
+        // it held is let go) for at most {{LOCK_WAIT_S}} seconds in all; how many ended.
+        {"vek_user_sessions_stop", "p_role text", "RETURNS integer LANGUAGE plpgsql",
+         R"(DECLARE
+    v_until timestamptz := clock_timestamp() + interval '{{LOCK_WAIT_S}} seconds';
+    v_pid integer;
+    v_ended integer := 0;
+BEGIN
+    FOR v_pid IN SELECT a.pid FROM pg_stat_activity a WHERE a.usename = p_role AND a.pid <> pg_backend_pid() LOOP
+        IF pg_terminate_backend(v_pid,
+               GREATEST(1, (EXTRACT(EPOCH FROM v_until - clock_timestamp()) * 1000)::bigint)) THEN
+            v_ended := v_ended + 1;
+        END IF;
+    END LOOP;
+    RETURN v_ended;
 END)",
          false},
         // The administrators' lock, held to the end of the caller's transaction. An update rather
@@ -321,6 +368,7 @@ BEGIN
     SELECT vek_user_id(p_user), p_employee, v_location, CASE WHEN r.rolcanlogin THEN 1 ELSE 0 END,
            session_user::text, localtimestamp(0)
     FROM pg_roles r WHERE r.rolname = v_role;
+    PERFORM vek_user_limit(v_role);
 END)",
          true},
         // Removes a row that names no user of this database (a user's row goes with his role).
@@ -350,8 +398,27 @@ END)",
     PERFORM vek_user_limit(p_role);
 END)",
          true},
-        // Lets the user log in (an expiry of his password taken away), or disables him: his role
-        // may no longer log in and his row is marked inactive.
+        // Disables the user: first ends his sessions (vek_user_sessions_stop), so that nothing
+        // they hold (his own login role changed in an open transaction, a table locked, with his
+        // bounds lifted or not) holds the change up; then his role may no longer log in, his
+        // bounds are the program's and his row is marked inactive. How many sessions ended.
+        {"vek_user_disable", "p_role text", "RETURNS integer LANGUAGE plpgsql",
+         R"(DECLARE
+    v_ended integer;
+BEGIN
+    PERFORM vek_administrators_lock();
+    PERFORM vek_user_role(p_role);
+    PERFORM vek_keep_an_administrator(p_role);
+    UPDATE security_users SET bActive = 0, vfkUserId = session_user::text, dLast_Update_date = localtimestamp(0)
+        WHERE lower(name::text) = p_role;
+    v_ended := vek_user_sessions_stop(p_role);
+    EXECUTE format('ALTER ROLE %I NOLOGIN', p_role);
+    PERFORM vek_user_limit(p_role);
+    RETURN v_ended;
+END)",
+         true},
+        // Lets the user log in (an expiry of his password taken away), or disables him
+        // (vek_user_disable).
         {"vek_user_login", "p_role text, p_may boolean", "RETURNS void LANGUAGE plpgsql",
          R"(BEGIN
     PERFORM vek_administrators_lock();
@@ -360,30 +427,33 @@ END)",
         RAISE EXCEPTION 'Say whether the user % may log in.', p_role USING ERRCODE = '22004';
     END IF;
     IF NOT p_may THEN
-        PERFORM vek_keep_an_administrator(p_role);
+        PERFORM vek_user_disable(p_role);
+        RETURN;
     END IF;
-    EXECUTE format(CASE WHEN p_may THEN 'ALTER ROLE %I LOGIN VALID UNTIL ''infinity''' ELSE 'ALTER ROLE %I NOLOGIN' END,
-                   p_role);
+    EXECUTE format('ALTER ROLE %I LOGIN VALID UNTIL ''infinity''', p_role);
     PERFORM vek_user_limit(p_role);
-    UPDATE security_users SET bActive = CASE WHEN p_may THEN 1 ELSE 0 END, vfkUserId = session_user::text,
+    UPDATE security_users SET bActive = 1, vfkUserId = session_user::text,
         dLast_Update_date = localtimestamp(0) WHERE lower(name::text) = p_role;
 END)",
          true},
+        // Ends the sessions of a user who may no longer log in: those that began before his
+        // disabling was committed.
         {"vek_user_sessions_end", "p_role text", "RETURNS integer LANGUAGE plpgsql",
-         R"(DECLARE
-    ended integer := 0;
-    session integer;
-BEGIN
+         R"(BEGIN
     PERFORM vek_user_role(p_role);
     IF (SELECT rolcanlogin FROM pg_roles WHERE rolname = p_role) THEN
         RAISE EXCEPTION 'The user % may still log in.', p_role USING ERRCODE = '42501';
     END IF;
-    FOR session IN SELECT a.pid FROM pg_stat_activity a WHERE a.usename = p_role AND a.pid <> pg_backend_pid() LOOP
-        IF pg_terminate_backend(session) THEN
-            ended := ended + 1;
-        END IF;
-    END LOOP;
-    RETURN ended;
+    RETURN vek_user_sessions_stop(p_role);
+END)",
+         true},
+        // Puts the program's bounds back on a user (vek_user_limit), for a change of him that
+        // touches only his row.
+        {"vek_user_bounds_restore", "p_role text", "RETURNS void LANGUAGE plpgsql",
+         R"(BEGIN
+    PERFORM vek_administrators_lock();
+    PERFORM vek_user_role(p_role);
+    PERFORM vek_user_limit(p_role);
 END)",
          true},
         {"vek_user_right", "p_role text, p_group text, p_granted boolean", "RETURNS void LANGUAGE plpgsql",
@@ -416,11 +486,12 @@ END)",
         // directly or through other roles: not `kept`, with the statements by which the
         // database's owner ends that (his memberships of other roles, when the keeper made him;
         // else the program's groups taken from him and from the roles he holds them through).
-        // A right is a group's membership, directly or through other roles.
+        // A right is a group's membership, directly or through other roles. A user's bounds that
+        // are not the program's, in words (vek_user_own_bounds).
         {"vek_user_list", "",
          "RETURNS TABLE (user_id text, role_name text, location text, location_name text, employee bigint, "
          "may_log_in boolean, row_active smallint, administers boolean, registers boolean, supervises "
-         "boolean, kept boolean, mend text) "
+         "boolean, kept boolean, mend text, own_bounds text) "
          "LANGUAGE sql STABLE",
          R"(WITH RECURSIVE b AS (SELECT lower(current_database()) AS base),
      grp AS (SELECT g.oid, g.rolname::text AS rolname FROM pg_roles g, b
@@ -450,7 +521,8 @@ SELECT COALESCE(s.name::text, u.rolname), u.rolname, s.cpLocCode::text, l.vLocNa
                                     ORDER BY x.rolname, grp.rolname)
                   FROM pg_auth_members m JOIN grp ON grp.oid = m.roleid JOIN pg_roles x ON x.oid = m.member
                   WHERE x.oid = u.oid OR (pg_has_role(u.oid, x.oid, 'MEMBER') AND NOT vek_is_user(x.rolname::text)))
-       END
+       END,
+       CASE WHEN u.kept THEN vek_user_own_bounds(u.rolname) END
 FROM u FULL JOIN security_users s ON lower(s.name::text) = u.rolname
 LEFT JOIN acLocations l ON l.cpLocCode = s.cpLocCode
 ORDER BY lower(COALESCE(s.name::text, u.rolname)))",
@@ -484,7 +556,8 @@ bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString&
                      .replace(QLatin1String("{{STATEMENT_MS}}"),
                               QString::number(dbtext::kStatementSeconds * 1000))
                      .replace(QLatin1String("{{IDLE_MS}}"),
-                              QString::number(dbtext::kIdleTransactionSeconds * 1000))},
+                              QString::number(dbtext::kIdleTransactionSeconds * 1000))
+                     .replace(QLatin1String("{{LOCK_WAIT_S}}"), QString::number(dbtext::kLockWaitSeconds))},
                 error) ||
             !roles::execGenerated(
                 cn,
@@ -501,7 +574,7 @@ bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString&
 }
 
 // Puts the keeper's limits (vek_user_limit) on every user's login role (one the owner took away
-// too).
+// too), in place of every default of his own.
 bool limitUsersSessions(Connection& cn, DbError* error)
 {
     return cn.exec(QStringLiteral("SELECT vek_user_limit(r.rolname::text) FROM pg_catalog.pg_roles r "
@@ -951,26 +1024,49 @@ bool RoleStore::setPassword(const QString& userId, const QString& password, DbEr
         error);
 }
 
-bool RoleStore::setActive(const QString& userId, bool active, DbError* error)
+bool RoleStore::setActive(const QString& userId, bool active, DbError* error, int* sessionsEnded)
 {
+    if (sessionsEnded)
+        *sessionsEnded = 0;
     if (!requireUser(userId, error))
         return false;
     const QString role = roles::roleName(userId);
-    if (!asAdministrators(
+    // Disabling ends his sessions before it changes him (vek_user_disable), and again those that
+    // began before the change was committed (vek_user_sessions_end); each counts those it ended.
+    int ended = 0;
+    const auto run = [&](const QString& sql) {
+        return asAdministrators(
             m_cn,
             [&](DbError* e) {
-                return m_cn.exec(QStringLiteral("SELECT vek_user_login(?, ?::integer = 1)"),
-                                 {role, active ? 1 : 0}, e);
+                DbError failed;
+                const QVariant n = m_cn.scalar(sql, {role}, &failed);
+                if (failed)
+                    return setError(e, failed);
+                ended += n.toInt();
+                return true;
             },
-            error))
-        return false;
-    // The sessions end once the role may no longer log in, so that none of them logs in again.
-    return active || asAdministrators(
-                         m_cn,
-                         [&](DbError* e) {
-                             return m_cn.exec(QStringLiteral("SELECT vek_user_sessions_end(?)"), {role}, e);
-                         },
-                         error);
+            error);
+    };
+    const bool done = active ? run(QStringLiteral("SELECT vek_user_login(?, true)"))
+                             : run(QStringLiteral("SELECT vek_user_disable(?)")) &&
+                                   run(QStringLiteral("SELECT vek_user_sessions_end(?)"));
+    if (sessionsEnded)
+        *sessionsEnded = ended;
+    return done;
+}
+
+bool RoleStore::setEmployeeCode(const QString& userId, const QString& code, const QString& byUser,
+                                DbError* error)
+{
+    return asAdministrators(
+        m_cn,
+        [&](DbError* e) {
+            return UserStore(m_cn).setEmployeeCode(userId, code, byUser, e) &&
+                   m_cn.exec(QStringLiteral("SELECT vek_user_bounds_restore(role_name) FROM vek_user_list() "
+                                            "WHERE role_name = ? AND kept"),
+                             {roles::roleName(userId)}, e);
+        },
+        error, true);
 }
 
 bool RoleStore::grant(const QString& userId, const QString& module, DbError* error)
@@ -1053,7 +1149,7 @@ QList<UserRecord> RoleStore::users(DbError* error)
                    QStringLiteral("SELECT user_id, location, location_name, employee, "
                                   "CASE WHEN may_log_in AND COALESCE(row_active, 1) = 1 THEN 1 ELSE 0 END, "
                                   "administers, supervises, registers, role_name IS NOT NULL, "
-                                  "row_active IS NOT NULL, kept, mend FROM vek_user_list()"),
+                                  "row_active IS NOT NULL, kept, mend, own_bounds FROM vek_user_list()"),
                    {}, &e)) {
         setError(error, keeperError(e));
         return out;
@@ -1068,6 +1164,7 @@ QList<UserRecord> RoleStore::users(DbError* error)
         u.recorded = q.value(9).toBool();
         u.kept = q.value(10).toBool();
         u.mend = q.value(11).toString();
+        u.ownBounds = q.value(12).toString();
         out << u;
     }
     return out;
@@ -1099,10 +1196,43 @@ bool RoleStore::renewKeeper(bool* renewed, DbError* error)
     const QString schemaName = m_cn.scalar(QStringLiteral("SELECT current_schema()")).toString();
     // The supervisors' group holds the right to a movement's file: made here when no grant made it.
     if (!roles::ensureGroup(m_cn, g->fileSupervisors, error) || !roles::applyGrants(m_cn, error) ||
-        !installUserFunctions(m_cn, *g, schemaName, error) || !limitUsersSessions(m_cn, error) ||
-        !tx.commit(error))
+        !installUserFunctions(m_cn, *g, schemaName, error) || !tx.commit(error))
         return false;
     *renewed = true;
+    return true;
+}
+
+bool RoleStore::putBoundsBack(QList<std::pair<QString, QString>>* putBack, DbError* error)
+{
+    putBack->clear();
+    const auto exist = roles::groupsExist(m_cn, error);
+    if (!exist)
+        return false;
+    DbError e;
+    const bool may =
+        *exist &&
+        m_cn.scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"), {}, &e)
+            .toBool();
+    if (e)
+        return setError(error, e);
+    if (!may)
+        return true;
+    Transaction tx(m_cn);
+    if (!tx)
+        return setError(error, tx.error());
+    QSqlQuery q(m_cn.database());
+    if (!m_cn.exec(q,
+                   QStringLiteral("SELECT user_id, own_bounds FROM vek_user_list() WHERE kept "
+                                  "AND role_name IS NOT NULL AND own_bounds IS NOT NULL ORDER BY 1"),
+                   {}, error))
+        return false;
+    QList<std::pair<QString, QString>> found;
+    while (q.next())
+        found << std::pair{q.value(0).toString(), q.value(1).toString()};
+    q.finish();
+    if (!limitUsersSessions(m_cn, error) || !tx.commit(error))
+        return false;
+    *putBack = found;
     return true;
 }
 

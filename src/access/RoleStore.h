@@ -12,8 +12,9 @@ namespace vek::access {
 // his rights memberships of the group roles (roles::Groups); his office, employee code and active
 // flag a row of security_users, which only the keeper's functions write, in step with his role.
 // Changes run as the administrators' group role through the keeper's functions (which act only on
-// the program's users and groups, keep an active administrator and put a limit on each user's
-// sessions at once that leaves room for the others), one administrator after the
+// the program's users and groups, keep an active administrator, and with every change of a user put
+// the program's bounds back on his role: a limit on his sessions at once that leaves room for the
+// others, and on how long a statement or an idle transaction of his lasts), one administrator after the
 // other under the administrators' lock, in one transaction each; a failure leaves everything as it
 // was. Errors come back through `error`, a refusal of the keeper's in the words of its rule.
 class RoleStore
@@ -42,9 +43,15 @@ public:
     // login roles the administrators made before. No other role is ever taken over.
     bool setUp(const NewUser& admin, const QString& password, SetUpReport* report, DbError* error = nullptr);
     // Run by the owner's upgrade: a superuser replaces the keeper's functions with this version's
-    // and grants the keeper what they use, and limits every user's sessions again (`renewed`);
-    // anyone else leaves them (nothing to do on a database not set up).
+    // and grants the keeper what they use (`renewed`); anyone else leaves them (nothing to do on a
+    // database not set up).
     bool renewKeeper(bool* renewed, DbError* error = nullptr);
+    // Run by the owner's upgrade after renewKeeper: a superuser puts the program's bounds back on
+    // every user's login role (his own defaults, for every database and for each one, removed;
+    // the keeper's limits set again), in one transaction; `putBack` holds each user whose bounds
+    // were not the program's, with what they were (vek_user_own_bounds). Anyone else changes
+    // nothing (nothing to do on a database not set up).
+    bool putBoundsBack(QList<std::pair<QString, QString>>* putBack, DbError* error = nullptr);
 
     // A new user with his login role, his row and the rights `user.modules`, or a login role for a
     // row that names no user. His office must be recorded unless `user.locationMayBeNew`. Refused
@@ -55,9 +62,15 @@ public:
     // Removes a row of security_users that names no user of this database.
     bool removeRow(const QString& userId, DbError* error = nullptr);
     bool setPassword(const QString& userId, const QString& password, DbError* error = nullptr);
-    // Disabling also takes the role's right to log in and then ends the role's open sessions;
-    // refused when it would leave no active administrator.
-    bool setActive(const QString& userId, bool active, DbError* error = nullptr);
+    // Disabling first ends the role's open sessions, whatever they hold and whatever bounds they
+    // lifted, then takes the role's right to log in, and ends the sessions that began meanwhile
+    // (`sessionsEnded`: how many in all); refused when it would leave no active administrator.
+    bool setActive(const QString& userId, bool active, DbError* error = nullptr,
+                   int* sessionsEnded = nullptr);
+    // The user's employee code (UserStore::setEmployeeCode), and the program's bounds back on his
+    // login role when the row names a user.
+    bool setEmployeeCode(const QString& userId, const QString& code, const QString& byUser,
+                         DbError* error = nullptr);
     bool grant(const QString& userId, const QString& module, DbError* error = nullptr);
     // Refused for ADMIN when it would leave no active administrator.
     bool revoke(const QString& userId, const QString& module, DbError* error = nullptr);

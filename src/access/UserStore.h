@@ -35,6 +35,9 @@ struct UserRecord
     // `mend`: the statements by which the database's owner ends that.
     bool kept = true;
     QString mend;
+    // On PostgreSQL: the user's bounds that are not the program's, in the server's words (his
+    // own defaults of statement_timeout and the like); empty when they are the program's.
+    QString ownBounds;
 };
 
 struct NewUser

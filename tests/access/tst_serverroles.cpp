@@ -173,6 +173,60 @@ QString passwordVerifierOf(const QString& role)
         .toString();
 }
 
+// The defaults the server keeps for a login role, one line per database they hold for ("*": every
+// database), each setting as the server writes it, in order.
+QString roleDefaults(const QString& role)
+{
+    return test::sql(
+               QStringLiteral("SELECT string_agg(COALESCE(d.datname, '*') || ': ' || "
+                              "array_to_string(ARRAY(SELECT c FROM unnest(s.setconfig) c ORDER BY c), ' '), "
+                              "E'\\n' ORDER BY COALESCE(d.datname, '*')) FROM pg_db_role_setting s "
+                              "JOIN pg_roles r ON r.oid = s.setrole LEFT JOIN pg_database d "
+                              "ON d.oid = s.setdatabase WHERE r.rolname = ?"),
+               {role})
+        .toString();
+}
+
+// The program's bounds as a role's defaults (roleDefaults).
+QString programsDefaults()
+{
+    return QStringLiteral("*: idle_in_transaction_session_timeout=%1 statement_timeout=%2")
+        .arg(dbtext::kIdleTransactionSeconds * 1000)
+        .arg(dbtext::kStatementSeconds * 1000);
+}
+
+// A user lifts the server's bounds on his own login role, as PostgreSQL lets a role do: for every
+// database, and for this one, which outranks the first. False (with the server's words in
+// `error`) where the server refuses him.
+bool liftOwnBounds(Connection& session, const QString& role, bool everyDatabase, DbError* error)
+{
+    const QString database = session.scalar(QStringLiteral("SELECT current_database()")).toString();
+    for (const QString& setting :
+         {QStringLiteral("statement_timeout"), QStringLiteral("idle_in_transaction_session_timeout")}) {
+        if (!roles::execFormatted(session, QStringLiteral("ALTER ROLE %I IN DATABASE %I SET %s = 0"),
+                                  {role, database, setting}, error) ||
+            (everyDatabase && !roles::execFormatted(session, QStringLiteral("ALTER ROLE %I SET %s = 0"),
+                                                    {role, setting}, error)))
+            return false;
+    }
+    return true;
+}
+
+// The bounds a new session of the user starts with, in seconds: "statement idle".
+QString newSessionBounds(const test::ServerUser& user)
+{
+    DbError e;
+    auto session = logInAs(user.id, user.password, &e);
+    if (!session)
+        return e.message();
+    session->exec(QStringLiteral("RESET ALL"));
+    return session
+        ->scalar(QStringLiteral(
+            "SELECT EXTRACT(EPOCH FROM current_setting('statement_timeout')::interval)::integer || ' ' || "
+            "EXTRACT(EPOCH FROM current_setting('idle_in_transaction_session_timeout')::interval)::integer"))
+        .toString();
+}
+
 } // namespace
 
 class TestServerRoles : public QObject
@@ -198,6 +252,13 @@ private slots:
     void anAdministratorReachesNoPowerOfTheServer();
     void anAdministratorStillManagesEveryRight();
     void disablingAUserEndsHisSessions();
+    void disablingAUserEndsEverySessionBeforeItChangesHim();
+    void aUsersOwnBoundsAreShownAndPutBackByEveryChange_data();
+    void aUsersOwnBoundsAreShownAndPutBackByEveryChange();
+    void anUpgradePutsBackTheBoundsUsersGaveThemselves();
+    void theKeeperOfAnEarlierVersionIsToldToBeRenewed();
+    void theReadmeSaysWhatTheServerLeavesOpen_data();
+    void theReadmeSaysWhatTheServerLeavesOpen();
     void fileMovementRightsHoldOnTheServer_data();
     void fileMovementRightsHoldOnTheServer();
     void aFileFollowsItsApplicationWhateverAClerkTries_data();
@@ -975,6 +1036,231 @@ void TestServerRoles::disablingAUserEndsHisSessions()
     Connection::clearSessionLogin();
 }
 
+// A clerk holds the office up with sessions no bound of the server ends: his bounds lifted for this
+// database before they began, one idle, one holding his own login role changed in an open
+// transaction (which the change of his role waits for), one holding the table of applications
+// locked with its own bounds lifted too. disable-user ends them first, then disables him, sooner
+// than the tool would wait for any one lock, and says so; what they held is let go, uncommitted.
+void TestServerRoles::disablingAUserEndsEverySessionBeforeItChangesHim()
+{
+    const QString clerkRole = roles::roleName(m_users.clerk.id);
+    const QString verifier = passwordVerifierOf(clerkRole);
+    DbError e;
+    {
+        auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+        QVERIFY2(clerk, qPrintable(e.message()));
+        QVERIFY2(liftOwnBounds(*clerk, clerkRole, false, &e), qPrintable(e.message()));
+    }
+    QCOMPARE(newSessionBounds(m_users.clerk), QStringLiteral("0 0"));
+    auto idle = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    auto holdingHisRole = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    auto holdingTheTable = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(idle && holdingHisRole && holdingTheTable, qPrintable(e.message()));
+    QVERIFY(holdingHisRole->exec(QStringLiteral("BEGIN")));
+    QVERIFY2(roles::execFormatted(*holdingHisRole, QStringLiteral("ALTER ROLE %I PASSWORD 'held-password'"),
+                                  {clerkRole}, &e),
+             qPrintable(e.message()));
+    for (const QString& sql :
+         {QStringLiteral("SET statement_timeout = 0"),
+          QStringLiteral("SET idle_in_transaction_session_timeout = 0"), QStringLiteral("BEGIN"),
+          QStringLiteral("LOCK TABLE regProcessing IN ACCESS EXCLUSIVE MODE")})
+        QVERIFY2(holdingTheTable->exec(sql, {}, &e), qPrintable(sql + QStringLiteral(": ") + e.message()));
+    QList<int> pids;
+    for (Connection* session : {idle.get(), holdingHisRole.get(), holdingTheTable.get()})
+        pids << session->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+
+    const int boundMs = dbtext::kLockWaitSeconds * 1000;
+    QElapsedTimer took;
+    took.start();
+    const Run r =
+        admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"), m_users.clerk.id},
+              {m_users.chief.password});
+    const qint64 elapsed = took.elapsed();
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out.trimmed(), texts::kDisabledAfterSessions.arg(m_users.clerk.id).arg(3));
+    QVERIFY2(elapsed < boundMs, qPrintable(QStringLiteral("disable-user took %1 ms").arg(elapsed)));
+    for (const int pid : std::as_const(pids))
+        QVERIFY2(!test::sql(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid(),
+                 qPrintable(QStringLiteral("session %1 still open").arg(pid)));
+    QVERIFY(!logInAs(m_users.clerk.id, m_users.clerk.password, &e));
+    QCOMPARE(e.kind, DbErrorKind::LoginRefused);
+    QCOMPARE(passwordVerifierOf(clerkRole), verifier);
+    QCOMPARE(roleDefaults(clerkRole), programsDefaults());
+    auto reader = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(reader, qPrintable(e.message()));
+    QVERIFY2(reader->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
+             qPrintable(e.message()));
+}
+
+// A user lifts the server's bounds on his own role, for every database and for this one: list-users
+// shows them, with what they are; each change of him by the tool puts the program's back, and his
+// next session is held by them again.
+void TestServerRoles::aUsersOwnBoundsAreShownAndPutBackByEveryChange_data()
+{
+    QTest::addColumn<QStringList>("command"); // the tool's, %USER% the clerk's user id
+    QTest::addColumn<QStringList>("answers"); // what it reads after the administrator's password
+    QTest::newRow("set-password") << QStringList{"set-password", "%USER%"} << QStringList{"renewed-password"};
+    QTest::newRow("disable-user") << QStringList{"disable-user", "%USER%"} << QStringList();
+    QTest::newRow("enable-user") << QStringList{"enable-user", "%USER%"} << QStringList();
+    QTest::newRow("grant") << QStringList{"grant", "%USER%", "FMSUPERVISOR"} << QStringList();
+    QTest::newRow("revoke") << QStringList{"revoke", "%USER%", "REG"} << QStringList();
+    QTest::newRow("set-employee") << QStringList{"set-employee", "%USER%", "77"} << QStringList();
+}
+
+void TestServerRoles::aUsersOwnBoundsAreShownAndPutBackByEveryChange()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, answers);
+    command.replaceInStrings(QStringLiteral("%USER%"), m_users.clerk.id);
+    const QString clerkRole = roles::roleName(m_users.clerk.id);
+    const QString database = test::sql(QStringLiteral("SELECT current_database()")).toString();
+    QCOMPARE(roleDefaults(clerkRole), programsDefaults());
+    test::sql(QStringLiteral("INSERT INTO Employee (Emp_Code, SurName) VALUES (77, 'Mwita')"));
+    DbError e;
+    {
+        auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+        QVERIFY2(clerk, qPrintable(e.message()));
+        QVERIFY2(liftOwnBounds(*clerk, clerkRole, true, &e), qPrintable(e.message()));
+    }
+    QCOMPARE(roleDefaults(clerkRole),
+             QStringLiteral("*: idle_in_transaction_session_timeout=0 statement_timeout=0\n%1: "
+                            "idle_in_transaction_session_timeout=0 statement_timeout=0")
+                 .arg(database));
+    QCOMPARE(newSessionBounds(m_users.clerk), QStringLiteral("0 0"));
+
+    const QStringList asChief{QStringLiteral("--admin"), m_users.chief.id};
+    const auto clerksLine = [&] {
+        const Run r = admin(asChief + QStringList{QStringLiteral("list-users")}, {m_users.chief.password});
+        for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(m_users.clerk.id + QLatin1Char('\t')))
+                return line;
+        return QStringLiteral("no line in: ") + r.out + r.err;
+    };
+    QCOMPARE(
+        clerksLine(),
+        m_users.clerk.id + QStringLiteral("\tBR1\tactive\tREG\t") +
+            texts::kOwnBounds.arg(QStringLiteral("idle_in_transaction_session_timeout=0 in database %1, "
+                                                 "statement_timeout=0 in database %1, "
+                                                 "idle_in_transaction_session_timeout=0, statement_timeout=0")
+                                      .arg(database)));
+
+    const Run r = admin(asChief + command, QStringList{m_users.chief.password} + answers);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(roleDefaults(clerkRole), programsDefaults());
+    QCOMPARE(clerksLine().section(QLatin1Char('\t'), 4), QString());
+    if (command.first() != QLatin1String("disable-user")) {
+        const test::ServerUser clerk{m_users.clerk.id,
+                                     answers.isEmpty() ? m_users.clerk.password : answers.first()};
+        QCOMPARE(newSessionBounds(clerk),
+                 QStringLiteral("%1 %2").arg(dbtext::kStatementSeconds).arg(dbtext::kIdleTransactionSeconds));
+    }
+}
+
+// The superuser's upgrade puts the program's bounds back on every user who gave himself others, and
+// names each with what he had; a user with the program's bounds is not named.
+void TestServerRoles::anUpgradePutsBackTheBoundsUsersGaveThemselves()
+{
+    const QString database = test::sql(QStringLiteral("SELECT current_database()")).toString();
+    DbError e;
+    for (const auto& [user, everyDatabase] :
+         {std::pair{m_users.clerk, true}, std::pair{m_users.viewer, false}}) {
+        auto session = logInAs(user.id, user.password, &e);
+        QVERIFY2(session, qPrintable(e.message()));
+        QVERIFY2(liftOwnBounds(*session, roles::roleName(user.id), everyDatabase, &e),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(newSessionBounds(m_users.clerk), QStringLiteral("0 0"));
+
+    const Run r = admin({QStringLiteral("upgrade")}, {}, true);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString inDatabase = QStringLiteral("idle_in_transaction_session_timeout=0 in database %1, "
+                                              "statement_timeout=0 in database %1")
+                                   .arg(database);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line :
+         {texts::kBoundsPutBack.arg(
+              m_users.clerk.id,
+              inDatabase + QStringLiteral(", idle_in_transaction_session_timeout=0, statement_timeout=0")),
+          texts::kBoundsPutBack.arg(m_users.viewer.id, inDatabase)})
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" in\n") + r.out));
+    QVERIFY2(!r.out.contains(m_users.chief.id), qPrintable(r.out));
+    for (const test::ServerUser& user : {m_users.chief, m_users.clerk, m_users.viewer})
+        QCOMPARE(roleDefaults(roles::roleName(user.id)), programsDefaults());
+    QCOMPARE(newSessionBounds(m_users.clerk),
+             QStringLiteral("%1 %2").arg(dbtext::kStatementSeconds).arg(dbtext::kIdleTransactionSeconds));
+}
+
+// The tool of this version on a database whose keeper's functions are an earlier version's (the
+// owner has not run the upgrade): one that lacks a function the tool calls, one whose list lacks a
+// column it reads. The administrator is told to have the upgrade run, nothing is changed, and after
+// the superuser's upgrade the same commands work.
+void TestServerRoles::theKeeperOfAnEarlierVersionIsToldToBeRenewed()
+{
+    QVERIFY(cnVEK().exec(QStringLiteral("DROP FUNCTION vek_user_disable(text)")));
+    QVERIFY(cnVEK().exec(QStringLiteral("ALTER FUNCTION vek_user_list() RENAME TO vek_user_list_now")));
+    QVERIFY(cnVEK().exec(withNames(
+        QStringLiteral(
+            "CREATE FUNCTION vek_user_list() RETURNS TABLE (user_id text, role_name text, location text, "
+            "location_name text, employee bigint, may_log_in boolean, row_active smallint, administers "
+            "boolean, registers boolean, supervises boolean, kept boolean, mend text) LANGUAGE sql STABLE "
+            "SET search_path = pg_catalog, pg_temp AS 'SELECT user_id, role_name, location, location_name, "
+            "employee, may_log_in, row_active, administers, registers, supervises, kept, mend "
+            "FROM %SCHEMA%.vek_user_list_now()'"),
+        {{QStringLiteral("SCHEMA"), cnVEK().scalar(QStringLiteral("SELECT current_schema()")).toString()}})));
+    const QStringList asChief{QStringLiteral("--admin"), m_users.chief.id};
+    const QList<QStringList> commands{{QStringLiteral("list-users")},
+                                      {QStringLiteral("disable-user"), m_users.viewer.id}};
+    for (const QStringList& command : commands) {
+        const Run r = admin(asChief + command, {m_users.chief.password});
+        QCOMPARE(r.exitCode, 3);
+        QCOMPARE(r.err.trimmed(), texts::kKeeperOutdated);
+    }
+    QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
+
+    const Run upgraded = admin({QStringLiteral("upgrade")}, {}, true);
+    QVERIFY2(upgraded.exitCode == 0, qPrintable(upgraded.err));
+    for (const QStringList& command : commands) {
+        const Run r = admin(asChief + command, {m_users.chief.password});
+        QVERIFY2(r.exitCode == 0, qPrintable(command.first() + QStringLiteral(": ") + r.err));
+    }
+    QVERIFY(!logInAs(m_users.viewer.id, m_users.viewer.password));
+}
+
+// What the README's office section says the server leaves open, and the remedy it gives; never the
+// safety the server does not give.
+void TestServerRoles::theReadmeSaysWhatTheServerLeavesOpen_data()
+{
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("unsaid");
+    QTest::newRow("a machine no pg_hba line admits holds a slot until authentication_timeout")
+        << QStringList{"the server starts a process for every connection before it reads `pg_hba.conf`",
+                       "a packet filter", "`listen_addresses`",
+                       "`authentication_timeout` only shortens the hold"}
+        << QStringList{"holds no connection slot"};
+    QTest::newRow("a session may set its own bounds for as long as it lives")
+        << QStringList{"a session may still `SET` its own bounds for itself, for as long as it lives",
+                       "`disable-user` ends his sessions first", "`list-users` shows a user whose bounds",
+                       "the tool's next change of him and every `upgrade` remove them"}
+        << QStringList{"is ended by the server after 120 seconds; until then"};
+}
+
+void TestServerRoles::theReadmeSaysWhatTheServerLeavesOpen()
+{
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, unsaid);
+    QFile readme(test::newOfficeReadmePath());
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString whole = QString::fromUtf8(readme.readAll());
+    const qsizetype start = whole.indexOf(QLatin1String("\n## An office server"));
+    QVERIFY(start >= 0);
+    const QString office =
+        whole.mid(start, whole.indexOf(QLatin1String("\n## "), start + 1) - start).simplified();
+    for (const QString& words : std::as_const(unsaid))
+        QVERIFY2(!office.contains(words), qPrintable(QStringLiteral("the README says: ") + words));
+    for (const QString& words : std::as_const(said))
+        QVERIFY2(office.contains(words), qPrintable(QStringLiteral("the README does not say: ") + words));
+}
+
 // The clerk (employee 42) writes the register with SQL of his own: the server holds him to the
 // register's rights, as the window does; the file movement supervisor may do all of it.
 void TestServerRoles::fileMovementRightsHoldOnTheServer_data()
@@ -1464,11 +1750,12 @@ void TestServerRoles::everyUsersSessionIsBoundedByTheServer()
 }
 
 // A clerk leaves a transaction open holding a lock others need: a lock of the whole table of
-// applications, which every reader waits for, or his own login role, changed, which his disabling
-// waits for. The server ends his session once it has sat idle for the bound of his role, as the
-// set-up gave it; here the bound is lowered for the test, above the administrator's wait of
-// kLockWaitSeconds. Until then the administrator is told whose work holds it, not the server's
-// catalogue; the reader waits for it briefly (which is the program's own limit) and goes on.
+// applications, which every reader waits for, or his own login role, changed, which a new password
+// for him waits for (his disabling does not wait: it ends his sessions first). The server ends his
+// session once it has sat idle for the bound of his role, as the set-up gave it; here the bound is
+// lowered for the test, above the administrator's wait of kLockWaitSeconds. Until then the
+// administrator is told whose work holds it, not the server's catalogue; the reader waits for it
+// briefly (which is the program's own limit) and goes on.
 void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer_data()
 {
     QTest::addColumn<QString>("held");
@@ -1516,23 +1803,23 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
         QTRY_VERIFY_WITH_TIMEOUT(reader->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing")),
                                  (bound + 5) * 1000);
     } else {
-        const auto disable = [&] {
-            return admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("disable-user"),
+        const auto newPassword = [&] {
+            return admin({QStringLiteral("--admin"), m_users.chief.id, QStringLiteral("set-password"),
                           m_users.clerk.id},
-                         {m_users.chief.password});
+                         {m_users.chief.password, QStringLiteral("renewed-password")});
         };
-        Run r = disable();
+        Run r = newPassword();
         QCOMPARE(r.exitCode, 3);
         QCOMPARE(r.err.trimmed(), texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
-                                      .arg(texts::kLockedLoginRoles, texts::kLockHolderUser.arg(clerkRole))
-                                      .arg(dbtext::kIdleTransactionSeconds));
+                                      .arg(texts::kLockedLoginRoles, texts::kLockHolderUser.arg(clerkRole)));
         QVERIFY(!r.err.contains(QLatin1String("pg_")));
         QTRY_VERIFY_WITH_TIMEOUT(
             !cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid(),
             (bound + 5) * 1000);
-        r = disable();
+        r = newPassword();
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(!logInAs(m_users.clerk.id, m_users.clerk.password));
+        QVERIFY(logInAs(m_users.clerk.id, QStringLiteral("renewed-password")));
     }
     QVERIFY2(idle.elapsed() >= (bound - 1) * 1000, qPrintable(QString::number(idle.elapsed())));
     QVERIFY(!cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid());
@@ -2510,11 +2797,11 @@ void TestServerRoles::aLockWaitInTheKeepersFunctionsIsToldInWords()
         {m_users.chief.password});
     tx.rollback();
     QCOMPARE(r.exitCode, 3);
-    QCOMPARE(r.err.trimmed(), texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
-                                  .arg(dbtext::kLockedRows.arg(QStringLiteral("security_users")),
-                                       texts::kLockHolderUser.arg(
-                                           cnVEK().scalar(QStringLiteral("SELECT session_user")).toString()))
-                                  .arg(dbtext::kIdleTransactionSeconds));
+    QCOMPARE(r.err.trimmed(),
+             texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
+                 .arg(dbtext::kLockedRows.arg(QStringLiteral("security_users")),
+                      texts::kLockHolderUser.arg(
+                          cnVEK().scalar(QStringLiteral("SELECT session_user")).toString())));
     QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
 }
 

@@ -33,6 +33,9 @@ private:
     // The user the command acts on, checked; empty after a message.
     bool checkNewUser(const QString& userId, QString* problem) const;
     int setUp();
+    // The upgrade's: the program's bounds back on every user's role, each user whose own bounds
+    // were replaced named (RoleStore::putBoundsBack).
+    int putBoundsBack();
     int administer(const QString& command, const QString& subject);
 
     const ServerRequest& r;
@@ -100,6 +103,8 @@ int Runner::run()
             return dbFail(e);
         if (renewed)
             m_out << "The role keeper's functions are renewed." << Qt::endl;
+        if (const int failed = putBoundsBack(); failed != Ok)
+            return failed;
         // Receipts stored before receipts had a key to their location stay; each at a location
         // not recorded is named, with the way to record it.
         if (!roles::actAsOwner(m_cn, &asOwner, &e))
@@ -130,6 +135,17 @@ int Runner::run()
     if (command != QLatin1String("list-users") && subject.trimmed().isEmpty())
         return fail(QStringLiteral("%1 needs a subject; see --help.").arg(command), Usage);
     return administer(command, subject);
+}
+
+int Runner::putBoundsBack()
+{
+    QList<std::pair<QString, QString>> putBack;
+    DbError e;
+    if (!RoleStore(m_cn).putBoundsBack(&putBack, &e))
+        return dbFail(e);
+    for (const auto& [user, bounds] : std::as_const(putBack))
+        m_out << texts::kBoundsPutBack.arg(user, bounds) << Qt::endl;
+    return Ok;
 }
 
 int Runner::setUp()
@@ -184,6 +200,8 @@ int Runner::administer(const QString& command, const QString& subject)
                 m_out << '\t' << texts::kNoLoginRole.arg(u.userId, u.locationCode);
             else if (!u.recorded)
                 m_out << '\t' << texts::kNoUserRow.arg(u.userId);
+            if (!u.ownBounds.isEmpty())
+                m_out << '\t' << texts::kOwnBounds.arg(u.ownBounds);
             m_out << Qt::endl;
         }
         return Ok;
@@ -241,16 +259,24 @@ int Runner::administer(const QString& command, const QString& subject)
         code.toLongLong(&isNumber);
         if (!isNumber)
             return fail(texts::kEmployeeNotNumber, Usage);
-        if (!rows.setEmployeeCode(subject, code, by, &e))
+        if (!store.setEmployeeCode(subject, code, by, &e))
             return dbFail(e);
         m_out << "Employee code of " << subject.trimmed() << " set to " << code << '.' << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("disable-user") || command == QLatin1String("enable-user")) {
         const bool enable = command == QLatin1String("enable-user");
-        if (!store.setActive(subject, enable, &e))
+        int ended = 0;
+        if (!store.setActive(subject, enable, &e, &ended))
             return dbFail(e);
-        m_out << subject.trimmed() << (enable ? " enabled." : " disabled.") << Qt::endl;
+        const QString user = subject.trimmed();
+        if (enable)
+            m_out << user << " enabled." << Qt::endl;
+        else
+            m_out << (ended == 0   ? texts::kDisabledWithoutSessions.arg(user)
+                      : ended == 1 ? texts::kDisabledAfterOneSession.arg(user)
+                                   : texts::kDisabledAfterSessions.arg(user).arg(ended))
+                  << Qt::endl;
         return Ok;
     }
     if (command == QLatin1String("grant") || command == QLatin1String("revoke")) {
