@@ -4,11 +4,14 @@
 // transaction, the as-read check of that row or of a set holding it, an UPDATE changes no column
 // that check left out, a DELETE's check compares what the window showed of the row, the check
 // compares what the window showed, not a read of the click, and every write reaches a stored row.
-// Each control of every window (Save, Delete, New, a row menu's actions, a button of any other
-// name) has a row here or is listed as writing nothing, and so has each mode in which a control
-// writes: Save after New and after Edit, each answer of a question that writes either way. Writes
-// that a save derives on purpose from what it checked are listed below with the reason; the paths
-// still writing unchecked are listed as not yet mended, with the reason. A control its window never
+// Each row states what its scenario must write (the table, and where it matters the row), so that
+// a row whose scenario no longer reaches its write fails instead of watching nothing. Each control
+// of every window (Save, Delete, New, a row menu's actions, a button of any other name) has a row
+// here or is listed as writing nothing, and so has each mode in which a control writes (Save after
+// New and after Edit, each answer of a question that writes either way) and each variant of a path
+// its code tells apart (listed beside the rows); no row walks only what others walk. Writes that a
+// save derives on purpose from what it checked are listed below with the reason; the paths still
+// writing unchecked are listed as not yet mended, with the reason. A control its window never
 // enables has a row too, which shows it disabled in every mode and writing nothing.
 
 #include "EveryWindow.h"
@@ -145,19 +148,19 @@ const QList<WalkDerivedWrite>& walkDerivedWrites()
          QStringLiteral("an answer's group is its item's, and the item is compared"),
          QStringLiteral("sets nfkcritgrpid, which")},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregCtrprj"),
-         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregCtrprj t WHERE "), unopenedTab,
+         QStringLiteral("SELECT t\\.\\w+(, \\w+\\.\\w+)* FROM regTempregCtrprj t "), unopenedTab,
          unopenedRead},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregOthPrjcont"),
-         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregOthPrjcont t WHERE "), unopenedTab,
+         QStringLiteral("SELECT t\\.\\w+(, \\w+\\.\\w+)* FROM regTempregOthPrjcont t "), unopenedTab,
          unopenedRead},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregStaffreq"),
-         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregStaffreq t WHERE "), unopenedTab,
+         QStringLiteral("SELECT t\\.\\w+(, \\w+\\.\\w+)* FROM regTempregStaffreq t "), unopenedTab,
          unopenedRead},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregEqpdet"),
-         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregEqpdet t WHERE "), unopenedTab,
+         QStringLiteral("SELECT t\\.\\w+(, \\w+\\.\\w+)* FROM regTempregEqpdet t "), unopenedTab,
          unopenedRead},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("regTempregFirmexp"),
-         QStringLiteral("SELECT t\\.\\w+(, t\\.\\w+)* FROM regTempregFirmexp t WHERE "), unopenedTab,
+         QStringLiteral("SELECT t\\.\\w+(, \\w+\\.\\w+)* FROM regTempregFirmexp t "), unopenedTab,
          unopenedRead},
     };
     static const QList<WalkDerivedWrite> all = [] {
@@ -294,12 +297,13 @@ const QList<WalkQuestion>& walkQuestionsAnsweredEitherWay()
     return questions;
 }
 
-// The controls a row's text names ("cmdNew cmdSave:New"), without their modes.
+// The controls a row's text names ("cmdNew cmdSave:New cmdSave:Edit/registered"), without their
+// modes and variants.
 QStringList walkControls(const char* controls)
 {
     QStringList out;
     for (const QString& c : QString::fromLatin1(controls).split(u' ', Qt::SkipEmptyParts))
-        out << c.section(u':', 0, 0);
+        out << c.section(u'/', 0, 0).section(u':', 0, 0);
     return out;
 }
 
@@ -308,9 +312,192 @@ QStringList walkModes(const char* controls)
 {
     QStringList out;
     for (const QString& c : QString::fromLatin1(controls).split(u' ', Qt::SkipEmptyParts))
-        if (c.contains(u':'))
+        if (c.section(u'/', 0, 0).contains(u':'))
+            out << c.section(u'/', 0, 0);
+    return out;
+}
+
+// The variants a row's text names, as "control[:mode]/variant".
+QStringList walkVariantsOf(const char* controls)
+{
+    QStringList out;
+    for (const QString& c : QString::fromLatin1(controls).split(u' ', Qt::SkipEmptyParts))
+        if (c.contains(u'/'))
             out << c;
     return out;
+}
+
+// The variants of a path that its code tells apart beyond the control's mode, each walked by a row
+// of its own that names it after the control ("cmdSave:Edit/registered"): the coverage wants each
+// of them of every window `windows` matches, as it wants each control and mode.
+struct WalkVariant
+{
+    QString windows;
+    QString control; // "control" or "control:mode"
+    QString variant;
+    QString what;
+};
+
+const QList<WalkVariant>& walkVariants()
+{
+    static const QList<WalkVariant> variants = {
+        {QStringLiteral("frmCriteriaMaster"), QStringLiteral("cmdSave:Edit"), QStringLiteral("groups"),
+         QStringLiteral("the groups' rows, written by the grid")},
+        {QStringLiteral("frmCriteriaMaster"), QStringLiteral("cmdSave:Edit"), QStringLiteral("points"),
+         QStringLiteral("a group's distribution points, written with the group's marks derived from them")},
+        {QStringLiteral("frmExpReq"), QStringLiteral("cmdSave:Edit"), QStringLiteral("dateKept"),
+         QStringLiteral("the set of the date the window read, checked as read")},
+        {QStringLiteral("frmExpReq"), QStringLiteral("cmdSave:Edit"), QStringLiteral("dateMoved"),
+         QStringLiteral("Edit moves the date to today, of which the window read no set: that set is checked "
+                        "as absent, and another clerk's set of today stored meanwhile refuses it")},
+        {QStringLiteral("frmRegCriteriaWeights"), QStringLiteral("cmdSave:Edit"), QStringLiteral("setRead"),
+         QStringLiteral("a stored set, its three parts checked as read (a criterion of weight 0 included)")},
+        {QStringLiteral("frmRegCriteriaWeights"), QStringLiteral("cmdSave:Edit"), QStringLiteral("noSetRead"),
+         QStringLiteral("a choice read with no set: each part of the set is checked as absent, and another "
+                        "clerk's part stored meanwhile refuses it")},
+        {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("cmdSave:New"), QStringLiteral("noMeeting"),
+         QStringLiteral("no meeting of the day stored: the meeting and its decisions are added")},
+        {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("cmdSave:New"),
+         QStringLiteral("meetingStoredMeanwhile"),
+         QStringLiteral("the meeting read as absent and recorded by another clerk meanwhile: the check of "
+                        "the meeting row alone refuses it")},
+        {QStringLiteral("frmChangeInfo"), QStringLiteral("cmdSave:Edit"), QStringLiteral("unregistered"),
+         QStringLiteral("an application of no registered contractor: the application alone is checked and "
+                        "written")},
+        {QStringLiteral("frmChangeInfo"), QStringLiteral("cmdSave:Edit"), QStringLiteral("registered"),
+         QStringLiteral("a registered contractor's application: the register's row is checked and written "
+                        "with it")},
+        {QStringLiteral("frmFstRegUpgrdApplicantDetails|frmTempRegApplicantDetails|frmInspectionDetails|"
+                        "frmPersonalBioData|frmPerBioDataStaff"),
+         QStringLiteral("cmdSave:Edit"), QStringLiteral("changed"),
+         QStringLiteral("stored rows changed: each is updated over its as-read check")},
+        {QStringLiteral("frmFstRegUpgrdApplicantDetails|frmTempRegApplicantDetails|frmInspectionDetails|"
+                        "frmPersonalBioData|frmPerBioDataStaff"),
+         QStringLiteral("cmdSave:Edit"), QStringLiteral("added"),
+         QStringLiteral("a row added through the row menu: it is inserted beside the rows checked as read")},
+        {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("cmdSave:Edit"),
+         QStringLiteral("deleted"),
+         QStringLiteral("a row the row menu deleted until Save: Save deletes it over its as-read check")},
+        {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("mnuDel"),
+         QStringLiteral("untilSave"),
+         QStringLiteral("a grid whose row-menu delete waits for Save (the fixed assets)")},
+        {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("mnuDel"), QStringLiteral("atOnce"),
+         QStringLiteral("a grid whose row-menu delete writes at once (the bankers)")},
+        {QStringLiteral("frmFstRegUpgrdApplicantDetails|frmTempRegApplicantDetails"),
+         QStringLiteral("cmdSave:New"), QStringLiteral("profileRead"),
+         QStringLiteral("New over a file whose firm profile is stored: the profile is updated over its "
+                        "as-read check")},
+        {QStringLiteral("frmFstRegUpgrdApplicantDetails|frmTempRegApplicantDetails"),
+         QStringLiteral("cmdSave:New"), QStringLiteral("noProfileRead"),
+         QStringLiteral("New over a file read with no firm profile: the profile is checked as absent, and "
+                        "another clerk's profile stored meanwhile refuses it")},
+    };
+    return variants;
+}
+
+bool walkMatches(const QString& pattern, const QString& name)
+{
+    return QRegularExpression(QStringLiteral("^(%1)$").arg(pattern),
+                              QRegularExpression::CaseInsensitiveOption)
+        .match(name)
+        .hasMatch();
+}
+
+// One write a row's scenario must send: "UPDATE table (column = value, ...)": a stored row of the
+// table that an UPDATE or an upsert changed, as it stood before; "DELETE ...": one a DELETE
+// removed; "INSERT ...": a row an INSERT or an upsert added, by the columns it names. Values compare
+// as the watcher compares keys ('text' or a bare word or number; NULL for none).
+struct WalkWrite
+{
+    QString verb;
+    QString table;
+    QList<std::pair<QString, QVariant>> row;
+    QString text; // as the row states it
+};
+
+// The writes a row states, ";" between them; none for "nothing" (its clicks send no write at all)
+// and for "refused" (a path raced by another clerk: its save is refused by its as-read check with
+// the offer to read again, and sends no write). A statement it cannot read is told in `error`.
+QList<WalkWrite> walkWritesOf(const QString& writes, QString* error)
+{
+    QList<WalkWrite> out;
+    const QString all = writes.trimmed();
+    if (all == QLatin1String("nothing") || all == QLatin1String("refused"))
+        return out;
+    static const QRegularExpression one(QStringLiteral("^(INSERT|UPDATE|DELETE) (\\w+)(?: \\((.*)\\))?$"));
+    static const QRegularExpression pair(QStringLiteral("(\\w+) = ('(?:[^']|'')*'|[^,]+)(?:, |$)"));
+    for (const QString& part : all.split(u';', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = one.match(part.trimmed());
+        if (!m.hasMatch()) {
+            *error = QStringLiteral("cannot read the write \"%1\"").arg(part.trimmed());
+            return {};
+        }
+        WalkWrite w{m.captured(1), m.captured(2), {}, part.trimmed()};
+        const QString cond = m.captured(3);
+        qsizetype at = 0;
+        for (auto it = pair.globalMatch(cond); it.hasNext();) {
+            const QRegularExpressionMatch c = it.next();
+            if (c.capturedStart() != at) {
+                *error = QStringLiteral("cannot read the row of \"%1\"").arg(part.trimmed());
+                return {};
+            }
+            at = c.capturedEnd();
+            QString value = c.captured(2).trimmed();
+            QVariant v;
+            if (value.startsWith(u'\''))
+                v = value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+            else if (value.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+                v = value;
+            w.row.append({c.captured(1).toLower(), v});
+        }
+        if (at != cond.size()) {
+            *error = QStringLiteral("cannot read the row of \"%1\"").arg(part.trimmed());
+            return {};
+        }
+        out << w;
+    }
+    if (out.isEmpty())
+        *error = QStringLiteral("states no write (\"nothing\" for none)");
+    return out;
+}
+
+// Whether `written` holds the write `w` states.
+bool walkWrote(const WalkWrite& w, const QList<WriteWatcher::Written>& written)
+{
+    for (const WriteWatcher::Written& done : written) {
+        if (!walkSameName(done.table, w.table))
+            continue;
+        const QList<QVariantHash>& rows = w.verb == QLatin1String("INSERT")   ? done.added
+                                          : w.verb == QLatin1String("DELETE") ? done.deleted
+                                                                              : done.updated;
+        for (const QVariantHash& row : rows) {
+            bool meets = true;
+            for (const auto& [column, value] : w.row)
+                meets = meets && row.contains(column) && WriteWatcher::sameValue(row.value(column), value);
+            if (meets)
+                return true;
+        }
+    }
+    return false;
+}
+
+// What `written` did, one line a statement: "UPDATE table (2 rows): statement".
+QString walkWrittenText(const QList<WriteWatcher::Written>& written)
+{
+    QStringList lines;
+    for (const WriteWatcher::Written& done : written) {
+        QStringList did;
+        if (!done.updated.isEmpty())
+            did << QStringLiteral("UPDATE %1 (%2 rows)").arg(done.table).arg(done.updated.size());
+        if (!done.deleted.isEmpty())
+            did << QStringLiteral("DELETE %1 (%2 rows)").arg(done.table).arg(done.deleted.size());
+        if (!done.added.isEmpty())
+            did << QStringLiteral("INSERT %1 (%2 rows)").arg(done.table).arg(done.added.size());
+        if (did.isEmpty())
+            did << QStringLiteral("%1: no row").arg(done.table);
+        lines << did.join(QStringLiteral(", ")) + QStringLiteral(": ") + done.statement;
+    }
+    return lines.isEmpty() ? QStringLiteral("nothing") : lines.join(u'\n');
 }
 
 // The writes a path sends that reach no stored row in the walk, with the reason: a pattern of the
@@ -388,16 +575,17 @@ public:
     using Drive = void (TestWritePaths::*)();
     // A write path: the window, the controls it goes through (buttons and row-menu actions by
     // object name, space between; "cmdSave:New" is a Save after New, "cmdSave:Edit" one after Edit,
-    // "cmdTrans:No" a click whose question the drive answers No), what the clerk does, the drive
-    // that does it, and whether it reaches stored rows (a path that only adds rows writes none the
-    // watcher looks at).
+    // "cmdTrans:No" a click whose question the drive answers No, "cmdSave:Edit/registered" the
+    // variant of that Save listed beside the rows), what the clerk does, the drive that does it, and
+    // what its watched clicks must write (walkWritesOf): a scenario that writes less fails its row,
+    // so no row stops watching the write it exists for when the code around it changes.
     struct WritePath
     {
         const char* window;
         const char* controls;
         const char* path;
         Drive drive;
-        bool storedRows = true;
+        const char* writes;
     };
     static const QList<WritePath>& walk();
 
@@ -514,6 +702,8 @@ private:
     QStringList m_unreached;
     // Every write the path's watched clicks sent, rows added included.
     QStringList m_writes;
+    // What each statement of the path's watched clicks did to rows.
+    QList<WriteWatcher::Written> m_written;
     // The questions the path's watched clicks asked, with the answers given.
     QList<std::pair<QString, int>> m_answers;
     // What a drive checks of its outcome once the walk has checked what the path wrote (a race's
@@ -546,157 +736,258 @@ const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
     using T = TestWritePaths;
     static const QList<WritePath> paths = {
         {"frmAppLType", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmAppLType", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT regApplTypes (vApplTypeDesc = 'TO BE EDITED'); UPDATE regApplTypes (vApplTypeDesc = 'TO BE "
+         "EDITED')"},
+        {"frmAppLType", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regApplTypes (vApplTypeDesc = 'TO BE DELETED')"},
         {"frmCntctStatus", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmCntctStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT regCtrStatusMaster (vCtrStatusDesc = 'TO BE EDITED'); UPDATE regCtrStatusMaster "
+         "(vCtrStatusDesc = 'TO BE EDITED')"},
+        {"frmCntctStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regCtrStatusMaster (vCtrStatusDesc = 'TO BE DELETED')"},
         {"frmCntrctClass", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmCntrctClass", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT regContrClass (vClassDesc = 'TO BE EDITED'); UPDATE regContrClass (vClassDesc = 'TO BE "
+         "EDITED')"},
+        {"frmCntrctClass", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regContrClass (vClassDesc = 'TO BE DELETED')"},
         {"frmCountryMaster", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmCountryMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT Country (CountryName = 'TO BE EDITED'); UPDATE Country (CountryName = 'TO BE EDITED')"},
+        {"frmCountryMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE Country (CountryName = 'TO BE DELETED')"},
         {"frmCriteriaDetails", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmCriteriaDetails", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT regCritGrpDtl (vCritDetlDesc = 'TO BE EDITED'); UPDATE regCritGrpDtl (vCritDetlDesc = 'TO "
+         "BE EDITED')"},
+        {"frmCriteriaDetails", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regCritGrpDtl (vCritDetlDesc = 'TO BE DELETED')"},
         {"frmDocumentMaster", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmDocumentMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT regDocTypes (vDocDesc = 'TO BE EDITED'); UPDATE regDocTypes (vDocDesc = 'TO BE EDITED')"},
+        {"frmDocumentMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regDocTypes (vDocDesc = 'TO BE DELETED')"},
         {"frmMRegStatus", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmMRegStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT regMStatus (vRegStatusDesc = 'TO BE EDITED'); UPDATE regMStatus (vRegStatusDesc = 'TO BE "
+         "EDITED')"},
+        {"frmMRegStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regMStatus (vRegStatusDesc = 'TO BE DELETED')"},
         {"frmQualificationMaster", "cmdNew cmdSave:New cmdSave:Edit",
-         "New + Save, then Save of the edited row", &T::codeRowSaved},
-        {"frmQualificationMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         "New + Save, then Save of the edited row", &T::codeRowSaved,
+         "INSERT regProfessional_Qualif (vProf_Qualify_Name = 'TO BE EDITED'); UPDATE regProfessional_Qualif "
+         "(vProf_Qualify_Name = 'TO BE EDITED')"},
+        {"frmQualificationMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regProfessional_Qualif (vProf_Qualify_Name = 'TO BE DELETED')"},
         {"frmRegStatus", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmRegStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT regStatus (vStatusDesc = 'TO BE EDITED'); UPDATE regStatus (vStatusDesc = 'TO BE EDITED')"},
+        {"frmRegStatus", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regStatus (vStatusDesc = 'TO BE DELETED')"},
         {"frmAfterInspMaster", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmAfterInspMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT regAfterInspCritGrpDtl (vCritGrpDtlDesc = 'TO BE EDITED'); UPDATE regAfterInspCritGrpDtl "
+         "(vCritGrpDtlDesc = 'TO BE EDITED')"},
+        {"frmAfterInspMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regAfterInspCritGrpDtl (vCritGrpDtlDesc = 'TO BE DELETED')"},
         {"frmCntrctCategory", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmCntrctCategory", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
+         &T::codeRowSaved,
+         "INSERT regContrCat (vCatDesc = 'TO BE EDITED'); UPDATE regContrCat (vCatDesc = 'TO BE EDITED')"},
+        {"frmCntrctCategory", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regContrCat (vCatDesc = 'TO BE DELETED')"},
         {"frmRegion", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmRegion", "cmdDelete", "Del Row (deleted at once)", &T::codeRowDeleted},
-        {"frmCriteriaMaster", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::codeRowSaved},
-        {"frmCriteriaMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted},
-        {"frmCriteriaMaster", "cmdSave:Edit", "Save of edited distribution points", &T::distributionSaved},
+         &T::codeRowSaved,
+         "INSERT region (Region_Name = 'TO BE EDITED'); UPDATE region (Region_Name = 'TO BE EDITED')"},
+        {"frmRegion", "cmdDelete", "Del Row (deleted at once)", &T::codeRowDeleted,
+         "DELETE region (Region_Name = 'TO BE DELETED')"},
+        {"frmCriteriaMaster", "cmdNew cmdSave:New cmdSave:Edit/groups",
+         "New + Save, then Save of the edited row", &T::codeRowSaved,
+         "INSERT regCritGrpMstr (vCritGrpName = 'TO BE EDITED'); UPDATE regCritGrpMstr (vCritGrpName = 'TO "
+         "BE EDITED')"},
+        {"frmCriteriaMaster", "cmdDelete", "Del Row + Save", &T::codeRowDeleted,
+         "DELETE regCritGrpMstr (vCritGrpName = 'TO BE DELETED')"},
+        {"frmCriteriaMaster", "cmdSave:Edit/points", "Save of edited distribution points",
+         &T::distributionSaved, "UPDATE regCritDist"},
         {"frmCntrctDRS", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::statusEventSaved},
-        {"frmCntrctDRS", "cmdDelete", "Del Row + Save", &T::statusEventDeleted},
+         &T::statusEventSaved,
+         "INSERT regCtrStatuses (VRemarks = 'first'); UPDATE regCtrStatuses (VRemarks = 'first')"},
+        {"frmCntrctDRS", "cmdDelete", "Del Row + Save", &T::statusEventDeleted,
+         "DELETE regCtrStatuses (VRemarks = 'first')"},
         {"frmTempRegCtrDel", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save of the edited row",
-         &T::statusEventSaved},
-        {"frmTempRegCtrDel", "cmdDelete", "Del Row + Save", &T::statusEventDeleted},
-        {"frmFileMovementReg", "cmdSave:Edit", "Save of an edited grid row", &T::movementSaved},
-        {"frmFileMovementReg", "cmdDelete", "Del Row + Save", &T::movementDeleted},
-        {"frmFileMovementReg", "cmdNew cmdSave:New", "New + Save of a movement sent", &T::movementNew, false},
-        {"frmContractorType", "cmdSave:Edit", "Save after Edit", &T::contractorTypeSaved},
+         &T::statusEventSaved,
+         "INSERT regCtrStatuses (VRemarks = 'first'); UPDATE regCtrStatuses (VRemarks = 'first')"},
+        {"frmTempRegCtrDel", "cmdDelete", "Del Row + Save", &T::statusEventDeleted,
+         "DELETE regCtrStatuses (VRemarks = 'first')"},
+        {"frmFileMovementReg", "cmdSave:Edit", "Save of an edited grid row", &T::movementSaved,
+         "UPDATE regFileMvmtDtls"},
+        {"frmFileMovementReg", "cmdDelete", "Del Row + Save", &T::movementDeleted, "DELETE regFileMvmtDtls"},
+        {"frmFileMovementReg", "cmdNew cmdSave:New", "New + Save of a movement sent", &T::movementNew,
+         "INSERT regFileMvmtDtls (vSenderRemarks = 'walked in')"},
+        {"frmContractorType", "cmdSave:Edit", "Save after Edit", &T::contractorTypeSaved,
+         "UPDATE regContrTypes"},
         {"frmContractorType", "cmdNew mnudbgEdit cmdSave:New cmdDelete",
-         "New with a sub-type + Save, then Delete of the type", &T::contractorTypeDeleted},
-        {"frmContractorType", "mnudbgEdit mnudbgDel", "row-menu delete", &T::subTypeDeletedFromTheMenu},
-        {"frmControl", "cmdNew cmdSave:New", "Save of a definition read as absent", &T::controlSaved, false},
-        {"frmControl", "cmdDelete", "Delete", &T::controlDeleted},
-        {"frmControl", "cmdEdit", "Edit, never enabled", &T::controlsNeverEnabled, false},
-        {"frmExpReq", "cmdSave:Edit", "Save after Edit", &T::requirementSaved},
-        {"frmExpReq", "cmdSave:Edit", "Save after Edit moved the date", &T::requirementSavedOverADateMoved},
-        {"frmExpReq", "cmdNew cmdSave:New", "Save after New moved the date",
-         &T::requirementSavedOverANewDate},
-        {"frmExpReq", "cmdDelete", "Delete of a dated set", &T::requirementSetDeleted},
-        {"frmFinReq", "cmdSave:Edit", "Save after Edit", &T::requirementSaved},
-        {"frmFinReq", "cmdNew cmdSave:New", "Save after New moved the date",
-         &T::requirementSavedOverANewDate},
-        {"frmFinReq", "cmdDelete", "Delete of a dated set", &T::requirementSetDeleted},
+         "New with a sub-type + Save, then Delete of the type", &T::contractorTypeDeleted,
+         "INSERT regContrTypes (vTypeDesc = 'TO BE DELETED'); INSERT regContrTypes (vTypeDesc = 'ITS "
+         "SUB-TYPE'); DELETE regContrTypes (vTypeDesc = 'ITS SUB-TYPE'); DELETE regContrTypes (vTypeDesc = "
+         "'TO BE DELETED')"},
+        {"frmContractorType", "mnudbgEdit mnudbgDel", "row-menu delete", &T::subTypeDeletedFromTheMenu,
+         "DELETE regContrTypes (vTypeDesc = 'THE SUB-TYPE')"},
+        {"frmControl", "cmdNew cmdSave:New", "Save of a definition read as absent", &T::controlSaved,
+         "INSERT tblControlId (vPreFixVal = 'HQ/', vPostFixVal = 'WLK')"},
+        {"frmControl", "cmdDelete", "Delete", &T::controlDeleted, "DELETE tblControlId"},
+        {"frmControl", "cmdEdit", "Edit, never enabled", &T::controlsNeverEnabled, "nothing"},
+        {"frmExpReq", "cmdSave:Edit/dateKept", "Save after Edit", &T::requirementSaved,
+         "UPDATE regFinExpReq (nReqTag = 2)"},
+        {"frmExpReq", "cmdSave:Edit/dateMoved", "Save after Edit moved the date",
+         &T::requirementSavedOverADateMoved, "refused"},
+        {"frmExpReq", "cmdNew cmdSave:New", "Save after New moved the date", &T::requirementSavedOverANewDate,
+         "refused"},
+        {"frmExpReq", "cmdDelete", "Delete of a dated set", &T::requirementSetDeleted,
+         "DELETE regFinExpReq (nReqTag = 2)"},
+        {"frmFinReq", "cmdSave:Edit", "Save after Edit", &T::requirementSaved,
+         "UPDATE regFinExpReq (nReqTag = 1)"},
+        {"frmFinReq", "cmdNew cmdSave:New", "Save after New moved the date", &T::requirementSavedOverANewDate,
+         "refused"},
+        {"frmFinReq", "cmdDelete", "Delete of a dated set", &T::requirementSetDeleted,
+         "DELETE regFinExpReq (nReqTag = 1)"},
         {"frmTypeClassAmountLimitPerContract", "cmdNew cmdSave:New", "Save of a set read as absent",
-         &T::classLimitsNew, false},
-        {"frmTypeClassAmountLimitPerContract", "cmdSave:Edit", "Save after Edit", &T::classLimitsSaved},
-        {"frmTypeClassAmountLimitPerContract", "cmdDelete", "Delete of a dated set", &T::classLimitsDeleted},
-        {"frmMinTechQlfDirector", "cmdSave:Edit", "Save after Edit", &T::directorsQualificationSaved},
-        {"frmRegCriteriaWeights", "cmdSave:Edit", "Save after Edit", &T::weightsSaved},
-        {"frmRegCriteriaWeights", "cmdSave:Edit",
+         &T::classLimitsNew, "INSERT regClassLimit (nLimitAmt = 1500); INSERT regFinExpReq (nReqTag = 1)"},
+        {"frmTypeClassAmountLimitPerContract", "cmdSave:Edit", "Save after Edit", &T::classLimitsSaved,
+         "UPDATE regClassLimit; UPDATE regFinExpReq (nReqTag = 1)"},
+        {"frmTypeClassAmountLimitPerContract", "cmdDelete", "Delete of a dated set", &T::classLimitsDeleted,
+         "DELETE regClassLimit"},
+        {"frmMinTechQlfDirector", "cmdSave:Edit", "Save after Edit", &T::directorsQualificationSaved,
+         "UPDATE regDirMinTechQlf"},
+        {"frmRegCriteriaWeights", "cmdSave:Edit/setRead", "Save after Edit", &T::weightsSaved,
+         "UPDATE regMinCritWghtDtls (nWeight = 0)"},
+        {"frmRegCriteriaWeights", "cmdSave:Edit/noSetRead",
          "Save of a choice read with no set, each part of a set stored meanwhile",
-         &T::weightsSavedOverASetStoredMeanwhile},
+         &T::weightsSavedOverASetStoredMeanwhile, "refused"},
         {"frmRegCriteriaWeights", "mnuGridAdd cmdSave:Edit", "row-menu add of a qualification + Save",
-         &T::weightsRowAdded, false},
+         &T::weightsRowAdded, "INSERT regMinCritWtQual"},
         {"frmRegCriteriaWeights", "mnuGridDel", "row-menu delete of a condition (deleted at once)",
-         &T::weightsRowDeletedFromTheMenu},
+         &T::weightsRowDeletedFromTheMenu, "DELETE regMinCritWtExp"},
         {"frmRegCriteriaWeights", "cmdNew cmdDelete", "Add Row and Del Row, never enabled",
-         &T::controlsNeverEnabled, false},
-        {"frmIndExp", "cmdSave:Edit", "Save after Edit", &T::conditionSaved},
-        {"frmIndExp", "cmdNew cmdSave:New cmdDelete", "New + Save, then Delete", &T::conditionDeleted},
-        {"frmChecklistGroupDetail", "cmdSave:Edit", "Save after Edit", &T::checklistDefinitionSaved},
+         &T::controlsNeverEnabled, "nothing"},
+        {"frmIndExp", "cmdSave:Edit", "Save after Edit", &T::conditionSaved, "UPDATE regIndExp"},
+        {"frmIndExp", "cmdNew cmdSave:New cmdDelete", "New + Save, then Delete", &T::conditionDeleted,
+         "INSERT regIndExp (nSymbolVal1 = 44); DELETE regIndExp (nSymbolVal1 = 44)"},
+        {"frmChecklistGroupDetail", "cmdSave:Edit", "Save after Edit", &T::checklistDefinitionSaved,
+         "UPDATE regCheckListDtl"},
         {"frmChecklistGroupDetail", "cmdNew cmdDelete", "New and Delete, never enabled",
-         &T::controlsNeverEnabled, false},
+         &T::controlsNeverEnabled, "nothing"},
         {"frmReceiveApplForm", "cmdNew cmdSave:New cmdSave:Edit", "New + Save, then Save after Edit",
-         &T::receiptSaved},
-        {"frmReceiveApplForm", "cmdDelete", "Delete", &T::receiptDeleted},
-        {"frmCheckListEntry", "cmdSave:Edit", "Save after Edit", &T::checklistAnswersSaved},
+         &T::receiptSaved,
+         "INSERT regProcessing (vAppName = 'Walked Builders WALK-1 Ltd'); UPDATE regProcessing (vAppName = "
+         "'Walked Builders WALK-1 Ltd')"},
+        {"frmReceiveApplForm", "cmdDelete", "Delete", &T::receiptDeleted,
+         "DELETE regProcessing (vAppName = 'Walked Builders WALK-2 Ltd'); DELETE regAppStatuses"},
+        {"frmCheckListEntry", "cmdSave:Edit", "Save after Edit", &T::checklistAnswersSaved,
+         "UPDATE regAppChkLstDtls"},
         {"frmCheckListEntry", "cmdNew cmdDelete", "New and Delete, never enabled", &T::controlsNeverEnabled,
-         false},
-        {"frmCheckListAfterInsp", "cmdSave:Edit", "Save after Edit", &T::afterInspectionAnswersSaved},
+         "nothing"},
+        {"frmCheckListAfterInsp", "cmdSave:Edit", "Save after Edit", &T::afterInspectionAnswersSaved,
+         "UPDATE regAppChkLstDtlsAfterInsp (vRemarks = 'first')"},
         {"frmCheckListAfterInsp", "cmdNew cmdDelete", "New and Delete, never enabled",
-         &T::controlsNeverEnabled, false},
-        {"frmInspectionDetails", "cmdNew cmdSave:New", "Save of a record read as absent", &T::inspectionNew},
-        {"frmInspectionDetails", "cmdSave:Edit", "Save after Edit", &T::inspectionSaved},
-        {"frmInspectionDetails", "cmdDelete", "Delete", &T::inspectionDeleted},
-        {"frmInspectionDetails", "mnuDelete", "row-menu delete", &T::inspectionRowDeletedFromTheMenu},
-        {"frmInspectionDetails", "mnuAdd cmdSave:Edit", "row-menu add of a staff member + Save",
-         &T::inspectionRowAdded, false},
-        {"frmMBSub", "cmdSave:Edit", "Save after Edit", &T::submissionSaved, false},
-        {"frmMBSub", "cmdNew cmdDelete", "New and Delete, never enabled", &T::controlsNeverEnabled, false},
-        {"frmMgmtBoardApproval", "cmdNew cmdSave:New", "Save after New", &T::meetingNew},
-        {"frmMgmtBoardApproval", "cmdSave:Edit", "Save after Edit", &T::meetingSaved},
-        {"frmMgmtBoardApproval", "cmdNew cmdSave:New",
+         &T::controlsNeverEnabled, "nothing"},
+        {"frmInspectionDetails", "cmdNew cmdSave:New", "Save of a record read as absent", &T::inspectionNew,
+         "INSERT regAppInspection; UPDATE regFUOffNService; UPDATE regFUStaff; UPDATE regFUEquip"},
+        {"frmInspectionDetails", "cmdSave:Edit/changed", "Save after Edit", &T::inspectionSaved,
+         "UPDATE regAEIWrkLoc"},
+        {"frmInspectionDetails", "cmdDelete", "Delete", &T::inspectionDeleted,
+         "DELETE regAppInspection; DELETE regAEIWrkLoc; UPDATE regFUOffNService; UPDATE regFUStaff; UPDATE "
+         "regFUEquip"},
+        {"frmInspectionDetails", "mnuDelete", "row-menu delete", &T::inspectionRowDeletedFromTheMenu,
+         "DELETE regFUOffNService"},
+        {"frmInspectionDetails", "mnuAdd cmdSave:Edit/added", "row-menu add of a staff member + Save",
+         &T::inspectionRowAdded, "INSERT regFUStaff (vStaffName = 'ADDED MAN')"},
+        {"frmMBSub", "cmdSave:Edit", "Save after Edit", &T::submissionSaved, "INSERT regAppStatuses"},
+        {"frmMBSub", "cmdNew cmdDelete", "New and Delete, never enabled", &T::controlsNeverEnabled,
+         "nothing"},
+        {"frmMgmtBoardApproval", "cmdNew cmdSave:New/noMeeting", "Save after New", &T::meetingNew,
+         "INSERT regMBMeet (vMeetDtls = 'Management meeting'); INSERT regMBMeetDtls (nClassApproved = 3); "
+         "UPDATE regProcessing"},
+        {"frmMgmtBoardApproval", "cmdSave:Edit", "Save after Edit", &T::meetingSaved, "UPDATE regMBMeet"},
+        {"frmMgmtBoardApproval", "cmdNew cmdSave:New/meetingStoredMeanwhile",
          "Save after New, the meeting recorded meanwhile without a decision",
-         &T::meetingNewOverAMeetingRecordedMeanwhile},
+         &T::meetingNewOverAMeetingRecordedMeanwhile, "refused"},
         {"frmMgmtBoardApproval", "cmdDelete", "Delete of a recorded meeting (runs nothing)",
-         &T::meetingDeleteRunsNothing, false},
-        {"frmDeletionProcess", "Command3", "Confirm Delete, never enabled", &T::controlsNeverEnabled, false},
-        {"frmChangeInfo", "cmdSave:Edit", "Save after Edit", &T::changeInfoSaved},
-        {"frmChangeInfo", "cmdSave:Edit", "Save after Edit of a registered contractor",
-         &T::changeInfoOfARegisteredSaved},
+         &T::meetingDeleteRunsNothing, "nothing"},
+        {"frmDeletionProcess", "Command3", "Confirm Delete, never enabled", &T::controlsNeverEnabled,
+         "nothing"},
+        {"frmChangeInfo", "cmdSave:Edit/unregistered", "Save after Edit", &T::changeInfoSaved,
+         "UPDATE regProcessing"},
+        {"frmChangeInfo", "cmdSave:Edit/registered", "Save after Edit of a registered contractor",
+         &T::changeInfoOfARegisteredSaved, "UPDATE regProcessing; UPDATE regContractors"},
         {"frmTransCtrDet", "cmdTrans:Yes", "Transfer Details of every category, Yes to each overwrite",
-         &T::transferred},
+         &T::transferred,
+         "UPDATE regfUDtls; DELETE regfUDtls; DELETE regFUFAssets; DELETE regFUFinStatus; DELETE "
+         "regFUBusLocDtls; DELETE regFUFirmexp; DELETE regTFURegShareholders; DELETE regPBDtls; DELETE "
+         "regFUStaff; DELETE regStaffTrgDet; DELETE regFUReferees; DELETE regFUOffNService; DELETE "
+         "regFUEquip"},
         {"frmTransCtrDet", "cmdTrans:No", "Transfer Details of every category, No to the first overwrite",
-         &T::transferredDecliningAnOverwrite},
-        {"frmRegContDet", "cmdSave:Edit", "Save after Edit", &T::registeredFileSaved},
-        {"frmRegContDet", "cmdDelete", "Delete of a file", &T::registeredFileDeleted},
-        {"frmRegContDet", "cmdNew cmdSave:New", "New, a file found, Save", &T::registeredFileNew},
-        {"frmFstRegUpgrdApplicantDetails", "cmdSave:Edit", "Save after Edit", &T::applicantFileSaved},
-        {"frmFstRegUpgrdApplicantDetails", "mnuDel cmdSave:Edit", "row-menu delete + Save",
-         &T::applicantRowDeletedAndSaved},
-        {"frmFstRegUpgrdApplicantDetails", "mnuDel", "row-menu delete (deleted at once)",
-         &T::applicantRowDeletedFromTheMenu},
-        {"frmFstRegUpgrdApplicantDetails", "cmdDelete", "Delete of a file", &T::applicantFileDeleted},
-        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave:New", "New, a file found, Save",
-         &T::applicantFileNew},
-        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave:New",
+         &T::transferredDecliningAnOverwrite,
+         "UPDATE regfUDtls; DELETE regFUFAssets; DELETE regFUFinStatus; DELETE regFUBusLocDtls; DELETE "
+         "regFUFirmexp; DELETE regTFURegShareholders; DELETE regPBDtls; DELETE regFUStaff; DELETE "
+         "regStaffTrgDet; DELETE regFUReferees; DELETE regFUOffNService; DELETE regFUEquip"},
+        {"frmRegContDet", "cmdSave:Edit", "Save after Edit", &T::registeredFileSaved, "UPDATE regfUDtls"},
+        {"frmRegContDet", "cmdDelete", "Delete of a file", &T::registeredFileDeleted,
+         "DELETE regfUDtls; DELETE regTFUregBank; DELETE regTFURegShareholders; DELETE regFUBusLocDtls; "
+         "DELETE regFUFinStatus; DELETE regFUFAssets; DELETE regFUOffNService; DELETE regFUStaff; DELETE "
+         "regFUEquip; DELETE regFUReferees; DELETE regFUSemDtls; DELETE regFUFirmexp"},
+        {"frmRegContDet", "cmdNew cmdSave:New", "New, a file found, Save", &T::registeredFileNew,
+         "UPDATE regfUDtls"},
+        {"frmFstRegUpgrdApplicantDetails", "cmdSave:Edit/changed", "Save after Edit", &T::applicantFileSaved,
+         "UPDATE regfUDtls; UPDATE regTFUregBank"},
+        {"frmFstRegUpgrdApplicantDetails", "mnuDel/untilSave cmdSave:Edit/deleted", "row-menu delete + Save",
+         &T::applicantRowDeletedAndSaved, "DELETE regFUFAssets"},
+        {"frmFstRegUpgrdApplicantDetails", "mnuDel/atOnce", "row-menu delete (deleted at once)",
+         &T::applicantRowDeletedFromTheMenu, "DELETE regTFUregBank"},
+        {"frmFstRegUpgrdApplicantDetails", "cmdDelete", "Delete of a file", &T::applicantFileDeleted,
+         "DELETE regfUDtls; DELETE regTFUregBank; DELETE regTFURegShareholders; DELETE regFUBusLocDtls; "
+         "DELETE regFUFinStatus; DELETE regFUFAssets; DELETE regFUOffNService; DELETE regFUStaff; DELETE "
+         "regFUEquip; DELETE regFUReferees; DELETE regFUSemDtls; DELETE regFUFirmexp"},
+        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave:New/profileRead", "New, a file found, Save",
+         &T::applicantFileNew, "UPDATE regfUDtls"},
+        {"frmFstRegUpgrdApplicantDetails", "cmdNew cmdSave:New/noProfileRead",
          "New, a file read with no profile, a profile stored meanwhile, Save",
-         &T::applicantFileNewOverAProfileStoredMeanwhile},
-        {"frmFstRegUpgrdApplicantDetails", "mnuAdd cmdSave:Edit", "row-menu add of a banker + Save",
-         &T::applicantRowAdded, false},
-        {"frmTempRegApplicantDetails", "cmdSave:Edit", "Save after Edit", &T::temporaryFileSaved},
-        {"frmTempRegApplicantDetails", "mnuGridDel", "row-menu delete", &T::temporaryRowDeletedFromTheMenu},
-        {"frmTempRegApplicantDetails", "cmdDelete", "Delete of a file", &T::temporaryFileDeleted},
-        {"frmTempRegApplicantDetails", "cmdNew cmdSave:New", "New, a file found, Save", &T::temporaryFileNew},
-        {"frmTempRegApplicantDetails", "cmdNew cmdSave:New",
+         &T::applicantFileNewOverAProfileStoredMeanwhile, "refused"},
+        {"frmFstRegUpgrdApplicantDetails", "mnuAdd cmdSave:Edit/added", "row-menu add of a banker + Save",
+         &T::applicantRowAdded, "INSERT regTFUregBank (vBankName = 'Added Bank')"},
+        {"frmTempRegApplicantDetails", "cmdSave:Edit/changed", "Save after Edit", &T::temporaryFileSaved,
+         "UPDATE regTempregprofile"},
+        {"frmTempRegApplicantDetails", "mnuGridDel", "row-menu delete", &T::temporaryRowDeletedFromTheMenu,
+         "DELETE regTFUregBank"},
+        {"frmTempRegApplicantDetails", "cmdDelete", "Delete of a file", &T::temporaryFileDeleted,
+         "DELETE regTempregprofile; DELETE regTFUregBank; DELETE regTFURegShareholders; DELETE "
+         "regTempregCtrprj; DELETE regTempregOthPrjcont; DELETE regTempregStaffreq; DELETE regTempregEqpdet; "
+         "DELETE regTempregFirmexp"},
+        {"frmTempRegApplicantDetails", "cmdNew cmdSave:New/profileRead", "New, a file found, Save",
+         &T::temporaryFileNew, "UPDATE regTempregprofile"},
+        {"frmTempRegApplicantDetails", "cmdNew cmdSave:New/noProfileRead",
          "New, a file read with no profile, a profile stored meanwhile, Save",
-         &T::temporaryFileNewOverAProfileStoredMeanwhile},
-        {"frmTempRegApplicantDetails", "mnuGridAdd cmdSave:Edit", "row-menu add of a banker + Save",
-         &T::temporaryRowAdded, false},
-        {"frmPersonalBioData", "mnuAdd cmdSave:Edit", "row-menu add + Save, then Save after Edit",
-         &T::biodataSaved},
-        {"frmPersonalBioData", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
-        {"frmPersonalBioData", "cmdDelete", "Delete", &T::biodataDeleted},
-        {"frmPersonalBioData", "cmdNew", "New, never enabled", &T::controlsNeverEnabled, false},
-        {"frmPerBioDataStaff", "mnuAdd cmdSave:Edit", "row-menu add + Save, then Save after Edit",
-         &T::biodataSaved},
-        {"frmPerBioDataStaff", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu},
-        {"frmPerBioDataStaff", "cmdDelete", "Delete", &T::biodataDeleted},
-        {"frmPerBioDataStaff", "cmdNew", "New, never enabled", &T::controlsNeverEnabled, false},
+         &T::temporaryFileNewOverAProfileStoredMeanwhile, "refused"},
+        {"frmTempRegApplicantDetails", "mnuGridAdd cmdSave:Edit/added", "row-menu add of a banker + Save",
+         &T::temporaryRowAdded, "INSERT regTFUregBank (vBankName = 'Added Bank')"},
+        {"frmPersonalBioData", "mnuAdd cmdSave:Edit/added cmdSave:Edit/changed",
+         "row-menu add + Save, then Save after Edit", &T::biodataSaved,
+         "INSERT regPBTrgDtls (vInstName = 'Polytechnic'); UPDATE regPBTrgDtls (vInstName = 'Polytechnic')"},
+        {"frmPersonalBioData", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu,
+         "DELETE regPBTrgDtls (vInstName = 'Polytechnic')"},
+        {"frmPersonalBioData", "cmdDelete", "Delete", &T::biodataDeleted,
+         "DELETE regPBDtls; DELETE regPBTrgDtls; DELETE regPBWorkexp"},
+        {"frmPersonalBioData", "cmdNew", "New, never enabled", &T::controlsNeverEnabled, "nothing"},
+        {"frmPerBioDataStaff", "mnuAdd cmdSave:Edit/added cmdSave:Edit/changed",
+         "row-menu add + Save, then Save after Edit", &T::biodataSaved,
+         "INSERT regStaffTrgDet (vInstName = 'Polytechnic'); UPDATE regStaffTrgDet (vInstName = "
+         "'Polytechnic')"},
+        {"frmPerBioDataStaff", "mnuDel", "row-menu delete", &T::biodataRowDeletedFromTheMenu,
+         "DELETE regStaffTrgDet (vInstName = 'Polytechnic')"},
+        {"frmPerBioDataStaff", "cmdDelete", "Delete", &T::biodataDeleted,
+         "DELETE regStaffPbDtls; DELETE regStaffTrgDet; DELETE regStaffWrkExp"},
+        {"frmPerBioDataStaff", "cmdNew", "New, never enabled", &T::controlsNeverEnabled, "nothing"},
     };
     return paths;
 }
@@ -707,11 +998,11 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("modes");
     QTest::addColumn<Drive>("drive");
-    QTest::addColumn<bool>("storedRows");
+    QTest::addColumn<QString>("writes");
     for (const WritePath& p : walk())
         QTest::addRow("%s: %s", p.window, p.path)
             << QString::fromLatin1(p.window) << QString::fromLatin1(p.path) << walkModes(p.controls)
-            << p.drive << p.storedRows;
+            << p.drive << QString::fromLatin1(p.writes);
 }
 
 void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
@@ -720,7 +1011,10 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
     QFETCH(QString, path);
     QFETCH(QStringList, modes);
     QFETCH(Drive, drive);
-    QFETCH(bool, storedRows);
+    QFETCH(QString, writes);
+    QString unreadable;
+    const QList<WalkWrite> must = walkWritesOf(writes, &unreadable);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(QStringLiteral("%1, %2: %3").arg(window, path, unreadable)));
     Messages boxes;
     Dialogs dialogs;
     WriteWatcher watcher(cnVEK());
@@ -732,13 +1026,13 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
     m_stored.clear();
     m_unreached.clear();
     m_writes.clear();
+    m_written.clear();
     m_answers.clear();
     m_afterwards.clear();
     const auto unset = qScopeGuard([this] {
         m_watcher = nullptr;
         m_boxes = nullptr;
     });
-    QStringList writes;
     (this->*drive)();
     if (QTest::currentTestFailed())
         return;
@@ -778,17 +1072,35 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
                              "yet mended")
                              .arg(window, path, expected.at(i).table, expected.at(i).item);
     QVERIFY2(unchecked.isEmpty(), qPrintable(unchecked.join(u'\n')));
-    // The path reached what it exists for: stored rows, checked or not.
-    // A path raced by another clerk may instead end in the refusal of its as-read check, the
-    // question to read again included; alone, a clerk's write is never refused.
-    const QStringList said = boxes.texts();
-    const bool refusedAsStale =
-        m_raced && std::any_of(said.cbegin(), said.cend(), [](const QString& t) {
-            return t.contains(QStringLiteral("since you opened it")) && t.endsWith(readchecktext::kReadAgain);
-        });
-    if (storedRows)
-        QVERIFY2(!m_stored.isEmpty() || refusedAsStale,
-                 qPrintable(QStringLiteral("wrote no stored row; it said: ") + boxes.texts().join(u'|')));
+    // The path wrote what its row states it exists for, checked or not: a row whose scenario
+    // writes less watches nothing of what it is there for.
+    QStringList missed;
+    for (const WalkWrite& w : must)
+        if (!walkWrote(w, m_written))
+            missed << w.text;
+    if (!missed.isEmpty())
+        qInfo().noquote() << "its clicks wrote:\n" + walkWrittenText(m_written);
+    QVERIFY2(missed.isEmpty(),
+             qPrintable(QStringLiteral("%1, %2: the scenario must write %3, and wrote no such row (what its "
+                                       "clicks wrote is told above); it said: %4")
+                            .arg(window, path, missed.join(QStringLiteral("; ")), boxes.texts().join(u'|'))));
+    if (must.isEmpty())
+        QVERIFY2(m_writes.isEmpty(),
+                 qPrintable(QStringLiteral("%1, %2: the row states it writes %3, and its clicks wrote:\n%4")
+                                .arg(window, path, writes, m_writes.join(u'\n'))));
+    // A path raced by another clerk is refused by its as-read check, with the question to read
+    // again; alone, a clerk's write is never refused.
+    if (writes == QLatin1String("refused")) {
+        const QStringList said = boxes.texts();
+        QVERIFY2(m_raced && std::any_of(said.cbegin(), said.cend(),
+                                        [](const QString& t) {
+                                            return t.contains(QStringLiteral("since you opened it")) &&
+                                                   t.endsWith(readchecktext::kReadAgain);
+                                        }),
+                 qPrintable(QStringLiteral("%1, %2: the row states its save is refused as another clerk's "
+                                           "race, and it said: %3")
+                                .arg(window, path, said.join(u'|'))));
+    }
     // The path answered each question its row names the way it names.
     for (const QString& mode : std::as_const(modes)) {
         const QString control = mode.section(u':', 0, 0), how = mode.section(u':', 1);
@@ -828,8 +1140,11 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
 // Every control of every registered window (its buttons and the actions of its menus) that can
 // write has a row of the walk, whatever it is called, and so has every mode in which it writes: a
 // Save after New where the window has a New it enables, after Edit where it has an Edit, and each
-// answer of a question that writes either way; the others are listed as writing nothing, with the
-// reason. The walk names only registered windows and controls they have.
+// answer of a question that writes either way; and so has every variant of a path that its code
+// tells apart (walkVariants); the others are listed as writing nothing, with the reason. Each row
+// walks something of these that no other row walks, so that removing any row fails here, naming
+// the window, control, mode and variant it alone walked. The walk names only registered windows,
+// controls they have and variants listed.
 void TestWritePaths::everyPathOfEveryWindowThatWritesIsWalked()
 {
     Messages boxes;
@@ -838,19 +1153,33 @@ void TestWritePaths::everyPathOfEveryWindowThatWritesIsWalked()
         dialogs.then([](QDialog*) { return int(QDialog::Rejected); });
     QHash<QString, QSet<QString>> walked;       // window, lower case -> its controls
     QHash<QString, QSet<QString>> modes;        // window, lower case -> "control:mode"
+    QHash<QString, QSet<QString>> variants;     // window, lower case -> "control[:mode]/variant"
     QHash<QString, QSet<QString>> neverEnabled; // window, lower case -> controls no mode enables
+    // What each row walks, as "window control", "window control:mode" and "window
+    // control[:mode]/variant" (the window in lower case).
+    QList<QSet<QString>> walks;
     for (const WritePath& p : walk()) {
         const QString window = QString::fromLatin1(p.window).toLower();
+        QSet<QString> units;
         for (const QString& c : walkControls(p.controls)) {
             walked[window].insert(c);
+            units.insert(window + u' ' + c);
             if (p.drive == &TestWritePaths::controlsNeverEnabled)
                 neverEnabled[window].insert(c);
         }
-        for (const QString& m : walkModes(p.controls))
+        for (const QString& m : walkModes(p.controls)) {
             modes[window].insert(m);
+            units.insert(window + u' ' + m);
+        }
+        for (const QString& v : walkVariantsOf(p.controls)) {
+            variants[window].insert(v);
+            units.insert(window + u' ' + v);
+        }
+        walks << units;
     }
     QStringList missing, unknown;
-    QSet<QString> found; // "window control", lower case
+    QSet<QString> found;    // "window control", lower case
+    QSet<QString> demanded; // what the coverage wants walked, as a row's units
     int writing = 0;
     forEveryWindow(false, [&](const QString& name, QWidget* w) {
         QStringList controls;
@@ -868,15 +1197,12 @@ void TestWritePaths::everyPathOfEveryWindowThatWritesIsWalked()
             found.insert(window + u' ' + c.toLower());
             if (walked.value(window).contains(c)) {
                 writes = true;
+                demanded.insert(window + u' ' + c);
                 continue;
             }
             bool quiet = false;
             for (const WalkQuietControl& q : walkQuietControls())
-                quiet =
-                    quiet || (q.control == c && QRegularExpression(QStringLiteral("^(%1)$").arg(q.windows),
-                                                                   QRegularExpression::CaseInsensitiveOption)
-                                                    .match(name)
-                                                    .hasMatch());
+                quiet = quiet || (q.control == c && walkMatches(q.windows, name));
             if (!quiet)
                 missing << name + QStringLiteral(": ") + c;
         }
@@ -896,19 +1222,31 @@ void TestWritePaths::everyPathOfEveryWindowThatWritesIsWalked()
         for (const WalkQuestion& q : walkQuestionsAnsweredEitherWay())
             if (walkSameName(q.window, name))
                 wanted << q.control + QStringLiteral(":Yes") << q.control + QStringLiteral(":No");
-        for (const QString& m : std::as_const(wanted))
+        for (const QString& m : std::as_const(wanted)) {
+            demanded.insert(window + u' ' + m);
             if (!modes.value(window).contains(m))
                 missing << QStringLiteral("%1: %2 in the mode %3")
                                .arg(name, m.section(u':', 0, 0), m.section(u':', 1));
+        }
+        // The variants its code tells apart, each with a row of its own.
+        for (const WalkVariant& v : walkVariants()) {
+            if (!walkMatches(v.windows, name))
+                continue;
+            const QString unit = v.control + u'/' + v.variant;
+            demanded.insert(window + u' ' + unit);
+            if (variants.value(window).contains(unit))
+                continue;
+            const QString control = v.control.section(u':', 0, 0), mode = v.control.section(u':', 1);
+            missing << (mode.isEmpty()
+                            ? QStringLiteral("%1: %2, variant %3 (%4)").arg(name, control, v.variant, v.what)
+                            : QStringLiteral("%1: %2 in the mode %3, variant %4 (%5)")
+                                  .arg(name, control, mode, v.variant, v.what));
+        }
     });
     // A path listed as not walked yet that has a row now leaves the list.
     for (const WalkQuietControl& q : walkQuietControls())
         for (auto it = walked.cbegin(); it != walked.cend(); ++it)
-            if (it.value().contains(q.control) &&
-                QRegularExpression(QStringLiteral("^(%1)$").arg(q.windows),
-                                   QRegularExpression::CaseInsensitiveOption)
-                    .match(it.key())
-                    .hasMatch() &&
+            if (it.value().contains(q.control) && walkMatches(q.windows, it.key()) &&
                 q.windows != QLatin1String(".*"))
                 unknown << it.key() + QStringLiteral(": ") + q.control +
                                QStringLiteral(" is walked now: remove it "
@@ -921,17 +1259,38 @@ void TestWritePaths::everyPathOfEveryWindowThatWritesIsWalked()
                 if (!found.contains(it.key() + u' ' + c.toLower()))
                     unknown << it.key() + QStringLiteral(": ") + c;
     }
+    for (auto it = variants.cbegin(); it != variants.cend(); ++it)
+        for (const QString& v : it.value())
+            if (!demanded.contains(it.key() + u' ' + v))
+                unknown << it.key() + QStringLiteral(": the variant ") + v +
+                               QStringLiteral(" is not listed beside the rows");
+    // A row that walks nothing wanted which another row does not walk too could go unseen.
+    QStringList needless;
+    for (qsizetype i = 0; i < walks.size(); ++i) {
+        QSet<QString> own = walks.at(i) & demanded;
+        for (qsizetype j = 0; j < walks.size(); ++j)
+            if (j != i)
+                own.subtract(walks.at(j));
+        if (own.isEmpty())
+            needless << QStringLiteral("%1, %2").arg(QString::fromLatin1(walk().at(i).window),
+                                                     QString::fromLatin1(walk().at(i).path));
+    }
     missing.sort();
     unknown.sort();
     for (const QString& m : std::as_const(missing))
         qInfo().noquote() << "not walked:" << m;
     QVERIFY2(missing.isEmpty(),
-             qPrintable(
-                 QStringLiteral("controls of a window, or modes in which they write, with no row in the walk "
-                                "(add the path, or list the control as writing nothing): ") +
-                 missing.join(QStringLiteral(", "))));
+             qPrintable(QStringLiteral("controls of a window, or modes or variants in which they write, with "
+                                       "no row in the walk (add the path, or list the control as writing "
+                                       "nothing): ") +
+                        missing.join(QStringLiteral(", "))));
     QVERIFY2(unknown.isEmpty(),
-             qPrintable(QStringLiteral("no such window or control: ") + unknown.join(u' ')));
+             qPrintable(QStringLiteral("no such window, control or variant: ") + unknown.join(u' ')));
+    QVERIFY2(needless.isEmpty(),
+             qPrintable(QStringLiteral("rows that walk no control, mode or variant that another row does not "
+                                       "walk too, so that their removal would go unseen (name the variant "
+                                       "each walks beside the rows): ") +
+                        needless.join(QStringLiteral("; "))));
     QVERIFY(writing > 30);
 }
 
@@ -958,6 +1317,7 @@ void TestWritePaths::watchedClicks(const std::function<void()>& clicks)
     m_stored += m_watcher->storedWrites();
     m_unreached += m_watcher->unreachedWrites();
     m_writes += m_watcher->writes();
+    m_written += m_watcher->written();
 }
 
 std::unique_ptr<Connection> TestWritePaths::otherClerk()
@@ -1136,7 +1496,22 @@ void TestWritePaths::biodataDeleted()
     QCOMPARE(lastSaid(), xtext::biodata::kDeleted);
 }
 
-// An walkUpgrading file found by its reference: Delete, Yes.
+namespace {
+
+// The biodata of the people of the application `ref` removed, as a clerk removes it before he
+// deletes the file: a file whose directors or key staff have biodata is not deleted (its rows
+// are still referred to), and a Delete of a file is walked to reach every table of the file.
+void walkRemovePeoplesBiodata(const QString& ref)
+{
+    for (const char* table :
+         {"regPBTrgDtls", "regPBWorkexp", "regPBDtls", "regStaffTrgDet", "regStaffWrkExp", "regStaffPbDtls"})
+        sql(QStringLiteral("DELETE FROM %1 WHERE cpLocCode = ? AND vfkRefNo = ?").arg(QLatin1String(table)),
+            {kWalkOffice, ref});
+}
+
+} // namespace
+
+// The last upgrading, its people's biodata removed, found by its reference: Delete, Yes.
 void TestWritePaths::applicantFileDeleted()
 {
     const QString ref =
@@ -1145,29 +1520,55 @@ void TestWritePaths::applicantFileDeleted()
                    {kWalkOffice})
             .toString()
             .trimmed();
+    walkRemovePeoplesBiodata(ref);
     auto w = openRegistered<frmFstRegUpgrdApplicantDetails>(m_window);
     QVERIFY(w);
     w->txtRefNo->setText(ref);
     w->cmdSearch->click();
     m_boxes->answer(vb::Yes);
     watched(w->cmdDelete);
+    QCOMPARE(lastSaid(), applicanttext::kDeleted);
 }
 
-// A temporary registration found by its reference: Delete, Yes.
+// The last temporary registration, its people's biodata removed and a row added to each of its
+// tabs that vekgen leaves empty (other projects' parties, staff required, equipment, firm
+// experience), found by its reference: Delete, Yes.
 void TestWritePaths::temporaryFileDeleted()
 {
-    const QString ref =
-        walkScalar(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npApplTypeId = 13 AND "
-                                  "cpLocCode = ? ORDER BY npCtrId DESC, npRegProcId DESC"),
-                   {kWalkOffice})
-            .toString()
-            .trimmed();
+    const QVariantList app = walkFirstRow(
+        QStringLiteral("SELECT vCtrRefNo, cpLocCode, npCtrId, npRegProcId FROM regProcessing WHERE "
+                       "npApplTypeId = 13 AND cpLocCode = ? ORDER BY npCtrId DESC, npRegProcId DESC"),
+        {kWalkOffice});
+    QCOMPARE(app.size(), 4);
+    const QString ref = app.at(0).toString().trimmed();
+    const QVariantList key = app.mid(1);
+    const auto next = [](const char* table, const char* serial) {
+        return number(QStringLiteral("SELECT COALESCE(MAX(%2), 0) + 1 FROM %1")
+                          .arg(QLatin1String(table), QLatin1String(serial)));
+    };
+    sql(QStringLiteral(
+            "INSERT INTO regTempregOthPrjcont (cpLocCode, npCtrId, npRegProcId, npSno, nSourceTag, "
+            "vCtrRegNo, vSourceName) VALUES (?, ?, ?, ?, 1, 'NA', 'Walked Party')"),
+        key + QVariantList{next("regTempregOthPrjcont", "npSno")});
+    sql(QStringLiteral("INSERT INTO regTempregStaffreq (cpLocCode, npCtrId, npRegProcId, npSno, vStaffName) "
+                       "VALUES (?, ?, ?, ?, 'Walked Engineer')"),
+        key + QVariantList{next("regTempregStaffreq", "npSno")});
+    sql(QStringLiteral(
+            "INSERT INTO regTempregEqpdet (cpLocCode, npctrid, npRegProcId, npSno, vEqpType) VALUES "
+            "(?, ?, ?, ?, 'Walked Crane')"),
+        key + QVariantList{next("regTempregEqpdet", "npSno")});
+    sql(QStringLiteral(
+            "INSERT INTO regTempregFirmexp (cpLocCode, npCtrId, npProjSno, vProjName) VALUES (?, ?, ?, "
+            "'Walked Bridge')"),
+        key.mid(0, 2) + QVariantList{next("regTempregFirmexp", "npProjSno")});
+    walkRemovePeoplesBiodata(ref);
     auto w = openRegistered<frmTempRegApplicantDetails>(m_window);
     QVERIFY(w);
     w->txtRefNo->setText(ref);
     w->cmdSearch->click();
     m_boxes->answer(vb::Yes);
     watched(w->cmdDelete);
+    QCOMPARE(lastSaid(), tempregtext::kDeleted);
 }
 
 // ---- helpers of the drives -----------------------------------------------------------------------
@@ -1419,7 +1820,8 @@ void TestWritePaths::directorsQualificationSaved()
     }
 }
 
-// The weights vekgen stored for a type, class and group, found by their date: Edit, a weight, Save.
+// The weights vekgen stored for a type, class and group, found by their date: Edit, a weight and
+// the prorata weight of a criterion of weight 0, Save.
 void TestWritePaths::weightsSaved()
 {
     const QVariantList set = walkFirstRow(
@@ -1429,8 +1831,9 @@ void TestWritePaths::weightsSaved()
     QCOMPARE(set.size(), 5);
     auto w = weightsOf(m_window, set);
     QVERIFY(w);
-    // The second criterion weighs 0 as the window reads the set: the Save writes its row too, so a
-    // check that passes over rows of some weight is seen.
+    // The second criterion weighs 0 as the window reads the set, and the Save changes its row, so a
+    // check that passes over rows of some weight is seen (a row written back as read is not
+    // written, so it must change).
     QVERIFY(w->msfGrid->cols() > 2);
     w->cmdEdit->click();
     typeIntoCell(w->msfGrid, w->txtHidden, 1, 2, QStringLiteral("0"));
@@ -1442,6 +1845,7 @@ void TestWritePaths::weightsSaved()
     w->cmdEdit->click();
     typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("4"));
     typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("0.5"));
+    typeIntoCell(w->msfGrid, w->txtHidden, 2, 2, QStringLiteral("0.25"));
     watched(w->cmdSave);
     QCOMPARE(lastSaid(), weighttext::kSaved);
 }
@@ -1844,16 +2248,30 @@ void TestWritePaths::registeredFileSaved()
     QCOMPARE(lastSaid(), regcontdettext::kSaved);
 }
 
-// Another registered contractor's file: Delete, Yes.
+// A registered contractor's first registration past its evaluation, other than the one the Save
+// edits (no other path finds it), its people's biodata removed: Delete, Yes.
 void TestWritePaths::registeredFileDeleted()
 {
-    const QString ref = registeredFileReference(3);
+    const QString ref =
+        walkScalar(
+            QStringLiteral(
+                "SELECT a.vCtrRefNo FROM regProcessing a WHERE a.cpLocCode = ? AND a.npApplTypeId = 11 AND "
+                "a.vCtrRefNo <> ? AND EXISTS (SELECT 1 FROM regContractors c WHERE c.cpLocCode = a.cpLocCode "
+                "AND c.npCtrId = a.npCtrId) AND (SELECT MAX(s.npStatusCode) FROM regAppStatuses s WHERE "
+                "s.cpLocCode = a.cpLocCode AND s.npCtrId = a.npCtrId AND s.npRegProcId = a.npRegProcId) >= "
+                "30 ORDER BY a.npCtrId, a.npRegProcId"),
+            {kWalkOffice, registeredFileReference(0)})
+            .toString()
+            .trimmed();
+    QVERIFY(!ref.isEmpty());
+    walkRemovePeoplesBiodata(ref);
     auto w = openRegistered<frmRegContDet>(m_window);
     QVERIFY(w);
     w->txtRefNo->setText(ref);
     w->cmdSearch->click();
     m_boxes->answer(vb::Yes);
     watched(w->cmdDelete);
+    QCOMPARE(lastSaid(), regcontdettext::kDeleted);
 }
 
 // The movements of a file that moved (vekgen moves every tenth), as the clerk who sent them signs in

@@ -163,6 +163,7 @@ private slots:
     void findsTheWritesNoCheckHolds();
     void aRecordsetsBatchIsHeldByItsOwnCheck();
     void everyWriteOfAClickIsListed();
+    void whatEachWriteDidToRowsIsRecorded();
 };
 
 void TestWriteWatcher::findsTheWritesNoCheckHolds_data()
@@ -414,6 +415,52 @@ void TestWriteWatcher::everyWriteOfAClickIsListed()
     watcher.begin(QStringLiteral("frmWatched"), QStringLiteral("Search"));
     QCOMPARE(wwRun(QStringLiteral("read 2; read 3")), QString());
     QVERIFY(watcher.writes().isEmpty());
+}
+
+// Each write of a click is recorded with the rows it changed (as they stood before it), removed
+// or added: an upsert's rows that find a stored row are changed, the others added; a write that
+// reaches no row records none, and a set-up's writes are no click's.
+void TestWriteWatcher::whatEachWriteDidToRowsIsRecorded()
+{
+    WriteWatcher watcher(cnVEK());
+    QCOMPARE(wwRun(QStringLiteral("UPDATE wwItem SET qty = ? WHERE id = ? | 4, 2")), QString());
+    QVERIFY(watcher.written().isEmpty());
+    watcher.begin(QStringLiteral("frmWatched"), QStringLiteral("Save"));
+    QCOMPARE(wwRun(QStringLiteral(
+                 "begin; set 10; UPDATE wwItem SET qty = ? WHERE grp = ? | 9, 10; UPDATE wwItem SET qty = ? "
+                 "WHERE id = ? | 9, 99; check 3; DELETE FROM wwItem WHERE id = ? | 3; INSERT INTO wwItem "
+                 "(id, grp, name) VALUES (?, ?, ?) | 7, 30, g; INSERT INTO wwItem (id, grp, name) VALUES (?, "
+                 "?, ?), (?, ?, ?) ON CONFLICT (id) DO UPDATE SET name = excluded.name | 1, 10, z, 8, 30, "
+                 "h; commit")),
+             QString());
+    const QList<WriteWatcher::Written>& w = watcher.written();
+    QCOMPARE(w.size(), 5);
+    // The values of `column` in the rows, in order.
+    const auto ids = [](const QList<QVariantHash>& rows, const char* column) {
+        QStringList out;
+        for (const QVariantHash& row : rows)
+            out << row.value(QLatin1String(column)).toString().trimmed();
+        out.sort();
+        return out.join(u',');
+    };
+    for (const WriteWatcher::Written& one : w)
+        QCOMPARE(one.table, QStringLiteral("wwitem"));
+    // Rows 1 and 2 as they stood before the update (2 as the set-up left it).
+    QCOMPARE(ids(w.at(0).updated, "id"), QStringLiteral("1,2"));
+    QCOMPARE(ids(w.at(0).updated, "qty"), QStringLiteral("1,4"));
+    QVERIFY(w.at(0).deleted.isEmpty() && w.at(0).added.isEmpty());
+    QVERIFY(w.at(1).updated.isEmpty() && w.at(1).deleted.isEmpty() && w.at(1).added.isEmpty());
+    QCOMPARE(ids(w.at(2).deleted, "name"), QStringLiteral("c"));
+    QCOMPARE(ids(w.at(3).added, "name"), QStringLiteral("g"));
+    QVERIFY(w.at(3).updated.isEmpty());
+    QCOMPARE(ids(w.at(4).updated, "name"), QStringLiteral("a"));
+    QCOMPARE(ids(w.at(4).added, "id"), QStringLiteral("8"));
+    QVERIFY(WriteWatcher::sameValue(w.at(4).added.constFirst().value(QStringLiteral("grp")), 30));
+    QVERIFY(WriteWatcher::sameValue(QStringLiteral(" A "), QStringLiteral("a")));
+    QVERIFY(!WriteWatcher::sameValue(QVariant(), 0));
+    watcher.end();
+    watcher.begin(QStringLiteral("frmWatched"), QStringLiteral("Search"));
+    QVERIFY(watcher.written().isEmpty());
 }
 
 } // namespace vek::test

@@ -750,6 +750,7 @@ struct WriteWatcher::Impl
     QStringList storedWrites;
     QStringList unreachedWrites;
     QStringList writes;
+    QList<Written> written;
     QSet<QString> seen; // findings already made, as text
 
     static thread_local Impl* active;
@@ -824,9 +825,9 @@ struct WriteWatcher::Impl
         }
     }
 
-    // The stored rows `w` reaches, read now in its transaction; false (with a finding) when they
-    // cannot be read.
-    bool rowsOf(const Write& w, const QString& sql, QList<Row>* rows)
+    // The stored rows `w` reaches, read now in its transaction, and the rows of an upsert that find
+    // none (by their index among its rows); false (with a finding) when they cannot be read.
+    bool rowsOf(const Write& w, const QString& sql, QList<Row>* rows, QList<qsizetype>* fresh)
     {
         QList<std::pair<QString, QVariantList>> reads;
         if (w.kind == Write::Update || w.kind == Write::Delete) {
@@ -855,7 +856,8 @@ struct WriteWatcher::Impl
             }
         }
         busy = true;
-        for (const auto& [select, values] : reads) {
+        for (qsizetype r = 0; r < reads.size(); ++r) {
+            const auto& [select, values] = reads.at(r);
             QSqlQuery q(cn.database());
             DbError e;
             if (!cn.exec(q, select, values, &e)) {
@@ -864,13 +866,17 @@ struct WriteWatcher::Impl
                      QStringLiteral("the watcher could not read the rows it writes: ") + e.message());
                 return false;
             }
+            bool any = false;
             while (q.next()) {
                 Row row;
                 const QSqlRecord rec = q.record();
                 for (int i = 0; i < rec.count(); ++i)
                     row.insert(rec.fieldName(i).toLower(), q.value(i));
                 rows->append(row);
+                any = true;
             }
+            if (!any && w.kind != Write::Update && w.kind != Write::Delete)
+                fresh->append(r);
         }
         busy = false;
         return true;
@@ -976,10 +982,26 @@ struct WriteWatcher::Impl
         return now->value(index).contains(key);
     }
 
+    // The row `tuple` of an insert adds, by the columns it names.
+    static Row addedRow(const Write& w, const QVariantList& tuple)
+    {
+        Row row;
+        for (qsizetype i = 0; i < w.columns.size(); ++i)
+            row.insert(w.columns.at(i), tuple.value(i));
+        return row;
+    }
+
     void write(const QString& sql, const Write& w)
     {
-        if (w.kind == Write::None || w.kind == Write::Add)
+        if (w.kind == Write::None)
             return;
+        if (w.kind == Write::Add) {
+            Written added{w.table.toLower(), folded(sql), {}, {}, {}};
+            for (const QVariantList& tuple : w.tuples)
+                added.added << addedRow(w, tuple);
+            written << added;
+            return;
+        }
         if (w.kind == Write::Unreadable) {
             find(w.table, sql,
                  QStringLiteral("a statement the watcher cannot read (%1): the stored rows it may write are "
@@ -988,8 +1010,14 @@ struct WriteWatcher::Impl
             return;
         }
         QList<Row> rows;
-        if (!rowsOf(w, sql, &rows))
+        QList<qsizetype> fresh;
+        if (!rowsOf(w, sql, &rows, &fresh))
             return;
+        Written done{w.table.toLower(), folded(sql), {}, {}, {}};
+        (w.kind == Write::Delete ? done.deleted : done.updated) = rows;
+        for (qsizetype i : std::as_const(fresh))
+            done.added << addedRow(w, w.tuples.value(i));
+        written << done;
         if (rows.isEmpty()) {
             if (w.kind == Write::Update || w.kind == Write::Delete)
                 unreachedWrites << w.table.toLower() + QStringLiteral(": ") + folded(sql);
@@ -1246,6 +1274,7 @@ void WriteWatcher::begin(const QString& window, const QString& path)
     d->storedWrites.clear();
     d->unreachedWrites.clear();
     d->writes.clear();
+    d->written.clear();
 }
 
 void WriteWatcher::end()
@@ -1276,6 +1305,16 @@ const QStringList& WriteWatcher::unreachedWrites() const
 const QStringList& WriteWatcher::writes() const
 {
     return d->writes;
+}
+
+const QList<WriteWatcher::Written>& WriteWatcher::written() const
+{
+    return d->written;
+}
+
+bool WriteWatcher::sameValue(const QVariant& a, const QVariant& b)
+{
+    return sameKey(a, b);
 }
 
 } // namespace vek::test

@@ -26,6 +26,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantHash>
 #include <memory>
 
 namespace vek::test {
@@ -45,6 +46,22 @@ public:
         // "window, path: statement: why".
         QString text() const;
     };
+
+    // What one statement of a click did to the rows of its table: the stored rows an UPDATE or an
+    // upsert changed and those a DELETE removed, every column (lower case) as it stood just before
+    // the statement; and the rows an INSERT or an upsert added, the columns it names (lower case)
+    // with the values it binds. A statement the watcher cannot read is a finding, and no record.
+    struct Written
+    {
+        QString table;     // lower case
+        QString statement; // as sent, blanks folded, cut short past 220 characters
+        QList<QVariantHash> updated;
+        QList<QVariantHash> deleted;
+        QList<QVariantHash> added;
+    };
+    // Whether two values of a row are one: texts trimmed and without regard to case, numbers by
+    // value, dates by day, null only to null.
+    static bool sameValue(const QVariant& a, const QVariant& b);
 
     // Watches `connection` (its statement watcher and this thread's check watcher) until destroyed.
     explicit WriteWatcher(Connection& connection);
@@ -67,6 +84,9 @@ public:
     // Every statement since begin() that writes or may write, rows it adds included, as "TABLE:
     // statement".
     const QStringList& writes() const;
+    // What each statement since begin() did to rows, in order; a write its transaction undid since
+    // included.
+    const QList<Written>& written() const;
 
 private:
     struct Impl;
