@@ -338,8 +338,8 @@ void TestAppDetailTables::aChangedRowWrittenBackAsReadKeepsItsStamp_data()
     QTest::newRow("a blank line's placeholder written back empty") << "vBankAdd2" << QVariant("") << false;
     QTest::newRow("nothing written over a blank line's placeholder") << "vBankAdd2" << QVariant() << false;
     QTest::newRow("the name changed") << "vBankName" << QVariant("Other Bank") << true;
-    QTest::newRow("NAIROBI typed over a blank line's placeholder") << "vBankAdd2" << QVariant("NAIROBI")
-                                                                   << true;
+    QTest::newRow("NAIROBI typed over a blank line's placeholder")
+        << "vBankAdd2" << QVariant("NAIROBI") << true;
 }
 
 // A row a grid marks changed whose values are written back as they were read (the same value, or
@@ -370,9 +370,9 @@ void TestAppDetailTables::aChangedRowWrittenBackAsReadKeepsItsStamp()
              qPrintable(e.message()));
 
     const DetailRow stored = loadRows(DetailTable::Bankers, a).value(0);
-    const QString stamp = QStringLiteral("%1 at %2").arg(stored.value(spec.userColumn).toString(),
-                                                          toDateTime(stored.value(spec.stampColumn))
-                                                              .toString(Qt::ISODate));
+    const QString stamp = QStringLiteral("%1 at %2")
+                              .arg(stored.value(spec.userColumn).toString(),
+                                   toDateTime(stored.value(spec.stampColumn)).toString(Qt::ISODate));
     if (changes) {
         QCOMPARE(stored.value(column).toString(), written.toString());
         QCOMPARE(stamp, QStringLiteral("second at ") + later.toString(Qt::ISODate));

@@ -60,7 +60,8 @@ void TestReadCheck::aWrittenValueIsAChangeUnlessItMeansWhatWasRead_data()
     QTest::newRow("blanks over an empty text") << QVariant("   ") << QVariant("") << true;
     QTest::newRow("a null text over nothing") << nullText << null << true;
     QTest::newRow("the placeholder over nothing") << QVariant("NA") << null << true;
-    QTest::newRow("the placeholder amid blanks over an empty text") << QVariant(" NA ") << QVariant("") << true;
+    QTest::newRow("the placeholder amid blanks over an empty text")
+        << QVariant(" NA ") << QVariant("") << true;
     QTest::newRow("nothing over the placeholder") << null << QVariant("NA") << true;
     QTest::newRow("an empty text over the placeholder") << QVariant("") << QVariant("NA") << true;
     QTest::newRow("the number 0 over nothing") << QVariant(0) << null << true;
@@ -128,8 +129,8 @@ void TestReadCheck::aStoredNumberMeansWhatWasStoredOnEveryEngine_data()
     QTest::newRow("0 stored, the text 0.00 written") << QVariant(0) << QVariant("0.00") << true;
     QTest::newRow("nothing stored, the number 0 written") << QVariant() << QVariant(0) << true;
     QTest::newRow("1500.5 stored, the number written") << QVariant(1500.5) << QVariant(1500.5) << true;
-    QTest::newRow("1500.5 stored, its text with zeros written") << QVariant(1500.5) << QVariant("1500.50")
-                                                                << true;
+    QTest::newRow("1500.5 stored, its text with zeros written")
+        << QVariant(1500.5) << QVariant("1500.50") << true;
     QTest::newRow("0 stored, NAIROBI written") << QVariant(0) << QVariant("NAIROBI") << false;
     QTest::newRow("0 stored, the number 1 written") << QVariant(0) << QVariant(1) << false;
     QTest::newRow("1500.5 stored, 1500.25 written") << QVariant(1500.5) << QVariant(1500.25) << false;

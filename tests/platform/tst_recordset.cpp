@@ -379,9 +379,10 @@ void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped_data()
         << "nAmount" << QStringList{"2000", "1500.5"} << false << "1500.5";
     QTest::newRow("an amount typed back with its zeros")
         << "nAmount" << QStringList{"2000", "1500.50"} << false << "1500.5";
-    QTest::newRow("an amount shown and committed as it stands") << "nAmount" << QStringList{"1500.5"} << false
-                                                                << "1500.5";
-    QTest::newRow("the placeholder of a blank remark emptied") << "vRemarks" << QStringList{""} << false << "NA";
+    QTest::newRow("an amount shown and committed as it stands")
+        << "nAmount" << QStringList{"1500.5"} << false << "1500.5";
+    QTest::newRow("the placeholder of a blank remark emptied")
+        << "vRemarks" << QStringList{""} << false << "NA";
     QTest::newRow("a zero emptied") << "nCount" << QStringList{""} << false << "0";
     QTest::newRow("a zero typed as 0.00") << "nCount" << QStringList{"0.00"} << false << "0";
     QTest::newRow("a text changed") << "vDesc" << QStringList{"Bridge Works"} << true << "Bridge Works";
@@ -425,7 +426,8 @@ void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped()
 
     QSqlQuery q;
     QVERIFY(cnVEK().exec(
-        q, QStringLiteral("SELECT vfkUserId, dLast_Update_date, %1 FROM regTestStamped WHERE npId = 1").arg(field)));
+        q, QStringLiteral("SELECT vfkUserId, dLast_Update_date, %1 FROM regTestStamped WHERE npId = 1")
+               .arg(field)));
     QVERIFY(q.next());
     const QVariant value = q.value(2);
     const QString text = field.startsWith(QLatin1Char('n')) && !value.isNull()
@@ -438,9 +440,10 @@ void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped()
         QCOMPARE(stamp, QStringLiteral("clerk on ") + today.toString(Qt::ISODate));
         return;
     }
-    QVERIFY2(stamp == QLatin1String("first on 2020-01-02") && text == stored,
-             qPrintable(QStringLiteral("the row written back as read was written: %1 \"%2\", stamped %3")
-                            .arg(field, value.isNull() ? QStringLiteral("(null)") : value.toString(), stamp)));
+    QVERIFY2(
+        stamp == QLatin1String("first on 2020-01-02") && text == stored,
+        qPrintable(QStringLiteral("the row written back as read was written: %1 \"%2\", stamped %3")
+                       .arg(field, value.isNull() ? QStringLiteral("(null)") : value.toString(), stamp)));
 }
 
 VEK_TEST_MAIN(TestRecordset)

@@ -400,9 +400,9 @@ void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords_data
     // A financial requirement is its factor in % of 10,000 x the limit.
     QTest::newRow("the turnover at the column's last value")
         << 1 << first << 99999999.0 << QString() << QStringLiteral("99999999000000 99999999 99999999") << 14;
-    QTest::newRow("the turnover one past its 14 digits") << 1 << first << 100000000.0
-                                                         << classlimittext::kFinancial.at(0)
-                                                         << QStringLiteral("100,000,000,000,000.00") << 14;
+    QTest::newRow("the turnover one past its 14 digits")
+        << 1 << first << 100000000.0 << classlimittext::kFinancial.at(0)
+        << QStringLiteral("100,000,000,000,000.00") << 14;
     QTest::newRow("the liquidity one past its 15 digits")
         << 1 << second << 1000000000.0 << classlimittext::kFinancial.at(1)
         << QStringLiteral("1,000,000,000,000,000.00") << 15;
@@ -456,11 +456,12 @@ void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords()
                  QStringList{QStringLiteral("LOC1 1/1/%1/2024-01-01 USD %2").arg(tag).arg(amount)});
         return;
     }
-    QVERIFY2(!saved, qPrintable(QStringLiteral("the requirement \"%1\" of %2 (more than %3 digits) was saved: "
-                                               "the requirements are now %4")
-                                    .arg(requirement, amount)
-                                    .arg(digits)
-                                    .arg(requirementRows().join(QStringLiteral("; ")))));
+    QVERIFY2(!saved,
+             qPrintable(QStringLiteral("the requirement \"%1\" of %2 (more than %3 digits) was saved: "
+                                       "the requirements are now %4")
+                            .arg(requirement, amount)
+                            .arg(digits)
+                            .arg(requirementRows().join(QStringLiteral("; ")))));
     QCOMPARE(e.kind, DbErrorKind::Invalid);
     QCOMPARE(e.text,
              classlimittext::kRequirementTooLarge.arg(QStringLiteral("BUILDING"), QStringLiteral("C1"),
