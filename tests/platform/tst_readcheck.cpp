@@ -15,10 +15,10 @@ using namespace vek;
 namespace {
 
 // An amount column as the registration tables declare theirs.
-const char* const kFixture = "CREATE TABLE regTestBlank (npId BIGINT PRIMARY KEY, nAmount NUMERIC(18,4))";
+const char* const kBlankFixture = "CREATE TABLE regTestBlank (npId BIGINT PRIMARY KEY, nAmount NUMERIC(18,4))";
 
 // A value of the table below as its row name tells it.
-QString shown(const QVariant& v)
+QString valueWords(const QVariant& v)
 {
     if (v.isNull())
         return QStringLiteral("null");
@@ -38,7 +38,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::createTable(QString::fromLatin1(kFixture));
+        test::createTable(QString::fromLatin1(kBlankFixture));
     }
 
     void aWrittenValueIsAChangeUnlessItMeansWhatWasRead_data();
@@ -106,7 +106,7 @@ void TestReadCheck::aWrittenValueIsAChangeUnlessItMeansWhatWasRead()
     QFETCH(QVariant, written);
     QFETCH(QVariant, read);
     QFETCH(bool, same);
-    const QString what = QStringLiteral("%1 written over %2 read").arg(shown(written), shown(read));
+    const QString what = QStringLiteral("%1 written over %2 read").arg(valueWords(written), valueWords(read));
     QVERIFY2(sameWrittenValue(written, read) == same,
              qPrintable(what + (same ? QStringLiteral(" counted as a change")
                                      : QStringLiteral(" counted as the same value: not written"))));
@@ -148,7 +148,7 @@ void TestReadCheck::aStoredNumberMeansWhatWasStoredOnEveryEngine()
     const QVariant read = cnVEK().scalar(QStringLiteral("SELECT nAmount FROM regTestBlank WHERE npId = 1"));
     QVERIFY2(sameWrittenValue(written, read) == same,
              qPrintable(QStringLiteral("%1 written over %2 read: %3")
-                            .arg(shown(written), shown(read),
+                            .arg(valueWords(written), valueWords(read),
                                  same ? QStringLiteral("counted as a change")
                                       : QStringLiteral("counted as the same value"))));
 }
