@@ -15,7 +15,8 @@ using namespace vek;
 namespace {
 
 // An amount column as the registration tables declare theirs.
-const char* const kBlankFixture = "CREATE TABLE regTestBlank (npId BIGINT PRIMARY KEY, nAmount NUMERIC(18,4))";
+const char* const kBlankFixture =
+    "CREATE TABLE regTestBlank (npId BIGINT PRIMARY KEY, nAmount NUMERIC(18,4))";
 
 // A value of the table below as its row name tells it.
 QString valueWords(const QVariant& v)
