@@ -15,12 +15,13 @@ namespace {
 const QDateTime kStampTime(QDate(2026, 3, 5), QTime(10, 11, 12));
 
 bool writeRows(DetailTable table, const AppDetailKey& key, const QList<DetailRow>& rows,
-               QList<qint64>* serials, DbError* e, Connection* connection = nullptr)
+               QList<qint64>* serials, DbError* e, Connection* connection = nullptr,
+               const DetailStamp& stamp = DetailStamp{QStringLiteral("clerk"), kStampTime})
 {
     Connection& cn = connection ? *connection : cnVEK();
     AppDetailTables tables(cn);
     Transaction tx(cn);
-    if (!tables.write(tx, table, key, rows, DetailStamp{QStringLiteral("clerk"), kStampTime}, serials, e))
+    if (!tables.write(tx, table, key, rows, stamp, serials, e))
         return false;
     return tx.commit(e);
 }
@@ -63,6 +64,8 @@ private slots:
     void loadsAndDeletesReachOnlyTheKeysRows();
     void twoNewProfilesOfOneKeyLeaveOneRow();
     void aChangedOfficeItemIsUpdatedWhereItWasStored();
+    void aChangedRowWrittenBackAsReadKeepsItsStamp_data();
+    void aChangedRowWrittenBackAsReadKeepsItsStamp();
     void refusedWritesNameTheirReason_data();
     void refusedWritesNameTheirReason();
     void aFailureLaterInTheTransactionLeavesNothingWritten();
@@ -324,6 +327,60 @@ void TestAppDetailTables::aChangedOfficeItemIsUpdatedWhereItWasStored()
     QVERIFY(!writeRows(DetailTable::Office, a, {newRow(spec, "twice", 502)}, nullptr, &e));
     QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
     QCOMPARE(loadRows(DetailTable::Office, a).size(), 1);
+}
+
+void TestAppDetailTables::aChangedRowWrittenBackAsReadKeepsItsStamp_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("the name written back as read") << "vBankName" << QVariant("Bank") << false;
+    QTest::newRow("a blank line's placeholder written back empty") << "vBankAdd2" << QVariant("") << false;
+    QTest::newRow("nothing written over a blank line's placeholder") << "vBankAdd2" << QVariant() << false;
+    QTest::newRow("the name changed") << "vBankName" << QVariant("Other Bank") << true;
+    QTest::newRow("NAIROBI typed over a blank line's placeholder")
+        << "vBankAdd2" << QVariant("NAIROBI") << true;
+}
+
+// A row a grid marks changed whose values are written back as they were read (the same value, or
+// another form of a blank) is not written: it keeps who saved it and when. A row really changed is
+// written with the stamp of the clerk who saves it.
+void TestAppDetailTables::aChangedRowWrittenBackAsReadKeepsItsStamp()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, written);
+    QFETCH(bool, changes);
+    const AppDetailKey a = addApplication(1, 1, QStringLiteral("REF/1"));
+    const DetailTableSpec& spec = AppDetailTables::spec(DetailTable::Bankers);
+    DetailRow banker;
+    banker.state = DetailRowState::New;
+    banker.values = {{QStringLiteral("vBankName"), QStringLiteral("Bank")},
+                     {QStringLiteral("vBankAdd1"), QStringLiteral("Street")},
+                     {QStringLiteral("vBankAdd2"), QStringLiteral("NA")}};
+    DbError e;
+    QVERIFY2(writeRows(DetailTable::Bankers, a, {banker}, nullptr, &e), qPrintable(e.message()));
+    QList<DetailRow> rows = loadRows(DetailTable::Bankers, a);
+    QCOMPARE(rows.size(), 1);
+    rows[0].read = RowAsRead::of(rows.at(0).values);
+    rows[0].state = DetailRowState::Changed;
+    rows[0].values.insert(column, written);
+    const QDateTime later(QDate(2026, 4, 1), QTime(9, 0));
+    QVERIFY2(writeRows(DetailTable::Bankers, a, rows, nullptr, &e, nullptr,
+                       DetailStamp{QStringLiteral("second"), later}),
+             qPrintable(e.message()));
+
+    const DetailRow stored = loadRows(DetailTable::Bankers, a).value(0);
+    const QString stamp = QStringLiteral("%1 at %2")
+                              .arg(stored.value(spec.userColumn).toString(),
+                                   toDateTime(stored.value(spec.stampColumn)).toString(Qt::ISODate));
+    if (changes) {
+        QCOMPARE(stored.value(column).toString(), written.toString());
+        QCOMPARE(stamp, QStringLiteral("second at ") + later.toString(Qt::ISODate));
+        return;
+    }
+    QVERIFY2(stamp == QStringLiteral("clerk at ") + kStampTime.toString(Qt::ISODate),
+             qPrintable(QStringLiteral("the row written back as read was restamped: ") + stamp));
+    QCOMPARE(stored.value(column).toString(), rows.at(0).read.values.value(column).toString());
 }
 
 void TestAppDetailTables::refusedWritesNameTheirReason_data()

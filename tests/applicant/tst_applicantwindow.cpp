@@ -165,6 +165,8 @@ private slots:
     void profileChecks_data();
     void profileChecks();
     void gridRules();
+    void aTextTypedOverAStoredBlankIsSaved_data();
+    void aTextTypedOverAStoredBlankIsSaved();
     void aSoleShareholdersHundredPercentOutlivesReopening();
     void regionsOfOneNameInTwoCountries();
     void theRegionListNamesTheCountryOfNamesakes_data();
@@ -1119,6 +1121,41 @@ void TestApplicantWindow::gridRules()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().icon, int(vb::Information));
     QVERIFY(boxes.last().text.endsWith(QStringLiteral("Upgrade Firm")));
+}
+
+void TestApplicantWindow::aTextTypedOverAStoredBlankIsSaved_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("NAIROBI") << "NAIROBI";
+    QTest::newRow("NATIONAL BANK") << "NATIONAL BANK";
+    QTest::newRow("NA 12") << "NA 12";
+}
+
+// A banker's address line left blank is stored as "NA"; a text typed over it later is saved,
+// whatever its first letters, and the saved notice is true.
+void TestApplicantWindow::aTextTypedOverAStoredBlankIsSaved()
+{
+    QFETCH(QString, typed);
+    test::Messages boxes;
+    Window w;
+    w.edit(QStringLiteral("R-12"));
+    auto* f = w.f();
+    w.fillProfile();
+    QVERIFY(w.addRow(f->bankers, {{QStringLiteral("vBankName"), QStringLiteral("Bank")},
+                                  {QStringLiteral("vBankAdd1"), QStringLiteral("Street")}}));
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    QCOMPARE(sql(QStringLiteral("SELECT vBankAdd2 FROM regTFUregBank")).toString(), sectiontext::kNoAddress);
+
+    w.edit(QStringLiteral("R-12"));
+    QVERIFY(w.type(f->bankers, 0, "vBankAdd2", typed));
+    boxes.clear();
+    w.click("cmdSave");
+    QCOMPARE(boxes.texts(), QStringList{t::kSaved});
+    const QString stored = sql(QStringLiteral("SELECT vBankAdd2 FROM regTFUregBank")).toString();
+    QVERIFY2(stored == typed, qPrintable(QStringLiteral("\"%1\" typed over the blank address line was not "
+                                                        "saved (\"%2\" stored), and the window said it was")
+                                             .arg(typed, stored)));
 }
 
 // The firm's total of shares is kept with its profile and shown when the application is opened

@@ -56,6 +56,8 @@ private slots:
     void dataComboKeepsIds();
     void datesReadAsCalendarValues_data();
     void datesReadAsCalendarValues();
+    void aRowWrittenBackAsReadIsNeitherWrittenNorRestamped_data();
+    void aRowWrittenBackAsReadIsNeitherWrittenNorRestamped();
 };
 
 void TestRecordset::readsFieldsByNameAndMoves()
@@ -357,6 +359,91 @@ void TestRecordset::datesReadAsCalendarValues()
         QCOMPARE(sqlDateTime(toDateTime(stored)).toString(), stamp);
     QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM regTestDates WHERE dStamp = ?"), {stamp}).toInt(),
              1);
+}
+
+// A row as a grid saves it: the stored row of one clerk, with its stamp (who saved it last and when).
+static const char* kStampedFixture =
+    "CREATE TABLE regTestStamped (npId BIGINT PRIMARY KEY, vDesc {{CITEXT}}, vRemarks {{CITEXT}}, "
+    "nAmount NUMERIC(18,4), nCount NUMERIC(18,2), vfkUserId {{CITEXT}}, dLast_Update_date DATE);"
+    "INSERT INTO regTestStamped VALUES (1, 'Road Works', 'NA', 1500.5, 0, 'first', '2020-01-02')";
+
+void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("typed"); // typed into the cell through the grid's model, in order
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("stored"); // what the cell stores afterwards, as text
+    QTest::newRow("a text edited and typed back")
+        << "vDesc" << QStringList{"Bridge Works", "Road Works"} << false << "Road Works";
+    QTest::newRow("an amount typed back as the grid shows it")
+        << "nAmount" << QStringList{"2000", "1500.5"} << false << "1500.5";
+    QTest::newRow("an amount typed back with its zeros")
+        << "nAmount" << QStringList{"2000", "1500.50"} << false << "1500.5";
+    QTest::newRow("an amount shown and committed as it stands")
+        << "nAmount" << QStringList{"1500.5"} << false << "1500.5";
+    QTest::newRow("the placeholder of a blank remark emptied")
+        << "vRemarks" << QStringList{""} << false << "NA";
+    QTest::newRow("a zero emptied") << "nCount" << QStringList{""} << false << "0";
+    QTest::newRow("a zero typed as 0.00") << "nCount" << QStringList{"0.00"} << false << "0";
+    QTest::newRow("a text changed") << "vDesc" << QStringList{"Bridge Works"} << true << "Bridge Works";
+    QTest::newRow("a remark typed over its placeholder")
+        << "vRemarks" << QStringList{"NAIROBI"} << true << "NAIROBI";
+    QTest::newRow("an amount changed") << "nAmount" << QStringList{"1500.25"} << true << "1500.25";
+    QTest::newRow("a zero changed") << "nCount" << QStringList{"3"} << true << "3";
+}
+
+// A row that a grid holds as changed and stamps with the clerk who saves it, but whose values are
+// written back as they were read (the same value typed again, or a blank's placeholder emptied), is
+// neither written nor restamped: it keeps who saved it last and when. A row really changed is
+// written with the stamp of the clerk who saved it.
+void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped()
+{
+    QFETCH(QString, field);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, written);
+    QFETCH(QString, stored);
+    test::createTable(QString::fromLatin1(kStampedFixture));
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT * FROM regTestStamped")));
+    GridModel model;
+    model.setRecordset(&rs);
+    model.setColumns({QStringLiteral("vDesc"), QStringLiteral("vRemarks"), QStringLiteral("nAmount"),
+                      QStringLiteral("nCount")},
+                     {QStringLiteral("Work"), QStringLiteral("Remarks"), QStringLiteral("Amount"),
+                      QStringLiteral("Count")});
+    const int column = model.columnOfField(field);
+    QVERIFY(column >= 0);
+    for (const QString& text : std::as_const(typed))
+        QVERIFY2(model.setData(model.index(0, column), text), qPrintable(text));
+    // As a grid's save does: every row it holds as changed takes the stamp of the clerk who saves.
+    const QDate today = QDate::currentDate();
+    for (int row : model.changedRows()) {
+        QVERIFY(rs.setValueAt(row, rs.fieldIndex(QStringLiteral("vfkUserId")), QStringLiteral("clerk")));
+        QVERIFY(rs.setValueAt(row, rs.fieldIndex(QStringLiteral("dLast_Update_date")), today));
+    }
+    DbError e;
+    QVERIFY2(rs.updateBatch(&e), qPrintable(e.message()));
+
+    QSqlQuery q;
+    QVERIFY(cnVEK().exec(
+        q, QStringLiteral("SELECT vfkUserId, dLast_Update_date, %1 FROM regTestStamped WHERE npId = 1")
+               .arg(field)));
+    QVERIFY(q.next());
+    const QVariant value = q.value(2);
+    const QString text = field.startsWith(QLatin1Char('n')) && !value.isNull()
+                             ? QString::number(value.toDouble(), 'g', 15)
+                             : value.toString();
+    const QString stamp =
+        QStringLiteral("%1 on %2").arg(q.value(0).toString(), toDate(q.value(1)).toString(Qt::ISODate));
+    if (written) {
+        QCOMPARE(text, stored);
+        QCOMPARE(stamp, QStringLiteral("clerk on ") + today.toString(Qt::ISODate));
+        return;
+    }
+    QVERIFY2(
+        stamp == QLatin1String("first on 2020-01-02") && text == stored,
+        qPrintable(QStringLiteral("the row written back as read was written: %1 \"%2\", stamped %3")
+                       .arg(field, value.isNull() ? QStringLiteral("(null)") : value.toString(), stamp)));
 }
 
 VEK_TEST_MAIN(TestRecordset)

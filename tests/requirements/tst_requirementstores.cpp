@@ -386,45 +386,69 @@ void TestRequirementStores::aFailingDerivationLeavesNeitherLimitsNorRequirements
 // point its declared size gives, at most the 15 an amount keeps exactly) is refused in words naming
 // the type, the class and the requirement, the same on both engines; neither the limits nor the
 // requirements of the day (entered before in the requirement windows) change. Up to the bound the
-// value is stored exactly.
+// value is stored exactly. Each of the six requirements is checked: the factor of the one over its
+// size is large, the others' are small enough to fit.
 void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords_data()
 {
     QTest::addColumn<int>("tag");
+    QTest::addColumn<QList<double>>("factors");
     QTest::addColumn<double>("limit");
     QTest::addColumn<QString>("requirement"); // refused: the requirement named; else the row stored
     QTest::addColumn<QString>("amount");
     QTest::addColumn<int>("digits");
-    // Turnover (14 digits before the point) is 100 % of 10,000 x the limit.
+    const QList<double> first{100, 0.0001, 0.0001}, second{0.0001, 100, 0.0001}, third{0.0001, 0.0001, 100};
+    // A financial requirement is its factor in % of 10,000 x the limit.
     QTest::newRow("the turnover at the column's last value")
-        << 1 << 99999999.0 << QString() << QStringLiteral("99999999000000 99999999 99999999") << 14;
-    QTest::newRow("the turnover one past it") << 1 << 100000000.0 << classlimittext::kFinancial.at(0)
-                                              << QStringLiteral("100,000,000,000,000.00") << 14;
-    // An experience's project size (15 digits an amount keeps) is 40 % of 10,000 x the limit.
-    QTest::newRow("a project size one past its 15 digits")
-        << 2 << 2500000000.0 << classlimittext::kExperience.at(1)
+        << 1 << first << 99999999.0 << QString() << QStringLiteral("99999999000000 99999999 99999999") << 14;
+    QTest::newRow("the turnover one past its 14 digits")
+        << 1 << first << 100000000.0 << classlimittext::kFinancial.at(0)
+        << QStringLiteral("100,000,000,000,000.00") << 14;
+    QTest::newRow("the liquidity one past its 15 digits")
+        << 1 << second << 1000000000.0 << classlimittext::kFinancial.at(1)
         << QStringLiteral("1,000,000,000,000,000.00") << 15;
-    QTest::newRow("a project size far past any number")
-        << 2 << 9.0e14 << classlimittext::kExperience.at(1)
+    QTest::newRow("the fixed assets one past their 15 digits")
+        << 1 << third << 1000000000.0 << classlimittext::kFinancial.at(2)
+        << QStringLiteral("1,000,000,000,000,000.00") << 15;
+    QTest::newRow("the fixed assets at 15 digits")
+        << 1 << QList<double>{0.0001, 0.0001, 10} << 9999999999.0 << QString()
+        << QStringLiteral("9999999999 9999999999 999999999900000") << 15;
+    // The experience's years are the factor itself; its project sizes are amounts as above.
+    QTest::newRow("the years of practice one past their 14 digits")
+        << 2 << QList<double>{1.0e14, 0.0001, 0.0001} << 7.0 << classlimittext::kExperience.at(0)
+        << QStringLiteral("100,000,000,000,000.00") << 14;
+    QTest::newRow("the average project size one past its 15 digits")
+        << 2 << QList<double>{5, 40, 0.0001} << 2500000000.0 << classlimittext::kExperience.at(1)
+        << QStringLiteral("1,000,000,000,000,000.00") << 15;
+    QTest::newRow("the average project size far past any number")
+        << 2 << QList<double>{5, 40, 0.0001} << 9.0e14 << classlimittext::kExperience.at(1)
         << QStringLiteral("360,000,000,000,000,000,000.00") << 15;
+    QTest::newRow("the largest single project one past its 15 digits")
+        << 2 << QList<double>{5, 0.0001, 40} << 2500000000.0 << classlimittext::kExperience.at(2)
+        << QStringLiteral("1,000,000,000,000,000.00") << 15;
 }
 
 void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords()
 {
     QFETCH(int, tag);
+    QFETCH(QList<double>, factors);
     QFETCH(double, limit);
     QFETCH(QString, requirement);
     QFETCH(QString, amount);
     QFETCH(int, digits);
-    if (tag == 1)
-        seedFactor(1, 1, 100, 0.0001, 0.0001);
-    else
-        seedFactor(1, 2, 5, 40, 0.0001);
+    DbError e;
+    if (!cnVEK().exec(QStringLiteral("INSERT INTO regFinExpCal (nfkClassId, nCalTag, nparam1, nparam2, "
+                                     "nparam3) VALUES (1, ?, ?, ?, ?)"),
+                      {tag, factors.at(0), factors.at(1), factors.at(2)}, &e)) {
+        // Years of 15 digits: PostgreSQL keeps the factor to the size of the requirement already.
+        QVERIFY2(cnVEK().engine() == Engine::PostgreSQL && tag == 2 && factors.at(0) >= 1.0e14,
+                 qPrintable(e.message()));
+        return;
+    }
     seedLimit(kLoc, 1, 1, kD1, 7);
     seedRequirement(kLoc, 1, 1, tag, kD1, 1, 2, 3);
     const QStringList limits = limitRows();
     const QStringList requirements = requirementRows();
     ClassLimitStore store(cnVEK());
-    DbError e;
     const bool saved = store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, limit}}, kUser, kToday, &e);
     if (requirement.isEmpty()) {
         QVERIFY2(saved, qPrintable(e.message()));
@@ -432,7 +456,12 @@ void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords()
                  QStringList{QStringLiteral("LOC1 1/1/%1/2024-01-01 USD %2").arg(tag).arg(amount)});
         return;
     }
-    QVERIFY(!saved);
+    QVERIFY2(!saved,
+             qPrintable(QStringLiteral("the requirement \"%1\" of %2 (more than %3 digits) was saved: "
+                                       "the requirements are now %4")
+                            .arg(requirement, amount)
+                            .arg(digits)
+                            .arg(requirementRows().join(QStringLiteral("; ")))));
     QCOMPARE(e.kind, DbErrorKind::Invalid);
     QCOMPARE(e.text,
              classlimittext::kRequirementTooLarge.arg(QStringLiteral("BUILDING"), QStringLiteral("C1"),

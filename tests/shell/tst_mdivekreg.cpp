@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -322,6 +323,9 @@ void registerStubs()
     }
     registerWindow(QStringLiteral("frmProbe"),
                    [] { return new StubWindow(QStringLiteral("frmProbe"), false); });
+    // The checklist the inspection window asks for (it opens it as a work-area window).
+    registerWindow(QStringLiteral("frmCheckListAfterInsp"),
+                   [] { return new StubWindow(QStringLiteral("frmCheckListAfterInsp"), true); });
     registerWindow(QStringLiteral("frmFixedProbe"), [] {
         auto* w = new StubWindow(QStringLiteral("frmFixedProbe"), false);
         w->setFixedSize(400, 300);
@@ -395,6 +399,7 @@ private slots:
     void anErrorWhileOpeningAWindowIsShown_data();
     void anErrorWhileOpeningAWindowIsShown();
     void childAtTheActiveWindow();
+    void aWindowOpenedOverAFreeStandingOneStaysWhenItCloses();
     void aWindowOfFixedSizeKeepsItWhenTheWorkAreaIsMaximised();
     void exitClosesLikeTheCloseBox();
     void closingIsAllOrNothing_data();
@@ -749,6 +754,37 @@ void TestMDIVekReg::childAtTheActiveWindow()
     QCOMPARE(m_main->mdiArea->activeSubWindow(), finSub);
     QCOMPARE(g_constructed.value(QStringLiteral("frmFinReq")), 1);
     QCOMPARE(m_main->mdiArea->subWindowList().size(), 2);
+}
+
+// A work-area window asked for by a free-standing window (the checklist by the inspection window)
+// comes up as a window of its own owned by it. When that window closes, before it has shown any
+// preview, the checklist stays open, shown and where it stands, owned by the main window.
+void TestMDIVekReg::aWindowOpenedOverAFreeStandingOneStaysWhenItCloses()
+{
+    m_main->menuItem(QStringLiteral("mnuTrans"), 16)->trigger();
+    QPointer<QWidget> inspection = m_main->openInstance(QStringLiteral("frmInspectionDetails"));
+    QVERIFY(inspection && inspection->isWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(inspection, test::kWaitMs));
+    auto* ask = new QPushButton(QStringLiteral("Checklist"), inspection);
+    inspection->layout()->addWidget(ask);
+    connect(ask, &QPushButton::clicked, m_main,
+            [this] { m_main->openWindow(QStringLiteral("frmCheckListAfterInsp"), Mode::Child); });
+    QTest::mouseClick(ask, Qt::LeftButton);
+    QPointer<QWidget> list = m_main->openInstance(QStringLiteral("frmCheckListAfterInsp"));
+    QVERIFY(list);
+    QVERIFY(list->isWindow());
+    QCOMPARE(list->parentWidget(), inspection.data());
+    QVERIFY(QTest::qWaitForWindowExposed(list, test::kWaitMs));
+    const QRect place = list->geometry();
+
+    QVERIFY(inspection->close());
+    VEK_TRY_VERIFY(!inspection);
+    QVERIFY2(list, "the checklist opened over the inspection window closed with it");
+    QVERIFY2(list->isVisible(), "the checklist opened over the inspection window was hidden with it");
+    QVERIFY(list->isWindow());
+    QCOMPARE(list->parentWidget(), m_main.data());
+    VEK_TRY_COMPARE(list->geometry(), place);
+    QCOMPARE(m_main->openInstance(QStringLiteral("frmCheckListAfterInsp")), list.data());
 }
 
 void TestMDIVekReg::exitClosesLikeTheCloseBox()

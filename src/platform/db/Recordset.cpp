@@ -350,7 +350,7 @@ bool Recordset::setValueAt(int row, int column, const QVariant& value, DbError* 
     if (r.status == RowStatus::Unchanged || r.status == RowStatus::Modified) {
         bool changed = false;
         for (int i = 0; i < r.values.size() && !changed; ++i)
-            changed = !sameValue(r.values.at(i), r.original.at(i));
+            changed = !sameValue(compared(r.values.at(i), i), compared(r.original.at(i), i));
         r.status = changed ? RowStatus::Modified : RowStatus::Unchanged;
     }
     emit rowChanged(row);
@@ -548,6 +548,18 @@ bool Recordset::sameValue(const QVariant& a, const QVariant& b)
     return sameStoredValue(a, b);
 }
 
+QVariant Recordset::compared(const QVariant& value, int column) const
+{
+    if (!isNumberField(column) || value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? QVariant(number) : value;
+}
+
 bool Recordset::stillAsRead(const TableInfo& info, const QStringList& keys, const Row& row,
                             DbError* error) const
 {
@@ -658,7 +670,8 @@ bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& ro
         QVariantList setValues, whereValues;
         bool changes = false; // a column other than who saved and when
         for (int c = 0; c < fieldCount(); ++c) {
-            if (!info.hasColumn(m_fields.at(c)) || sameWrittenValue(row.values.at(c), row.original.at(c)))
+            if (!info.hasColumn(m_fields.at(c)) ||
+                sameWrittenValue(compared(row.values.at(c), c), compared(row.original.at(c), c)))
                 continue;
             changes = changes || !isStampColumn(m_fields.at(c));
             sets << m_fields.at(c) + QStringLiteral(" = ?");

@@ -153,8 +153,8 @@ public:
     // changes stay pending. A changed or deleted row is written only while the stored row still
     // holds every column of the table as it was read (checkStillAsRead): a row another user saved
     // or deleted since is refused as a Conflict naming the row (setRecordWords). A changed row
-    // writes only the columns whose value it changes (sameWrittenValue); one that changes none but
-    // who saved it and when is not written.
+    // writes only the columns whose value it changes (sameWrittenValue, a number column's text taken
+    // as its number); one that changes none but who saved it and when is not written.
     bool updateBatch(DbError* error = nullptr);
     // Drops every pending change.
     void cancelBatch();
@@ -196,6 +196,10 @@ private:
     // Moves the changed unique values of a modified row aside (see setUniqueColumns).
     bool moveUniqueAside(const TableInfo& info, const QStringList& keys, Row& row, DbError* error);
     static bool sameValue(const QVariant& a, const QVariant& b);
+    // A value of `column` as a change is judged: in a number column a text that is wholly a number
+    // (PostgreSQL's exact decimal "1500.5000", a cell's "1500.5") is that number, and an empty one
+    // is no value; any other value as it is.
+    QVariant compared(const QVariant& value, int column) const;
     // The stored row is still as `row` was read (see updateBatch).
     bool stillAsRead(const TableInfo& info, const QStringList& keys, const Row& row, DbError* error) const;
 
