@@ -172,6 +172,15 @@ qsizetype lineStarting(const QList<PrintedLine>& lines, const QString& text, qsi
     return -1;
 }
 
+// The lines from `from` to `to` as printed, each with the left of its box, for a message.
+QString printed(const QList<PrintedLine>& lines, qsizetype from, qsizetype to)
+{
+    QStringList part;
+    for (qsizetype i = from; i < to; ++i)
+        part << QStringLiteral("%1 @%2").arg(lines.at(i).text).arg(lines.at(i).rect.left());
+    return part.join(QStringLiteral(" | "));
+}
+
 // Whether, between the lines `from` and `to` (a part of the paper), a line beginning `value` stands
 // in the column headed by the caption beginning `caption`: in its box, below it on its page. Else
 // what that part printed, for the message.
@@ -186,11 +195,7 @@ QString underCaption(const QList<PrintedLine>& lines, qsizetype from, qsizetype 
             qAbs(line.rect.width() - lines.at(head).rect.width()) < 0.01)
             return {};
     }
-    QStringList part;
-    for (qsizetype i = from; i < to; ++i)
-        part << QStringLiteral("%1 @%2").arg(lines.at(i).text).arg(lines.at(i).rect.left());
-    return QStringLiteral("no \"%1\" under \"%2\" in: %3")
-        .arg(value, caption, part.join(QStringLiteral(" | ")));
+    return QStringLiteral("no \"%1\" under \"%2\" in: %3").arg(value, caption, printed(lines, from, to));
 }
 
 // An application of `cls` whose only staff member has no professional registration: classes 4 and 6
@@ -606,16 +611,10 @@ private slots:
             printedLines(static_cast<report::ReportPreview*>(s.previews.at(3).data())->document());
         const qsizetype holders = lineStarting(lines, QStringLiteral("Shareholders"), 0);
         const qsizetype staff = lineStarting(lines, QStringLiteral("Key staff"), 0);
-        QVERIFY2(holders >= 0 && staff > holders, qPrintable(QString::number(lines.size())));
         const qsizetype end = lines.size();
-        for (const auto& [caption, value] :
-             QList<std::pair<QString, QString>>{{QStringLiteral("Name"), QStringLiteral("Kofi Mensah")},
-                                                {QStringLiteral("Qualification"), QStringLiteral("Diploma")},
-                                                {QStringLiteral("Shares"), QStringLiteral("600.00")},
-                                                {QStringLiteral("% of shares"), QStringLiteral("50.00")}}) {
-            const QString why = underCaption(lines, holders, staff, caption, value);
-            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("shareholders: ") + why));
-        }
+        QVERIFY2(holders >= 0 && staff > holders,
+                 qPrintable(QStringLiteral("no shareholders' heading and then the staff's in: ") +
+                            printed(lines, 0, end)));
         for (const auto& [caption, value] : QList<std::pair<QString, QString>>{
                  {QStringLiteral("Name"), QStringLiteral("Amina O'Neill")},
                  {QStringLiteral("Academic"), QStringLiteral("Degree")},
@@ -626,6 +625,14 @@ private slots:
                  {QStringLiteral("Years"), QStringLiteral("7")}}) {
             const QString why = underCaption(lines, staff, end, caption, value);
             QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("key staff: ") + why));
+        }
+        for (const auto& [caption, value] :
+             QList<std::pair<QString, QString>>{{QStringLiteral("Name"), QStringLiteral("Kofi Mensah")},
+                                                {QStringLiteral("Qualification"), QStringLiteral("Diploma")},
+                                                {QStringLiteral("Shares"), QStringLiteral("600.00")},
+                                                {QStringLiteral("% of shares"), QStringLiteral("50.00")}}) {
+            const QString why = underCaption(lines, holders, staff, caption, value);
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("shareholders: ") + why));
         }
         for (const QString& caption : {QStringLiteral("Shares"), QStringLiteral("% of shares")})
             QVERIFY2(lineStarting(lines, caption, staff) < 0,
