@@ -40,11 +40,13 @@ CREATE TEMP TABLE IF NOT EXISTS tmpRepPageNum (
     PageNum INTEGER
 );
 
+-- One detail text per key staff member; nStaffSno is the member's regFUStaff.npSno.
 CREATE TEMP TABLE IF NOT EXISTS tmpStaffDetPRN (
     nfkCtrID BIGINT,
     vfkCtrRefNo {{CITEXT}},
     vfkStaffName {{CITEXT}},
-    vDet {{CITEXT}}
+    vDet {{CITEXT}},
+    nStaffSno BIGINT
 );
 
 -- One letter per approved application, keyed by the application: several applications may bear

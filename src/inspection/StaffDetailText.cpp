@@ -108,9 +108,9 @@ bool writeStaffDetails(Connection& connection, qint64 ctrId, const QString& refN
     }
     for (const StaffDetail& d : BuildStaffDetailText(rows))
         if (!connection.execKept(
-                QStringLiteral("INSERT INTO tmpStaffDetPRN (nfkCtrID, vfkCtrRefNo, vfkStaffName, vDet)"
-                               " VALUES (?, ?, ?, ?)"),
-                {ctrId, refNo.trimmed(), d.name, d.text}, error))
+                QStringLiteral("INSERT INTO tmpStaffDetPRN (nfkCtrID, vfkCtrRefNo, vfkStaffName,"
+                               " vDet, nStaffSno) VALUES (?, ?, ?, ?, ?)"),
+                {ctrId, refNo.trimmed(), d.name, d.text, d.staffSno}, error))
             return false;
     return true;
 }

@@ -45,7 +45,8 @@ inline const QString kStaffTextBreak = QStringLiteral("\n\r");
 QList<StaffDetail> BuildStaffDetailText(const QList<StaffDetailRow>& rows);
 
 // Reads the staff rows of `refNo` from vStaffSubDet and fills the connection's tmpStaffDetPRN
-// with one row per staff member (emptied first). Runs in the caller's transaction, if any; on
+// with one row per staff member (emptied first), his serial in nStaffSno, so that the submission
+// details find what the applicant details declare of him. Runs in the caller's transaction, if any; on
 // failure the table may be partly filled and `error` says why.
 bool writeStaffDetails(Connection& connection, qint64 ctrId, const QString& refNo, DbError* error = nullptr);
 

@@ -42,6 +42,27 @@ bool approvalDateChanged(const BasicInfo& info)
     return !info.registerRead.found || !sameStoredValue(sqlDate(info.approvalDate), shown);
 }
 
+// Whether the clerk changed a value the window shows: `saved` against the column `column` of the row
+// it was shown from (a row not read: changed).
+bool clerkChanged(const RowAsRead& shown, const QString& column, const QVariant& saved)
+{
+    return !shown.known || !shown.found || !sameWrittenValue(saved, shown.values.value(column));
+}
+
+// The row the window shows the name and the category from: the register's when registered, else the
+// application's.
+const RowAsRead& shownRow(const BasicInfo& info)
+{
+    return info.registered ? info.registerRead : info.appRead;
+}
+
+bool nameChanged(const BasicInfo& info)
+{
+    return clerkChanged(shownRow(info),
+                        info.registered ? QStringLiteral("vCtrName") : QStringLiteral("vAppName"),
+                        info.name.trimmed());
+}
+
 // "UPDATE table SET a = ?, b = ?" of `columns` followed by `tail`, with the values of `columns` first.
 RenameStatement updateOf(const QString& table, const QVariantMap& columns, const QString& tail,
                          const QVariantList& tailValues)
@@ -183,8 +204,17 @@ StoredSet RenameReferenceNo::profileSet(const AppDetailKey& app)
     return set;
 }
 
+bool RenameReferenceNo::categoryChanged(const BasicInfo& info)
+{
+    return clerkChanged(shownRow(info),
+                        info.registered ? QStringLiteral("nfkCategoryId") : QStringLiteral("nCategoryId"),
+                        idOrNull(info.categoryId));
+}
+
 bool RenameReferenceNo::writesProfileCategory(const BasicInfo& info)
 {
+    if (!categoryChanged(info))
+        return false;
     if (!info.profileRead.known)
         return true;
     const QVariant chosen = idOrNull(info.categoryId);
@@ -336,12 +366,15 @@ QList<RenameStatement> RenameReferenceNo::fullWrites(const BasicInfo& info, cons
     const QString regNo = info.regNo.trimmed();
     const QString oldRegNo = info.oldRegNo.trimmed();
     QList<RenameStatement> writes;
-    // The application's columns the clerk changed; its approval date only when he changed the date
-    // the window shows, which is the register's: it is never copied from there.
+    // The application's columns the clerk changed. Of a registered contractor the window shows the
+    // register's name, category and date of registration: the application's name, category and
+    // approval date take them only when he changed them, and are never copied from there.
     QVariantMap app{{QStringLiteral("vCtrRefNo"), newRef},
-                    {QStringLiteral("nClassApplied"), idOrNull(info.classAppliedId)},
-                    {QStringLiteral("nCategoryId"), idOrNull(info.categoryId)},
-                    {QStringLiteral("vAppName"), info.name.trimmed()}};
+                    {QStringLiteral("nClassApplied"), idOrNull(info.classAppliedId)}};
+    if (categoryChanged(info))
+        app.insert(QStringLiteral("nCategoryId"), idOrNull(info.categoryId));
+    if (nameChanged(info))
+        app.insert(QStringLiteral("vAppName"), info.name.trimmed());
     const bool dateChanged = info.registered && approvalDateChanged(info);
     if (info.registered)
         app.insert(QStringLiteral("nClassApproved"), idOrNull(info.classApprovedId));

@@ -122,8 +122,13 @@ public:
     // The firm profile's rows of the application's reference, as a search reads them and a save
     // checks them: their category, and who saved them last and when.
     static StoredSet profileSet(const AppDetailKey& app);
-    // Whether a full save of `info` writes the firm profile's category: it was not read, or a row
-    // read holds another category than the one chosen.
+    // Whether the clerk changed the category the window showed (the register's when registered,
+    // else the application's): the one chosen is not the one read, or it was not read.
+    static bool categoryChanged(const BasicInfo& info);
+    // Whether a full save of `info` writes the firm profile's category: the clerk changed the
+    // category (categoryChanged), and the profile was not read or a row read holds another category
+    // than the one chosen. A profile whose category differs from the one shown keeps it while the
+    // clerk leaves the category as it was.
     static bool writesProfileCategory(const BasicInfo& info);
 
     // Saves: locks the application's row and the new reference's name, checks that reference
@@ -139,10 +144,10 @@ public:
     // read (stamped with the user and the time; not written when none changes), then, when the
     // reference changes, every declared reference column, the firm profile's category where it
     // changes (writesProfileCategory), and, when registered, the register's columns that change and
-    // the contractor's status events. The approval date the window shows is the register's date of
-    // registration: the application's and the register's dates are written only when the clerk
-    // changed it. The file's movements are none of them: the application's own statement takes
-    // them along.
+    // the contractor's status events. The name, category and approval date the window shows of a
+    // registered contractor are the register's: the application's (and the register's) are
+    // written only when the clerk changed them. The file's movements are none of them: the
+    // application's own statement takes them along.
     static QList<RenameStatement> fullWrites(const BasicInfo& info, const QString& newRef);
 
 private:

@@ -1,7 +1,9 @@
 // A save writes what the clerk changed and nothing else, over every window that saves, on an office
 // filled by vekgen: a stored record opened, Edit and Save with nothing typed writes no row (so no
 // stamp moves); one detail row added and Save writes that row alone. A WriteWatcher lists what each
-// Save sends. Every window with a Save button has a row here.
+// Save sends. The Save watched is the first save of its record opened fresh: a row whose record
+// must first be stored through the window stores it in a window of its own, by a Save that adds a
+// row (watched too), never by saving a stored record. Every window with a Save button has a row here.
 
 #include "AppWindowDriver.h"
 #include "EveryWindow.h"
@@ -80,9 +82,10 @@ QString application(qint64 applType, int status = 0, int skip = 0)
         {kOffice, applType, applType, status, status}, skip);
 }
 
-// A window of the table, opened on a stored record as a clerk finds it (in viewing, or already
-// editing where the window's Edit is the search).
-using Opener = std::function<std::unique_ptr<QWidget>()>;
+// A window of the table, opened fresh on a stored record as a clerk finds it (in viewing, or already
+// editing where the window's Edit is the search). Where the record must first be stored through the
+// window, the opener clicks that Save through the SaveClick it is given, in a window of its own.
+using Opener = std::function<std::unique_ptr<QWidget>(const SaveClick&)>;
 // Adds one detail row to a window in editing, as the clerk fills it; false when it cannot.
 using Adder = std::function<bool(QWidget*)>;
 
@@ -107,10 +110,10 @@ std::unique_ptr<QWidget> codeWindow(const QString& name)
 }
 
 // The status events of the window `name` at a date, one of them stored through the window first.
-std::unique_ptr<QWidget> statusEvents(const QString& name)
+std::unique_ptr<QWidget> statusEvents(const QString& name, const SaveClick& save)
 {
     StoredStatusEvent stored =
-        statusEventStored(name, QDate::currentDate().addDays(-2), QStringLiteral("stored"), clickSave);
+        statusEventStored(name, QDate::currentDate().addDays(-2), QStringLiteral("stored"), save);
     return stored.window && stored.window->recordset()->recordCount() > 0 ? widget(std::move(stored.window))
                                                                           : nullptr;
 }
@@ -161,12 +164,12 @@ std::unique_ptr<QWidget> requirements(const QString& name)
     return widget(std::move(w));
 }
 
-// The directors' qualification of the first type, saved once through the window.
-std::unique_ptr<QWidget> directorsQualification()
+// The directors' qualification of the first type, stored through the window first.
+std::unique_ptr<QWidget> directorsQualification(const SaveClick& save)
 {
     const QString name = QStringLiteral("frmMinTechQlfDirector");
     if (auto w = directorsQualificationChosen(name, QStringLiteral("Degree in Engineering")))
-        w->cmdSave->click();
+        save(w->cmdSave);
     return widget(openRegistered<frmMinTechQlfDirector>(name));
 }
 
@@ -191,10 +194,10 @@ std::unique_ptr<QWidget> conditions()
 }
 
 // A first registration received on a manual receipt through the window, found again.
-std::unique_ptr<QWidget> receipt()
+std::unique_ptr<QWidget> receipt(const SaveClick& save)
 {
     return widget(
-        receiptEntered(QStringLiteral("UNCHANGED-1"), QStringLiteral("Unchanged Builders Ltd"), clickSave));
+        receiptEntered(QStringLiteral("UNCHANGED-1"), QStringLiteral("Unchanged Builders Ltd"), save));
 }
 
 template <class W> std::unique_ptr<QWidget> byReference(const QString& name, const QString& ref, bool search)
@@ -208,7 +211,9 @@ template <class W> std::unique_ptr<QWidget> byReference(const QString& name, con
     return widget(std::move(w));
 }
 
-std::unique_ptr<QWidget> afterInspection()
+// An after-inspection checklist of an evaluated application, answered and stored through the window
+// first.
+std::unique_ptr<QWidget> afterInspection(const SaveClick& save)
 {
     const QString ref = application(0, 20);
     {
@@ -218,19 +223,20 @@ std::unique_ptr<QWidget> afterInspection()
         w->cmdEdit->click();
         w->answers()->setCells(
             1, {QStringLiteral("Y"), QDate::currentDate(), QStringLiteral("seen"), QStringLiteral("stored")});
-        w->cmdSave->click();
+        save(w->cmdSave);
     }
     return byReference<frmCheckListAfterInsp>(QStringLiteral("frmCheckListAfterInsp"), ref, true);
 }
 
-std::unique_ptr<QWidget> inspection()
+// An inspection of an application entered in full and stored through the window first.
+std::unique_ptr<QWidget> inspection(const SaveClick& save)
 {
     const QString ref = application(0, 15, 1);
     {
         inspection::Window d;
         if (!d.enterNewInFull(ref))
             return nullptr;
-        d.click("cmdSave");
+        save(d.button("cmdSave"));
     }
     return byReference<frmInspectionDetails>(inspection::kWindow, ref, true);
 }
@@ -240,31 +246,53 @@ std::unique_ptr<QWidget> meeting()
     return widget(managementMeetingsOf(firstManagementMeeting()));
 }
 
-// A registered contractor's first registration, the application approved in the register's class
-// and type on a date of its own, before the register's date of registration, saved once.
+// Gives the firm profile of the application `ref` at the office the category the application does
+// not hold (local and foreign, 1 and 2), as a profile saved apart from it holds it.
+void profileCategoryApart(const QString& ref)
+{
+    sql(QStringLiteral(
+            "UPDATE regfUDtls SET nCategoryId = (SELECT 3 - p.nCategoryId FROM regProcessing p WHERE "
+            "p.cpLocCode = regfUDtls.cpLocCode AND p.vCtrRefNo = regfUDtls.vpRefNo) WHERE cpLocCode = ? "
+            "AND vpRefNo = ?"),
+        {kOffice, ref});
+}
+
+// A registered contractor's first registration, approved as applied on a date of its own, before
+// the register's date of registration; the register holds another name and category than the
+// application, and the firm profile another category than the register (the window shows the
+// register's name, category and date).
 std::unique_ptr<QWidget> changeInfoOfARegistered()
 {
     const QVariantList app = registeredFirstRegistration(Pick::First);
     if (app.size() != 6)
         return nullptr;
-    sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, nTypeId = ?, dApprovedDate = ? WHERE "
+    sql(QStringLiteral(
+            "UPDATE regContractors SET nfkClassId = (SELECT nClassApplied FROM regProcessing WHERE "
+            "npCtrId = ? AND npRegProcId = ?), nfkTypeId = (SELECT nTypeId FROM regProcessing WHERE "
+            "npCtrId = ? AND npRegProcId = ?), vCtrName = vCtrName || ' (registered)', nfkCategoryId = "
+            "(SELECT 3 - nCategoryId FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?) WHERE "
+            "npCtrId = ? AND nfkClassId = ? AND nfkTypeId = ?"),
+        {app.at(0), app.at(1), app.at(0), app.at(1), app.at(0), app.at(1), app.at(0), app.at(3), app.at(4)});
+    sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = nClassApplied, dApprovedDate = ? WHERE "
                        "npCtrId = ? AND npRegProcId = ?"),
-        {app.at(3), app.at(4), sqlDate(toDate(app.at(5)).addDays(-30)), app.at(0), app.at(1)});
-    // Saved once through the window, which gives the reference the form its prefix and classes make.
-    {
-        auto w = byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), app.at(2).toString().trimmed(),
-                                            false);
-        auto* change = static_cast<frmChangeInfo*>(w.get());
-        change->cmdEdit->click();
-        change->cmdSave->click();
-    }
-    return byReference<frmChangeInfo>(
-        QStringLiteral("frmChangeInfo"),
-        sql(QStringLiteral("SELECT vCtrRefNo FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?"),
-            {app.at(0), app.at(1)})
-            .toString()
-            .trimmed(),
-        false);
+        {sqlDate(toDate(app.at(5)).addDays(-30)), app.at(0), app.at(1)});
+    const QString ref = app.at(2).toString().trimmed();
+    sql(QStringLiteral(
+            "UPDATE regfUDtls SET nCategoryId = (SELECT nCategoryId FROM regProcessing WHERE npCtrId "
+            "= ? AND npRegProcId = ?) WHERE cpLocCode = ? AND vpRefNo = ?"),
+        {app.at(0), app.at(1), kOffice, ref});
+    return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), ref, false);
+}
+
+// A first registration not registered whose firm profile holds another category than the
+// application, as many a generated one does: the window shows the application's.
+std::unique_ptr<QWidget> changeInfoOfAProfileApart()
+{
+    const QString ref = application(11, 25);
+    if (ref.isEmpty())
+        return nullptr;
+    profileCategoryApart(ref);
+    return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), ref, false);
 }
 
 std::unique_ptr<QWidget> registeredFile()
@@ -272,8 +300,9 @@ std::unique_ptr<QWidget> registeredFile()
     return byReference<frmRegContDet>(QStringLiteral("frmRegContDet"), registeredFileReference(0), false);
 }
 
-// A director's (or key staff member's) biodata, stored through the window first for a staff member.
-std::unique_ptr<QWidget> biodata(const QString& name)
+// A director's (or key staff member's) biodata; a staff member's is stored through the window first
+// when it is not stored yet.
+std::unique_ptr<QWidget> biodata(const QString& name, const SaveClick& save)
 {
     const bool director = name == QLatin1String("frmPersonalBioData");
     QSqlQuery q(cnVEK().database());
@@ -287,14 +316,23 @@ std::unique_ptr<QWidget> biodata(const QString& name)
         !q.next())
         return nullptr;
     const QString ref = q.value(0).toString().trimmed(), serial = q.value(1).toString();
-    if (!director) {
+    if (!director &&
+        number(QStringLiteral("SELECT COUNT(*) FROM regStaffPbDtls WHERE cpLocCode = ? AND vfkRefNo "
+                              "= ? AND npSno = ?"),
+               {kOffice, ref, serial}) == 0) {
         auto w = personsBiodata(name, ref, serial);
         WindowDriver d(w.get());
         d.click("cmdEdit");
         d.control<QLineEdit>("txtYrExp")->setText(QStringLiteral("9"));
-        d.click("cmdSave");
+        save(d.button("cmdSave"));
     }
     return widget(personsBiodata(name, ref, serial));
+}
+
+// An opener of a record stored before the test: it saves nothing first.
+Opener stored(const std::function<std::unique_ptr<QWidget>()>& open)
+{
+    return [open](const SaveClick&) { return open(); };
 }
 
 struct Unchanged
@@ -316,74 +354,80 @@ const QList<Unchanged>& unchangedSaves()
               "frmDocumentMaster", "frmMRegStatus", "frmQualificationMaster", "frmRegStatus",
               "frmAfterInspMaster", "frmCntrctCategory", "frmRegion", "frmCriteriaMaster"}) {
             const QString window = QString::fromLatin1(name);
-            out.append({window, QStringLiteral("the code rows"), [window] { return codeWindow(window); }});
+            out.append({window, QStringLiteral("the code rows"),
+                        [window](const SaveClick&) { return codeWindow(window); }});
         }
         out.append({QStringLiteral("frmCriteriaMaster"), QStringLiteral("a group's distribution points"),
-                    [] { return widget(distributionShown()); }});
+                    [](const SaveClick&) { return widget(distributionShown()); }});
         for (const char* name : {"frmCntrctDRS", "frmTempRegCtrDel"}) {
             const QString window = QString::fromLatin1(name);
-            out.append(
-                {window, QStringLiteral("the events of a date"), [window] { return statusEvents(window); }});
+            out.append({window, QStringLiteral("the events of a date"),
+                        [window](const SaveClick& save) { return statusEvents(window, save); }});
         }
         for (const char* name : {"frmExpReq", "frmFinReq"}) {
             const QString window = QString::fromLatin1(name);
-            out.append(
-                {window, QStringLiteral("the set of today"), [window] { return requirements(window); }});
+            out.append({window, QStringLiteral("the set of today"),
+                        [window](const SaveClick&) { return requirements(window); }});
         }
         for (const char* name : {"frmPersonalBioData", "frmPerBioDataStaff"}) {
             const QString window = QString::fromLatin1(name);
-            out.append({window, QStringLiteral("a person's biodata"), [window] { return biodata(window); }});
+            out.append({window, QStringLiteral("a person's biodata"),
+                        [window](const SaveClick& save) { return biodata(window, save); }});
         }
         out += QList<Unchanged>{
-            {QStringLiteral("frmFileMovementReg"), QStringLiteral("a file's movements"), movements},
-            {QStringLiteral("frmContractorType"), QStringLiteral("the first type"), contractorType},
-            {QStringLiteral("frmControl"), QStringLiteral("a number definition"), control,
+            {QStringLiteral("frmFileMovementReg"), QStringLiteral("a file's movements"), stored(movements)},
+            {QStringLiteral("frmContractorType"), QStringLiteral("the first type"), stored(contractorType)},
+            {QStringLiteral("frmControl"), QStringLiteral("a number definition"), stored(control),
              QStringLiteral("a definition is saved by New only")},
             {QStringLiteral("frmTypeClassAmountLimitPerContract"), QStringLiteral("the limits of today"),
-             [] { return widget(classLimitsOfToday()); }},
+             [](const SaveClick& save) { return widget(classLimitsOfToday(save)); }},
             {QStringLiteral("frmMinTechQlfDirector"), QStringLiteral("the first type's qualification"),
              directorsQualification},
-            {QStringLiteral("frmRegCriteriaWeights"), QStringLiteral("a stored set of weights"), weights},
-            {QStringLiteral("frmIndExp"), QStringLiteral("the conditions"), conditions},
+            {QStringLiteral("frmRegCriteriaWeights"), QStringLiteral("a stored set of weights"),
+             stored(weights)},
+            {QStringLiteral("frmIndExp"), QStringLiteral("the conditions"), stored(conditions)},
             {QStringLiteral("frmChecklistGroupDetail"),
              QStringLiteral("the documents of first registrations"),
-             [] { return widget(firstRegistrationDocuments()); }},
+             stored([] { return widget(firstRegistrationDocuments()); })},
             {QStringLiteral("frmReceiveApplForm"), QStringLiteral("a manual receipt"), receipt},
             {QStringLiteral("frmCheckListEntry"), QStringLiteral("an evaluated application's checklist"),
-             [] {
+             stored([] {
                  return byReference<frmCheckListEntry>(QStringLiteral("frmCheckListEntry"),
                                                        application(0, 20, 1), false);
-             }},
+             })},
             {QStringLiteral("frmCheckListAfterInsp"), QStringLiteral("an after-inspection checklist"),
              afterInspection},
             {QStringLiteral("frmInspectionDetails"), QStringLiteral("an inspection"), inspection},
             {QStringLiteral("frmMBSub"), QStringLiteral("the submissions to the management"),
-             [] { return widget(managementSubmissions()); }},
-            {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("a management meeting"), meeting},
+             stored([] { return widget(managementSubmissions()); })},
+            {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("a management meeting"), stored(meeting)},
             {QStringLiteral("frmChangeInfo"), QStringLiteral("a first registration not registered"),
-             [] {
+             stored([] {
                  return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), application(11, 15, 1),
                                                    false);
-             }},
+             })},
+            {QStringLiteral("frmChangeInfo"),
+             QStringLiteral("a first registration whose firm profile holds another category"),
+             stored(changeInfoOfAProfileApart)},
             {QStringLiteral("frmChangeInfo"), QStringLiteral("a registered contractor's application"),
-             changeInfoOfARegistered},
+             stored(changeInfoOfARegistered)},
             {QStringLiteral("frmRegContDet"), QStringLiteral("a registered contractor's file"),
-             registeredFile},
+             stored(registeredFile)},
             {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("an upgrading's file"),
-             [] {
+             stored([] {
                  return byReference<frmFstRegUpgrdApplicantDetails>(
                      QStringLiteral("frmFstRegUpgrdApplicantDetails"), application(12), false);
-             }},
+             })},
             {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("a first registration's file"),
-             [] {
+             stored([] {
                  return byReference<frmFstRegUpgrdApplicantDetails>(
                      QStringLiteral("frmFstRegUpgrdApplicantDetails"), application(11, 15), false);
-             }},
+             })},
             {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("a temporary registration's file"),
-             [] {
+             stored([] {
                  return byReference<frmTempRegApplicantDetails>(QStringLiteral("frmTempRegApplicantDetails"),
                                                                 application(13), false);
-             }},
+             })},
         };
         return out;
     }();
@@ -475,6 +519,43 @@ bool beginEdit(QWidget* w)
     return save && save->isEnabled();
 }
 
+// The Saves a row's opener clicks before the watched one, each watched. Such a Save stores a record
+// the row needs, so it adds a row; one that adds none saved what was stored already, and the first
+// save of a record is the one the property watches: the row then does not watch it, and fails.
+struct EarlierSaves
+{
+    QString window;
+    QStringList addingNothing; // what each Save that added no row wrote
+
+    SaveClick click()
+    {
+        return [this](QAbstractButton* save) {
+            WriteWatcher watcher(cnVEK());
+            watcher.begin(window, QStringLiteral("a Save that stores what the row needs"));
+            save->click();
+            watcher.end();
+            const QStringList& writes = watcher.writes();
+            if (std::none_of(writes.cbegin(), writes.cend(), [&](const QString& w) {
+                    return w.contains(QStringLiteral(": INSERT "), Qt::CaseInsensitive) &&
+                           !watcher.storedWrites().contains(w);
+                }))
+                addingNothing << (writes.isEmpty() ? QStringLiteral("nothing") : writes.join(u'\n'));
+            return true;
+        };
+    }
+    // Empty, or why the row's watched Save is not the first save of its record.
+    QString failure() const
+    {
+        return addingNothing.isEmpty()
+                   ? QString()
+                   : QStringLiteral(
+                         "%1 was saved before the watched Save, and that Save added no row: it "
+                         "saved a stored record, whose first save is the one to watch. It wrote:\n")
+                             .arg(window) +
+                         addingNothing.join(QStringLiteral("\n--\n"));
+    }
+};
+
 // The writes the window's Save sends, watched, and (after them) what it said, for a message.
 QStringList watchedSave(QWidget* w, const QString& window, const QString& path, const KeepingAnswers& boxes,
                         QString* said)
@@ -532,8 +613,10 @@ void TestUnchangedSaves::aSaveWithNothingChangedWritesNoRow()
     QFETCH(QString, notEdited);
     KeepingAnswers boxes([](const MessageRecord&) { return int(vb::Yes); });
     Dialogs dialogs;
-    const std::unique_ptr<QWidget> w = open();
+    EarlierSaves earlier{window};
+    const std::unique_ptr<QWidget> w = open(earlier.click());
     QVERIFY2(w, qPrintable(boxes.texts.join(u'|')));
+    QVERIFY2(earlier.failure().isEmpty(), qPrintable(earlier.failure()));
     auto* edit = w->findChild<QAbstractButton*>(QStringLiteral("cmdEdit"));
     auto* save = w->findChild<QAbstractButton*>(QStringLiteral("cmdSave"));
     QVERIFY(save);
@@ -567,8 +650,10 @@ void TestUnchangedSaves::oneRowAddedIsTheOnlyRowWritten()
     QFETCH(QString, table);
     KeepingAnswers boxes([](const MessageRecord&) { return int(vb::Yes); });
     Dialogs dialogs;
-    const std::unique_ptr<QWidget> w = open();
+    EarlierSaves earlier{window};
+    const std::unique_ptr<QWidget> w = open(earlier.click());
     QVERIFY2(w, qPrintable(boxes.texts.join(u'|')));
+    QVERIFY2(earlier.failure().isEmpty(), qPrintable(earlier.failure()));
     QVERIFY2(beginEdit(w.get()), qPrintable(boxes.texts.join(u'|')));
     QVERIFY2(add(w.get()), qPrintable(boxes.texts.join(u'|')));
     QString said;

@@ -252,7 +252,7 @@ const Expected kExpected[] = {
     {"tmpCalAvail1", Kind::Temp, "ClassId CritDtlId nAvailNo fMrkAwarded"},
     {"tmpBrdSubDet", Kind::Temp, "npCtrID vfkRefNo"},
     {"tmpRepPageNum", Kind::Temp, "vKey PageNum"},
-    {"tmpStaffDetPRN", Kind::Temp, "nfkCtrID vfkCtrRefNo vfkStaffName vDet"},
+    {"tmpStaffDetPRN", Kind::Temp, "nfkCtrID vfkCtrRefNo vfkStaffName vDet nStaffSno"},
     {"tmpBrdGenLetter", Kind::Temp, "vRefNo nRegFees nAnnualFees cpLocCode nCtrId nRegProcId"},
     {"tmpContrTypesRep", Kind::Temp, "TypeDesc SubType"},
     {"tmpAppQueryRep", Kind::Temp, "npCtrId npRegProcId vCtrRefNo"},

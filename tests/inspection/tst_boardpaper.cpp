@@ -142,6 +142,62 @@ bool laidOutAsStored(const QStringList& lines, const QString& text)
     return !lines.isEmpty() && from == text.size();
 }
 
+// A line of text as a report printed it: its page and the box of its element's line.
+struct PrintedLine
+{
+    int page = 0;
+    QRectF rect;
+    QString text;
+};
+
+// Every text line of a laid-out report, page by page and in the order printed.
+QList<PrintedLine> printedLines(const report::ReportDocument& doc)
+{
+    QList<PrintedLine> lines;
+    for (int page = 0; page < doc.pageCount(); ++page)
+        for (const report::ReportOp& op : doc.data().pages.at(page).ops)
+            if (op.kind == report::ReportOp::Text && !op.text.trimmed().isEmpty())
+                lines.append({page, op.rect, op.text.trimmed()});
+    return lines;
+}
+
+// The index of the first line from `from` on (before `to`, -1: to the end) that begins `text`; -1 when
+// none does.
+qsizetype lineStarting(const QList<PrintedLine>& lines, const QString& text, qsizetype from,
+                       qsizetype to = -1)
+{
+    for (qsizetype i = from; i < (to < 0 ? lines.size() : to); ++i)
+        if (lines.at(i).text.startsWith(text))
+            return i;
+    return -1;
+}
+
+// The lines from `from` to `to` as printed, each with the left of its box, for a message.
+QString printed(const QList<PrintedLine>& lines, qsizetype from, qsizetype to)
+{
+    QStringList part;
+    for (qsizetype i = from; i < to; ++i)
+        part << QStringLiteral("%1 @%2").arg(lines.at(i).text).arg(lines.at(i).rect.left());
+    return part.join(QStringLiteral(" | "));
+}
+
+// Whether, between the lines `from` and `to` (a part of the paper), a line beginning `value` stands
+// in the column headed by the caption beginning `caption`: in its box, below it on its page. Else
+// what that part printed, for the message.
+QString underCaption(const QList<PrintedLine>& lines, qsizetype from, qsizetype to, const QString& caption,
+                     const QString& value)
+{
+    const qsizetype head = lineStarting(lines, caption, from, to);
+    for (qsizetype i = head < 0 ? to : head + 1; i < to; ++i) {
+        const PrintedLine& line = lines.at(i);
+        if (line.text.startsWith(value) && line.page == lines.at(head).page &&
+            qAbs(line.rect.left() - lines.at(head).rect.left()) < 0.01 &&
+            qAbs(line.rect.width() - lines.at(head).rect.width()) < 0.01)
+            return {};
+    }
+    return QStringLiteral("no \"%1\" under \"%2\" in: %3").arg(value, caption, printed(lines, from, to));
+}
+
 // An application of `cls` whose only staff member has no professional registration: classes 4 and 6
 // score 100 on the key staff, class 5 50 (no pass). Classes below 5 then fail on the key-staff rule.
 EvaluationInput applicationWithoutARegisteredEngineer(qint64 cls)
@@ -524,6 +580,71 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("2001\\s*\\n\\s*\\n\\s*.*Working Experience"))
                      .match(submission)
                      .hasMatch(),
+                 qPrintable(submission));
+    }
+
+    // The submission details print each part under columns of its own: a shareholder's
+    // qualification, shares and percentage under the shareholders' captions; a key staff member's
+    // qualification and years of experience declared in the applicant details and the
+    // certificates and work experience of his biodata under the staff's, and no shares there.
+    void theSubmissionDetailsPrintShareholdersAndStaffUnderTheirOwnColumns()
+    {
+        const EvaluationInput app = applicationOfClassThree();
+        const qint64 engineer = app.ctrId * 10 + 1;
+        sql(QStringLiteral("UPDATE regFUStaff SET nQualifId = 1 WHERE npSno = ?"), {engineer});
+        shareholder(app, 1, QStringLiteral("Kofi"), QStringLiteral("Mensah"), 600);
+        sql(QStringLiteral("UPDATE regTFURegShareHolders SET nfkQualifId = 2 WHERE npSno = 1"));
+        training(app, engineer, QStringLiteral("BSc Civil Engineering"), QStringLiteral("Tech University"),
+                 QDate(2001, 7, 1));
+        work(app, engineer, QDate(2002, 1, 1), QDate(2012, 1, 1), QStringLiteral("Site engineer"),
+             QStringLiteral("Roads Co"));
+        // A member without biodata: what the applicant details declare of him is printed all the same.
+        staff(app, {.sno = 3,
+                    .position = kForeman,
+                    .years = 7,
+                    .qualification = 2,
+                    .name = QStringLiteral("Zawadi Idd")});
+        Series s;
+        QVERIFY2(s.run(app, test::privateFolder()), qPrintable(s.outcome.error.message()));
+        QCOMPARE(s.previews.size(), 4);
+        const QList<PrintedLine> lines =
+            printedLines(static_cast<report::ReportPreview*>(s.previews.at(3).data())->document());
+        const qsizetype holders = lineStarting(lines, QStringLiteral("Shareholders"), 0);
+        const qsizetype staff = lineStarting(lines, QStringLiteral("Key staff"), 0);
+        const qsizetype end = lines.size();
+        QVERIFY2(holders >= 0 && staff > holders,
+                 qPrintable(QStringLiteral("no shareholders' heading and then the staff's in: ") +
+                            printed(lines, 0, end)));
+        for (const auto& [caption, value] : QList<std::pair<QString, QString>>{
+                 {QStringLiteral("Name"), QStringLiteral("Amina O'Neill")},
+                 {QStringLiteral("Academic"), QStringLiteral("Degree")},
+                 {QStringLiteral("Years"), QStringLiteral("12")},
+                 {QStringLiteral("Qualifications and experience"), QStringLiteral("BSc Civil Engineering")},
+                 {QStringLiteral("Name"), QStringLiteral("Zawadi Idd")},
+                 {QStringLiteral("Academic"), QStringLiteral("Diploma")},
+                 {QStringLiteral("Years"), QStringLiteral("7")}}) {
+            const QString why = underCaption(lines, staff, end, caption, value);
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("key staff: ") + why));
+        }
+        for (const auto& [caption, value] :
+             QList<std::pair<QString, QString>>{{QStringLiteral("Name"), QStringLiteral("Kofi Mensah")},
+                                                {QStringLiteral("Qualification"), QStringLiteral("Diploma")},
+                                                {QStringLiteral("Shares"), QStringLiteral("600.00")},
+                                                {QStringLiteral("% of shares"), QStringLiteral("50.00")}}) {
+            const QString why = underCaption(lines, holders, staff, caption, value);
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("shareholders: ") + why));
+        }
+        for (const QString& caption : {QStringLiteral("Shares"), QStringLiteral("% of shares")})
+            QVERIFY2(lineStarting(lines, caption, staff) < 0,
+                     qPrintable(caption + QStringLiteral(" is a caption of the key staff")));
+        // The paper as a reader has it: the staff member's lines follow the staff heading.
+        const QString submission = squeezed(pdfText(s.pdfs.value(3)));
+        const QString keyStaff = submission.mid(submission.indexOf(QStringLiteral("Key staff")));
+        for (const char* text : {"Amina O'Neill Degree 12 BSc Civil Engineering, Tech University, 2001",
+                                 "2002 - 2012 : Site engineer, Roads Co"})
+            QVERIFY2(keyStaff.contains(QLatin1String(text)),
+                     qPrintable(text + QStringLiteral(" in ") + keyStaff));
+        QVERIFY2(submission.contains(QStringLiteral("Kofi Mensah Diploma 600.00 50.00")),
                  qPrintable(submission));
     }
 

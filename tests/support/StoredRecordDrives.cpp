@@ -172,7 +172,7 @@ void storeTodaysRequirements(int tag, qint64 type, const QDate& from, Connection
         {sqlDate(QDate::currentDate()), sqlDate(QDate::currentDate()), tag, type, sqlDate(from)}, by);
 }
 
-std::unique_ptr<frmTypeClassAmountLimitPerContract> classLimitsOfToday()
+std::unique_ptr<frmTypeClassAmountLimitPerContract> classLimitsOfToday(const SaveClick& save)
 {
     const QString name = QStringLiteral("frmTypeClassAmountLimitPerContract");
     if (number(QStringLiteral("SELECT COUNT(*) FROM regClassLimit WHERE cpLocCode = ? AND dWef_date = ?"),
@@ -183,7 +183,7 @@ std::unique_ptr<frmTypeClassAmountLimitPerContract> classLimitsOfToday()
         w->cmdNew->click();
         typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("1500"));
         w->msfGrid->setCurrentCell(2, 1);
-        w->cmdSave->click();
+        save(w->cmdSave);
     }
     auto w = openRegistered<frmTypeClassAmountLimitPerContract>(name);
     w->dtpEffDate->setDate(QDate::currentDate());

@@ -80,9 +80,9 @@ int requirementTag(const QString& name);
 // on `by` (null: the test's connection).
 void storeTodaysRequirements(int tag, qint64 type, const QDate& from, Connection* by = nullptr);
 
-// The class limits of today, the first amount typed and saved (New) when none are stored yet, then
-// the window opened again on them.
-std::unique_ptr<frmTypeClassAmountLimitPerContract> classLimitsOfToday();
+// The class limits of today, the first amount typed and stored by `save` (New) when none are stored
+// yet, then the window opened again on them.
+std::unique_ptr<frmTypeClassAmountLimitPerContract> classLimitsOfToday(const SaveClick& save = clickSave);
 
 // The directors' qualification window `name` on the first type, Edit clicked and `qualification`
 // chosen (the last one offered where it is not) in the first row's cell, the cell then left; null
