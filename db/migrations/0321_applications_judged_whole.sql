@@ -40,12 +40,12 @@ DECLARE
     renamed boolean;
 BEGIN
     IF TG_OP = ''INSERT'' THEN
-        news := ARRAY(SELECT r FROM new_rows r);
+        news := ARRAY(SELECT ROW(r.*)::regProcessing FROM new_rows r);
     ELSIF TG_OP = ''DELETE'' THEN
-        olds := ARRAY(SELECT r FROM old_rows r);
+        olds := ARRAY(SELECT ROW(r.*)::regProcessing FROM old_rows r);
     ELSIF (SELECT count(*) FROM old_rows) = 1 THEN
-        SELECT r INTO o FROM old_rows r;
-        SELECT r INTO n FROM new_rows r;
+        SELECT * INTO o FROM old_rows;
+        SELECT * INTO n FROM new_rows;
         IF o.cpLocCode::text IS DISTINCT FROM n.cpLocCode::text OR o.vCtrRefNo::text IS DISTINCT FROM n.vCtrRefNo::text
            OR o.npCtrId IS DISTINCT FROM n.npCtrId OR o.npRegProcId IS DISTINCT FROM n.npRegProcId
            OR o.npApplTypeId IS DISTINCT FROM n.npApplTypeId THEN
@@ -57,12 +57,12 @@ BEGIN
                    WHERE s.npCtrId = r.npCtrId AND s.npRegProcId = r.npRegProcId)) THEN
             RAISE EXCEPTION ''An application''''s key is changed one application at a time.'' USING ERRCODE = ''42501'';
         END IF;
-        olds := ARRAY(SELECT r FROM old_rows r JOIN new_rows s ON s.npCtrId = r.npCtrId AND s.npRegProcId = r.npRegProcId
+        olds := ARRAY(SELECT ROW(r.*)::regProcessing FROM old_rows r JOIN new_rows s ON s.npCtrId = r.npCtrId AND s.npRegProcId = r.npRegProcId
                       WHERE r.cpLocCode::text IS DISTINCT FROM s.cpLocCode::text
                          OR r.vCtrRefNo::text IS DISTINCT FROM s.vCtrRefNo::text
                          OR r.npApplTypeId IS DISTINCT FROM s.npApplTypeId
                       ORDER BY r.npCtrId, r.npRegProcId);
-        news := ARRAY(SELECT s FROM old_rows r JOIN new_rows s ON s.npCtrId = r.npCtrId AND s.npRegProcId = r.npRegProcId
+        news := ARRAY(SELECT ROW(s.*)::regProcessing FROM old_rows r JOIN new_rows s ON s.npCtrId = r.npCtrId AND s.npRegProcId = r.npRegProcId
                       WHERE r.cpLocCode::text IS DISTINCT FROM s.cpLocCode::text
                          OR r.vCtrRefNo::text IS DISTINCT FROM s.vCtrRefNo::text
                          OR r.npApplTypeId IS DISTINCT FROM s.npApplTypeId
