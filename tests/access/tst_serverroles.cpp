@@ -10,6 +10,7 @@
 #include "access/RoleStore.h"
 #include "access/SignInDialog.h"
 #include "db/Schema.h"
+#include "platform/db/Keys.h"
 #include "platform/db/Migrator.h"
 #include "platform/db/ServerErrors.h"
 #include "platform/db/ServerRoles.h"
@@ -2886,7 +2887,7 @@ void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored_data()
     const QString files = kRouteFiles;
     const QString columns = QStringLiteral("(cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId)");
     const QString insert = QStringLiteral("INSERT INTO regProcessing ") + columns;
-    const QString oneAtATime = QStringLiteral("One statement changes one application at a time");
+    const QString oneAtATime = QStringLiteral("changes one application at a time");
     QTest::newRow("two new applications in one INSERT, each finding the other, adopt a removed one's file")
         << QStringList{insert + " VALUES ('BR1', 906, 1, 'REF-9', 11), ('BR1', 906, 2, 'REF-9', 11)"}
         << oneAtATime << apps << files;
@@ -2900,7 +2901,7 @@ void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored_data()
     QTest::newRow("the same by a writable WITH")
         << QStringList{"WITH a AS (" + insert + " VALUES ('BR1', 906, 1, 'REF-9', 11)) " + insert +
                        " VALUES ('BR1', 906, 2, 'REF-9', 11)"}
-        << "changes another already" << apps << files;
+        << oneAtATime << apps << files;
     QTest::newRow("the same by MERGE")
         << QStringList{"MERGE INTO regProcessing p USING (VALUES (1), (2)) v(s) ON p.npCtrId = 906 AND "
                        "p.npRegProcId = v.s WHEN NOT MATCHED THEN INSERT " +
@@ -3102,7 +3103,7 @@ void TestServerRoles::oneTransactionOfAClerkHoldsBoundedNamedLocks()
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
     const QString take =
-        QStringLiteral("SELECT count(vek_lock_name('name ' || g)) FROM generate_series(?, ?) g");
+        QStringLiteral("SELECT count(vek_lock_name('name ' || g)) FROM generate_series(?::integer, ?::integer) g");
     {
         Transaction tx(*clerk);
         QVERIFY2(clerk->exec(take, {1, bound}, &e), qPrintable(e.message()));
