@@ -18,7 +18,7 @@
 -- An application's movements follow its renames, the owner's too, in one statement that moves
 -- each file from the old reference to the new one as both stood before the statement; a file is
 -- never parted between two new references. The file locks (0310's) are taken through
--- vek_lock_name, in one order.
+-- vek_lock_names, in one order, with the request's mark.
 
 --@postgresql
 DROP TRIGGER IF EXISTS vek_file_follows_application ON regProcessing;
@@ -35,8 +35,7 @@ DECLARE
     changes integer;
     o regProcessing;
     n regProcessing;
-    f text;
-    mark text;
+    files text[];
     renamed boolean;
 BEGIN
     IF TG_OP = ''INSERT'' THEN
@@ -72,12 +71,12 @@ BEGIN
     IF changes = 0 THEN
         RETURN NULL;
     END IF;
-    FOR f IN SELECT DISTINCT ''file:'' || lower(a.cpLocCode::text) || ''/'' || lower(a.vCtrRefNo::text) AS name
-             FROM (SELECT * FROM unnest(olds) UNION ALL SELECT * FROM unnest(news)) a
-             WHERE a.cpLocCode IS NOT NULL AND a.vCtrRefNo IS NOT NULL ORDER BY 1 LOOP
-        PERFORM vek_lock_name(f);
-    END LOOP;
-    IF NOT trusted THEN
+    files := ARRAY(SELECT DISTINCT ''file:'' || lower(a.cpLocCode::text) || ''/'' || lower(a.vCtrRefNo::text)
+                   FROM (SELECT * FROM unnest(olds) UNION ALL SELECT * FROM unnest(news)) a
+                   WHERE a.cpLocCode IS NOT NULL AND a.vCtrRefNo IS NOT NULL ORDER BY 1);
+    IF trusted THEN
+        PERFORM vek_lock_names(files);
+    ELSE
         IF current_setting(''transaction_isolation'') NOT IN (''read committed'', ''read uncommitted'') THEN
             RAISE EXCEPTION ''An application''''s reference is given or changed only in a read committed transaction (the database''''s default), which sees what other users have filed meanwhile.''
                 USING ERRCODE = ''42501'';
@@ -86,12 +85,10 @@ BEGIN
             RAISE EXCEPTION ''One statement changes one application at a time: this one changes %.'', changes
                 USING ERRCODE = ''42501'';
         END IF;
-        mark := ''statement:'' || pg_backend_pid() || '':'' || statement_timestamp();
-        IF vek_named_lock_held(mark) THEN
+        IF vek_lock_names(files, ''statement:'' || pg_backend_pid() || '':'' || statement_timestamp()) THEN
             RAISE EXCEPTION ''One request to the server changes one application at a time: this one changes another already.''
                 USING ERRCODE = ''42501'';
         END IF;
-        PERFORM vek_lock_name(mark);
         o := olds[1];
         n := news[1];
         IF TG_OP = ''INSERT'' THEN

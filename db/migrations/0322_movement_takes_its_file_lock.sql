@@ -11,7 +11,6 @@
 CREATE FUNCTION vek_movement_filed() RETURNS trigger LANGUAGE plpgsql AS '
 DECLARE
     trusted boolean := pg_has_role(current_user, (SELECT relowner FROM pg_class WHERE oid = TG_RELID), ''USAGE'');
-    f text;
 BEGIN
     IF TG_OP = ''UPDATE'' AND NEW.cpLocCode::text IS NOT DISTINCT FROM OLD.cpLocCode::text
        AND NEW.vRefNo::text IS NOT DISTINCT FROM OLD.vRefNo::text THEN
@@ -20,12 +19,10 @@ BEGIN
     IF trusted AND NOT pg_has_role(session_user, current_user, ''USAGE'') THEN
         RETURN NEW;
     END IF;
-    FOR f IN SELECT DISTINCT ''file:'' || lower(l::text) || ''/'' || lower(r::text)
-             FROM (VALUES (NEW.cpLocCode, NEW.vRefNo), (CASE WHEN TG_OP = ''UPDATE'' THEN OLD.cpLocCode END,
-                           CASE WHEN TG_OP = ''UPDATE'' THEN OLD.vRefNo END)) v(l, r)
-             WHERE l IS NOT NULL AND r IS NOT NULL ORDER BY 1 LOOP
-        PERFORM vek_lock_name(f);
-    END LOOP;
+    PERFORM vek_lock_names(ARRAY(SELECT DISTINCT ''file:'' || lower(l::text) || ''/'' || lower(r::text)
+        FROM (VALUES (NEW.cpLocCode, NEW.vRefNo), (CASE WHEN TG_OP = ''UPDATE'' THEN OLD.cpLocCode END,
+                      CASE WHEN TG_OP = ''UPDATE'' THEN OLD.vRefNo END)) v(l, r)
+        WHERE l IS NOT NULL AND r IS NOT NULL ORDER BY 1));
     IF NOT trusted THEN
         IF current_setting(''transaction_isolation'') NOT IN (''read committed'', ''read uncommitted'') THEN
             RAISE EXCEPTION ''A movement is filed only in a read committed transaction (the database''''s default), which sees what other users have renamed meanwhile.''
