@@ -3070,7 +3070,7 @@ void TestServerRoles::noClerkTakesTheServersLocksOrHoldsTheProgramsKeys()
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
     const bool ran = clerk->exec(sql, {}, &e);
-    QVERIFY2(ran == state.isEmpty(), qPrintable(e.message()));
+    QVERIFY2(ran == state.isEmpty(), ran ? "the server let the clerk take it" : qPrintable(e.message()));
     if (!ran)
         QCOMPARE(e.number, state);
     const qint64 pid = clerk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
