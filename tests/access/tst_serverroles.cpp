@@ -3102,13 +3102,13 @@ void TestServerRoles::oneTransactionOfAClerkHoldsBoundedNamedLocks()
     DbError e;
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
-    const QString take =
-        QStringLiteral("SELECT count(vek_lock_name('name ' || g)) FROM generate_series(?::integer, ?::integer) g");
+    const QString take = QStringLiteral(
+        "SELECT count(vek_lock_name('name ' || g)) FROM generate_series(?::integer, ?::integer) g");
     {
         Transaction tx(*clerk);
         QVERIFY2(clerk->exec(take, {1, bound}, &e), qPrintable(e.message()));
         QVERIFY2(clerk->exec(take, {1, bound}, &e), qPrintable(e.message()));
-        QVERIFY(!clerk->exec(take, {bound + 1, bound + 1}, &e));
+        QVERIFY2(!clerk->exec(take, {bound + 1, bound + 1}, &e), "a name beyond the bound was taken");
         QCOMPARE(e.number, QStringLiteral("53400"));
         QVERIFY2(
             e.text.contains(
