@@ -906,7 +906,8 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, SetUpReport
     for (const QString& sql : std::as_const(alterations))
         if (!m_cn.exec(sql, {}, error))
             return false;
-    if (!roles::applyGrants(m_cn, error) || !installUserFunctions(m_cn, *g, schemaName, error))
+    if (!roles::applyGrants(m_cn, error) || !installUserFunctions(m_cn, *g, schemaName, error) ||
+        !roles::keepServerLocks(m_cn, *g, error))
         return false;
 
     // The users of the program's own table, when the database moves to the server's roles: each a
@@ -1196,7 +1197,8 @@ bool RoleStore::renewKeeper(bool* renewed, DbError* error)
     const QString schemaName = m_cn.scalar(QStringLiteral("SELECT current_schema()")).toString();
     // The supervisors' group holds the right to a movement's file: made here when no grant made it.
     if (!roles::ensureGroup(m_cn, g->fileSupervisors, error) || !roles::applyGrants(m_cn, error) ||
-        !installUserFunctions(m_cn, *g, schemaName, error) || !tx.commit(error))
+        !installUserFunctions(m_cn, *g, schemaName, error) || !roles::keepServerLocks(m_cn, *g, error) ||
+        !tx.commit(error))
         return false;
     *renewed = true;
     return true;

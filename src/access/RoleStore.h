@@ -33,7 +33,8 @@ public:
     // roles and the role keeper with its functions (a database set up before also takes its
     // administrators' right to create roles), hands the schema's tables to the owner group and
     // grants them, and makes `adminId` an administrator with this password and no expiry (adding
-    // him when he is new), and puts the keeper's limit of sessions on every user's role. Refused, with
+    // him when he is new), and puts the keeper's limit of sessions on every user's role; a superuser's
+    // set-up keeps the server's lock functions from users (roles::keepServerLocks). Refused, with
     // nothing changed, when a group's name (the database's name and a suffix) or the administrator's role
     // name would be longer than the server keeps, when a role of a group's name can log in, has a member that
     // neither a superuser nor this database's keeper granted, or was not made by a set-up of this database,
@@ -43,8 +44,9 @@ public:
     // login roles the administrators made before. No other role is ever taken over.
     bool setUp(const NewUser& admin, const QString& password, SetUpReport* report, DbError* error = nullptr);
     // Run by the owner's upgrade: a superuser replaces the keeper's functions with this version's
-    // and grants the keeper what they use (`renewed`); anyone else leaves them (nothing to do on a
-    // database not set up).
+    // and grants the keeper what they use and keeps the server's lock functions from users
+    // (roles::keepServerLocks) (`renewed`); anyone else leaves them (nothing to do on a database
+    // not set up).
     bool renewKeeper(bool* renewed, DbError* error = nullptr);
     // Run by the owner's upgrade after renewKeeper: a superuser puts the program's bounds back on
     // every user's login role (his own defaults, for every database and for each one, removed;

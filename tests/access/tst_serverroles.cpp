@@ -10,6 +10,7 @@
 #include "access/RoleStore.h"
 #include "access/SignInDialog.h"
 #include "db/Schema.h"
+#include "platform/db/Keys.h"
 #include "platform/db/Migrator.h"
 #include "platform/db/ServerErrors.h"
 #include "platform/db/ServerRoles.h"
@@ -20,7 +21,9 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QThread>
+#include <libpq-fe.h>
 
 using namespace vek;
 using namespace vek::access;
@@ -156,6 +159,123 @@ QString outcomeOf(Connection& cn, const QString& sql)
             .arg(e.number, e.text.section(QLatin1Char('\n'), 0, 0).trimmed());
     return q.isSelect() && q.next() ? q.value(0).toString() : QStringLiteral("done");
 }
+
+// Runs a COPY ... FROM STDIN statement whose rows follow it, a line each after its first line, as
+// psql sends them (the driver has no way to); false with the server's reason in `error`.
+bool copyFromStdin(Connection& cn, const QString& statement, DbError* error)
+{
+    const QVariant handle = cn.database().driver()->handle();
+    PGconn* pg = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                      qstrcmp(handle.typeName(), "pg_conn*") == 0)
+                     ? *static_cast<PGconn* const*>(handle.data())
+                     : nullptr;
+    if (!pg)
+        return setError(error, DbError::make(DbErrorKind::LostConnection, QStringLiteral("No connection.")));
+    const QByteArray head = statement.section(QLatin1Char('\n'), 0, 0).toUtf8();
+    const QByteArray rows = (statement.section(QLatin1Char('\n'), 1) + QLatin1Char('\n')).toUtf8();
+    PGresult* r = PQexec(pg, head.constData());
+    if (PQresultStatus(r) == PGRES_COPY_IN) {
+        PQclear(r);
+        PQputCopyData(pg, rows.constData(), int(rows.size()));
+        PQputCopyEnd(pg, nullptr);
+        r = PQgetResult(pg);
+    }
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    DbError e;
+    if (!ok)
+        e = DbError::make(DbErrorKind::Other,
+                          QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)),
+                          QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+    PQclear(r);
+    while ((r = PQgetResult(pg)))
+        PQclear(r);
+    return ok || setError(error, e);
+}
+
+// A user's route in psql: his statements, one after the other, each in a savepoint of its own
+// inside a transaction (a refused step spoils nothing of what he did before it), "2:" in a second
+// session of his; a COPY ... FROM STDIN carries its rows on the lines after it. What the server
+// refused, a line each: the statement and the first line of its reason.
+QStringList userRoute(const test::ServerUser& user, const QStringList& statements)
+{
+    DbError e;
+    std::unique_ptr<Connection> sessions[2];
+    for (auto& session : sessions) {
+        session = logInAs(user.id, user.password, &e);
+        if (!session)
+            return {QStringLiteral("no session: ") + e.message()};
+    }
+    bool inTransaction[2] = {false, false};
+    QStringList refusals;
+    for (QString sql : statements) {
+        const int s = sql.startsWith(QLatin1String("2:")) ? 1 : 0;
+        if (s == 1)
+            sql = sql.mid(2);
+        Connection& cn = *sessions[s];
+        const bool step = inTransaction[s] && !sql.startsWith(QLatin1String("COMMIT"));
+        if (step)
+            cn.exec(QStringLiteral("SAVEPOINT route"));
+        const bool ran =
+            sql.startsWith(QLatin1String("COPY ")) ? copyFromStdin(cn, sql, &e) : cn.exec(sql, {}, &e);
+        if (!ran)
+            refusals << sql.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(": ") + e.number +
+                            QLatin1Char(' ') + e.text.section(QLatin1Char('\n'), 0, 0);
+        if (step)
+            cn.exec(ran ? QStringLiteral("RELEASE route") : QStringLiteral("ROLLBACK TO SAVEPOINT route"));
+        if (sql.startsWith(QLatin1String("BEGIN")))
+            inTransaction[s] = true;
+        else if (sql.startsWith(QLatin1String("COMMIT")))
+            inTransaction[s] = false;
+        e = DbError();
+    }
+    return refusals;
+}
+
+// Applications and files at the office for the routes of the whole-statement rule, all at BR1 but
+// where said: "location reference" of each movement, and "contractor/serial location reference type"
+// of each application, in the order of their keys.
+//   901/1 REF-1 (two movements), 902/1 REF-2 (none); REF-9's movement, whose application was removed;
+//   905/1 REG-5 and its upgrading 905/2 under the same number (one movement); 907/1 and 908/1, two
+//   applications the intake gave one reference REF-S (one movement); the review 909/2 and the
+//   upgrading 910/2 at BR1 of contractors registered at BR2 (909/1, 910/1).
+void addRouteApplications()
+{
+    const QString application = QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                                               "vCtrRefNo, npApplTypeId) VALUES (?, ?, ?, ?, ?)");
+    for (const auto& [loc, ctr, serial, ref, type] :
+         {std::tuple{"BR1", 901, 1, "REF-1", 11}, std::tuple{"BR1", 902, 1, "REF-2", 11},
+          std::tuple{"BR1", 905, 1, "REG-5", 11}, std::tuple{"BR1", 905, 2, "REG-5", 12},
+          std::tuple{"BR1", 907, 1, "REF-S", 11}, std::tuple{"BR1", 908, 1, "REF-S", 11},
+          std::tuple{"BR2", 909, 1, "REG-9", 11}, std::tuple{"BR1", 909, 2, "REG-9", 15},
+          std::tuple{"BR2", 910, 1, "REG-10", 11}, std::tuple{"BR1", 910, 2, "REG-10", 12}})
+        QVERIFY(cnVEK().exec(application,
+                             {QString::fromLatin1(loc), ctr, serial, QString::fromLatin1(ref), type}));
+    for (const char* ref : {"REF-1", "REF-1", "REF-9", "REG-5", "REF-S"})
+        QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, "
+                                            "nfkSenderId, nfkSentto) VALUES ('BR1', ?, '2024-03-01', 7, 8)"),
+                             {QString::fromLatin1(ref)}));
+}
+
+QString routeApplications()
+{
+    return test::sql(QStringLiteral("SELECT string_agg(format('%s/%s %s %s %s', npCtrId, npRegProcId, "
+                                    "cpLocCode, vCtrRefNo, npApplTypeId), ',' ORDER BY npCtrId, npRegProcId) "
+                                    "FROM regProcessing"))
+        .toString();
+}
+
+QString routeFiles()
+{
+    return test::sql(
+               QStringLiteral("SELECT string_agg(cpLocCode || ' ' || vRefNo, ',' ORDER BY npFileMvmtId) "
+                              "FROM regFileMvmtDtls"))
+        .toString();
+}
+
+const QString kRouteApplications = QStringLiteral(
+    "901/1 BR1 REF-1 11,902/1 BR1 REF-2 11,905/1 BR1 REG-5 11,905/2 BR1 REG-5 12,907/1 BR1 REF-S 11,"
+    "908/1 BR1 REF-S 11,909/1 BR2 REG-9 11,909/2 BR1 REG-9 15,910/1 BR2 REG-10 11,910/2 BR1 REG-10 12");
+const QString kRouteFiles = QStringLiteral("BR1 REF-1,BR1 REF-1,BR1 REF-9,BR1 REG-5,BR1 REF-S");
 
 // A login role of another program on the same server.
 QString makeOutsider()
@@ -305,6 +425,16 @@ private slots:
     void theToolRecordsOnlyWhatIsRecordedAndInCents_data();
     void theToolRecordsOnlyWhatIsRecordedAndInCents();
     void aReceiptNamesARecordedLocation();
+    void aClerksStatementIsJudgedWholeAgainstWhatWasStored_data();
+    void aClerksStatementIsJudgedWholeAgainstWhatWasStored();
+    void anUpgradingsOrReviewsReferenceIsNotRenamedAlone_data();
+    void anUpgradingsOrReviewsReferenceIsNotRenamedAlone();
+    void aMovementFiledWhileItsReferenceIsRenamedDoesNotStayBehind_data();
+    void aMovementFiledWhileItsReferenceIsRenamedDoesNotStayBehind();
+    void noClerkTakesTheServersLocksOrHoldsTheProgramsKeys_data();
+    void noClerkTakesTheServersLocksOrHoldsTheProgramsKeys();
+    void oneTransactionOfAClerkHoldsBoundedNamedLocks();
+    void anUpgradeWaitingForTheMigrationLockNamesItsHolder();
     void eachTestFindsTheUsersAsTheSetUpLeftThem();
 
 private:
@@ -1319,6 +1449,10 @@ void TestServerRoles::fileMovementRightsHoldOnTheServer()
     QFETCH(QString, sql);
     QFETCH(bool, allowed);
     const ServerRolesMovements m = serverRolesMovements();
+    // The application whose file the movements are: a movement is filed under an application's reference.
+    QVERIFY(
+        cnVEK().exec(QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, "
+                                    "npApplTypeId) VALUES ('BR1', 900, 1, 'REF-1', 11)")));
     if (supervisor)
         QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kFileMovementSupervisorModule));
     sql.replace(QLatin1String("%MINE%"), QString::number(m.mine))
@@ -2741,8 +2875,8 @@ void TestServerRoles::noClerkHoldsTheAdministratorsUp_data()
     QTest::newRow("its row, read for update")
         << "SELECT id FROM vek_administrators_lock FOR UPDATE" << denied;
     QTest::newRow("its table, locked") << "LOCK TABLE vek_administrators_lock IN ACCESS SHARE MODE" << denied;
-    QTest::newRow("the lock key of an earlier version") << "SELECT pg_advisory_lock(6216457677376520194)"
-                                                        << "";
+    QTest::newRow("the lock key of an earlier version")
+        << "SELECT pg_advisory_lock(6216457677376520194)" << denied;
 }
 
 void TestServerRoles::noClerkHoldsTheAdministratorsUp()
@@ -3023,6 +3157,279 @@ void TestServerRoles::aReceiptNamesARecordedLocation()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(!r.out.contains(QStringLiteral("RC-3")), qPrintable(r.out));
     QCOMPARE(test::sql(validated).toBool(), true);
+}
+
+// The clerk (employee 42, registration right) in psql changes applications with one statement of
+// each form that reaches several rows at once: the statement is judged as a whole against what was
+// stored before it, so no application adopts a removed application's file or another's, and none
+// with filed movements is left without them. At BR1 the applications and files of
+// addRouteApplications.
+void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("told");  // a refusal among the clerk's shows these words; empty: none needed
+    QTest::addColumn<QString>("apps");  // the applications afterwards (routeApplications)
+    QTest::addColumn<QString>("files"); // the movements afterwards (routeFiles)
+    const QString apps = kRouteApplications;
+    const QString files = kRouteFiles;
+    const QString columns = QStringLiteral("(cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId)");
+    const QString insert = QStringLiteral("INSERT INTO regProcessing ") + columns;
+    const QString oneAtATime = QStringLiteral("changes one application at a time");
+    QTest::newRow("two new applications in one INSERT, each finding the other, adopt a removed one's file")
+        << QStringList{insert + " VALUES ('BR1', 906, 1, 'REF-9', 11), ('BR1', 906, 2, 'REF-9', 11)"}
+        << oneAtATime << apps << files;
+    QTest::newRow("the same by COPY")
+        << QStringList{"COPY regProcessing " + columns +
+                       " FROM STDIN\nBR1\t906\t1\tREF-9\t11\nBR1\t906\t2\tREF-9\t11"}
+        << oneAtATime << apps << files;
+    QTest::newRow("the same by INSERT ... SELECT")
+        << QStringList{insert + " SELECT 'BR1', 906, g, 'REF-9', 11 FROM generate_series(1, 2) g"}
+        << oneAtATime << apps << files;
+    QTest::newRow("the same by a writable WITH")
+        << QStringList{"WITH a AS (" + insert + " VALUES ('BR1', 906, 1, 'REF-9', 11)) " + insert +
+                       " VALUES ('BR1', 906, 2, 'REF-9', 11)"}
+        << oneAtATime << apps << files;
+    QTest::newRow("the same by MERGE")
+        << QStringList{"MERGE INTO regProcessing p USING (VALUES (1), (2)) v(s) ON p.npCtrId = 906 AND "
+                       "p.npRegProcId = v.s WHEN NOT MATCHED THEN INSERT " +
+                       columns + " VALUES ('BR1', 906, v.s, 'REF-9', 11)"}
+        << oneAtATime << apps << files;
+    QTest::newRow("the same, the second added by a function the statement calls")
+        << QStringList{"CREATE FUNCTION pg_temp.another() RETURNS integer LANGUAGE sql AS '" + insert +
+                           " VALUES (''BR1'', 906, 2, ''REF-9'', 11) RETURNING 1'",
+                       "WITH a AS (" + insert +
+                           " VALUES ('BR1', 906, 1, 'REF-9', 11) RETURNING 1) "
+                           "SELECT pg_temp.another() FROM a"}
+        << "changes another already" << apps << files;
+    QTest::newRow("an application with filed movements removed")
+        << QStringList{"DELETE FROM regProcessing WHERE npCtrId = 901"}
+        << "the application they belong to is not removed" << apps << files;
+    QTest::newRow("removed and added again at another location, leaving its file, in one statement")
+        << QStringList{"WITH d AS (DELETE FROM regProcessing WHERE npCtrId = 901 RETURNING *) " + insert +
+                       " SELECT 'BR3', npCtrId, npRegProcId, vCtrRefNo, npApplTypeId FROM d"}
+        << "" << apps << files;
+    QTest::newRow("the same in two statements")
+        << QStringList{"BEGIN", "DELETE FROM regProcessing WHERE npCtrId = 901",
+                       insert + " VALUES ('BR3', 901, 1, 'REF-1', 11)", "COMMIT"}
+        << "the application they belong to is not removed" << apps << files;
+    QTest::newRow("an upgrading removed and added again as a registration")
+        << QStringList{"WITH d AS (DELETE FROM regProcessing WHERE npCtrId = 905 AND npRegProcId = 2 "
+                       "RETURNING *) " +
+                       insert + " SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, 11 FROM d"}
+        << "changes another already" << apps << files;
+    QTest::newRow("one UPDATE parts two applications that share a reference")
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = CASE npCtrId WHEN 907 THEN 'REF-A' ELSE 'REF-B' "
+                       "END "
+                       "WHERE npCtrId IN (907, 908)"}
+        << oneAtATime << apps << files;
+    QTest::newRow("one of two applications that share a file removed: the file stays with the other")
+        << QStringList{"DELETE FROM regProcessing WHERE npCtrId = 908"} << ""
+        << QString(apps).remove(QStringLiteral("908/1 BR1 REF-S 11,")) << files;
+    QTest::newRow("a rename alone: its file follows")
+        << QStringList{"UPDATE regProcessing SET vCtrRefNo = 'REF-7' WHERE npCtrId = 901"} << ""
+        << QString(apps).replace(QStringLiteral("901/1 BR1 REF-1"), QStringLiteral("901/1 BR1 REF-7"))
+        << QString(files).replace(QStringLiteral("REF-1"), QStringLiteral("REF-7"));
+}
+
+void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, told);
+    QFETCH(QString, apps);
+    QFETCH(QString, files);
+    addRouteApplications();
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList refusals = userRoute(m_users.clerk, statements);
+    QCOMPARE(routeFiles(), files);
+    QCOMPARE(routeApplications(), apps);
+    if (!told.isEmpty())
+        QVERIFY2(refusals.join(QLatin1Char('\n')).contains(told),
+                 qPrintable(refusals.join(QLatin1Char('\n'))));
+}
+
+// The reference of an upgrading or a review is its contractor's registration number: the clerk's
+// rename of it alone is refused by the server, also where no other application at the location
+// carries it (the contractor registered at another location) and no movement is filed under either
+// reference.
+void TestServerRoles::anUpgradingsOrReviewsReferenceIsNotRenamedAlone_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("a review")
+        << "UPDATE regProcessing SET vCtrRefNo = 'REF-90' WHERE npCtrId = 909 AND npRegProcId = 2";
+    QTest::newRow("an upgrading")
+        << "UPDATE regProcessing SET vCtrRefNo = 'REF-100' WHERE npCtrId = 910 AND npRegProcId = 2";
+}
+
+void TestServerRoles::anUpgradingsOrReviewsReferenceIsNotRenamedAlone()
+{
+    QFETCH(QString, sql);
+    addRouteApplications();
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList refusals = userRoute(m_users.clerk, {sql});
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(
+        refusals.first().contains(QStringLiteral("42501 ")) &&
+            refusals.first().contains(QStringLiteral("registration number: it is not renamed by itself")),
+        qPrintable(refusals.first()));
+    QCOMPARE(routeApplications(), kRouteApplications);
+}
+
+// Two clerks at BR1: one renames REF-1 (application 901) while the other files a movement under it
+// (in his own name, as the file movement window does), in either order, each session waiting at
+// most a second for the other. A movement filed under the old reference while the rename is open
+// waits for it and is refused once it has landed; one filed first holds the rename up until it
+// lands, and then follows it. No movement stays behind on REF-1.
+void TestServerRoles::aMovementFiledWhileItsReferenceIsRenamedDoesNotStayBehind_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("files");
+    const QString rename = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-7' WHERE npCtrId = 901");
+    const QString file = QStringLiteral(
+        "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, vSenderRemarks, "
+        "nfkSentto, vRemarks) VALUES ('BR1', 'REF-1', '2024-03-02', 42, 'sent', 7, 'NA')");
+    const QString renamed = QString(kRouteFiles).replace(QStringLiteral("REF-1"), QStringLiteral("REF-7"));
+    QTest::newRow("the rename open, then a movement filed")
+        << QStringList{"2:SET lock_timeout = 1000", "BEGIN", rename, "2:" + file, "COMMIT", "2:" + file}
+        << "No application at BR1 carries the reference REF-1" << renamed;
+    QTest::newRow("the movement open, then the rename")
+        << QStringList{"SET lock_timeout = 1000", "2:BEGIN", "2:" + file, rename, "2:COMMIT", rename} << ""
+        << renamed + QStringLiteral(",BR1 REF-7");
+}
+
+void TestServerRoles::aMovementFiledWhileItsReferenceIsRenamedDoesNotStayBehind()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, told);
+    QFETCH(QString, files);
+    addRouteApplications();
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList refusals = userRoute(m_users.clerk, statements);
+    QCOMPARE(routeFiles(), files);
+    QCOMPARE(routeApplications(),
+             QString(kRouteApplications)
+                 .replace(QStringLiteral("901/1 BR1 REF-1"), QStringLiteral("901/1 BR1 REF-7")));
+    // The first attempt waited, and gave up.
+    QVERIFY2(refusals.join(QLatin1Char('\n')).contains(QStringLiteral(": 55P03 ")),
+             qPrintable(refusals.join(QLatin1Char('\n'))));
+    if (!told.isEmpty())
+        QVERIFY2(refusals.join(QLatin1Char('\n')).contains(told),
+                 qPrintable(refusals.join(QLatin1Char('\n'))));
+}
+
+// No clerk takes a lock of the server's lock table himself, nor holds one of the program's keys
+// past his transaction: the server's advisory lock functions are not his, the migration lock is
+// the owner's alone, and a name taken through the owner's function is held for the transaction
+// only, a bounded number of them (the lock table is not filled: the refusal is shown, not the
+// filling). Whatever he tried, his session holds no such lock afterwards, and a receipt's key and
+// the migration lock are free for the others at once.
+void TestServerRoles::noClerkTakesTheServersLocksOrHoldsTheProgramsKeys_data()
+{
+    QTest::addColumn<QString>("sql");   // the clerk's, outside a transaction
+    QTest::addColumn<QString>("state"); // its refusal; empty: done
+    const QString denied = QStringLiteral("42501");
+    QTest::newRow("a key held for his session, as a rename's or every receipt's")
+        << "SELECT pg_advisory_lock(4711)" << denied;
+    QTest::newRow("many keys in one statement")
+        << "SELECT count(pg_advisory_lock(g)) FROM generate_series(1, 10) g" << denied;
+    QTest::newRow("a key of two numbers") << "SELECT pg_advisory_lock(1, 2)" << denied;
+    QTest::newRow("a shared key") << "SELECT pg_advisory_lock_shared(4711)" << denied;
+    QTest::newRow("a key tried") << "SELECT pg_try_advisory_lock(4711)" << denied;
+    QTest::newRow("a key for his transaction") << "SELECT pg_advisory_xact_lock(4711)" << denied;
+    QTest::newRow("the migration lock") << "SELECT vek_migration_lock()" << denied;
+    QTest::newRow("the migration lock's key") << "SELECT pg_advisory_lock(6216457677376520193)" << denied;
+    QTest::newRow("the receipts' key through the owner's function")
+        << "SELECT vek_lock_name('key:regprocessing')"
+        << "";
+    QTest::newRow("every name of a series through the owner's function")
+        << "SELECT count(vek_lock_name(g::text)) FROM generate_series(1, 200000) g"
+        << "53400";
+}
+
+void TestServerRoles::noClerkTakesTheServersLocksOrHoldsTheProgramsKeys()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, state);
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    const bool ran = clerk->exec(sql, {}, &e);
+    QVERIFY2(ran == state.isEmpty(), ran ? "the server let the clerk take it" : qPrintable(e.message()));
+    if (!ran)
+        QCOMPARE(e.number, state);
+    const qint64 pid = clerk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    QCOMPARE(
+        test::number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = ?"),
+                     {pid}),
+        0);
+    // Another clerk's receipt takes its key, and an upgrade the migration lock, without waiting.
+    auto other = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(other, qPrintable(e.message()));
+    QVERIFY(other->exec(QStringLiteral("SET lock_timeout = 500")));
+    Transaction tx(*other);
+    QVERIFY2(lockName(*other, QStringLiteral("key:regprocessing"), &e), qPrintable(e.message()));
+    tx.rollback();
+    Transaction owner(cnVEK());
+    QVERIFY(cnVEK().exec(QStringLiteral("SET LOCAL lock_timeout = 500")));
+    QVERIFY2(cnVEK().exec(QStringLiteral("SELECT vek_migration_lock()"), {}, &e), qPrintable(e.message()));
+    owner.rollback();
+}
+
+// A clerk's transaction takes the program's named locks through the owner's function up to
+// max_locks_per_transaction (what the server sizes its lock table for, per session); a name it
+// holds may be taken again, a new one beyond is refused in words, and the transaction's locks end
+// with it. The owner, who upgrades and fills the database, is not bounded.
+void TestServerRoles::oneTransactionOfAClerkHoldsBoundedNamedLocks()
+{
+    const int bound =
+        int(test::number(QStringLiteral("SELECT current_setting('max_locks_per_transaction')::integer")));
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    const QString take = QStringLiteral(
+        "SELECT count(vek_lock_name('name ' || g)) FROM generate_series(?::integer, ?::integer) g");
+    {
+        Transaction tx(*clerk);
+        QVERIFY2(clerk->exec(take, {1, bound}, &e), qPrintable(e.message()));
+        QVERIFY2(clerk->exec(take, {1, bound}, &e), qPrintable(e.message()));
+        QVERIFY2(!clerk->exec(take, {bound + 1, bound + 1}, &e), "a name beyond the bound was taken");
+        QCOMPARE(e.number, QStringLiteral("53400"));
+        QVERIFY2(
+            e.text.contains(
+                QStringLiteral("One transaction takes at most %1 of the program's named locks").arg(bound)),
+            qPrintable(e.text));
+    }
+    Transaction tx(*clerk);
+    QVERIFY2(clerk->exec(take, {bound + 1, 2 * bound}, &e), qPrintable(e.message()));
+    tx.rollback();
+    Transaction owner(cnVEK());
+    QVERIFY2(cnVEK().exec(take, {1, 3 * bound}, &e), qPrintable(e.message()));
+}
+
+// An upgrade finds the migration lock held by another upgrade (here the superuser's session, in a
+// migration's transaction it keeps open): it waits briefly and names who holds the lock, as the
+// server's list of sessions tells; nothing is changed.
+void TestServerRoles::anUpgradeWaitingForTheMigrationLockNamesItsHolder()
+{
+    const auto newer = test::newerProgram();
+    Connection holder(QStringLiteral("roles_migration_holder"), test::currentDataSource());
+    DbError e;
+    QVERIFY2(holder.open(&e), qPrintable(e.message()));
+    Transaction held(holder);
+    QVERIFY2(holder.exec(QStringLiteral("SELECT vek_migration_lock()"), {}, &e), qPrintable(e.message()));
+    Connection upgrade(QStringLiteral("roles_migration_upgrade"), test::currentDataSource());
+    QVERIFY2(upgrade.open(&e), qPrintable(e.message()));
+    const int before = Migrator::currentVersion(upgrade);
+    QVERIFY(!Migrator(schema::migrationFolders()).migrate(upgrade, &e));
+    QCOMPARE(e.userText(), dbtext::kUpgradeLockWait.arg(dbtext::kLockWaitSeconds)
+                               .arg(dbtext::kUpgradeHolderUser.arg(
+                                   holder.scalar(QStringLiteral("SELECT session_user")).toString())));
+    QCOMPARE(Migrator::currentVersion(upgrade), before);
+    held.rollback();
+    QVERIFY2(Migrator(schema::migrationFolders()).migrate(upgrade, &e), qPrintable(e.message()));
 }
 
 // The users' database keeps its name from test to test, and its roles are put back rather than made

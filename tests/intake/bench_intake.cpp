@@ -15,10 +15,8 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QtEndian>
 #include <cstdio>
 
 using namespace vek;
@@ -83,7 +81,7 @@ public:
                 fail(sql, cn.takeError(q.lastError()));
         };
         if (cn.engine() == Engine::PostgreSQL)
-            prepare(m_lock, QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+            prepare(m_lock, QStringLiteral("SELECT vek_lock_name(?)"));
         prepare(m_receipt,
                 QStringLiteral("SELECT 1 FROM regProcessing WHERE cpLocCode = ? AND vReceiptNo = ? LIMIT 1"));
         prepare(m_counter,
@@ -118,9 +116,6 @@ public:
                 QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
                                "npStatusCode, dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, "
                                "dLast_Update_date) VALUES (?, ?, ?, ?, 11, ?, ?, 0, ?, ?, ?)"));
-        const QByteArray digest =
-            QCryptographicHash::hash(ReceiptStore::lockNameOf(kLoc).toUtf8(), QCryptographicHash::Sha256);
-        m_lockKey = qFromBigEndian<qint64>(digest.constData());
     }
 
     // True when saved, false when refused as a duplicate (the transaction rolled back).
@@ -129,7 +124,7 @@ public:
         const bool pg = m_cn.engine() == Engine::PostgreSQL;
         run(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
         if (pg)
-            exec(m_lock, {m_lockKey});
+            exec(m_lock, {ReceiptStore::lockNameOf(kLoc)});
         exec(m_receipt, {kLoc, a.receiptNo});
         const bool used = m_receipt.next();
         m_receipt.finish();
@@ -196,7 +191,6 @@ private:
     Connection& m_cn;
     QSqlQuery m_lock, m_receipt, m_counter, m_definition, m_duplicate, m_known, m_nextCtr, m_nextSerial,
         m_application, m_status;
-    qint64 m_lockKey = 0;
 };
 
 } // namespace

@@ -1529,7 +1529,7 @@ QList<Bound> renameReads(const BasicInfo& info, const QString& newRef, Engine en
         {app.ctrId, app.regProcId, app.locCode}};
     const auto nameLock = [&](const QString& name) {
         if (locks)
-            out << Bound{QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(qHash(name))}};
+            out << Bound{QStringLiteral("SELECT vek_lock_name(?)"), {name}};
     };
     nameLock(app.refNo);
     out << Bound{QStringLiteral("SELECT 1 FROM regProcessing WHERE vCtrRefNo = ? AND npApplTypeId <> ?"),

@@ -51,6 +51,15 @@ inline const QString kLockWait =
                    "office's administrator.");
 inline const QString kLockedRows = QStringLiteral("rows of the table %1");
 inline const QString kLockedAnything = QStringLiteral("the rows or tables this needs");
+// An upgrade that waited for the migration lock another upgrade holds, and who holds it where the
+// server tells.
+inline const QString kUpgradeLockWait =
+    QStringLiteral("The upgrade waited %1 seconds for the database's migration lock, which %2 holds while "
+                   "upgrading the database, and gave up. Nothing was changed. Please try again once that "
+                   "upgrade has finished.");
+inline const QString kUpgradeHolderUser = QStringLiteral("a session of the user %1");
+inline const QString kUpgradeHolderUsers = QStringLiteral("sessions of the users %1");
+inline const QString kUpgradeHolderUnknown = QStringLiteral("another session");
 inline const QString kTimedOut =
     QStringLiteral("The database server stopped the request before it finished: it ran for longer than %1 "
                    "seconds, or an administrator cancelled it. Nothing was changed. Please try again; if "

@@ -3,9 +3,7 @@
 #include "Dialect.h"
 #include "Transaction.h"
 
-#include <QCryptographicHash>
 #include <QThread>
-#include <QtEndian>
 
 namespace vek {
 
@@ -117,9 +115,7 @@ bool lockName(Connection& connection, const QString& name, DbError* error)
                                       QStringLiteral("A named lock is taken only inside a transaction.")));
     if (connection.engine() == Engine::SQLite)
         return true;
-    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
-    const qint64 key = qFromBigEndian<qint64>(digest.constData());
-    return connection.execKept(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {key}, error);
+    return connection.execKept(QStringLiteral("SELECT vek_lock_name(?)"), {name}, error);
 }
 
 } // namespace vek

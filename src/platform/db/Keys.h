@@ -40,9 +40,10 @@ QString uniquePlaceholder(const QString& table, const QVariantList& key);
 // Locks a name for the rest of the caller's transaction: every other transaction that locks the
 // same name waits until this one ends. A save that decides by reading other rows (a duplicate
 // test, an id found by name) locks the name of what it decides on before it reads. PostgreSQL
-// takes a transaction-level advisory lock on a 64-bit hash of the name (names compare exactly);
-// SQLite's write transaction already excludes other writers. Refused outside a transaction, where
-// the lock would end at once.
+// takes it through the owner's vek_lock_name (migration 0320): a transaction-level lock on a
+// 64-bit hash of the name (names compare exactly), of which one user's transaction holds a bounded
+// number; SQLite's write transaction already excludes other writers. Refused outside a
+// transaction, where the lock would end at once.
 bool lockName(Connection& connection, const QString& name, DbError* error = nullptr);
 
 } // namespace vek

@@ -17,7 +17,9 @@ namespace vek {
 
 namespace {
 
-constexpr qint64 kMigrationLock = 0x56454b5245470001LL; // advisory lock id of the migration runner
+// The migration runner's lock (vek_migration_lock, migration 0320): a key of the single-number
+// form, which no named lock reaches; earlier versions held it for the whole run.
+constexpr qint64 kMigrationLock = 0x56454b5245470001LL;
 
 // "ALTER TABLE t ADD [CONSTRAINT c] FOREIGN KEY ...": SQLite cannot add a constraint to a table,
 // so there the table is built again with it.
@@ -176,6 +178,53 @@ bool ensureVersionFunction(Connection& cn, DbError* error)
         QStringLiteral("CREATE FUNCTION %1$I.vek_schema_versions() RETURNS SETOF integer LANGUAGE sql STABLE "
                        "SECURITY DEFINER SET search_path = %1$I, pg_temp AS %2$L"),
         {schemaName, QStringLiteral("SELECT version FROM vek_schema_version")}, error);
+}
+
+// What an upgrade that gave up waiting for the migration lock (`e`, 55P03) is told: who holds the
+// lock, as the server's list of locks and sessions names him (asked once the waiting transaction
+// has ended), or another session where it does not tell.
+DbError migrationLockWait(Connection& cn, const DbError& e)
+{
+    QStringList users;
+    QSqlQuery q(cn.database());
+    DbError asked;
+    if (cn.exec(
+            q,
+            QStringLiteral("SELECT DISTINCT a.usename::text FROM pg_catalog.pg_locks l "
+                           "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = "
+                           "'advisory' AND l.granted AND l.objsubid = 1 AND l.classid = ?::oid AND l.objid = "
+                           "?::oid AND l.pid <> pg_catalog.pg_backend_pid() AND a.usename IS NOT NULL "
+                           "ORDER BY 1"),
+            {qint64(quint64(kMigrationLock) >> 32), qint64(kMigrationLock & 0xffffffffLL)}, &asked))
+        while (q.next())
+            users << q.value(0).toString();
+    const QString holder = users.isEmpty() ? dbtext::kUpgradeHolderUnknown
+                           : users.size() == 1
+                               ? dbtext::kUpgradeHolderUser.arg(users.first())
+                               : dbtext::kUpgradeHolderUsers.arg(users.join(QStringLiteral(", ")));
+    DbError out = e;
+    out.text = dbtext::kUpgradeLockWait.arg(dbtext::kLockWaitSeconds).arg(holder);
+    return out;
+}
+
+// Takes the migration lock for the rest of `tx`: through the owner's function where the schema has
+// it, directly on a schema older than that function (the upgrade's first migrations). A wait that
+// runs out ends `tx` and is told in the words of migrationLockWait.
+bool takeMigrationLock(Connection& cn, Transaction& tx, DbError* error)
+{
+    DbError e;
+    bool owned = false;
+    cn.scalar(QStringLiteral("SELECT 1 WHERE to_regprocedure('vek_migration_lock()') IS NOT NULL"), {}, &e,
+              &owned);
+    if (e)
+        return setError(error, e);
+    if (owned ? cn.exec(QStringLiteral("SELECT vek_migration_lock()"), {}, &e)
+              : cn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kMigrationLock}, &e))
+        return true;
+    if (e.number != QLatin1String("55P03"))
+        return setError(error, e);
+    tx.rollback();
+    return setError(error, migrationLockWait(cn, e));
 }
 
 } // namespace
@@ -408,17 +457,15 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
         if (*found)
             return true;
     }
-    if (pg && !cn.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kMigrationLock}, error))
+    // The migrations run as the owner group, each in a transaction that holds the migration lock:
+    // two upgrades at once apply each migration once, in order.
+    bool asOwner = false;
+    if (pg && !roles::actAsOwner(cn, &asOwner, error))
         return false;
     // SQLite builds a table again to add a constraint; its foreign keys are switched off meanwhile
     // (outside a transaction, where SQLite allows it) and checked before each migration commits.
     if (!pg && !cn.exec(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, error))
         return false;
-    bool asOwner = false;
-    if (pg && !roles::actAsOwner(cn, &asOwner, error)) {
-        cn.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kMigrationLock});
-        return false;
-    }
     bool ok = true;
     for (const Migration& m : m_migrations) {
         if (recorded.contains(m.version))
@@ -429,6 +476,10 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
             break;
         }
         DbError e;
+        if (pg && !takeMigrationLock(cn, tx, &e)) {
+            ok = setError(error, e);
+            break;
+        }
         bool found = false;
         cn.scalar(QStringLiteral("SELECT 1 FROM vek_schema_version WHERE version = ?"), {m.version}, &e,
                   &found);
@@ -456,12 +507,13 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
             break;
         }
     }
-    if (ok && pg)
-        ok = ensureVersionFunction(cn, error);
+    if (ok && pg) {
+        Transaction tx(cn);
+        ok = tx ? takeMigrationLock(cn, tx, error) && ensureVersionFunction(cn, error) && tx.commit(error)
+                : setError(error, tx.error());
+    }
     if (asOwner)
         roles::resetRole(cn);
-    if (pg && cn.isOpen())
-        cn.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kMigrationLock});
     if (!pg && cn.isOpen() && !cn.exec(QStringLiteral("PRAGMA foreign_keys = ON"), {}, ok ? error : nullptr))
         ok = false;
     return ok;

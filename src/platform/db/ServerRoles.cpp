@@ -247,4 +247,26 @@ void resetRole(Connection& cn)
         cn.exec(QStringLiteral("RESET ROLE"));
 }
 
+bool keepServerLocks(Connection& cn, const Groups& g, DbError* error)
+{
+    DbError e;
+    const bool superuser =
+        cn.scalar(QStringLiteral("SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = current_user"), {},
+                  &e)
+            .toBool();
+    if (e)
+        return setError(error, e);
+    if (!superuser)
+        return true;
+    return execGenerated(
+        cn,
+        QStringLiteral(
+            "SELECT format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', p.oid::regprocedure) "
+            "FROM pg_catalog.pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "
+            "AND p.proname ~ '^pg_(try_)?advisory_' "
+            "UNION ALL SELECT format('GRANT EXECUTE ON FUNCTION pg_catalog.pg_advisory_xact_lock(bigint), "
+            "pg_catalog.pg_advisory_xact_lock(integer, integer) TO %I', ?::text)"),
+        {g.owner}, error);
+}
+
 } // namespace vek::roles

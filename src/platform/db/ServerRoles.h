@@ -78,4 +78,11 @@ bool applyGrants(Connection& connection, DbError* error = nullptr);
 bool actAsOwner(Connection& connection, bool* switched, DbError* error = nullptr);
 void resetRole(Connection& connection);
 
+// Takes the server's advisory lock functions (pg_advisory_*, session and transaction level) from
+// PUBLIC in this database and gives the owner group the transaction-level ones, through which the
+// owner's vek_lock_name and vek_migration_lock take the program's named locks: no user takes or
+// holds a lock of the server's lock table himself. Only a superuser may change them; for anyone
+// else it does nothing. Runs in the caller's transaction.
+bool keepServerLocks(Connection& connection, const Groups& groups, DbError* error = nullptr);
+
 } // namespace vek::roles
