@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ using namespace vek::test;
 namespace {
 
 const QString kOffice = kGeneratedOffice;
+const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot Delete");
 
 // The object names of the row menus' Delete items.
 const QStringList kDeleteItems{QStringLiteral("mnuDel"), QStringLiteral("mnuGridDel"), QStringLiteral("mnuDelete"),
@@ -109,9 +111,9 @@ Opener biodata(const QString& name)
         const bool director = name == QLatin1String("frmPersonalBioData");
         const QVariantList person = nthRow(
             director ? QStringLiteral("SELECT vfkRefNo, npSno FROM regPBDtls WHERE cpLocCode = ? ORDER BY "
-                                      "npCtrId, npSno")
+                                      "npCtrId DESC, npSno")
                      : QStringLiteral("SELECT vfkRefNo, npSno FROM regFUStaff WHERE cpLocCode = ? ORDER BY "
-                                      "npCtrId, npSno"),
+                                      "npCtrId DESC, npSno"),
             {kOffice}, skip);
         if (person.isEmpty())
             return nullptr;
@@ -180,8 +182,9 @@ const QList<MenuWindow>& menuWindows()
          fileWindow<frmFstRegUpgrdApplicantDetails>(QStringLiteral("frmFstRegUpgrdApplicantDetails"), 12, 0)},
         {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("temporary registrations"),
          fileWindow<frmTempRegApplicantDetails>(QStringLiteral("frmTempRegApplicantDetails"), 13, 0)},
-        {QStringLiteral("frmInspectionDetails"), QStringLiteral("applications to inspect"),
-         fileWindow<frmInspectionDetails>(QStringLiteral("frmInspectionDetails"), 0, 15)},
+        // Upgradings, whose firm experience has the row menu too.
+        {QStringLiteral("frmInspectionDetails"), QStringLiteral("upgradings to inspect"),
+         fileWindow<frmInspectionDetails>(QStringLiteral("frmInspectionDetails"), 12, 15)},
         {QStringLiteral("frmPersonalBioData"), QStringLiteral("directors"),
          biodata(QStringLiteral("frmPersonalBioData"))},
         {QStringLiteral("frmPerBioDataStaff"), QStringLiteral("key staff"),
@@ -202,7 +205,8 @@ struct MenuGrid
     {
         QList<QAbstractItemView*> out;
         for (DataGrid* g : w->findChildren<DataGrid*>())
-            out << g;
+            if (qobject_cast<DetailGridView*>(g) || g->contextMenuPolicy() == Qt::CustomContextMenu)
+                out << g;
         // The flex grids whose right button opens a menu (the weights' lower grids).
         for (FlexGrid* g : w->findChildren<FlexGrid*>())
             if (g->objectName() == QLatin1String("msfGridExp") || g->objectName() == QLatin1String("msfGridQual"))
@@ -311,12 +315,12 @@ QAction* deleteItemOfThePopup()
     return nullptr;
 }
 
-// The grid named `grid` of a window opened by `open` on the first of its records where the grid
-// holds two rows told apart by their names; the window shown; null when no record within the first
-// ten has them.
+// The grid named `grid` of a window opened by `open` on the first of its records from the
+// `skip`+1-th on where the grid holds two rows told apart; the window shown; null when no record
+// within the first ten has them.
 std::unique_ptr<QWidget> openWithTwoRows(const Opener& open, const QString& grid, int* skip)
 {
-    for (*skip = 0; *skip < 10; ++*skip) {
+    for (; *skip < 10; ++*skip) {
         std::unique_ptr<QWidget> w = open(*skip);
         if (!w)
             return nullptr;
@@ -353,20 +357,33 @@ private:
 
 void TestRowMenuPointed::init()
 {
-    // Every director and key staff member has two training and two work rows of different names.
+    // Every application that names a banker names a second one. The directors and key staff of the
+    // last contractor have two training and two work rows each, of different places; those of the
+    // others none, so that their rows may be deleted.
     useSharedGeneratedOffice(m_office, [] {
-        addPersonsHistory();
-        for (const char* table : {"regPBTrgDtls", "regStaffTrgDet"})
-            sql(QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate, "
-                               "vInstName, vCertAward, vfkUserId) SELECT cpLocCode, npCtrId, vfkRefNo, "
-                               "nfkShareID, dFromDate, dToDate, 'University', vCertAward, vfkUserId FROM %1")
-                    .arg(QLatin1String(table)));
-        for (const char* table : {"regPBWorkexp", "regStaffWrkExp"})
-            sql(QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate, "
-                               "vEmployer, vPosition, vDuties, vfkUserId) SELECT cpLocCode, npCtrId, vfkRefNo, "
-                               "nfkShareID, dFromDate, dToDate, 'Roads Ltd', vPosition, vDuties, vfkUserId "
-                               "FROM %1")
-                    .arg(QLatin1String(table)));
+        sql(QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName, "
+                           "vBankAdd1, vfkUserID) SELECT cpLocCode, npCtrId, npApplTypeID, vfkRefNo, 'Harbour "
+                           "Savings Bank', 'Quay Street', 'gen' FROM regTFUregBank WHERE npBankID IN (SELECT "
+                           "MIN(npBankID) FROM regTFUregBank GROUP BY npCtrId, npApplTypeID, vfkRefNo)"));
+        for (const auto& [persons, training, work] :
+             {std::tuple{"regPBDtls", "regPBTrgDtls", "regPBWorkexp"},
+              std::tuple{"regFUStaff", "regStaffTrgDet", "regStaffWrkExp"}})
+            for (const char* place : {"Polytechnic", "University"}) {
+                sql(QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate, "
+                                   "vInstName, vCertAward, vfkUserId) SELECT cpLocCode, npCtrId, vfkRefNo, npSno, "
+                                   "?, ?, ?, 'Certificate', 'gen' FROM %2 WHERE npCtrId = (SELECT MAX(npCtrId) "
+                                   "FROM %2)")
+                        .arg(QLatin1String(training), QLatin1String(persons)),
+                    {sqlDate(QDate(2001, 1, 1)), sqlDate(QDate(2002, 1, 1)), QString::fromLatin1(place)});
+                sql(QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate, "
+                                   "vEmployer, vPosition, vDuties, vfkUserId) SELECT cpLocCode, npCtrId, "
+                                   "vfkRefNo, npSno, ?, ?, ?, 'Site engineer', 'Supervision', 'gen' FROM %2 WHERE "
+                                   "npCtrId = (SELECT MAX(npCtrId) FROM %2)")
+                        .arg(QLatin1String(work), QLatin1String(persons)),
+                    {sqlDate(QDate(2002, 1, 1)), sqlDate(QDate(2005, 1, 1)),
+                     place == QLatin1String("Polytechnic") ? QStringLiteral("Builders Ltd")
+                                                           : QStringLiteral("Roads Ltd")});
+            }
     });
 }
 
@@ -398,64 +415,80 @@ void TestRowMenuPointed::theRowMenuDeletesTheRowItWasOpenedOver()
     QStringList failures;
     int tried = 0;
     for (const QString& grid : std::as_const(grids)) {
-        int skip = 0;
-        const std::unique_ptr<QWidget> w = openWithTwoRows(open, grid, &skip);
-        if (!w) {
-            // A grid whose rows no record of the office tells apart (a grid of one row per record).
-            qInfo("%s: %s has no record with two rows told apart", qPrintable(window), qPrintable(grid));
-            continue;
-        }
-        ++tried;
-        auto* view = w->findChild<QAbstractItemView*>(grid);
-        const MenuGrid g{view};
-        int pointed = -1, current = -1;
-        QVERIFY(g.choose(&pointed, &current));
-        bringIntoView(view);
-        g.makeCurrent(current);
-        QCOMPARE(g.currentRow(), current);
-        const QStringList before = g.signatures();
-        const QStringList own = g.ownCells(pointed);
-        view->scrollTo(g.index(pointed, g.shownColumns().constFirst()));
-        const QRect cell = view->visualRect(g.index(pointed, g.shownColumns().constFirst()));
-        const qsizetype asked = boxes.texts.size();
+        // A row that other rows still need (a person with biodata) is refused in words and stays:
+        // the next record is tried.
+        for (int skip = 0;; ++skip) {
+            const std::unique_ptr<QWidget> w = openWithTwoRows(open, grid, &skip);
+            if (!w) {
+                qInfo("%s: %s has no record with two rows told apart that may be deleted", qPrintable(window),
+                      qPrintable(grid));
+                break;
+            }
+            auto* view = w->findChild<QAbstractItemView*>(grid);
+            const MenuGrid g{view};
+            int pointed = -1, current = -1;
+            QVERIFY(g.choose(&pointed, &current));
+            bringIntoView(view);
+            g.makeCurrent(current);
+            QCOMPARE(g.currentRow(), current);
+            const QStringList before = g.signatures();
+            const QStringList own = g.ownCells(pointed);
+            view->scrollTo(g.index(pointed, g.shownColumns().constFirst()));
+            const QRect cell = view->visualRect(g.index(pointed, g.shownColumns().constFirst()));
+            const qsizetype asked = boxes.texts.size();
 
-        QTest::mousePress(view->viewport(), Qt::RightButton, {}, cell.center());
-        QAction* del = deleteItemOfThePopup();
-        if (!del) {
-            failures << QStringLiteral("%1: no row menu with a Delete item popped up over row %2").arg(grid).arg(pointed);
-            continue;
-        }
-        del->trigger();
-        if (auto* menu = QApplication::activePopupWidget())
-            menu->hide();
-        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, cell.center());
+            // The right button goes down over the row; the window system follows it with a request
+            // for the context menu.
+            QTest::mousePress(view->viewport(), Qt::RightButton, {}, cell.center());
+            if (!QApplication::activePopupWidget()) {
+                QContextMenuEvent request(QContextMenuEvent::Mouse, cell.center(),
+                                          view->viewport()->mapToGlobal(cell.center()));
+                QApplication::sendEvent(view->viewport(), &request);
+            }
+            QAction* del = deleteItemOfThePopup();
+            if (!del) {
+                failures << QStringLiteral("%1: no row menu with a Delete item popped up over row %2")
+                                .arg(grid)
+                                .arg(pointed);
+                break;
+            }
+            del->trigger();
+            if (auto* menu = QApplication::activePopupWidget())
+                menu->hide();
+            QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, cell.center());
 
-        const QString question = boxes.texts.value(asked);
-        if (std::none_of(own.begin(), own.end(), [&](const QString& t) { return question.contains(t); }))
-            failures << QStringLiteral("%1: the question does not name the row pointed at (%2): %3")
-                            .arg(grid, own.join(QStringLiteral(", ")), question);
-        QStringList expected = before;
-        expected.removeAt(pointed);
-        if (g.signatures() != expected) {
-            failures << QStringLiteral("%1: the grid kept\n  %2\nfor\n  %3\n(pointed at row %4, row %5 current); "
-                                       "it said: %6")
-                            .arg(grid, g.signatures().join(QStringLiteral("\n  ")), expected.join(QStringLiteral("\n  ")))
-                            .arg(pointed)
-                            .arg(current)
-                            .arg(boxes.texts.mid(asked).join(u'|'));
-            continue;
+            const QString question = boxes.texts.value(asked);
+            if (std::none_of(own.begin(), own.end(), [&](const QString& t) { return question.contains(t); }))
+                failures << QStringLiteral("%1: the question does not name the row pointed at (%2): %3")
+                                .arg(grid, own.join(QStringLiteral(", ")), question);
+            if (boxes.texts.constLast() == kRelatedRecords && g.signatures() == before)
+                continue;
+            ++tried;
+            QStringList expected = before;
+            expected.removeAt(pointed);
+            if (g.signatures() != expected) {
+                failures << QStringLiteral("%1: the grid kept\n  %2\nfor\n  %3\n(pointed at row %4, row %5 "
+                                           "current); it said: %6")
+                                .arg(grid, g.signatures().join(QStringLiteral("\n  ")),
+                                     expected.join(QStringLiteral("\n  ")))
+                                .arg(pointed)
+                                .arg(current)
+                                .arg(boxes.texts.mid(asked).join(u'|'));
+                break;
+            }
+            // A delete the grid keeps for Save is written by Save.
+            if (!question.contains(detailgridtext::kDeletedAtOnce))
+                if (auto* save = w->findChild<QAbstractButton*>(QStringLiteral("cmdSave")); save && save->isEnabled())
+                    save->click();
+            const std::unique_ptr<QWidget> again = open(skip);
+            auto* stored = again ? again->findChild<QAbstractItemView*>(grid) : nullptr;
+            if (!stored || MenuGrid{stored}.signatures() != expected)
+                failures << QStringLiteral("%1: the record opened again shows\n  %2\nfor\n  %3\nit said: %4")
+                                .arg(grid,
+                                     stored ? MenuGrid{stored}.signatures().join(QStringLiteral("\n  ")) : QString(),
+                                     expected.join(QStringLiteral("\n  ")), boxes.texts.mid(asked).join(u'|'));
+            break;
         }
-        // A delete the grid keeps for Save is written by Save.
-        if (!question.contains(detailgridtext::kDeletedAtOnce))
-            if (auto* save = w->findChild<QAbstractButton*>(QStringLiteral("cmdSave")); save && save->isEnabled())
-                save->click();
-        const std::unique_ptr<QWidget> again = open(skip);
-        auto* stored = again ? again->findChild<QAbstractItemView*>(grid) : nullptr;
-        if (!stored || MenuGrid{stored}.signatures() != expected)
-            failures << QStringLiteral("%1: the record opened again shows\n  %2\nfor\n  %3\nit said: %4")
-                            .arg(grid,
-                                 stored ? MenuGrid{stored}.signatures().join(QStringLiteral("\n  ")) : QString(),
-                                 expected.join(QStringLiteral("\n  ")), boxes.texts.mid(asked).join(u'|'));
     }
     QVERIFY2(tried > 0, qPrintable(QStringLiteral("%1: no grid had two rows told apart").arg(window)));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));

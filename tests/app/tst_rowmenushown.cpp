@@ -97,12 +97,11 @@ void TestRowMenuShown::theDeleteQuestionNamesTheBankerPointedAt()
 void TestRowMenuShown::theLimitEditorShowsTheTenDigitsWhole()
 {
     {
-        auto w = classLimitsOfToday();
-        w->cmdEdit->click();
-        typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("1234567890"));
-        w->msfGrid->setCurrentCell(2, 1);
-        w->cmdSave->click();
+        Messages stored; // the limit of today stored first, its box answered unseen
+        classLimitsOfToday();
     }
+    sql(QStringLiteral("UPDATE regClassLimit SET nLimitAmt = 1234567890 WHERE cpLocCode = ? AND dWef_date = ?"),
+        {kGeneratedOffice, sqlDate(QDate::currentDate())});
     auto w = classLimitsOfToday();
     QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("1,234,567,890.00"));
     w->move(20, 20);

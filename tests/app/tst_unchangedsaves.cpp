@@ -585,18 +585,13 @@ int enterAndLeaveEveryCell(QWidget* w, QStringList* changed)
     return opened;
 }
 
-// The class limits of today with a limit of ten digits stored through the window, as the grid
-// groups it ("1,234,567,890.00"), opened again.
+// The class limits of today with a limit of ten digits stored, as the grid groups it
+// ("1,234,567,890.00"), opened again.
 std::unique_ptr<QWidget> aGroupedLimitOfTenDigits()
 {
-    {
-        auto w = classLimitsOfToday();
-        w->cmdEdit->click();
-        w->msfGrid->setCurrentCell(1, 1);
-        w->txtHidden->setText(QStringLiteral("1234567890"));
-        w->msfGrid->setCurrentCell(2, 1);
-        w->cmdSave->click();
-    }
+    classLimitsOfToday();
+    sql(QStringLiteral("UPDATE regClassLimit SET nLimitAmt = 1234567890 WHERE cpLocCode = ? AND dWef_date = ?"),
+        {kOffice, sqlDate(QDate::currentDate())});
     auto w = classLimitsOfToday();
     if (w->msfGrid->textMatrix(1, 1) != QLatin1String("1,234,567,890.00"))
         return nullptr;
