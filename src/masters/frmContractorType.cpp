@@ -520,8 +520,8 @@ void frmContractorType::mnudbgDel_Click()
         return;
     }
     const QString name = m_subs->valueAt(row, kDesc).toString().trimmed();
-    if (MsgBox(detailgridtext::confirmDeleteOf(kConfirmDelete,
-                                               name.isEmpty() ? QString() : kSubTypeColumn + QStringLiteral(": ") + name),
+    if (MsgBox(detailgridtext::confirmDeleteOf(
+                   kConfirmDelete, name.isEmpty() ? QString() : kSubTypeColumn + QStringLiteral(": ") + name),
                vb::YesNo | vb::Question) != vb::Yes)
         return;
     // A stored sub-type is deleted at once; a row typed since the list was read only leaves the grid.

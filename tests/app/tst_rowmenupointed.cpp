@@ -41,8 +41,8 @@ const QString kOffice = kGeneratedOffice;
 const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot Delete");
 
 // The object names of the row menus' Delete items.
-const QStringList kDeleteItems{QStringLiteral("mnuDel"), QStringLiteral("mnuGridDel"), QStringLiteral("mnuDelete"),
-                               QStringLiteral("mnudbgDel")};
+const QStringList kDeleteItems{QStringLiteral("mnuDel"), QStringLiteral("mnuGridDel"),
+                               QStringLiteral("mnuDelete"), QStringLiteral("mnudbgDel")};
 
 // The `skip`+1-th row of a query's first columns (empty when there is none).
 QVariantList nthRow(const QString& statement, const QVariantList& values, int skip)
@@ -209,7 +209,8 @@ struct MenuGrid
                 out << g;
         // The flex grids whose right button opens a menu (the weights' lower grids).
         for (FlexGrid* g : w->findChildren<FlexGrid*>())
-            if (g->objectName() == QLatin1String("msfGridExp") || g->objectName() == QLatin1String("msfGridQual"))
+            if (g->objectName() == QLatin1String("msfGridExp") ||
+                g->objectName() == QLatin1String("msfGridQual"))
                 out << g;
         return out;
     }
@@ -361,24 +362,27 @@ void TestRowMenuPointed::init()
     // last contractor have two training and two work rows each, of different places; those of the
     // others none, so that their rows may be deleted.
     useSharedGeneratedOffice(m_office, [] {
-        sql(QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName, "
-                           "vBankAdd1, vfkUserID) SELECT cpLocCode, npCtrId, npApplTypeID, vfkRefNo, 'Harbour "
-                           "Savings Bank', 'Quay Street', 'gen' FROM regTFUregBank WHERE npBankID IN (SELECT "
-                           "MIN(npBankID) FROM regTFUregBank GROUP BY npCtrId, npApplTypeID, vfkRefNo)"));
+        sql(QStringLiteral(
+            "INSERT INTO regTFUregBank (cpLocCode, npCtrId, npApplTypeID, vfkRefNo, vBankName, "
+            "vBankAdd1, vfkUserID) SELECT cpLocCode, npCtrId, npApplTypeID, vfkRefNo, 'Harbour "
+            "Savings Bank', 'Quay Street', 'gen' FROM regTFUregBank WHERE npBankID IN (SELECT "
+            "MIN(npBankID) FROM regTFUregBank GROUP BY npCtrId, npApplTypeID, vfkRefNo)"));
         for (const auto& [persons, training, work] :
              {std::tuple{"regPBDtls", "regPBTrgDtls", "regPBWorkexp"},
               std::tuple{"regFUStaff", "regStaffTrgDet", "regStaffWrkExp"}})
             for (const char* place : {"Polytechnic", "University"}) {
-                sql(QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate, "
-                                   "vInstName, vCertAward, vfkUserId) SELECT cpLocCode, npCtrId, vfkRefNo, npSno, "
-                                   "?, ?, ?, 'Certificate', 'gen' FROM %2 WHERE npCtrId = (SELECT MAX(npCtrId) "
-                                   "FROM %2)")
+                sql(QStringLiteral(
+                        "INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate, "
+                        "vInstName, vCertAward, vfkUserId) SELECT cpLocCode, npCtrId, vfkRefNo, npSno, "
+                        "?, ?, ?, 'Certificate', 'gen' FROM %2 WHERE npCtrId = (SELECT MAX(npCtrId) "
+                        "FROM %2)")
                         .arg(QLatin1String(training), QLatin1String(persons)),
                     {sqlDate(QDate(2001, 1, 1)), sqlDate(QDate(2002, 1, 1)), QString::fromLatin1(place)});
-                sql(QStringLiteral("INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate, "
-                                   "vEmployer, vPosition, vDuties, vfkUserId) SELECT cpLocCode, npCtrId, "
-                                   "vfkRefNo, npSno, ?, ?, ?, 'Site engineer', 'Supervision', 'gen' FROM %2 WHERE "
-                                   "npCtrId = (SELECT MAX(npCtrId) FROM %2)")
+                sql(QStringLiteral(
+                        "INSERT INTO %1 (cpLocCode, npCtrId, vfkRefNo, nfkShareID, dFromDate, dToDate, "
+                        "vEmployer, vPosition, vDuties, vfkUserId) SELECT cpLocCode, npCtrId, "
+                        "vfkRefNo, npSno, ?, ?, ?, 'Site engineer', 'Supervision', 'gen' FROM %2 WHERE "
+                        "npCtrId = (SELECT MAX(npCtrId) FROM %2)")
                         .arg(QLatin1String(work), QLatin1String(persons)),
                     {sqlDate(QDate(2002, 1, 1)), sqlDate(QDate(2005, 1, 1)),
                      place == QLatin1String("Polytechnic") ? QStringLiteral("Builders Ltd")
@@ -478,15 +482,18 @@ void TestRowMenuPointed::theRowMenuDeletesTheRowItWasOpenedOver()
             }
             // A delete the grid keeps for Save is written by Save.
             if (!question.contains(detailgridtext::kDeletedAtOnce))
-                if (auto* save = w->findChild<QAbstractButton*>(QStringLiteral("cmdSave")); save && save->isEnabled())
+                if (auto* save = w->findChild<QAbstractButton*>(QStringLiteral("cmdSave"));
+                    save && save->isEnabled())
                     save->click();
             const std::unique_ptr<QWidget> again = open(skip);
             auto* stored = again ? again->findChild<QAbstractItemView*>(grid) : nullptr;
             if (!stored || MenuGrid{stored}.signatures() != expected)
                 failures << QStringLiteral("%1: the record opened again shows\n  %2\nfor\n  %3\nit said: %4")
                                 .arg(grid,
-                                     stored ? MenuGrid{stored}.signatures().join(QStringLiteral("\n  ")) : QString(),
-                                     expected.join(QStringLiteral("\n  ")), boxes.texts.mid(asked).join(u'|'));
+                                     stored ? MenuGrid{stored}.signatures().join(QStringLiteral("\n  "))
+                                            : QString(),
+                                     expected.join(QStringLiteral("\n  ")),
+                                     boxes.texts.mid(asked).join(u'|'));
             break;
         }
     }

@@ -52,12 +52,14 @@ void TestRowMenuShown::theDeleteQuestionNamesTheBankerPointedAt()
         "regTFUregBank b WHERE b.npCtrId = p.npCtrId AND b.vfkRefNo = p.vCtrRefNo) ORDER BY p.npCtrId, "
         "p.npRegProcId"));
     QVERIFY(!ref.isEmpty());
-    sql(QStringLiteral("INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, vBankAdd1) "
-                       "SELECT cpLocCode, npCtrId, vfkRefNo, npApplTypeID, 'Harbour Savings Bank', 'Quay Street' "
-                       "FROM regTFUregBank WHERE vfkRefNo = ? AND npBankID = (SELECT MIN(npBankID) FROM "
-                       "regTFUregBank WHERE vfkRefNo = ?)"),
+    sql(QStringLiteral(
+            "INSERT INTO regTFUregBank (cpLocCode, npCtrId, vfkRefNo, npApplTypeID, vBankName, vBankAdd1) "
+            "SELECT cpLocCode, npCtrId, vfkRefNo, npApplTypeID, 'Harbour Savings Bank', 'Quay Street' "
+            "FROM regTFUregBank WHERE vfkRefNo = ? AND npBankID = (SELECT MIN(npBankID) FROM "
+            "regTFUregBank WHERE vfkRefNo = ?)"),
         {ref, ref});
-    AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(QStringLiteral("frmFstRegUpgrdApplicantDetails"), nullptr);
+    AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(QStringLiteral("frmFstRegUpgrdApplicantDetails"),
+                                                      nullptr);
     d.w->move(20, 20);
     d.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.w.get(), kWaitMs));
@@ -100,7 +102,8 @@ void TestRowMenuShown::theLimitEditorShowsTheTenDigitsWhole()
         Messages stored; // the limit of today stored first, its box answered unseen
         classLimitsOfToday();
     }
-    sql(QStringLiteral("UPDATE regClassLimit SET nLimitAmt = 1234567890 WHERE cpLocCode = ? AND dWef_date = ?"),
+    sql(QStringLiteral(
+            "UPDATE regClassLimit SET nLimitAmt = 1234567890 WHERE cpLocCode = ? AND dWef_date = ?"),
         {kGeneratedOffice, sqlDate(QDate::currentDate())});
     auto w = classLimitsOfToday();
     QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("1,234,567,890.00"));
@@ -115,7 +118,8 @@ void TestRowMenuShown::theLimitEditorShowsTheTenDigitsWhole()
     QVERIFY(w->txtHidden->isVisible());
     QCOMPARE(w->txtHidden->text(), QStringLiteral("1234567890"));
     const QFontMetrics fm = w->txtHidden->fontMetrics();
-    QVERIFY2(fm.horizontalAdvance(w->txtHidden->text()) < w->txtHidden->width(), "the digits do not show whole");
+    QVERIFY2(fm.horizontalAdvance(w->txtHidden->text()) < w->txtHidden->width(),
+             "the digits do not show whole");
     m_x->shootScreen(w.get(), QStringLiteral("class-limit-editor-over-ten-digits"));
     w->msfGrid->setCurrentCell(1, 2);
     QCOMPARE(boxes.count(), 0);

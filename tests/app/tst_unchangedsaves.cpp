@@ -43,10 +43,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace vek;
@@ -554,7 +554,8 @@ int enterAndLeaveEveryCell(QWidget* w, QStringList* changed)
         const QStringList after = shownCells(g, kWalkedRows);
         for (int i = 0; i < before.size(); ++i)
             if (before.at(i) != after.value(i))
-                *changed << QStringLiteral("%1 %2 became \"%3\"").arg(g->objectName(), before.at(i), after.value(i));
+                *changed << QStringLiteral("%1 %2 became \"%3\"")
+                                .arg(g->objectName(), before.at(i), after.value(i));
     }
     for (DataGrid* g : w->findChildren<DataGrid*>()) {
         bringIntoView(g);
@@ -573,7 +574,11 @@ int enterAndLeaveEveryCell(QWidget* w, QStringList* changed)
                     continue;
                 ++opened;
                 if (!g->commitEdit())
-                    *changed << QStringLiteral("%1 (%2,%3) \"%4\" was refused").arg(g->objectName()).arg(r).arg(c).arg(before);
+                    *changed << QStringLiteral("%1 (%2,%3) \"%4\" was refused")
+                                    .arg(g->objectName())
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(before);
                 else if (i.data().toString() != before)
                     *changed << QStringLiteral("%1 (%2,%3) \"%4\" became \"%5\"")
                                     .arg(g->objectName())
@@ -590,7 +595,8 @@ int enterAndLeaveEveryCell(QWidget* w, QStringList* changed)
 std::unique_ptr<QWidget> aGroupedLimitOfTenDigits()
 {
     classLimitsOfToday();
-    sql(QStringLiteral("UPDATE regClassLimit SET nLimitAmt = 1234567890 WHERE cpLocCode = ? AND dWef_date = ?"),
+    sql(QStringLiteral(
+            "UPDATE regClassLimit SET nLimitAmt = 1234567890 WHERE cpLocCode = ? AND dWef_date = ?"),
         {kOffice, sqlDate(QDate::currentDate())});
     auto w = classLimitsOfToday();
     if (w->msfGrid->textMatrix(1, 1) != QLatin1String("1,234,567,890.00"))
@@ -728,14 +734,15 @@ void TestUnchangedSaves::everyGridCellEnteredAndLeftUnchangedKeepsItsValue()
     const qsizetype before = boxes.texts.size();
     QStringList changed;
     const int opened = enterAndLeaveEveryCell(w.get(), &changed);
-    QVERIFY2(boxes.texts.size() == before,
-             qPrintable(QStringLiteral("leaving cells unchanged said: ") + boxes.texts.mid(before).join(u'|')));
+    QVERIFY2(boxes.texts.size() == before, qPrintable(QStringLiteral("leaving cells unchanged said: ") +
+                                                      boxes.texts.mid(before).join(u'|')));
     QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u'\n')));
     QString said;
     const QStringList writes =
         watchedSave(w.get(), QString::fromLatin1(QTest::currentDataTag()),
                     QStringLiteral("Edit, every cell entered and left, Save"), boxes, &said);
-    QVERIFY2(writes.isEmpty(), qPrintable(QStringLiteral("%1 cells opened an editor; the Save wrote:\n").arg(opened) + said));
+    QVERIFY2(writes.isEmpty(),
+             qPrintable(QStringLiteral("%1 cells opened an editor; the Save wrote:\n").arg(opened) + said));
 }
 
 VEK_TEST_MAIN(TestUnchangedSaves)

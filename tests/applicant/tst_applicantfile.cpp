@@ -315,11 +315,12 @@ void TestApplicantFile::theRowMenuKeepsAProjectThatIsInspected()
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.records().first().text,
              detailgridtext::confirmDeleteAtOnce(detailgridtext::confirmDeleteOf(
-                 detailgridtext::kConfirmDelete, QStringLiteral("Project Name: ") +
-                                                     projects->model()->index(row, projects->model()->columnOfField(
-                                                                                           QStringLiteral("vProjName")))
-                                                         .data()
-                                                         .toString())));
+                 detailgridtext::kConfirmDelete,
+                 QStringLiteral("Project Name: ") +
+                     projects->model()
+                         ->index(row, projects->model()->columnOfField(QStringLiteral("vProjName")))
+                         .data()
+                         .toString())));
     QCOMPARE(boxes.last().icon, int(vb::Critical));
     QCOMPARE(projects->recordset()->recordCount(), 2);
     QCOMPARE(fileCounts(a), before);

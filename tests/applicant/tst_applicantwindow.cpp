@@ -1339,8 +1339,8 @@ void TestApplicantWindow::rowMenuDeletesAtOnce()
     boxes.clear();
     boxes.answer(vb::Yes);
     f->gridMenu->mnuDel->trigger();
-    QCOMPARE(boxes.texts(),
-             QStringList{detailgridtext::confirmDeleteOf(detailgridtext::kConfirmDelete, QStringLiteral("Bank Name: New"))});
+    QCOMPARE(boxes.texts(), QStringList{detailgridtext::confirmDeleteOf(detailgridtext::kConfirmDelete,
+                                                                        QStringLiteral("Bank Name: New"))});
     QCOMPARE(f->bankers->recordset()->recordCount(), 1);
     // Stored rows go at once, before any Save.
     for (DetailGridSection* s : {f->bankers, f->places, f->shareholders}) {
@@ -1425,8 +1425,8 @@ void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused()
     boxes.answer(readAgain);
     f->gridMenu->mnuDel->trigger();
     QCOMPARE(boxes.records().constFirst().text,
-             detailgridtext::confirmDeleteAtOnce(
-                 detailgridtext::confirmDeleteOf(detailgridtext::kConfirmDelete, QStringLiteral("Bank Name: First"))));
+             detailgridtext::confirmDeleteAtOnce(detailgridtext::confirmDeleteOf(
+                 detailgridtext::kConfirmDelete, QStringLiteral("Bank Name: First"))));
     if (said.isEmpty()) {
         QCOMPARE(boxes.count(), 1);
     } else {
@@ -2048,7 +2048,8 @@ void TestApplicantWindow::rowMenuByModeAndAction()
             QVERIFY2(text.contains(name), qPrintable(text));
             text.remove(QStringLiteral("\n\n") + name);
         }
-        seen << (r.icon == int(vb::Critical) && text != detailgridtext::kNoRecordsToDelete && !boxes.contains(text)
+        seen << (r.icon == int(vb::Critical) && text != detailgridtext::kNoRecordsToDelete &&
+                         !boxes.contains(text)
                      ? QStringLiteral("critical")
                      : text);
     }

@@ -7,9 +7,9 @@
 
 #include "criteria/CriteriaWeights.h"
 #include "criteria/frmRegCriteriaWeights.h"
-#include "platform/ui/EditableDetailGrid.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/EditableDetailGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/EffDatePicker.h"
 #include "shell/GridEditors.h"

@@ -1035,8 +1035,8 @@ void TestContractorType::aDeleteOfWhatAnotherClerkChangedIsRefusedAndReadsAgain(
         d.click(QStringLiteral("cmdEdit"));
         d.makeSubCurrent(0);
         d.action(QStringLiteral("mnudbgDel"))->trigger();
-        QCOMPARE(boxes.texts(), QStringList{text::kConfirmDelete + QStringLiteral("\n\n") + text::kSubTypeColumn +
-                                            QStringLiteral(": VILLAS")});
+        QCOMPARE(boxes.texts(), QStringList{text::kConfirmDelete + QStringLiteral("\n\n") +
+                                            text::kSubTypeColumn + QStringLiteral(": VILLAS")});
         QVERIFY(!typeRow(2).found);
     } else {
         d.click(QStringLiteral("cmdDelete"));

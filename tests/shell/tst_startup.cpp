@@ -435,7 +435,8 @@ void TestStartup::aSecondCopyEndsWithANonZeroStatus()
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VEK_DATA_SOURCE"), QStringLiteral("sqlite:") + home.filePath(QStringLiteral("own.db")));
+    env.insert(QStringLiteral("VEK_DATA_SOURCE"),
+               QStringLiteral("sqlite:") + home.filePath(QStringLiteral("own.db")));
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("HOME"), home.path());
@@ -452,13 +453,14 @@ void TestStartup::aSecondCopyEndsWithANonZeroStatus()
         }
     });
     // The refusal's box, found by its title and answered with Enter.
-    const QString box = x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                          QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                                          QStringLiteral("^%1$").arg(kAlreadyRunningTitle)});
+    const QString box =
+        x.run(QStringLiteral("xdotool"),
+              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+               QStringLiteral("--name"), QStringLiteral("^%1$").arg(kAlreadyRunningTitle)});
     QVERIFY2(!box.isEmpty(), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                      box.section(QLatin1Char('\n'), 0, 0), QStringLiteral("key"),
-                                      QStringLiteral("Return")});
+    x.run(QStringLiteral("xdotool"),
+          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.section(QLatin1Char('\n'), 0, 0),
+           QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY2(p.waitForFinished(30000), "the refused copy did not end once its box was answered");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY2(p.exitCode() != 0, "the refused second copy ended with status 0");

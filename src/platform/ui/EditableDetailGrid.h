@@ -66,12 +66,12 @@ inline QString confirmDeleteOf(const QString& question, const QString& rowName)
 //   row menu   Add and Delete obey the window's mode (from the mode source) and the grid's
 //              policy: Add outside New/Edit is refused, Delete outside New/Edit does nothing (or
 //              is refused alike, as the policy says);
-//              Delete asks first, naming the row (rowName), and deletes as the delete kind says: at once by the stored key
-//              in a transaction of its own (the deleter; the question then says that Cancel does
-//              not bring the row back), or kept until the window's Save. A row never stored only
-//              leaves the grid. A failed delete shows the database's reason and leaves the row (the
-//              row menu runs it through the window's edit guard: a row another user saved or
-//              deleted meanwhile is one box that offers to read the stored data again);
+//              Delete asks first, naming the row (rowName), and deletes as the delete kind says: at once by
+//              the stored key in a transaction of its own (the deleter; the question then says that Cancel
+//              does not bring the row back), or kept until the window's Save. A row never stored only leaves
+//              the grid. A failed delete shows the database's reason and leaves the row (the row menu runs it
+//              through the window's edit guard: a row another user saved or deleted meanwhile is one box that
+//              offers to read the stored data again);
 //   entry      Edit unlocks (enterEditing); Add unlocks and makes the new-row line current; a delete
 //              unlocks; Cancel and the end of a save lock again and drop the line (endEntry).
 class EditableDetailGrid : public GridModel
