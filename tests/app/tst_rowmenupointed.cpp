@@ -335,6 +335,46 @@ std::unique_ptr<QWidget> openWithTwoRows(const Opener& open, const QString& grid
     return nullptr;
 }
 
+// The lines of a Delete question that name its row ("caption: text"): what it says between its
+// question and the warning that may follow.
+QStringList namingLines(const QString& question)
+{
+    QStringList parts = question.split(QStringLiteral("\n\n"));
+    parts.removeFirst();
+    parts.removeAll(detailgridtext::kDeletedAtOnce);
+    return parts.join(u'\n').split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Whether a Delete question names a row by one of `cells` (a naming line that gives it whole).
+bool namesRowBy(const QString& question, const QStringList& cells)
+{
+    const QStringList lines = namingLines(question);
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return std::any_of(cells.begin(), cells.end(), [&](const QString& cell) {
+            return line.simplified() == cell || line.simplified().endsWith(QStringLiteral(": ") + cell);
+        });
+    });
+}
+
+// The row a Delete question names, for a message ("no row" when it names none).
+QString rowNamedBy(const QString& question)
+{
+    const QStringList lines = namingLines(question);
+    return lines.isEmpty() ? QStringLiteral("no row")
+                           : u'"' + lines.join(QStringLiteral("; ")).simplified() + u'"';
+}
+
+// The rows of `before` that `after` no longer holds, each by its first three cells ("no row" when
+// there is none).
+QString rowsLeft(const QStringList& before, const QStringList& after)
+{
+    QStringList left;
+    for (const QString& row : before)
+        if (!after.contains(row))
+            left << u'"' + row.section(QStringLiteral(" | "), 0, 2) + u'"';
+    return left.isEmpty() ? QStringLiteral("no row") : left.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
@@ -461,25 +501,26 @@ void TestRowMenuPointed::theRowMenuDeletesTheRowItWasOpenedOver()
                 menu->hide();
             QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, cell.center());
 
+            // One line a grid, what went wrong in it: a test's message is cut after a thousand
+            // characters.
             const QString question = boxes.texts.value(asked);
-            if (std::none_of(own.begin(), own.end(), [&](const QString& t) { return question.contains(t); }))
-                failures << QStringLiteral("%1: the question does not name the row pointed at (%2): %3")
-                                .arg(grid, own.join(QStringLiteral(", ")), question);
-            if (boxes.texts.constLast() == kRelatedRecords && g.signatures() == before)
-                continue;
-            ++tried;
+            QStringList wrong;
+            if (!namesRowBy(question, own))
+                wrong << QStringLiteral("the question named %1").arg(rowNamedBy(question));
+            const bool refused = boxes.texts.constLast() == kRelatedRecords && g.signatures() == before;
             QStringList expected = before;
             expected.removeAt(pointed);
-            if (g.signatures() != expected) {
-                failures << QStringLiteral("%1: the grid kept\n  %2\nfor\n  %3\n(pointed at row %4, row %5 "
-                                           "current); it said: %6")
-                                .arg(grid, g.signatures().join(QStringLiteral("\n  ")),
-                                     expected.join(QStringLiteral("\n  ")))
-                                .arg(pointed)
-                                .arg(current)
-                                .arg(boxes.texts.mid(asked).join(u'|'));
+            if (!refused && g.signatures() != expected)
+                wrong << QStringLiteral("%1 left the grid").arg(rowsLeft(before, g.signatures()));
+            if (!wrong.isEmpty()) {
+                failures << QStringLiteral("%1: pointed at row %2 (%3), row %4 current: %5")
+                                .arg(grid, QString::number(pointed), own.mid(0, 2).join(QStringLiteral(", ")),
+                                     QString::number(current), wrong.join(QStringLiteral("; ")));
                 break;
             }
+            if (refused)
+                continue;
+            ++tried;
             // A delete the grid keeps for Save is written by Save.
             if (!question.contains(detailgridtext::kDeletedAtOnce))
                 if (auto* save = w->findChild<QAbstractButton*>(QStringLiteral("cmdSave"));
@@ -488,17 +529,17 @@ void TestRowMenuPointed::theRowMenuDeletesTheRowItWasOpenedOver()
             const std::unique_ptr<QWidget> again = open(skip);
             auto* stored = again ? again->findChild<QAbstractItemView*>(grid) : nullptr;
             if (!stored || MenuGrid{stored}.signatures() != expected)
-                failures << QStringLiteral("%1: the record opened again shows\n  %2\nfor\n  %3\nit said: %4")
+                failures << QStringLiteral("%1: the record opened again shows \"%2\" for \"%3\"; it said: %4")
                                 .arg(grid,
-                                     stored ? MenuGrid{stored}.signatures().join(QStringLiteral("\n  "))
+                                     stored ? MenuGrid{stored}.signatures().join(QStringLiteral("\" / \""))
                                             : QString(),
-                                     expected.join(QStringLiteral("\n  ")),
+                                     expected.join(QStringLiteral("\" / \"")),
                                      boxes.texts.mid(asked).join(u'|'));
             break;
         }
     }
-    QVERIFY2(tried > 0, qPrintable(QStringLiteral("%1: no grid had two rows told apart").arg(window)));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QVERIFY2(tried > 0, qPrintable(QStringLiteral("%1: no grid had two rows told apart").arg(window)));
 }
 
 // Every registered window whose grids have a row menu with a Delete item has a row above.

@@ -60,7 +60,7 @@ void TestRowMenuShown::theDeleteQuestionNamesTheBankerPointedAt()
         {ref, ref});
     AppWindowDriver<frmFstRegUpgrdApplicantDetails> d(QStringLiteral("frmFstRegUpgrdApplicantDetails"),
                                                       nullptr);
-    d.w->move(20, 20);
+    // Shown where the program places it, as the clerk sees it.
     d.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.w.get(), kWaitMs));
     QVERIFY(m_x->waitUntilFramed(d.w.get()));
@@ -107,7 +107,6 @@ void TestRowMenuShown::theLimitEditorShowsTheTenDigitsWhole()
         {kGeneratedOffice, sqlDate(QDate::currentDate())});
     auto w = classLimitsOfToday();
     QCOMPARE(w->msfGrid->textMatrix(1, 1), QStringLiteral("1,234,567,890.00"));
-    w->move(20, 20);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get(), kWaitMs));
     QVERIFY(m_x->waitUntilFramed(w.get()));

@@ -27,6 +27,7 @@
 #include "intake/frmCheckListEntry.h"
 #include "intake/frmChecklistGroupDetail.h"
 #include "intake/frmReceiveApplForm.h"
+#include "platform/db/NumberText.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
@@ -529,9 +530,9 @@ QStringList shownCells(FlexGrid* g, int rows)
 }
 
 // Every cell of the first rows of every grid of `w` entered, its editor (where one opens) left
-// unchanged for the next cell, as the clerk walks through a record in Edit: what the grids show
-// then differs from what they showed before in `changed`, and the cells whose editor opened are
-// counted.
+// unchanged for the next cell, as the clerk walks through a record in Edit. What the grids then
+// show that differs from what they showed before, and every number cell whose editor opened on
+// another number, go into `changed`; the cells whose editor opened are counted.
 constexpr int kWalkedRows = 4;
 int enterAndLeaveEveryCell(QWidget* w, QStringList* changed)
 {
@@ -547,15 +548,30 @@ int enterAndLeaveEveryCell(QWidget* w, QStringList* changed)
                 if (g->colWidth(c) == 0)
                     continue;
                 g->setCurrentCell(r, c);
-                if (editorOver(w, g))
-                    ++opened;
+                QWidget* editor = editorOver(w, g);
+                if (!editor)
+                    continue;
+                ++opened;
+                // A cell showing a number opens its text editor on that number whole, in a form the
+                // number rule takes (the grouping the cell shows left out, not cut at the editor's
+                // length).
+                const TypedNumber shown = readTypedNumber(g->textMatrix(r, c));
+                auto* line = qobject_cast<QLineEdit*>(editor);
+                if (!line || !shown.isPlainNumber())
+                    continue;
+                if (const TypedNumber typed = readTypedNumber(line->text());
+                    !typed.isPlainNumber() || typed.value != shown.value)
+                    *changed << QStringLiteral("%1 (%2,%3) showing \"%4\" opened its editor with \"%5\"")
+                                    .arg(g->objectName(), QString::number(r), QString::number(c),
+                                         g->textMatrix(r, c), line->text());
             }
         g->setCurrentCell(firstRow, firstCol);
         const QStringList after = shownCells(g, kWalkedRows);
         for (int i = 0; i < before.size(); ++i)
             if (before.at(i) != after.value(i))
-                *changed << QStringLiteral("%1 %2 became \"%3\"")
-                                .arg(g->objectName(), before.at(i), after.value(i));
+                *changed << QStringLiteral("%1 %2 \"%3\" became \"%4\"")
+                                .arg(g->objectName(), before.at(i).section(u' ', 0, 0),
+                                     before.at(i).section(u' ', 1), after.value(i).section(u' ', 1));
     }
     for (DataGrid* g : w->findChildren<DataGrid*>()) {
         bringIntoView(g);
