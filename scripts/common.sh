@@ -75,7 +75,7 @@ check_format() {
 # PGPORT. PostgreSQL refuses to run as root, so as root it runs as the postgres user. The server
 # listens on 127.0.0.1 at a port that no other program holds, so that two runs of the tests on one
 # machine never meet; VEK_TEST_PG_PORT names the port instead (a taken one then fails the start).
-# stop_test_cluster stops it and removes its folder.
+# stop_test_cluster stops it and removes its folder; a start that fails removes it itself.
 start_test_cluster() {
     PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
     # The cluster lives in memory where the machine offers it: a test database is made and dropped
@@ -117,6 +117,7 @@ HBA
     done
     echo "PostgreSQL for the tests did not start (port $PGPORT):" >&2
     cat "$PGDIR/server.log" >&2 || true
+    stop_test_cluster
     return 1
 }
 
