@@ -26,7 +26,7 @@ struct ScriptRun
 {
     int status = -1;
     QStringList lines; // what it printed, a line each
-    QString errors;
+    QString errors;    // the last lines it wrote on its errors
 };
 
 // Runs `script` in bash, strict, with common.sh read first and VEK_TEST_PG_PORT unset (as a plain
@@ -49,7 +49,9 @@ ScriptRun runWithCommon(const QString& script)
     }
     run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    run.errors = QString::fromUtf8(p.readAllStandardError());
+    // The end of what it said on its errors: why the last start failed.
+    const QStringList errors = QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    run.errors = errors.mid(std::max<qsizetype>(0, errors.size() - 8)).join(u'\n');
     return run;
 }
 
@@ -121,7 +123,7 @@ if [ -e "$PGDIR" ]; then echo "left $PGDIR"; fi
 if "$PGBIN/pg_isready" -q -h 127.0.0.1 -p "$first"; then echo "the first still serves"; fi
 )"));
     QVERIFY2(run.status == 0, qPrintable(run.errors));
-    QCOMPARE(run.lines, (QStringList{QStringLiteral("refused"), QStringLiteral("the first still serves")}));
+    QCOMPARE(run.lines.join(u'\n'), QStringLiteral("refused\nthe first still serves"));
 }
 
 VEK_TEST_MAIN(TestTestServer)
