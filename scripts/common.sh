@@ -70,3 +70,66 @@ check_format() {
     fi
     echo "Format check passed."
 }
+
+# A private, throw-away PostgreSQL cluster for the tests, in a temporary folder: sets PGBIN, PGDIR and
+# PGPORT. PostgreSQL refuses to run as root, so as root it runs as the postgres user. The server
+# listens on 127.0.0.1 at a port that no other program holds, so that two runs of the tests on one
+# machine never meet; VEK_TEST_PG_PORT names the port instead (a taken one then fails the start).
+# stop_test_cluster stops it and removes its folder; a start that fails removes it itself.
+start_test_cluster() {
+    PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+    # The cluster lives in memory where the machine offers it: a test database is made and dropped
+    # many times a run, and only its files, not their safety, matter here.
+    if [ -w /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 {print $4}')" -gt 2000000 ]; then
+        PGDIR=$(mktemp -d /dev/shm/vek-pg.XXXXXX)
+    else
+        PGDIR=$(mktemp -d /tmp/vek-pg.XXXXXX)
+    fi
+    if [ "$(id -u)" -eq 0 ]; then chown postgres "$PGDIR"; fi
+    as_test_pg "$PGBIN/initdb" -D "$PGDIR/data" -U vektest --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+    # The test superuser is trusted; every other role (the users and administrators that the tests
+    # create) signs in with its password through SCRAM, as on an office server.
+    cat >"$PGDIR/data/pg_hba.conf" <<'HBA'
+local all all trust
+host all vektest 127.0.0.1/32 trust
+host all all 127.0.0.1/32 scram-sha-256
+HBA
+    # A port is taken by whoever binds it first: a port that another program holds (or takes between
+    # the look and the server's start) ends the server's start saying so, and the next one is tried.
+    local attempt logged
+    for attempt in $(seq 1 20); do
+        if [ -n "${VEK_TEST_PG_PORT:-}" ]; then
+            PGPORT=$VEK_TEST_PG_PORT
+        else
+            PGPORT=$((20000 + RANDOM % 10000))
+            (: </dev/tcp/127.0.0.1/"$PGPORT") 2>/dev/null && continue
+        fi
+        logged=$(stat -c %s "$PGDIR/server.log" 2>/dev/null || echo 0)
+        if as_test_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/server.log" -w -t 60 \
+            -o "-p $PGPORT -k $PGDIR -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+            start >/dev/null; then
+            echo "PostgreSQL for the tests: 127.0.0.1:$PGPORT"
+            return 0
+        fi
+        if [ -n "${VEK_TEST_PG_PORT:-}" ] || ! tail -c +$((logged + 1)) "$PGDIR/server.log" | grep -q "Address already in use"; then
+            break
+        fi
+    done
+    echo "PostgreSQL for the tests did not start (port $PGPORT):" >&2
+    cat "$PGDIR/server.log" >&2 || true
+    stop_test_cluster
+    return 1
+}
+
+stop_test_cluster() {
+    as_test_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$PGDIR"
+}
+
+as_test_pg() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u postgres -- "$@"
+    else
+        "$@"
+    fi
+}

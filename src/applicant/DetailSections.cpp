@@ -680,6 +680,10 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
     SectionPolicy own = policy;
     if (policy.pickLists)
         own.grid.buttonsOutsideEntry = true;
+    // A shareholder is named by his names in the Delete question.
+    if (own.grid.nameFields.isEmpty())
+        own.grid.nameFields =
+            QStringList{QStringLiteral("vFname"), QStringLiteral("vMname"), QStringLiteral("vSurName")};
     s->applyPolicy(own);
     return s;
 }

@@ -69,6 +69,10 @@ BiodataGridPane::BiodataGridPane(BiodataGrid grid, BiodataStore& store,
     policy.addOutsideEntry = {t::kAddRefused, t::kTitle, vb::Critical};
     policy.noRows = {t::kNoRecords, {}, vb::Critical};
     policy.confirmDelete = t::kConfirmDelete;
+    // A row is named in the Delete question by where the person trained or worked.
+    policy.nameFields = grid == BiodataGrid::Training
+                            ? QStringList{QStringLiteral("vInstName"), QStringLiteral("vCertAward")}
+                            : QStringList{QStringLiteral("vEmployer"), QStringLiteral("vPosition")};
     policy.buttonOutsideEntry = {t::kClickEdit, t::kTitle, vb::Critical};
     m_model->setPolicy(policy);
     m_model->setPicker(kFrom, calendarPicker());

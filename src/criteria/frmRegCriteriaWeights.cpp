@@ -3,6 +3,7 @@
 #include "platform/db/SqlValues.h"
 #include "platform/report/crptVekReg.h"
 #include "platform/ui/EditGuard.h"
+#include "platform/ui/EditableDetailGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FlexGridRows.h"
 #include "platform/ui/FormFrame.h"
@@ -543,9 +544,14 @@ bool frmRegCriteriaWeights::eventFilter(QObject* watched, QEvent* event)
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         for (FlexGrid* g : {msfGridExp, msfGridQual})
             if (watched == g->viewport()) {
-                // The menu acts on the current row: the right button does not move it.
+                // The menu acts on the row it was opened over: as in any list, the row under the
+                // pointer becomes current first (its cell is entered, as a left press enters it).
+                const auto* press = static_cast<QMouseEvent*>(event);
+                const QModelIndex at = g->indexAt(press->position().toPoint());
+                if (at.isValid() && g->rowOfIndex(at) != g->row())
+                    g->setCurrentCell(g->rowOfIndex(at), at.column());
                 m_activeGrid = g->objectName();
-                mnuGrid->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                mnuGrid->popup(press->globalPosition().toPoint());
                 return true;
             }
     }
@@ -584,7 +590,11 @@ void frmRegCriteriaWeights::mnuGridDel_Click()
         return;
     }
     const bool conditions = grid == msfGridExp;
-    if (MsgBox(conditions ? weighttext::kDeleteCondition : weighttext::kDeleteQualification,
+    // The question names the row: its condition or qualification, under the grid's caption.
+    const QString name = grid->row() >= 1 ? grid->textMatrix(grid->row(), 0).trimmed() : QString();
+    if (MsgBox(detailgridtext::confirmDeleteOf(
+                   conditions ? weighttext::kDeleteCondition : weighttext::kDeleteQualification,
+                   name.isEmpty() ? QString() : grid->textMatrix(0, 0) + QStringLiteral(": ") + name),
                vb::YesNo | vb::Question) != vb::Yes)
         return;
     if (conditions)

@@ -1,5 +1,7 @@
 #include "frmContractorType.h"
 
+#include "platform/ui/EditableDetailGrid.h"
+
 #include "GridMaster.h"
 #include "MasterShared.h"
 #include "frmControl.h"
@@ -517,7 +519,10 @@ void frmContractorType::mnudbgDel_Click()
         MsgBox(kNoRecords, vb::Critical);
         return;
     }
-    if (MsgBox(kConfirmDelete, vb::YesNo | vb::Question) != vb::Yes)
+    const QString name = m_subs->valueAt(row, kDesc).toString().trimmed();
+    if (MsgBox(detailgridtext::confirmDeleteOf(
+                   kConfirmDelete, name.isEmpty() ? QString() : kSubTypeColumn + QStringLiteral(": ") + name),
+               vb::YesNo | vb::Question) != vb::Yes)
         return;
     // A stored sub-type is deleted at once; a row typed since the list was read only leaves the grid.
     const bool deleted = m_guard->runWrite([&] {

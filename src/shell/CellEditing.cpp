@@ -58,6 +58,23 @@ void CellEditing::place()
     if (!m_isEditing())
         return;
     m_placed = PlaceCellEditor(m_grid, m_editor);
+    auto* line = qobject_cast<QLineEdit*>(m_editor);
+    if (!m_placed || !line)
+        return;
+    line->setText(editingText(m_grid->textMatrix(m_grid->row(), m_grid->col())));
+    m_openedWith = line->text();
+}
+
+QString CellEditing::editingText(const QString& shown) const
+{
+    if (!m_numbers || !readTypedNumber(shown).isPlainNumber())
+        return shown;
+    QString text = shown.trimmed().remove(u',').remove(u' ');
+    // A whole amount is typed in digits only: its zero cents are left out as well.
+    static const QRegularExpression zeroCents(QStringLiteral("\\.0*$"));
+    if (m_digitsOnly)
+        text.remove(zeroCents);
+    return text;
 }
 
 bool CellEditing::numberTaken()
@@ -74,7 +91,8 @@ bool CellEditing::numberTaken()
         refusal = numberStoredOtherwise(caption, typed, m_digitsOnly ? std::nullopt : m_limit);
     if (refusal.isEmpty())
         return true;
-    line->setText(m_grid->textMatrix(m_grid->row(), m_grid->col()));
+    line->setText(editingText(m_grid->textMatrix(m_grid->row(), m_grid->col())));
+    m_openedWith = line->text();
     MsgBox(refusal, vb::Critical, m_digitsTitle.isEmpty() ? numbertext::kTitle : m_digitsTitle);
     return false;
 }
@@ -83,6 +101,12 @@ bool CellEditing::commit(bool hide)
 {
     if (!m_placed || !m_isEditing())
         return true;
+    // A cell left as its editor opened keeps what it holds, as it shows it.
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor); line && line->text() == m_openedWith) {
+        if (hide)
+            this->hide();
+        return true;
+    }
     if (!numberTaken()) {
         if (hide)
             this->hide();

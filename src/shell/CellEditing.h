@@ -36,6 +36,11 @@ inline const QString kOnlyNumbers = QStringLiteral("Please enter only numbers");
 // with zero cents, as the cells show it); other keys (Shift, Home, End, arrows, Backspace) act
 // as usual.
 //
+// A text editor opens with the cell's text in a form its own check takes: a number cell's grouped
+// number ("1,234,567,890.00") as its digits without the grouping ("1234567890.00"), and a whole
+// amount's without its zero cents as well ("1234567890"). A cell left with the text its editor
+// opened with is not written: it keeps what it holds, as it shows it, and nothing is refused.
+//
 // The editing belongs to the editor (its parent when none is given), so a window's number cells
 // are found among its children.
 class CellEditing : public QObject
@@ -72,6 +77,8 @@ private:
     // False, after the refusal (the editor showing the cell's text again), when the editor's text
     // is no number by the rule.
     bool numberTaken();
+    // The text the editor opens with for a cell showing `shown`.
+    QString editingText(const QString& shown) const;
 
     FlexGrid* m_grid;
     QWidget* m_editor;
@@ -81,6 +88,7 @@ private:
     bool m_numbers = false;
     bool m_digitsOnly = false;
     bool m_placed = false;
+    QString m_openedWith; // a text editor's text as it was laid over the cell
     std::optional<NumberLimit> m_limit;
 };
 

@@ -94,11 +94,11 @@ void setUpApplication()
 
 StartupResult Main(const StartupOptions& options)
 {
-    // 1. One copy per user.
+    // 1. One copy per user: a second one is refused, and ends as every refused start does.
     auto lock = std::make_unique<SingleInstance>(kInstanceName, options.lockDirectory);
     if (!lock->tryLock()) {
         MsgBox(kAlreadyRunning, vb::OKOnly | vb::Critical, kAlreadyRunningTitle);
-        return StartupResult::Ended;
+        return StartupResult::Failed;
     }
     instanceLock() = std::move(lock);
     const DataSource& source = cnVEK().dataSource();

@@ -40,8 +40,8 @@ struct StartupOptions
 enum class StartupResult
 {
     Running, // the main window is shown: the program lives in its event loop now
-    Ended,   // the program ends at once: the user chose to (or was refused)
-    Failed,  // the program ends at once on an error it has shown
+    Ended,   // the program ends at once, silently: the sign-in or the module right answered other than 1
+    Failed,  // the program ends at once on an error or a refusal it has shown (a second copy)
 };
 
 // The program's answer to a command line that asks for its help ("--help", "-h") or its version
@@ -53,9 +53,9 @@ std::optional<QString> commandLineAnswer(const QStringList& arguments);
 // platform would append that to every title bar, and titles are the windows' own captions.
 void setUpApplication();
 
-// The program's start: refuses a second copy for the same user, signs the user in through the
-// access-control component, keeps the sign-in values, shows the main window, sets the help file
-// and runs the stale-application sweep.
+// The program's start: refuses a second copy for the same system user (Failed), signs the user in
+// through the access-control component, keeps the sign-in values, shows the main window, sets the
+// help file and runs the stale-application sweep.
 StartupResult Main(const StartupOptions& options = StartupOptions());
 
 // Releases what start-up holds (the main window, the single-instance lock, the component

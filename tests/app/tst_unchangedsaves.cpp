@@ -29,8 +29,10 @@
 #include "intake/frmCheckListEntry.h"
 #include "intake/frmChecklistGroupDetail.h"
 #include "intake/frmReceiveApplForm.h"
+#include "platform/db/NumberText.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "register/StatusEventsWindow.h"
 #include "register/frmChangeInfo.h"
@@ -46,6 +48,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace vek;
@@ -569,6 +573,134 @@ QStringList watchedSave(QWidget* w, const QString& window, const QString& path, 
     return watcher.writes();
 }
 
+// Shows the tab pages that hold `w`, as the clerk brings a grid into view.
+void bringIntoView(QWidget* w)
+{
+    for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget()))
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                tabs->setCurrentWidget(p);
+}
+
+// The editor laid over the current cell of `grid`: a box of the window, outside the grid, shown
+// over the cell (null when none is).
+QWidget* editorOver(QWidget* w, FlexGrid* grid)
+{
+    const QRect cell(grid->mapToGlobal(grid->cellRect(grid->row(), grid->col()).topLeft()),
+                     grid->cellRect(grid->row(), grid->col()).size());
+    for (QWidget* e : w->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(e) && !qobject_cast<QComboBox*>(e) && !qobject_cast<QDateEdit*>(e))
+            continue;
+        if (!e->isVisible() || grid->isAncestorOf(e) || qobject_cast<QComboBox*>(e->parentWidget()) ||
+            qobject_cast<QDateEdit*>(e->parentWidget()))
+            continue;
+        if (QRect(e->mapToGlobal(QPoint(0, 0)), e->size()).intersects(cell))
+            return e;
+    }
+    return nullptr;
+}
+
+// The cells of a grid as it shows them, its first rows (those an editor opens over).
+QStringList shownCells(FlexGrid* g, int rows)
+{
+    QStringList out;
+    for (int r = g->fixedRows(); r < std::min(g->rows(), g->fixedRows() + rows); ++r)
+        for (int c = 0; c < g->cols(); ++c)
+            out << QStringLiteral("(%1,%2) %3").arg(r).arg(c).arg(g->textMatrix(r, c));
+    return out;
+}
+
+// Every cell of the first rows of every grid of `w` entered, its editor (where one opens) left
+// unchanged for the next cell, as the clerk walks through a record in Edit. What the grids then
+// show that differs from what they showed before, and every number cell whose editor opened on
+// another number, go into `changed`; the cells whose editor opened are counted.
+constexpr int kWalkedRows = 4;
+int enterAndLeaveEveryCell(QWidget* w, QStringList* changed)
+{
+    int opened = 0;
+    for (FlexGrid* g : w->findChildren<FlexGrid*>()) {
+        bringIntoView(g);
+        if (!g->isVisible() || g->rows() <= g->fixedRows())
+            continue;
+        const QStringList before = shownCells(g, kWalkedRows);
+        const int firstRow = g->fixedRows(), firstCol = std::min(g->fixedCols(), g->cols() - 1);
+        for (int r = firstRow; r < std::min(g->rows(), firstRow + kWalkedRows); ++r)
+            for (int c = firstCol; c < g->cols(); ++c) {
+                if (g->colWidth(c) == 0)
+                    continue;
+                g->setCurrentCell(r, c);
+                QWidget* editor = editorOver(w, g);
+                if (!editor)
+                    continue;
+                ++opened;
+                // A cell showing a number opens its text editor on that number whole, in a form the
+                // number rule takes (the grouping the cell shows left out, not cut at the editor's
+                // length).
+                const TypedNumber shown = readTypedNumber(g->textMatrix(r, c));
+                auto* line = qobject_cast<QLineEdit*>(editor);
+                if (!line || !shown.isPlainNumber())
+                    continue;
+                if (const TypedNumber typed = readTypedNumber(line->text());
+                    !typed.isPlainNumber() || typed.value != shown.value)
+                    *changed << QStringLiteral("%1 (%2,%3) showing \"%4\" opened its editor with \"%5\"")
+                                    .arg(g->objectName(), QString::number(r), QString::number(c),
+                                         g->textMatrix(r, c), line->text());
+            }
+        g->setCurrentCell(firstRow, firstCol);
+        const QStringList after = shownCells(g, kWalkedRows);
+        for (int i = 0; i < before.size(); ++i)
+            if (before.at(i) != after.value(i))
+                *changed << QStringLiteral("%1 %2 \"%3\" became \"%4\"")
+                                .arg(g->objectName(), before.at(i).section(u' ', 0, 0),
+                                     before.at(i).section(u' ', 1), after.value(i).section(u' ', 1));
+    }
+    for (DataGrid* g : w->findChildren<DataGrid*>()) {
+        bringIntoView(g);
+        GridModel* m = g->gridModel();
+        if (!g->isVisible() || !m)
+            continue;
+        for (int r = 0; r < std::min(m->recordset() ? m->recordset()->recordCount() : 0, kWalkedRows); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QModelIndex i = m->index(r, c);
+                if (g->isColumnHidden(c) || !(m->flags(i) & Qt::ItemIsEditable))
+                    continue;
+                const QString before = i.data().toString();
+                g->setCurrentIndex(i);
+                g->edit(i);
+                if (!g->openEditor())
+                    continue;
+                ++opened;
+                if (!g->commitEdit())
+                    *changed << QStringLiteral("%1 (%2,%3) \"%4\" was refused")
+                                    .arg(g->objectName())
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(before);
+                else if (i.data().toString() != before)
+                    *changed << QStringLiteral("%1 (%2,%3) \"%4\" became \"%5\"")
+                                    .arg(g->objectName())
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(before, i.data().toString());
+            }
+    }
+    return opened;
+}
+
+// The class limits of today with a limit of ten digits stored, as the grid groups it
+// ("1,234,567,890.00"), opened again.
+std::unique_ptr<QWidget> aGroupedLimitOfTenDigits()
+{
+    classLimitsOfToday();
+    sql(QStringLiteral(
+            "UPDATE regClassLimit SET nLimitAmt = 1234567890 WHERE cpLocCode = ? AND dWef_date = ?"),
+        {kOffice, sqlDate(QDate::currentDate())});
+    auto w = classLimitsOfToday();
+    if (w->msfGrid->textMatrix(1, 1) != QLatin1String("1,234,567,890.00"))
+        return nullptr;
+    return widget(std::move(w));
+}
+
 } // namespace
 
 class TestUnchangedSaves : public QObject
@@ -585,6 +717,8 @@ private slots:
     void oneRowAddedIsTheOnlyRowWritten_data();
     void oneRowAddedIsTheOnlyRowWritten();
     void everyWindowThatSavesIsListed();
+    void everyGridCellEnteredAndLeftUnchangedKeepsItsValue_data();
+    void everyGridCellEnteredAndLeftUnchangedKeepsItsValue();
 
 private:
     std::optional<Engine> m_office; // the engine whose office the rows share
@@ -675,6 +809,41 @@ void TestUnchangedSaves::everyWindowThatSavesIsListed()
             missing << name;
     });
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+}
+
+void TestUnchangedSaves::everyGridCellEnteredAndLeftUnchangedKeepsItsValue_data()
+{
+    QTest::addColumn<Opener>("open");
+    for (const Unchanged& u : unchangedSaves())
+        if (u.notEdited.isEmpty())
+            QTest::addRow("%s: %s", qPrintable(u.window), qPrintable(u.record)) << u.open;
+    QTest::addRow("frmTypeClassAmountLimitPerContract: a grouped limit of ten digits")
+        << Opener(aGroupedLimitOfTenDigits);
+}
+
+// Edit, every cell of the grids entered and left as its editor opened, Save: no box on the way,
+// every cell shows what it showed, and the Save sends no write.
+void TestUnchangedSaves::everyGridCellEnteredAndLeftUnchangedKeepsItsValue()
+{
+    QFETCH(Opener, open);
+    KeepingAnswers boxes([](const MessageRecord&) { return int(vb::Yes); });
+    Dialogs dialogs;
+    const std::unique_ptr<QWidget> w = open();
+    QVERIFY2(w, qPrintable(boxes.texts.join(u'|')));
+    w->show();
+    QVERIFY2(beginEdit(w.get()), qPrintable(boxes.texts.join(u'|')));
+    const qsizetype before = boxes.texts.size();
+    QStringList changed;
+    const int opened = enterAndLeaveEveryCell(w.get(), &changed);
+    QVERIFY2(boxes.texts.size() == before, qPrintable(QStringLiteral("leaving cells unchanged said: ") +
+                                                      boxes.texts.mid(before).join(u'|')));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u'\n')));
+    QString said;
+    const QStringList writes =
+        watchedSave(w.get(), QString::fromLatin1(QTest::currentDataTag()),
+                    QStringLiteral("Edit, every cell entered and left, Save"), boxes, &said);
+    QVERIFY2(writes.isEmpty(),
+             qPrintable(QStringLiteral("%1 cells opened an editor; the Save wrote:\n").arg(opened) + said));
 }
 
 VEK_TEST_MAIN(TestUnchangedSaves)

@@ -314,7 +314,13 @@ void TestApplicantFile::theRowMenuKeepsAProjectThatIsInspected()
     // The database's refusal shows; the project stays, in the grid and in the table.
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.records().first().text,
-             detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete));
+             detailgridtext::confirmDeleteAtOnce(detailgridtext::confirmDeleteOf(
+                 detailgridtext::kConfirmDelete,
+                 QStringLiteral("Project Name: ") +
+                     projects->model()
+                         ->index(row, projects->model()->columnOfField(QStringLiteral("vProjName")))
+                         .data()
+                         .toString())));
     QCOMPARE(boxes.last().icon, int(vb::Critical));
     QCOMPARE(projects->recordset()->recordCount(), 2);
     QCOMPARE(fileCounts(a), before);
@@ -325,8 +331,13 @@ void TestApplicantFile::theRowMenuKeepsAProjectThatIsInspected()
     boxes.clear();
     projects->view()->setCurrentIndex(projects->model()->index(1 - row, 1));
     boxes.answer(vb::Yes);
+    const QString other = projects->model()
+                              ->index(1 - row, projects->model()->columnOfField(QStringLiteral("vProjName")))
+                              .data()
+                              .toString();
     w.f()->gridMenu->mnuDel->trigger();
-    QCOMPARE(boxes.texts(), QStringList{detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete)});
+    QCOMPARE(boxes.texts(), QStringList{detailgridtext::confirmDeleteAtOnce(detailgridtext::confirmDeleteOf(
+                                detailgridtext::kConfirmDelete, QStringLiteral("Project Name: ") + other))});
     QCOMPARE(fileCounts(a).at(int(DetailTable::FirmExp)), 1);
     w.click("cmdCancel");
 }

@@ -1376,7 +1376,8 @@ void TestApplicantWindow::rowMenuDeletesAtOnce()
     boxes.clear();
     boxes.answer(vb::Yes);
     f->gridMenu->mnuDel->trigger();
-    QCOMPARE(boxes.texts(), QStringList{detailgridtext::kConfirmDelete});
+    QCOMPARE(boxes.texts(), QStringList{detailgridtext::confirmDeleteOf(detailgridtext::kConfirmDelete,
+                                                                        QStringLiteral("Bank Name: New"))});
     QCOMPARE(f->bankers->recordset()->recordCount(), 1);
     // Stored rows go at once, before any Save.
     for (DetailGridSection* s : {f->bankers, f->places, f->shareholders}) {
@@ -1461,7 +1462,8 @@ void TestApplicantWindow::aRowMenuDeleteOverAnotherClerksChangeIsRefused()
     boxes.answer(readAgain);
     f->gridMenu->mnuDel->trigger();
     QCOMPARE(boxes.records().constFirst().text,
-             detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete));
+             detailgridtext::confirmDeleteAtOnce(detailgridtext::confirmDeleteOf(
+                 detailgridtext::kConfirmDelete, QStringLiteral("Bank Name: First"))));
     if (said.isEmpty()) {
         QCOMPARE(boxes.count(), 1);
     } else {
@@ -1759,10 +1761,11 @@ void TestApplicantWindow::rowMenuDeleteKindsOfTheOtherTabs()
         boxes.answer(vb::Yes);
         // A grid whose deletions wait for Save asks the plain question.
         const bool atOnce = kind.grid->model()->deleteKind() == GridModel::DeleteKind::AtOnce;
+        const QString named =
+            detailgridtext::confirmDeleteOf(detailgridtext::kConfirmDelete, kind.grid->model()->rowName(0));
+        QVERIFY(!kind.grid->model()->rowName(0).isEmpty());
         f->gridMenu->mnuDel->trigger();
-        QCOMPARE(boxes.texts(),
-                 QStringList{atOnce ? detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete)
-                                    : detailgridtext::kConfirmDelete});
+        QCOMPARE(boxes.texts(), QStringList{atOnce ? detailgridtext::confirmDeleteAtOnce(named) : named});
         QCOMPARE(kind.grid->recordset()->recordCount(), shown - 1);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.table)), kind.left);
     }
@@ -2067,17 +2070,26 @@ void TestApplicantWindow::rowMenuByModeAndAction()
     }
     box.clear();
     box.answer(answer);
+    const QString name = s->model()->rowName(s->view()->currentRecord());
     if (action == QLatin1String("add"))
         f->gridMenu->mnuAdd->trigger();
     else
         f->gridMenu->mnuDel->trigger();
 
+    // The question names the row it deletes (tst_rowmenupointed checks which); its other words are
+    // the table's.
     QStringList seen;
-    for (const auto& r : box.records())
-        seen << (r.icon == int(vb::Critical) && r.text != detailgridtext::kNoRecordsToDelete &&
-                         !boxes.contains(r.text)
+    for (const auto& r : box.records()) {
+        QString text = r.text;
+        if (r.buttons == int(vb::YesNo) && !name.isEmpty()) {
+            QVERIFY2(text.contains(name), qPrintable(text));
+            text.remove(QStringLiteral("\n\n") + name);
+        }
+        seen << (r.icon == int(vb::Critical) && text != detailgridtext::kNoRecordsToDelete &&
+                         !boxes.contains(text)
                      ? QStringLiteral("critical")
-                     : r.text);
+                     : text);
+    }
     QCOMPARE(seen, boxes);
     QCOMPARE(s->recordset()->recordCount(), shown);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(table, refColumn, ref)),

@@ -471,7 +471,11 @@ void TestBiodataGrids::aRowDeleteLeavesTheOtherPendingRowsUnsaved()
     w.typeTraining(QDate(2005, 1, 1), QDate(2006, 1, 1), QStringLiteral("Added"), QStringLiteral("Cert"));
     messages.answer(vb::No);
     w.remove(BiodataGrid::Training, 0);
-    QCOMPARE(messages.texts(), QStringList{detailgridtext::confirmDeleteAtOnce(t::kConfirmDelete)});
+    // The row is named by where the person trained.
+    QCOMPARE(messages.texts(),
+             QStringList{detailgridtext::confirmDeleteAtOnce(detailgridtext::confirmDeleteOf(
+                 t::kConfirmDelete, t::kInstitution + QStringLiteral(": Stored One\n") + t::kCertificate +
+                                        QStringLiteral(": Cert")))});
     QCOMPARE(storedInstitutions().size(), 2);
     messages.answer(vb::Yes);
     w.remove(BiodataGrid::Training, 0);

@@ -9,6 +9,7 @@
 #include "criteria/frmRegCriteriaWeights.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/EditableDetailGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "shell/EffDatePicker.h"
 #include "shell/GridEditors.h"
@@ -84,13 +85,24 @@ void chooseSet(frmRegCriteriaWeights* w, qint64 type, qint64 cls, qint64 group)
     choose(w->dcbCriteriaGroup, group);
 }
 
-// Right-clicks a lower grid and picks a command of its menu.
+// Right-clicks a lower grid over its current row (its top when it has none) and picks a command of
+// its menu.
 void gridMenu(frmRegCriteriaWeights* w, FlexGrid* g, QAction* command)
 {
-    QTest::mouseClick(g->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    const QModelIndex current = g->indexOfCell(g->row(), g->col());
+    QTest::mouseClick(g->viewport(), Qt::RightButton, {},
+                      current.isValid() ? g->visualRect(current).center() : QPoint(5, 5));
     QCOMPARE(w->strActiveGrid(), g->objectName());
     command->trigger();
     w->mnuGrid->hide();
+}
+
+// The Delete question of a lower grid over its current row: it names the row's condition or
+// qualification under the grid's caption.
+QString deleteQuestion(FlexGrid* g, const QString& question)
+{
+    return detailgridtext::confirmDeleteOf(question, g->textMatrix(0, 0) + QStringLiteral(": ") +
+                                                         g->textMatrix(g->row(), 0));
 }
 
 int rowsOf(const QString& table, const QString& where = QStringLiteral("1 = 1"), const QVariantList& v = {})
@@ -455,8 +467,11 @@ private slots:
         typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("9"));
         QCOMPARE(CellId(w->msfGridExp, 2, 0).toLongLong(), f.theirs);
         w->msfGridExp->setCurrentCell(2, 1);
-        gridMenu(w.get(), w->msfGridExp, w->mnuGridDel);
-        QCOMPARE(m.texts(), (QStringList{weighttext::kDeleteCondition, weighttext::kDeleted}));
+        {
+            const QString asked = deleteQuestion(w->msfGridExp, weighttext::kDeleteCondition);
+            gridMenu(w.get(), w->msfGridExp, w->mnuGridDel);
+            QCOMPARE(m.texts(), (QStringList{asked, weighttext::kDeleted}));
+        }
         // Every location's rows of the condition in the set are gone; the other stays.
         QCOMPARE(rowsOf(QStringLiteral("regMinCritWtExp"), QStringLiteral("nfkExpId = ?"), {f.theirs}), 0);
         QCOMPARE(rowsOf(QStringLiteral("regMinCritWtExp"), QStringLiteral("nfkExpId = ?"), {f.mine}), 1);
@@ -468,14 +483,20 @@ private slots:
         m.clear();
         w->dtpEffDate->setPickedDate(kJune);
         w->msfGridExp->setCurrentCell(1, 1);
-        gridMenu(w.get(), w->msfGridExp, w->mnuGridDel);
-        QCOMPARE(m.texts(), (QStringList{weighttext::kDeleteCondition, weighttext::kDeleted}));
+        {
+            const QString asked = deleteQuestion(w->msfGridExp, weighttext::kDeleteCondition);
+            gridMenu(w.get(), w->msfGridExp, w->mnuGridDel);
+            QCOMPARE(m.texts(), (QStringList{asked, weighttext::kDeleted}));
+        }
         QCOMPARE(rowsOf(QStringLiteral("regMinCritWtExp"), QStringLiteral("nfkExpId = ?"), {f.mine}), 1);
         QCOMPARE(w->msfGridExp->rows(), 1);
         m.clear();
         w->msfGridQual->setCurrentCell(1, 1);
-        gridMenu(w.get(), w->msfGridQual, w->mnuGridDel);
-        QCOMPARE(m.texts(), (QStringList{weighttext::kDeleteQualification, weighttext::kDeleted}));
+        {
+            const QString asked = deleteQuestion(w->msfGridQual, weighttext::kDeleteQualification);
+            gridMenu(w.get(), w->msfGridQual, w->mnuGridDel);
+            QCOMPARE(m.texts(), (QStringList{asked, weighttext::kDeleted}));
+        }
         QCOMPARE(rowsOf(QStringLiteral("regMinCritWtQual")), 1);
         m.clear();
         gridMenu(w.get(), w->msfGridQual, w->mnuGridDel);

@@ -222,8 +222,10 @@ void TestInspectionWindow::everyActionInEveryMode_data()
         {"adding", "save", t::kSaved, viewing, "001", "staff=2 insp=1 paper=0 shown=1"},
         {"adding", "delete", none, entering, "101", stays},
         {"adding", "add row", none, entering, "101", "staff=3 insp=0 paper=0 shown=1"},
-        {"adding", "delete row", detailgridtext::confirmDeleteAtOnce(t::kConfirmDelete), entering, "101",
-         stays},
+        {"adding", "delete row",
+         detailgridtext::confirmDeleteAtOnce(
+             detailgridtext::confirmDeleteOf(t::kConfirmDelete, QStringLiteral("Name: FAY"))),
+         entering, "101", stays},
         {"adding", "button cell", none, entering, "101", stays},
         {"adding", "board paper", t::kSaveBeforeLetter, entering, "101", stays},
         {"adding", "close", QStringLiteral("Click Save/Cancel before proceeding"), entering, "101", stays},
@@ -233,8 +235,10 @@ void TestInspectionWindow::everyActionInEveryMode_data()
         {"editing", "save", t::kSaved, viewing, "001", "staff=2 insp=1 paper=0 shown=1"},
         {"editing", "delete", none, entering, "011", stays},
         {"editing", "add row", none, entering, "011", "staff=3 insp=0 paper=0 shown=1"},
-        {"editing", "delete row", detailgridtext::confirmDeleteAtOnce(t::kConfirmDelete), entering, "011",
-         stays},
+        {"editing", "delete row",
+         detailgridtext::confirmDeleteAtOnce(
+             detailgridtext::confirmDeleteOf(t::kConfirmDelete, QStringLiteral("Name: FAY"))),
+         entering, "011", stays},
         {"editing", "button cell", none, entering, "011", stays},
         {"editing", "board paper", t::kSaveBeforeLetter, entering, "011", stays},
         {"editing", "close", QStringLiteral("Click Save/Cancel before proceeding"), entering, "011", stays},
@@ -677,7 +681,8 @@ void TestInspectionWindow::theRowMenuObeysTheMode()
     w.f()->staff->view()->setCurrentIndex(w.f()->staff->model()->index(1, 1));
     boxes.answer(vb::No);
     w.menu(w.f()->staff->view(), false);
-    QCOMPARE(boxes.last().text, detailgridtext::confirmDeleteAtOnce(t::kConfirmDelete));
+    QCOMPARE(boxes.last().text, detailgridtext::confirmDeleteAtOnce(detailgridtext::confirmDeleteOf(
+                                    t::kConfirmDelete, QStringLiteral("Name: GUS"))));
     QCOMPARE(rows("regFUStaff", "npCtrId = 7"), 2);
     boxes.answer(vb::Yes);
     w.menu(w.f()->staff->view(), false);

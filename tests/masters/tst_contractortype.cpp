@@ -781,7 +781,9 @@ void TestContractorType::popUpDeleteRemovesAStoredSubTypeAtOnce()
     d.makeSubCurrent(2);
     boxes.answer(vb::Yes);
     d.action(QStringLiteral("mnudbgDel"))->trigger();
-    QCOMPARE(boxes.last().text, text::kConfirmDelete);
+    // The question names the sub-type it deletes.
+    QCOMPARE(boxes.last().text, text::kConfirmDelete + QStringLiteral("\n\n") + text::kSubTypeColumn +
+                                    QStringLiteral(": SHOPS"));
     QCOMPARE(boxes.last().buttons, int(vb::YesNo));
     QCOMPARE(d.subNames(), (QStringList{QStringLiteral("HOUSES"), QStringLiteral("OFFICES")}));
     QCOMPARE(countRows(), 3);
@@ -1033,7 +1035,8 @@ void TestContractorType::aDeleteOfWhatAnotherClerkChangedIsRefusedAndReadsAgain(
         d.click(QStringLiteral("cmdEdit"));
         d.makeSubCurrent(0);
         d.action(QStringLiteral("mnudbgDel"))->trigger();
-        QCOMPARE(boxes.texts(), QStringList{text::kConfirmDelete});
+        QCOMPARE(boxes.texts(), QStringList{text::kConfirmDelete + QStringLiteral("\n\n") +
+                                            text::kSubTypeColumn + QStringLiteral(": VILLAS")});
         QVERIFY(!typeRow(2).found);
     } else {
         d.click(QStringLiteral("cmdDelete"));

@@ -16,3 +16,4 @@ vek_add_test(tst_writewatcher LABEL platform SOURCES platform/tst_writewatcher.c
 vek_add_test(tst_ownedwindows LABEL platform SOURCES platform/tst_ownedwindows.cpp)
 vek_add_test(tst_xsession LABEL platform SOURCES platform/tst_xsession.cpp)
 vek_add_test(tst_readcheck LABEL platform SOURCES platform/tst_readcheck.cpp)
+vek_add_test(tst_testserver LABEL platform SOURCES platform/tst_testserver.cpp)

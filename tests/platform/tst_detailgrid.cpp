@@ -169,8 +169,10 @@ void TestDetailGrid::rowMenuUnderEachModeAndAction_data()
     QTest::addColumn<int>("current");      // the row the view is asked to make current (-1 none)
 
     const QString both = QStringLiteral("1:Abe 2:Ben");
-    // The fixture deletes at once: the question says that Cancel does not bring the row back.
-    const QString ask = detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete);
+    // The fixture deletes at once: the question names the row by its first shown cell and says that
+    // Cancel does not bring the row back.
+    const QString ask = detailgridtext::confirmDeleteAtOnce(
+        detailgridtext::confirmDeleteOf(detailgridtext::kConfirmDelete, QStringLiteral("Name: Abe")));
     QTest::newRow("viewing: Add refused")
         << "viewing"
         << "add" << detailgridtext::kClickNewOrEdit << false << true << both << -1;
@@ -223,7 +225,7 @@ void TestDetailGrid::rowMenuUnderEachModeAndAction()
         QCOMPARE(boxes.last().title, detailgridtext::kCheckTitle);
         QCOMPARE(boxes.last().icon, int(vb::Critical));
     }
-    if (messages == detailgridtext::confirmDeleteAtOnce(detailgridtext::kConfirmDelete)) {
+    if (messages.startsWith(detailgridtext::kConfirmDelete)) {
         QCOMPARE(boxes.last().buttons, int(vb::YesNo));
         QCOMPARE(boxes.last().icon, int(vb::Question));
     }

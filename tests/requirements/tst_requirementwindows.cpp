@@ -737,7 +737,8 @@ void TestRequirementWindows::classLimitSaveWritesTheEnteredCells()
     w->cmdEdit->click();
     g->setCurrentCell(1, 2);
     g->setCurrentCell(1, 1);
-    QCOMPARE(w->txtHidden->text(), QStringLiteral("1,500.00"));
+    // The editor opens with the digits its check takes, not the grouped text the cell shows.
+    QCOMPARE(w->txtHidden->text(), QStringLiteral("1500"));
     w->cmdSave->click();
     QCOMPARE(g->textMatrix(1, 1), QStringLiteral("1,500.00"));
     QCOMPARE(limitRows().first(), QStringLiteral("LOC1 1/1/2024-09-01 USD 1500"));

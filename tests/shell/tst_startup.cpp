@@ -2,6 +2,7 @@
 // sign-in values, the main window and the sweep at the end.
 
 #include "TestSupport.h"
+#include "XSession.h"
 
 #include "access/AccessTexts.h"
 #include "access/FirstAdminDialog.h"
@@ -154,6 +155,7 @@ private slots:
     void statusOtherThanOneEndsSilently();
     void signInValuesAreCopiedExactly();
     void secondCopyIsRefused();
+    void aSecondCopyEndsWithANonZeroStatus();
     void aSecondCopyOnTheSameEmbeddedDatabaseIsRefused_data();
     void aSecondCopyOnTheSameEmbeddedDatabaseIsRefused();
     void anEmbeddedDatabaseWithASecondNameIsRefused_data();
@@ -395,7 +397,7 @@ void TestStartup::secondCopyIsRefused()
     QVERIFY(firstCopy.tryLock());
 
     test::Messages messages;
-    QCOMPARE(Main(options()), StartupResult::Ended);
+    QCOMPARE(Main(options()), StartupResult::Failed);
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.last().text, QStringLiteral("Already this program is running!"));
     QCOMPARE(messages.last().title, QStringLiteral("Warning"));
@@ -411,6 +413,59 @@ void TestStartup::secondCopyIsRefused()
     QCOMPARE(Main(options()), StartupResult::Running);
     SingleInstance thirdCopy(kInstanceName, m_lockDir->path());
     QVERIFY(!thirdCopy.tryLock());
+}
+
+// The program started as a second copy of the same system user, under a home folder and a data
+// source of its own: its refusal, answered on a real display as the user answers it, ends the
+// program with a non-zero status, as every refused start does.
+void TestStartup::aSecondCopyEndsWithANonZeroStatus()
+{
+    test::XSession x;
+    if (!x.failure().isEmpty())
+        QFAIL(qPrintable(x.failure()));
+    if (!x.available())
+        QSKIP(qPrintable(x.why()));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SingleInstance firstCopy(kInstanceName, runtime);
+    QVERIFY(firstCopy.tryLock());
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VEK_DATA_SOURCE"),
+               QStringLiteral("sqlite:") + home.filePath(QStringLiteral("own.db")));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vekreg"), QStringList());
+    QVERIFY(p.waitForStarted());
+    const auto killed = qScopeGuard([&] {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    });
+    // The refusal's box, found by its title and answered with Enter.
+    const QString box =
+        x.run(QStringLiteral("xdotool"),
+              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+               QStringLiteral("--name"), QStringLiteral("^%1$").arg(kAlreadyRunningTitle)});
+    QVERIFY2(!box.isEmpty(), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+    x.run(QStringLiteral("xdotool"),
+          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.section(QLatin1Char('\n'), 0, 0),
+           QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(p.waitForFinished(30000), "the refused copy did not end once its box was answered");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() != 0, "the refused second copy ended with status 0");
+    QVERIFY(firstCopy.isLocked());
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("own.db"))));
 }
 
 void TestStartup::lockOfACrashedCopyDoesNotBlock()

@@ -81,8 +81,19 @@ void DetailGridView::paintEvent(QPaintEvent* event)
 void DetailGridView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        // The menu opens as the button goes down; the row under the pointer does not change.
+        // The menu opens as the button goes down, over the row under the pointer: as in any list,
+        // that row becomes current first (the edit of the current cell ends and the row left is
+        // checked, as a left press does). A refused edit or row stays current and opens no menu.
         event->accept();
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && index.row() != currentIndex().row()) {
+            if (!commitEdit())
+                return;
+            m_rowRefused = false;
+            setCurrentIndex(index);
+            if (m_rowRefused || currentIndex().row() != index.row())
+                return;
+        }
         emit rowMenuRequested(event->globalPosition().toPoint());
         return;
     }
@@ -161,6 +172,7 @@ void DetailGridView::currentChanged(const QModelIndex& current, const QModelInde
         return;
     // Leaving a new or changed row runs its row check; a refusal brings the row back.
     if (!runRowCheck(previous.row())) {
+        m_rowRefused = true;
         const QPersistentModelIndex back(previous);
         QTimer::singleShot(0, this, [this, back] {
             if (back.isValid())

@@ -16,7 +16,8 @@ namespace vek {
 // leaves and the current row as the focus leaves the grid for another control (new and changed
 // rows, through the row rule; not for a control that causes no validation, such as Cancel, nor for
 // the window's frame); a refused row stays current and keeps the focus. The right mouse button, as
-// it goes down, asks for the row menu (a GridMenu shows it).
+// it goes down over a row, makes that row current (as the left one does) and asks for the row menu
+// (a GridMenu shows it), so the menu acts on the row it was opened over.
 class DetailGridView : public DataGrid
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     bool m_checkOnRowChange = false;
     bool m_checking = false;
     bool m_removing = false;
+    bool m_rowRefused = false; // the row check refused the row the current cell left
 };
 
 // The object names and captions of a row menu and its two items.
@@ -70,8 +72,8 @@ struct GridMenuNames
 
 // The row menu `mnuGrid` ("Grid": `mnuAdd` "Add", `mnuDel` "Delete") a window shares between its
 // detail grids. The right button on a grid makes that grid the active one (activeGrid() gives the
-// name it was attached with) and pops the menu up at the pointer; Add and Delete act on the
-// active grid's model and its current row.
+// name it was attached with), the row under the pointer its current row, and pops the menu up at
+// the pointer; Add and Delete act on the active grid's model and its current row.
 class GridMenu : public QObject
 {
     Q_OBJECT

@@ -245,8 +245,8 @@ bool EditableDetailGrid::menuDelete(int row)
     }
     const bool atOnce =
         deleteKind() == DeleteKind::AtOnce && recordset()->status(row) != Recordset::RowStatus::New;
-    const QString question =
-        atOnce ? detailgridtext::confirmDeleteAtOnce(m_policy.confirmDelete) : m_policy.confirmDelete;
+    const QString named = detailgridtext::confirmDeleteOf(m_policy.confirmDelete, rowName(row));
+    const QString question = atOnce ? detailgridtext::confirmDeleteAtOnce(named) : named;
     if (MsgBox(question, vb::YesNo | vb::Question) != vb::Yes)
         return false;
     DbError e;
@@ -257,6 +257,37 @@ bool EditableDetailGrid::menuDelete(int row)
     }
     setLocked(false);
     return true;
+}
+
+QString EditableDetailGrid::rowName(int row) const
+{
+    if (!recordset() || row < 0 || row >= recordset()->recordCount())
+        return {};
+    const auto named = [&](int column) {
+        const QString text = data(index(row, column), Qt::DisplayRole).toString().simplified();
+        if (text.isEmpty())
+            return QString();
+        return headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().simplified() +
+               QStringLiteral(": ") + text;
+    };
+    QStringList lines;
+    QList<int> shown;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c))
+            shown << c;
+    const QStringList fields = m_policy.nameFields.isEmpty() && !shown.isEmpty()
+                                   ? QStringList{fieldOfColumn(shown.constFirst())}
+                                   : m_policy.nameFields;
+    for (const QString& field : fields) {
+        const int column = columnOfField(field);
+        if (column >= 0)
+            if (const QString line = named(column); !line.isEmpty())
+                lines << line;
+    }
+    for (int i = 0; lines.isEmpty() && i < shown.size(); ++i)
+        if (const QString line = named(shown.at(i)); !line.isEmpty())
+            lines << line;
+    return lines.join(u'\n');
 }
 
 } // namespace vek

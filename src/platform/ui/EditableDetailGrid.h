@@ -43,6 +43,12 @@ inline QString confirmDeleteAtOnce(const QString& question)
 {
     return question + QStringLiteral("\n\n") + kDeletedAtOnce;
 }
+// A Delete question that names the row it deletes (the row's name under the question; an empty
+// name adds nothing).
+inline QString confirmDeleteOf(const QString& question, const QString& rowName)
+{
+    return rowName.isEmpty() ? question : question + QStringLiteral("\n\n") + rowName;
+}
 } // namespace detailgridtext
 
 // The row model of every editable grid of the program's detail windows, grown from GridModel: it
@@ -60,12 +66,12 @@ inline QString confirmDeleteAtOnce(const QString& question)
 //   row menu   Add and Delete obey the window's mode (from the mode source) and the grid's
 //              policy: Add outside New/Edit is refused, Delete outside New/Edit does nothing (or
 //              is refused alike, as the policy says);
-//              Delete asks first and deletes as the delete kind says: at once by the stored key
-//              in a transaction of its own (the deleter; the question then says that Cancel does
-//              not bring the row back), or kept until the window's Save. A row never stored only
-//              leaves the grid. A failed delete shows the database's reason and leaves the row (the
-//              row menu runs it through the window's edit guard: a row another user saved or
-//              deleted meanwhile is one box that offers to read the stored data again);
+//              Delete asks first, naming the row (rowName), and deletes as the delete kind says: at once by
+//              the stored key in a transaction of its own (the deleter; the question then says that Cancel
+//              does not bring the row back), or kept until the window's Save. A row never stored only leaves
+//              the grid. A failed delete shows the database's reason and leaves the row (the row menu runs it
+//              through the window's edit guard: a row another user saved or deleted meanwhile is one box that
+//              offers to read the stored data again);
 //   entry      Edit unlocks (enterEditing); Add unlocks and makes the new-row line current; a delete
 //              unlocks; Cancel and the end of a save lock again and drop the line (endEntry).
 class EditableDetailGrid : public GridModel
@@ -123,6 +129,9 @@ public:
         // Delete outside New/Edit: does nothing, or refuses as Add does.
         bool refuseDeleteOutsideEntry = false;
         QString confirmDelete = detailgridtext::kConfirmDelete;
+        // The fields whose cells name a row in the Delete question, each as "caption: text" (empty:
+        // the first shown column).
+        QStringList nameFields;
         // Refuses Add and Delete on this grid for the loaded record (empty: never).
         std::function<std::optional<Refusal>()> menuRefusal;
         // Button cells outside New/Edit: open anyway, or refuse with this text (an empty text:
@@ -187,6 +196,10 @@ public:
     bool menuAdd();
     // mnuDel on `row` (-1: no current row). True when a row left the grid.
     bool menuDelete(int row);
+    // What names `row` in the Delete question: "caption: text" of each of the policy's name fields
+    // whose cell is not blank, one a line (the first shown cell that is not blank when they all
+    // are).
+    QString rowName(int row) const;
 
 protected:
     void cellWritten(int row, const QString& field) override

@@ -382,6 +382,11 @@ bool GridModel::writeField(int row, int f, const QVariant& value)
     const QVariant old = newLine ? QVariant() : m_rs->valueAt(row, f);
     if (sameText(old, v))
         return true;
+    // A cell left with the text it shows (its editor opened on it) keeps what it holds: "50" over
+    // the 50.00 a server column gives back, a date over its date.
+    if (!newLine && shown.isValid() && v.typeId() == QMetaType::QString &&
+        v.toString() == data(shown, Qt::DisplayRole).toString().trimmed())
+        return true;
     bool refused = false;
     if (v.typeId() == QMetaType::QString && m_rs->isNumberField(f)) {
         // The number rule of every box and cell: a comma that separates no thousands is refused,
