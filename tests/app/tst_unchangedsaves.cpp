@@ -123,11 +123,16 @@ std::unique_ptr<QWidget> statusEvents(const QString& name, const SaveClick& save
 }
 
 // The movements of the latest file movement, as the clerk who sent it sees them.
+// The office is shared by the suite's tests: the sender's user is added by the first that opens
+// the movements, and signed in as by the others.
 std::unique_ptr<QWidget> movements()
 {
     reg::MovementUsers users;
     return widget(movementsAsTheirSender(Pick::Last, [&](const QString& sender) {
-        signIn(kOffice, users.add(QStringLiteral("unchanged1"), sender, false, kOffice));
+        const QString id = QStringLiteral("unchanged1");
+        const bool known =
+            number(QStringLiteral("SELECT COUNT(*) FROM security_users WHERE name = ?"), {id}) > 0;
+        signIn(kOffice, known ? id : users.add(id, sender, false, kOffice));
     }));
 }
 
@@ -689,9 +694,9 @@ int enterAndLeaveEveryCell(QWidget* w, QStringList* changed)
 
 // The class limits of today with a limit of ten digits stored, as the grid groups it
 // ("1,234,567,890.00"), opened again.
-std::unique_ptr<QWidget> aGroupedLimitOfTenDigits()
+std::unique_ptr<QWidget> aGroupedLimitOfTenDigits(const SaveClick& save)
 {
-    classLimitsOfToday();
+    classLimitsOfToday(save);
     sql(QStringLiteral(
             "UPDATE regClassLimit SET nLimitAmt = 1234567890 WHERE cpLocCode = ? AND dWef_date = ?"),
         {kOffice, sqlDate(QDate::currentDate())});
@@ -828,7 +833,9 @@ void TestUnchangedSaves::everyGridCellEnteredAndLeftUnchangedKeepsItsValue()
     QFETCH(Opener, open);
     KeepingAnswers boxes([](const MessageRecord&) { return int(vb::Yes); });
     Dialogs dialogs;
-    const std::unique_ptr<QWidget> w = open();
+    // The record may be stored by the property's own row before: what its opener saves is not
+    // watched here, only the Save after the cells were walked.
+    const std::unique_ptr<QWidget> w = open(clickSave);
     QVERIFY2(w, qPrintable(boxes.texts.join(u'|')));
     w->show();
     QVERIFY2(beginEdit(w.get()), qPrintable(boxes.texts.join(u'|')));
