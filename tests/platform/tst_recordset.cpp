@@ -390,6 +390,9 @@ void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped_data()
         << "vRemarks" << QStringList{"NAIROBI"} << true << "NAIROBI";
     QTest::newRow("an amount changed") << "nAmount" << QStringList{"1500.25"} << true << "1500.25";
     QTest::newRow("a zero changed") << "nCount" << QStringList{"3"} << true << "3";
+    // An emptied number is no value: not a text in a number column, nor a save the server refuses.
+    QTest::newRow("an amount emptied") << "nAmount" << QStringList{""} << true << "(null)";
+    QTest::newRow("an amount blanked") << "nAmount" << QStringList{"  "} << true << "(null)";
 }
 
 // A row that a grid holds as changed and stamps with the clerk who saves it, but whose values are
@@ -430,9 +433,9 @@ void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped()
                .arg(field)));
     QVERIFY(q.next());
     const QVariant value = q.value(2);
-    const QString text = field.startsWith(QLatin1Char('n')) && !value.isNull()
-                             ? QString::number(value.toDouble(), 'g', 15)
-                             : value.toString();
+    const QString text = value.isNull()                    ? QStringLiteral("(null)")
+                         : field.startsWith(QLatin1Char('n')) ? QString::number(value.toDouble(), 'g', 15)
+                                                              : value.toString();
     const QString stamp =
         QStringLiteral("%1 on %2").arg(q.value(0).toString(), toDate(q.value(1)).toString(Qt::ISODate));
     if (written) {

@@ -560,6 +560,13 @@ QVariant Recordset::compared(const QVariant& value, int column) const
     return ok ? QVariant(number) : value;
 }
 
+QVariant Recordset::written(const QVariant& value, int column) const
+{
+    if (isNumberField(column) && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+        return QVariant();
+    return value;
+}
+
 bool Recordset::stillAsRead(const TableInfo& info, const QStringList& keys, const Row& row,
                             DbError* error) const
 {
@@ -675,7 +682,7 @@ bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& ro
                 continue;
             changes = changes || !isStampColumn(m_fields.at(c));
             sets << m_fields.at(c) + QStringLiteral(" = ?");
-            setValues << row.values.at(c);
+            setValues << written(row.values.at(c), c);
             where << dialect::nullSafeEquals(engine, m_fields.at(c));
             whereValues << row.original.at(c);
         }
@@ -708,13 +715,14 @@ bool Recordset::writeRow(const TableInfo& info, const QStringList& keys, Row& ro
         QVariantList values;
         for (int c = 0; c < fieldCount(); ++c) {
             const QString& f = m_fields.at(c);
-            if (!info.hasColumn(f) || row.values.at(c).isNull())
+            const QVariant value = written(row.values.at(c), c);
+            if (!info.hasColumn(f) || value.isNull())
                 continue;
             if (!extraColumn.isEmpty() && f.compare(extraColumn, Qt::CaseInsensitive) == 0)
                 continue;
             cols << f;
             marks << QStringLiteral("?");
-            values << row.values.at(c);
+            values << value;
         }
         if (!extraColumn.isEmpty()) {
             cols << extraColumn;

@@ -200,6 +200,9 @@ private:
     // (PostgreSQL's exact decimal "1500.5000", a cell's "1500.5") is that number, and an empty one
     // is no value; any other value as it is.
     QVariant compared(const QVariant& value, int column) const;
+    // A value of `column` as it is written: in a number column an empty or blank text is no value
+    // (NULL), never a text stored in a number column or refused by the server as no number.
+    QVariant written(const QVariant& value, int column) const;
     // The stored row is still as `row` was read (see updateBatch).
     bool stillAsRead(const TableInfo& info, const QStringList& keys, const Row& row, DbError* error) const;
 
