@@ -133,7 +133,10 @@ StoredSet ChecklistDefinitionStore::versionSet(const ChecklistChoice& choice)
                      {choice.applTypeId, choice.categoryId, choice.groupId, sqlDate(choice.date)},
                      3,
                      true,
-                     QStringLiteral("the checklist dated %1").arg(choice.date.toString(QStringLiteral("dd/MM/yyyy")))};
+                     QStringLiteral("the checklist dated %1").arg(choice.date.toString(QStringLiteral("dd/MM/yyyy"))),
+                     // The marks are locked, not their header, which a save never changes (and which a
+                     // user may not lock on the server: that needs the right to change it).
+                     QStringLiteral("d")};
 }
 
 std::optional<ChecklistMarks> ChecklistDefinitionStore::versionMarks(const ChecklistChoice& choice, DbError* error)

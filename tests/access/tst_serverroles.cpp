@@ -723,7 +723,8 @@ void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
     r = admin({QStringLiteral("upgrade")}, {}, true);
     QCOMPARE(r.exitCode, 0);
 
-    // The owner's start upgrades it: the new table belongs to the owner group and users may use it.
+    // The owner's start upgrades it: the new table belongs to the owner group, and users get on it
+    // what the list of their rights gives them, which names no such table: nothing.
     const auto g = roles::groups(cnVEK());
     const QString ownerId = test::serverUserId(QStringLiteral("owner"));
     QVERIFY(roles::execFormatted(cnVEK(),
@@ -738,9 +739,8 @@ void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
              g->owner);
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
-    QVERIFY2(
-        clerk->exec(QStringLiteral("INSERT INTO regLateTable (vLateDesc) VALUES ('by the clerk')"), {}, &e),
-        qPrintable(e.message()));
+    QVERIFY(!clerk->exec(QStringLiteral("INSERT INTO regLateTable (vLateDesc) VALUES ('by the clerk')"), {}, &e));
+    QCOMPARE(e.number, QStringLiteral("42501"));
     QVERIFY(!clerk->exec(QStringLiteral("DROP TABLE regLateTable"), {}, &e));
 }
 
@@ -1194,9 +1194,9 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
     QTest::newRow("renamed where the session does not see what others filed meanwhile")
         << false << QStringList{"BEGIN ISOLATION LEVEL REPEATABLE READ", a.arg("REF-7"), "COMMIT"}
         << "only in a read committed transaction" << apps << files;
-    QTest::newRow("the supervisor re-files a movement")
+    QTest::newRow("not even the supervisor re-files a movement: no window does")
         << true << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %OTHERS%"}
-        << "" << apps << "REF-1,REF-1,REF-2,REF-2,REF-9,REF-1,REG-5";
+        << "permission denied" << apps << files;
 }
 
 void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries()

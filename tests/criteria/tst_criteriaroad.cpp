@@ -2,6 +2,7 @@
 // items for a type, an experience condition, a weight set with a condition row saved and
 // printed, seen again on reopening and in the criteria groups' master report.
 
+#include "RightsRecord.h"
 #include "CriteriaFixture.h"
 #include "MasterReportPdf.h"
 #include "ReportTestSupport.h"
@@ -58,6 +59,8 @@ private slots:
 
     void groupItemsConditionSetAndReports();
 
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 private:
     // Opens a modal window through its menu item and hands it to `drive` while it is shown.
     template <typename T> void modal(MDIVekReg& main, const char* menu, const std::function<void(T*)>& drive)
@@ -196,6 +199,13 @@ void TestCriteriaRoad::groupItemsConditionSetAndReports()
     QVERIFY2(master.contains(QStringLiteral("ADEQUACY N Y 35.00")), qPrintable(master));
     QVERIFY2(master.contains(QStringLiteral("MASON BUILDING")), qPrintable(master));
     QVERIFY2(master.contains(QStringLiteral("WELDER BUILDING")), qPrintable(master));
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestCriteriaRoad::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_criteriaroad"));
 }
 
 VEK_TEST_MAIN(TestCriteriaRoad)

@@ -718,7 +718,96 @@ struct Cover
     QSet<QString> held;       // those keys as the check ran (keyText)
 };
 
+// ---- what a statement writes, as the server checks its rights ------------------------------------
+
+QStringList lowered(const QStringList& columns)
+{
+    QStringList out;
+    for (const QString& c : columns)
+        out << c.toLower();
+    return out;
+}
+
+// What the write `w` writes, appended to `out`.
+void appendWritten(QList<WriteWatcher::Written>* out, const QString& sql, const Write& w)
+{
+    const QString table = w.table.toLower();
+    switch (w.kind) {
+    case Write::None:
+        return;
+    case Write::Add:
+    case Write::Upsert:
+    case Write::Replace:
+        out->append({table, QStringLiteral("INSERT"),
+                     w.columns.isEmpty() ? QStringList{QStringLiteral("*")} : lowered(w.columns), folded(sql)});
+        if (w.kind != Write::Add)
+            out->append({table, QStringLiteral("UPDATE"), lowered(w.setColumns), folded(sql)});
+        return;
+    case Write::Update:
+        out->append({table, QStringLiteral("UPDATE"), lowered(w.setColumns), folded(sql)});
+        return;
+    case Write::Delete:
+        out->append({table, QStringLiteral("DELETE"), {}, folded(sql)});
+        return;
+    case Write::Unreadable: {
+        // Only a statement that writes rows needs a right to write them; a table lock, the right of
+        // the mode it takes (the program's locks need one to write).
+        const Toks t = tokenize(sql);
+        if (t.value(0).is("lock")) {
+            const qsizetype at = t.value(1).is("table") ? 2 : 1;
+            out->append({t.value(at).text.toLower(), QStringLiteral("LOCK"), {}, folded(sql)});
+            return;
+        }
+        for (const char* writes : {"insert", "update", "delete", "with", "merge", "copy", "truncate", "replace"})
+            if (t.value(0).is(writes)) {
+                out->append({table, QString(), {}, folded(sql)});
+                return;
+            }
+        return;
+    }
+    }
+}
+
+// The tables whose rows the read `t` locks (FOR UPDATE, FOR NO KEY UPDATE, FOR SHARE, FOR KEY
+// SHARE, of the tables it names after OF or of every table it reads), appended to `out`.
+void appendLocked(QList<WriteWatcher::Written>* out, const QString& sql, const Toks& t)
+{
+    const qsizetype f = findTop(t, 0, [](const Tok& k) { return k.is("for"); });
+    if (f < 0)
+        return;
+    qsizetype i = f + 1;
+    if (t.value(i).is("no") || t.value(i).is("key"))
+        ++i;
+    if (t.value(i).is("key"))
+        ++i;
+    if (!t.value(i).is("update") && !t.value(i).is("share"))
+        return;
+    const Read r = parseRead(t, {});
+    QStringList tables;
+    if (t.value(i + 1).is("of")) {
+        for (qsizetype k = i + 2; k < t.size() && t.at(k).kind != Tok::Sym; k += 2)
+            tables << r.aliases.value(t.at(k).text.toLower(), t.at(k).text.toLower());
+    } else {
+        tables = r.tables;
+    }
+    tables.removeDuplicates();
+    for (const QString& table : std::as_const(tables))
+        out->append({table, QStringLiteral("LOCK"), {}, folded(sql)});
+}
+
 } // namespace
+
+QList<WriteWatcher::Written> WriteWatcher::writtenBy(const QString& sql, const QVariantList& values)
+{
+    const Toks t = tokenize(sql);
+    const Statement st = classify(sql, t, values);
+    QList<Written> out;
+    if (st.kind == Statement::Read)
+        appendLocked(&out, sql, st.read);
+    else if (st.kind == Statement::Writes)
+        appendWritten(&out, sql, st.write);
+    return out;
+}
 
 // ---- the watcher ----------------------------------------------------------------------------------
 
@@ -750,6 +839,7 @@ struct WriteWatcher::Impl
     QStringList storedWrites;
     QStringList unreachedWrites;
     QStringList writes;
+    QList<WriteWatcher::Written> written;
     QSet<QString> seen; // findings already made, as text
 
     static thread_local Impl* active;
@@ -807,6 +897,8 @@ struct WriteWatcher::Impl
             }
             return;
         case Statement::Read:
+            if (inClick)
+                appendLocked(&written, sql, st.read);
             if (isCheckRead(sql))
                 return;
             if (inClick)
@@ -818,6 +910,7 @@ struct WriteWatcher::Impl
             if (inClick) {
                 if (st.write.kind != Write::None)
                     writes << st.write.table.toLower() + QStringLiteral(": ") + folded(sql);
+                appendWritten(&written, sql, st.write);
                 write(sql, st.write);
             }
             return;
@@ -1276,6 +1369,11 @@ const QStringList& WriteWatcher::unreachedWrites() const
 const QStringList& WriteWatcher::writes() const
 {
     return d->writes;
+}
+
+const QList<WriteWatcher::Written>& WriteWatcher::written() const
+{
+    return d->written;
 }
 
 } // namespace vek::test
