@@ -748,30 +748,27 @@ void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
 // new row is refused in words that send him to the administrator, whose upgrade mends it.
 void TestServerRoles::aKeyCounterBehindIsToldInWordsUntilTheOwnerUpgrades()
 {
-    QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO regBankMaster (npBankId, vBankName, vBranch) VALUES "
-                                        "(1, 'FIRST BANK', 'MAIN'), (2, 'SECOND BANK', 'MAIN')")));
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("INSERT INTO regDocTypes (npDocumentId, vDocDesc) VALUES (1, 'Deed'), (2, 'Plan')")));
     DbError e;
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
     const QString insert =
-        QStringLiteral("INSERT INTO regBankMaster (vBankName, vBranch) VALUES ('NEW BANK', 'MAIN')");
+        QStringLiteral("INSERT INTO regDocTypes (cpLocCode, vDocDesc) VALUES ('BR1', 'Survey')");
     QVERIFY(!clerk->exec(insert, {}, &e));
     QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
     QCOMPARE(e.userText(), dbtext::kKeyCounterBehind);
-    // A key the statement gives itself is a plain duplicate.
-    QVERIFY(!clerk->exec(QStringLiteral("INSERT INTO regBankMaster (npBankId, vBankName, vBranch) VALUES "
-                                        "(2, 'OTHER BANK', 'MAIN')"),
-                         {}, &e));
+    // A key the statement gives itself is a plain duplicate (no clerk may give one: the owner here).
+    QVERIFY(!cnVEK().exec(QStringLiteral("INSERT INTO regDocTypes (npDocumentId, vDocDesc) VALUES (2, 'Map')"), {},
+                          &e));
     QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
-    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regBankMaster")).toInt(), 2);
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regDocTypes")).toInt(), 2);
 
     const Run r = admin({QStringLiteral("upgrade")}, {}, true);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(clerk->exec(insert, {}, &e), qPrintable(e.message()));
-    QCOMPARE(cnVEK()
-                 .scalar(QStringLiteral("SELECT npBankId FROM regBankMaster WHERE vBankName = 'NEW BANK'"))
-                 .toInt(),
-             3);
+    QCOMPARE(
+        cnVEK().scalar(QStringLiteral("SELECT npDocumentId FROM regDocTypes WHERE vDocDesc = 'Survey'")).toInt(), 3);
 }
 
 void TestServerRoles::usersAlreadyRecordedAreCarriedOver()
@@ -1991,10 +1988,11 @@ void TestServerRoles::theUsersRowsGoWithTheirLoginRoles_data()
     QTest::newRow("a user disabled with the keeper's function, his row with him")
         << "SELECT vek_user_login('%CLERK%', false)"
         << "";
-    QTest::newRow("a user moved to another office")
-        << "UPDATE security_users SET cpLocCode = 'HQ1', cEmp_Code = 7 "
-           "WHERE lower(name) = '%CLERK%'"
+    QTest::newRow("a user's employee code changed, as set-employee does")
+        << "UPDATE security_users SET cEmp_Code = 7 WHERE lower(name) = '%CLERK%'"
         << "";
+    QTest::newRow("a user moved to another office, which no command of the tool does")
+        << "UPDATE security_users SET cpLocCode = 'HQ1' WHERE lower(name) = '%CLERK%'" << denied;
 }
 
 void TestServerRoles::theUsersRowsGoWithTheirLoginRoles()

@@ -94,6 +94,15 @@ QSet<QString> rightsOfTheList()
             out.insert(head + r.table);
         for (const QString& c : r.columns)
             out.insert(head + r.table + u'.' + c);
+        // The counter of the keys of a table the group adds rows to, which the program reads.
+        const QString counter = test::sql(QStringLiteral("SELECT string_agg(c.relname::text, ' ') FROM pg_attribute a "
+                                                         "JOIN pg_class c ON c.oid = pg_get_serial_sequence(?, "
+                                                         "a.attname)::regclass WHERE a.attrelid = to_regclass(?) "
+                                                         "AND a.attnum > 0 AND a.attidentity <> ''"),
+                                          {r.table, r.table})
+                                    .toString();
+        if (r.privilege == roles::Privilege::Insert && !counter.isEmpty())
+            out.insert(rightsGrantee(r.grantee) + QStringLiteral(" SELECT ") + counter.toLower());
     }
     return out;
 }

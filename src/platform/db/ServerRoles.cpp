@@ -156,7 +156,8 @@ bool applyGrants(Connection& cn, DbError* error)
     // First every right PUBLIC and the program's groups hold on the schema's tables, views and
     // sequences goes (a table-wide revoke takes the column rights with it); then each group that
     // exists gets what the list gives it on the tables and columns that exist now (a later
-    // migration's table gets its rights when that migration is applied), and the use of the schema.
+    // migration's table gets its rights when that migration is applied), the reading of the key
+    // counter of each table it adds rows to, and the use of the schema.
     const QString statements = QStringLiteral(
         "WITH l AS (SELECT split_part(x, E'\\t', 1) AS grantee, split_part(x, E'\\t', 2) AS privilege, "
         "split_part(x, E'\\t', 3) AS relname, string_to_array(NULLIF(split_part(x, E'\\t', 4), ''), ' ') "
@@ -182,7 +183,11 @@ bool applyGrants(Connection& cn, DbError* error)
         "JOIN t ON t.relname = l.relname AND t.relkind <> 'S' JOIN pg_attribute a ON a.attrelid = t.oid "
         "AND a.attnum > 0 AND NOT a.attisdropped AND a.attname = ANY (l.cols) WHERE l.cols IS NOT NULL "
         "GROUP BY l.privilege, t.relname, g.rolname "
-        "UNION ALL SELECT 5, format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), g.rolname) FROM g"
+        "UNION ALL SELECT DISTINCT 5, format('GRANT SELECT ON SEQUENCE %s TO %I', pg_get_serial_sequence("
+        "quote_ident(t.relname), a.attname), g.rolname) FROM l JOIN g ON g.grantee = l.grantee JOIN t ON "
+        "t.relname = l.relname AND t.relkind IN ('r', 'p') JOIN pg_attribute a ON a.attrelid = t.oid "
+        "AND a.attnum > 0 AND a.attidentity <> '' WHERE l.privilege = 'INSERT' "
+        "UNION ALL SELECT 6, format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), g.rolname) FROM g"
         ") AS statements ORDER BY o, s");
     return execGenerated(cn, statements,
                          {rightsText(), g.users, g.admins, g.roleKeeper, g.users, g.admins, g.fileSupervisors,

@@ -67,7 +67,9 @@ bool execGenerated(Connection& connection, const QString& sql, const QVariantLis
 // first, the column rights with the table's, so that a database set up or upgraded from any earlier
 // version ends with the list's rights and no others. A group that does not exist yet (the keeper
 // before set-up) is passed over, and so are the tables and columns that no migration has made yet.
-// Each group gets the use of the schema. Does nothing while the groups have not been set up. Runs
+// A group that adds rows to a table may read its key counter (an identity's sequence: the program
+// reads its last value to tell a counter left behind from a duplicate key); each group gets the
+// use of the schema. Does nothing while the groups have not been set up. Runs
 // in the caller's transaction.
 bool applyGrants(Connection& connection, DbError* error = nullptr);
 

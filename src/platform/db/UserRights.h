@@ -9,8 +9,10 @@
 // there. A group holds what the program's own statements need when a member of it runs them, and
 // nothing more: it reads the tables the program reads, adds rows and changes columns only where
 // the program writes them, naming the columns, and removes rows only where a window removes them.
-// No group writes through a view: views are read. Whatever a database was granted before is taken
-// away when the list is granted.
+// No group writes through a view: views are read. A group that adds rows to a table may also read
+// the counter of its keys (the program reads its last value when a new key is refused, to tell a
+// counter left behind from a duplicate): the grants derive that from the INSERT rights. Whatever a
+// database was granted before is taken away when the list is granted.
 //
 // Report work tables are temporary tables of the session: they need the right to make temporary
 // tables, which every role has on a database unless its owner took it away, and no table rights.
