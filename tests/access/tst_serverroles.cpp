@@ -739,7 +739,8 @@ void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
              g->owner);
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
-    QVERIFY(!clerk->exec(QStringLiteral("INSERT INTO regLateTable (vLateDesc) VALUES ('by the clerk')"), {}, &e));
+    QVERIFY(
+        !clerk->exec(QStringLiteral("INSERT INTO regLateTable (vLateDesc) VALUES ('by the clerk')"), {}, &e));
     QCOMPARE(e.number, QStringLiteral("42501"));
     QVERIFY(!clerk->exec(QStringLiteral("DROP TABLE regLateTable"), {}, &e));
 }
@@ -759,16 +760,18 @@ void TestServerRoles::aKeyCounterBehindIsToldInWordsUntilTheOwnerUpgrades()
     QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
     QCOMPARE(e.userText(), dbtext::kKeyCounterBehind);
     // A key the statement gives itself is a plain duplicate (no clerk may give one: the owner here).
-    QVERIFY(!cnVEK().exec(QStringLiteral("INSERT INTO regDocTypes (npDocumentId, vDocDesc) VALUES (2, 'Map')"), {},
-                          &e));
+    QVERIFY(!cnVEK().exec(
+        QStringLiteral("INSERT INTO regDocTypes (npDocumentId, vDocDesc) VALUES (2, 'Map')"), {}, &e));
     QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
     QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regDocTypes")).toInt(), 2);
 
     const Run r = admin({QStringLiteral("upgrade")}, {}, true);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(clerk->exec(insert, {}, &e), qPrintable(e.message()));
-    QCOMPARE(
-        cnVEK().scalar(QStringLiteral("SELECT npDocumentId FROM regDocTypes WHERE vDocDesc = 'Survey'")).toInt(), 3);
+    QCOMPARE(cnVEK()
+                 .scalar(QStringLiteral("SELECT npDocumentId FROM regDocTypes WHERE vDocDesc = 'Survey'"))
+                 .toInt(),
+             3);
 }
 
 void TestServerRoles::usersAlreadyRecordedAreCarriedOver()

@@ -65,9 +65,11 @@ QSet<QString> rightsOnTheServer()
                 "WITH c AS (SELECT oid, relname, relowner, relacl FROM pg_class "
                 "WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('r', 'p', 'v', 'm', "
                 "'f', 'S')), "
-                "r AS (SELECT a.grantee, a.privilege_type, c.relname::text AS item FROM c, aclexplode(c.relacl) a "
+                "r AS (SELECT a.grantee, a.privilege_type, c.relname::text AS item FROM c, "
+                "aclexplode(c.relacl) a "
                 "WHERE a.grantee <> c.relowner UNION ALL SELECT a.grantee, a.privilege_type, "
-                "c.relname || '.' || t.attname FROM c JOIN pg_attribute t ON t.attrelid = c.oid AND t.attnum > 0 "
+                "c.relname || '.' || t.attname FROM c JOIN pg_attribute t ON t.attrelid = c.oid AND t.attnum "
+                "> 0 "
                 "AND NOT t.attisdropped, aclexplode(t.attacl) a WHERE a.grantee <> c.relowner) "
                 "SELECT string_agg(concat_ws(' ', CASE r.grantee WHEN 0 THEN 'PUBLIC' ELSE "
                 "CASE (SELECT rolname FROM pg_roles WHERE oid = r.grantee) WHEN ? THEN 'users' WHEN ? THEN "
@@ -83,8 +85,8 @@ QSet<QString> rightsOnTheServer()
 QSet<QString> rightsOfTheList()
 {
     const auto g = roles::groups(cnVEK());
-    const bool keeper = test::number(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"),
-                                     {g->roleKeeper}) > 0;
+    const bool keeper =
+        test::number(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {g->roleKeeper}) > 0;
     QSet<QString> out;
     for (const roles::TableRight& r : roles::tableRights()) {
         if (r.grantee == roles::Grantee::RoleKeeper && !keeper)
@@ -95,12 +97,13 @@ QSet<QString> rightsOfTheList()
         for (const QString& c : r.columns)
             out.insert(head + r.table + u'.' + c);
         // The counter of the keys of a table the group adds rows to, which the program reads.
-        const QString counter = test::sql(QStringLiteral("SELECT string_agg(c.relname::text, ' ') FROM pg_attribute a "
-                                                         "JOIN pg_class c ON c.oid = pg_get_serial_sequence(?, "
-                                                         "a.attname)::regclass WHERE a.attrelid = to_regclass(?) "
-                                                         "AND a.attnum > 0 AND a.attidentity <> ''"),
-                                          {r.table, r.table})
-                                    .toString();
+        const QString counter =
+            test::sql(QStringLiteral("SELECT string_agg(c.relname::text, ' ') FROM pg_attribute a "
+                                     "JOIN pg_class c ON c.oid = pg_get_serial_sequence(?, "
+                                     "a.attname)::regclass WHERE a.attrelid = to_regclass(?) "
+                                     "AND a.attnum > 0 AND a.attidentity <> ''"),
+                      {r.table, r.table})
+                .toString();
         if (r.privilege == roles::Privilege::Insert && !counter.isEmpty())
             out.insert(rightsGrantee(r.grantee) + QStringLiteral(" SELECT ") + counter.toLower());
     }
@@ -113,12 +116,14 @@ void grantWhatAnEarlierReleaseMayHave()
 {
     const auto g = roles::groups(cnVEK());
     QVERIFY(roles::ensureGroup(cnVEK(), g->fileSupervisors));
-    for (const QString& grantee : {QStringLiteral("PUBLIC"), g->users, g->admins, g->fileSupervisors, g->roleKeeper}) {
+    for (const QString& grantee :
+         {QStringLiteral("PUBLIC"), g->users, g->admins, g->fileSupervisors, g->roleKeeper}) {
         const QString to = grantee == QLatin1String("PUBLIC") ? grantee : u'"' + grantee + u'"';
         QVERIFY(cnVEK().exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(to)));
         QVERIFY(cnVEK().exec(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(to)));
         QVERIFY(cnVEK().exec(
-            QStringLiteral("GRANT UPDATE (npCtrId, cpLocCode, npApplTypeId) ON regProcessing TO %1").arg(to)));
+            QStringLiteral("GRANT UPDATE (npCtrId, cpLocCode, npApplTypeId) ON regProcessing TO %1")
+                .arg(to)));
         QVERIFY(cnVEK().exec(QStringLiteral("GRANT UPDATE (npCtrId) ON vApplSub TO %1").arg(to)));
     }
 }
@@ -182,8 +187,9 @@ void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
 {
     const QStringList tables = test::schemaTables();
     const QStringList views =
-        test::sql(QStringLiteral("SELECT string_agg(lower(relname::text), ' ') FROM pg_class "
-                                 "WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('v', 'm')"))
+        test::sql(
+            QStringLiteral("SELECT string_agg(lower(relname::text), ' ') FROM pg_class "
+                           "WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('v', 'm')"))
             .toString()
             .split(u' ', Qt::SkipEmptyParts);
     QStringList suites;
@@ -205,10 +211,11 @@ void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
         const bool writes = r.privilege != roles::Privilege::Select;
         if (writes && views.contains(r.table))
             faults << named + QStringLiteral(": a view is only read");
-        const bool columns = r.privilege == roles::Privilege::Insert || r.privilege == roles::Privilege::Update;
+        const bool columns =
+            r.privilege == roles::Privilege::Insert || r.privilege == roles::Privilege::Update;
         if (columns == r.columns.isEmpty())
             faults << named +
-                      (columns ? QStringLiteral(": names no column") : QStringLiteral(": names columns"));
+                          (columns ? QStringLiteral(": names no column") : QStringLiteral(": names columns"));
         if (!writes && !r.proof.isEmpty())
             faults << named + QStringLiteral(": a read is proven by nothing a run writes");
         const bool known = r.proof == QLatin1String(roles::proof::kWalk) ||
@@ -218,12 +225,14 @@ void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
         if (writes && !known)
             faults << named + QStringLiteral(": its proof \"%1\" is no recorded run").arg(r.proof);
         for (const QString& c : r.columns) {
-            if (test::number(QStringLiteral("SELECT COUNT(*) FROM pg_attribute WHERE attrelid = "
-                                            "to_regclass(?) AND attname = ? AND attnum > 0 AND NOT attisdropped"),
-                             {r.table, c}) == 0)
+            if (test::number(
+                    QStringLiteral("SELECT COUNT(*) FROM pg_attribute WHERE attrelid = "
+                                   "to_regclass(?) AND attname = ? AND attnum > 0 AND NOT attisdropped"),
+                    {r.table, c}) == 0)
                 faults << named + QStringLiteral(": no column %1").arg(c);
-            const QString right = QStringLiteral("%1 %2 %3.%4")
-                                      .arg(rightsGrantee(r.grantee), roles::privilegeName(r.privilege), r.table, c);
+            const QString right =
+                QStringLiteral("%1 %2 %3.%4")
+                    .arg(rightsGrantee(r.grantee), roles::privilegeName(r.privilege), r.table, c);
             if (rights.contains(right))
                 faults << named + QStringLiteral(": %1 is listed twice").arg(c);
             rights.insert(right);
@@ -238,7 +247,8 @@ void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
     }
     for (const QString& t : tables)
         if (!listed.contains(t))
-            faults << t + QStringLiteral(": no group's rights are listed, nor is it listed as without rights");
+            faults << t + QStringLiteral(
+                              ": no group's rights are listed, nor is it listed as without rights");
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
@@ -264,26 +274,28 @@ void TestUserRights::theServerGrantsTheListAndNothingElse()
             return;
     }
     if (how == QLatin1String("upgrade")) {
-        const test::ToolRun r = test::runTool(QStringLiteral("vekreg-admin"),
-                                              {QStringLiteral("--data-source"), test::currentDataSource().toString(),
-                                               QStringLiteral("upgrade")},
-                                              {});
+        const test::ToolRun r =
+            test::runTool(QStringLiteral("vekreg-admin"),
+                          {QStringLiteral("--data-source"), test::currentDataSource().toString(),
+                           QStringLiteral("upgrade")},
+                          {});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     } else if (how == QLatin1String("newer")) {
         newer = test::newerProgram();
         const auto g = roles::groups(cnVEK());
         const QString ownerId = test::serverUserId(QStringLiteral("owner"));
-        QVERIFY(roles::execFormatted(cnVEK(),
-                                     QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'owner-password' IN ROLE %I"),
-                                     {ownerId, g->owner}));
+        QVERIFY(roles::execFormatted(
+            cnVEK(), QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'owner-password' IN ROLE %I"),
+            {ownerId, g->owner}));
         DbError e;
         QVERIFY2(logInAsUser(ownerId, QStringLiteral("owner-password"), &e), qPrintable(e.message()));
-        QVERIFY(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relname = 'reglatetable'")) == 1);
+        QVERIFY(test::number(
+                    QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relname = 'reglatetable'")) == 1);
     } else if (how == QLatin1String("setup again")) {
         RoleStore store(cnVEK());
         DbError e;
-        QVERIFY2(store.setUp(NewUser{m_users.chief.id, QStringLiteral("HQ1"), QString(), {}}, m_users.chief.password,
-                             nullptr, &e),
+        QVERIFY2(store.setUp(NewUser{m_users.chief.id, QStringLiteral("HQ1"), QString(), {}},
+                             m_users.chief.password, nullptr, &e),
                  qPrintable(e.message()));
     }
     const QSet<QString> server = rightsOnTheServer(), list = rightsOfTheList();
@@ -311,7 +323,8 @@ void TestUserRights::aClerkTakesNoRouteAroundTheProgramsStatements_data()
     QTest::newRow("a temporary registration's name written through vTempRegCtr")
         << "UPDATE vTempRegCtr SET vAppName = 'renamed' WHERE npCtrId = 903";
     QTest::newRow("an application added through vApplSub")
-        << "INSERT INTO vApplSub (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) VALUES ('BR1', 906, 1, "
+        << "INSERT INTO vApplSub (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) VALUES ('BR1', "
+           "906, 1, "
            "'REF-6', 12)";
     QTest::newRow("an application removed through vApplicationSub")
         << "DELETE FROM vApplicationSub WHERE npCtrId = 902";
@@ -319,7 +332,8 @@ void TestUserRights::aClerkTakesNoRouteAroundTheProgramsStatements_data()
         << "DELETE FROM regContractors WHERE npCtrId = 901";
     QTest::newRow("a meeting removed, which no window does") << "DELETE FROM regMBMeet";
     QTest::newRow("a status of an application given the key of the clerk's choosing")
-        << "INSERT INTO regAppStatuses (npAppStatusSno, cpLocCode, npCtrId, npRegProcId, npStatusCode) VALUES "
+        << "INSERT INTO regAppStatuses (npAppStatusSno, cpLocCode, npCtrId, npRegProcId, npStatusCode) "
+           "VALUES "
            "(9001, 'BR1', 901, 1, 20)";
     QTest::newRow("an application's receipt date written, which no window does")
         << "UPDATE regProcessing SET bManualRecpt = 1 WHERE npCtrId = 901";
@@ -330,11 +344,13 @@ void TestUserRights::aClerkTakesNoRouteAroundTheProgramsStatements_data()
 void TestUserRights::aClerkTakesNoRouteAroundTheProgramsStatements()
 {
     QFETCH(QString, statement);
-    const QString application = QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
-                                               "vCtrRefNo, vAppName, npApplTypeId) VALUES (?, ?, ?, ?, ?, ?)");
+    const QString application =
+        QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, "
+                       "vCtrRefNo, vAppName, npApplTypeId) VALUES (?, ?, ?, ?, ?, ?)");
     for (const auto& [ctr, ref, type] :
          {std::tuple{901, "REF-1", 11}, std::tuple{902, "REF-2", 11}, std::tuple{903, "REF-3", 13}})
-        test::sql(application, {QStringLiteral("BR1"), ctr, 1, QString::fromLatin1(ref), QStringLiteral("Firm"), type});
+        test::sql(application,
+                  {QStringLiteral("BR1"), ctr, 1, QString::fromLatin1(ref), QStringLiteral("Firm"), type});
     test::sql(QStringLiteral("INSERT INTO regContractors (vpRegNoId, cpLocCode, npCtrId, vCtrName) VALUES "
                              "('REG-1', 'BR1', 901, 'Firm')"));
     test::sql(QStringLiteral("INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate) VALUES ('BR1', 'M', "
@@ -361,8 +377,8 @@ void TestUserRights::aClerkTakesNoRouteAroundTheProgramsStatements()
 void TestUserRights::theToolUsesEveryRightOfTheAdministrators()
 {
     const test::ServerUser boss{test::serverUserId(QStringLiteral("boss")), QStringLiteral("boss-password")};
-    QVERIFY(RoleStore(cnVEK()).addUser(NewUser{boss.id, QStringLiteral("HQ1"), QString(), {kAdministrationModule}},
-                                       boss.password));
+    QVERIFY(RoleStore(cnVEK()).addUser(
+        NewUser{boss.id, QStringLiteral("HQ1"), QString(), {kAdministrationModule}}, boss.password));
     test::sql(QStringLiteral("INSERT INTO Employee (Emp_Code, SurName) VALUES (77, 'Seventy')"));
     DbError e;
     auto admin = logInAsUser(boss.id, boss.password, &e);
@@ -372,7 +388,8 @@ void TestUserRights::theToolUsesEveryRightOfTheAdministrators()
     const QString by = roles::roleName(boss.id);
     const QString newcomer = test::serverUserId(QStringLiteral("newcomer"));
     // The commands, as the tool runs them.
-    QVERIFY2(rows.addLocation(QStringLiteral("BR7"), QStringLiteral("Branch seven"), by, &e), qPrintable(e.message()));
+    QVERIFY2(rows.addLocation(QStringLiteral("BR7"), QStringLiteral("Branch seven"), by, &e),
+             qPrintable(e.message()));
     QVERIFY2(store.addUser(NewUser{newcomer, QStringLiteral("BR7"), QString(), {kRegistrationModule}},
                            QStringLiteral("newcomer-password"), &e),
              qPrintable(e.message()));

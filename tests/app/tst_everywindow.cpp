@@ -1,8 +1,8 @@
 // Rules that hold in every window the program opens, checked over each registered window.
 
 #include "EveryWindow.h"
-#include "ShownBoxes.h"
 #include "RightsRecord.h"
+#include "ShownBoxes.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 

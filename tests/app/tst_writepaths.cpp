@@ -13,10 +13,10 @@
 
 #include "EveryWindow.h"
 #include "GeneratedOffice.h"
+#include "RightsRecord.h"
 #include "StoredRecordDrives.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
-#include "RightsRecord.h"
 #include "WriteWatcher.h"
 #include "tests/inspection/InspectionWindowDriver.h"
 #include "tests/masters/ContractorTypeDriver.h"
@@ -47,8 +47,8 @@
 #include "masters/frmControl.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/ServerRoles.h"
-#include "platform/db/UserRights.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/UserRights.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
@@ -588,10 +588,11 @@ void TestWritePaths::theClerksWriteRightsAreWhatTheWalkWrites()
     if (currentEngine() != Engine::PostgreSQL)
         QSKIP("The users' rights are the server's.");
     if (m_clerkRows != walk().size())
-        QSKIP(qPrintable(QStringLiteral("The walk ran %1 of its %2 rows as a clerk: what the others write is not "
-                                        "known.")
-                             .arg(m_clerkRows)
-                             .arg(walk().size())));
+        QSKIP(qPrintable(
+            QStringLiteral("The walk ran %1 of its %2 rows as a clerk: what the others write is not "
+                           "known.")
+                .arg(m_clerkRows)
+                .arg(walk().size())));
     const QStringList refused = writesNotAllowed(roles::Grantee::Users, m_clerkWrote, schemaTables());
     const QStringList unused =
         rightsUnused(roles::Grantee::Users, QLatin1String(roles::proof::kWalk), m_clerkWrote);
@@ -599,14 +600,16 @@ void TestWritePaths::theClerksWriteRightsAreWhatTheWalkWrites()
         qWarning().noquote() << "not allowed:" << r;
     for (const QString& u : unused)
         qWarning().noquote() << "not used:" << u;
-    QVERIFY2(refused.isEmpty(), qPrintable(QStringLiteral("the walk wrote as a clerk what the users' rights do not "
-                                                          "allow (%1), first: %2")
-                                               .arg(refused.size())
-                                               .arg(refused.value(0))));
-    QVERIFY2(unused.isEmpty(), qPrintable(QStringLiteral("the list gives the users rights for the walk's windows that "
-                                                         "no write of the walk uses (%1), first: %2")
-                                              .arg(unused.size())
-                                              .arg(unused.value(0))));
+    QVERIFY2(refused.isEmpty(),
+             qPrintable(QStringLiteral("the walk wrote as a clerk what the users' rights do not "
+                                       "allow (%1), first: %2")
+                            .arg(refused.size())
+                            .arg(refused.value(0))));
+    QVERIFY2(unused.isEmpty(),
+             qPrintable(QStringLiteral("the list gives the users rights for the walk's windows that "
+                                       "no write of the walk uses (%1), first: %2")
+                            .arg(unused.size())
+                            .arg(unused.value(0))));
 }
 
 const QList<TestWritePaths::WritePath>& TestWritePaths::walk()

@@ -6,8 +6,8 @@
 #include "AppWindowDriver.h"
 #include "ApplicantFixture.h"
 #include "ReportTestSupport.h"
-#include "ShownBoxes.h"
 #include "RightsRecord.h"
+#include "ShownBoxes.h"
 #include "TestSupport.h"
 
 #include "applicant/AppDetailTables.h"

@@ -2,8 +2,8 @@
 // what the two windows refuse, what their saves leave in the tables, and the group marks when
 // two clerks save one group's points at once.
 
-#include "RightsRecord.h"
 #include "CriteriaFixture.h"
+#include "RightsRecord.h"
 #include "tests/masters/MasterDriver.h"
 
 #include "criteria/CriteriaStores.h"

@@ -2,10 +2,10 @@
 // items for a type, an experience condition, a weight set with a condition row saved and
 // printed, seen again on reopening and in the criteria groups' master report.
 
-#include "RightsRecord.h"
 #include "CriteriaFixture.h"
 #include "MasterReportPdf.h"
 #include "ReportTestSupport.h"
+#include "RightsRecord.h"
 #include "tests/masters/MasterDriver.h"
 
 #include "criteria/frmCriteriaDetails.h"
@@ -61,6 +61,7 @@ private slots:
 
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
 private:
     // Opens a modal window through its menu item and hands it to `drive` while it is shown.
     template <typename T> void modal(MDIVekReg& main, const char* menu, const std::function<void(T*)>& drive)

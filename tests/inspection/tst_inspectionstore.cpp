@@ -5,8 +5,8 @@
 #include "InspectionFixture.h"
 #include "RightsRecord.h"
 #include "TestSupport.h"
-#include "platform/db/ReadCheck.h"
 #include "inspection/InspectionStore.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/Recordset.h"
 
 #include <QSqlQuery>

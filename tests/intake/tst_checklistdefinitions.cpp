@@ -6,8 +6,8 @@
 #include "ReportTestSupport.h"
 #include "RightsRecord.h"
 #include "TestSupport.h"
-#include "platform/db/ReadCheck.h"
 #include "WindowDriver.h"
+#include "platform/db/ReadCheck.h"
 
 #include "intake/ChecklistDefinitions.h"
 #include "intake/frmChecklistGroupDetail.h"

@@ -148,6 +148,7 @@ private slots:
 
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
 private:
     QTemporaryDir m_dir;
     QList<QPointer<QWidget>> m_previews;

@@ -1,8 +1,8 @@
 // The code-table editing pattern, run over every plain and own-rule code-table window.
 
-#include "RightsRecord.h"
 #include "LostReply.h"
 #include "MasterDriver.h"
+#include "RightsRecord.h"
 
 #include "masters/CodeTables.h"
 #include "platform/db/CommitOutcome.h"

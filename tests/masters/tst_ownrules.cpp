@@ -1,8 +1,8 @@
 // The code tables with rules of their own: categories, countries, qualifications and company
 // registration statuses.
 
-#include "RightsRecord.h"
 #include "MasterDriver.h"
+#include "RightsRecord.h"
 
 #include "masters/CodeTables.h"
 

@@ -1,8 +1,8 @@
 // The stores of the class requirements: the requirement sets, the class limits with the
 // requirements derived from them, and the directors' minimum qualification.
 
-#include "RightsRecord.h"
 #include "RequirementsFixture.h"
+#include "RightsRecord.h"
 
 #include "requirements/ClassLimits.h"
 #include "requirements/DirectorQualifications.h"

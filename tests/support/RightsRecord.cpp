@@ -66,8 +66,9 @@ bool fromTheProgram()
 
 QString inWords(roles::Privilege privilege, const QString& table, const QString& column)
 {
-    return column.isEmpty() ? QStringLiteral("%1 ON %2").arg(roles::privilegeName(privilege), table)
-                            : QStringLiteral("%1 (%2) ON %3").arg(roles::privilegeName(privilege), column, table);
+    return column.isEmpty()
+               ? QStringLiteral("%1 ON %2").arg(roles::privilegeName(privilege), table)
+               : QStringLiteral("%1 (%2) ON %3").arg(roles::privilegeName(privilege), column, table);
 }
 
 } // namespace
@@ -96,7 +97,8 @@ QList<WriteWatcher::Written> programWrites(const QString& connection)
     return out;
 }
 
-QStringList rightsUnused(roles::Grantee grantee, const QString& proof, const QList<WriteWatcher::Written>& written)
+QStringList rightsUnused(roles::Grantee grantee, const QString& proof,
+                         const QList<WriteWatcher::Written>& written)
 {
     QSet<QString> used; // "OPERATION table column"; a delete's column empty
     for (const WriteWatcher::Written& w : written)
@@ -145,8 +147,8 @@ QStringList writesNotAllowed(roles::Grantee grantee, const QList<WriteWatcher::W
         for (const QString& c : w.columns.isEmpty() ? QStringList{QString()} : w.columns)
             if (!allows(w.operation, w.table, c))
                 refused << QStringLiteral("%1%2 ON %3: %4")
-                               .arg(w.operation, c.isEmpty() ? QString() : QStringLiteral(" (") + c + u')', w.table,
-                                    w.statement);
+                               .arg(w.operation, c.isEmpty() ? QString() : QStringLiteral(" (") + c + u')',
+                                    w.table, w.statement);
     }
     refused.removeDuplicates();
     return refused;
@@ -172,9 +174,10 @@ void verifyTheSuiteUsesItsRights(const QString& suite)
     for (const QString& u : unused)
         qWarning().noquote() << "not used:" << u;
     QVERIFY2(unused.isEmpty(),
-             qPrintable(QStringLiteral("rights the list gives the users for paths this suite drives, which no write "
-                                       "of its tests uses:\n") +
-                        unused.join(u'\n')));
+             qPrintable(
+                 QStringLiteral("rights the list gives the users for paths this suite drives, which no write "
+                                "of its tests uses:\n") +
+                 unused.join(u'\n')));
 }
 
 } // namespace vek::test

@@ -27,7 +27,8 @@ QList<WriteWatcher::Written> programWrites(const QString& connection = QString()
 // The rights of `grantee` that the list proves by `proof` and that no write of `written` uses, in
 // words (the privilege, the column, the table and why the list has it): an INSERT or UPDATE column
 // no write names, a DELETE no write sends.
-QStringList rightsUnused(roles::Grantee grantee, const QString& proof, const QList<WriteWatcher::Written>& written);
+QStringList rightsUnused(roles::Grantee grantee, const QString& proof,
+                         const QList<WriteWatcher::Written>& written);
 
 // The writes of `written` on the schema's tables `tables` (a session's temporary tables are none of
 // them) that the rights of `grantee` do not allow, in words, with the statement: a column the list

@@ -739,7 +739,8 @@ void appendWritten(QList<WriteWatcher::Written>* out, const QString& sql, const 
     case Write::Upsert:
     case Write::Replace:
         out->append({table, QStringLiteral("INSERT"),
-                     w.columns.isEmpty() ? QStringList{QStringLiteral("*")} : lowered(w.columns), folded(sql)});
+                     w.columns.isEmpty() ? QStringList{QStringLiteral("*")} : lowered(w.columns),
+                     folded(sql)});
         if (w.kind != Write::Add)
             out->append({table, QStringLiteral("UPDATE"), lowered(w.setColumns), folded(sql)});
         return;
@@ -758,7 +759,8 @@ void appendWritten(QList<WriteWatcher::Written>* out, const QString& sql, const 
             out->append({t.value(at).text.toLower(), QStringLiteral("LOCK"), {}, folded(sql)});
             return;
         }
-        for (const char* writes : {"insert", "update", "delete", "with", "merge", "copy", "truncate", "replace"})
+        for (const char* writes :
+             {"insert", "update", "delete", "with", "merge", "copy", "truncate", "replace"})
             if (t.value(0).is(writes)) {
                 out->append({table, QString(), {}, folded(sql)});
                 return;

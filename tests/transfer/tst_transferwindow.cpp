@@ -1,5 +1,5 @@
-#include "ShownBoxes.h"
 #include "RightsRecord.h"
+#include "ShownBoxes.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "platform/db/ReadCheck.h"
@@ -96,6 +96,7 @@ private slots:
 
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
 private:
     std::unique_ptr<frmTransCtrDet> open()
     {

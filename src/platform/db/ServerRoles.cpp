@@ -166,16 +166,21 @@ bool applyGrants(Connection& cn, DbError* error)
         "g AS (SELECT v.grantee, v.rolname FROM (VALUES ('users', ?::text), ('admins', ?::text), "
         "('keeper', ?::text)) AS v (grantee, rolname) WHERE EXISTS (SELECT 1 FROM pg_roles r "
         "WHERE r.rolname = v.rolname)), "
-        "gone AS (SELECT string_agg(', ' || quote_ident(rolname), '' ORDER BY rolname) AS roles FROM pg_roles "
+        "gone AS (SELECT string_agg(', ' || quote_ident(rolname), '' ORDER BY rolname) AS roles FROM "
+        "pg_roles "
         "WHERE rolname IN (?::text, ?::text, ?::text, ?::text)), "
         "t AS (SELECT c.oid, c.relname::text AS relname, c.relkind FROM pg_class c "
-        "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S')) "
+        "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f', "
+        "'S')) "
         "SELECT s FROM ("
-        "SELECT 1 AS o, format('REVOKE ALL ON TABLE %s FROM PUBLIC%s', string_agg(quote_ident(t.relname), ', ' "
+        "SELECT 1 AS o, format('REVOKE ALL ON TABLE %s FROM PUBLIC%s', string_agg(quote_ident(t.relname), ', "
+        "' "
         "ORDER BY t.relname), max(gone.roles)) AS s FROM t, gone WHERE t.relkind <> 'S' HAVING count(*) > 0 "
-        "UNION ALL SELECT 2, format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC%s', string_agg(quote_ident(t.relname), "
+        "UNION ALL SELECT 2, format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC%s', "
+        "string_agg(quote_ident(t.relname), "
         "', ' ORDER BY t.relname), max(gone.roles)) FROM t, gone WHERE t.relkind = 'S' HAVING count(*) > 0 "
-        "UNION ALL SELECT 3, format('GRANT %s ON TABLE %s TO %I', l.privilege, string_agg(quote_ident(t.relname), "
+        "UNION ALL SELECT 3, format('GRANT %s ON TABLE %s TO %I', l.privilege, "
+        "string_agg(quote_ident(t.relname), "
         "', ' ORDER BY t.relname), g.rolname) FROM l JOIN g ON g.grantee = l.grantee JOIN t ON t.relname = "
         "l.relname AND t.relkind <> 'S' WHERE l.cols IS NULL GROUP BY l.privilege, g.rolname "
         "UNION ALL SELECT 4, format('GRANT %s (%s) ON TABLE %I TO %I', l.privilege, string_agg(quote_ident("
@@ -189,10 +194,10 @@ bool applyGrants(Connection& cn, DbError* error)
         "AND a.attnum > 0 AND a.attidentity <> '' WHERE l.privilege = 'INSERT' "
         "UNION ALL SELECT 6, format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), g.rolname) FROM g"
         ") AS statements ORDER BY o, s");
-    return execGenerated(cn, statements,
-                         {rightsText(), g.users, g.admins, g.roleKeeper, g.users, g.admins, g.fileSupervisors,
-                          g.roleKeeper},
-                         error);
+    return execGenerated(
+        cn, statements,
+        {rightsText(), g.users, g.admins, g.roleKeeper, g.users, g.admins, g.fileSupervisors, g.roleKeeper},
+        error);
 }
 
 bool actAsOwner(Connection& cn, bool* switched, DbError* error)
