@@ -43,6 +43,9 @@ const char* const kUsersRead =
     "tblcontrolid tblfeemaster tblformulaconsts vekfixedcodes vmultiapplication vcritdisttot vstaffsubdet "
     "vapplicationsub vapplsub vtempregctr";
 
+// Each right: who holds it, the privilege, the table, the columns an INSERT or UPDATE names (blank
+// between), the window, path or command that needs it, and the recorded run that proves the program
+// uses it (proof::…; a read has none).
 const QList<Entry>& entries()
 {
     static const QList<Entry> list{
