@@ -125,15 +125,19 @@ QString versionLock(const ChecklistChoice& choice)
 
 StoredSet ChecklistDefinitionStore::versionSet(const ChecklistChoice& choice)
 {
-    return StoredSet{versionLock(choice),
-                     QStringLiteral("SELECT d.nfkCritDtlId, d.nfkClassId, d.bActive, d.vfkUserId, d.dLast_Update_date "
-                                    "FROM regCheckListDtl d JOIN regCheckList h ON h.npChkListId = d.nfkChkListId "
-                                    "WHERE h.nfkApplTypeId = ? AND h.nfkCategoryId = ? AND h.nfkCritgrpId = ? "
-                                    "AND h.dWef_date = ? ORDER BY d.nfkCritDtlId, d.nfkClassId, d.npChkListDtlId"),
-                     {choice.applTypeId, choice.categoryId, choice.groupId, sqlDate(choice.date)},
-                     3,
-                     true,
-                     QStringLiteral("the checklist dated %1").arg(choice.date.toString(QStringLiteral("dd/MM/yyyy")))};
+    return StoredSet{
+        versionLock(choice),
+        QStringLiteral("SELECT d.nfkCritDtlId, d.nfkClassId, d.bActive, d.vfkUserId, d.dLast_Update_date "
+                       "FROM regCheckListDtl d JOIN regCheckList h ON h.npChkListId = d.nfkChkListId "
+                       "WHERE h.nfkApplTypeId = ? AND h.nfkCategoryId = ? AND h.nfkCritgrpId = ? "
+                       "AND h.dWef_date = ? ORDER BY d.nfkCritDtlId, d.nfkClassId, d.npChkListDtlId"),
+        {choice.applTypeId, choice.categoryId, choice.groupId, sqlDate(choice.date)},
+        3,
+        true,
+        QStringLiteral("the checklist dated %1").arg(choice.date.toString(QStringLiteral("dd/MM/yyyy"))),
+        // The marks are locked, not their header, which a save never changes (and which a
+        // user may not lock on the server: that needs the right to change it).
+        QStringLiteral("d")};
 }
 
 std::optional<ChecklistMarks> ChecklistDefinitionStore::versionMarks(const ChecklistChoice& choice, DbError* error)

@@ -914,7 +914,8 @@ void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
     r = admin({QStringLiteral("upgrade")}, {}, true);
     QCOMPARE(r.exitCode, 0);
 
-    // The owner's start upgrades it: the new table belongs to the owner group and users may use it.
+    // The owner's start upgrades it: the new table belongs to the owner group, and users get on it
+    // what the list of their rights gives them, which names no such table: nothing.
     const auto g = roles::groups(cnVEK());
     const QString ownerId = test::serverUserId(QStringLiteral("owner"));
     QVERIFY(roles::execFormatted(cnVEK(),
@@ -929,9 +930,9 @@ void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
              g->owner);
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
-    QVERIFY2(
-        clerk->exec(QStringLiteral("INSERT INTO regLateTable (vLateDesc) VALUES ('by the clerk')"), {}, &e),
-        qPrintable(e.message()));
+    QVERIFY(
+        !clerk->exec(QStringLiteral("INSERT INTO regLateTable (vLateDesc) VALUES ('by the clerk')"), {}, &e));
+    QCOMPARE(e.number, QStringLiteral("42501"));
     QVERIFY(!clerk->exec(QStringLiteral("DROP TABLE regLateTable"), {}, &e));
 }
 
@@ -939,28 +940,27 @@ void TestServerRoles::onlyTheOwnerUpgradesAndTheUpgradeGrantsItsTables()
 // new row is refused in words that send him to the administrator, whose upgrade mends it.
 void TestServerRoles::aKeyCounterBehindIsToldInWordsUntilTheOwnerUpgrades()
 {
-    QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO regBankMaster (npBankId, vBankName, vBranch) VALUES "
-                                        "(1, 'FIRST BANK', 'MAIN'), (2, 'SECOND BANK', 'MAIN')")));
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("INSERT INTO regDocTypes (npDocumentId, vDocDesc) VALUES (1, 'Deed'), (2, 'Plan')")));
     DbError e;
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
     const QString insert =
-        QStringLiteral("INSERT INTO regBankMaster (vBankName, vBranch) VALUES ('NEW BANK', 'MAIN')");
+        QStringLiteral("INSERT INTO regDocTypes (cpLocCode, vDocDesc) VALUES ('BR1', 'Survey')");
     QVERIFY(!clerk->exec(insert, {}, &e));
     QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
     QCOMPARE(e.userText(), dbtext::kKeyCounterBehind);
-    // A key the statement gives itself is a plain duplicate.
-    QVERIFY(!clerk->exec(QStringLiteral("INSERT INTO regBankMaster (npBankId, vBankName, vBranch) VALUES "
-                                        "(2, 'OTHER BANK', 'MAIN')"),
-                         {}, &e));
+    // A key the statement gives itself is a plain duplicate (no clerk may give one: the owner here).
+    QVERIFY(!cnVEK().exec(
+        QStringLiteral("INSERT INTO regDocTypes (npDocumentId, vDocDesc) VALUES (2, 'Map')"), {}, &e));
     QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
-    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regBankMaster")).toInt(), 2);
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT COUNT(*) FROM regDocTypes")).toInt(), 2);
 
     const Run r = admin({QStringLiteral("upgrade")}, {}, true);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(clerk->exec(insert, {}, &e), qPrintable(e.message()));
     QCOMPARE(cnVEK()
-                 .scalar(QStringLiteral("SELECT npBankId FROM regBankMaster WHERE vBankName = 'NEW BANK'"))
+                 .scalar(QStringLiteral("SELECT npDocumentId FROM regDocTypes WHERE vDocDesc = 'Survey'"))
                  .toInt(),
              3);
 }
@@ -1614,9 +1614,9 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
     QTest::newRow("renamed where the session does not see what others filed meanwhile")
         << false << QStringList{"BEGIN ISOLATION LEVEL REPEATABLE READ", a.arg("REF-7"), "COMMIT"}
         << "only in a read committed transaction" << apps << files;
-    QTest::newRow("the supervisor re-files a movement")
+    QTest::newRow("not even the supervisor re-files a movement: no window does")
         << true << QStringList{"UPDATE regFileMvmtDtls SET vRefNo = 'REF-2' WHERE npFileMvmtId = %OTHERS%"}
-        << "" << apps << "REF-1,REF-1,REF-2,REF-2,REF-9,REF-1,REG-5";
+        << "permission denied" << apps << files;
 }
 
 void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries()
@@ -2412,10 +2412,11 @@ void TestServerRoles::theUsersRowsGoWithTheirLoginRoles_data()
     QTest::newRow("a user disabled with the keeper's function, his row with him")
         << "SELECT vek_user_login('%CLERK%', false)"
         << "";
-    QTest::newRow("a user moved to another office")
-        << "UPDATE security_users SET cpLocCode = 'HQ1', cEmp_Code = 7 "
-           "WHERE lower(name) = '%CLERK%'"
+    QTest::newRow("a user's employee code changed, as set-employee does")
+        << "UPDATE security_users SET cEmp_Code = 7 WHERE lower(name) = '%CLERK%'"
         << "";
+    QTest::newRow("a user moved to another office, which no command of the tool does")
+        << "UPDATE security_users SET cpLocCode = 'HQ1' WHERE lower(name) = '%CLERK%'" << denied;
 }
 
 void TestServerRoles::theUsersRowsGoWithTheirLoginRoles()

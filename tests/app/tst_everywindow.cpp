@@ -1,6 +1,7 @@
 // Rules that hold in every window the program opens, checked over each registered window.
 
 #include "EveryWindow.h"
+#include "RightsRecord.h"
 #include "ShownBoxes.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
@@ -177,6 +178,8 @@ private slots:
     void aRefusedSaveReadsTheStoredDataAgainInTheRecordWindows();
     void picturesOfARefusalAndTheWindowReadAgain_data();
     void picturesOfARefusalAndTheWindowReadAgain();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 // Every grid window with Add Row: after Add Row the new-row line is current, so what the user
@@ -1031,5 +1034,12 @@ void TestEveryWindow::picturesOfARefusalAndTheWindowReadAgain()
 } // namespace vek::test
 
 using vek::test::TestEveryWindow;
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestEveryWindow::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_everywindow"));
+}
+
 VEK_TEST_MAIN(TestEveryWindow)
 #include "tst_everywindow.moc"

@@ -2,6 +2,7 @@
 // window read it is refused, names the record in words, and leaves the other user's data as he
 // stored it.
 
+#include "RightsRecord.h"
 #include "TestSupport.h"
 
 #include "applicant/AppDetailTables.h"
@@ -70,6 +71,8 @@ private slots:
     void aStaleSetIsRefusedAndTheOtherUsersRowsStay();
     void aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays_data();
     void aStaleMasterWriteIsRefusedAndTheOtherUsersRowStays();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 // The masters: clerk 2 read a row (or a set), clerk 1 saved it meanwhile on his own connection;
@@ -415,6 +418,13 @@ void TestTwoClerks::aWriteOverWhatWasReadLands()
     QVERIFY2(rs.updateBatch(&e), qPrintable(e.text));
     QCOMPARE(sql(QStringLiteral("SELECT vClassDesc || bActive FROM regContrClass")).toString(),
              QStringLiteral("Class DN"));
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestTwoClerks::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_twoclerks"));
 }
 
 VEK_TEST_MAIN(TestTwoClerks)

@@ -16,6 +16,7 @@
 
 #include "EveryWindow.h"
 #include "GeneratedOffice.h"
+#include "RightsRecord.h"
 #include "StoredRecordDrives.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
@@ -48,7 +49,9 @@
 #include "masters/GridMaster.h"
 #include "masters/frmControl.h"
 #include "platform/db/ReadCheck.h"
+#include "platform/db/ServerRoles.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/UserRights.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
@@ -597,6 +600,7 @@ private slots:
     void everyWritePathFollowsTheCheckOfWhatItWrites_data();
     void everyWritePathFollowsTheCheckOfWhatItWrites();
     void everyPathOfEveryWindowThatWritesIsWalked();
+    void theClerksWriteRightsAreWhatTheWalkWrites();
 
 private:
     // What the clerk's click sends is watched as the current path's.
@@ -706,6 +710,14 @@ private:
     QList<WriteWatcher::Written> m_written;
     // The questions the path's watched clicks asked, with the answers given.
     QList<std::pair<QString, int>> m_answers;
+    // On PostgreSQL: the clerk the walk's program signs in as, a connection as the user who made the
+    // database for the walk's own statements, and what the walk's clicks wrote and how many of its
+    // rows ran.
+    std::optional<ServerUser> m_clerk;
+    std::unique_ptr<Connection> m_owner;
+    QList<WriteWatcher::RightUse> m_clerkWrote;
+    int m_clerkRows = 0;
+    void signInAsAClerk(bool fresh);
     // What a drive checks of its outcome once the walk has checked what the path wrote (a race's
     // refusal, the other clerk's rows kept): a fault the watcher finds is told first.
     QList<std::function<void()>> m_afterwards;
@@ -718,17 +730,76 @@ Q_DECLARE_METATYPE(TestWritePaths::Drive)
 void TestWritePaths::init()
 {
     if (QTest::currentTestFunction() != QByteArray("everyWritePathFollowsTheCheckOfWhatItWrites")) {
+        runTestStatementsOn(nullptr);
+        m_owner.reset();
+        m_clerk.reset();
+        Connection::clearSessionLogin();
         m_office.reset();
         useFreshDatabase();
         signIn(kWalkOffice);
         return;
     }
+    const bool fresh = m_office != currentEngine();
     useSharedGeneratedOffice(m_office, [] {
         addPersonsHistory();
         sql(QStringLiteral(
                 "INSERT INTO regProfessional_Qualif (cpLocCode, vProf_Qualify_Name) VALUES (?, ?)"),
             {kWalkOffice, kWalkQualification});
     });
+    if (currentEngine() == Engine::PostgreSQL && m_office == currentEngine())
+        signInAsAClerk(fresh);
+}
+
+// On PostgreSQL the walk's program signs in as a clerk of the office, a login role with the
+// registration right alone, as the program signs a user in: the server holds each write of the
+// walk to the users' rights. The walk's own set-up and checks run as the user who made the
+// database.
+void TestWritePaths::signInAsAClerk(bool fresh)
+{
+    if (fresh || !m_clerk) {
+        runTestStatementsOn(nullptr);
+        m_owner.reset();
+        Connection::clearSessionLogin();
+        m_clerk = setUpServerUsers().clerk;
+        m_owner = extraConnection(QStringLiteral("walk_owner"));
+        Connection::setSessionLogin(roles::roleName(m_clerk->id), m_clerk->password);
+        VEKDatEnv::instance().setDataSource(userlessDataSource());
+    }
+    runTestStatementsOn(m_owner.get());
+    signIn(kWalkOffice, m_clerk->id);
+}
+
+// The rights the list gives the users' group because a window writes with them, against what the
+// walk's clicks wrote as a clerk: a right no write of the walk uses (a column no write names, a
+// delete no click sends) is one no window needs, and a write the list does not allow is one the
+// server refuses a clerk.
+void TestWritePaths::theClerksWriteRightsAreWhatTheWalkWrites()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("The users' rights are the server's.");
+    if (m_clerkRows != walk().size())
+        QSKIP(qPrintable(
+            QStringLiteral("The walk ran %1 of its %2 rows as a clerk: what the others write is not "
+                           "known.")
+                .arg(m_clerkRows)
+                .arg(walk().size())));
+    const QStringList refused = writesNotAllowed(roles::Grantee::Users, m_clerkWrote, schemaTables());
+    const QStringList unused =
+        rightsUnused(roles::Grantee::Users, QLatin1String(roles::proof::kWalk), m_clerkWrote);
+    for (const QString& r : refused)
+        qWarning().noquote() << "not allowed:" << r;
+    for (const QString& u : unused)
+        qWarning().noquote() << "not used:" << u;
+    QVERIFY2(refused.isEmpty(),
+             qPrintable(QStringLiteral("the walk wrote as a clerk what the users' rights do not "
+                                       "allow (%1), first: %2")
+                            .arg(refused.size())
+                            .arg(refused.value(0))));
+    QVERIFY2(unused.isEmpty(),
+             qPrintable(QStringLiteral("the list gives the users rights for the walk's windows that "
+                                       "no write of the walk uses (%1), first: %2")
+                            .arg(unused.size())
+                            .arg(unused.value(0))));
 }
 
 const QList<TestWritePaths::WritePath>& TestWritePaths::walk()
@@ -1034,6 +1105,10 @@ void TestWritePaths::everyWritePathFollowsTheCheckOfWhatItWrites()
         m_boxes = nullptr;
     });
     (this->*drive)();
+    if (m_clerk) {
+        m_clerkWrote += watcher.rightsUsed();
+        ++m_clerkRows;
+    }
     if (QTest::currentTestFailed())
         return;
     QStringList unchecked;
@@ -2280,6 +2355,13 @@ std::unique_ptr<frmFileMovementReg> TestWritePaths::movementShown(const QString&
 {
     reg::MovementUsers users;
     return movementsAsTheirSender(Pick::First, [&](const QString& sender) {
+        // On the server the clerk sends in his own name: his row names the sender.
+        if (m_clerk) {
+            sql(QStringLiteral("UPDATE security_users SET cEmp_Code = ? WHERE lower(name) = ?"),
+                {sender, roles::roleName(m_clerk->id)});
+            signIn(kWalkOffice, m_clerk->id);
+            return;
+        }
         signIn(kWalkOffice, users.add(user, sender, false, kWalkOffice));
     });
 }

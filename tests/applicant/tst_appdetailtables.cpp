@@ -1,3 +1,4 @@
+#include "RightsRecord.h"
 #include "TestSupport.h"
 #include "applicant/AppDetailTables.h"
 #include "platform/db/SchemaInfo.h"
@@ -70,6 +71,8 @@ private slots:
     void refusedWritesNameTheirReason();
     void aFailureLaterInTheTransactionLeavesNothingWritten();
     void concurrentWritersTakeDistinctSerialsAndLoseNothing();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 void TestAppDetailTables::everySpecNamesTheTablesOwnColumnsAndSerial()
@@ -486,6 +489,13 @@ void TestAppDetailTables::concurrentWritersTakeDistinctSerialsAndLoseNothing()
                             .arg(spec.ctrColumn, spec.refColumn, spec.table)),
                  kUsers * kSaves);
     }
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestAppDetailTables::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_appdetailtables"));
 }
 
 VEK_TEST_MAIN(TestAppDetailTables)

@@ -6,6 +6,7 @@
 #include "AppWindowDriver.h"
 #include "ApplicantFixture.h"
 #include "ReportTestSupport.h"
+#include "RightsRecord.h"
 #include "ShownBoxes.h"
 #include "TestSupport.h"
 
@@ -196,6 +197,8 @@ private slots:
     void anEmptyItemListSaysOnceWhereItsItemsAreMade_data();
     void anEmptyItemListSaysOnceWhereItsItemsAreMade();
     void typingInAnItemCellOpensItsListWithTheKeyTyped();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 // Pictures of the real boxes of a refused save and of the window after reading again, for a look
@@ -2250,6 +2253,13 @@ void TestApplicantWindow::typingInAnItemCellOpensItsListWithTheKeyTyped()
              QStringLiteral("Crane"));
     QCOMPARE(f->plant->recordset()->valueAt(row, QStringLiteral("nCritGrpDtlID")).toLongLong(), 601);
     w.click("cmdCancel");
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestApplicantWindow::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_applicantwindow"));
 }
 
 VEK_TEST_MAIN(TestApplicantWindow)

@@ -2,6 +2,7 @@
 // saving a person with the grids in one transaction, deleting, and two users saving at once.
 
 #include "BiodataFixture.h"
+#include "RightsRecord.h"
 #include "TestSupport.h"
 
 #include "biodata/BiodataStore.h"
@@ -73,6 +74,8 @@ private slots:
     void deleteRemovesTheThreeKindsOfRowsOfThatPersonOnly();
     void aGridRowDeleteTakesThatRowOnly();
     void twoUsersSavingTheSameNewPersonLeaveOneRow();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 void TestBiodataStore::gridRowChecks_data()
@@ -377,6 +380,13 @@ void TestBiodataStore::twoUsersSavingTheSameNewPersonLeaveOneRow()
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     QCOMPARE(rows(QStringLiteral("regStaffPbDtls")), 2);
     QCOMPARE(rows(QStringLiteral("regPBDtls")), 2);
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestBiodataStore::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_biodatastore"));
 }
 
 VEK_TEST_MAIN(TestBiodataStore)

@@ -1,4 +1,5 @@
 #include "BoardFixture.h"
+#include "RightsRecord.h"
 #include "TestSupport.h"
 #include "platform/db/ReadCheck.h"
 
@@ -575,7 +576,16 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT npSNo) FROM regMBMeetDtls")), 5);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 30")), 5);
     }
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestBoardSaves::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_boardsaves"));
+}
 
 VEK_TEST_MAIN(TestBoardSaves)
 #include "tst_boardsaves.moc"

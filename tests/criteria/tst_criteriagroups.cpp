@@ -3,6 +3,7 @@
 // two clerks save one group's points at once.
 
 #include "CriteriaFixture.h"
+#include "RightsRecord.h"
 #include "tests/masters/MasterDriver.h"
 
 #include "criteria/CriteriaStores.h"
@@ -721,7 +722,16 @@ private slots:
         QCOMPARE(
             countWhere(QStringLiteral("regCritGrpDtl"), QStringLiteral("vCritDetlDesc = 'CHAINMAN'"), {}), 0);
     }
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestCriteriaGroups::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_criteriagroups"));
+}
 
 VEK_TEST_MAIN(TestCriteriaGroups)
 #include "tst_criteriagroups.moc"

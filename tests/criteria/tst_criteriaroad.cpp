@@ -5,6 +5,7 @@
 #include "CriteriaFixture.h"
 #include "MasterReportPdf.h"
 #include "ReportTestSupport.h"
+#include "RightsRecord.h"
 #include "tests/masters/MasterDriver.h"
 
 #include "criteria/frmCriteriaDetails.h"
@@ -57,6 +58,9 @@ private slots:
     void cleanup() { closePreviews(m_previews); }
 
     void groupItemsConditionSetAndReports();
+
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 
 private:
     // Opens a modal window through its menu item and hands it to `drive` while it is shown.
@@ -196,6 +200,13 @@ void TestCriteriaRoad::groupItemsConditionSetAndReports()
     QVERIFY2(master.contains(QStringLiteral("ADEQUACY N Y 35.00")), qPrintable(master));
     QVERIFY2(master.contains(QStringLiteral("MASON BUILDING")), qPrintable(master));
     QVERIFY2(master.contains(QStringLiteral("WELDER BUILDING")), qPrintable(master));
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestCriteriaRoad::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_criteriaroad"));
 }
 
 VEK_TEST_MAIN(TestCriteriaRoad)

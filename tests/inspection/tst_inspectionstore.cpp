@@ -3,9 +3,10 @@
 // of rows added in the grids; routing by application type), the delete that keeps the applicant's
 // rows, and users saving at once.
 #include "InspectionFixture.h"
+#include "RightsRecord.h"
 #include "TestSupport.h"
-#include "platform/db/ReadCheck.h"
 #include "inspection/InspectionStore.h"
+#include "platform/db/ReadCheck.h"
 #include "platform/db/Recordset.h"
 
 #include <QSqlQuery>
@@ -166,6 +167,8 @@ private slots:
     void projectRowsOrADeleteOverAnotherClerksChangeAreRefused();
     void figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave_data();
     void figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 void TestInspectionStore::search_data()
@@ -931,6 +934,13 @@ void TestInspectionStore::usersSavingAtOnceLeaveOneHeaderAndDistinctSerials()
     QCOMPARE(number("SELECT COUNT(DISTINCT npSno) FROM regFUStaff"), 3 * kUsers);
     QCOMPARE(rows("regFUEquip"), 3 * kUsers);
     QCOMPARE(number("SELECT COUNT(DISTINCT npSNo) FROM regFUEquip"), 3 * kUsers);
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestInspectionStore::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_inspectionstore"));
 }
 
 VEK_TEST_MAIN(TestInspectionStore)

@@ -4,9 +4,10 @@
 #include "ChecklistFixture.h"
 #include "LostReply.h"
 #include "ReportTestSupport.h"
+#include "RightsRecord.h"
 #include "TestSupport.h"
-#include "platform/db/ReadCheck.h"
 #include "WindowDriver.h"
+#include "platform/db/ReadCheck.h"
 
 #include "intake/ChecklistDefinitions.h"
 #include "intake/frmChecklistGroupDetail.h"
@@ -82,6 +83,8 @@ private slots:
     void everyCaptionFitsItsButton();
     void editWithoutAnyChecklistGroupSaysWhereGroupsAreMade();
     void aGroupWithoutItemsSavesNothingAndSaysWhereItemsAreMade();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 void TestChecklistDefinitions::toggle_data()
@@ -647,6 +650,13 @@ void TestChecklistDefinitions::aGroupWithoutItemsSavesNothingAndSaysWhereItemsAr
     d.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{chkgrptext::kSaved});
     QCOMPARE(count(QStringLiteral("regCheckList")), 1);
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestChecklistDefinitions::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_checklistdefinitions"));
 }
 
 VEK_TEST_MAIN(TestChecklistDefinitions)

@@ -4,6 +4,7 @@
 
 #include "ChecklistFixture.h"
 #include "ReportTestSupport.h"
+#include "RightsRecord.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
@@ -144,6 +145,9 @@ private slots:
     void aSaveOverAnApplicationAnotherClerkChangedIsRefused_data();
     void aSaveOverAnApplicationAnotherClerkChangedIsRefused();
     void theAnswerColumnsFitTheGridAndTheItemsReadWhole();
+
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 
 private:
     QTemporaryDir m_dir;
@@ -1031,6 +1035,13 @@ void TestChecklistEntry::theAnswerColumnsFitTheGridAndTheItemsReadWhole()
         QCOMPARE(g->columnWidth(ChecklistAnswerGrid::kItem), twips(3000));
         QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
     }
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestChecklistEntry::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_checklistentry"));
 }
 
 VEK_TEST_MAIN(TestChecklistEntry)

@@ -1,4 +1,5 @@
 #include "IntakeFixture.h"
+#include "RightsRecord.h"
 #include "TestSupport.h"
 #include "platform/db/ReadCheck.h"
 
@@ -129,6 +130,8 @@ private slots:
     void concurrentClerksGetDistinctNumbersAndOneContractorIdPerApplicant();
     void oneEntryPassesTheDuplicateTestOnceAmongConcurrentClerks();
     void aNewApplicantSavedAtOnceUnderSeveralTypesGetsOneContractorId();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 void TestReceiptStore::anAddingSaveWritesTheApplicationItsStatusAndTheCounterStep()
@@ -906,6 +909,13 @@ void TestReceiptStore::aNewApplicantSavedAtOnceUnderSeveralTypesGetsOneContracto
             number(QStringLiteral("SELECT MAX(npRegProcId) FROM regProcessing WHERE vAppName = ?"), {name}),
             kClerks);
     }
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestReceiptStore::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_receiptstore"));
 }
 
 VEK_TEST_MAIN(TestReceiptStore)

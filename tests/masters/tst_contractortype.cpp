@@ -3,6 +3,7 @@
 
 #include "ContractorTypeDriver.h"
 #include "MasterSql.h"
+#include "RightsRecord.h"
 #include "TestSupport.h"
 
 #include "masters/ContractorTypes.h"
@@ -173,6 +174,8 @@ private slots:
     void closingWithUnsavedChangesIsRefused_data();
     void closingWithUnsavedChangesIsRefused();
     void concurrentSavesTakeDistinctKeys();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 void TestContractorType::opensOnTheFirstMainTypeWithItsSubTypes()
@@ -1136,6 +1139,13 @@ void TestContractorType::concurrentSavesTakeDistinctKeys()
                         "s.vTypeDesc = m.vTypeDesc || ' B'"))
                  .toLongLong(),
              qint64(kUsers * kSaves * 2));
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestContractorType::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_contractortype"));
 }
 
 VEK_TEST_MAIN(TestContractorType)

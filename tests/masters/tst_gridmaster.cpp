@@ -2,6 +2,7 @@
 
 #include "LostReply.h"
 #include "MasterDriver.h"
+#include "RightsRecord.h"
 
 #include "masters/CodeTables.h"
 #include "platform/db/CommitOutcome.h"
@@ -124,6 +125,8 @@ private slots:
     void cancelReadsTheTableAgain();
     void aSaveWhoseCommitReplyWasLostShowsTheStoredRows();
     void aModalHostDialogCannotCloseTheWindowEither();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 // ---- (state, action) -> buttons, grid ---------------------------------------------------------
@@ -930,6 +933,13 @@ void TestGridMaster::aModalHostDialogCannotCloseTheWindowEither()
     QTest::keyClick(&host, Qt::Key_Escape);
     QVERIFY(!host.isVisible());
     QCOMPARE(messages.count(), 0);
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestGridMaster::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_gridmaster"));
 }
 
 VEK_TEST_MAIN(TestGridMaster)

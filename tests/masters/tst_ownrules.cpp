@@ -2,6 +2,7 @@
 // registration statuses.
 
 #include "MasterDriver.h"
+#include "RightsRecord.h"
 
 #include "masters/CodeTables.h"
 
@@ -25,6 +26,8 @@ private slots:
     void everyNewCountryGetsExchangeRateOne();
     void qualificationsAreListedByName();
     void companyStatusesListOnlyActiveRows();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 void TestOwnRules::maximumClassesIsAWholeNumber_data()
@@ -174,6 +177,13 @@ void TestOwnRules::companyStatusesListOnlyActiveRows()
     QCOMPARE(scalarOf(QStringLiteral("SELECT bActive FROM regMStatus WHERE vRegStatusDesc = 'PARTNERSHIP'"))
                  .toString(),
              QStringLiteral("N"));
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestOwnRules::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_ownrules"));
 }
 
 VEK_TEST_MAIN(TestOwnRules)

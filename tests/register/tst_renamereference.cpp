@@ -1,3 +1,4 @@
+#include "RightsRecord.h"
 #include "TestSupport.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/SchemaInfo.h"
@@ -522,7 +523,16 @@ private slots:
                      1);
         }
     }
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestRenameReference::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_renamereference"));
+}
 
 VEK_TEST_MAIN(TestRenameReference)
 #include "tst_renamereference.moc"

@@ -2,6 +2,7 @@
 // requirements derived from them, and the directors' minimum qualification.
 
 #include "RequirementsFixture.h"
+#include "RightsRecord.h"
 
 #include "requirements/ClassLimits.h"
 #include "requirements/DirectorQualifications.h"
@@ -105,6 +106,8 @@ private slots:
     // Several clerks at once.
     void clerksSavingOneRequirementSetAtOnceBothLand();
     void clerksSavingOneClassLimitSetAtOnceBothLand();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 void TestRequirementStores::typedNumbers_data()
@@ -580,6 +583,13 @@ void TestRequirementStores::clerksSavingOneClassLimitSetAtOnceBothLand()
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     QCOMPARE(limitRows().size(), 3);
     QCOMPARE(requirementRows().size(), 3);
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestRequirementStores::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_requirementstores"));
 }
 
 VEK_TEST_MAIN(TestRequirementStores)

@@ -1,6 +1,7 @@
 // The test program: runs the suite that its first argument names, with the rest of the arguments
 // given to Qt Test, in a process of its own as a test program of its own would.
 
+#include "RightsRecord.h"
 #include "TestSupport.h"
 #include "XSession.h"
 
@@ -142,6 +143,7 @@ int main(int argc, char* argv[])
     vek::test::failOnUnownedWindows();
     if (x)
         x->watchForAnEarlyEnd();
+    vek::test::recordProgramWrites();
     const std::unique_ptr<QObject> test = suite->make(x.get());
     // Qt Test gets the options that the application left, and a part's functions after them.
     std::vector<char*> testArgs(args.begin(), args.begin() + count);

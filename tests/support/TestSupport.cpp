@@ -83,6 +83,8 @@ struct State
     QString copyDependencies;
     QStringList roleAttributes;
     QString roleMemberships;
+    // Where sql() runs a statement that names no connection; null: the program's.
+    Connection* testStatements = nullptr;
 };
 
 State& state()
@@ -1263,9 +1265,16 @@ void signIn(const QString& locationCode, const QString& userId)
     session::setSignInValues(userId, locationCode);
 }
 
+void runTestStatementsOn(Connection* connection)
+{
+    state().testStatements = connection;
+}
+
 QVariant sql(const QString& statement, const QVariantList& values, Connection* connection)
 {
     DbError e;
+    if (!connection)
+        connection = state().testStatements;
     const QVariant v =
         (connection ? *connection : VEKDatEnv::instance().cnVEK()).scalar(statement, values, &e);
     if (e)

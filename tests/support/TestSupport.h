@@ -217,9 +217,14 @@ void createTable(const QString& sql);
 // DELETE) with the text "refused by the test".
 void refuseInserts(const QString& table, const QString& event = QStringLiteral("INSERT"));
 
-// Runs a statement of a test's set-up or check on cnVEK (or on `connection`) and returns the first
-// column of its first row; a statement that fails stops the test.
+// Runs a statement of a test's set-up or check on cnVEK (or on `connection`, or on the connection
+// runTestStatementsOn names) and returns the first column of its first row; a statement that fails
+// stops the test.
 QVariant sql(const QString& statement, const QVariantList& values = {}, Connection* connection = nullptr);
+// From now on sql() and number() run what names no connection on `connection` (nullptr: cnVEK):
+// a test whose program signs in as a user of the server with fewer rights (a clerk) sets its rows
+// up and reads them as the database's own user.
+void runTestStatementsOn(Connection* connection);
 inline qint64 number(const QString& statement, const QVariantList& values = {})
 {
     return sql(statement, values).toLongLong();

@@ -718,7 +718,98 @@ struct Cover
     QSet<QString> held;       // those keys as the check ran (keyText)
 };
 
+// ---- what a statement writes, as the server checks its rights ------------------------------------
+
+QStringList lowered(const QStringList& columns)
+{
+    QStringList out;
+    for (const QString& c : columns)
+        out << c.toLower();
+    return out;
+}
+
+// What the write `w` writes, appended to `out`.
+void appendRightUse(QList<WriteWatcher::RightUse>* out, const QString& sql, const Write& w)
+{
+    const QString table = w.table.toLower();
+    switch (w.kind) {
+    case Write::None:
+        return;
+    case Write::Add:
+    case Write::Upsert:
+    case Write::Replace:
+        out->append({table, QStringLiteral("INSERT"),
+                     w.columns.isEmpty() ? QStringList{QStringLiteral("*")} : lowered(w.columns),
+                     folded(sql)});
+        if (w.kind != Write::Add)
+            out->append({table, QStringLiteral("UPDATE"), lowered(w.setColumns), folded(sql)});
+        return;
+    case Write::Update:
+        out->append({table, QStringLiteral("UPDATE"), lowered(w.setColumns), folded(sql)});
+        return;
+    case Write::Delete:
+        out->append({table, QStringLiteral("DELETE"), {}, folded(sql)});
+        return;
+    case Write::Unreadable: {
+        // Only a statement that writes rows needs a right to write them; a table lock, the right of
+        // the mode it takes (the program's locks need one to write).
+        const Toks t = tokenize(sql);
+        if (t.value(0).is("lock")) {
+            const qsizetype at = t.value(1).is("table") ? 2 : 1;
+            out->append({t.value(at).text.toLower(), QStringLiteral("LOCK"), {}, folded(sql)});
+            return;
+        }
+        for (const char* writes :
+             {"insert", "update", "delete", "with", "merge", "copy", "truncate", "replace"})
+            if (t.value(0).is(writes)) {
+                out->append({table, QString(), {}, folded(sql)});
+                return;
+            }
+        return;
+    }
+    }
+}
+
+// The tables whose rows the read `t` locks (FOR UPDATE, FOR NO KEY UPDATE, FOR SHARE, FOR KEY
+// SHARE, of the tables it names after OF or of every table it reads), appended to `out`.
+void appendLocked(QList<WriteWatcher::RightUse>* out, const QString& sql, const Toks& t)
+{
+    const qsizetype f = findTop(t, 0, [](const Tok& k) { return k.is("for"); });
+    if (f < 0)
+        return;
+    qsizetype i = f + 1;
+    if (t.value(i).is("no") || t.value(i).is("key"))
+        ++i;
+    if (t.value(i).is("key"))
+        ++i;
+    if (!t.value(i).is("update") && !t.value(i).is("share"))
+        return;
+    const Read r = parseRead(t, {});
+    QStringList tables;
+    if (t.value(i + 1).is("of")) {
+        for (qsizetype k = i + 2; k < t.size() && t.at(k).kind != Tok::Sym; k += 2)
+            tables << r.aliases.value(t.at(k).text.toLower(), t.at(k).text.toLower());
+    } else {
+        tables = r.tables;
+    }
+    tables.removeDuplicates();
+    for (const QString& table : std::as_const(tables))
+        out->append({table, QStringLiteral("LOCK"), {}, folded(sql)});
+}
+
 } // namespace
+
+QList<WriteWatcher::RightUse> WriteWatcher::rightsUsedBy(const QString& sql, const QVariantList& values)
+{
+    const Toks t = tokenize(sql);
+    const Statement st = classify(sql, t, values);
+    QList<RightUse> out;
+    if (st.kind == Statement::Read)
+        appendLocked(&out, sql, st.read);
+    else if (st.kind == Statement::Writes)
+        appendRightUse(&out, sql, st.write);
+    return out;
+}
 
 // ---- the watcher ----------------------------------------------------------------------------------
 
@@ -751,6 +842,7 @@ struct WriteWatcher::Impl
     QStringList unreachedWrites;
     QStringList writes;
     QList<Written> written;
+    QList<RightUse> rightsUsed;
     QSet<QString> seen; // findings already made, as text
 
     static thread_local Impl* active;
@@ -808,6 +900,8 @@ struct WriteWatcher::Impl
             }
             return;
         case Statement::Read:
+            if (inClick)
+                appendLocked(&rightsUsed, sql, st.read);
             if (isCheckRead(sql))
                 return;
             if (inClick)
@@ -819,6 +913,7 @@ struct WriteWatcher::Impl
             if (inClick) {
                 if (st.write.kind != Write::None)
                     writes << st.write.table.toLower() + QStringLiteral(": ") + folded(sql);
+                appendRightUse(&rightsUsed, sql, st.write);
                 write(sql, st.write);
             }
             return;
@@ -1310,6 +1405,11 @@ const QStringList& WriteWatcher::writes() const
 const QList<WriteWatcher::Written>& WriteWatcher::written() const
 {
     return d->written;
+}
+
+const QList<WriteWatcher::RightUse>& WriteWatcher::rightsUsed() const
+{
+    return d->rightsUsed;
 }
 
 bool WriteWatcher::sameValue(const QVariant& a, const QVariant& b)

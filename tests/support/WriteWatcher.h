@@ -88,6 +88,23 @@ public:
     // included.
     const QList<Written>& written() const;
 
+    // What a statement of a click writes, as the server checks its rights: the table, the
+    // operation ("INSERT", "UPDATE", "DELETE"; an upsert is an INSERT and an UPDATE; "LOCK" for a
+    // read that locks the table's rows, which needs the right to update one of its columns) and
+    // the columns it names (those an INSERT lists, "*" for none listed; those an UPDATE sets). A
+    // statement the watcher cannot read has an empty operation.
+    struct RightUse
+    {
+        QString table; // lower case
+        QString operation;
+        QStringList columns; // lower case
+        QString statement;   // as sent, blanks folded, cut short past 220 characters
+    };
+    // What every click since the watcher was made wrote, in order.
+    const QList<RightUse>& rightsUsed() const;
+    // What the statement `sql` writes (nothing for one that neither writes nor locks).
+    static QList<RightUse> rightsUsedBy(const QString& sql, const QVariantList& values);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

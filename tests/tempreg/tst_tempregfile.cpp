@@ -3,6 +3,7 @@
 // application type) and the window's delete with its question and refusals; the project tab's
 // focus.
 
+#include "RightsRecord.h"
 #include "TempRegWindowDriver.h"
 
 #include "platform/db/ReadCheck.h"
@@ -223,6 +224,8 @@ private slots:
     void theTabsReadLaterAreCheckedAgainstWhatTheyRead();
     void aDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked_data();
     void aDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked();
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 };
 
 void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
@@ -987,6 +990,13 @@ void TestTempRegFile::aDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenA
     w.click("cmdDelete");
     QCOMPARE(boxes.texts(), (QStringList{detailgridtext::kConfirmDelete, t::kDeleted}));
     QCOMPARE(fileCounts(1), kEmpty);
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestTempRegFile::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_tempregfile"));
 }
 
 VEK_TEST_MAIN(TestTempRegFile)

@@ -1,3 +1,4 @@
+#include "RightsRecord.h"
 #include "ShownBoxes.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
@@ -92,6 +93,9 @@ private slots:
     void aChangeOfWhatTheClerkWasAskedAboutRefusesTheWholeTransfer();
     void aClerksRoadThroughTheMainWindow();
     void picturesOfATransferRefusedOverAnotherClerksChange();
+
+    // Last: what the suite's tests made the program write uses each right it proves.
+    void theRightsItsPathsNeedAreUsed();
 
 private:
     std::unique_ptr<frmTransCtrDet> open()
@@ -562,6 +566,13 @@ void TestTransferWindow::aClerksRoadThroughTheMainWindow()
         QVERIFY2(serials->findText(serial) >= 0, qPrintable(serial));
     }
     QCOMPARE(serials->count(), 2);
+}
+
+// The rights the users' list gives for paths this suite drives (and the walk does not) are used by
+// what its tests made the program write on the server.
+void TestTransferWindow::theRightsItsPathsNeedAreUsed()
+{
+    vek::test::verifyTheSuiteUsesItsRights(QStringLiteral("tst_transferwindow"));
 }
 
 VEK_TEST_MAIN(TestTransferWindow)

@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "StatementObserver.h"
+
 #include "QueryStream.h"
 #include "SchemaInfo.h"
 #include "ServerErrors.h"
@@ -474,6 +476,27 @@ DbError Connection::takeError(const QSqlError& sqlError)
     return e;
 }
 
+namespace {
+
+StatementObserver& statementObserver()
+{
+    static StatementObserver observer;
+    return observer;
+}
+
+void observe(const Connection& connection, const QString& sql, const QVariantList& values)
+{
+    if (const StatementObserver& o = statementObserver())
+        o(connection, sql, values);
+}
+
+} // namespace
+
+void setStatementObserver(StatementObserver observer)
+{
+    statementObserver() = std::move(observer);
+}
+
 bool Connection::exec(QSqlQuery& query, const QString& sql, const QVariantList& values, DbError* error)
 {
     settleQueryStreams(*this);
@@ -484,6 +507,7 @@ bool Connection::exec(QSqlQuery& query, const QString& sql, const QVariantList& 
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(policy);
     announce(sql, values);
+    observe(*this, sql, values);
     if (values.isEmpty()) {
         if (!query.exec(sql))
             return fail(query, error);
@@ -567,6 +591,7 @@ std::shared_ptr<QSqlQuery> Connection::runKept(const QString& sql, const QVarian
     }
     std::shared_ptr<QSqlQuery> query = kept;
     announce(sql, values);
+    observe(*this, sql, values);
     if (!execPrepared(*query, values, error)) {
         query->finish();
         return nullptr;

@@ -1,5 +1,7 @@
 #include "ServerRoles.h"
 
+#include "UserRights.h"
+
 #include <QSqlQuery>
 
 namespace vek::roles {
@@ -126,41 +128,20 @@ std::optional<Groups> setUpGroups(Connection& cn, DbError* error)
 
 namespace {
 
-// The columns of the tables users write that vek_kept_columns keeps from them: users may update
-// every other column of such a table, the group a kept column names (the file movement
-// supervisors, once their group exists) that column, the owner all of them. `tables` is the grants'
-// statement head that names the schema's tables and their rights (t) and the keeper (k). Nothing
-// on a database whose migrations have not made vek_kept_columns yet.
-bool applyColumnRights(Connection& cn, const Groups& g, const QString& tables, DbError* error)
+// The rights of tableRights() as lines the grants' statement reads: grantee, privilege, table and
+// the columns (blank between), a tab between them.
+QString rightsText()
 {
-    DbError e;
-    const bool kept =
-        !cn.scalar(QStringLiteral("SELECT to_regclass('vek_kept_columns')::text"), {}, &e).isNull();
-    if (e)
-        return setError(error, e);
-    if (!kept)
-        return true;
-    const QString statements =
-        tables +
-        QStringLiteral(
-            ", c AS (SELECT t.relname, a.attname, a.attnum, "
-            "(SELECT kc.writers FROM vek_kept_columns kc WHERE kc.table_name = lower(t.relname) "
-            "AND kc.column_name = lower(a.attname)) AS writers FROM t JOIN pg_attribute a "
-            "ON a.attrelid = format('%I.%I', current_schema(), t.relname)::regclass "
-            "WHERE t.rights = 'write' AND a.attnum > 0 AND NOT a.attisdropped "
-            "AND EXISTS (SELECT 1 FROM vek_kept_columns kc WHERE kc.table_name = lower(t.relname))) "
-            "SELECT format('REVOKE UPDATE ON %I FROM %I', relname, ?::text) FROM c GROUP BY relname "
-            "UNION ALL SELECT format('GRANT UPDATE (%s) ON %I TO %I', string_agg(quote_ident(attname), ', ' "
-            "ORDER BY attnum), relname, ?::text) FROM c WHERE writers IS NULL GROUP BY relname "
-            "UNION ALL SELECT format('REVOKE UPDATE ON %I FROM %I', relname, ?::text) FROM c "
-            "WHERE EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ?::text) GROUP BY relname "
-            "UNION ALL SELECT format('GRANT UPDATE (%s) ON %I TO %I', string_agg(quote_ident(attname), ', ' "
-            "ORDER BY attnum), relname, ?::text) FROM c WHERE writers = 'fmsupervisor' "
-            "AND EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ?::text) GROUP BY relname");
-    return execGenerated(cn, statements,
-                         {g.roleKeeper, g.users, g.users, g.fileSupervisors, g.fileSupervisors,
-                          g.fileSupervisors, g.fileSupervisors},
-                         error);
+    QStringList lines;
+    for (const TableRight& r : tableRights()) {
+        const char* grantee = r.grantee == Grantee::Users            ? "users"
+                              : r.grantee == Grantee::Administrators ? "admins"
+                                                                     : "keeper";
+        lines << QStringList{QLatin1String(grantee), privilegeName(r.privilege), r.table,
+                             r.columns.join(QLatin1Char(' '))}
+                     .join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -172,59 +153,51 @@ bool applyGrants(Connection& cn, DbError* error)
     if (!set)
         return !e || setError(error, e);
     const Groups& g = *set;
-    // The tables of the schema and how users may use each: 'none' for the migration runner's own
-    // tables, what vek_table_rights names for the tables it lists ('read', 'users', 'keeper',
-    // 'fixed'), 'write' for the rest.
-    const QString tables = QStringLiteral(
-        "WITH t AS (SELECT c.relname, CASE WHEN lower(c.relname) IN ('vek_schema_version', "
-        "'vek_table_rights') THEN 'none' WHEN to_regclass('vek_table_rights') IS NOT NULL THEN "
-        "COALESCE((SELECT max(r.user_rights) FROM vek_table_rights r WHERE lower(r.table_name) = "
-        "lower(c.relname)), 'write') ELSE 'write' END AS rights FROM pg_class c "
-        "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm')), "
-        "k AS (SELECT 1 FROM pg_roles WHERE rolname = ?::text) ");
-    // What each group gets: users read the component's tables and write the rest; administrators
-    // write the component's tables but the users' rows, whose office and employee code alone they
-    // change; the role keeper (once there is one) writes the users' rows and locks the
-    // administrators' row for its functions, which nobody else may touch.
-    const QString statements =
-        tables +
-        QStringLiteral(
-            "SELECT format('REVOKE ALL ON %s FROM PUBLIC, %I, %I', string_agg(quote_ident(relname), ', '), "
-            "?::text, ?::text) FROM t WHERE rights <> 'write' HAVING COUNT(*) > 0 "
-            "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
-            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'write' HAVING COUNT(*) "
-            "> 0 "
-            "UNION ALL SELECT format('GRANT SELECT ON %s TO %I', string_agg(quote_ident(relname), ', '), "
-            "?::text) FROM t WHERE rights IN ('read', 'users', 'fixed') HAVING COUNT(*) > 0 "
-            "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
-            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'read' HAVING COUNT(*) > "
-            "0 "
-            "UNION ALL SELECT format('GRANT SELECT, UPDATE (cpLocCode, cEmp_Code, vfkUserId, "
-            "dLast_Update_date) ON %s TO %I', string_agg(quote_ident(relname), ', '), ?::text) FROM t "
-            "WHERE rights = 'users' HAVING COUNT(*) > 0 "
-            "UNION ALL SELECT format('REVOKE ALL ON %s FROM %I', string_agg(quote_ident(relname), ', '), "
-            "?::text) FROM t WHERE rights <> 'write' AND EXISTS (SELECT 1 FROM k) HAVING COUNT(*) > 0 "
-            "UNION ALL SELECT format('GRANT SELECT, DELETE ON %s TO %I', string_agg(quote_ident(relname), "
-            "', '), ?::text) FROM t WHERE rights = 'read' AND EXISTS (SELECT 1 FROM k) HAVING COUNT(*) > 0 "
-            "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO %I', "
-            "string_agg(quote_ident(relname), ', '), ?::text) FROM t WHERE rights = 'users' "
-            "AND EXISTS (SELECT 1 FROM k) HAVING COUNT(*) > 0 "
-            "UNION ALL SELECT format('GRANT SELECT, INSERT, UPDATE ON %s TO %I', "
-            "string_agg(quote_ident(relname), "
-            "', '), ?::text) FROM t WHERE rights = 'keeper' AND EXISTS (SELECT 1 FROM k) HAVING COUNT(*) > 0 "
-            "UNION ALL SELECT format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), ?::text) "
-            "WHERE EXISTS (SELECT 1 FROM k) "
-            "UNION ALL SELECT format('GRANT USAGE ON SCHEMA %I TO %I, %I', current_schema(), ?::text, "
-            "?::text) "
-            "UNION ALL SELECT format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', "
-            "current_schema(), "
-            "?::text)");
-    if (!execGenerated(cn, statements,
-                       {g.roleKeeper, g.users, g.admins, g.users, g.users, g.admins, g.admins, g.roleKeeper,
-                        g.roleKeeper, g.roleKeeper, g.roleKeeper, g.roleKeeper, g.users, g.admins, g.users},
-                       error))
-        return false;
-    return applyColumnRights(cn, g, tables, error);
+    // First every right PUBLIC and the program's groups hold on the schema's tables, views and
+    // sequences goes (a table-wide revoke takes the column rights with it); then each group that
+    // exists gets what the list gives it on the tables and columns that exist now (a later
+    // migration's table gets its rights when that migration is applied), the reading of the key
+    // counter of each table it adds rows to, and the use of the schema.
+    const QString statements = QStringLiteral(
+        "WITH l AS (SELECT split_part(x, E'\\t', 1) AS grantee, split_part(x, E'\\t', 2) AS privilege, "
+        "split_part(x, E'\\t', 3) AS relname, string_to_array(NULLIF(split_part(x, E'\\t', 4), ''), ' ') "
+        "AS cols FROM regexp_split_to_table(?::text, E'\\n') AS x "
+        "WHERE split_part(x, E'\\t', 2) IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE')), "
+        "g AS (SELECT v.grantee, v.rolname FROM (VALUES ('users', ?::text), ('admins', ?::text), "
+        "('keeper', ?::text)) AS v (grantee, rolname) WHERE EXISTS (SELECT 1 FROM pg_roles r "
+        "WHERE r.rolname = v.rolname)), "
+        "gone AS (SELECT string_agg(', ' || quote_ident(rolname), '' ORDER BY rolname) AS roles FROM "
+        "pg_roles "
+        "WHERE rolname IN (?::text, ?::text, ?::text, ?::text)), "
+        "t AS (SELECT c.oid, c.relname::text AS relname, c.relkind FROM pg_class c "
+        "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f', "
+        "'S')) "
+        "SELECT s FROM ("
+        "SELECT 1 AS o, format('REVOKE ALL ON TABLE %s FROM PUBLIC%s', string_agg(quote_ident(t.relname), ', "
+        "' "
+        "ORDER BY t.relname), max(gone.roles)) AS s FROM t, gone WHERE t.relkind <> 'S' HAVING count(*) > 0 "
+        "UNION ALL SELECT 2, format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC%s', "
+        "string_agg(quote_ident(t.relname), "
+        "', ' ORDER BY t.relname), max(gone.roles)) FROM t, gone WHERE t.relkind = 'S' HAVING count(*) > 0 "
+        "UNION ALL SELECT 3, format('GRANT %s ON TABLE %s TO %I', l.privilege, "
+        "string_agg(quote_ident(t.relname), "
+        "', ' ORDER BY t.relname), g.rolname) FROM l JOIN g ON g.grantee = l.grantee JOIN t ON t.relname = "
+        "l.relname AND t.relkind <> 'S' WHERE l.cols IS NULL GROUP BY l.privilege, g.rolname "
+        "UNION ALL SELECT 4, format('GRANT %s (%s) ON TABLE %I TO %I', l.privilege, string_agg(quote_ident("
+        "a.attname), ', ' ORDER BY a.attnum), t.relname, g.rolname) FROM l JOIN g ON g.grantee = l.grantee "
+        "JOIN t ON t.relname = l.relname AND t.relkind <> 'S' JOIN pg_attribute a ON a.attrelid = t.oid "
+        "AND a.attnum > 0 AND NOT a.attisdropped AND a.attname = ANY (l.cols) WHERE l.cols IS NOT NULL "
+        "GROUP BY l.privilege, t.relname, g.rolname "
+        "UNION ALL SELECT DISTINCT 5, format('GRANT SELECT ON SEQUENCE %s TO %I', pg_get_serial_sequence("
+        "quote_ident(t.relname), a.attname), g.rolname) FROM l JOIN g ON g.grantee = l.grantee JOIN t ON "
+        "t.relname = l.relname AND t.relkind IN ('r', 'p') JOIN pg_attribute a ON a.attrelid = t.oid "
+        "AND a.attnum > 0 AND a.attidentity <> '' WHERE l.privilege = 'INSERT' "
+        "UNION ALL SELECT 6, format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), g.rolname) FROM g"
+        ") AS statements ORDER BY o, s");
+    return execGenerated(
+        cn, statements,
+        {rightsText(), g.users, g.admins, g.roleKeeper, g.users, g.admins, g.fileSupervisors, g.roleKeeper},
+        error);
 }
 
 bool actAsOwner(Connection& cn, bool* switched, DbError* error)

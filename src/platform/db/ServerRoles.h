@@ -8,12 +8,13 @@
 // The rights of a PostgreSQL database's users, kept by the server: three group roles named after
 // the database, and the grants every table gets.
 //   <database>_owner   owns the schema: only its members apply migrations
-//   <database>_reg     may use the program: data rights on the registration tables
-//   <database>_admin   administers: writes the user tables and manages the users' login roles,
-//                      only through the role keeper's functions
-//   <database>_fmsupervisor  supervises the file movement register, and alone of the users writes
-//                      a movement's file (made by setup and the superuser's upgrade, or when first
-//                      granted)
+//   <database>_reg     may use the program: the rights its statements need on the registration
+//                      tables (UserRights.h)
+//   <database>_admin   administers: records locations and receipts and sets employee codes, and
+//                      manages the users' login roles only through the role keeper's functions
+//   <database>_fmsupervisor  supervises the file movement register: the movement rules let its
+//                      members change any movement's sending and receipt (made by setup and the
+//                      superuser's upgrade, or when first granted); it holds no table right
 //   <database>_rolekeeper  may create roles; nobody logs in as it or is a member of it: it owns the
 //                      functions through which administrators create, alter and grant the users'
 //                      login roles, and is itself a member of each such role (the mark of a user)
@@ -61,16 +62,15 @@ bool execFormatted(Connection& connection, const QString& format, const QStringL
 bool execGenerated(Connection& connection, const QString& sql, const QVariantList& values,
                    DbError* error = nullptr);
 
-// Grants each table of the schema to the group roles: SELECT, INSERT, UPDATE and DELETE to users on
-// the registration tables, SELECT only on the tables that vek_table_rights marks "read" (which the
-// administrators write), "users" (security_users, which the role keeper's functions write and of
-// which administrators change only the office and the employee code) or "fixed" (which only the
-// owner writes), nothing on those it marks "keeper" (which only the keeper's functions use) and on
-// the migration tables; USAGE on the sequences. A registration table's columns that
-// vek_kept_columns lists are not the users' to update: they update its other columns, and the
-// group a kept column names (the file movement supervisors) updates that one. The keeper, once
-// there is one, gets what its functions use. Does nothing while the groups have not been set up.
-// Runs in the caller's transaction.
+// Grants the schema's tables, views and sequences to the group roles exactly as tableRights()
+// (UserRights.h) lists them: every right PUBLIC and the program's groups held on them before goes
+// first, the column rights with the table's, so that a database set up or upgraded from any earlier
+// version ends with the list's rights and no others. A group that does not exist yet (the keeper
+// before set-up) is passed over, and so are the tables and columns that no migration has made yet.
+// A group that adds rows to a table may read its key counter (an identity's sequence: the program
+// reads its last value to tell a counter left behind from a duplicate key); each group gets the
+// use of the schema. Does nothing while the groups have not been set up. Runs
+// in the caller's transaction.
 bool applyGrants(Connection& connection, DbError* error = nullptr);
 
 // Makes the owner group the current role, so that what a migration creates belongs to it; false
