@@ -433,7 +433,7 @@ void TestRecordset::aRowWrittenBackAsReadIsNeitherWrittenNorRestamped()
                .arg(field)));
     QVERIFY(q.next());
     const QVariant value = q.value(2);
-    const QString text = value.isNull()                    ? QStringLiteral("(null)")
+    const QString text = value.isNull()                       ? QStringLiteral("(null)")
                          : field.startsWith(QLatin1Char('n')) ? QString::number(value.toDouble(), 'g', 15)
                                                               : value.toString();
     const QString stamp =
