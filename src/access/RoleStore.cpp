@@ -12,6 +12,33 @@ namespace vek::access {
 
 namespace {
 
+// Whether the connection's user is a superuser and the office's groups (and the role `role`, unless
+// blank) are set up: what an upgrade must be to renew what only a superuser may; nullopt on a
+// failure, told in `error`.
+std::optional<bool> superuserOfSetUpOffice(Connection& cn, const QString& role, DbError* error)
+{
+    const auto exist = roles::groupsExist(cn, error);
+    if (!exist)
+        return std::nullopt;
+    if (!*exist)
+        return false;
+    DbError e;
+    const QString superuser = QStringLiteral("(SELECT rolsuper FROM pg_roles WHERE rolname = current_user)");
+    const bool may =
+        role.isEmpty()
+            ? cn.scalar(QStringLiteral("SELECT ") + superuser, {}, &e).toBool()
+            : cn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ?) AND ") +
+                            superuser,
+                        {role}, &e)
+                  .toBool();
+    if (e) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    return may;
+}
+
 DbError refused(const QString& text)
 {
     return DbError::make(DbErrorKind::Invalid, text);
@@ -1174,22 +1201,13 @@ QList<UserRecord> RoleStore::users(DbError* error)
 bool RoleStore::renewKeeper(bool* renewed, DbError* error)
 {
     *renewed = false;
-    const auto exist = roles::groupsExist(m_cn, error);
-    if (!exist)
-        return false;
     const auto g = roles::groups(m_cn, error);
     if (!g)
         return false;
-    DbError e;
-    const bool may =
-        *exist &&
-        m_cn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ?) "
-                                   "AND (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)"),
-                    {g->roleKeeper}, &e)
-            .toBool();
-    if (e)
-        return setError(error, e);
+    const auto may = superuserOfSetUpOffice(m_cn, g->roleKeeper, error);
     if (!may)
+        return false;
+    if (!*may)
         return true;
     Transaction tx(m_cn);
     if (!tx)
@@ -1207,17 +1225,10 @@ bool RoleStore::renewKeeper(bool* renewed, DbError* error)
 bool RoleStore::putBoundsBack(QList<std::pair<QString, QString>>* putBack, DbError* error)
 {
     putBack->clear();
-    const auto exist = roles::groupsExist(m_cn, error);
-    if (!exist)
-        return false;
-    DbError e;
-    const bool may =
-        *exist &&
-        m_cn.scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"), {}, &e)
-            .toBool();
-    if (e)
-        return setError(error, e);
+    const auto may = superuserOfSetUpOffice(m_cn, QString(), error);
     if (!may)
+        return false;
+    if (!*may)
         return true;
     Transaction tx(m_cn);
     if (!tx)

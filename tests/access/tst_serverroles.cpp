@@ -448,11 +448,10 @@ private:
 
 void TestServerRoles::initTestCase()
 {
-    if (!test::postgresAvailable())
-        QSKIP("The server's roles need a PostgreSQL test server (VEK_TEST_PG).");
-    if (!test::serverChecksPasswords())
-        QSKIP("The test server does not check the passwords of the roles tests create (scripts/test sets it "
-              "so).");
+    if (const QString why =
+            test::serverUsersUnavailable(QStringLiteral("The server's roles need a PostgreSQL test server"));
+        !why.isEmpty())
+        QSKIP(qPrintable(why));
 }
 
 void TestServerRoles::initTestCase_data()

@@ -154,11 +154,10 @@ private:
 
 void TestUserRights::initTestCase()
 {
-    if (!test::postgresAvailable())
-        QSKIP("The users' rights are a PostgreSQL server's (VEK_TEST_PG).");
-    if (!test::serverChecksPasswords())
-        QSKIP("The test server does not check the passwords of the roles tests create (scripts/test sets it "
-              "so).");
+    if (const QString why =
+            test::serverUsersUnavailable(QStringLiteral("The users' rights are a PostgreSQL server's"));
+        !why.isEmpty())
+        QSKIP(qPrintable(why));
 }
 
 void TestUserRights::initTestCase_data()

@@ -44,23 +44,6 @@ const QString kRelatedRecords = QStringLiteral("Related Records Exists.Cannot De
 const QStringList kDeleteItems{QStringLiteral("mnuDel"), QStringLiteral("mnuGridDel"),
                                QStringLiteral("mnuDelete"), QStringLiteral("mnudbgDel")};
 
-// The `skip`+1-th row of a query's first columns (empty when there is none).
-QVariantList nthRow(const QString& statement, const QVariantList& values, int skip)
-{
-    QSqlQuery q(cnVEK().database());
-    DbError e;
-    if (!cnVEK().exec(q, statement, values, &e))
-        qWarning("%s", qPrintable(e.message()));
-    for (int i = 0; q.next(); ++i)
-        if (i == skip) {
-            QVariantList row;
-            for (int c = 0; c < q.record().count(); ++c)
-                row << q.value(c);
-            return row;
-        }
-    return {};
-}
-
 // The reference of the `skip`+1-th application of the office of `applType` (0: any) whose latest
 // status is `status` (0: any), alone under its reference, in key order.
 QString application(qint64 applType, int status, int skip)

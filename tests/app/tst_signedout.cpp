@@ -30,10 +30,10 @@ private slots:
     void initTestCase()
     {
         everyWindowName();
-        if (!postgresAvailable())
-            QSKIP("The server signs users in and ends their sessions (VEK_TEST_PG).");
-        if (!serverChecksPasswords())
-            QSKIP("The test server does not check the passwords of the roles tests create.");
+        if (const QString why =
+                serverUsersUnavailable(QStringLiteral("The server signs users in and ends their sessions"));
+            !why.isEmpty())
+            QSKIP(qPrintable(why));
     }
     void init();
     void cleanup();

@@ -36,11 +36,7 @@
 
 namespace vek::test {
 
-namespace {
-
-// The `skip`+1-th row of a query, every column (empty when there is none; a failing statement is
-// told).
-QVariantList nthRow(const QString& statement, const QVariantList& values, int skip = 0)
+QVariantList nthRow(const QString& statement, const QVariantList& values, int skip)
 {
     QSqlQuery q(cnVEK().database());
     DbError e;
@@ -55,8 +51,6 @@ QVariantList nthRow(const QString& statement, const QVariantList& values, int sk
         }
     return {};
 }
-
-} // namespace
 
 bool clickSave(QAbstractButton* save)
 {

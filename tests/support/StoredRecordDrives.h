@@ -38,6 +38,10 @@ namespace vek::test {
 // How a drive clicks a Save that stores what it needs first: true when the save is to be taken as
 // done. clickSave clicks and takes it as done.
 using SaveClick = std::function<bool(QAbstractButton* save)>;
+
+// The `skip`+1-th row of a query on the office's connection, every column (empty when there is none;
+// a failing statement is told).
+QVariantList nthRow(const QString& statement, const QVariantList& values, int skip = 0);
 bool clickSave(QAbstractButton* save);
 
 // Which of the rows a drive's query finds, in key order.

@@ -939,6 +939,17 @@ bool serverChecksPasswords()
     return found;
 }
 
+QString serverUsersUnavailable(const QString& what)
+{
+    if (!postgresAvailable())
+        return what + QStringLiteral(" (VEK_TEST_PG).");
+    if (!serverChecksPasswords())
+        return QStringLiteral(
+            "The test server does not check the passwords of the roles tests create (scripts/test "
+            "sets it so).");
+    return {};
+}
+
 ServerUsers setUpServerUsers()
 {
     using namespace access;

@@ -54,6 +54,10 @@ DataSource userlessDataSource();
 void dropServerRoles();
 // True when the test server checks the passwords of the roles that tests create (SCRAM).
 bool serverChecksPasswords();
+// Why a suite of the server's users cannot run here (`what` needs a PostgreSQL test server, or the
+// server checks no passwords), or empty when it can: `if (const QString why = …; !why.isEmpty())
+// QSKIP(qPrintable(why));`
+QString serverUsersUnavailable(const QString& what);
 
 // While it lives, the client library of this process and of the programs it starts finds no
 // password file (PGPASSFILE names one that cannot exist), as on a machine without ~/.pgpass.
