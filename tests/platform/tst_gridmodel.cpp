@@ -114,6 +114,7 @@ private slots:
     void aRefusedDeleteAtOnceLeavesTheRow();
     void theNewRowLineFollowsEveryRowOfALongList();
     void columnsCaptionsFormatsAndTheLock();
+    void aCellLeftWithTheTextItShowsKeepsWhatItHolds();
 };
 
 void TestGridModel::rowStatesUnderEachAction_data()
@@ -310,6 +311,38 @@ void TestGridModel::columnsCaptionsFormatsAndTheLock()
     model.setLocked(false);
     QVERIFY(model.setData(model.index(1, desc), QStringLiteral("  Two ")));
     QCOMPARE(rs.status(1), Recordset::RowStatus::Unchanged);
+}
+
+// A cell shows less than it holds (a time of day under a date, a name in other letters): left with
+// the text it shows, it keeps what it holds and its row stays unchanged; a text it does not show is
+// written.
+void TestGridModel::aCellLeftWithTheTextItShowsKeepsWhatItHolds()
+{
+    const QDateTime held(QDate(2026, 1, 31), QTime(14, 5, 9));
+    DbError e;
+    QVERIFY2(cnVEK().exec(QStringLiteral("UPDATE regTestClass SET dLast_Update_date = ?"), {held}, &e),
+             qPrintable(e.message()));
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT * FROM regTestClass ORDER BY npClassID")));
+    const int date = rs.fieldIndex(QStringLiteral("dLast_Update_date"));
+    GridModel model;
+    model.setCaptionedOnly(true);
+    model.setCaption(QStringLiteral("vClassDesc"), QStringLiteral("Class"));
+    model.setCaption(QStringLiteral("dLast_Update_date"), QStringLiteral("Updated"));
+    model.setFormat(QStringLiteral("vClassDesc"), [](const QVariant& v) { return v.toString().toLower(); });
+    model.setRecordset(&rs);
+    const int dateColumn = model.columnOfField(QStringLiteral("dLast_Update_date"));
+    const int desc = model.columnOfField(QStringLiteral("vClassDesc"));
+    QCOMPARE(model.index(0, dateColumn).data().toString(), QStringLiteral("31/01/2026"));
+
+    QVERIFY(model.setData(model.index(0, dateColumn), QStringLiteral("31/01/2026")));
+    QCOMPARE(rs.valueAt(0, date).toDateTime(), held);
+    QVERIFY(model.setData(model.index(0, desc), QStringLiteral("one")));
+    QCOMPARE(rs.valueAt(0, QStringLiteral("vClassDesc")).toString(), QStringLiteral("One"));
+    QCOMPARE(statusName(rs.status(0)), "unchanged");
+
+    QVERIFY(model.setData(model.index(1, dateColumn), QStringLiteral("30/01/2026")));
+    QCOMPARE(statusName(rs.status(1)), "modified");
 }
 
 VEK_TEST_MAIN(TestGridModel)
