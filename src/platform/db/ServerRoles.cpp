@@ -158,42 +158,52 @@ bool applyGrants(Connection& cn, DbError* error)
     // exists gets what the list gives it on the tables and columns that exist now (a later
     // migration's table gets its rights when that migration is applied), the reading of the key
     // counter of each table it adds rows to, and the use of the schema.
-    const QString statements = QStringLiteral(
-        "WITH l AS (SELECT split_part(x, E'\\t', 1) AS grantee, split_part(x, E'\\t', 2) AS privilege, "
-        "split_part(x, E'\\t', 3) AS relname, string_to_array(NULLIF(split_part(x, E'\\t', 4), ''), ' ') "
-        "AS cols FROM regexp_split_to_table(?::text, E'\\n') AS x "
-        "WHERE split_part(x, E'\\t', 2) IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE')), "
-        "g AS (SELECT v.grantee, v.rolname FROM (VALUES ('users', ?::text), ('admins', ?::text), "
-        "('keeper', ?::text)) AS v (grantee, rolname) WHERE EXISTS (SELECT 1 FROM pg_roles r "
-        "WHERE r.rolname = v.rolname)), "
-        "gone AS (SELECT string_agg(', ' || quote_ident(rolname), '' ORDER BY rolname) AS roles FROM "
-        "pg_roles "
-        "WHERE rolname IN (?::text, ?::text, ?::text, ?::text)), "
-        "t AS (SELECT c.oid, c.relname::text AS relname, c.relkind FROM pg_class c "
-        "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f', "
-        "'S')) "
-        "SELECT s FROM ("
-        "SELECT 1 AS o, format('REVOKE ALL ON TABLE %s FROM PUBLIC%s', string_agg(quote_ident(t.relname), ', "
-        "' "
-        "ORDER BY t.relname), max(gone.roles)) AS s FROM t, gone WHERE t.relkind <> 'S' HAVING count(*) > 0 "
-        "UNION ALL SELECT 2, format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC%s', "
-        "string_agg(quote_ident(t.relname), "
-        "', ' ORDER BY t.relname), max(gone.roles)) FROM t, gone WHERE t.relkind = 'S' HAVING count(*) > 0 "
-        "UNION ALL SELECT 3, format('GRANT %s ON TABLE %s TO %I', l.privilege, "
-        "string_agg(quote_ident(t.relname), "
-        "', ' ORDER BY t.relname), g.rolname) FROM l JOIN g ON g.grantee = l.grantee JOIN t ON t.relname = "
-        "l.relname AND t.relkind <> 'S' WHERE l.cols IS NULL GROUP BY l.privilege, g.rolname "
-        "UNION ALL SELECT 4, format('GRANT %s (%s) ON TABLE %I TO %I', l.privilege, string_agg(quote_ident("
-        "a.attname), ', ' ORDER BY a.attnum), t.relname, g.rolname) FROM l JOIN g ON g.grantee = l.grantee "
-        "JOIN t ON t.relname = l.relname AND t.relkind <> 'S' JOIN pg_attribute a ON a.attrelid = t.oid "
-        "AND a.attnum > 0 AND NOT a.attisdropped AND a.attname = ANY (l.cols) WHERE l.cols IS NOT NULL "
-        "GROUP BY l.privilege, t.relname, g.rolname "
-        "UNION ALL SELECT DISTINCT 5, format('GRANT SELECT ON SEQUENCE %s TO %I', pg_get_serial_sequence("
-        "quote_ident(t.relname), a.attname), g.rolname) FROM l JOIN g ON g.grantee = l.grantee JOIN t ON "
-        "t.relname = l.relname AND t.relkind IN ('r', 'p') JOIN pg_attribute a ON a.attrelid = t.oid "
-        "AND a.attnum > 0 AND a.attidentity <> '' WHERE l.privilege = 'INSERT' "
-        "UNION ALL SELECT 6, format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), g.rolname) FROM g"
-        ") AS statements ORDER BY o, s");
+    const QString statements = QStringLiteral(R"(
+WITH l AS (
+    SELECT split_part(x, E'\t', 1) AS grantee, split_part(x, E'\t', 2) AS privilege,
+           split_part(x, E'\t', 3) AS relname,
+           string_to_array(NULLIF(split_part(x, E'\t', 4), ''), ' ') AS cols
+    FROM regexp_split_to_table(?::text, E'\n') AS x
+    WHERE split_part(x, E'\t', 2) IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE')),
+g AS (
+    SELECT v.grantee, v.rolname
+    FROM (VALUES ('users', ?::text), ('admins', ?::text), ('keeper', ?::text)) AS v (grantee, rolname)
+    WHERE EXISTS (SELECT 1 FROM pg_roles r WHERE r.rolname = v.rolname)),
+gone AS (
+    SELECT string_agg(', ' || quote_ident(rolname), '' ORDER BY rolname) AS roles
+    FROM pg_roles WHERE rolname IN (?::text, ?::text, ?::text, ?::text)),
+t AS (
+    SELECT c.oid, c.relname::text AS relname, c.relkind FROM pg_class c
+    WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S'))
+SELECT s FROM (
+    SELECT 1 AS o, format('REVOKE ALL ON TABLE %s FROM PUBLIC%s',
+                          string_agg(quote_ident(t.relname), ', ' ORDER BY t.relname), max(gone.roles)) AS s
+    FROM t, gone WHERE t.relkind <> 'S' HAVING count(*) > 0
+    UNION ALL
+    SELECT 2, format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC%s',
+                     string_agg(quote_ident(t.relname), ', ' ORDER BY t.relname), max(gone.roles))
+    FROM t, gone WHERE t.relkind = 'S' HAVING count(*) > 0
+    UNION ALL
+    SELECT 3, format('GRANT %s ON TABLE %s TO %I', l.privilege,
+                     string_agg(quote_ident(t.relname), ', ' ORDER BY t.relname), g.rolname)
+    FROM l JOIN g ON g.grantee = l.grantee JOIN t ON t.relname = l.relname AND t.relkind <> 'S'
+    WHERE l.cols IS NULL GROUP BY l.privilege, g.rolname
+    UNION ALL
+    SELECT 4, format('GRANT %s (%s) ON TABLE %I TO %I', l.privilege,
+                     string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum), t.relname, g.rolname)
+    FROM l JOIN g ON g.grantee = l.grantee JOIN t ON t.relname = l.relname AND t.relkind <> 'S'
+    JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped
+                           AND a.attname = ANY (l.cols)
+    WHERE l.cols IS NOT NULL GROUP BY l.privilege, t.relname, g.rolname
+    UNION ALL
+    SELECT DISTINCT 5, format('GRANT SELECT ON SEQUENCE %s TO %I',
+                              pg_get_serial_sequence(quote_ident(t.relname), a.attname), g.rolname)
+    FROM l JOIN g ON g.grantee = l.grantee JOIN t ON t.relname = l.relname AND t.relkind IN ('r', 'p')
+    JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum > 0 AND a.attidentity <> ''
+    WHERE l.privilege = 'INSERT'
+    UNION ALL
+    SELECT 6, format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), g.rolname) FROM g
+) AS statements ORDER BY o, s)");
     return execGenerated(
         cn, statements,
         {rightsText(), g.users, g.admins, g.roleKeeper, g.users, g.admins, g.fileSupervisors, g.roleKeeper},
