@@ -82,11 +82,15 @@ DbError administratorLockWait(Connection& cn, const DbError& e)
         DbError asked;
         if (cn.exec(
                 q,
-                QStringLiteral("SELECT DISTINCT a.usename::text FROM pg_catalog.pg_locks l JOIN "
-                               "pg_catalog.pg_stat_activity "
-                               "a ON a.pid = l.pid WHERE l.locktype = 'relation' AND l.granted AND l.pid <> "
-                               "pg_catalog.pg_backend_pid() AND l.mode <> 'AccessShareLock' AND l.relation = "
-                               "pg_catalog.to_regclass(pg_catalog.quote_ident(?)) ORDER BY 1"),
+                // Only users' sessions: the server's own workers (autovacuum on the record of the
+                // login roles, which many role changes wake) hold locks that keep no change waiting.
+                QStringLiteral(
+                    "SELECT DISTINCT a.usename::text FROM pg_catalog.pg_locks l "
+                    "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+                    "WHERE l.locktype = 'relation' AND l.granted AND l.pid <> pg_catalog.pg_backend_pid() "
+                    "AND a.backend_type = 'client backend' AND a.usename IS NOT NULL "
+                    "AND l.mode <> 'AccessShareLock' "
+                    "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) ORDER BY 1"),
                 {table}, &asked))
             while (q.next())
                 users << q.value(0).toString();
