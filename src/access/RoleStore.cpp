@@ -83,12 +83,13 @@ DbError administratorLockWait(Connection& cn, const DbError& e)
         if (cn.exec(
                 q,
                 // Only users' sessions: the server's own workers (autovacuum on the record of the
-                // login roles, which many role changes wake) hold locks that keep no change waiting.
+                // login roles, which many role changes wake) have no user and keep no change waiting.
+                // (The kind of a backend is hidden from a role that may not read every session.)
                 QStringLiteral(
                     "SELECT DISTINCT a.usename::text FROM pg_catalog.pg_locks l "
                     "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
                     "WHERE l.locktype = 'relation' AND l.granted AND l.pid <> pg_catalog.pg_backend_pid() "
-                    "AND a.backend_type = 'client backend' AND a.usename IS NOT NULL "
+                    "AND a.usename IS NOT NULL "
                     "AND l.mode <> 'AccessShareLock' "
                     "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) ORDER BY 1"),
                 {table}, &asked))
