@@ -1943,8 +1943,21 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
         };
         Run r = newPassword();
         QCOMPARE(r.exitCode, 3);
-        QCOMPARE(r.err.trimmed(), texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
-                                      .arg(texts::kLockedLoginRoles, texts::kLockHolderUser.arg(clerkRole)));
+        // The record of the login roles is the server's, shared by every database: a suite running
+        // beside this one may hold it too at the moment the holders are asked, and is named then.
+        const QString said = r.err.trimmed();
+        const QStringList many = texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
+                                     .arg(texts::kLockedLoginRoles, texts::kLockHolderUsers.arg(QChar(1)))
+                                     .split(QChar(1));
+        const QStringList holders =
+            said.startsWith(many.value(0)) && said.endsWith(many.value(1))
+                ? said.mid(many.value(0).size(), said.size() - many.value(0).size() - many.value(1).size())
+                      .split(QStringLiteral(", "))
+                : QStringList();
+        QVERIFY2(said == texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
+                             .arg(texts::kLockedLoginRoles, texts::kLockHolderUser.arg(clerkRole)) ||
+                     holders.contains(clerkRole),
+                 qPrintable(said));
         QVERIFY(!r.err.contains(QLatin1String("pg_")));
         QTRY_VERIFY_WITH_TIMEOUT(
             !cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid(),
