@@ -91,7 +91,11 @@ DbError administratorLockWait(Connection& cn, const DbError& e)
                     "WHERE l.locktype = 'relation' AND l.granted AND l.pid <> pg_catalog.pg_backend_pid() "
                     "AND a.usename IS NOT NULL "
                     "AND l.mode <> 'AccessShareLock' "
-                    "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) ORDER BY 1"),
+                    "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) "
+                    // a table of another database may have the same number; the server's
+                    // shared records are in none
+                    "AND l.database IN (0, (SELECT d.oid FROM pg_catalog.pg_database d "
+                    "WHERE d.datname = pg_catalog.current_database())) ORDER BY 1"),
                 {table}, &asked))
             while (q.next())
                 users << q.value(0).toString();

@@ -3433,6 +3433,17 @@ void TestServerRoles::anUpgradeWaitingForTheMigrationLockNamesItsHolder()
     QVERIFY2(holder.open(&e), qPrintable(e.message()));
     Transaction held(holder);
     QVERIFY2(holder.exec(QStringLiteral("SELECT vek_migration_lock()"), {}, &e), qPrintable(e.message()));
+    // The same key held in another database, by another user, holds this upgrade up in nothing.
+    DataSource elsewhere = test::userlessDataSource();
+    elsewhere.user = roles::roleName(m_users.clerk.id);
+    elsewhere.dbName = QStringLiteral("postgres");
+    Connection other(QStringLiteral("roles_migration_elsewhere"), elsewhere);
+    other.setPassword(m_users.clerk.password);
+    QVERIFY2(other.open(&e), qPrintable(e.message()));
+    Transaction otherHeld(other);
+    QVERIFY2(
+        other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(0x56454b5245470001LL)}, &e),
+        qPrintable(e.message()));
     Connection upgrade(QStringLiteral("roles_migration_upgrade"), test::currentDataSource());
     QVERIFY2(upgrade.open(&e), qPrintable(e.message()));
     const int before = Migrator::currentVersion(upgrade);

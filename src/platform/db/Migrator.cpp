@@ -194,6 +194,9 @@ DbError migrationLockWait(Connection& cn, const DbError& e)
                            "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = "
                            "'advisory' AND l.granted AND l.objsubid = 1 AND l.classid = ?::oid AND l.objid = "
                            "?::oid AND l.pid <> pg_catalog.pg_backend_pid() AND a.usename IS NOT NULL "
+                           // an advisory lock is one database's: another's upgrade is not this one's holder
+                           "AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d "
+                           "WHERE d.datname = pg_catalog.current_database()) "
                            "ORDER BY 1"),
             {qint64(quint64(kMigrationLock) >> 32), qint64(kMigrationLock & 0xffffffffLL)}, &asked))
         while (q.next())
