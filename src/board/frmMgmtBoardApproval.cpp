@@ -177,12 +177,22 @@ void frmMgmtBoardApproval::buildCommandBar(FormFrame& frame)
         boardwindow::makeGuard(this, buttons.mid(0, 5), QStringLiteral("11100"), QStringLiteral("00011"));
     // Read again after a refused save: the meeting as stored, in viewing.
     m_guard->setReload([this] { showStoredMeeting(Waiting::Silent); });
+    connect(m_guard, &EditGuard::modeChanged, this, [this] { applyMode(); });
+    applyMode();
 
     connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdGenerate, &QPushButton::clicked, this, [this] { cmdGenerate_Click(); });
+}
+
+void frmMgmtBoardApproval::applyMode()
+{
+    const bool entering = m_guard->isEntering();
+    txtMeetDtls->setReadOnly(!entering);
+    for (QRadioButton* option : {optExtOrd, optGeneral})
+        option->setEnabled(entering);
 }
 
 QWidget* frmMgmtBoardApproval::editorOf(int col) const
