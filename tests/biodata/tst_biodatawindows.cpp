@@ -459,7 +459,8 @@ void TestBiodataWindows::staffFiguresAreReadAsNumbers()
                  qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(column), value.toString())));
     }
     // The passport number, not typed, has no value.
-    QVERIFY(sql(QStringLiteral("SELECT vPPortNo FROM regStaffPbDtls")).isNull());
+    const QVariant passport = sql(QStringLiteral("SELECT vPPortNo FROM regStaffPbDtls"));
+    QVERIFY2(passport.isNull(), qPrintable(QStringLiteral("vPPortNo=") + passport.toString()));
 }
 
 // A staff member without biodata, Edit and Save: what the clerk typed is stored and nothing else
@@ -822,6 +823,8 @@ void TestBiodataWindows::editOpensTheApplicationTheBoxNames()
     QCOMPARE(w.comboText(QStringLiteral("cmbCntrctId")), QString::number(other));
     if (director)
         fillRequired(w);
+    else
+        w.type(QStringLiteral("txtYrExp"), QStringLiteral("3"));
     w.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{t::kSaved});
     QCOMPARE(rows(biodata), 1);

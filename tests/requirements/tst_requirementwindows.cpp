@@ -12,6 +12,8 @@
 #include "requirements/frmTypeClassAmountLimitPerContract.h"
 #include "shell/WindowRegistry.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -809,25 +811,25 @@ void TestRequirementWindows::aFailingDerivationKeepsTheEdits()
 void TestRequirementWindows::aLimitTypedWithItsGroupingFitsTheEditor_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted"); // else typed key by key
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("ten digits grouped") << "1,234,567,890"
-                                        << "1,234,567,890.00"
+    QTest::newRow("ten digits grouped") << "1,234,567,890" << false << "1,234,567,890.00"
                                         << "1234567890";
-    QTest::newRow("ten digits") << "1234567890"
-                                << "1,234,567,890.00"
+    QTest::newRow("ten digits grouped, pasted") << "1,234,567,890" << true << "1,234,567,890.00"
+                                                << "1234567890";
+    QTest::newRow("ten digits") << "1234567890" << false << "1,234,567,890.00"
                                 << "1234567890";
-    QTest::newRow("seven digits grouped") << "1,500,000"
-                                          << "1,500,000.00"
+    QTest::newRow("seven digits grouped") << "1,500,000" << false << "1,500,000.00"
                                           << "1500000";
-    QTest::newRow("an eleventh digit is not taken") << "12345678901"
-                                                    << "1,234,567,890.00"
+    QTest::newRow("an eleventh digit is not taken") << "12345678901" << false << "1,234,567,890.00"
                                                     << "1234567890";
 }
 
 void TestRequirementWindows::aLimitTypedWithItsGroupingFitsTheEditor()
 {
     QFETCH(QString, typed);
+    QFETCH(bool, pasted);
     QFETCH(QString, shown);
     QFETCH(QString, stored);
     Messages boxes;
@@ -838,7 +840,12 @@ void TestRequirementWindows::aLimitTypedWithItsGroupingFitsTheEditor()
     w->msfGrid->setCurrentCell(1, 1);
     QVERIFY(w->txtHidden->isVisible());
     w->txtHidden->setFocus();
-    QTest::keyClicks(w->txtHidden, typed);
+    if (pasted) {
+        QApplication::clipboard()->setText(typed);
+        QTest::keyClick(w->txtHidden, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(w->txtHidden, typed);
+    }
     w->msfGrid->setCurrentCell(2, 1);
     QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'|')));
     QCOMPARE(w->msfGrid->textMatrix(1, 1), shown);

@@ -83,6 +83,8 @@ class NumberLengthValidator : public QValidator
 public:
     NumberLengthValidator(int length, QObject* parent) : QValidator(parent), m_length(length) {}
 
+    int length() const { return m_length; }
+
     State validate(QString& input, int&) const override
     {
         return input.size() - input.count(u',') > m_length ? Invalid : Acceptable;
@@ -295,6 +297,12 @@ void setNumberLength(QLineEdit* box, int length)
 {
     box->setMaxLength(32767);
     box->setValidator(new NumberLengthValidator(length, box));
+}
+
+int numberLength(const QLineEdit* box)
+{
+    const auto* v = dynamic_cast<const NumberLengthValidator*>(box->validator());
+    return v ? v->length() : box->maxLength();
 }
 
 void numberBox(QLineEdit* box, const NumberLimit& limit)
