@@ -436,9 +436,9 @@ bool BiodataStore::saveAll(const BiodataKey& key, const QStringList& columns, co
         return false;
     if (!personStillAsRead(key, error))
         return false;
-    // A person without a row, saved with every field blank, gets none: nothing was typed.
+    // A staff member without a row, saved with every field blank, gets none: nothing was typed.
     bool stored = true;
-    if (blank) {
+    if (blank && m_kind == PersonKind::Staff) {
         DbError e;
         m_connection.scalar(
             QStringLiteral("SELECT 1 FROM %1 WHERE cpLocCode = ? AND npCtrId = ? AND npSno = ?")
@@ -570,8 +570,9 @@ bool BiodataStore::saveStaff(const BiodataKey& key, const StaffBiodata& s, const
                               figureOrNull(s.maxSize),
                               userId,
                               today()};
-    const bool blank =
-        std::all_of(values.cbegin(), values.cend() - 2, [](const QVariant& v) { return v.isNull(); });
+    // Nothing typed: every field of the person's own (the stamp after them aside) is empty.
+    const bool blank = std::all_of(values.cbegin(), values.cbegin() + columns.size(),
+                                   [](const QVariant& v) { return v.isNull(); });
     return saveAll(key, columns, values, training, work, userId, error, blank);
 }
 

@@ -242,7 +242,8 @@ private:
     bool upsertBiodata(const BiodataKey& key, const QStringList& columns, const QVariantList& values,
                        DbError* error);
     // The person's row, then the training and the work rows, in one transaction.
-    // With `blank` (every value of the person's row empty), a person without a stored row gets none.
+    // With `blank` (every value of the person's row empty), a staff member without a stored row
+    // gets none.
     bool saveAll(const BiodataKey& key, const QStringList& columns, const QVariantList& values,
                  const GridChanges& training, const GridChanges& work, const QString& userId, DbError* error,
                  bool blank = false);

@@ -7,6 +7,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/GridEditors.h"
@@ -82,6 +83,7 @@ void frmMgmtBoardApproval::buildHeader(QVBoxLayout* body)
     txtMeetDtls = new QLineEdit(this);
     txtMeetDtls->setObjectName(QStringLiteral("txtMeetDtls"));
     txtMeetDtls->setToolTip(QStringLiteral("Enter the Details of the meeting"));
+    greyWhenReadOnly(txtMeetDtls);
     detailsLabel->setBuddy(txtMeetDtls);
     details->addWidget(detailsLabel);
     details->addWidget(txtMeetDtls, 1);

@@ -105,10 +105,15 @@ namespace {
 // client took it; `said` is what the client printed.
 using OwnClient = std::function<bool(const QString& statement, QString* said)>;
 
-OwnClient runningClient(const QString& program, const QStringList& arguments,
+OwnClient runningClient(const QString& name, const QStringList& arguments,
                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
+    const QString program = QStandardPaths::findExecutable(name);
     return [=](const QString& statement, QString* said) {
+        if (program.isEmpty()) {
+            *said = name + QStringLiteral(" is not installed: the test command installs it");
+            return false;
+        }
         QProcess client;
         client.setProcessEnvironment(environment);
         client.setProcessChannelMode(QProcess::MergedChannels);
@@ -127,7 +132,7 @@ OwnClient psqlAs(const QString& role, const QString& password)
     const DataSource ds = currentDataSource();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PGPASSWORD"), password);
-    return runningClient(QStandardPaths::findExecutable(QStringLiteral("psql")),
+    return runningClient(QStringLiteral("psql"),
                          {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
                           QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), ds.host,
                           QStringLiteral("-p"), QString::number(ds.port), QStringLiteral("-U"), role,
@@ -180,17 +185,21 @@ void TestNewOffice::theReadmeStepsRunInTheDatabasesOwnClient()
                                           {groups->owner, role}, &e),
                  qPrintable(e.message()));
         owner = psqlAs(role, QStringLiteral("tables-password"));
-        // A clerk's data rights do not reach them.
-        QString said;
-        QVERIFY2(!psqlAs(roles::roleName(users.clerk.id), users.clerk.password)(statements.first(), &said) &&
-                     said.contains(QLatin1String("permission denied")),
-                 qPrintable(said));
+        // A clerk's data rights reach none of them, nor an administrator's.
+        for (const ServerUser& user : {users.clerk, users.chief}) {
+            const OwnClient refused = psqlAs(roles::roleName(user.id), user.password);
+            for (const QString& statement : std::as_const(statements)) {
+                QString said;
+                QVERIFY2(
+                    !refused(statement, &said) && said.contains(QLatin1String("permission denied")),
+                    qPrintable(user.id + QStringLiteral(": ") + statement + QStringLiteral("\n") + said));
+            }
+        }
     } else {
         // The program is closed meanwhile.
         closeListSession(cnVEK());
         cnVEK().close();
-        owner = runningClient(QStandardPaths::findExecutable(QStringLiteral("sqlite3")),
-                              {QStringLiteral("-bail"), currentDataSource().path});
+        owner = runningClient(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), currentDataSource().path});
     }
     for (const QString& statement : std::as_const(statements)) {
         QString said;

@@ -878,6 +878,7 @@ private slots:
         QString details = QStringLiteral("Stored details");
         if (shownBy != QLatin1String("search")) {
             mb.cmdEdit->click();
+            QTest::keyClick(mb.txtMeetDtls, Qt::Key_End);
             QTest::keyClicks(mb.txtMeetDtls, QStringLiteral(", read"));
             if (shownBy == QLatin1String("save")) {
                 mb.cmdSave->click();
