@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace vek {
 
@@ -39,6 +40,24 @@ QString storedNumber(const QVariant& v)
 QString text(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// A stored figure; none when null.
+std::optional<double> figureOf(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
+// A typed text as a field keeps it: trimmed, and no value when nothing was typed.
+QVariant textOrNull(const QString& typed)
+{
+    const QString s = typed.trimmed();
+    return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
+}
+
+QVariant figureOrNull(const std::optional<double>& figure)
+{
+    return figure ? QVariant(*figure) : QVariant(QMetaType::fromType<double>());
 }
 
 // The day of a save, as the audit columns keep it (the date alone).
@@ -266,9 +285,9 @@ bool BiodataStore::loadStaff(const BiodataKey& key, StaffBiodata* data, bool* fo
     s.passValid = toDate(q.value(2));
     s.issuePlace = idOf(q.value(3));
     s.permitNo = text(q.value(4));
-    s.yrsExp = q.value(5).toDouble();
-    s.avgSize = q.value(6).toDouble();
-    s.maxSize = q.value(7).toDouble();
+    s.yrsExp = figureOf(q.value(5));
+    s.avgSize = figureOf(q.value(6));
+    s.maxSize = figureOf(q.value(7));
     *data = s;
     return true;
 }
@@ -404,7 +423,7 @@ bool BiodataStore::upsertBiodata(const BiodataKey& key, const QStringList& colum
 
 bool BiodataStore::saveAll(const BiodataKey& key, const QStringList& columns, const QVariantList& values,
                            const GridChanges& training, const GridChanges& work, const QString& userId,
-                           DbError* error)
+                           DbError* error, bool blank)
 {
     Transaction tx(m_connection);
     if (!tx)
@@ -415,7 +434,20 @@ bool BiodataStore::saveAll(const BiodataKey& key, const QStringList& columns, co
     if (m_kind == PersonKind::Staff &&
         !lockRow(m_connection, QStringLiteral("regFUStaff"), QStringLiteral("npSno = ?"), {key.sno}, error))
         return false;
-    if (!personStillAsRead(key, error) || !upsertBiodata(key, columns, values, error) ||
+    if (!personStillAsRead(key, error))
+        return false;
+    // A staff member without a row, saved with every field blank, gets none: nothing was typed.
+    bool stored = true;
+    if (blank && m_kind == PersonKind::Staff) {
+        DbError e;
+        m_connection.scalar(
+            QStringLiteral("SELECT 1 FROM %1 WHERE cpLocCode = ? AND npCtrId = ? AND npSno = ?")
+                .arg(tables().biodata),
+            {key.locCode, key.ctrId, key.sno}, &e, &stored);
+        if (e)
+            return setError(error, e);
+    }
+    if ((stored && !upsertBiodata(key, columns, values, error)) ||
         !writeGrid(BiodataGrid::Training, key, training, userId, error) ||
         !writeGrid(BiodataGrid::Work, key, work, userId, error))
         return false;
@@ -528,17 +560,20 @@ bool BiodataStore::saveStaff(const BiodataKey& key, const StaffBiodata& s, const
                               QStringLiteral("dPPortVDate"), QStringLiteral("nIssuePlace"),
                               QStringLiteral("vPermitNo"),   QStringLiteral("nYrsExp"),
                               QStringLiteral("nAvgSize"),    QStringLiteral("nMaxSize")};
-    const QVariantList values{orNA(s.passportNo),
+    const QVariantList values{textOrNull(s.passportNo),
                               sqlDate(s.passIssue),
                               sqlDate(s.passValid),
                               idOrNull(s.issuePlace),
-                              orNA(s.permitNo),
-                              s.yrsExp,
-                              s.avgSize,
-                              s.maxSize,
+                              textOrNull(s.permitNo),
+                              figureOrNull(s.yrsExp),
+                              figureOrNull(s.avgSize),
+                              figureOrNull(s.maxSize),
                               userId,
                               today()};
-    return saveAll(key, columns, values, training, work, userId, error);
+    // Nothing typed: every field of the person's own (the stamp after them aside) is empty.
+    const bool blank = std::all_of(values.cbegin(), values.cbegin() + columns.size(),
+                                   [](const QVariant& v) { return v.isNull(); });
+    return saveAll(key, columns, values, training, work, userId, error, blank);
 }
 
 bool BiodataStore::readStored(const BiodataKey& key) const

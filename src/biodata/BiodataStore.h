@@ -96,7 +96,8 @@ struct DirectorBiodata
     bool qualified = false;
 };
 
-// The biodata of a key staff member.
+// The biodata of a key staff member. A text left empty and a figure not given are stored as no
+// value (NULL), and read back so.
 struct StaffBiodata
 {
     QString passportNo;
@@ -104,9 +105,9 @@ struct StaffBiodata
     QDate passValid;
     std::optional<qint64> issuePlace;
     QString permitNo;
-    double yrsExp = 0;
-    double avgSize = 0;
-    double maxSize = 0;
+    std::optional<double> yrsExp;
+    std::optional<double> avgSize;
+    std::optional<double> maxSize;
 };
 
 // One row of a training or work grid: the two dates and the texts (training: institution and
@@ -196,7 +197,8 @@ public:
     };
 
     // Saves a person in one transaction: the biodata row (inserted or updated under its key; a
-    // staff row under its location, contractor and serial), then the new and changed training
+    // staff row under its location, contractor and serial; a staff member without a stored row
+    // and with every field left empty gets none), then the new and changed training
     // rows, then the work rows. New grid rows get the person's key, the user and today; changed
     // rows get the user and today and keep their key columns. A refused step rolls the whole save
     // back; nothing is left written. The biodata row (as loadDirector or loadStaff read it) and each
@@ -240,8 +242,11 @@ private:
     bool upsertBiodata(const BiodataKey& key, const QStringList& columns, const QVariantList& values,
                        DbError* error);
     // The person's row, then the training and the work rows, in one transaction.
+    // With `blank` (every value of the person's row empty), a staff member without a stored row
+    // gets none.
     bool saveAll(const BiodataKey& key, const QStringList& columns, const QVariantList& values,
-                 const GridChanges& training, const GridChanges& work, const QString& userId, DbError* error);
+                 const GridChanges& training, const GridChanges& work, const QString& userId, DbError* error,
+                 bool blank = false);
     bool writeGrid(BiodataGrid grid, const BiodataKey& key, const GridChanges& changes, const QString& userId,
                    DbError* error);
     // Keeps the row a load's query stands on as read for `key` (null: no row was stored).

@@ -137,9 +137,9 @@ bool frmPerBioDataStaff::LoadStaffBiodata(const BiodataKey& key, bool* found)
     if (s.issuePlace)
         dcbIssPlace->setBoundValue(*s.issuePlace);
     txtWorkPermitNo->setText(s.permitNo);
-    txtYrExp->setText(fullNumberText(s.yrsExp));
-    txtAvgSize->setText(fullNumberText(s.avgSize));
-    txtMaxSize->setText(fullNumberText(s.maxSize));
+    for (const auto& [box, figure] :
+         {std::pair{txtYrExp, s.yrsExp}, std::pair{txtAvgSize, s.avgSize}, std::pair{txtMaxSize, s.maxSize}})
+        box->setText(figure ? fullNumberText(*figure) : QString());
     return true;
 }
 
@@ -162,9 +162,14 @@ StaffBiodata frmPerBioDataStaff::stampStaff() const
     s.passValid = dateBoxValue(dtpValidUpto);
     s.issuePlace = chosenId(dcbIssPlace);
     s.permitNo = txtWorkPermitNo->text();
-    s.yrsExp = leadingNumber(txtYrExp->text());
-    s.avgSize = leadingNumber(txtAvgSize->text());
-    s.maxSize = leadingNumber(txtMaxSize->text());
+    // A figure left empty is no figure, never 0.
+    const auto figure = [](const QLineEdit* box) {
+        return box->text().trimmed().isEmpty() ? std::nullopt
+                                               : std::optional<double>(leadingNumber(box->text()));
+    };
+    s.yrsExp = figure(txtYrExp);
+    s.avgSize = figure(txtAvgSize);
+    s.maxSize = figure(txtMaxSize);
     return s;
 }
 

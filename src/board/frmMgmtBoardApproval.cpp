@@ -7,6 +7,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/ComMod.h"
 #include "shell/GridEditors.h"
@@ -82,6 +83,7 @@ void frmMgmtBoardApproval::buildHeader(QVBoxLayout* body)
     txtMeetDtls = new QLineEdit(this);
     txtMeetDtls->setObjectName(QStringLiteral("txtMeetDtls"));
     txtMeetDtls->setToolTip(QStringLiteral("Enter the Details of the meeting"));
+    greyWhenReadOnly(txtMeetDtls);
     detailsLabel->setBuddy(txtMeetDtls);
     details->addWidget(detailsLabel);
     details->addWidget(txtMeetDtls, 1);
@@ -177,12 +179,22 @@ void frmMgmtBoardApproval::buildCommandBar(FormFrame& frame)
         boardwindow::makeGuard(this, buttons.mid(0, 5), QStringLiteral("11100"), QStringLiteral("00011"));
     // Read again after a refused save: the meeting as stored, in viewing.
     m_guard->setReload([this] { showStoredMeeting(Waiting::Silent); });
+    connect(m_guard, &EditGuard::modeChanged, this, [this] { applyMode(); });
+    applyMode();
 
     connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdGenerate, &QPushButton::clicked, this, [this] { cmdGenerate_Click(); });
+}
+
+void frmMgmtBoardApproval::applyMode()
+{
+    const bool entering = m_guard->isEntering();
+    txtMeetDtls->setReadOnly(!entering);
+    for (QRadioButton* option : {optExtOrd, optGeneral})
+        option->setEnabled(entering);
 }
 
 QWidget* frmMgmtBoardApproval::editorOf(int col) const

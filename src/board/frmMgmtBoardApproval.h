@@ -87,6 +87,10 @@ private:
     void buildGrid(QVBoxLayout* body);
     void buildEditors();
     void buildCommandBar(FormFrame& frame);
+    // While the window only shows a meeting, nothing of the meeting takes typing: its kind and
+    // details open with New and Edit, as the grid's cell editors do. The body, the date and the
+    // search choose which meeting is shown and stay open.
+    void applyMode();
     QWidget* editorOf(int col) const;
     void commitEditor(int col);
     void hideEditors();

@@ -8,6 +8,7 @@
 #include "platform/ui/FlexGridRows.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/CellEditing.h"
 #include "shell/ComMod.h"
 #include "shell/EffDatePicker.h"
@@ -195,7 +196,7 @@ void frmRegCriteriaWeights::buildEditors()
     const auto numberEditor = [this](const char* name) {
         QLineEdit* e = CreateTextEditor(this, QLatin1String(name));
         e->setAlignment(Qt::AlignRight);
-        e->setMaxLength(5);
+        setNumberLength(e, 5);
         e->setText(QStringLiteral("0.00"));
         return e;
     };

@@ -4,6 +4,7 @@
 #include "platform/db/SqlValues.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBoxes.h"
 #include "shell/CellEditing.h"
 #include "shell/ComMod.h"
 #include "shell/GridEditors.h"
@@ -50,7 +51,7 @@ void frmTypeClassAmountLimitPerContract::buildGrid()
 {
     txtHidden = CreateTextEditor(this, QStringLiteral("txtHidden"));
     txtHidden->setAlignment(Qt::AlignRight);
-    txtHidden->setMaxLength(10);
+    setNumberLength(txtHidden, 10);
     m_editing = addGrid(QStringLiteral("Click Edit to Change"), txtHidden);
     m_editing->setDigitsOnly(effdate::kSystemTitle);
     // An entered cell holds a number; one left empty stays empty and stores nothing.
@@ -64,18 +65,25 @@ void frmTypeClassAmountLimitPerContract::buildGrid()
 
 void frmTypeClassAmountLimitPerContract::opening()
 {
+    fillCurrencies();
     DbError e;
-    if (dcbCurrency->count() == 0) {
-        dcbCurrency->addItems(m_store.currencies(&e));
-        dcbCurrency->setCurrentIndex(-1);
-        if (e)
-            ShowDbError(e);
-    }
     dtpEffDate->setPickedDate(
         openingEffDate(cnVEK(), effdate::classLimit().where, gstrLocCode, QDate::currentDate(), &e));
     if (e)
         ShowDbError(e);
     showSet();
+}
+
+bool frmTypeClassAmountLimitPerContract::fillCurrencies()
+{
+    if (dcbCurrency->count() > 0)
+        return true;
+    DbError e;
+    dcbCurrency->addItems(m_store.currencies(&e));
+    dcbCurrency->setCurrentIndex(-1);
+    if (e)
+        ShowDbError(e);
+    return !e;
 }
 
 void frmTypeClassAmountLimitPerContract::BuildClassLimitGrid()
@@ -142,8 +150,12 @@ bool frmTypeClassAmountLimitPerContract::canStartEditing()
 {
     if (!runLaterDateCheck(effdate::classLimit(), dtpEffDate, nullptr))
         return false;
+    // Currencies added since the window opened are offered at once.
+    if (!fillCurrencies())
+        return false;
     if (dcbCurrency->currentText().trimmed().isEmpty()) {
-        MsgBox(classlimittext::kSelectCurrency, vb::Critical, effdate::kSystemTitle);
+        MsgBox(dcbCurrency->count() == 0 ? classlimittext::kNoCurrency : classlimittext::kSelectCurrency,
+               vb::Critical, effdate::kSystemTitle);
         return false;
     }
     return true;

@@ -16,6 +16,12 @@ namespace classlimittext {
 inline const QString kCaption = QStringLiteral("Class Limit Per Contract");
 inline const QString kHeading = QStringLiteral("Class Limit Per Contract (In Million)");
 inline const QString kSelectCurrency = QStringLiteral("Select the currency before proceeding");
+// New or Edit while the currency list is empty: no window makes currencies.
+inline const QString kNoCurrency = QStringLiteral(
+    "There is no currency to choose. The currencies of the class limits are the rows of the table "
+    "regCurrMast (its column pvCurrId, such as USD), which no window writes: add them with the "
+    "database's own client as the README shows under \"What a new office fills before its first "
+    "application\", then click New again.");
 } // namespace classlimittext
 
 // The largest contract value per class and main type, in millions of one currency, as the sets of
@@ -48,6 +54,9 @@ private:
     void buildHeader();
     void buildGrid();
     void opening();
+    // The currencies to choose from (regCurrMast), read while the list is empty: at opening, and at
+    // New and Edit for currencies added since; none is chosen. False after showing a failure.
+    bool fillCurrencies();
     // Classes down, main types across, every cell empty.
     void BuildClassLimitGrid();
     // The set stored at the picked date and location.

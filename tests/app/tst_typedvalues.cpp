@@ -760,8 +760,9 @@ void TestTypedValues::everyNumberBoxAndCellTakesCommasOnlyBetweenThousands()
                 failures << where + QStringLiteral(": no cell lays the editor over it");
                 continue;
             }
-            if (pasted && editor->maxLength() < typed.size()) {
-                // The editor takes fewer characters: the clerk sees the text cut, as in a box.
+            if (pasted && numberLength(editor) < typed.size() - typed.count(u',')) {
+                // The editor takes fewer characters (its thousands separators not counted): the
+                // clerk's paste is not taken.
                 cutByEditor << where;
                 continue;
             }

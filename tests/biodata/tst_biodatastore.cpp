@@ -295,7 +295,8 @@ void TestBiodataStore::deleteRemovesTheThreeKindsOfRowsOfThatPersonOnly()
             const bool saved =
                 kind == PersonKind::Director
                     ? store.saveDirector(key, director(), training, work, QStringLiteral("u"), &e)
-                    : store.saveStaff(key, StaffBiodata(), training, work, QStringLiteral("u"), &e);
+                    : store.saveStaff(key, StaffBiodata{.yrsExp = 5}, training, work, QStringLiteral("u"),
+                                      &e);
             QVERIFY2(saved, qPrintable(e.message()));
         }
         // The person is read as a window reads him before his Delete.

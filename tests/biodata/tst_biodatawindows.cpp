@@ -80,6 +80,8 @@ private slots:
     void emptyOptionalTextsAreStoredAndShownAsNA();
     void staffFiguresAreReadAsNumbers_data();
     void staffFiguresAreReadAsNumbers();
+    void aFirstStaffSaveStoresOnlyWhatWasTyped_data();
+    void aFirstStaffSaveStoresOnlyWhatWasTyped();
     void figuresShowInFullAndSurviveASecondSave();
     void everyCaptionOfTheFirstTabShows();
     void aPersonWithoutBiodataShowsAndSavesNothingOfThePrevious();
@@ -413,23 +415,23 @@ void TestBiodataWindows::emptyOptionalTextsAreStoredAndShownAsNA()
 void TestBiodataWindows::staffFiguresAreReadAsNumbers_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("stored");
+    QTest::addColumn<QVariant>("stored"); // none: no value stored
     QTest::addColumn<int>("refusedKeys");
-    QTest::newRow("a number") << "12" << 12.0 << 0;
-    QTest::newRow("a fraction") << "2.5" << 2.5 << 0;
-    QTest::newRow("nothing") << "" << 0.0 << 0;
-    QTest::newRow("thousands separated") << "1,500" << 1500.0 << 0;
-    QTest::newRow("an exponent") << "1e3" << 13.0 << 1;
-    QTest::newRow("a word after the number") << "12 yrs" << 12.0 << 4;
-    QTest::newRow("twenty digits") << "99999999999999999999" << 9999999999999.0 << 7;
-    QTest::newRow("a third decimal") << "2.555" << 2.55 << 1;
-    QTest::newRow("a minus") << "-5" << 5.0 << 1;
+    QTest::newRow("a number") << "12" << QVariant(12.0) << 0;
+    QTest::newRow("a fraction") << "2.5" << QVariant(2.5) << 0;
+    QTest::newRow("nothing") << "" << QVariant() << 0;
+    QTest::newRow("thousands separated") << "1,500" << QVariant(1500.0) << 0;
+    QTest::newRow("an exponent") << "1e3" << QVariant(13.0) << 1;
+    QTest::newRow("a word after the number") << "12 yrs" << QVariant(12.0) << 4;
+    QTest::newRow("twenty digits") << "99999999999999999999" << QVariant(9999999999999.0) << 7;
+    QTest::newRow("a third decimal") << "2.555" << QVariant(2.55) << 1;
+    QTest::newRow("a minus") << "-5" << QVariant(5.0) << 1;
 }
 
 void TestBiodataWindows::staffFiguresAreReadAsNumbers()
 {
     QFETCH(QString, typed);
-    QFETCH(double, stored);
+    QFETCH(QVariant, stored);
     QFETCH(int, refusedKeys);
     test::Messages messages;
     Window w(kStaff);
@@ -450,11 +452,89 @@ void TestBiodataWindows::staffFiguresAreReadAsNumbers()
     messages.clear();
     w.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{t::kSaved});
-    for (const char* column : {"nYrsExp", "nAvgSize", "nMaxSize"})
-        QCOMPARE(
-            sql(QStringLiteral("SELECT %1 FROM regStaffPbDtls WHERE npSno = 202").arg(column)).toDouble(),
-            stored);
-    QCOMPARE(sql(QStringLiteral("SELECT vPPortNo FROM regStaffPbDtls")).toString(), t::kNA);
+    for (const char* column : {"nYrsExp", "nAvgSize", "nMaxSize"}) {
+        const QVariant value =
+            sql(QStringLiteral("SELECT %1 FROM regStaffPbDtls WHERE npSno = 202").arg(column));
+        QVERIFY2(stored.isValid() ? !value.isNull() && value.toDouble() == stored.toDouble() : value.isNull(),
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(column), value.toString())));
+    }
+    // The passport number, not typed, has no value.
+    const QVariant passport = sql(QStringLiteral("SELECT vPPortNo FROM regStaffPbDtls"));
+    QVERIFY2(passport.isNull(), qPrintable(QStringLiteral("vPPortNo=") + passport.toString()));
+}
+
+// A staff member without biodata, Edit and Save: what the clerk typed is stored and nothing else
+// (a field left empty has no value, never "NA" or 0); with nothing typed no row is written. The
+// window then shows what it showed before the save, the typing included.
+void TestBiodataWindows::aFirstStaffSaveStoresOnlyWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column"); // where it is stored; empty: no row
+    QTest::newRow("nothing typed: no row") << ""
+                                           << ""
+                                           << "";
+    QTest::newRow("the years of practice alone") << "txtYrExp"
+                                                 << "7"
+                                                 << "nYrsExp";
+    QTest::newRow("the average size alone") << "txtAvgSize"
+                                            << "1,500"
+                                            << "nAvgSize";
+    QTest::newRow("the passport number alone") << "txtPassportNo"
+                                               << "P-77"
+                                               << "vPPortNo";
+    QTest::newRow("the permit number alone") << "txtWorkPermitNo"
+                                             << "WP-9"
+                                             << "vPermitNo";
+}
+
+void TestBiodataWindows::aFirstStaffSaveStoresOnlyWhatWasTyped()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    const QStringList boxes{QStringLiteral("txtPassportNo"), QStringLiteral("txtWorkPermitNo"),
+                            QStringLiteral("txtYrExp"), QStringLiteral("txtAvgSize"),
+                            QStringLiteral("txtMaxSize")};
+    const QStringList columns{QStringLiteral("vPPortNo"), QStringLiteral("vPermitNo"),
+                              QStringLiteral("nYrsExp"), QStringLiteral("nAvgSize"),
+                              QStringLiteral("nMaxSize")};
+    test::Messages messages;
+    Window w(kStaff);
+    w.search(QStringLiteral("REF/1"));
+    w.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("202"));
+    QCOMPARE(rows(QStringLiteral("regStaffPbDtls")), qint64(0));
+    const auto shown = [&] {
+        QStringList out;
+        for (const QString& b : boxes)
+            out << b + QLatin1Char('=') + w.text(b);
+        out << QStringLiteral("dcbIssPlace=") + w.comboText(QStringLiteral("dcbIssPlace"));
+        for (const char* d : {"dtpPassIss", "dtpValidUpto"})
+            out << QLatin1String(d) + QLatin1Char('=') + w.control<QDateEdit>(d)->text().trimmed();
+        return out;
+    };
+    w.click("cmdEdit");
+    if (!box.isEmpty())
+        QTest::keyClicks(w.control<QLineEdit>(box), typed);
+    const QStringList before = shown();
+    w.click("cmdSave");
+    QCOMPARE(messages.texts(), QStringList{t::kSaved});
+    QCOMPARE(shown(), before);
+    QCOMPARE(rows(QStringLiteral("regStaffPbDtls")), qint64(column.isEmpty() ? 0 : 1));
+    for (const QString& c : columns) {
+        const QVariant value = sql(QStringLiteral("SELECT %1 FROM regStaffPbDtls WHERE npSno = 202").arg(c));
+        if (c == column)
+            QVERIFY2(value.toString().startsWith(QString(typed).remove(u',')),
+                     qPrintable(c + QLatin1Char('=') + value.toString()));
+        else
+            QVERIFY2(value.isNull(), qPrintable(c + QLatin1Char('=') + value.toString()));
+    }
+    // Read again, the person shows what the save stored.
+    Window again(kStaff);
+    again.search(QStringLiteral("REF/1"));
+    again.choose(QStringLiteral("cmbCntrctId"), QStringLiteral("202"));
+    for (const QString& b : boxes)
+        QCOMPARE(again.text(b), b == box ? typed : QString());
 }
 
 void TestBiodataWindows::figuresShowInFullAndSurviveASecondSave()
@@ -743,6 +823,8 @@ void TestBiodataWindows::editOpensTheApplicationTheBoxNames()
     QCOMPARE(w.comboText(QStringLiteral("cmbCntrctId")), QString::number(other));
     if (director)
         fillRequired(w);
+    else
+        w.type(QStringLiteral("txtYrExp"), QStringLiteral("3"));
     w.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{t::kSaved});
     QCOMPARE(rows(biodata), 1);

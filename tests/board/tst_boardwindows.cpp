@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 #include "ShownBoxes.h"
 #include "TestSupport.h"
+#include "WriteWatcher.h"
 
 #include "board/BoardWindow.h"
 #include "board/frmMBSub.h"
@@ -15,6 +16,7 @@
 #include "shell/MDIVekReg.h"
 #include "shell/ReportControl.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -775,6 +777,142 @@ private slots:
         QVERIFY(boxes.count() == 1 &&
                 boxes.texts().constFirst().startsWith(QStringLiteral("A Management meeting of")));
         QVERIFY(mb.grab().save(shots + QStringLiteral("/new-over-recorded-meeting-window.png")));
+    }
+
+    // Edit of one decision of a meeting that approved several applications, Save: the save writes
+    // that application's rows alone (its decision row, and its own row where its class changes); the
+    // other decisions, their applications and the meeting keep their rows and stamps as stored.
+    void anEditOfOneDecisionWritesOnlyItsApplicationsRows_data()
+    {
+        QTest::addColumn<QString>("change");     // what the clerk changes in the second row
+        QTest::addColumn<QStringList>("tables"); // what the save writes then
+        QTest::newRow("a remark typed") << "remark" << QStringList{"regmbmeetdtls"};
+        QTest::newRow("another class chosen") << "class" << QStringList{"regmbmeetdtls", "regprocessing"};
+        QTest::newRow("the decision changed to Rejected") << "decision" << QStringList{"regmbmeetdtls"};
+    }
+    void anEditOfOneDecisionWritesOnlyItsApplicationsRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, tables);
+        for (qint64 ctr = 1; ctr <= 3; ++ctr)
+            addStatus(addApplication(ctr, QStringLiteral("Applicant %1").arg(ctr), QStringLiteral("LOC1"), 2),
+                      25, QDate::currentDate().addDays(-3));
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.show();
+        mb.cmdSearch->click();
+        mb.cmdNew->click();
+        for (int r = 1; r <= 3; ++r)
+            decideRow(mb, r, QStringLiteral("Class 2"), QStringLiteral("Approved"));
+        mb.txtMeetDtls->setText(QStringLiteral("Management meeting 5"));
+        mb.cmdSave->click();
+        QCOMPARE(messages.last().text, xtext::board::kSaved);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE nClassApproved = 2")), 3);
+
+        const int row = rowOf(mb.msfGrid, QStringLiteral("Applicant 2"));
+        mb.cmdEdit->click();
+        if (change == QLatin1String("remark")) {
+            mb.msfGrid->setCurrentCell(row, 5);
+            mb.txtHidden->setText(QStringLiteral("papers came late"));
+            CommitCellEditor(mb.msfGrid, mb.txtHidden);
+        } else {
+            decideRow(
+                mb, row,
+                change == QLatin1String("class") ? QStringLiteral("Class 3") : QStringLiteral("Class 2"),
+                change == QLatin1String("class") ? QStringLiteral("Approved") : QStringLiteral("Rejected"));
+        }
+        test::WriteWatcher watcher(cnVEK());
+        watcher.begin(QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("Edit of one decision, Save"));
+        mb.cmdSave->click();
+        watcher.end();
+        QCOMPARE(messages.last().text, xtext::board::kSaved);
+        // Every row written, by the application it belongs to (the meeting's row belongs to none).
+        QStringList written, ofOthers;
+        for (const test::WriteWatcher::Written& w : watcher.written()) {
+            if (!written.contains(w.table))
+                written << w.table;
+            const QString ctr = w.table == QLatin1String("regmbmeetdtls") ? QStringLiteral("nctrid")
+                                                                          : QStringLiteral("npctrid");
+            for (const QVariantHash& r : w.updated + w.added + w.deleted)
+                if (r.value(ctr).toLongLong() != 2)
+                    ofOthers
+                        << QStringLiteral("%1 of application %2").arg(w.statement, r.value(ctr).toString());
+        }
+        QVERIFY2(ofOthers.isEmpty(), qPrintable(ofOthers.join(u'\n')));
+        QCOMPARE(written, tables);
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 2")),
+                 change == QLatin1String("class") ? 3 : 2);
+    }
+
+    // While the window only shows a meeting (found by a search, after a save, after Cancel), nothing
+    // of the meeting takes typing: every box, option and list of the window but the body, the date
+    // and the search, which choose the meeting shown, is read-only, disabled or hidden. Keys typed
+    // into the details change nothing, and Edit and Save then write none of them.
+    void aMeetingShownTakesNoTyping_data()
+    {
+        QTest::addColumn<QString>("shownBy");
+        QTest::newRow("a search") << "search";
+        QTest::newRow("a save") << "save";
+        QTest::newRow("Cancel") << "cancel";
+    }
+    void aMeetingShownTakesNoTyping()
+    {
+        QFETCH(QString, shownBy);
+        const AppKey alpha = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        addStatus(alpha, 25, QDate::currentDate().addDays(-3));
+        DecisionRow decided;
+        decided.key = alpha;
+        decided.refNo = QStringLiteral("REF1");
+        decided.classDecided = 2;
+        decided.decision = Approved;
+        QCOMPARE(DecisionStore(cnVEK(), QStringLiteral("LOC1"), QStringLiteral("CLERK1"))
+                     .save(Meeting{MeetingBody::Management, QDate::currentDate(), QLatin1Char('G'),
+                                   QStringLiteral("Stored details")},
+                           {decided}, QDateTime::currentDateTime())
+                     .result,
+                 BoardSaveOutcome::Saved);
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        mb.show();
+        mb.cmdSearch->click();
+        QString details = QStringLiteral("Stored details");
+        if (shownBy != QLatin1String("search")) {
+            mb.cmdEdit->click();
+            QTest::keyClick(mb.txtMeetDtls, Qt::Key_End);
+            QTest::keyClicks(mb.txtMeetDtls, QStringLiteral(", read"));
+            if (shownBy == QLatin1String("save")) {
+                mb.cmdSave->click();
+                QCOMPARE(messages.last().text, xtext::board::kSaved);
+                details += QStringLiteral(", read");
+            } else {
+                mb.cmdCancel->click();
+            }
+        }
+        QVERIFY(!mb.cmdSave->isEnabled());
+        QCOMPARE(mb.txtMeetDtls->text(), details);
+
+        const QList<QWidget*> keys{mb.optMgmt, mb.optBoard, mb.DtpFmDate, mb.cmdSearch};
+        QStringList open;
+        for (QWidget* c : mb.findChildren<QWidget*>()) {
+            const bool key = std::any_of(keys.cbegin(), keys.cend(),
+                                         [c](QWidget* k) { return k == c || k->isAncestorOf(c); });
+            if (key || qobject_cast<QPushButton*>(c) || !c->isVisibleTo(&mb) || !c->isEnabled())
+                continue;
+            const auto* line = qobject_cast<QLineEdit*>(c);
+            if ((line && !line->isReadOnly()) || qobject_cast<QAbstractButton*>(c) ||
+                qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c))
+                open << c->objectName();
+        }
+        QVERIFY2(open.isEmpty(),
+                 qPrintable(QStringLiteral("open while a meeting is shown: ") + open.join(u' ')));
+
+        mb.txtMeetDtls->setFocus();
+        QTest::keyClicks(mb.txtMeetDtls, QStringLiteral(" typed while shown"));
+        QCOMPARE(mb.txtMeetDtls->text(), details);
+        mb.cmdEdit->click();
+        mb.cmdSave->click();
+        QCOMPARE(sql(QStringLiteral("SELECT vMeetDtls FROM regMBMeet")).toString(), details);
+        QCOMPARE(sql(QStringLiteral("SELECT cBMMeetType FROM regMBMeet")).toString(), QStringLiteral("G"));
     }
 
     void emptyListsSayWhatIsNotPending_data()

@@ -583,54 +583,95 @@ private slots:
                  qPrintable(submission));
     }
 
-    // The submission details print each part under columns of its own: a shareholder's
-    // qualification, shares and percentage under the shareholders' captions; a key staff member's
-    // qualification and years of experience declared in the applicant details and the
-    // certificates and work experience of his biodata under the staff's, and no shares there.
+    // The submission details print each part under columns of its own, in every template of them (a
+    // first registration's, an upgrading's or review's, a first registration in class 7): a
+    // shareholder's qualification, shares and percentage under the shareholders' captions; a key
+    // staff member's qualification and years of experience declared in the applicant details and
+    // the certificates and work experience of his biodata under the staff's, and no shares there.
+    void theSubmissionDetailsPrintShareholdersAndStaffUnderTheirOwnColumns_data()
+    {
+        QTest::addColumn<QString>("application");
+        QTest::addColumn<QString>("submission"); // the template of the submission details
+        QTest::newRow("a first registration") << "first registration"
+                                              << "BrdPapSubDet";
+        QTest::newRow("an upgrading") << "upgrading"
+                                      << "BrdPapSubDetUPP";
+        QTest::newRow("a first registration in class 7") << "class 7"
+                                                         << "BrdPapSubDetCls7";
+    }
     void theSubmissionDetailsPrintShareholdersAndStaffUnderTheirOwnColumns()
     {
-        const EvaluationInput app = applicationOfClassThree();
+        QFETCH(QString, application);
+        QFETCH(QString, submission);
+        using Values = QList<std::pair<QString, QString>>; // caption, value under it
+        Values staffValues;
+        EvaluationInput app;
+        if (application == QLatin1String("class 7")) {
+            // Two engineers with a degree and 12 years, a foreman with 8.
+            app = classSevenApplication();
+            staffValues = {
+                {QStringLiteral("Name"), QStringLiteral("Engineer 1")},
+                {QStringLiteral("Academic"), QStringLiteral("Degree")},
+                {QStringLiteral("Years"), QStringLiteral("12")},
+                {QStringLiteral("Qualifications and experience"), QStringLiteral("BSc Civil Engineering")},
+                {QStringLiteral("Name"), QStringLiteral("Foreman")},
+                {QStringLiteral("Years"), QStringLiteral("8")}};
+        } else {
+            app = applicationOfClassThree();
+            sql(QStringLiteral("UPDATE regFUStaff SET nQualifId = 1 WHERE npSno = ?"), {app.ctrId * 10 + 1});
+            // A member without biodata: what the applicant details declare of him is printed all the same.
+            staff(app, {.sno = 3,
+                        .position = kForeman,
+                        .years = 7,
+                        .qualification = 2,
+                        .name = QStringLiteral("Zawadi Idd")});
+            staffValues = {
+                {QStringLiteral("Name"), QStringLiteral("Amina O'Neill")},
+                {QStringLiteral("Academic"), QStringLiteral("Degree")},
+                {QStringLiteral("Years"), QStringLiteral("12")},
+                {QStringLiteral("Qualifications and experience"), QStringLiteral("BSc Civil Engineering")},
+                {QStringLiteral("Name"), QStringLiteral("Zawadi Idd")},
+                {QStringLiteral("Academic"), QStringLiteral("Diploma")},
+                {QStringLiteral("Years"), QStringLiteral("7")}};
+        }
+        if (application == QLatin1String("upgrading")) {
+            // A registered contractor's upgrading.
+            app.applTypeId = 12;
+            sql(QStringLiteral("UPDATE regProcessing SET npApplTypeId = 12 WHERE npCtrId = ?"), {app.ctrId});
+            sql(QStringLiteral("UPDATE regFUStaff SET nfkApplID = 12 WHERE npCtrId = ?"), {app.ctrId});
+            sql(QStringLiteral(
+                    "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, "
+                    "nfkClassId) VALUES (?, ?, ?, 'Builder', 5, 2)"),
+                {kLoc, app.refNo, app.ctrId});
+        }
         const qint64 engineer = app.ctrId * 10 + 1;
-        sql(QStringLiteral("UPDATE regFUStaff SET nQualifId = 1 WHERE npSno = ?"), {engineer});
         shareholder(app, 1, QStringLiteral("Kofi"), QStringLiteral("Mensah"), 600);
         sql(QStringLiteral("UPDATE regTFURegShareHolders SET nfkQualifId = 2 WHERE npSno = 1"));
         training(app, engineer, QStringLiteral("BSc Civil Engineering"), QStringLiteral("Tech University"),
                  QDate(2001, 7, 1));
         work(app, engineer, QDate(2002, 1, 1), QDate(2012, 1, 1), QStringLiteral("Site engineer"),
              QStringLiteral("Roads Co"));
-        // A member without biodata: what the applicant details declare of him is printed all the same.
-        staff(app, {.sno = 3,
-                    .position = kForeman,
-                    .years = 7,
-                    .qualification = 2,
-                    .name = QStringLiteral("Zawadi Idd")});
         Series s;
         QVERIFY2(s.run(app, test::privateFolder()), qPrintable(s.outcome.error.message()));
-        QCOMPARE(s.previews.size(), 4);
+        QCOMPARE(s.outcome.templates.last(), submission);
+        QCOMPARE(s.previews.size(), s.outcome.templates.size());
         const QList<PrintedLine> lines =
-            printedLines(static_cast<report::ReportPreview*>(s.previews.at(3).data())->document());
+            printedLines(static_cast<report::ReportPreview*>(s.previews.last().data())->document());
         const qsizetype holders = lineStarting(lines, QStringLiteral("Shareholders"), 0);
         const qsizetype staff = lineStarting(lines, QStringLiteral("Key staff"), 0);
         const qsizetype end = lines.size();
         QVERIFY2(holders >= 0 && staff > holders,
                  qPrintable(QStringLiteral("no shareholders' heading and then the staff's in: ") +
                             printed(lines, 0, end)));
-        for (const auto& [caption, value] : QList<std::pair<QString, QString>>{
-                 {QStringLiteral("Name"), QStringLiteral("Amina O'Neill")},
-                 {QStringLiteral("Academic"), QStringLiteral("Degree")},
-                 {QStringLiteral("Years"), QStringLiteral("12")},
-                 {QStringLiteral("Qualifications and experience"), QStringLiteral("BSc Civil Engineering")},
-                 {QStringLiteral("Name"), QStringLiteral("Zawadi Idd")},
-                 {QStringLiteral("Academic"), QStringLiteral("Diploma")},
-                 {QStringLiteral("Years"), QStringLiteral("7")}}) {
+        for (const auto& [caption, value] : std::as_const(staffValues)) {
             const QString why = underCaption(lines, staff, end, caption, value);
             QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("key staff: ") + why));
         }
         for (const auto& [caption, value] :
-             QList<std::pair<QString, QString>>{{QStringLiteral("Name"), QStringLiteral("Kofi Mensah")},
-                                                {QStringLiteral("Qualification"), QStringLiteral("Diploma")},
-                                                {QStringLiteral("Shares"), QStringLiteral("600.00")},
-                                                {QStringLiteral("% of shares"), QStringLiteral("50.00")}}) {
+             Values{{QStringLiteral("Name"), QStringLiteral("Kofi Mensah")},
+                    {QStringLiteral("Qualification"), QStringLiteral("Diploma")},
+                    {QStringLiteral("Shares"), QStringLiteral("600.00")},
+                    {QStringLiteral("% of shares"), QStringLiteral("50.00")}}) {
             const QString why = underCaption(lines, holders, staff, caption, value);
             QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("shareholders: ") + why));
         }
@@ -638,14 +679,13 @@ private slots:
             QVERIFY2(lineStarting(lines, caption, staff) < 0,
                      qPrintable(caption + QStringLiteral(" is a caption of the key staff")));
         // The paper as a reader has it: the staff member's lines follow the staff heading.
-        const QString submission = squeezed(pdfText(s.pdfs.value(3)));
-        const QString keyStaff = submission.mid(submission.indexOf(QStringLiteral("Key staff")));
-        for (const char* text : {"Amina O'Neill Degree 12 BSc Civil Engineering, Tech University, 2001",
-                                 "2002 - 2012 : Site engineer, Roads Co"})
-            QVERIFY2(keyStaff.contains(QLatin1String(text)),
-                     qPrintable(text + QStringLiteral(" in ") + keyStaff));
-        QVERIFY2(submission.contains(QStringLiteral("Kofi Mensah Diploma 600.00 50.00")),
-                 qPrintable(submission));
+        const QString paper = squeezed(pdfText(s.pdfs.value(s.pdfs.size() - 1)));
+        const QString keyStaff = paper.mid(paper.indexOf(QStringLiteral("Key staff")));
+        const QString engineerLine = QStringLiteral("%1 %2 12 BSc Civil Engineering, Tech University, 2001")
+                                         .arg(staffValues.at(0).second, staffValues.at(1).second);
+        for (const QString& text : {engineerLine, QStringLiteral("2002 - 2012 : Site engineer, Roads Co")})
+            QVERIFY2(keyStaff.contains(text), qPrintable(text + QStringLiteral(" in ") + keyStaff));
+        QVERIFY2(paper.contains(QStringLiteral("Kofi Mensah Diploma 600.00 50.00")), qPrintable(paper));
     }
 
     // The class applied for is the class recommended: the paper's Recommended column shows its

@@ -1,6 +1,7 @@
 // Rows read forward in slices while the query runs: what a list leaves behind on the database
 // once it has ended (no transaction, no lock), and a second list replacing one still arriving.
 
+#include "SlowRelay.h"
 #include "TestSupport.h"
 
 #include "platform/db/Dialect.h"
@@ -368,7 +369,8 @@ private slots:
         QVERIFY(!second.read(100, &secondRows, &e));
         QVERIFY2(!e.isError(), qPrintable(e.message()));
         QCOMPARE(queryStreamIds(secondRows), queryStreamRange(1, 5));
-        QVERIFY2(timer.elapsed() < 30000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < QueryStream::kStopBoundMs + 8000,
+                 qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
 
         if (pg) {
             QVERIFY(first.atEnd());
@@ -381,6 +383,74 @@ private slots:
             QCOMPARE(queryStreamIds(firstRows), queryStreamRange(1, kQueryStreamRows));
         }
         QVERIFY2(!e.isError(), qPrintable(e.message()));
+    }
+
+    // A list ended while its FETCH is still on its way to the server (held by a slow link): the
+    // cancel it sends at once reaches the server before the statement has begun there, and is
+    // dropped. The list asks again until the statement has stopped, and leaves the session ready
+    // for the next list; a statement that has not begun within the bound is left to its session,
+    // which closes. Either way the program waits at most the bound, never for the statement.
+    void aListEndedBeforeItsStatementBeganStopsIt_data()
+    {
+        QTest::addColumn<int>("heldMs");       // how late what the list sends reaches the server
+        QTest::addColumn<bool>("sessionKept"); // the list's session waits for the next list
+        QTest::newRow("the statement begins after the first cancel: a cancel sent again stops it")
+            << 700 << true;
+        QTest::newRow("the statement begins only past the bound: its session closes")
+            << QueryStream::kStopBoundMs + 3000 << false;
+    }
+    void aListEndedBeforeItsStatementBeganStopsIt()
+    {
+        if (test::currentEngine() != Engine::PostgreSQL)
+            QSKIP("Only on PostgreSQL does a list run its statement on a session of its own.");
+        QFETCH(int, heldMs);
+        QFETCH(bool, sessionKept);
+        const DataSource direct = test::currentDataSource();
+        test::SlowRelay relay(direct.port);
+        QVERIFY(relay.port() != 0);
+        DataSource relayed = direct;
+        relayed.host = QStringLiteral("127.0.0.1");
+        relayed.port = relay.port();
+        Connection cn(QStringLiteral("qs_relayed"), relayed);
+        DbError e;
+        QVERIFY2(cn.open(&e), qPrintable(e.message()));
+        // The sessions of the test's database other than cnVEK's in `state` ("any": all of them).
+        const auto sessions = [](const QString& state) {
+            return cnVEK()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                       "current_database() AND pid <> pg_backend_pid() AND backend_type = "
+                                       "'client backend' AND (? = 'any' OR state = ?)"),
+                        {state, state})
+                .toInt();
+        };
+
+        QueryStream first(cn);
+        QVERIFY2(
+            first.open(QStringLiteral("SELECT npId, vName FROM qsRows, pg_sleep(60) ORDER BY npId"), {}, &e),
+            qPrintable(e.message()));
+        relay.hold(heldMs);
+        std::vector<QVariantList> rows;
+        QVERIFY(first.read(20, &rows, &e, QueryStream::Wait::ArrivedOnly));
+        QVERIFY(rows.empty());
+        QElapsedTimer timer;
+        timer.start();
+        first.close();
+        const qint64 took = timer.elapsed();
+        QVERIFY(first.atEnd());
+        QVERIFY2(took < QueryStream::kStopBoundMs + 3000,
+                 qPrintable(QStringLiteral("the list took %1 ms to end").arg(took)));
+        // Nothing of the list runs on the server; its session waits for the next list, or is gone.
+        VEK_TRY_COMPARE(sessions(QStringLiteral("active")), 0);
+        VEK_TRY_COMPARE(sessions(QStringLiteral("any")), sessionKept ? 2 : 1);
+
+        QueryStream second(cn);
+        QVERIFY2(second.open(QStringLiteral("SELECT npId, vName FROM qsRows WHERE npId <= ? ORDER BY npId"),
+                             {5}, &e),
+                 qPrintable(e.message()));
+        rows.clear();
+        QVERIFY(!second.read(100, &rows, &e));
+        QVERIFY2(!e.isError(), qPrintable(e.message()));
+        QCOMPARE(queryStreamIds(rows), queryStreamRange(1, 5));
     }
 
     // A long list read in slices, where the order has ties across the end of the first slice or a

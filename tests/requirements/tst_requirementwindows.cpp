@@ -12,6 +12,8 @@
 #include "requirements/frmTypeClassAmountLimitPerContract.h"
 #include "shell/WindowRegistry.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +131,9 @@ private slots:
     void classLimitRefusals();
     void aFailingDerivationKeepsTheEdits();
     void aLimitWhoseRequirementDoesNotFitIsRefusedInWords();
+    void aLimitTypedWithItsGroupingFitsTheEditor_data();
+    void aLimitTypedWithItsGroupingFitsTheEditor();
+    void newWithoutACurrencySaysWhatToFill();
     void classLimitDeleteShowsTheLatestRemainingSet();
 
     // The directors' qualification window.
@@ -798,6 +803,88 @@ void TestRequirementWindows::aFailingDerivationKeepsTheEdits()
     QCOMPARE(w->msfGrid->textMatrix(3, 2), QStringLiteral("40.00"));
     QVERIFY(limitRows().isEmpty());
     QVERIFY(requirementRows().isEmpty());
+}
+
+// A limit typed key by key into the class-limit editor as the clerk writes it, with its grouping: the
+// editor's length counts the digits, not the commas, so a limit of ten digits fits whole, is taken
+// as a number and stored; an eleventh digit is not taken.
+void TestRequirementWindows::aLimitTypedWithItsGroupingFitsTheEditor_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted"); // else typed key by key
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("ten digits grouped") << "1,234,567,890" << false << "1,234,567,890.00"
+                                        << "1234567890";
+    QTest::newRow("ten digits grouped, pasted") << "1,234,567,890" << true << "1,234,567,890.00"
+                                                << "1234567890";
+    QTest::newRow("ten digits") << "1234567890" << false << "1,234,567,890.00"
+                                << "1234567890";
+    QTest::newRow("seven digits grouped") << "1,500,000" << false << "1,500,000.00"
+                                          << "1500000";
+    QTest::newRow("an eleventh digit is not taken") << "12345678901" << false << "1,234,567,890.00"
+                                                    << "1234567890";
+}
+
+void TestRequirementWindows::aLimitTypedWithItsGroupingFitsTheEditor()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    Messages boxes;
+    auto w =
+        openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
+    w->dcbCurrency->setCurrentIndex(0);
+    w->cmdNew->click();
+    w->msfGrid->setCurrentCell(1, 1);
+    QVERIFY(w->txtHidden->isVisible());
+    w->txtHidden->setFocus();
+    if (pasted) {
+        QApplication::clipboard()->setText(typed);
+        QTest::keyClick(w->txtHidden, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(w->txtHidden, typed);
+    }
+    w->msfGrid->setCurrentCell(2, 1);
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+    QCOMPARE(w->msfGrid->textMatrix(1, 1), shown);
+    w->cmdSave->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Transaction completed successfuly")});
+    QCOMPARE(limitRows(), QStringList{QStringLiteral("LOC1 %1/%2/%3 %4 %5")
+                                          .arg(w->msfGrid->cellData(0, 1).toLongLong())
+                                          .arg(w->msfGrid->rowData(1).toLongLong())
+                                          .arg(w->dtpEffDate->date().toString(Qt::ISODate),
+                                               w->dcbCurrency->currentText(), stored)});
+}
+
+// New while no currency exists to choose: the window says which table holds the currencies and
+// where the README shows how to fill it; with currencies it asks for one to be chosen, and one added
+// while the window is open is offered at the next New.
+void TestRequirementWindows::newWithoutACurrencySaysWhatToFill()
+{
+    exec(QStringLiteral("DELETE FROM regCurrMast"));
+    Messages boxes;
+    auto w =
+        openWindow<frmTypeClassAmountLimitPerContract>(QStringLiteral("frmTypeClassAmountLimitPerContract"));
+    QCOMPARE(w->dcbCurrency->count(), 0);
+    w->cmdNew->click();
+    QCOMPARE(boxes.texts(), QStringList{classlimittext::kNoCurrency});
+    QCOMPARE(boxes.last().title, QStringLiteral("VEK Registration System"));
+    for (const char* named :
+         {"regCurrMast", "pvCurrId", "What a new office fills before its first application"})
+        QVERIFY2(classlimittext::kNoCurrency.contains(QLatin1String(named)), named);
+    QCOMPARE(buttons(w.get()), QStringLiteral("11100"));
+    exec(QStringLiteral("INSERT INTO regCurrMast (pvCurrId) VALUES ('TZS')"));
+    boxes.clear();
+    w->cmdNew->click();
+    QCOMPARE(boxes.texts(), QStringList{classlimittext::kSelectCurrency});
+    QCOMPARE(w->dcbCurrency->count(), 1);
+    w->dcbCurrency->setCurrentIndex(0);
+    boxes.clear();
+    w->cmdNew->click();
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(buttons(w.get()), QStringLiteral("00011"));
 }
 
 void TestRequirementWindows::classLimitDeleteShowsTheLatestRemainingSet()

@@ -43,10 +43,9 @@ inline QStringList newOfficeQuoted(const QString& cell)
     return names;
 }
 
-// The lines of the README's table rows (those starting "| `") in the section headed `heading`, up
-// to the next heading; empty with `problem` filled when the README cannot be read or has no such
-// section.
-inline QStringList readmeTableLines(const QString& heading, QString* problem)
+// The lines of the README's section headed `heading`, up to the next heading; empty with `problem`
+// filled when the README cannot be read or has no such section.
+inline QStringList readmeSectionLines(const QString& heading, QString* problem)
 {
     QFile file(newOfficeReadmePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -60,11 +59,36 @@ inline QStringList readmeTableLines(const QString& heading, QString* problem)
         return {};
     }
     const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("\n##+ ")), start + heading.size());
+    return text.mid(start, end < 0 ? -1 : end - start).split(u'\n');
+}
+
+// The lines of the README's table rows (those starting "| `") in the section headed `heading`; empty
+// with `problem` filled as readmeSectionLines fills it.
+inline QStringList readmeTableLines(const QString& heading, QString* problem)
+{
     QStringList lines;
-    for (const QString& line : text.mid(start, end < 0 ? -1 : end - start).split(u'\n'))
+    for (const QString& line : readmeSectionLines(heading, problem))
         if (line.startsWith(QLatin1String("| `")))
             lines << line;
     return lines;
+}
+
+// The statement the README's "What the system does not do yet" gives to enter an approved firm in
+// the register (its indented block, as printed); empty with `problem` filled when it has none.
+inline QString registerReadmeStatement(QString* problem)
+{
+    QStringList block;
+    for (const QString& line :
+         readmeSectionLines(QStringLiteral("## What the system does not do yet"), problem)) {
+        if (line.startsWith(QLatin1String("    ")))
+            block << line.mid(4);
+        else if (!block.isEmpty())
+            break;
+    }
+    const QString statement = block.join(u'\n');
+    if (problem->isEmpty() && !statement.startsWith(QLatin1String("INSERT INTO regContractors ")))
+        *problem = QStringLiteral("the README gives no statement that enters a firm in the register");
+    return problem->isEmpty() ? statement : QString();
 }
 
 // The rows of the table in the README's order; empty with `problem` filled when the README cannot

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QTime>
@@ -13,6 +14,7 @@
 #include <libpq-fe.h>
 #include <limits>
 #include <map>
+#include <poll.h>
 
 namespace vek {
 
@@ -150,6 +152,44 @@ QVariant streamValueOf(const PGresult* result, int row, int column)
     default:
         return QVariant(text);
     }
+}
+
+// Stops the statement running on `session` and drains its answer: asks the server to cancel it
+// and waits for the answer, asking again after each pause while none has come, since a cancel that
+// reaches the server before the statement has begun (the statement still on its way there) is
+// dropped. True once the answer is in; false when none came within kStopBoundMs (the statement
+// may still run, and the session is not fit for another).
+bool stopStatement(PGconn* session)
+{
+    PGcancel* cancel = PQgetCancel(session);
+    QElapsedTimer waited;
+    waited.start();
+    int pause = QueryStream::kFirstCancelPauseMs;
+    bool answered = false;
+    for (;;) {
+        if (cancel) {
+            char why[256];
+            PQcancel(cancel, why, int(sizeof why));
+        }
+        const qint64 left = QueryStream::kStopBoundMs - waited.elapsed();
+        pollfd socket{PQsocket(session), POLLIN, 0};
+        poll(&socket, 1, int(std::clamp<qint64>(left, 0, pause)));
+        if (PQconsumeInput(session) == 0)
+            break;
+        while (!PQisBusy(session)) {
+            PGresult* result = PQgetResult(session);
+            if (!result) {
+                answered = true;
+                break;
+            }
+            PQclear(result);
+        }
+        if (answered || waited.elapsed() >= QueryStream::kStopBoundMs)
+            break;
+        pause = std::min(pause * 2, QueryStream::kLastCancelPauseMs);
+    }
+    PQfreeCancel(cancel);
+    return answered;
 }
 
 const QString kStreamUnread = QStringLiteral("The list could not be read.");
@@ -419,23 +459,17 @@ void QueryStream::endCursor()
     m_cursorOpen = false;
     if (!m_session)
         return;
-    if (PGconn* session = streamSessionOf(*m_session)) {
-        if (m_fetching) {
-            // The server stops the statement it is on; its answer is drained before the session
-            // ends, so that the cancel reaches it.
-            if (PGcancel* cancel = PQgetCancel(session)) {
-                char why[256];
-                PQcancel(cancel, why, int(sizeof why));
-                PQfreeCancel(cancel);
-            }
-            while (PGresult* result = PQgetResult(session))
-                PQclear(result);
-        }
-    }
+    bool stopped = true;
+    if (PGconn* session = streamSessionOf(*m_session); session && m_fetching)
+        stopped = stopStatement(session);
     m_fetching = false;
+    std::unique_ptr<Connection> ended = std::move(m_session);
+    // A statement the server did not stop in time is left to end on a session of its own: the
+    // session closes, and the next list opens another.
+    if (!stopped)
+        return;
     // The list's transaction ends with it, and its read locks with it; the session waits for the
     // next list (a session in doubt closes).
-    std::unique_ptr<Connection> ended = std::move(m_session);
     PGconn* session = streamSessionOf(*ended);
     PGresult* rolledBack = session ? PQexec(session, "ROLLBACK") : nullptr;
     const bool clean = PQresultStatus(rolledBack) == PGRES_COMMAND_OK && PQstatus(session) == CONNECTION_OK &&

@@ -35,9 +35,10 @@ namespace vek {
 // so that the server can take the rows in the list's order from an index.
 //
 // A connection has one list session at a time (a stream opening ends the one still arriving, as
-// a new search replaces the last). The list's transaction ends with its stream, so that neither
-// it nor its read locks outlive the list; the session itself waits, idle, for the connection's
-// next list, and closes with the connection.
+// a new search replaces the last: the server is asked to stop its statement until it has, within
+// kStopBoundMs, or else the session closes with the statement). The list's transaction ends with its stream,
+// so that neither it nor its read locks outlive the list; the session itself waits, idle, for the
+// connection's next list, and closes with the connection.
 //
 // The stream writes nothing.
 class QueryStream
@@ -84,6 +85,12 @@ public:
     static constexpr const char* kQuickFraction = "0.2";
     // How many queries the streams of the program have run.
     static int queriesRun() { return s_queriesRun; }
+    // A list ended while a FETCH is on its way: the server is asked to cancel it, again after each
+    // pause (the first, doubled up to the last) while its answer has not come, for at most
+    // kStopBoundMs; a statement still running then is left to its session, which closes.
+    static constexpr int kFirstCancelPauseMs = 10;
+    static constexpr int kLastCancelPauseMs = 200;
+    static constexpr int kStopBoundMs = 2000;
 
 private:
     friend void settleQueryStreams(const Connection& connection, bool closing);

@@ -77,6 +77,23 @@ private:
     NumberLimit m_limit;
 };
 
+// A text of at most `length` characters besides the thousands separators.
+class NumberLengthValidator : public QValidator
+{
+public:
+    NumberLengthValidator(int length, QObject* parent) : QValidator(parent), m_length(length) {}
+
+    int length() const { return m_length; }
+
+    State validate(QString& input, int&) const override
+    {
+        return input.size() - input.count(u',') > m_length ? Invalid : Acceptable;
+    }
+
+private:
+    int m_length;
+};
+
 const NumberValidator* numberValidator(const QLineEdit* box)
 {
     return dynamic_cast<const NumberValidator*>(box->validator());
@@ -274,6 +291,18 @@ bool isWindowShortcut(const QKeyEvent* key)
                          key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
                          key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
     return modified && !modifierAlone && !editing;
+}
+
+void setNumberLength(QLineEdit* box, int length)
+{
+    box->setMaxLength(32767);
+    box->setValidator(new NumberLengthValidator(length, box));
+}
+
+int numberLength(const QLineEdit* box)
+{
+    const auto* v = dynamic_cast<const NumberLengthValidator*>(box->validator());
+    return v ? v->length() : box->maxLength();
 }
 
 void numberBox(QLineEdit* box, const NumberLimit& limit)

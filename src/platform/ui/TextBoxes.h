@@ -68,6 +68,14 @@ void greyReadOnlyBoxes(QWidget* window);
 // (takeTypedNumbers) refuse it in words (notANumberText) and show again the text the box had
 // before the typing.
 void numberBox(QLineEdit* box, const NumberLimit& limit);
+// Makes `box` take a number of at most `length` characters, its thousands separators not counted
+// (its digits, and a decimal point or a sign where it takes one): a box's own maximum length counts
+// the separators too, and would cut a number typed with its grouping ("1,234,567,890" in a box of
+// ten digits) short. A key or a paste that would make the text longer is not taken.
+void setNumberLength(QLineEdit* box, int length);
+// The most characters of a number `box` takes, its thousands separators not counted: the length
+// setNumberLength gave it, else its maximum length.
+int numberLength(const QLineEdit* box);
 // Whether a key pressed in a box is a shortcut that acts on the window (Save, an access key), not
 // one that edits the box (select all, copy, paste, cut, undo, redo): a box settles its typing first.
 bool isWindowShortcut(const QKeyEvent* key);
