@@ -479,6 +479,21 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << "SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Zulu Works'"
         << "0"
         << "takes the key the receipt gives it: 603/1";
+    QTest::newRow("he receives a new applicant under a contractor id of his choosing")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 800, 1, "
+                       "'R1-Z', 'Zulu Works', 11, 1, 'RC-77', '2026-12-01', '%USER%')"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Zulu Works'"
+        << "0"
+        << "takes the key the receipt gives it: 603/1";
+    QTest::newRow("he receives a known applicant under BR2's contractor id")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 601, 2, "
+                       "'R1-A2', 'Alpha Works', 11, 1, 'RC-77', '2026-12-01', '%USER%')"}
+        << "SELECT string_agg(npCtrId || '/' || npRegProcId, ',' ORDER BY npCtrId) FROM regProcessing "
+           "WHERE vAppName = 'Alpha Works'"
+        << "501/1"
+        << "takes the key the receipt gives it: 501/2";
     QTest::newRow("he receives a known applicant under a serial of his choosing")
         << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
                        "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 501, 7, "
