@@ -39,18 +39,33 @@ std::optional<ReferenceVerdict> checkTransferReferences(Connection& connection, 
         verdict.focus = ReferenceVerdict::DestinationBox;
         return verdict;
     }
-    // Any application the pick lists offer (every type and status), at any location.
+    // Any application the pick lists offer (every type and status): the source at any location,
+    // the destination at the user's.
     const ApplicationMatch match = anyApplication(locCode);
+    ApplicationMatch here = match;
+    here.anyLocation = false;
     DbError e;
     const auto s = findApplication(connection, from, match, &e);
     if (e.isError()) {
         setError(error, e);
         return std::nullopt;
     }
-    const auto d = s ? findApplication(connection, to, match, &e) : std::nullopt;
+    const auto d = s ? findApplication(connection, to, here, &e) : std::nullopt;
     if (e.isError()) {
         setError(error, e);
         return std::nullopt;
+    }
+    if (s && s->isValid() && (!d || !d->isValid())) {
+        const auto elsewhere = findApplication(connection, to, match, &e);
+        if (e.isError()) {
+            setError(error, e);
+            return std::nullopt;
+        }
+        if (elsewhere && elsewhere->isValid()) {
+            verdict.message = kDestinationElsewhere.arg(to, elsewhere->locCode.trimmed());
+            verdict.focus = ReferenceVerdict::DestinationBox;
+            return verdict;
+        }
     }
     if (!s || !d || !s->isValid() || !d->isValid()) {
         verdict.message = kReferenceNotFound;

@@ -25,6 +25,11 @@ inline const QString kEmptyReferences = QStringLiteral("Reference Number(s) cann
 inline const QString kSameReferences =
     QStringLiteral("The source and destination Reference Numbers are the same\nTransfer Data fails");
 inline const QString kReferenceNotFound = refnotext::kNumberNotFound;
+// A destination that names an application of another location: the transfer writes only the
+// user's location's rows.
+inline const QString kDestinationElsewhere =
+    QStringLiteral("The reference number %1 is an application of %2: details are transferred only to an "
+                   "application of your location.");
 inline const QString kOtherContractor =
     QStringLiteral("The Contractor ID are not the same\nThe contractor name may be different\nDo You really "
                    "want to proceed ?");
@@ -58,9 +63,10 @@ struct ReferenceVerdict
 };
 
 // Checks the two references as typed: neither blank, not the same (trimmed, without regard to
-// case), each naming an application (the rule of the applicant windows, at any location, the
-// user's own first); the question then depends on whether the two contractors are one. Nullopt on
-// a database error.
+// case), the source naming an application (the rule of the applicant windows, at any location,
+// the user's own first) and the destination an application of the user's location (one of
+// another location is refused in words); the question then depends on whether the two
+// contractors are one. Nullopt on a database error.
 std::optional<ReferenceVerdict> checkTransferReferences(Connection& connection, const QString& source,
                                                         const QString& destination, const QString& locCode,
                                                         DbError* error = nullptr);

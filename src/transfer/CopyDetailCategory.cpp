@@ -189,6 +189,17 @@ QVariantList anyLocationValues(const AppDetailKey& key)
     return {key.ctrId, key.refNo.trimmed(), key.applTypeId};
 }
 
+// The condition on the destination's rows: those of its location, contractor, reference and type.
+QString destinationKey(const DetailTableSpec& spec, const QString& prefix = QString())
+{
+    return QStringLiteral("%1%2 = ? AND ").arg(prefix, spec.locColumn) + anyLocationKey(spec, prefix);
+}
+
+QVariantList destinationValues(const AppDetailKey& key)
+{
+    return QVariantList{key.locCode.trimmed()} + anyLocationValues(key);
+}
+
 StepOutcome failed(const DbError& error)
 {
     StepOutcome out;
@@ -255,8 +266,8 @@ std::optional<bool> CopyDetailCategory::hasRows(TransferCategory category, const
     const DetailTableSpec& t = AppDetailTables::spec(spec(category).table);
     bool found = false;
     DbError e;
-    m_connection.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(t.table, anyLocationKey(t)),
-                        anyLocationValues(destination), &e, &found);
+    m_connection.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(t.table, destinationKey(t)),
+                        destinationValues(destination), &e, &found);
     if (e) {
         setError(error, e);
         return std::nullopt;
@@ -283,7 +294,7 @@ std::optional<DestinationAsRead> CopyDetailCategory::readDestination(TransferCat
     // The category's rows: every column, the user and the stamp that end them aside.
     StoredSet own;
     if (!AppDetailTables(m_connection)
-             .selectQuery(s.table, destination, {}, LocationScope::AnyLocation, &own.select, &own.values,
+             .selectQuery(s.table, destination, {}, LocationScope::KeyLocation, &own.select, &own.values,
                           error))
         return std::nullopt;
     own.lockName = lock(t.table);
@@ -302,8 +313,8 @@ std::optional<DestinationAsRead> CopyDetailCategory::readDestination(TransferCat
             QStringLiteral("SELECT %1, c.vfkUserId, c.dLast_Update_date FROM %2 c JOIN %3 p ON p.%4 = "
                            "c.%5 WHERE %6 ORDER BY %1")
                 .arg(compared.join(QStringLiteral(", ")), child.table, t.table, t.serialColumn,
-                     child.linkColumn, anyLocationKey(t, QStringLiteral("p.")));
-        set.values = anyLocationValues(destination);
+                     child.linkColumn, destinationKey(t, QStringLiteral("p.")));
+        set.values = destinationValues(destination);
         set.compared = int(compared.size());
         set.stamped = true;
         set.lockName = lock(child.table);
@@ -381,12 +392,12 @@ bool CopyDetailCategory::deleteDestination(Transaction& tx, const CategorySpec& 
     for (const ChildCopySpec& child : spec.children) {
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT p.%3 FROM %4 p WHERE %5)")
                                 .arg(child.table, child.linkColumn, parent.serialColumn, parent.table,
-                                     anyLocationKey(parent, QStringLiteral("p.")));
-        if (!m_connection.exec(sql, anyLocationValues(destination), error))
+                                     destinationKey(parent, QStringLiteral("p.")));
+        if (!m_connection.exec(sql, destinationValues(destination), error))
             return false;
     }
     return AppDetailTables(m_connection)
-        .deleteAll(tx, spec.table, destination, nullptr, error, LocationScope::AnyLocation);
+        .deleteAll(tx, spec.table, destination, nullptr, error, LocationScope::KeyLocation);
 }
 
 bool CopyDetailCategory::copyRows(Transaction& tx, const CategorySpec& spec, const AppDetailKey& source,
@@ -486,7 +497,7 @@ StepOutcome CopyDetailCategory::copyCash(const AppDetailKey& source, const AppDe
     DbError e;
     QList<DetailRow> rows, held;
     if (!tables.load(DetailTable::Profile, source, &rows, &e, {}, LocationScope::AnyLocation) ||
-        !tables.load(DetailTable::Profile, destination, &held, &e, {}, LocationScope::AnyLocation))
+        !tables.load(DetailTable::Profile, destination, &held, &e, {}, LocationScope::KeyLocation))
         return failed(e);
     StepOutcome out;
     if (rows.isEmpty())
@@ -508,13 +519,13 @@ StepOutcome CopyDetailCategory::copyCash(const AppDetailKey& source, const AppDe
     QVariantList values{cash.value(QStringLiteral("nCashinBank")),
                         cash.value(QStringLiteral("nStock_security")), userId,
                         t.stampIsDate ? sqlDate(stampDate) : sqlDateTime(QDateTime(stampDate, QTime(0, 0)))};
-    values << anyLocationValues(destination);
+    values << destinationValues(destination);
     QSqlQuery q(m_connection.database());
     if (!m_connection.exec(
             q,
             QStringLiteral("UPDATE %1 SET nCashinBank = ?, nStock_security = ?, %2 = ?, %3 = ? "
                            "WHERE %4")
-                .arg(t.table, t.userColumn, t.stampColumn, anyLocationKey(t)),
+                .arg(t.table, t.userColumn, t.stampColumn, destinationKey(t)),
             values, &e))
         return failed(e);
     if (!step.commit(&e))

@@ -104,10 +104,12 @@ struct DestinationAsRead
 // the destination holds of a category, and the copy itself. No widgets: the question to overwrite
 // is the caller's, asked between readDestination() and the copy, while no transaction is open.
 //
-// Rows belong to an application: a step reaches the rows of the application's contractor,
-// reference and type at every location. Copies carry the destination's key (location,
-// contractor, reference, type), the user and the stamp given; serials are taken as the table's
-// spec says, and the rows of child tables point to their own parent's copy.
+// Rows belong to an application: a step reads the source's rows of its contractor, reference and
+// type at every location, and reaches the destination's rows at the destination's location only
+// (the rows of its key elsewhere are another location's, which the transfer never writes). Copies
+// carry the destination's key (location, contractor, reference, type), the user and the stamp
+// given; serials are taken as the table's spec says, and the rows of child tables point to their
+// own parent's copy.
 class CopyDetailCategory
 {
 public:

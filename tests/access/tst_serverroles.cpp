@@ -4,6 +4,7 @@
 
 #include "ReadmeSetup.h"
 #include "TestSupport.h"
+#include "UserSessions.h"
 
 #include "access/AccessControl.h"
 #include "access/AccessTexts.h"
@@ -21,9 +22,7 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QSqlDriver>
 #include <QThread>
-#include <libpq-fe.h>
 
 using namespace vek;
 using namespace vek::access;
@@ -31,24 +30,9 @@ using namespace vek::access;
 namespace {
 
 using Run = test::ToolRun;
-
-// A connection that logs in as the user with the password, or nothing when the server refuses.
-std::unique_ptr<Connection> logInAs(const QString& userId, const QString& password, DbError* error = nullptr)
-{
-    static int counter = 0;
-    DataSource ds = test::userlessDataSource();
-    ds.user = roles::roleName(userId);
-    auto c = std::make_unique<Connection>(QStringLiteral("roles_%1").arg(++counter), ds);
-    c->setPassword(password);
-    c->setOpenHook(
-        [](Connection& cn, DbError* e) { return Migrator(schema::migrationFolders()).migrate(cn, e); });
-    DbError e;
-    if (!c->open(&e)) {
-        setError(error, e);
-        return nullptr;
-    }
-    return c;
-}
+using test::logInAs;
+using test::outcomeOf;
+using test::userRoute;
 
 // The roles of this test process, the server's own and the superusers, with their powers, password
 // verifiers and memberships: what an escalation would change. The groups other test processes
@@ -146,89 +130,6 @@ QString withNames(QString sql, const QList<std::pair<QString, QString>>& names)
     for (const auto& [name, value] : names)
         sql.replace(QLatin1Char('%') + name + QLatin1Char('%'), value);
     return sql;
-}
-
-// What a statement comes to in a session: its first value, "done" for a statement without rows,
-// or "refused" with the SQLSTATE and the first line of the server's reason.
-QString outcomeOf(Connection& cn, const QString& sql)
-{
-    QSqlQuery q(cn.database());
-    DbError e;
-    if (!cn.exec(q, sql, {}, &e))
-        return QStringLiteral("refused %1 %2")
-            .arg(e.number, e.text.section(QLatin1Char('\n'), 0, 0).trimmed());
-    return q.isSelect() && q.next() ? q.value(0).toString() : QStringLiteral("done");
-}
-
-// Runs a COPY ... FROM STDIN statement whose rows follow it, a line each after its first line, as
-// psql sends them (the driver has no way to); false with the server's reason in `error`.
-bool copyFromStdin(Connection& cn, const QString& statement, DbError* error)
-{
-    const QVariant handle = cn.database().driver()->handle();
-    PGconn* pg = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
-                                      qstrcmp(handle.typeName(), "pg_conn*") == 0)
-                     ? *static_cast<PGconn* const*>(handle.data())
-                     : nullptr;
-    if (!pg)
-        return setError(error, DbError::make(DbErrorKind::LostConnection, QStringLiteral("No connection.")));
-    const QByteArray head = statement.section(QLatin1Char('\n'), 0, 0).toUtf8();
-    const QByteArray rows = (statement.section(QLatin1Char('\n'), 1) + QLatin1Char('\n')).toUtf8();
-    PGresult* r = PQexec(pg, head.constData());
-    if (PQresultStatus(r) == PGRES_COPY_IN) {
-        PQclear(r);
-        PQputCopyData(pg, rows.constData(), int(rows.size()));
-        PQputCopyEnd(pg, nullptr);
-        r = PQgetResult(pg);
-    }
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    DbError e;
-    if (!ok)
-        e = DbError::make(DbErrorKind::Other,
-                          QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)),
-                          QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
-    PQclear(r);
-    while ((r = PQgetResult(pg)))
-        PQclear(r);
-    return ok || setError(error, e);
-}
-
-// A user's route in psql: his statements, one after the other, each in a savepoint of its own
-// inside a transaction (a refused step spoils nothing of what he did before it), "2:" in a second
-// session of his; a COPY ... FROM STDIN carries its rows on the lines after it. What the server
-// refused, a line each: the statement and the first line of its reason.
-QStringList userRoute(const test::ServerUser& user, const QStringList& statements)
-{
-    DbError e;
-    std::unique_ptr<Connection> sessions[2];
-    for (auto& session : sessions) {
-        session = logInAs(user.id, user.password, &e);
-        if (!session)
-            return {QStringLiteral("no session: ") + e.message()};
-    }
-    bool inTransaction[2] = {false, false};
-    QStringList refusals;
-    for (QString sql : statements) {
-        const int s = sql.startsWith(QLatin1String("2:")) ? 1 : 0;
-        if (s == 1)
-            sql = sql.mid(2);
-        Connection& cn = *sessions[s];
-        const bool step = inTransaction[s] && !sql.startsWith(QLatin1String("COMMIT"));
-        if (step)
-            cn.exec(QStringLiteral("SAVEPOINT route"));
-        const bool ran =
-            sql.startsWith(QLatin1String("COPY ")) ? copyFromStdin(cn, sql, &e) : cn.exec(sql, {}, &e);
-        if (!ran)
-            refusals << sql.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(": ") + e.number +
-                            QLatin1Char(' ') + e.text.section(QLatin1Char('\n'), 0, 0);
-        if (step)
-            cn.exec(ran ? QStringLiteral("RELEASE route") : QStringLiteral("ROLLBACK TO SAVEPOINT route"));
-        if (sql.startsWith(QLatin1String("BEGIN")))
-            inTransaction[s] = true;
-        else if (sql.startsWith(QLatin1String("COMMIT")))
-            inTransaction[s] = false;
-        e = DbError();
-    }
-    return refusals;
 }
 
 // Applications and files at the office for the routes of the whole-statement rule, all at BR1 but
@@ -521,7 +422,7 @@ void TestServerRoles::whatAUserMayDoOnTheServer_data()
     QTest::newRow("read a registration table") << "SELECT COUNT(*) FROM regStatus"
                                                << "rows";
     QTest::newRow("write a registration table")
-        << "INSERT INTO regStatus (vStatusDesc, vfkUserId) VALUES ('Clerk wrote this', 'clerk')"
+        << "INSERT INTO regStatus (vStatusDesc, vfkUserId) VALUES ('Clerk wrote this', '%CLERK%')"
         << "none";
     QTest::newRow("read the user table") << "SELECT name, cpLocCode, bActive FROM security_users"
                                          << "rows";
@@ -944,9 +845,9 @@ void TestServerRoles::aKeyCounterBehindIsToldInWordsUntilTheOwnerUpgrades()
     DbError e;
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
-    const QString insert =
-        QStringLiteral("INSERT INTO regDocTypes (cpLocCode, vDocDesc) VALUES ('BR1', 'Survey')");
-    QVERIFY(!clerk->exec(insert, {}, &e));
+    const QString insert = QStringLiteral(
+        "INSERT INTO regDocTypes (cpLocCode, vDocDesc, vfkUserId) VALUES ('BR1', 'Survey', ?)");
+    QVERIFY(!clerk->exec(insert, {m_users.clerk.id}, &e));
     QCOMPARE(e.kind, DbErrorKind::KeyCounterBehind);
     QCOMPARE(e.userText(), dbtext::kKeyCounterBehind);
     // A key the statement gives itself is a plain duplicate (no clerk may give one: the owner here).
@@ -957,7 +858,7 @@ void TestServerRoles::aKeyCounterBehindIsToldInWordsUntilTheOwnerUpgrades()
 
     const Run r = admin({QStringLiteral("upgrade")}, {}, true);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QVERIFY2(clerk->exec(insert, {}, &e), qPrintable(e.message()));
+    QVERIFY2(clerk->exec(insert, {m_users.clerk.id}, &e), qPrintable(e.message()));
     QCOMPARE(cnVEK()
                  .scalar(QStringLiteral("SELECT npDocumentId FROM regDocTypes WHERE vDocDesc = 'Survey'"))
                  .toInt(),
@@ -1399,7 +1300,8 @@ void TestServerRoles::fileMovementRightsHoldOnTheServer_data()
     QTest::addColumn<bool>("allowed");
     const QString send = QStringLiteral(
         "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, vSenderRemarks, "
-        "nfkSentto, vRemarks) VALUES ('BR1', 'REF-1', '2024-03-02', %1, 'by SQL', 8, 'NA')");
+        "nfkSentto, vRemarks, vfkUserId) VALUES ('BR1', 'REF-1', '2024-03-02', %1, 'by SQL', 8, 'NA', "
+        "'%CLERK%')");
     QTest::newRow("send in his own name") << false << send.arg(42) << true;
     QTest::newRow("send in another's name") << false << send.arg(7) << false;
     QTest::newRow("send in nobody's name") << false << send.arg(QStringLiteral("NULL")) << false;
@@ -1456,7 +1358,8 @@ void TestServerRoles::fileMovementRightsHoldOnTheServer()
         QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kFileMovementSupervisorModule));
     sql.replace(QLatin1String("%MINE%"), QString::number(m.mine))
         .replace(QLatin1String("%TOME%"), QString::number(m.toMe))
-        .replace(QLatin1String("%OTHERS%"), QString::number(m.others));
+        .replace(QLatin1String("%OTHERS%"), QString::number(m.others))
+        .replace(QLatin1String("%CLERK%"), m_users.clerk.id);
     const QString before = serverRolesMovementRows();
 
     DbError e;
@@ -1558,8 +1461,9 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
         << false
         << QStringList{"2:SET lock_timeout = 1000",
                        "BEGIN",
-                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) "
-                       "VALUES ('BR1', 906, 1, 'REF-5', 12)",
+                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, "
+                       "nTypeId, vAppName, vfkUserId) VALUES ('BR1', 906, 1, 'REF-5', 12, 1, 'Sixers', "
+                       "'%CLERK%')",
                        "2:" + a.arg("REF-5"),
                        "COMMIT",
                        "2:" + a.arg("REF-5")}
@@ -1597,18 +1501,19 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries_data()
         << "carries the reference REG-5 too" << apps << files;
     QTest::newRow("a new application under a removed application's file")
         << false
-        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) "
-                       "VALUES ('BR1', 906, 1, 'REF-9', 11)"}
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, "
+                       "vfkUserId) VALUES ('BR1', 906, 1, 'REF-9', 11, '%CLERK%')"}
         << "a new application does not take another's file" << apps << files;
     QTest::newRow("another contractor's upgrading under an application's reference")
         << false
-        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) "
-                       "VALUES ('BR1', 906, 1, 'REF-1', 12)"}
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, "
+                       "vfkUserId) VALUES ('BR1', 906, 1, 'REF-1', 12, '%CLERK%')"}
         << "An application of another contractor at BR1 carries the reference REF-1" << apps << files;
     QTest::newRow("the contractor's review under his registration's reference")
         << false
-        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId) "
-                       "VALUES ('BR1', 905, 3, 'REG-5', 15)"}
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, "
+                       "nTypeId, vAppName, vfkUserId) VALUES ('BR1', 905, 3, 'REG-5', 15, 1, 'Fivers', "
+                       "'%CLERK%')"}
         << "" << apps + QStringLiteral(",REG-5") << files;
     QTest::newRow("renamed where the session does not see what others filed meanwhile")
         << false << QStringList{"BEGIN ISOLATION LEVEL REPEATABLE READ", a.arg("REF-7"), "COMMIT"}
@@ -1634,6 +1539,18 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries()
           std::tuple{"BR1", 905, 1, "REG-5", 11}, std::tuple{"BR1", 905, 2, "REG-5", 12}})
         QVERIFY(cnVEK().exec(application,
                              {QString::fromLatin1(loc), ctr, serial, QString::fromLatin1(ref), type}));
+    // The register of contractor 905 (the applicant Fivers, whose review takes his registration
+    // number) and of 906 (Sixers, another contractor, whose upgrading takes REF-5).
+    QVERIFY(
+        cnVEK().exec(QStringLiteral("INSERT INTO regContrTypes (npTypeId, vTypeDesc) VALUES (1, 'Civil')")));
+    QVERIFY(cnVEK().exec(
+        QStringLiteral("UPDATE regProcessing SET vAppName = 'Fivers', nTypeId = 1 WHERE npCtrId = 905")));
+    for (const auto& [regNo, ctr, name] :
+         {std::tuple{"REG-5", 905, "Fivers"}, std::tuple{"REF-5", 906, "Sixers"}})
+        QVERIFY(cnVEK().exec(
+            QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, "
+                           "nfkTypeId, bActive) VALUES ('BR1', ?, ?, ?, 1, 1)"),
+            {QString::fromLatin1(regNo), ctr, QString::fromLatin1(name)}));
     for (const auto& [loc, ref] : {std::pair{"BR1", "REF-2"}, std::pair{"BR1", "REF-9"},
                                    std::pair{"BR2", "REF-1"}, std::pair{"BR1", "REG-5"}})
         QVERIFY(cnVEK().exec(QStringLiteral("INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, "
@@ -1642,7 +1559,8 @@ void TestServerRoles::aFileFollowsItsApplicationWhateverAClerkTries()
     const QString before = serverRolesFiles();
     if (supervisor)
         QVERIFY(RoleStore(cnVEK()).grant(m_users.clerk.id, kFileMovementSupervisorModule));
-    const QList<std::pair<QString, QString>> names{{QStringLiteral("OTHERS"), QString::number(m.others)}};
+    const QList<std::pair<QString, QString>> names{{QStringLiteral("OTHERS"), QString::number(m.others)},
+                                                   {QStringLiteral("CLERK"), m_users.clerk.id}};
     DbError e;
     std::unique_ptr<Connection> sessions[2];
     for (auto& session : sessions) {
@@ -3185,33 +3103,42 @@ void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored_data()
     QTest::addColumn<QString>("files"); // the movements afterwards (routeFiles)
     const QString apps = kRouteApplications;
     const QString files = kRouteFiles;
-    const QString columns = QStringLiteral("(cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId)");
+    // Each row stamped with the clerk, as the program stamps his.
+    const QString columns =
+        QStringLiteral("(cpLocCode, npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, vfkUserId)");
     const QString insert = QStringLiteral("INSERT INTO regProcessing ") + columns;
     const QString oneAtATime = QStringLiteral("changes one application at a time");
     QTest::newRow("two new applications in one INSERT, each finding the other, adopt a removed one's file")
-        << QStringList{insert + " VALUES ('BR1', 906, 1, 'REF-9', 11), ('BR1', 906, 2, 'REF-9', 11)"}
+        << QStringList{insert +
+                       " VALUES ('BR1', 906, 1, 'REF-9', 11, '%USER%'), ('BR1', 906, 2, 'REF-9', 11, "
+                       "'%USER%')"}
         << oneAtATime << apps << files;
+    // A user's COPY into a table of the row rules is refused whole.
     QTest::newRow("the same by COPY")
         << QStringList{"COPY regProcessing " + columns +
-                       " FROM STDIN\nBR1\t906\t1\tREF-9\t11\nBR1\t906\t2\tREF-9\t11"}
-        << oneAtATime << apps << files;
+                       " FROM STDIN\nBR1\t906\t1\tREF-9\t11\t%USER%\nBR1\t906\t2\tREF-9\t11\t%USER%"}
+        << "COPY FROM not supported with row-level security" << apps << files;
     QTest::newRow("the same by INSERT ... SELECT")
-        << QStringList{insert + " SELECT 'BR1', 906, g, 'REF-9', 11 FROM generate_series(1, 2) g"}
+        << QStringList{insert + " SELECT 'BR1', 906, g, 'REF-9', 11, '%USER%' FROM generate_series(1, 2) g"}
         << oneAtATime << apps << files;
     QTest::newRow("the same by a writable WITH")
-        << QStringList{"WITH a AS (" + insert + " VALUES ('BR1', 906, 1, 'REF-9', 11)) " + insert +
-                       " VALUES ('BR1', 906, 2, 'REF-9', 11)"}
+        << QStringList{"WITH a AS (" + insert + " VALUES ('BR1', 906, 1, 'REF-9', 11, '%USER%')) " + insert +
+                       " VALUES ('BR1', 906, 2, 'REF-9', 11, '%USER%')"}
         << oneAtATime << apps << files;
     QTest::newRow("the same by MERGE")
         << QStringList{"MERGE INTO regProcessing p USING (VALUES (1), (2)) v(s) ON p.npCtrId = 906 AND "
                        "p.npRegProcId = v.s WHEN NOT MATCHED THEN INSERT " +
-                       columns + " VALUES ('BR1', 906, v.s, 'REF-9', 11)"}
+                       columns + " VALUES ('BR1', 906, v.s, 'REF-9', 11, '%USER%')"}
         << oneAtATime << apps << files;
+    // Two applications of one new applicant, as the receipt keys them (contractor 911, serials 1 and 2).
+    const QString named =
+        QStringLiteral("INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, "
+                       "npApplTypeId, vAppName, vfkUserId)");
     QTest::newRow("the same, the second added by a function the statement calls")
-        << QStringList{"CREATE FUNCTION pg_temp.another() RETURNS integer LANGUAGE sql AS '" + insert +
-                           " VALUES (''BR1'', 906, 2, ''REF-9'', 11) RETURNING 1'",
-                       "WITH a AS (" + insert +
-                           " VALUES ('BR1', 906, 1, 'REF-9', 11) RETURNING 1) "
+        << QStringList{"CREATE FUNCTION pg_temp.another() RETURNS integer LANGUAGE sql AS '" + named +
+                           " VALUES (''BR1'', 911, 2, ''REF-9'', 11, ''Niner'', ''%USER%'') RETURNING 1'",
+                       "WITH a AS (" + named +
+                           " VALUES ('BR1', 911, 1, 'REF-9', 11, 'Niner', '%USER%') RETURNING 1) "
                            "SELECT pg_temp.another() FROM a"}
         << "changes another already" << apps << files;
     QTest::newRow("an application with filed movements removed")
@@ -3219,16 +3146,16 @@ void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored_data()
         << "the application they belong to is not removed" << apps << files;
     QTest::newRow("removed and added again at another location, leaving its file, in one statement")
         << QStringList{"WITH d AS (DELETE FROM regProcessing WHERE npCtrId = 901 RETURNING *) " + insert +
-                       " SELECT 'BR3', npCtrId, npRegProcId, vCtrRefNo, npApplTypeId FROM d"}
+                       " SELECT 'BR3', npCtrId, npRegProcId, vCtrRefNo, npApplTypeId, '%USER%' FROM d"}
         << "" << apps << files;
     QTest::newRow("the same in two statements")
         << QStringList{"BEGIN", "DELETE FROM regProcessing WHERE npCtrId = 901",
-                       insert + " VALUES ('BR3', 901, 1, 'REF-1', 11)", "COMMIT"}
+                       insert + " VALUES ('BR3', 901, 1, 'REF-1', 11, '%USER%')", "COMMIT"}
         << "the application they belong to is not removed" << apps << files;
     QTest::newRow("an upgrading removed and added again as a registration")
         << QStringList{"WITH d AS (DELETE FROM regProcessing WHERE npCtrId = 905 AND npRegProcId = 2 "
                        "RETURNING *) " +
-                       insert + " SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, 11 FROM d"}
+                       insert + " SELECT cpLocCode, npCtrId, npRegProcId, vCtrRefNo, 11, '%USER%' FROM d"}
         << "changes another already" << apps << files;
     QTest::newRow("one UPDATE parts two applications that share a reference")
         << QStringList{"UPDATE regProcessing SET vCtrRefNo = CASE npCtrId WHEN 907 THEN 'REF-A' ELSE 'REF-B' "
@@ -3302,7 +3229,8 @@ void TestServerRoles::aMovementFiledWhileItsReferenceIsRenamedDoesNotStayBehind_
     const QString rename = QStringLiteral("UPDATE regProcessing SET vCtrRefNo = 'REF-7' WHERE npCtrId = 901");
     const QString file = QStringLiteral(
         "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, vSenderRemarks, "
-        "nfkSentto, vRemarks) VALUES ('BR1', 'REF-1', '2024-03-02', 42, 'sent', 7, 'NA')");
+        "nfkSentto, vRemarks, vfkUserId) VALUES ('BR1', 'REF-1', '2024-03-02', 42, 'sent', 7, 'NA', "
+        "'%USER%')");
     const QString renamed = QString(kRouteFiles).replace(QStringLiteral("REF-1"), QStringLiteral("REF-7"));
     QTest::newRow("the rename open, then a movement filed")
         << QStringList{"2:SET lock_timeout = 1000", "BEGIN", rename, "2:" + file, "COMMIT", "2:" + file}

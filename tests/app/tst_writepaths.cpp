@@ -88,6 +88,8 @@ using namespace vek::test;
 namespace {
 
 const QString kWalkOffice = kGeneratedOffice;
+// Another location with applications of its own, which the walk's clerk meets and never writes.
+const QString kWalkSecondOffice = QStringLiteral("BR2");
 // A qualification no weight set holds yet, for a row the weights' row menu adds.
 const QString kWalkQualification = QStringLiteral("Certificate in Building");
 
@@ -742,6 +744,7 @@ void TestWritePaths::init()
     const bool fresh = m_office != currentEngine();
     useSharedGeneratedOffice(m_office, [] {
         addPersonsHistory();
+        addSecondOffice(kWalkSecondOffice);
         sql(QStringLiteral(
                 "INSERT INTO regProfessional_Qualif (cpLocCode, vProf_Qualify_Name) VALUES (?, ?)"),
             {kWalkOffice, kWalkQualification});
@@ -761,6 +764,7 @@ void TestWritePaths::signInAsAClerk(bool fresh)
         m_owner.reset();
         Connection::clearSessionLogin();
         m_clerk = setUpServerUsers().clerk;
+        placeServerUser(m_clerk->id, kWalkOffice);
         m_owner = extraConnection(QStringLiteral("walk_owner"));
         Connection::setSessionLogin(roles::roleName(m_clerk->id), m_clerk->password);
         VEKDatEnv::instance().setDataSource(userlessDataSource());

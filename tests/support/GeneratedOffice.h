@@ -134,4 +134,69 @@ inline QString applicationAt(int status, int applType = 0)
         {kGeneratedOffice, applType, applType, status});
 }
 
+// A second office beside the generated one, so that what a clerk of the generated office does meets
+// another location's rows: at `location`, copies of the generated office's first `applications`
+// applications (in key order), each under a contractor id of its own after every generated one and
+// a reference of the location's own, with their statuses (a status that carried the reference
+// carries the copy's), their key staff and a movement of their file.
+inline void addSecondOffice(const QString& location, int applications = 6)
+{
+    Connection& cn = cnVEK();
+    const qint64 offset = generatedCount(QStringLiteral("SELECT MAX(npCtrId) FROM regProcessing"));
+    const qint64 staffOffset =
+        generatedCount(QStringLiteral("SELECT COALESCE(MAX(npSno), 0) FROM regFUStaff"));
+    QSqlQuery q(cn.database());
+    DbError e;
+    QList<std::tuple<qint64, qint64, QString, qint64>> chosen;
+    QVERIFY2(cn.exec(q,
+                     QStringLiteral(
+                         "SELECT npCtrId, npRegProcId, vCtrRefNo, npApplTypeId FROM regProcessing WHERE "
+                         "cpLocCode = ? ORDER BY npCtrId, npRegProcId LIMIT ?"),
+                     {kGeneratedOffice, applications}, &e),
+             qPrintable(e.message()));
+    while (q.next())
+        chosen.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString().trimmed(),
+                       q.value(3).toLongLong()});
+    q.finish();
+    for (const auto& [ctr, serial, ref, type] : std::as_const(chosen)) {
+        const QString copy = location + QLatin1Char('-') + ref;
+        const QVariantList of{kGeneratedOffice, ctr, serial};
+        for (const auto& [statement, values] : std::initializer_list<std::pair<const char*, QVariantList>>{
+                 {"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                  "dAppRecptDate, "
+                  "nTypeId, npApplTypeId, nClassApplied, nClassApproved, nCategoryId, bManualRecpt, "
+                  "vReceiptNo, "
+                  "vAppAddress, vRemarks, vfkUserId, dLast_Update_Date, nSubTypeId, dApprovedDate) SELECT ?, "
+                  "?, "
+                  "npRegProcId, ?, vAppName, dAppRecptDate, nTypeId, npApplTypeId, nClassApplied, "
+                  "nClassApproved, "
+                  "nCategoryId, bManualRecpt, vReceiptNo, vAppAddress, vRemarks, vfkUserId, "
+                  "dLast_Update_Date, "
+                  "nSubTypeId, dApprovedDate FROM regProcessing WHERE cpLocCode = ? AND npCtrId = ? AND "
+                  "npRegProcId = ?",
+                  QVariantList{location, ctr + offset, copy} + of},
+                 {"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                  "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) SELECT ?, ?, "
+                  "nfkApplID, "
+                  "npRegProcId, npStatusCode, dStatus_date, CASE WHEN vDocRefNo = ? THEN ? ELSE vDocRefNo "
+                  "END, "
+                  "nAmount, vRemarks, vfkUserId, dLast_Update_date FROM regAppStatuses WHERE cpLocCode = ? "
+                  "AND "
+                  "npCtrId = ? AND npRegProcId = ? ORDER BY npAppStatusSno",
+                  QVariantList{location, ctr + offset, ref, copy} + of},
+                 {"INSERT INTO regFUStaff (npSno, cpLocCode, vStaffName, vPosition, nTotExp, nNoYrs, "
+                  "npCtrId, "
+                  "vfkRefNo, nfkApplID, vkfUserId, dLast_Update_date) SELECT npSno + ?, ?, vStaffName, "
+                  "vPosition, "
+                  "nTotExp, nNoYrs, ?, ?, nfkApplID, vkfUserId, dLast_Update_date FROM regFUStaff WHERE "
+                  "cpLocCode = ? "
+                  "AND npCtrId = ? AND vfkRefNo = ? AND nfkApplID = ?",
+                  QVariantList{staffOffset, location, ctr + offset, copy, kGeneratedOffice, ctr, ref, type}},
+                 {"INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, vSenderRemarks, "
+                  "nfkSentto, vRemarks, vfkUserId) VALUES (?, ?, ?, 7, 'sent', 8, 'NA', 'gen')",
+                  QVariantList{location, copy, sqlDate(QDate(2024, 3, 1))}}})
+            QVERIFY2(cn.exec(QString::fromLatin1(statement), values, &e), qPrintable(e.message()));
+    }
+}
+
 } // namespace vek::test

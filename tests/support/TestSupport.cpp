@@ -969,6 +969,14 @@ ServerUsers setUpServerUsers()
     return users;
 }
 
+void placeServerUser(const QString& userId, const QString& location)
+{
+    if (number(QStringLiteral("SELECT COUNT(*) FROM acLocations WHERE cpLocCode = ?"), {location}) == 0)
+        sql(QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName) VALUES (?, ?)"),
+            {location, location});
+    sql(QStringLiteral("UPDATE security_users SET cpLocCode = ? WHERE name = ?"), {location, userId});
+}
+
 namespace {
 
 // The state of the process's roles that a test may change: each role by object id with its powers,

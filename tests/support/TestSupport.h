@@ -95,6 +95,9 @@ struct ServerUsers
     ServerUser chief, clerk, viewer;
 };
 ServerUsers setUpServerUsers();
+// Records the user of `userId` at the office `location` (recording the office when it is new), as
+// if an administrator had moved him there: on the server his writes are then that office's.
+void placeServerUser(const QString& userId, const QString& location);
 // Gives the current test the database of setUpServerUsers under one name for the whole process,
 // as the set-up left it, and the process's roles as the set-up left them (PostgreSQL). The first
 // call sets the users up and keeps a copy of the database and a snapshot of the roles. Every later

@@ -110,6 +110,8 @@ private slots:
     void firmDetailsAndCash_data();
     void firmDetailsAndCash();
     void aSharedReferenceTouchesOnlyTheResolvedApplication();
+    void theDestinationsRowsAreThoseOfItsLocation_data();
+    void theDestinationsRowsAreThoseOfItsLocation();
     void childRowsFollowTheirOwnParent_data();
     void childRowsFollowTheirOwnParent();
     void aRefusedStepKeepsTheDestinationAndTheLaterStepsRun();
@@ -386,6 +388,40 @@ void TestCopyDetailCategory::aSharedReferenceTouchesOnlyTheResolvedApplication()
     }
     QCOMPARE(rowsOf(DetailTable::Equipment, verdict->destination).size(), 2);
     QCOMPARE(valuesOf(rowsOf(DetailTable::Equipment, review)), valuesOf(reviewBefore));
+}
+
+// Rows of the destination's contractor, reference and type at another location are another
+// location's application's: the transfer neither asks about them nor removes them, and its copies
+// go to the destination's location.
+void TestCopyDetailCategory::theDestinationsRowsAreThoseOfItsLocation_data()
+{
+    QTest::addColumn<TransferCategory>("category");
+    for (TransferCategory c :
+         {TransferCategory::PlantAndEquipment, TransferCategory::KeyStaff, TransferCategory::FirmMainDetails})
+        QTest::newRow(qPrintable(CopyDetailCategory::spec(c).step)) << c;
+}
+
+void TestCopyDetailCategory::theDestinationsRowsAreThoseOfItsLocation()
+{
+    QFETCH(TransferCategory, category);
+    const CategorySpec& spec = CopyDetailCategory::spec(category);
+    const DetailTableSpec& table = AppDetailTables::spec(spec.table);
+    const AppDetailKey source = addApplication(1, 1, QStringLiteral("REF/S"));
+    const AppDetailKey destination = addApplication(1, 2, QStringLiteral("REF/D"), 12);
+    const AppDetailKey elsewhere = addApplication(1, 3, QStringLiteral("REF/D"), 12, QStringLiteral("LOC2"));
+    const int sourceRows = int(seedRows(spec, source, 2).size());
+    const int elsewhereRows = int(seedRows(spec, elsewhere, 3).size());
+    const auto rowsAt = [&](const QString& loc) {
+        return number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 = 'REF/D'")
+                          .arg(table.table, table.locColumn, table.refColumn),
+                      {loc});
+    };
+    int asked = -1;
+    const QList<TransferStepResult> results = runTransfer(source, destination, {category}, true, &asked);
+    QCOMPARE(results.at(0).outcome.kind, StepOutcome::Copied);
+    QCOMPARE(asked, 0);
+    QCOMPARE(rowsAt(QStringLiteral("LOC1")), sourceRows);
+    QCOMPARE(rowsAt(QStringLiteral("LOC2")), elsewhereRows);
 }
 
 void TestCopyDetailCategory::childRowsFollowTheirOwnParent_data()

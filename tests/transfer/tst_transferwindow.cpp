@@ -161,9 +161,20 @@ void TestTransferWindow::theReferencesAreCheckedBeforeAnyStep_data()
                                          << QList<int>{information, information} << ""
                                          << "REF/B";
     QTest::newRow("two contractors, Yes") << "REF/A"
-                                          << "REF/C" << yes << QStringList{kOtherContractor, kSucceeded}
+                                          << "REF/D" << yes << QStringList{kOtherContractor, kSucceeded}
                                           << QList<int>{information, information} << ""
-                                          << "REF/C";
+                                          << "REF/D";
+    QTest::newRow("a destination of another location: refused")
+        << "REF/A"
+        << "REF/C" << yes
+        << QStringList{kDestinationElsewhere.arg(QStringLiteral("REF/C"), QStringLiteral("LOC2"))}
+        << QList<int>{critical} << "txtTransRefNo"
+        << "";
+    QTest::newRow("a source of another location: transferred")
+        << "REF/C"
+        << "REF/D" << yes << QStringList{kOtherContractor, kSucceeded} << QList<int>{information, information}
+        << ""
+        << "";
 }
 
 void TestTransferWindow::theReferencesAreCheckedBeforeAnyStep()
@@ -177,6 +188,8 @@ void TestTransferWindow::theReferencesAreCheckedBeforeAnyStep()
     QFETCH(QString, copiedTo);
     const AppDetailKey a{QStringLiteral("LOC1"), 1, QStringLiteral("REF/A"), 11, 1};
     seedRows(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment), a, 2);
+    // Another contractor's application at the user's location.
+    addApplication(3, 1, QStringLiteral("REF/D"), 11, QStringLiteral("LOC1"), QStringLiteral("Delta Works"));
     auto w = open();
     WindowDriver d(w.get());
     w->txtRefNo->setText(source);

@@ -1,0 +1,749 @@
+// What a user of an office server writes with the database's own client, held to what the windows
+// write: his own location's rows, in his own name, an application removed only as the receipt
+// window removes it and received only under the key the receipt gives it. The clerk of these tests
+// works at BR1; the office keeps applications at BR2 too. The windows that write another location's
+// rows (the start's stale sweep, Change of Basic Info) do so as a clerk here.
+
+#include "TestSupport.h"
+#include "UserSessions.h"
+
+#include "intake/ApplicationRows.h"
+#include "platform/db/ServerRoles.h"
+#include "platform/db/SqlValues.h"
+#include "platform/ui/DataCombo.h"
+#include "register/ChangeInfo.h"
+#include "register/frmChangeInfo.h"
+#include "shell/StaleApplications.h"
+#include "shell/VEKDatEnv.h"
+#include "tests/register/RegisterFixture.h"
+
+#include <QSqlQuery>
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::test::reg;
+
+namespace vek {
+void registerRegister();
+} // namespace vek
+
+namespace {
+
+const QString kClerkOffice = QStringLiteral("BR1");
+const QString kOtherOffice = QStringLiteral("BR2");
+
+// A day `days` before today, as the database stores it.
+QVariant daysAgo(int days)
+{
+    return sqlDate(QDate::currentDate().addDays(-days));
+}
+
+// One application of the office with its status history (each status dated a day after the one
+// before, the received one carrying the receipt number).
+struct OfficeApplication
+{
+    const char* loc;
+    qint64 ctr;
+    const char* ref;
+    const char* name;
+    int receivedDaysAgo;
+    QList<int> statuses;
+};
+
+void addOfficeApplication(const OfficeApplication& a)
+{
+    const QString loc = QString::fromLatin1(a.loc);
+    const QString ref = QString::fromLatin1(a.ref);
+    sql(QStringLiteral(
+            "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, nTypeId, "
+            "npApplTypeId, nClassApplied, nCategoryId, dAppRecptDate, vReceiptNo, vfkUserId) "
+            "VALUES (?, ?, 1, ?, ?, ?, 11, ?, ?, ?, ?, 'gen')"),
+        {loc, a.ctr, ref, QString::fromLatin1(a.name), kType, kClassFour, kCategory,
+         daysAgo(a.receivedDaysAgo), QStringLiteral("RC-%1").arg(a.ctr)});
+    int day = a.receivedDaysAgo;
+    for (int status : a.statuses)
+        sql(QStringLiteral(
+                "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES (?, ?, 11, 1, ?, ?, ?, 0, "
+                "'NA', 'gen')"),
+            {loc, a.ctr, status, daysAgo(day--),
+             status == 11 ? QStringLiteral("RC-%1").arg(a.ctr) : QStringLiteral("NA")});
+}
+
+void addKeyStaff(const QString& loc, qint64 ctr, const QString& ref, qint64 sno)
+{
+    sql(QStringLiteral("INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                       "vkfUserId) VALUES (?, ?, ?, ?, 11, 'Site Engineer', 'gen')"),
+        {sno, loc, ctr, ref});
+}
+
+void addMovement(const QString& loc, const QString& ref)
+{
+    sql(QStringLiteral(
+            "INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, vSenderRemarks, "
+            "nfkSentto, vRemarks, vfkUserId) VALUES (?, ?, ?, 7, 'sent', 8, 'NA', 'gen')"),
+        {loc, ref, sqlDate(QDate(2024, 3, 1))});
+}
+
+// The office of the routes, at BR1 (the clerk's) and BR2:
+//   BR1  501 R1-A received, evaluated; key staff; a movement
+//        502 R1-B received only
+//        503 R1-C past the board's decision, class Four approved
+//        504 R1-D received only, with key staff
+//   BR2  601 PFour/0601/2026 waiting for the board; key staff; a movement; the board's meeting and its
+//        decision; registered as REG-601 (class Four) with a status event; its counter
+//        602 R2-S received and evaluated two years ago: stale
+void addTwoOffices()
+{
+    seedCodes();
+    for (const QString& loc : {kClerkOffice, kOtherOffice}) {
+        if (number(QStringLiteral("SELECT COUNT(*) FROM acLocations WHERE cpLocCode = ?"), {loc}) == 0)
+            sql(QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName) VALUES (?, ?)"), {loc, loc});
+        sql(QStringLiteral(
+                "INSERT INTO tblControlId (cpLocCode, npCtrlId, cpType, vModuleID, vTblName, vPreFixVal, "
+                "nLastIncreNo) VALUES (?, ?, 'T', 'REG', 'regProcessing', 'P', 5)"),
+            {loc, kType});
+    }
+    for (const OfficeApplication& a :
+         {OfficeApplication{"BR1", 501, "R1-A", "Alpha Works", 40, {11, 20}},
+          OfficeApplication{"BR1", 502, "R1-B", "Bravo Works", 30, {11}},
+          OfficeApplication{"BR1", 503, "R1-C", "Charlie Works", 300, {11, 20, 25, 30, 35, 40}},
+          OfficeApplication{"BR1", 504, "R1-D", "Dora Works", 20, {11}},
+          OfficeApplication{"BR2", 601, "PFour/0601/2026", "Delta Works", 30, {11, 20, 35}},
+          OfficeApplication{"BR2", 602, "R2-S", "Sierra Works", 730, {11, 20}}})
+        addOfficeApplication(a);
+    sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = ? WHERE npCtrId = 503"),
+        {kClassFour, daysAgo(200)});
+    addKeyStaff(kClerkOffice, 501, QStringLiteral("R1-A"), 1);
+    addKeyStaff(kClerkOffice, 504, QStringLiteral("R1-D"), 2);
+    addKeyStaff(kOtherOffice, 601, QStringLiteral("PFour/0601/2026"), 3);
+    addMovement(kClerkOffice, QStringLiteral("R1-A"));
+    addMovement(kOtherOffice, QStringLiteral("PFour/0601/2026"));
+    sql(QStringLiteral(
+        "INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, vfkUserId) "
+        "VALUES ('BR2', 'B', '2026-06-01', 'G', 'June', 'gen')"));
+    sql(QStringLiteral(
+        "INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId, nRegProcID, "
+        "nDecision, vfkUserID) VALUES ('BR2', 'B', '2026-06-01', 1, 601, 1, 0, 'gen')"));
+    sql(QStringLiteral(
+            "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+            "nfkCategoryId, bActive) VALUES ('BR2', 'REG-601', 601, 'Delta Works', ?, ?, ?, 1)"),
+        {kType, kClassFour, kCategory});
+    sql(QStringLiteral(
+        "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, "
+        "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES ('BR2', 601, 'REG-601', 15, '2026-07-01', "
+        "'NA', 0, 'suspended', 'gen')"));
+}
+
+// What the office holds of the rows a route aims at, in words, one item a line.
+QString officeState(const QString& state)
+{
+    return sql(state).toString();
+}
+
+// A row of `t` tied to the application (every tie column the table has takes the application's
+// value), every other column that must hold a value filled with one of its type: written as the
+// database's owner with the server's checks of foreign keys and triggers off, as a row another
+// program left.
+void addRowTiedTo(const ApplicationRowTable& t, const QString& loc, qint64 ctr, qint64 serial,
+                  const QString& ref, qint64 type)
+{
+    QVariantMap values;
+    const QList<std::pair<QString, QVariant>> ties{{t.locColumn, loc},
+                                                   {t.ctrColumn, ctr},
+                                                   {t.refColumn, ref},
+                                                   {t.typeColumn, type},
+                                                   {t.serialColumn, serial}};
+    for (const auto& [column, value] : ties)
+        if (!column.isEmpty())
+            values.insert(column.toLower(), value);
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    QVERIFY2(cnVEK().exec(q,
+                          QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                         "WHERE table_schema = current_schema() AND table_name = ? "
+                                         "AND is_nullable = 'NO' AND column_default IS NULL "
+                                         "AND is_identity = 'NO' ORDER BY ordinal_position"),
+                          {t.table.toLower()}, &e),
+             qPrintable(e.message()));
+    while (q.next()) {
+        const QString column = q.value(0).toString();
+        const QString kind = q.value(1).toString();
+        if (values.contains(column))
+            continue;
+        if (kind == QLatin1String("date"))
+            values.insert(column, sqlDate(QDate(2024, 1, 1)));
+        else if (kind.startsWith(QLatin1String("timestamp")))
+            values.insert(column, sqlDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0))));
+        else if (kind == QLatin1String("bigint") || kind == QLatin1String("integer") ||
+                 kind == QLatin1String("smallint") || kind == QLatin1String("numeric"))
+            values.insert(column, 9001);
+        else
+            values.insert(column, QStringLiteral("x"));
+    }
+    q.finish();
+    sql(QStringLiteral("SET session_replication_role = replica"));
+    const QStringList marks(values.size(), QStringLiteral("?"));
+    sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(t.table, values.keys().join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+        values.values());
+    sql(QStringLiteral("SET session_replication_role = DEFAULT"));
+}
+
+} // namespace
+
+class TestLocationRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void initTestCase_data();
+    void init();
+    void cleanup();
+
+    void aClerkWritesNoRowHisWindowsWouldNot_data();
+    void aClerkWritesNoRowHisWindowsWouldNot();
+    void whatTheWindowsWriteIsNotRefused_data();
+    void whatTheWindowsWriteIsNotRefused();
+    void aRemovalThatLeavesARowOfItsOwnIsRefused_data();
+    void aRemovalThatLeavesARowOfItsOwnIsRefused();
+    void theStartsSweepMarksAnotherLocationsStaleApplication();
+    void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes();
+    void aBigListIsReadAsBefore();
+
+private:
+    // The program's connection signs in as the clerk; the tests' own statements run as the owner.
+    void signInAsTheClerk();
+
+    ServerUsers m_users;
+    std::unique_ptr<Connection> m_owner;
+};
+
+void TestLocationRows::initTestCase()
+{
+    registerRegister();
+    if (const QString why = serverUsersUnavailable(QStringLiteral("The row rules are the server's"));
+        !why.isEmpty())
+        QSKIP(qPrintable(why));
+}
+
+void TestLocationRows::initTestCase_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+void TestLocationRows::init()
+{
+    Connection::clearSessionLogin();
+    m_users = useServerUsersDatabase();
+    signIn(kClerkOffice, m_users.clerk.id);
+    addTwoOffices();
+}
+
+void TestLocationRows::cleanup()
+{
+    runTestStatementsOn(nullptr);
+    m_owner.reset();
+    Connection::clearSessionLogin();
+    VEKDatEnv::instance().setDataSource(currentDataSource());
+}
+
+void TestLocationRows::signInAsTheClerk()
+{
+    m_owner = extraConnection(QStringLiteral("location_rows_owner"));
+    Connection::setSessionLogin(roles::roleName(m_users.clerk.id), m_users.clerk.password);
+    VEKDatEnv::instance().setDataSource(userlessDataSource());
+    runTestStatementsOn(m_owner.get());
+    DbError e;
+    QVERIFY2(cnVEK().open(&e), qPrintable(e.message()));
+    QCOMPARE(cnVEK().scalar(QStringLiteral("SELECT session_user")).toString(),
+             roles::roleName(m_users.clerk.id));
+}
+
+// Each route a clerk of BR1 takes with psql past what his windows write, and what the server keeps
+// of the rows it aims at. A route is refused (in the server's words where the server says them);
+// nothing it aimed at changes.
+void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
+{
+    QTest::addColumn<QStringList>("route");
+    QTest::addColumn<QString>("state"); // what the office holds of the rows aimed at
+    QTest::addColumn<QString>("kept");  // the state before the route, and after it
+    QTest::addColumn<QString>("words"); // in the server's refusal ("": refused without a word)
+    const QString rls = QStringLiteral("violates row-level security policy");
+
+    // Another location's rows.
+    QTest::newRow("he approves BR2's application")
+        << QStringList{"UPDATE regProcessing SET nClassApproved = 4, dApprovedDate = '2026-12-01', "
+                       "vfkUserId = '%USER%' WHERE cpLocCode = 'BR2' AND npCtrId = 601"}
+        << "SELECT COALESCE(nClassApproved::text, '-') || ' ' || COALESCE(dApprovedDate::text, '-') "
+           "FROM regProcessing WHERE npCtrId = 601"
+        << "- -"
+        << "is not a registered contractor";
+    QTest::newRow("he records a meeting at BR2")
+        << QStringList{"INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, "
+                       "vfkUserId) "
+                       "VALUES ('BR2', 'M', '2026-12-01', 'E', 'by psql', '%USER%')"}
+        << "SELECT COUNT(*) FROM regMBMeet WHERE cpLocCode = 'BR2'"
+        << "1" << rls;
+    QTest::newRow("he records a decision at BR2")
+        << QStringList{"INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId, "
+                       "nRegProcID, "
+                       "nClassApproved, nDecision, vfkUserID) VALUES ('BR2', 'B', '2026-06-01', 2, 602, 1, "
+                       "4, 1, "
+                       "'%USER%')"}
+        << "SELECT COUNT(*) FROM regMBMeetDtls WHERE cpLocCode = 'BR2'"
+        << "1" << rls;
+    QTest::newRow("he decides BR2's decision")
+        << QStringList{"UPDATE regMBMeetDtls SET nDecision = 1, nClassApproved = 4, vfkUserID = '%USER%' "
+                       "WHERE cpLocCode = 'BR2'"}
+        << "SELECT nDecision FROM regMBMeetDtls WHERE cpLocCode = 'BR2'"
+        << "0" << rls;
+    QTest::newRow("he records a status event of BR2's firm")
+        << QStringList{"INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, "
+                       "dStatus_date, "
+                       "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES ('BR2', 601, 'REG-601', 30, "
+                       "'2026-12-01', "
+                       "'NA', 0, 'deleted by psql', '%USER%')"}
+        << "SELECT COUNT(*) FROM regCtrStatuses WHERE cpLocCode = 'BR2'"
+        << "1" << rls;
+    QTest::newRow("he copies key staff into BR2's application")
+        << QStringList{"INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                       "vkfUserId) SELECT npSno + 100, 'BR2', 601, 'PFour/0601/2026', 11, vStaffName, "
+                       "'%USER%' FROM "
+                       "regFUStaff WHERE cpLocCode = 'BR1' AND npCtrId = 501"}
+        << "SELECT COUNT(*) FROM regFUStaff WHERE cpLocCode = 'BR2'"
+        << "1" << rls;
+    QTest::newRow("he files a movement at BR2")
+        << QStringList{"INSERT INTO regFileMvmtDtls (cpLocCode, vRefNo, dSent_Date, nfkSenderId, "
+                       "vSenderRemarks, "
+                       "nfkSentto, vRemarks, vfkUserId) VALUES ('BR2', 'PFour/0601/2026', '2026-12-01', 42, "
+                       "'by psql', 8, 'NA', "
+                       "'%USER%')"}
+        << "SELECT COUNT(*) FROM regFileMvmtDtls WHERE cpLocCode = 'BR2'"
+        << "1" << rls;
+    QTest::newRow("he receives an application at BR2")
+        << QStringList{"BEGIN",
+                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR2', 603, 1, "
+                       "'R2-N', 'November Works', 11, 1, 'RC-9', '2026-12-01', '%USER%')",
+                       "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vfkUserId) VALUES ('BR2', 603, 11, 1, 11, "
+                       "'2026-12-01', "
+                       "'RC-9', 0, '%USER%')",
+                       "COMMIT"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE cpLocCode = 'BR2') "
+           "FROM regProcessing WHERE cpLocCode = 'BR2'"
+        << "2 5" << rls;
+    QTest::newRow("he takes a number of BR2's counter")
+        << QStringList{"UPDATE tblControlId SET nLastIncreNo = nLastIncreNo + 1, vfkUserId = '%USER%' "
+                       "WHERE cpLocCode = 'BR2'"}
+        << "SELECT nLastIncreNo FROM tblControlId WHERE cpLocCode = 'BR2'"
+        << "5" << rls;
+    QTest::newRow("he removes BR2's key staff")
+        << QStringList{"DELETE FROM regFUStaff WHERE cpLocCode = 'BR2'"}
+        << "SELECT COUNT(*) FROM regFUStaff WHERE cpLocCode = 'BR2'"
+        << "1"
+        << "";
+    // What the two windows that write another location's rows write there, and no more.
+    QTest::newRow("he marks BR2's fresh application stale")
+        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR2', 601, 11, 1, "
+                       "45, "
+                       "current_date, 'PFour/0601/2026', 0, 'N/A', '%USER%')"}
+        << "SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 601"
+        << "3" << rls;
+    QTest::newRow("he gives BR2's stale application another stage")
+        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR2', 602, 11, 1, "
+                       "25, "
+                       "current_date, 'R2-S', 0, 'N/A', '%USER%')"}
+        << "SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 602"
+        << "2" << rls;
+    QTest::newRow("he renames BR2's key staff member")
+        << QStringList{"UPDATE regFUStaff SET vStaffName = 'by psql' WHERE cpLocCode = 'BR2'"}
+        << "SELECT string_agg(vStaffName, ',') FROM regFUStaff WHERE cpLocCode = 'BR2'"
+        << "Site Engineer"
+        << "only as a rename of its application";
+    QTest::newRow("he changes BR2's applicant's address")
+        << QStringList{"UPDATE regProcessing SET vAppAddress = 'by psql' WHERE cpLocCode = 'BR2'"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vAppAddress = 'by psql'"
+        << "0"
+        << "only as a rename of its application";
+    QTest::newRow("he files BR2's key staff under a reference no application carries")
+        << QStringList{"UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE cpLocCode = 'BR2'"}
+        << "SELECT string_agg(vfkRefNo, ',') FROM regFUStaff WHERE cpLocCode = 'BR2'"
+        << "PFour/0601/2026"
+        << "no application at BR2 carries 'LOOSE'";
+    QTest::newRow("he gives BR2's register a class its application lacks")
+        << QStringList{"UPDATE regContractors SET nfkClassId = 5 WHERE cpLocCode = 'BR2'"}
+        << "SELECT nfkClassId FROM regContractors WHERE vpRegNoId = 'REG-601'"
+        << "4"
+        << "follows an application of its contractor";
+    QTest::newRow("he gives BR2's status event another register's number")
+        << QStringList{"UPDATE regCtrStatuses SET vpRegNoId = 'REG-999' WHERE cpLocCode = 'BR2'"}
+        << "SELECT vpRegNoId FROM regCtrStatuses WHERE cpLocCode = 'BR2'"
+        << "REG-601"
+        << "follows the number of its contractor's register";
+
+    // Another user's name in a stamp.
+    QTest::newRow("he writes a new row in the boss's name")
+        << QStringList{"INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, "
+                       "vfkUserId) "
+                       "VALUES ('BR1', 'M', '2026-12-01', 'E', 'by psql', 'boss')"}
+        << "SELECT COUNT(*) FROM regMBMeet WHERE cpLocCode = 'BR1'"
+        << "0"
+        << "'boss' names another";
+    QTest::newRow("he puts the boss's name on his application")
+        << QStringList{"UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"}
+        << "SELECT vfkUserId FROM regProcessing WHERE npCtrId = 501"
+        << "gen"
+        << "'boss' names another";
+    QTest::newRow("he stamps a change with nobody's name")
+        << QStringList{"UPDATE regProcessing SET vRemarks = 'by psql', vfkUserId = NULL WHERE npCtrId = 501"}
+        << "SELECT COALESCE(vRemarks, '-') FROM regProcessing WHERE npCtrId = 501"
+        << "-"
+        << "NULL names another";
+
+    // A removal the receipt window would not make, and a re-filing.
+    QTest::newRow("he removes an application past the board's decision")
+        << QStringList{"DELETE FROM regProcessing WHERE npCtrId = 503"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 503) "
+           "FROM regProcessing WHERE npCtrId = 503"
+        << "1 6"
+        << "keeps its statuses";
+    QTest::newRow("he removes it with its statuses")
+        << QStringList{"BEGIN", "DELETE FROM regAppStatuses WHERE npCtrId = 503",
+                       "DELETE FROM regProcessing WHERE npCtrId = 503", "COMMIT"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 503) "
+           "FROM regProcessing WHERE npCtrId = 503"
+        << "1 6"
+        << "is history";
+    QTest::newRow("he removes an application and leaves its received status")
+        << QStringList{"DELETE FROM regProcessing WHERE npCtrId = 502"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 502) "
+           "FROM regProcessing WHERE npCtrId = 502"
+        << "1 1"
+        << "keeps its statuses";
+    QTest::newRow("he removes a received status and leaves its application")
+        << QStringList{"DELETE FROM regAppStatuses WHERE npCtrId = 502"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 502) "
+           "FROM regProcessing WHERE npCtrId = 502"
+        << "1 1"
+        << "goes only with the application";
+    QTest::newRow("he removes an application and leaves its key staff")
+        << QStringList{"BEGIN", "DELETE FROM regAppStatuses WHERE npCtrId = 504",
+                       "DELETE FROM regProcessing WHERE npCtrId = 504", "COMMIT"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 504) "
+           "FROM regProcessing WHERE npCtrId = 504"
+        << "1 1"
+        << "keeps rows of its own in regFUStaff";
+    QTest::newRow("he loosens the key staff from the application first")
+        << QStringList{"BEGIN", "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 504",
+                       "DELETE FROM regAppStatuses WHERE npCtrId = 504",
+                       "DELETE FROM regProcessing WHERE npCtrId = 504", "COMMIT"}
+        << "SELECT COUNT(*) || ' ' || (SELECT string_agg(vfkRefNo, ',') FROM regFUStaff WHERE npCtrId = 504) "
+           "FROM regProcessing WHERE npCtrId = 504"
+        << "1 R1-D"
+        << "no application at BR1 carries 'LOOSE'";
+    QTest::newRow("he re-files a received application at BR2")
+        << QStringList{"BEGIN", "DELETE FROM regAppStatuses WHERE npCtrId = 502",
+                       "DELETE FROM regProcessing WHERE npCtrId = 502",
+                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR2', 502, 1, "
+                       "'R1-B', 'Bravo Works', 11, 1, 'RC-502', '2026-12-01', '%USER%')",
+                       "COMMIT"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE cpLocCode = 'BR2' AND vAppName = 'Bravo Works'"
+        << "0" << rls;
+    QTest::newRow("he re-files an application past its receipt under another serial and type")
+        << QStringList{"BEGIN", "DELETE FROM regAppStatuses WHERE npCtrId = 503",
+                       "DELETE FROM regProcessing WHERE npCtrId = 503",
+                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 503, 2, "
+                       "'R1-C', 'Charlie Works', 15, 1, 'RC-5032', '2026-12-01', '%USER%')",
+                       "COMMIT"}
+        << "SELECT string_agg(npRegProcId || ' ' || npApplTypeId, ',') || ' ' || (SELECT COUNT(*) FROM "
+           "regAppStatuses WHERE npCtrId = 503) FROM regProcessing WHERE npCtrId = 503"
+        << "1 11 6"
+        << "is history";
+
+    // A new application under a key of the clerk's choosing.
+    QTest::newRow("he receives a new applicant under another applicant's contractor id")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 501, 5, "
+                       "'R1-Z', 'Zulu Works', 11, 1, 'RC-77', '2026-12-01', '%USER%')"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Zulu Works'"
+        << "0"
+        << "takes the key the receipt gives it: 603/1";
+    QTest::newRow("he receives a new applicant under a contractor id of his choosing")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 800, 1, "
+                       "'R1-Z', 'Zulu Works', 11, 1, 'RC-77', '2026-12-01', '%USER%')"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vAppName = 'Zulu Works'"
+        << "0"
+        << "takes the key the receipt gives it: 603/1";
+    QTest::newRow("he receives a known applicant under BR2's contractor id")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 601, 2, "
+                       "'R1-A2', 'Alpha Works', 11, 1, 'RC-77', '2026-12-01', '%USER%')"}
+        << "SELECT string_agg(npCtrId || '/' || npRegProcId, ',' ORDER BY npCtrId) FROM regProcessing "
+           "WHERE vAppName = 'Alpha Works'"
+        << "501/1"
+        << "takes the key the receipt gives it: 501/2";
+    QTest::newRow("he receives a known applicant under a serial of his choosing")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 501, 7, "
+                       "'R1-A7', 'Alpha Works', 11, 1, 'RC-77', '2026-12-01', '%USER%')"}
+        << "SELECT string_agg(npRegProcId::text, ',') FROM regProcessing WHERE npCtrId = 501"
+        << "1"
+        << "takes the key the receipt gives it: 501/2";
+    QTest::newRow("he receives an upgrading under BR2's registration number")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 603, 1, "
+                       "'REG-601', 'Delta Works', 12, 1, 'RC-78', '2026-12-01', '%USER%')"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vCtrRefNo = 'REG-601'"
+        << "0"
+        << "carries the registration number of its applicant";
+    // Five one-row statements: a new application takes A's contractor id and reference, A goes, and
+    // the new one is renamed, taking A's file with it.
+    QTest::newRow("he moves A's file under a new application that carries A's contractor id")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 501, 2, "
+                       "'R1-A', 'Mallory Works', 11, 1, 'RC-79', '2026-12-01', '%USER%')",
+                       "DELETE FROM regAppStatuses WHERE npCtrId = 501 AND npRegProcId = 1",
+                       "DELETE FROM regFUStaff WHERE npCtrId = 501",
+                       "DELETE FROM regProcessing WHERE npCtrId = 501 AND npRegProcId = 1",
+                       "UPDATE regProcessing SET vCtrRefNo = 'R1-M', vfkUserId = '%USER%' WHERE npCtrId = "
+                       "501 "
+                       "AND npRegProcId = 2"}
+        << "SELECT string_agg(vRefNo, ',') || ' ' || (SELECT string_agg(npRegProcId || ' ' || vAppName, ',') "
+           "FROM regProcessing WHERE npCtrId = 501) FROM regFileMvmtDtls WHERE cpLocCode = 'BR1'"
+        << "R1-A 1 Alpha Works"
+        << "takes the key the receipt gives it";
+}
+
+void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot()
+{
+    QFETCH(QStringList, route);
+    QFETCH(QString, state);
+    QFETCH(QString, kept);
+    QFETCH(QString, words);
+    QCOMPARE(officeState(state), kept);
+    const QStringList refused = userRoute(m_users.clerk, route);
+    QCOMPARE(officeState(state), kept);
+    if (!words.isEmpty())
+        QVERIFY2(refused.join(u'\n').contains(words), qPrintable(refused.join(u'\n')));
+}
+
+// What the clerk's windows write, typed as they write it: his location's rows in his name (his id
+// in any letters), a change that leaves another user's stamp as it was, a removal and a receipt as
+// the receipt window makes them, a decision at his location on BR2's application, the stale sweep's
+// row at BR2. Nothing is refused, and each lands.
+void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
+{
+    QTest::addColumn<QStringList>("route");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("landed");
+    QTest::newRow("a change that leaves another user's stamp as it was")
+        << QStringList{"UPDATE regProcessing SET nSubTypeId = NULL, vRemarks = 'seen' WHERE npCtrId = 501"}
+        << "SELECT vRemarks || ' ' || vfkUserId FROM regProcessing WHERE npCtrId = 501"
+        << "seen gen";
+    QTest::newRow("his id in other letters, with blanks")
+        << QStringList{"UPDATE regProcessing SET vRemarks = 'seen', vfkUserId = ' %USER% ' WHERE npCtrId = "
+                       "501",
+                       "UPDATE regFUStaff SET vStaffName = 'Surveyor', vkfUserId = upper('%USER%') "
+                       "WHERE npCtrId = 501"}
+        << "SELECT vRemarks || ' ' || (SELECT vStaffName FROM regFUStaff WHERE npCtrId = 501) FROM "
+           "regProcessing "
+           "WHERE npCtrId = 501"
+        << "seen Surveyor";
+    QTest::newRow("a received application removed as the receipt window removes it")
+        << QStringList{"BEGIN",
+                       "DELETE FROM regAppStatuses WHERE cpLocCode = 'BR1' AND npCtrId = 502 AND npRegProcId "
+                       "= 1 "
+                       "AND npStatusCode = 11",
+                       "DELETE FROM regProcessing WHERE cpLocCode = 'BR1' AND npCtrId = 502 AND npRegProcId "
+                       "= 1",
+                       "COMMIT"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 502) FROM "
+           "regProcessing WHERE npCtrId = 502"
+        << "0 0";
+    QTest::newRow("a known applicant's next application")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 501, 2, "
+                       "'R1-A2', 'alpha works', 11, 1, 'RC-80', '2026-12-01', '%USER%')"}
+        << "SELECT string_agg(npCtrId || '/' || npRegProcId, ',') FROM regProcessing WHERE vCtrRefNo = "
+           "'R1-A2'"
+        << "501/2";
+    QTest::newRow("a new applicant under the next contractor id")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 603, 1, "
+                       "'R1-E', 'Echo Works', 11, 1, 'RC-81', '2026-12-01', '%USER%')"}
+        << "SELECT string_agg(npCtrId || '/' || npRegProcId, ',') FROM regProcessing WHERE vCtrRefNo = 'R1-E'"
+        << "603/1";
+    QTest::newRow("a decision at his location on BR2's application")
+        << QStringList{"INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, "
+                       "vfkUserId) "
+                       "VALUES ('BR1', 'B', '2026-06-01', 'G', 'June', '%USER%')",
+                       "INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId, "
+                       "nRegProcID, "
+                       "nDecision, vfkUserID) VALUES ('BR1', 'B', '2026-06-01', 2, 601, 1, 2, '%USER%')"}
+        << "SELECT string_agg(cpLocCode || ' ' || nDecision, ',' ORDER BY npSNo) FROM regMBMeetDtls"
+        << "BR2 0,BR1 2";
+    QTest::newRow("the stale sweep's row of BR2's stale application")
+        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR2', 602, 11, 1, "
+                       "45, "
+                       "current_date, 'R2-S', 0, 'N/A', '%USER%')"}
+        << "SELECT string_agg(cpLocCode || ' ' || npStatusCode, ',' ORDER BY npStatusCode) FROM "
+           "regAppStatuses "
+           "WHERE npCtrId = 602"
+        << "BR2 11,BR2 20,BR2 45";
+}
+
+void TestLocationRows::whatTheWindowsWriteIsNotRefused()
+{
+    QFETCH(QStringList, route);
+    QFETCH(QString, state);
+    QFETCH(QString, landed);
+    const QStringList refused = userRoute(m_users.clerk, route);
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+    QCOMPARE(officeState(state), landed);
+}
+
+// The tables of an application's own rows, one by one: a row of each, tied to a received
+// application of the clerk's location and shared with no other, keeps the application from going
+// as the receipt window would remove it (its received status, then itself, in one transaction):
+// nothing goes. Without such a row it goes.
+void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("no row of its own: removed") << QString() << QString();
+    for (const ApplicationRowTable& t : ApplicationRows::all())
+        QTest::newRow(qPrintable(QStringLiteral("a row of %1 left: refused").arg(t.table)))
+            << t.table
+            << (t.table == QLatin1String("regFileMvmtDtls")
+                    ? QStringLiteral("the application they belong to is not removed")
+                    : QStringLiteral("keeps rows of its own in %1").arg(t.table));
+}
+
+void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, words);
+    if (!table.isEmpty())
+        addRowTiedTo(*ApplicationRows::find(table), kClerkOffice, 502, 1, QStringLiteral("R1-B"), 11);
+    const QStringList refused = userRoute(
+        m_users.clerk,
+        {"BEGIN",
+         "DELETE FROM regAppStatuses WHERE cpLocCode = 'BR1' AND npCtrId = 502 AND npStatusCode = 11",
+         "DELETE FROM regProcessing WHERE cpLocCode = 'BR1' AND npCtrId = 502", "COMMIT"});
+    const QString left = officeState(
+        QStringLiteral("SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 502) "
+                       "FROM regProcessing WHERE npCtrId = 502"));
+    if (table.isEmpty()) {
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+        QCOMPARE(left, QStringLiteral("0 0"));
+    } else {
+        QVERIFY2(refused.join(u'\n').contains(words), qPrintable(refused.join(u'\n')));
+        QCOMPARE(left, QStringLiteral("1 1"));
+    }
+}
+
+// The stale sweep of a clerk's starting program gives BR2's stale application its stale status at
+// BR2, in the clerk's name; the rule's exception for the sweep lets it, and BR2's other
+// applications get nothing.
+void TestLocationRows::theStartsSweepMarksAnotherLocationsStaleApplication()
+{
+    signInAsTheClerk();
+    Messages boxes;
+    QCOMPARE(MarkStaleApplications(QDate::currentDate()), 1);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(officeState(QStringLiteral("SELECT string_agg(cpLocCode || ' ' || npCtrId || ' ' || vDocRefNo "
+                                        "|| ' ' || lower(vfkUserId), ',' "
+                                        "ORDER BY npCtrId) FROM regAppStatuses WHERE npStatusCode = 45")),
+             QStringLiteral("BR2 602 R2-S %1").arg(roles::roleName(m_users.clerk.id)));
+}
+
+// Change of Basic Info as a clerk of BR1 on BR2's registered application: the application takes its
+// new class, reference and registration number, every row of it follows the reference, the register
+// and its status event follow the number; the rows keep their location and (but for the application
+// and the firm profile) their stamps.
+void TestLocationRows::aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes()
+{
+    const QString oldRef = QStringLiteral("PFour/0601/2026");
+    addReferenceRows(kOtherOffice, 601, 1, oldRef);
+    sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = '2026-06-02' WHERE "
+                       "npCtrId = 601"),
+        {kClassFour});
+    const QMap<QString, qint64> before = rowsHolding(oldRef);
+    signInAsTheClerk();
+    Messages boxes;
+    frmChangeInfo w;
+    w.show();
+    w.txtRefNo->setText(oldRef);
+    w.cmdEdit->click();
+    w.dcbClassApprove->setBoundValue(kClassFive);
+    w.txtChgRegNo->setText(QStringLiteral("REG-602"));
+    boxes.answer(vb::Yes);
+    w.cmdSave->click();
+    const QString newRef = w.txtRefNo->text();
+    QVERIFY2(newRef != oldRef && boxes.texts().contains(changeinfo::kChanged),
+             qPrintable(boxes.texts().join(u'|')));
+    QCOMPARE(newRef, QStringLiteral("PFive/0601/2026"));
+    QCOMPARE(rowsHolding(newRef), before);
+    QCOMPARE(rowsHolding(oldRef).value(QStringLiteral("regProcessing.vCtrRefNo")), 0);
+    QCOMPARE(
+        officeState(QStringLiteral("SELECT nClassApproved || ' ' || cpLocCode || ' ' || lower(vfkUserId) "
+                                   "FROM regProcessing WHERE npCtrId = 601")),
+        QStringLiteral("5 BR2 %1").arg(roles::roleName(m_users.clerk.id)));
+    QCOMPARE(officeState(QStringLiteral("SELECT vpRegNoId || ' ' || nfkClassId || ' ' || (SELECT string_agg("
+                                        "s.vpRegNoId || ' ' || s.cpLocCode || ' ' || s.vfkUserId, ',') FROM "
+                                        "regCtrStatuses s WHERE s.npCtrId = 601) FROM regContractors WHERE "
+                                        "npCtrId = 601")),
+             QStringLiteral("REG-602 5 REG-602 BR2 gen"));
+    QCOMPARE(officeState(QStringLiteral("SELECT string_agg(DISTINCT vkfUserId, ',') FROM regFUStaff "
+                                        "WHERE npCtrId = 601")),
+             QStringLiteral("gen"));
+}
+
+// The lists read every location's rows as they did: a user's read of a big table is planned as
+// the owner's, with no filter of the rules in it.
+void TestLocationRows::aBigListIsReadAsBefore()
+{
+    sql(QStringLiteral(
+        "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+        "dStatus_date, vDocRefNo, nAmount, vfkUserId) SELECT CASE WHEN g % 2 = 0 THEN 'BR1' ELSE "
+        "'BR2' END, 1000 + g, 11, 1, 11, current_date, 'RC', 0, 'gen' FROM generate_series(1, 200000) g"));
+    sql(QStringLiteral("ANALYZE regAppStatuses"));
+    const QString list = QStringLiteral("EXPLAIN (COSTS OFF) SELECT s.npCtrId, s.dStatus_date FROM "
+                                        "regAppStatuses s WHERE s.npStatusCode = 11 "
+                                        "ORDER BY s.npCtrId, s.npRegProcId");
+    QSqlQuery q(cnVEK().database());
+    QStringList owners;
+    QVERIFY(cnVEK().exec(q, list));
+    while (q.next())
+        owners << q.value(0).toString();
+    std::unique_ptr<Connection> clerk = logInAs(m_users.clerk.id, m_users.clerk.password);
+    QVERIFY(clerk);
+    QSqlQuery c(clerk->database());
+    QStringList clerks;
+    QVERIFY(clerk->exec(c, list));
+    while (c.next())
+        clerks << c.value(0).toString();
+    QCOMPARE(clerks, owners);
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npStatusCode = 11");
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(clerk->scalar(count).toLongLong(), number(count));
+    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+}
+
+VEK_TEST_MAIN(TestLocationRows)
+#include "tst_locationrows.moc"
