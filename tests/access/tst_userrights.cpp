@@ -149,6 +149,8 @@ private slots:
     void aClerkTakesNoRouteAroundTheProgramsStatements();
     void theToolUsesEveryRightOfTheAdministrators();
     void theKeepersFunctionsUseEveryRightOfTheKeeper();
+    void onlyWhatTheProgramSendsAsTheClerkIsAUseOfARight_data();
+    void onlyWhatTheProgramSendsAsTheClerkIsAUseOfARight();
     // Last: it runs the set-up of other suites, which sign in users of their own.
     void everySuiteNamedAsProofChecksTheRightsAsAClerk();
 
@@ -444,6 +446,48 @@ void TestUserRights::theKeepersFunctionsUseEveryRightOfTheKeeper()
         test::rightsUnused(roles::Grantee::RoleKeeper, QLatin1String(roles::proof::kKeeper), written);
     QVERIFY2(refused.isEmpty(), qPrintable(QStringLiteral("not allowed: ") + refused.join(u'\n')));
     QVERIFY2(unused.isEmpty(), qPrintable(QStringLiteral("not used: ") + unused.join(u'\n')));
+}
+
+// What proves a right of the users is a write that the program's own code sends on a session of the
+// clerk it signed in as (test::clerksWrites): one statement, sent by the program's code or by the
+// test's, as the clerk or as the database's owner, counts only the first way.
+void TestUserRights::onlyWhatTheProgramSendsAsTheClerkIsAUseOfARight_data()
+{
+    QTest::addColumn<bool>("byTheProgram"); // else by the test's own code
+    QTest::addColumn<bool>("asTheClerk");   // else on a session of the database's owner
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("the program's statement on the clerk's session") << true << true << true;
+    QTest::newRow("a test's own statement on the clerk's session") << false << true << false;
+    QTest::newRow("the program's statement on the owner's session") << true << false << false;
+    QTest::newRow("a test's own statement on the owner's session") << false << false << false;
+}
+
+void TestUserRights::onlyWhatTheProgramSendsAsTheClerkIsAUseOfARight()
+{
+    QFETCH(bool, byTheProgram);
+    QFETCH(bool, asTheClerk);
+    QFETCH(bool, counted);
+    test::useFreshDatabase();
+    test::signInAsAClerk(QStringLiteral("LOC1"));
+    test::sql(QStringLiteral(
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (7, 'Seven', 'Y')"));
+    Connection& cn = asTheClerk ? cnVEK() : test::testStatementsConnection();
+    const QString update =
+        QStringLiteral("UPDATE regContrClass SET vClassDesc = 'SEVEN' WHERE npClassId = 7");
+    const qsizetype before = test::clerksWrites().size();
+    DbError e;
+    // The program's code that runs a statement it is handed: the migrations' runner.
+    QVERIFY2(byTheProgram ? Migrator::runScript(cn, update, &e) : cn.exec(update, {}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM regContrClass WHERE vClassDesc = 'SEVEN'")),
+             1);
+    const QList<test::WriteWatcher::RightUse> written = test::clerksWrites().mid(before);
+    const bool used =
+        std::any_of(written.cbegin(), written.cend(), [](const test::WriteWatcher::RightUse& w) {
+            return w.table == QLatin1String("regcontrclass") && w.operation == QLatin1String("UPDATE") &&
+                   w.columns.contains(QLatin1String("vclassdesc"));
+        });
+    QCOMPARE(used, counted);
 }
 
 // A suite named as the proof of a right proves it by what its tests make the program write as a
