@@ -854,8 +854,11 @@ void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(eventCount(QStringLiteral("npCtrStatusID = 20")), qint64(first));
     QCOMPARE(eventCount(QStringLiteral("npCtrStatusID = 15")), qint64(second));
+    // Of two events of one day the higher code decides: the reinstatement, which the second save read
+    // only when it waited for the first one.
     if (shared)
-        QCOMPARE(activeFlag(common), 1);
+        QVERIFY2(activeFlag(common) == 1,
+                 "the second save did not read the first one's event of the contractor: they did not go in turn");
 }
 
 // A clerk's own session (psql) takes the program's named locks of a kind through the owner's
