@@ -857,8 +857,9 @@ void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
     // Of two events of one day the higher code decides: the reinstatement, which the second save read
     // only when it waited for the first one.
     if (shared)
-        QVERIFY2(activeFlag(common) == 1,
-                 "the second save did not read the first one's event of the contractor: they did not go in turn");
+        QVERIFY2(
+            activeFlag(common) == 1,
+            "the second save did not read the first one's event of the contractor: they did not go in turn");
 }
 
 // A clerk's own session (psql) takes the program's named locks of a kind through the owner's

@@ -1379,12 +1379,12 @@ QString signInAsAClerk(const QString& location, const QString& sqliteUserId)
         if (s.clerkDatabase == s.currentPgDb)
             qFatal("The clerk of %s is recorded at %s already, not at %s", qPrintable(s.currentPgDb),
                    qPrintable(s.clerkLocation), qPrintable(location));
-        // The users of an earlier database of the process hold the users' names: they go with it.
         Connection& cn = VEKDatEnv::instance().cnVEK();
         // A database that holds the template's rows as the set-up begins keeps the users' rows it
         // writes through the resets that let the tests after this one reuse it.
         const PgCheck before = s.pgPlan && s.pgTemplateCounts ? checkPgDatabase(cn, true) : PgCheck();
         const bool reused = before.ok && before.differing.isEmpty() && before.state == s.pgExpected;
+        // The users of the process's earlier databases hold the users' names: they go with them.
         forgetServerUsers();
         dropProcessRoles();
         setUpServerUsers(location);
@@ -1490,8 +1490,6 @@ void refuseRows(const QString& table, const QString& column, qint64 value)
         QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
             .arg(name, table));
 }
-
-namespace {} // namespace
 
 Connection& testStatementsConnection()
 {
