@@ -23,8 +23,11 @@ QString marks(qsizetype n)
 // regard to case, and the contractor id.
 QString contractorName(const QString& regNo, qint64 ctrId)
 {
-    return QStringLiteral("ctrstatus:%1/%2").arg(regNo.trimmed().toLower()).arg(ctrId);
+    return QStringLiteral("%1/%2").arg(regNo.trimmed().toLower()).arg(ctrId);
 }
+
+// The kind of named lock a save takes for the contractors whose events it writes.
+const QString kContractorLocks = QStringLiteral("contractor status");
 
 DbError refusal(const QString& text)
 {
@@ -365,10 +368,10 @@ bool StatusEventStore::save(int kind, const QDate& date, const QList<StatusEvent
             touched.insert(contractorName(r.storedRegNo, r.storedCtrId.toLongLong()),
                            {r.storedRegNo, r.storedCtrId.toLongLong()});
     }
-    // The contractors are locked in one order, so two saves never wait for each other in a ring.
-    for (auto it = touched.cbegin(); it != touched.cend(); ++it)
-        if (!lockName(m_cn, it.key(), error))
-            return false;
+    // Every contractor the save touches, locked at once: however many, a save holds a bounded number
+    // of the server's locks, and two saves that touch one contractor go in turn.
+    if (!lockNamesOfKind(m_cn, kContractorLocks, touched.keys(), error))
+        return false;
 
     for (const StatusEventRow& r : rows)
         if (!writeRow(kind, date, r, loc, user, error, failedRow))

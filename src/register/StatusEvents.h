@@ -100,7 +100,9 @@ public:
     // vCatDesc, vTypeDesc, vClassDesc, vpRegNoId, and the id npCtrId. Empty when none.
     QVariantMap pickedDetails(const QString& regNo, const QString& loc, DbError* error = nullptr) const;
 
-    // Writes, in one transaction, with each contractor the save touches locked by name first:
+    // Writes, in one transaction, with the contractors the save touches locked first (however many,
+    // in a bounded number of the server's locks: lockNamesOfKind), so that two saves that touch one
+    // contractor go in turn:
     // new rows (and stored rows picked for another contractor) as new events of `kind` on `date`
     // with "NA", 0, `user` and today; changed stored rows of `loc` by their own key (date,
     // remarks, user, today); the events of `deleted` (listed rows as read) at `loc`; then, for

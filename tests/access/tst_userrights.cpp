@@ -13,8 +13,10 @@
 #include "platform/db/UserRights.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 
 using namespace vek;
 using namespace vek::access;
@@ -147,6 +149,10 @@ private slots:
     void aClerkTakesNoRouteAroundTheProgramsStatements();
     void theToolUsesEveryRightOfTheAdministrators();
     void theKeepersFunctionsUseEveryRightOfTheKeeper();
+    void onlyWhatTheProgramSendsAsTheClerkIsAUseOfARight_data();
+    void onlyWhatTheProgramSendsAsTheClerkIsAUseOfARight();
+    // Last: it runs the set-up of other suites, which sign in users of their own.
+    void everySuiteNamedAsProofChecksTheRightsAsAClerk();
 
 private:
     test::ServerUsers m_users;
@@ -440,6 +446,110 @@ void TestUserRights::theKeepersFunctionsUseEveryRightOfTheKeeper()
         test::rightsUnused(roles::Grantee::RoleKeeper, QLatin1String(roles::proof::kKeeper), written);
     QVERIFY2(refused.isEmpty(), qPrintable(QStringLiteral("not allowed: ") + refused.join(u'\n')));
     QVERIFY2(unused.isEmpty(), qPrintable(QStringLiteral("not used: ") + unused.join(u'\n')));
+}
+
+// What proves a right of the users is a write that the program's own code sends on a session of the
+// clerk it signed in as (test::clerksWrites): one statement, sent by the program's code or by the
+// test's, as the clerk or as the database's owner, counts only the first way.
+void TestUserRights::onlyWhatTheProgramSendsAsTheClerkIsAUseOfARight_data()
+{
+    QTest::addColumn<bool>("byTheProgram"); // else by the test's own code
+    QTest::addColumn<bool>("asTheClerk");   // else on a session of the database's owner
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("the program's statement on the clerk's session") << true << true << true;
+    QTest::newRow("a test's own statement on the clerk's session") << false << true << false;
+    QTest::newRow("the program's statement on the owner's session") << true << false << false;
+    QTest::newRow("a test's own statement on the owner's session") << false << false << false;
+}
+
+void TestUserRights::onlyWhatTheProgramSendsAsTheClerkIsAUseOfARight()
+{
+    QFETCH(bool, byTheProgram);
+    QFETCH(bool, asTheClerk);
+    QFETCH(bool, counted);
+    test::useFreshDatabase();
+    test::signInAsAClerk(QStringLiteral("LOC1"));
+    test::sql(QStringLiteral(
+        "INSERT INTO regContrClass (npClassId, vClassDesc, bActive) VALUES (7, 'Seven', 'Y')"));
+    Connection& cn = asTheClerk ? cnVEK() : test::testStatementsConnection();
+    const QString update =
+        QStringLiteral("UPDATE regContrClass SET vClassDesc = 'SEVEN' WHERE npClassId = 7");
+    const qsizetype before = test::clerksWrites().size();
+    DbError e;
+    // The program's code that runs a statement it is handed: the migrations' runner.
+    QVERIFY2(byTheProgram ? Migrator::runScript(cn, update, &e) : cn.exec(update, {}, &e),
+             qPrintable(e.message()));
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM regContrClass WHERE vClassDesc = 'SEVEN'")),
+             1);
+    const QList<test::WriteWatcher::RightUse> written = test::clerksWrites().mid(before);
+    const bool used =
+        std::any_of(written.cbegin(), written.cend(), [](const test::WriteWatcher::RightUse& w) {
+            return w.table == QLatin1String("regcontrclass") && w.operation == QLatin1String("UPDATE") &&
+                   w.columns.contains(QLatin1String("vclassdesc"));
+        });
+    QCOMPARE(used, counted);
+}
+
+// A suite named as the proof of a right proves it by what its tests make the program write as a
+// clerk on the server, where a missing right is refused: its init() signs the program in as a clerk
+// of the test's database (a login role that is a member of the users' group, and of no group that
+// owns or administers the database, nor a superuser), and its last test function,
+// theRightsItsPathsNeedAreUsed, finds each right the suite proves used by those writes. Each such
+// suite's init() is run here as Qt Test runs it before a test function on the server, and the
+// program's session it leaves is asked who it is.
+void TestUserRights::everySuiteNamedAsProofChecksTheRightsAsAClerk()
+{
+    QMap<QString, QStringList> proven; // suite -> the rights it proves, in words
+    for (const roles::TableRight& r : roles::tableRights())
+        if (r.proof.startsWith(QLatin1String("suite:")))
+            proven[r.proof.mid(6)] << QStringLiteral("%1 (%2) ON %3")
+                                          .arg(roles::privilegeName(r.privilege),
+                                               r.columns.join(QStringLiteral(", ")), r.table);
+    QVERIFY(!proven.isEmpty());
+    QStringList faults;
+    for (auto it = proven.cbegin(); it != proven.cend(); ++it) {
+        const QString named =
+            QStringLiteral("%1, the proof of %2").arg(it.key(), it.value().join(QStringLiteral("; ")));
+        const auto suite = std::find_if(test::suites().cbegin(), test::suites().cend(),
+                                        [&](const test::Suite& s) { return s.name == it.key(); });
+        if (suite == test::suites().cend()) {
+            faults << named + QStringLiteral(": no such suite");
+            continue;
+        }
+        const std::unique_ptr<QObject> object = suite->make(nullptr);
+        const QList<QByteArray> functions = test::testFunctions(object->metaObject());
+        if (functions.isEmpty() || functions.constLast() != "theRightsItsPathsNeedAreUsed")
+            faults << named + QStringLiteral(": its last test function is not theRightsItsPathsNeedAreUsed, "
+                                             "which checks that its tests used the rights it proves");
+        if (object->metaObject()->indexOfMethod("init()") < 0) {
+            faults << named + QStringLiteral(": it has no init() that signs the program in");
+            continue;
+        }
+        for (const char* step : {"initTestCase", "init"})
+            if (object->metaObject()->indexOfMethod(QByteArray(step) + "()") >= 0)
+                QMetaObject::invokeMethod(object.get(), step, Qt::DirectConnection);
+        if (QTest::currentTestFailed())
+            return;
+        const auto g = roles::groups(cnVEK());
+        QVERIFY(g);
+        QSqlQuery q(cnVEK().database());
+        QVERIFY(cnVEK().exec(
+            q,
+            QStringLiteral("SELECT r.rolname, NOT r.rolsuper AND pg_has_role(r.oid, ?, 'MEMBER') AND NOT "
+                           "pg_has_role(r.oid, ?, 'MEMBER') AND NOT pg_has_role(r.oid, ?, 'MEMBER') FROM "
+                           "pg_roles r WHERE r.rolname = session_user"),
+            {g->users, g->owner, g->admins}));
+        QVERIFY(q.next());
+        if (!q.value(1).toBool())
+            faults << named +
+                          QStringLiteral(": its init() leaves the program signed in as %1, not as a clerk")
+                              .arg(q.value(0).toString());
+        q.finish();
+        for (const char* step : {"cleanup", "cleanupTestCase"})
+            if (object->metaObject()->indexOfMethod(QByteArray(step) + "()") >= 0)
+                QMetaObject::invokeMethod(object.get(), step, Qt::DirectConnection);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 VEK_TEST_MAIN(TestUserRights)

@@ -161,7 +161,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn();
+        signInAsAClerk(QStringLiteral("LOC1"));
     }
 
     void addRowTypesIntoANewRowAndNeverIntoAStoredOne();

@@ -61,7 +61,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signIn();
+        test::signInAsAClerk(QStringLiteral("LOC1"));
         seed();
     }
     void aStaleWriteIsRefusedAndTheOtherUsersDataStays_data();

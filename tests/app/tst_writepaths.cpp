@@ -712,14 +712,11 @@ private:
     QList<WriteWatcher::Written> m_written;
     // The questions the path's watched clicks asked, with the answers given.
     QList<std::pair<QString, int>> m_answers;
-    // On PostgreSQL: the clerk the walk's program signs in as, a connection as the user who made the
-    // database for the walk's own statements, and what the walk's clicks wrote and how many of its
-    // rows ran.
+    // On PostgreSQL: the clerk the walk's program signs in as (signInAsAClerk), and what the walk's
+    // clicks wrote and how many of its rows ran.
     std::optional<ServerUser> m_clerk;
-    std::unique_ptr<Connection> m_owner;
     QList<WriteWatcher::RightUse> m_clerkWrote;
     int m_clerkRows = 0;
-    void signInAsAClerk(bool fresh);
     // What a drive checks of its outcome once the walk has checked what the path wrote (a race's
     // refusal, the other clerk's rows kept): a fault the watcher finds is told first.
     QList<std::function<void()>> m_afterwards;
@@ -732,16 +729,12 @@ Q_DECLARE_METATYPE(TestWritePaths::Drive)
 void TestWritePaths::init()
 {
     if (QTest::currentTestFunction() != QByteArray("everyWritePathFollowsTheCheckOfWhatItWrites")) {
-        runTestStatementsOn(nullptr);
-        m_owner.reset();
         m_clerk.reset();
-        Connection::clearSessionLogin();
         m_office.reset();
         useFreshDatabase();
         signIn(kWalkOffice);
         return;
     }
-    const bool fresh = m_office != currentEngine();
     useSharedGeneratedOffice(m_office, [] {
         addPersonsHistory();
         addSecondOffice(kWalkSecondOffice);
@@ -749,28 +742,14 @@ void TestWritePaths::init()
                 "INSERT INTO regProfessional_Qualif (cpLocCode, vProf_Qualify_Name) VALUES (?, ?)"),
             {kWalkOffice, kWalkQualification});
     });
-    if (currentEngine() == Engine::PostgreSQL && m_office == currentEngine())
-        signInAsAClerk(fresh);
-}
-
-// On PostgreSQL the walk's program signs in as a clerk of the office, a login role with the
-// registration right alone, as the program signs a user in: the server holds each write of the
-// walk to the users' rights. The walk's own set-up and checks run as the user who made the
-// database.
-void TestWritePaths::signInAsAClerk(bool fresh)
-{
-    if (fresh || !m_clerk) {
-        runTestStatementsOn(nullptr);
-        m_owner.reset();
-        Connection::clearSessionLogin();
-        m_clerk = setUpServerUsers().clerk;
-        placeServerUser(m_clerk->id, kWalkOffice);
-        m_owner = extraConnection(QStringLiteral("walk_owner"));
-        Connection::setSessionLogin(roles::roleName(m_clerk->id), m_clerk->password);
-        VEKDatEnv::instance().setDataSource(userlessDataSource());
-    }
-    runTestStatementsOn(m_owner.get());
-    signIn(kWalkOffice, m_clerk->id);
+    // On PostgreSQL the walk's program signs in as a clerk of the office: the server holds each
+    // write of the walk to the users' rights. The walk's own set-up and checks run as the user who
+    // made the database.
+    if (m_office != currentEngine())
+        return;
+    signInAsAClerk(kWalkOffice);
+    if (currentEngine() == Engine::PostgreSQL)
+        m_clerk = serverClerk();
 }
 
 // The rights the list gives the users' group because a window writes with them, against what the

@@ -53,7 +53,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn();
+        signInAsAClerk(QStringLiteral("LOC1"));
         seedItems();
     }
 

@@ -150,7 +150,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signIn();
+        test::signInAsAClerk(QStringLiteral("LOC1"));
         seed();
     }
 

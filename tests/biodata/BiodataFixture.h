@@ -14,11 +14,7 @@ namespace vek::test::biodata {
 
 inline QVariant sql(const QString& statement, const QVariantList& values = {})
 {
-    DbError e;
-    const QVariant v = cnVEK().scalar(statement, values, &e);
-    if (e)
-        qFatal("%s: %s", qPrintable(statement), qPrintable(e.message()));
-    return v;
+    return test::sql(statement, values);
 }
 
 inline qint64 number(const QString& statement, const QVariantList& values = {})

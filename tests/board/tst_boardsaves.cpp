@@ -117,7 +117,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signIn();
+        test::signInAsAClerk(QStringLiteral("LOC1"));
         seedCodes();
     }
 
@@ -531,15 +531,19 @@ private slots:
         QCOMPARE(letters, 1);
         QCOMPARE(noFees, (QStringList{QStringLiteral("REF2"), QStringLiteral("REF3")}));
         QCOMPARE(noClass, QStringList{QStringLiteral("Applicant 5 (REF5)")});
-        QCOMPARE(sql(QStringLiteral("SELECT vRefNo FROM tmpBrdGenLetter")).toString(),
+        // The letter's work table is the program's session's own.
+        Connection& program = cnVEK();
+        QCOMPARE(sql(QStringLiteral("SELECT vRefNo FROM tmpBrdGenLetter"), {}, &program).toString(),
                  QStringLiteral("REF1"));
-        QCOMPARE(sql(QStringLiteral("SELECT nRegFees FROM tmpBrdGenLetter")).toDouble(), 5000.0);
-        QCOMPARE(sql(QStringLiteral("SELECT nAnnualFees FROM tmpBrdGenLetter")).toDouble(), 1000.0);
+        QCOMPARE(sql(QStringLiteral("SELECT nRegFees FROM tmpBrdGenLetter"), {}, &program).toDouble(),
+                 5000.0);
+        QCOMPARE(sql(QStringLiteral("SELECT nAnnualFees FROM tmpBrdGenLetter"), {}, &program).toDouble(),
+                 1000.0);
         // Another date has no approved row: the table is emptied.
         QVERIFY(store.prepareLetter(day(7), &letters, &noFees, &noClass));
         QCOMPARE(letters, 0);
         QVERIFY(noFees.isEmpty() && noClass.isEmpty());
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM tmpBrdGenLetter")), 0);
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM tmpBrdGenLetter"), {}, &program).toInt(), 0);
     }
 
     // Four clerks submitting one application from lists that showed it waiting: one lands, and the

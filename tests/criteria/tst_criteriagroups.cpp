@@ -10,6 +10,7 @@
 #include "criteria/frmCriteriaDetails.h"
 #include "criteria/frmCriteriaMaster.h"
 #include "platform/db/ReadCheck.h"
+#include "shell/Session.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -94,7 +95,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn();
+        signInAsAClerk(QStringLiteral("LOC1"));
         seedCodes();
         seedGroup(50, QStringLiteral("ADEQUACY"), QStringLiteral("Y"), 3.0);
         seedDist(1, 50, QStringLiteral("Adequacy"), 1);
@@ -191,25 +192,22 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<bool>("stamped"); // by the clerk at his location; else as stored
         QTest::newRow("a new name") << "vCritGrpName"
-                                    << "MANPOWER 2"
-                                    << "LOC9 old";
+                                    << "MANPOWER 2" << false;
         QTest::newRow("the checklist flag") << "cChkLstGrp"
-                                            << "Y"
-                                            << "LOC9 old";
+                                            << "Y" << false;
         QTest::newRow("the distribution flag") << "cDistCrit"
-                                               << "Y"
-                                               << "LOC1 tester";
+                                               << "Y" << true;
         QTest::newRow("a new group with its flag") << ""
-                                                   << "NEW GROUP"
-                                                   << "LOC1 tester";
+                                                   << "NEW GROUP" << true;
     }
     void onlyAnEnteredDistributionFlagStampsTheGroup()
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
-        QFETCH(QString, stamp);
+        QFETCH(bool, stamped);
+        const QString stamp = stamped ? QStringLiteral("LOC1 ") + gstrUserId : QStringLiteral("LOC9 old");
         exec(QStringLiteral(
             "UPDATE regCritGrpMstr SET cpLocCode = 'LOC9', vfkUserId = 'old', cChkLstGrp = 'N' "
             "WHERE npCritGrpId = 51"));
@@ -685,7 +683,7 @@ private slots:
         QCOMPARE(q.value(0).toLongLong(), 38);
         QVERIFY(q.value(3).isNull());
         QVERIFY(q.value(4).isNull());
-        QCOMPARE(q.value(5).toString(), QStringLiteral("tester"));
+        QCOMPARE(q.value(5).toString(), gstrUserId);
         QVERIFY(q.next());
         QCOMPARE(q.value(1).toString(), QStringLiteral("OVERDRAFT"));
         QCOMPARE(q.value(2).toLongLong(), 45);

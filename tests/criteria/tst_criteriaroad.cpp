@@ -48,7 +48,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn();
+        signInAsAClerk(QStringLiteral("LOC1"));
         seedCodes();
         seedGroup(60, QStringLiteral("ADEQUACY"), QStringLiteral("N"));
         seedDist(11, 60, QStringLiteral("Adequacy of staff"), 1);

@@ -141,7 +141,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signIn();
+        test::signInAsAClerk(QStringLiteral("LOC1"));
         seed();
     }
     void search_data();

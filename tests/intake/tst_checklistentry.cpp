@@ -111,7 +111,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signIn();
+        test::signInAsAClerk(QStringLiteral("LOC1"));
         seedDefinitions();
         insertApp(100, 1, QStringLiteral("REF/1"), QDate(2026, 3, 5));
     }

@@ -103,7 +103,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signIn();
+        test::signInAsAClerk(QStringLiteral("LOC1"));
         seedCodes();
     }
 

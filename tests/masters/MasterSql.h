@@ -1,8 +1,10 @@
 #pragma once
 
 // What the tests of the dialog windows share: statements that seed and inspect tables (a statement
-// that fails stops the test) and opening a window through the registry, as the main window does.
+// that fails stops the test; test::sql runs them, as the database's own user where the program is
+// signed in as a clerk) and opening a window through the registry, as the main window does.
 
+#include "TestSupport.h"
 #include "WindowDriver.h"
 
 #include "shell/VEKDatEnv.h"
@@ -20,18 +22,12 @@ namespace vek::test::mastersql {
 
 inline void exec(const QString& sql, const QVariantList& values = {})
 {
-    DbError e;
-    if (!cnVEK().exec(sql, values, &e))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
+    test::sql(sql, values);
 }
 
 inline QVariant scalar(const QString& sql, const QVariantList& values = {})
 {
-    DbError e;
-    const QVariant v = cnVEK().scalar(sql, values, &e);
-    if (e)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(e.message()));
-    return v;
+    return test::sql(sql, values);
 }
 
 // The number of rows of `table` that match `where`.

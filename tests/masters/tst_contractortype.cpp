@@ -138,7 +138,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn(QStringLiteral("LOC1"), QStringLiteral(" clerk1 "));
+        m_user = signInAsAClerk(QStringLiteral("LOC1"), QStringLiteral(" clerk1 ")).trimmed();
     }
 
     void opensOnTheFirstMainTypeWithItsSubTypes();
@@ -176,6 +176,10 @@ private slots:
     void concurrentSavesTakeDistinctKeys();
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
+private:
+    // The user the program is signed in as, as a stamp names him.
+    QString m_user;
 };
 
 void TestContractorType::opensOnTheFirstMainTypeWithItsSubTypes()
@@ -269,7 +273,7 @@ void TestContractorType::addingAMainTypeWithTwoSubTypesStoresIdsAndInheritance()
     QCOMPARE(main.classes, 5);
     QCOMPARE(main.active, QStringLiteral("Y"));
     QCOMPARE(main.loc, QStringLiteral("LOC1"));
-    QCOMPARE(main.user, QStringLiteral("clerk1"));
+    QCOMPARE(main.user, m_user);
     QCOMPARE(main.date, QDate::currentDate());
     QCOMPARE(storedSubTypes(8), (QStringList{QStringLiteral("9:ROADS"), QStringLiteral("10:BRIDGES")}));
     for (qint64 id : {9, 10}) {
@@ -278,7 +282,7 @@ void TestContractorType::addingAMainTypeWithTwoSubTypesStoresIdsAndInheritance()
         QCOMPARE(sub.active, QStringLiteral("Y"));
         QCOMPARE(sub.classes, 5);
         QCOMPARE(sub.loc, QStringLiteral("LOC1"));
-        QCOMPARE(sub.user, QStringLiteral("clerk1"));
+        QCOMPARE(sub.user, m_user);
         QCOMPARE(sub.date, QDate::currentDate());
     }
     // Back to viewing on the saved type, its sub-types read again with their ids.
@@ -418,7 +422,7 @@ void TestContractorType::editingUpdatesSubTypesByIdAndInsertsNewOnesOnce()
                                              QStringLiteral("5:SCHOOLS")}));
     // Updated in place: the stored row keeps its location, takes the new stamp.
     QCOMPARE(typeRow(3).loc, QStringLiteral("LOC2"));
-    QCOMPARE(typeRow(3).user, QStringLiteral("clerk1"));
+    QCOMPARE(typeRow(3).user, m_user);
     QCOMPARE(typeRow(1).desc, QStringLiteral("BUILDING"));
 
     // Saving again adds nothing; a row typed in a later edit is inserted once.

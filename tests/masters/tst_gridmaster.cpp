@@ -98,7 +98,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn(QStringLiteral("LOC1"), QStringLiteral("tester"));
+        signInAsAClerk(QStringLiteral("LOC1"));
     }
 
     void buttonStates_data();
@@ -608,10 +608,9 @@ void TestGridMaster::aKeyCounterBehindTheStoredRowsIsNoDuplicate()
     QVERIFY(info);
     QCOMPARE(info->identityColumn.toLower(), c.keyColumn.toLower());
     // The counter set back to the smallest key stored: the next key it gives is taken.
-    QVERIFY(cnVEK().exec(
-        QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT MIN(%1) FROM %2), false)")
+    sql(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT MIN(%1) FROM %2), false)")
             .arg(c.keyColumn, c.table),
-        {c.table.toLower(), info->identityColumn}));
+        {c.table.toLower(), info->identityColumn});
     Messages messages;
     auto w = openMaster(window);
     MasterDriver d(w.get());
@@ -629,7 +628,9 @@ void TestGridMaster::aKeyCounterBehindTheStoredRowsIsNoDuplicate()
 
     messages.clear();
     DbError e;
-    QVERIFY2(Migrator::syncIdentities(cnVEK(), &e), qPrintable(e.message()));
+    // The counters set right by the database's own user, as an upgrade does.
+    const auto owner = extraConnection(QStringLiteral("counters_owner"));
+    QVERIFY2(Migrator::syncIdentities(*owner, &e), qPrintable(e.message()));
     d.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{gridmaster::kSaved});
     QCOMPARE(storedCount(c, QStringLiteral("NEWCODE")), 1);

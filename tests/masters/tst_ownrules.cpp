@@ -18,7 +18,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn(QStringLiteral("LOC1"), QStringLiteral("tester"));
+        signInAsAClerk(QStringLiteral("LOC1"));
     }
 
     void maximumClassesIsAWholeNumber_data();

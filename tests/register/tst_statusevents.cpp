@@ -7,6 +7,8 @@
 #include "platform/db/Transaction.h"
 #include "shell/Session.h"
 
+#include <QThread>
+
 using namespace vek;
 using namespace vek::test;
 using namespace vek::test::reg;
@@ -14,6 +16,27 @@ using namespace vek::test::reg;
 namespace {
 
 const QString kLoc = QStringLiteral("LOC1");
+
+// `count` contractors, registered or temporary registrations (type-13 applications) at the
+// location, numbered `prefix`000 on with the ids from `firstId` on, and a new event's row for each.
+QList<StatusEventRow> contractorsToSave(bool temporary, const QString& prefix, qint64 firstId, int count)
+{
+    QList<StatusEventRow> rows;
+    for (int i = 0; i < count; ++i) {
+        const QString number = prefix + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        if (temporary)
+            addApplication(kLoc, firstId + i, 1, number, 13);
+        else
+            addContractor(number, firstId + i, QStringLiteral("Firm ") + number);
+        StatusEventRow r;
+        r.gridRow = i;
+        r.ctrId = firstId + i;
+        r.regNo = number;
+        r.remarks = QStringLiteral("board decision");
+        rows << r;
+    }
+    return rows;
+}
 
 StatusEventRow newRow(const QString& regNo, qint64 ctrId, const QString& remarks = QStringLiteral("reason"))
 {
@@ -43,7 +66,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn(kLoc, QStringLiteral("clerk"));
+        signInAsAClerk(kLoc, QStringLiteral("clerk"));
         seedCodes();
     }
 
@@ -63,6 +86,12 @@ private slots:
     void concurrentClerksRecordOneEventEach();
     void aStaleWriteOfAnEventIsOneBoxNamingItAndReadsAgainOnlyWhenAsked_data();
     void aStaleWriteOfAnEventIsOneBoxNamingItAndReadsAgainOnlyWhenAsked();
+    void aSaveOfManyContractorsLands_data();
+    void aSaveOfManyContractorsLands();
+    void twoClerksSavingEventsOfOneContractorGoInTurn_data();
+    void twoClerksSavingEventsOfOneContractorGoInTurn();
+    void aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound_data();
+    void aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound();
 };
 
 // ---- the rule ------------------------------------------------------------------------------------
@@ -203,8 +232,8 @@ void TestStatusEvents::windowSaves()
             QCOMPARE(
                 eventCount(QStringLiteral("vpRegNoId = 'R1' AND npCtrStatusID = 15 AND dStatus_date = ? AND "
                                           "VRemarks = 'unpaid fees' AND vDocRefNo = 'NA' AND nAmount = 0 AND "
-                                          "vfkUserId = 'clerk' AND cpLocCode = 'LOC1'"),
-                           {kDay1}),
+                                          "vfkUserId = ? AND cpLocCode = 'LOC1'"),
+                           {kDay1, gstrUserId}),
                 qint64(1));
             QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(0));
             // Read again: the saved row has its key, and a second Save inserts nothing.
@@ -708,4 +737,191 @@ void TestStatusEvents::aStaleWriteOfAnEventIsOneBoxNamingItAndReadsAgainOnlyWhen
 }
 
 VEK_TEST_MAIN(TestStatusEvents)
+// ---- many contractors in one save ----------------------------------------------------------------
+
+// However many contractors one save touches, it lands, on the office server as a clerk too: a board
+// that suspends 500 firms on one date in Contractor Status, and 100 temporary registrations deleted
+// at once in Deletion of Temporary Contractors, each saved through the store as its window saves.
+void TestStatusEvents::aSaveOfManyContractorsLands_data()
+{
+    QTest::addColumn<bool>("temporary");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::newRow("Contractor Status: 500 firms suspended on one date") << false << 15 << 500;
+    QTest::newRow("Deletion of Temporary Contractors: 100 deleted at once") << true << 30 << 100;
+}
+
+void TestStatusEvents::aSaveOfManyContractorsLands()
+{
+    QFETCH(bool, temporary);
+    QFETCH(int, kind);
+    QFETCH(int, count);
+    const QList<StatusEventRow> rows = contractorsToSave(temporary, QStringLiteral("N"), 1000, count);
+    StatusEventStore store(cnVEK(), temporary ? EventSource::Temporary : EventSource::Registered);
+    DbError e;
+    int failedRow = -1;
+    QVERIFY2(store.save(kind, kDay1, rows, {}, gstrLocCode, gstrUserId, &e, &failedRow),
+             qPrintable(QStringLiteral("row %1: %2").arg(failedRow).arg(e.message())));
+    QCOMPARE(eventCount(QStringLiteral("npCtrStatusID = ? AND dStatus_date = ? AND vfkUserId = ?"),
+                        {kind, kDay1, gstrUserId}),
+             qint64(count));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regContractors WHERE bActive = 0")),
+             temporary ? 0 : qint64(count));
+}
+
+// Two clerks who save events of one contractor at once go in turn, whatever the number of
+// contractors either save touches: the second save waits while the first one's transaction holds
+// the contractor, then reads what it stored. The first reinstates on the day the second suspends, so
+// the contractor stays active (of two events on one day the higher code decides) only when the second
+// save read the first one's event. On the server, saves of a few contractors each, none in common,
+// do not wait for each other.
+void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn_data()
+{
+    QTest::addColumn<int>("first");   // contractors the first save touches
+    QTest::addColumn<int>("second");  // contractors the second save touches
+    QTest::addColumn<bool>("shared"); // one contractor is in both saves
+    QTest::newRow("one contractor each, the same one") << 1 << 1 << true;
+    QTest::newRow("many, then one of them") << 20 << 1 << true;
+    QTest::newRow("one, then many with it") << 1 << 20 << true;
+    QTest::newRow("many each, one in common") << 20 << 20 << true;
+    QTest::newRow("a few each, none in common") << 3 << 3 << false;
+}
+
+void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(bool, shared);
+    const bool server = currentEngine() == Engine::PostgreSQL;
+    if (!shared && !server)
+        QSKIP("SQLite takes one writer at a time, whatever it writes.");
+    const QString common = QStringLiteral("SHARED");
+    addContractor(common, 1, QStringLiteral("Shared Works"));
+    QList<StatusEventRow> firstRows =
+        contractorsToSave(false, QStringLiteral("F"), 100, first - (shared ? 1 : 0));
+    QList<StatusEventRow> secondRows =
+        contractorsToSave(false, QStringLiteral("S"), 200, second - (shared ? 1 : 0));
+    if (shared) {
+        StatusEventRow both;
+        both.gridRow = 0;
+        both.ctrId = 1;
+        both.regNo = common;
+        firstRows.prepend(both);
+        secondRows.prepend(both);
+    }
+    // The first clerk's save, held open in his transaction.
+    Transaction held(cnVEK());
+    QVERIFY(held);
+    DbError e;
+    QVERIFY2(StatusEventStore(cnVEK(), EventSource::Registered)
+                 .save(20, kDay1, firstRows, {}, kLoc, QStringLiteral("clerk1"), &e),
+             qPrintable(e.message()));
+    // The second clerk's save, on a session of his own.
+    const DataSource source = cnVEK().dataSource();
+    QAtomicInteger<qint64> pid = 0;
+    QString failure;
+    auto other = std::unique_ptr<QThread>(QThread::create([&] {
+        Connection cn(QStringLiteral("second_clerk"), source);
+        cn.setOpenHook(&VEKDatEnv::prepareConnection);
+        DbError oe;
+        if (!cn.open(&oe)) {
+            failure = oe.message();
+            return;
+        }
+        if (cn.engine() == Engine::PostgreSQL)
+            pid = cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        if (!StatusEventStore(cn, EventSource::Registered)
+                 .save(15, kDay1, secondRows, {}, kLoc, QStringLiteral("clerk2"), &oe))
+            failure = oe.message();
+    }));
+    other->start();
+    if (server) {
+        const auto waiting = [&] {
+            return pid.loadRelaxed() != 0 &&
+                   number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND "
+                                         "wait_event_type = 'Lock'"),
+                          {pid.loadRelaxed()}) == 1;
+        };
+        QVERIFY(waitUntil([&] { return other->isFinished() || waiting(); }));
+        QVERIFY2(other->isFinished() != shared,
+                 shared ? "the second save went on while the first one held the contractor"
+                        : "a save of other contractors waited for the first one");
+    } else {
+        QVERIFY2(!other->wait(300), "the second save went on while the first one held the contractor");
+    }
+    QVERIFY2(held.commit(&e), qPrintable(e.message()));
+    QVERIFY(other->wait(kWaitMs));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(eventCount(QStringLiteral("npCtrStatusID = 20")), qint64(first));
+    QCOMPARE(eventCount(QStringLiteral("npCtrStatusID = 15")), qint64(second));
+    // Of two events of one day the higher code decides: the reinstatement, which the second save read
+    // only when it waited for the first one.
+    if (shared)
+        QVERIFY2(
+            activeFlag(common) == 1,
+            "the second save did not read the first one's event of the contractor: they did not go in turn");
+}
+
+// A clerk's own session (psql) takes the program's named locks of a kind through the owner's
+// function as the program does, and no more of the server's lock table: one call of any number of
+// names holds none of it (its kind is locked whole, in its row), calls of one name each hold a few
+// before their kind is locked whole, a kind that is not the program's is refused, and names past the
+// bound of one transaction (max_locks_per_transaction) are refused in words.
+void TestStatusEvents::aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound_data()
+{
+    QTest::addColumn<QString>("before");    // run first in the transaction
+    QTest::addColumn<QString>("statement"); // then this
+    QTest::addColumn<QString>("state");     // its refusal's code; empty: it runs
+    QTest::addColumn<int>("held");          // at most so many of his locks after it; -1: the bound
+    QTest::newRow("every name of a long series in one call")
+        << ""
+        << "SELECT vek_lock_kind_names('contractor status', ARRAY(SELECT g::text FROM "
+           "generate_series(1, 100000) g))"
+        << "" << 0;
+    QTest::newRow("the names of a long series one call each")
+        << ""
+        << "SELECT count(vek_lock_kind_names('contractor status', ARRAY[g::text])) FROM "
+           "generate_series(1, 1000) g"
+        << "" << 8;
+    QTest::newRow("a kind of his own") << ""
+                                       << "SELECT vek_lock_kind_names('mine', ARRAY['a'])"
+                                       << "22023" << 0;
+    QTest::newRow("names of a kind past the bound")
+        << "SELECT count(vek_lock_name('n' || g)) FROM generate_series(1, "
+           "current_setting('max_locks_per_transaction')::integer - 2) g"
+        << "SELECT vek_lock_kind_names('contractor status', ARRAY['a', 'b', 'c'])"
+        << "53400" << -1;
+}
+
+void TestStatusEvents::aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, statement);
+    QFETCH(QString, state);
+    QFETCH(int, held);
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("The server's lock table is the server's.");
+    const int bound =
+        int(number(QStringLiteral("SELECT current_setting('max_locks_per_transaction')::integer")));
+    const auto own = clerksConnection(QStringLiteral("clerks_own_session"));
+    const qint64 pid = own->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    Transaction tx(*own);
+    QVERIFY(tx);
+    DbError e;
+    if (!before.isEmpty())
+        QVERIFY2(own->exec(before, {}, &e), qPrintable(e.message()));
+    const bool ran = own->exec(statement, {}, &e);
+    QVERIFY2(ran == state.isEmpty(), ran ? "the server let the clerk do it" : qPrintable(e.message()));
+    if (!ran)
+        QCOMPARE(e.number, state);
+    if (state == QLatin1String("53400"))
+        QVERIFY2(
+            e.text.contains(
+                QStringLiteral("One transaction takes at most %1 of the program's named locks").arg(bound)),
+            qPrintable(e.text));
+    const qint64 locks = number(
+        QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = ?"), {pid});
+    QVERIFY2(locks <= (held < 0 ? bound : held), qPrintable(QString::number(locks)));
+}
+
 #include "tst_statusevents.moc"

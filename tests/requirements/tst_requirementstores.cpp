@@ -70,7 +70,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn();
+        signInAsAClerk(QStringLiteral("LOC1"));
         seedCodes();
     }
 
@@ -439,9 +439,9 @@ void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords()
     QFETCH(QString, amount);
     QFETCH(int, digits);
     DbError e;
-    if (!cnVEK().exec(QStringLiteral("INSERT INTO regFinExpCal (nfkClassId, nCalTag, nparam1, nparam2, "
-                                     "nparam3) VALUES (1, ?, ?, ?, ?)"),
-                      {tag, factors.at(0), factors.at(1), factors.at(2)}, &e)) {
+    if (!testStatementsConnection().exec(QStringLiteral("INSERT INTO regFinExpCal (nfkClassId, nCalTag, "
+                                                        "nparam1, nparam2, nparam3) VALUES (1, ?, ?, ?, ?)"),
+                                         {tag, factors.at(0), factors.at(1), factors.at(2)}, &e)) {
         // Years of 15 digits: PostgreSQL keeps the factor to the size of the requirement already.
         QVERIFY2(cnVEK().engine() == Engine::PostgreSQL && tag == 2 && factors.at(0) >= 1.0e14,
                  qPrintable(e.message()));

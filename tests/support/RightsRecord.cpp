@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include "platform/db/ServerRoles.h"
 #include "platform/db/StatementObserver.h"
 
 #include <QMutex>
@@ -16,6 +17,8 @@ namespace {
 struct Recorded
 {
     QString connection;
+    QString login;             // the server user the connection logged in as
+    bool signedInUser = false; // the login of the user the program signed in as
     WriteWatcher::RightUse written;
 };
 
@@ -29,6 +32,14 @@ QList<Recorded>& recorded()
 {
     static QList<Recorded> list;
     return list;
+}
+
+// Whether a frame's function is a member of vek::Connection, by its mangled name: not a function
+// that only names the class among its parameters (the observer that reports the statement does).
+bool ofTheConnection(const QString& symbol)
+{
+    return symbol.startsWith(QLatin1String("_ZN3vek10Connection")) ||
+           symbol.startsWith(QLatin1String("_ZNK3vek10Connection"));
 }
 
 // Whether the code that handed the statement now running to its connection is the program's: the
@@ -47,8 +58,7 @@ bool fromTheProgram()
             continue;
         const QString object = QString::fromLocal8Bit(info.dli_fname);
         const QString symbol = info.dli_sname ? QString::fromLatin1(info.dli_sname) : QString();
-        // vek::Connection's functions (mangled "N3vek10Connection").
-        const bool connection = symbol.contains(QLatin1String("3vek10Connection"));
+        const bool connection = ofTheConnection(symbol);
         if (!inConnection) {
             if (connection) {
                 inConnection = true;
@@ -81,9 +91,11 @@ void recordProgramWrites()
         const QList<WriteWatcher::RightUse> written = WriteWatcher::rightsUsedBy(sql, values);
         if (written.isEmpty() || !fromTheProgram())
             return;
+        const QString login = cn.database().userName();
+        const bool signedIn = !login.isEmpty() && login == Connection::sessionUser();
         const QMutexLocker lock(&recordLock());
         for (const WriteWatcher::RightUse& w : written)
-            recorded().append({cn.name(), w});
+            recorded().append({cn.name(), login, signedIn, w});
     });
 }
 
@@ -163,13 +175,37 @@ QStringList schemaTables()
         .split(u' ', Qt::SkipEmptyParts);
 }
 
+QList<WriteWatcher::RightUse> clerksWrites()
+{
+    const QString clerk = roles::roleName(serverClerk().id);
+    const QMutexLocker lock(&recordLock());
+    QList<WriteWatcher::RightUse> out;
+    for (const Recorded& r : std::as_const(recorded()))
+        if (r.signedInUser && r.login == clerk)
+            out << r.written;
+    return out;
+}
+
 void verifyTheSuiteUsesItsRights(const QString& suite)
 {
     if (currentEngine() != Engine::PostgreSQL)
         QSKIP("The users' rights are the server's.");
-    const QList<WriteWatcher::RightUse> written = programWrites();
-    if (written.isEmpty())
-        QSKIP("No test of the suite ran on the server before this one.");
+    const QList<WriteWatcher::RightUse> written = clerksWrites();
+    if (written.isEmpty()) {
+        QStringList others;
+        {
+            const QMutexLocker lock(&recordLock());
+            for (const Recorded& r : std::as_const(recorded()))
+                others << r.login;
+        }
+        others.removeDuplicates();
+        if (others.isEmpty())
+            QSKIP("No test of the suite ran on the server before this one.");
+        QFAIL(qPrintable(QStringLiteral("the suite's tests made the program write on the server as %1, not "
+                                        "signed in as a clerk (signInAsAClerk): they prove no right of "
+                                        "the users")
+                             .arg(others.join(QStringLiteral(", ")))));
+    }
     const QStringList unused = rightsUnused(roles::Grantee::Users, roles::proof::suite(suite), written);
     for (const QString& u : unused)
         qWarning().noquote() << "not used:" << u;

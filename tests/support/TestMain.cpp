@@ -27,30 +27,11 @@ int usage(const char* program)
     return 2;
 }
 
-// The test functions of a test object as Qt Test finds them (private slots without parameters that
-// return nothing, less the set-up functions and the data functions), in the order declared.
-QList<QByteArray> testFunctions(const QMetaObject* meta)
-{
-    static const QList<QByteArray> setUp{"initTestCase", "initTestCase_data", "cleanupTestCase", "init",
-                                         "cleanup"};
-    QList<QByteArray> names;
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        const QMetaMethod m = meta->method(i);
-        if (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Private ||
-            m.parameterCount() != 0 || m.returnType() != QMetaType::Void)
-            continue;
-        const QByteArray name = m.name();
-        if (!setUp.contains(name) && !name.endsWith("_data"))
-            names << name;
-    }
-    return names;
-}
-
 // The test functions of part `part` of `parts`: every parts-th function from the part-th on, so
 // that each function runs in exactly one part, and a function added to the suite in one of them.
 QList<QByteArray> functionsOfPart(const QMetaObject* meta, int part, int parts)
 {
-    const QList<QByteArray> all = testFunctions(meta);
+    const QList<QByteArray> all = vek::test::testFunctions(meta);
     QList<QByteArray> mine;
     for (int i = part - 1; i < all.size(); i += parts)
         mine << all.at(i);

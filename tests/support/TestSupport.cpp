@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QProcess>
 #include <QPushButton>
@@ -85,6 +86,18 @@ struct State
     QString roleMemberships;
     // Where sql() runs a statement that names no connection; null: the program's.
     Connection* testStatements = nullptr;
+    // The clerk the program signs in as (signInAsAClerk): the database whose users were set up for
+    // him, his location there, and a session of the database's own user on it, which runs the
+    // test's own statements while the program is signed in as him and puts the database back for
+    // the next test (a reset on a session kept open reuses its prepared check).
+    QString clerkDatabase;
+    QString clerkLocation;
+    std::unique_ptr<Connection> clerkOwner;
+    // The tables the users' set-up of the clerk's database wrote (when it held the template's rows
+    // then): each table's check of its rows and the statement that writes them again, which a reset
+    // of that database compares and writes instead of the template's.
+    QHash<QString, QString> clerkRowChecks;
+    QHash<QString, QString> clerkRowSeeds;
 };
 
 State& state()
@@ -216,8 +229,27 @@ void forgetServerUsers()
     s.roleMemberships.clear();
 }
 
+// The program and the test's own statements back on the database's own user, when the program was
+// signed in as the clerk of signInAsAClerk; with `closed`, the owner's session of the clerk's
+// database ends too.
+void endClerkSignIn(bool closed)
+{
+    State& s = state();
+    if (!s.clerkOwner)
+        return;
+    if (s.testStatements == s.clerkOwner.get()) {
+        s.testStatements = nullptr;
+        Connection::clearSessionLogin();
+        closeListSession(VEKDatEnv::instance().cnVEK());
+        VEKDatEnv::instance().setDataSource(s.current);
+    }
+    if (closed)
+        s.clerkOwner.reset();
+}
+
 void cleanup()
 {
+    endClerkSignIn(true);
     VEKDatEnv::instance().cnVEK().close();
     dropCurrentPgDatabase();
     forgetServerUsers();
@@ -360,6 +392,64 @@ QString pgItemsCheckSql(const QStringList& itemChecks)
 // leaves its files and the catalog as they are; a larger one is emptied with TRUNCATE.
 constexpr int kRowByRowLimit = 200;
 
+// A table's rows as they stand: the check that names the table when its rows differ from them (with
+// a star when it holds more rows than a reset empties row by row), and the statement that writes
+// them again in the same order (empty for an empty table). Rows are compared in physical order.
+struct TableRows
+{
+    QString check;
+    QString seed;
+};
+TableRows tableRows(Connection& cn, const QString& table)
+{
+    const QString digest =
+        QStringLiteral("(SELECT md5(string_agg(x::text, '|' ORDER BY x.ctid)) FROM %1 x)").arg(table);
+    const QVariant rows = firstRow(cn, QStringLiteral("SELECT %1").arg(digest)).value(0);
+    TableRows out;
+    out.check =
+        QStringLiteral("(SELECT CASE WHEN md5(string_agg(x::text, '|' ORDER BY x.ctid)) IS DISTINCT "
+                       "FROM %2 THEN %3 || CASE WHEN count(*) > %4 THEN '*' ELSE '' END END FROM %1 x)")
+            .arg(table, rows.isNull() ? QStringLiteral("NULL") : sqlText(rows.toString()), sqlText(table))
+            .arg(kRowByRowLimit);
+    if (rows.isNull())
+        return out;
+    out.seed = firstRow(cn, QStringLiteral("SELECT format('INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE "
+                                           "SELECT %2 FROM json_populate_recordset(NULL::%1, %3)', cols, "
+                                           "cols, (SELECT json_agg(x ORDER BY x.ctid) FROM %4 x)) FROM "
+                                           "(SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) "
+                                           "FROM pg_attribute WHERE attrelid = %5::regclass AND attnum > 0 "
+                                           "AND NOT attisdropped AND attgenerated = '') c(cols)")
+                                .arg(QString(table).replace(QLatin1Char('\''), QLatin1String("''")),
+                                     QStringLiteral("%s"), QStringLiteral("%L"), table, sqlText(table)))
+                   .value(0)
+                   .toString();
+    return out;
+}
+
+// Whether the current test database is the clerk's whose users' rows a reset keeps.
+bool keepsClerkRows()
+{
+    const State& s = state();
+    return !s.clerkRowChecks.isEmpty() && s.clerkDatabase == s.currentPgDb;
+}
+
+// The check of an item of the reset plan for the current test database.
+QString itemCheck(const QString& item)
+{
+    if (keepsClerkRows() && state().clerkRowChecks.contains(item))
+        return state().clerkRowChecks.value(item);
+    return state().pgPlan->itemChecks.value(item);
+}
+
+// The statement that writes a table's rows again after a reset of the current test database
+// (empty: the table stays empty).
+QString seedRowsOf(const QString& table)
+{
+    if (keepsClerkRows() && state().clerkRowChecks.contains(table))
+        return state().clerkRowSeeds.value(table);
+    return state().pgPlan->seedRows.value(table);
+}
+
 // Builds the reset plan from a test database as the template made it.
 PgResetPlan buildPgResetPlan(Connection& cn)
 {
@@ -372,31 +462,10 @@ PgResetPlan buildPgResetPlan(Connection& cn)
     for (const QVariantList& t : tables) {
         const QString table = t.value(0).toString();
         plan.tables << table;
-        const QString digest =
-            QStringLiteral("(SELECT md5(string_agg(x::text, '|' ORDER BY x.ctid)) FROM %1 x)").arg(table);
-        const QVariant rows = firstRow(cn, QStringLiteral("SELECT %1").arg(digest)).value(0);
-        // A table that differs is named, with a star when it holds more rows than a reset empties
-        // row by row.
-        plan.itemChecks.insert(
-            table,
-            QStringLiteral("(SELECT CASE WHEN md5(string_agg(x::text, '|' ORDER BY x.ctid)) IS DISTINCT "
-                           "FROM %2 THEN %3 || CASE WHEN count(*) > %4 THEN '*' ELSE '' END END FROM %1 x)")
-                .arg(table, rows.isNull() ? QStringLiteral("NULL") : sqlText(rows.toString()), sqlText(table))
-                .arg(kRowByRowLimit));
-        if (rows.isNull())
-            continue;
-        plan.seedRows.insert(
-            table,
-            firstRow(cn, QStringLiteral("SELECT format('INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE "
-                                        "SELECT %2 FROM json_populate_recordset(NULL::%1, %3)', cols, "
-                                        "cols, (SELECT json_agg(x ORDER BY x.ctid) FROM %4 x)) FROM "
-                                        "(SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) "
-                                        "FROM pg_attribute WHERE attrelid = %5::regclass AND attnum > 0 "
-                                        "AND NOT attisdropped AND attgenerated = '') c(cols)")
-                             .arg(QString(table).replace(QLatin1Char('\''), QLatin1String("''")),
-                                  QStringLiteral("%s"), QStringLiteral("%L"), table, sqlText(table)))
-                .value(0)
-                .toString());
+        const TableRows rows = tableRows(cn, table);
+        plan.itemChecks.insert(table, rows.check);
+        if (!rows.seed.isEmpty())
+            plan.seedRows.insert(table, rows.seed);
     }
     // A table emptied takes with it, in one TRUNCATE, every table whose key refers to it.
     const auto references =
@@ -503,10 +572,9 @@ struct PgItems
 };
 std::optional<PgItems> differingItems(Connection& cn, const QStringList& items)
 {
-    const PgResetPlan& plan = *state().pgPlan;
     QStringList checks;
     for (const QString& item : items)
-        checks << plan.itemChecks.value(item);
+        checks << itemCheck(item);
     QSqlQuery q(cn.database());
     if (!q.exec(pgItemsCheckSql(checks)) || !q.next())
         return std::nullopt;
@@ -572,7 +640,6 @@ bool othersHaveLeft(Connection& cn)
 bool emptyAndSeed(Connection& cn, const QStringList& deleted, const QStringList& truncated,
                   const QStringList& work, const QStringList& sequenceStatements)
 {
-    const PgResetPlan& plan = *state().pgPlan;
     QStringList script{QStringLiteral("BEGIN"),
                        QStringLiteral("SET LOCAL session_replication_role = replica")};
     for (const QString& table : deleted)
@@ -581,8 +648,8 @@ bool emptyAndSeed(Connection& cn, const QStringList& deleted, const QStringList&
         script << QStringLiteral("TRUNCATE %1").arg(truncated.join(QStringLiteral(", ")));
     for (const QStringList* tables : {&deleted, &truncated})
         for (const QString& table : *tables)
-            if (plan.seedRows.contains(table))
-                script << plan.seedRows.value(table);
+            if (const QString seed = seedRowsOf(table); !seed.isEmpty())
+                script << seed;
     if (!work.isEmpty())
         script << QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(work.join(QStringLiteral(", ")));
     script << sequenceStatements << QStringLiteral("COMMIT");
@@ -833,7 +900,19 @@ DataSource useFreshDatabase()
 {
     State& s = state();
     registerCleanup();
+    endClerkSignIn(false);
     Connection& cn = VEKDatEnv::instance().cnVEK();
+    if (currentEngine() == Engine::PostgreSQL && s.clerkOwner) {
+        // The clerk's database is put back on its owner's session, the program's closed.
+        closeListSession(cn);
+        cn.close();
+        VEKDatEnv::instance().setDataSource(s.pgSource);
+        if (resetPgDatabase(*s.clerkOwner)) {
+            s.current = s.pgSource;
+            return s.current;
+        }
+        s.clerkOwner.reset();
+    }
     if (currentEngine() == Engine::PostgreSQL && resetPgDatabase(cn)) {
         s.current = s.pgSource;
         return s.current;
@@ -845,6 +924,7 @@ DataSource useFreshDatabase()
 DataSource usePreparedDatabase(const QString& name, const std::function<void()>& fill)
 {
     State& s = state();
+    endClerkSignIn(true);
     const bool pg = currentEngine() == Engine::PostgreSQL;
     const QString key = name + (pg ? QStringLiteral("/postgresql") : QStringLiteral("/sqlite"));
     Connection& cn = VEKDatEnv::instance().cnVEK();
@@ -950,19 +1030,23 @@ QString serverUsersUnavailable(const QString& what)
     return {};
 }
 
-ServerUsers setUpServerUsers()
+ServerUser serverClerk()
+{
+    return {serverUserId(QStringLiteral("Clerk")), QStringLiteral("clerk-password")};
+}
+
+ServerUsers setUpServerUsers(const QString& clerkLocation)
 {
     using namespace access;
     const ServerUsers users{{serverUserId(QStringLiteral("chief")), QStringLiteral("chief-password")},
-                            {serverUserId(QStringLiteral("Clerk")), QStringLiteral("clerk-password")},
+                            serverClerk(),
                             {serverUserId(QStringLiteral("viewer")), QStringLiteral("viewer-password")}};
     RoleStore store(VEKDatEnv::instance().cnVEK());
     DbError e;
     if (!store.setUp(NewUser{users.chief.id, QStringLiteral("HQ1"), QString(), {}}, users.chief.password,
                      nullptr, &e) ||
-        !store.addUser(
-            NewUser{users.clerk.id, QStringLiteral("BR1"), QStringLiteral("42"), {kRegistrationModule}},
-            users.clerk.password, &e) ||
+        !store.addUser(NewUser{users.clerk.id, clerkLocation, QStringLiteral("42"), {kRegistrationModule}},
+                       users.clerk.password, &e) ||
         !store.addUser(NewUser{users.viewer.id, QStringLiteral("BR1"), QString(), {}}, users.viewer.password,
                        &e))
         fatal(QStringLiteral("Cannot set the server's users up"), e);
@@ -1086,6 +1170,7 @@ ServerUsers useServerUsersDatabase()
 {
     State& s = state();
     registerCleanup();
+    endClerkSignIn(true);
     Connection* admin = postgresAdmin();
     Connection& cn = VEKDatEnv::instance().cnVEK();
     closeListSession(cn);
@@ -1289,6 +1374,74 @@ void runTestStatementsOn(Connection* connection)
     state().testStatements = connection;
 }
 
+QString signInAsAClerk(const QString& location, const QString& sqliteUserId)
+{
+    if (currentEngine() != Engine::PostgreSQL) {
+        signIn(location, sqliteUserId);
+        return sqliteUserId;
+    }
+    State& s = state();
+    const ServerUser clerk = serverClerk();
+    if (s.clerkDatabase != s.currentPgDb || s.clerkLocation != location) {
+        endClerkSignIn(true);
+        if (s.clerkDatabase == s.currentPgDb)
+            qFatal("The clerk of %s is recorded at %s already, not at %s", qPrintable(s.currentPgDb),
+                   qPrintable(s.clerkLocation), qPrintable(location));
+        Connection& cn = VEKDatEnv::instance().cnVEK();
+        // A database that holds the template's rows as the set-up begins keeps the users' rows it
+        // writes through the resets that let the tests after this one reuse it.
+        const PgCheck before = s.pgPlan && s.pgTemplateCounts ? checkPgDatabase(cn, true) : PgCheck();
+        const bool reused = before.ok && before.differing.isEmpty() && before.state == s.pgExpected;
+        // The users of the process's earlier databases hold the users' names: they go with them.
+        forgetServerUsers();
+        dropProcessRoles();
+        setUpServerUsers(location);
+        s.clerkDatabase = s.currentPgDb;
+        s.clerkLocation = location;
+        s.clerkRowChecks.clear();
+        s.clerkRowSeeds.clear();
+        const PgCheck after = reused ? checkPgDatabase(cn, true) : PgCheck();
+        bool kept = after.ok;
+        for (const QString& item : after.differing) {
+            const QString table = item.endsWith(QLatin1Char('*')) ? item.chopped(1) : item;
+            kept = kept && s.pgPlan->tables.contains(table);
+            if (!kept)
+                break;
+            const TableRows rows = tableRows(cn, table);
+            s.clerkRowChecks.insert(table, rows.check);
+            s.clerkRowSeeds.insert(table, rows.seed);
+        }
+        if (kept && !s.clerkRowChecks.isEmpty()) {
+            s.pgExpected = after.state;
+            s.pgTemplateCounts = after.writeCounts;
+        } else {
+            s.clerkRowChecks.clear();
+            s.clerkRowSeeds.clear();
+        }
+    }
+    if (!s.clerkOwner)
+        s.clerkOwner = extraConnection(QStringLiteral("clerk_database_owner"));
+    Connection::setSessionLogin(roles::roleName(clerk.id), clerk.password);
+    VEKDatEnv::instance().setDataSource(userlessDataSource());
+    runTestStatementsOn(s.clerkOwner.get());
+    signIn(location, clerk.id);
+    // The program's connection is open as it is after a sign-in.
+    DbError e;
+    if (!VEKDatEnv::instance().cnVEK().open(&e))
+        fatal(QStringLiteral("Cannot sign the program in as the clerk"), e);
+    return clerk.id;
+}
+
+std::unique_ptr<Connection> clerksConnection(const QString& name)
+{
+    auto c = std::make_unique<Connection>(name, VEKDatEnv::instance().cnVEK().dataSource());
+    c->setOpenHook(&VEKDatEnv::prepareConnection);
+    DbError e;
+    if (!c->open(&e))
+        fatal(QStringLiteral("Cannot open another session of the clerk"), e);
+    return c;
+}
+
 QVariant sql(const QString& statement, const QVariantList& values, Connection* connection)
 {
     DbError e;
@@ -1346,17 +1499,22 @@ void refuseRows(const QString& table, const QString& column, qint64 value)
             .arg(name, table));
 }
 
+Connection& testStatementsConnection()
+{
+    return state().testStatements ? *state().testStatements : VEKDatEnv::instance().cnVEK();
+}
+
 void createTable(const QString& sql)
 {
     DbError e;
-    if (!Migrator::runScript(VEKDatEnv::instance().cnVEK(), sql, &e) ||
-        !Migrator::syncIdentities(VEKDatEnv::instance().cnVEK(), &e))
+    if (!Migrator::runScript(testStatementsConnection(), sql, &e) ||
+        !Migrator::syncIdentities(testStatementsConnection(), &e))
         fatal(QStringLiteral("Cannot create a test table"), e);
 }
 
 void refuseInserts(const QString& table, const QString& event)
 {
-    Connection& cn = VEKDatEnv::instance().cnVEK();
+    Connection& cn = testStatementsConnection();
     DbError e;
     if (cn.engine() == Engine::SQLite) {
         cn.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1"
@@ -1479,6 +1637,23 @@ QList<Suite>& registeredSuites()
     return all;
 }
 } // namespace
+
+QList<QByteArray> testFunctions(const QMetaObject* meta)
+{
+    static const QList<QByteArray> setUp{"initTestCase", "initTestCase_data", "cleanupTestCase", "init",
+                                         "cleanup"};
+    QList<QByteArray> names;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Private ||
+            m.parameterCount() != 0 || m.returnType() != QMetaType::Void)
+            continue;
+        const QByteArray name = m.name();
+        if (!setUp.contains(name) && !name.endsWith("_data"))
+            names << name;
+    }
+    return names;
+}
 
 SuiteRegistration::SuiteRegistration(const char* sourceFile, bool needsDisplay, Suite::Make make)
 {

@@ -94,7 +94,9 @@ struct ServerUsers
 {
     ServerUser chief, clerk, viewer;
 };
-ServerUsers setUpServerUsers();
+ServerUsers setUpServerUsers(const QString& clerkLocation = QStringLiteral("BR1"));
+// The clerk of setUpServerUsers: one user id for every database of the process.
+ServerUser serverClerk();
 // Records the user of `userId` at the office `location` (recording the office when it is new), as
 // if an administrator had moved him there: on the server his writes are then that office's.
 void placeServerUser(const QString& userId, const QString& location);
@@ -232,10 +234,29 @@ QVariant sql(const QString& statement, const QVariantList& values = {}, Connecti
 // a test whose program signs in as a user of the server with fewer rights (a clerk) sets its rows
 // up and reads them as the database's own user.
 void runTestStatementsOn(Connection* connection);
+// The connection sql() runs a statement on that names none.
+Connection& testStatementsConnection();
 inline qint64 number(const QString& statement, const QVariantList& values = {})
 {
     return sql(statement, values).toLongLong();
 }
+
+// Signs the program in for a test whose runs prove the users' rights. On PostgreSQL as a clerk of
+// the current database, as the sign-in does: a login role of his own with the registration right
+// alone (serverClerk()), recorded at `location` (where the rows the test works on live), whose
+// login the program's connections take (Connection::setSessionLogin on the database's address
+// without a user, userlessDataSource()), so that the server holds each statement of the program to
+// the users' rights and refuses, in its own words, what they do not give; the sign-in values name
+// him and `location`. The test's own statements (sql(), number()) run meanwhile as the user who
+// made the database, on a connection of their own, and so does extraConnection(). The first call
+// on a database sets its users up (setUpServerUsers, the clerk at `location`), after dropping the
+// users of the process's earlier databases; a later call on it signs in again (every call on one
+// database names one location). It lasts until the test takes another database. On SQLite the
+// program signs in as `sqliteUserId` at `location`. Returns the user id signed in.
+QString signInAsAClerk(const QString& location, const QString& sqliteUserId = QStringLiteral("tester"));
+// Another connection of the program to the current test database as the program's own is made: on
+// PostgreSQL, while signInAsAClerk holds, another session of the clerk (a second clerk at work).
+std::unique_ptr<Connection> clerksConnection(const QString& name);
 
 // Runs `work` on `count` connections of their own to the current test database at once, each
 // in a thread of its own (its index from 0); returns the texts of the failures that the work
@@ -269,6 +290,9 @@ struct SuiteRegistration
 };
 // The suites of the test program, in the order they were made known.
 const QList<Suite>& suites();
+// The test functions of a test object as Qt Test finds them (private slots without parameters that
+// return nothing, less the set-up functions and the data functions), in the order declared.
+QList<QByteArray> testFunctions(const QMetaObject* meta);
 
 } // namespace vek::test
 

@@ -87,6 +87,8 @@ class TempRegTest : public QObject
 
 protected:
     virtual void seed() {}
+    // Signs the test's user in; a suite whose runs prove the users' rights signs in as a clerk.
+    virtual void signInTheUser() { test::signIn(); }
 
 private slots:
     void initTestCase() { registerTempReg(); }
@@ -94,7 +96,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signIn();
+        signInTheUser();
         seedCodes();
         seed();
     }

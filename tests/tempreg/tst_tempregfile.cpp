@@ -208,6 +208,9 @@ class TestTempRegFile : public TempRegTest
 {
     Q_OBJECT
 
+protected:
+    void signInTheUser() override { test::signInAsAClerk(QStringLiteral("LOC1")); }
+
 private slots:
     void theDeleteRemovesEveryRowOfTheKeyAndNothingElse();
     void aShareholdersBiodataRefusesTheWholeDelete();

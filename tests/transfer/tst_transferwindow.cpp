@@ -68,7 +68,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signIn();
+        signInAsAClerk(QStringLiteral("LOC1"));
         seedItems();
         m_messages = std::make_unique<Messages>();
         addApplication(1, 1, QStringLiteral("REF/A"), 11, QStringLiteral("LOC1"),
