@@ -3,6 +3,7 @@
 // owner migrates.
 
 #include "ReadmeSetup.h"
+#include "ServerSessions.h"
 #include "TestSupport.h"
 
 #include "access/AccessControl.h"
@@ -32,23 +33,9 @@ namespace {
 
 using Run = test::ToolRun;
 
-// A connection that logs in as the user with the password, or nothing when the server refuses.
-std::unique_ptr<Connection> logInAs(const QString& userId, const QString& password, DbError* error = nullptr)
-{
-    static int counter = 0;
-    DataSource ds = test::userlessDataSource();
-    ds.user = roles::roleName(userId);
-    auto c = std::make_unique<Connection>(QStringLiteral("roles_%1").arg(++counter), ds);
-    c->setPassword(password);
-    c->setOpenHook(
-        [](Connection& cn, DbError* e) { return Migrator(schema::migrationFolders()).migrate(cn, e); });
-    DbError e;
-    if (!c->open(&e)) {
-        setError(error, e);
-        return nullptr;
-    }
-    return c;
-}
+using test::copyFromStdin;
+using test::logInAs;
+using test::userRoute;
 
 // The roles of this test process, the server's own and the superusers, with their powers, password
 // verifiers and memberships: what an escalation would change. The groups other test processes
@@ -158,77 +145,6 @@ QString outcomeOf(Connection& cn, const QString& sql)
         return QStringLiteral("refused %1 %2")
             .arg(e.number, e.text.section(QLatin1Char('\n'), 0, 0).trimmed());
     return q.isSelect() && q.next() ? q.value(0).toString() : QStringLiteral("done");
-}
-
-// Runs a COPY ... FROM STDIN statement whose rows follow it, a line each after its first line, as
-// psql sends them (the driver has no way to); false with the server's reason in `error`.
-bool copyFromStdin(Connection& cn, const QString& statement, DbError* error)
-{
-    const QVariant handle = cn.database().driver()->handle();
-    PGconn* pg = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
-                                      qstrcmp(handle.typeName(), "pg_conn*") == 0)
-                     ? *static_cast<PGconn* const*>(handle.data())
-                     : nullptr;
-    if (!pg)
-        return setError(error, DbError::make(DbErrorKind::LostConnection, QStringLiteral("No connection.")));
-    const QByteArray head = statement.section(QLatin1Char('\n'), 0, 0).toUtf8();
-    const QByteArray rows = (statement.section(QLatin1Char('\n'), 1) + QLatin1Char('\n')).toUtf8();
-    PGresult* r = PQexec(pg, head.constData());
-    if (PQresultStatus(r) == PGRES_COPY_IN) {
-        PQclear(r);
-        PQputCopyData(pg, rows.constData(), int(rows.size()));
-        PQputCopyEnd(pg, nullptr);
-        r = PQgetResult(pg);
-    }
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    DbError e;
-    if (!ok)
-        e = DbError::make(DbErrorKind::Other,
-                          QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)),
-                          QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
-    PQclear(r);
-    while ((r = PQgetResult(pg)))
-        PQclear(r);
-    return ok || setError(error, e);
-}
-
-// A user's route in psql: his statements, one after the other, each in a savepoint of its own
-// inside a transaction (a refused step spoils nothing of what he did before it), "2:" in a second
-// session of his; a COPY ... FROM STDIN carries its rows on the lines after it. What the server
-// refused, a line each: the statement and the first line of its reason.
-QStringList userRoute(const test::ServerUser& user, const QStringList& statements)
-{
-    DbError e;
-    std::unique_ptr<Connection> sessions[2];
-    for (auto& session : sessions) {
-        session = logInAs(user.id, user.password, &e);
-        if (!session)
-            return {QStringLiteral("no session: ") + e.message()};
-    }
-    bool inTransaction[2] = {false, false};
-    QStringList refusals;
-    for (QString sql : statements) {
-        const int s = sql.startsWith(QLatin1String("2:")) ? 1 : 0;
-        if (s == 1)
-            sql = sql.mid(2);
-        Connection& cn = *sessions[s];
-        const bool step = inTransaction[s] && !sql.startsWith(QLatin1String("COMMIT"));
-        if (step)
-            cn.exec(QStringLiteral("SAVEPOINT route"));
-        const bool ran =
-            sql.startsWith(QLatin1String("COPY ")) ? copyFromStdin(cn, sql, &e) : cn.exec(sql, {}, &e);
-        if (!ran)
-            refusals << sql.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(": ") + e.number +
-                            QLatin1Char(' ') + e.text.section(QLatin1Char('\n'), 0, 0);
-        if (step)
-            cn.exec(ran ? QStringLiteral("RELEASE route") : QStringLiteral("ROLLBACK TO SAVEPOINT route"));
-        if (sql.startsWith(QLatin1String("BEGIN")))
-            inTransaction[s] = true;
-        else if (sql.startsWith(QLatin1String("COMMIT")))
-            inTransaction[s] = false;
-        e = DbError();
-    }
-    return refusals;
 }
 
 // Applications and files at the office for the routes of the whole-statement rule, all at BR1 but
@@ -372,7 +288,7 @@ private slots:
     void anAdministratorReachesNoPowerOfTheServer();
     void anAdministratorStillManagesEveryRight();
     void disablingAUserEndsHisSessions();
-    void disablingAUserEndsEverySessionBeforeItChangesHim();
+    void disablingAUserEndsEverySessionWhateverItHolds();
     void aUsersOwnBoundsAreShownAndPutBackByEveryChange_data();
     void aUsersOwnBoundsAreShownAndPutBackByEveryChange();
     void anUpgradePutsBackTheBoundsUsersGaveThemselves();
@@ -554,8 +470,8 @@ void TestServerRoles::whatAUserMayDoOnTheServer_data()
                                               << "refused";
     QTest::newRow("forget a migration") << "DELETE FROM vek_schema_version"
                                         << "refused";
-    QTest::newRow("a report work table of the session") << "CREATE TEMPORARY TABLE tmpClerkWork (a INTEGER)"
-                                                        << "none";
+    QTest::newRow("a temporary table of his own") << "CREATE TEMPORARY TABLE tmpClerkWork (a INTEGER)"
+                                                  << "refused";
     QTest::newRow("read the fixed codes") << "SELECT nApplTypeId FROM vekFixedCodes WHERE nApplTypeId = 12"
                                           << "rows";
     QTest::newRow("take a fixed code's guard away") << "DELETE FROM vekFixedCodes WHERE nApplTypeId = 12"
@@ -1168,9 +1084,10 @@ void TestServerRoles::disablingAUserEndsHisSessions()
 // A clerk holds the office up with sessions no bound of the server ends: his bounds lifted for this
 // database before they began, one idle, one holding his own login role changed in an open
 // transaction (which the change of his role waits for), one holding the table of applications
-// locked with its own bounds lifted too. disable-user ends them first, then disables him, sooner
-// than the tool would wait for any one lock, and says so; what they held is let go, uncommitted.
-void TestServerRoles::disablingAUserEndsEverySessionBeforeItChangesHim()
+// locked with its own bounds lifted too. disable-user ends the one holding a change open, bars him,
+// then ends the rest, sooner than the tool would wait for any one lock, and says so; what they held
+// is let go, uncommitted.
+void TestServerRoles::disablingAUserEndsEverySessionWhateverItHolds()
 {
     const QString clerkRole = roles::roleName(m_users.clerk.id);
     const QString verifier = passwordVerifierOf(clerkRole);
@@ -1884,7 +1801,7 @@ void TestServerRoles::everyUsersSessionIsBoundedByTheServer()
 
 // A clerk leaves a transaction open holding a lock others need: a lock of the whole table of
 // applications, which every reader waits for, or his own login role, changed, which a new password
-// for him waits for (his disabling does not wait: it ends his sessions first). The server ends his
+// for him waits for (his disabling does not wait: it ends the session that holds it). The server ends his
 // session once it has sat idle for the bound of his role, as the set-up gave it; here the bound is
 // lowered for the test, above the administrator's wait of kLockWaitSeconds. Until then the
 // administrator is told whose work holds it, not the server's catalogue; the reader waits for it
@@ -1947,7 +1864,7 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
         // beside this one may hold it too at the moment the holders are asked, and is named then.
         const QString said = r.err.trimmed();
         const QStringList many = texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
-                                     .arg(texts::kLockedLoginRoles, texts::kLockHolderUsers.arg(QChar(1)))
+                                     .arg(texts::kLockedLoginRoles, dbtext::kLockHolderUsers.arg(QChar(1)))
                                      .split(QChar(1));
         const QStringList holders =
             said.startsWith(many.value(0)) && said.endsWith(many.value(1))
@@ -1955,7 +1872,7 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
                       .split(QStringLiteral(", "))
                 : QStringList();
         QVERIFY2(said == texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
-                             .arg(texts::kLockedLoginRoles, texts::kLockHolderUser.arg(clerkRole)) ||
+                             .arg(texts::kLockedLoginRoles, dbtext::kLockHolderUser.arg(clerkRole)) ||
                      holders.contains(clerkRole),
                  qPrintable(said));
         QVERIFY(!r.err.contains(QLatin1String("pg_")));
@@ -1968,12 +1885,19 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
         QVERIFY(logInAs(m_users.clerk.id, QStringLiteral("renewed-password")));
     }
     QVERIFY2(idle.elapsed() >= (bound - 1) * 1000, qPrintable(QString::number(idle.elapsed())));
-    QVERIFY(!cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid());
+    // The server lets go of what the session held before it drops the session from its list.
+    QVERIFY2(test::waitUntil([&] {
+                 return !cnVEK()
+                             .scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid})
+                             .isValid();
+             }),
+             "the ended session stays in the server's list of sessions");
 }
 
 // A user's own temporary tables of the names the server's functions, trigger and views read (PostgreSQL
 // searches a session's temporary tables first unless the path names them): whatever they hold, each
-// statement comes out as it does without them.
+// statement comes out as it does without them. No user may make temporary tables; here the user is
+// given the right, as a server's administrator might, to show that the functions heed none even so.
 void TestServerRoles::aSessionsTemporaryTablesChangeNothing_data()
 {
     QTest::addColumn<bool>("asChief"); // the administrator's session, else the clerk's (employee 42)
@@ -2105,6 +2029,8 @@ void TestServerRoles::aSessionsTemporaryTablesChangeNothing()
     const QString powers = serverRolesPowers();
 
     const test::ServerUser& who = asChief ? m_users.chief : m_users.clerk;
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("GRANT TEMPORARY ON DATABASE %I TO %I"),
+                                 {test::currentDataSource().dbName, roles::roleName(who.id)}));
     DbError e;
     auto session = logInAs(who.id, who.password, &e);
     QVERIFY2(session, qPrintable(e.message()));
@@ -2947,7 +2873,7 @@ void TestServerRoles::aLockWaitInTheKeepersFunctionsIsToldInWords()
     QCOMPARE(r.err.trimmed(),
              texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
                  .arg(dbtext::kLockedRows.arg(QStringLiteral("security_users")),
-                      texts::kLockHolderUser.arg(
+                      dbtext::kLockHolderUser.arg(
                           cnVEK().scalar(QStringLiteral("SELECT session_user")).toString())));
     QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
 }
@@ -3253,6 +3179,11 @@ void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored()
     addRouteApplications();
     if (QTest::currentTestFailed())
         return;
+    // A route through a function of his own session: no user may make one on a server set up as
+    // the README says; the clerk is given the right here, to show that the rule holds even so.
+    if (statements.join(u'\n').contains(QLatin1String("pg_temp.")))
+        QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("GRANT TEMPORARY ON DATABASE %I TO %I"),
+                                     {test::currentDataSource().dbName, roles::roleName(m_users.clerk.id)}));
     const QStringList refusals = userRoute(m_users.clerk, statements);
     QCOMPARE(routeFiles(), files);
     QCOMPARE(routeApplications(), apps);
@@ -3320,6 +3251,11 @@ void TestServerRoles::aMovementFiledWhileItsReferenceIsRenamedDoesNotStayBehind(
     addRouteApplications();
     if (QTest::currentTestFailed())
         return;
+    // A route through a function of his own session: no user may make one on a server set up as
+    // the README says; the clerk is given the right here, to show that the rule holds even so.
+    if (statements.join(u'\n').contains(QLatin1String("pg_temp.")))
+        QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("GRANT TEMPORARY ON DATABASE %I TO %I"),
+                                     {test::currentDataSource().dbName, roles::roleName(m_users.clerk.id)}));
     const QStringList refusals = userRoute(m_users.clerk, statements);
     QCOMPARE(routeFiles(), files);
     QCOMPARE(routeApplications(),
@@ -3449,7 +3385,7 @@ void TestServerRoles::anUpgradeWaitingForTheMigrationLockNamesItsHolder()
     const int before = Migrator::currentVersion(upgrade);
     QVERIFY(!Migrator(schema::migrationFolders()).migrate(upgrade, &e));
     QCOMPARE(e.userText(), dbtext::kUpgradeLockWait.arg(dbtext::kLockWaitSeconds)
-                               .arg(dbtext::kUpgradeHolderUser.arg(
+                               .arg(dbtext::kLockHolderUser.arg(
                                    holder.scalar(QStringLiteral("SELECT session_user")).toString())));
     QCOMPARE(Migrator::currentVersion(upgrade), before);
     held.rollback();
