@@ -1285,9 +1285,19 @@ void TestServerRoles::theReadmeSaysWhatTheServerLeavesOpen_data()
         << QStringList{"holds no connection slot"};
     QTest::newRow("a session may set its own bounds for as long as it lives")
         << QStringList{"a session may still `SET` its own bounds for itself, for as long as it lives",
-                       "`disable-user` ends his sessions first", "`list-users` shows a user whose bounds",
+                       "`disable-user` bars him from new sessions and ends every open one",
+                       "`list-users` shows a user whose bounds",
                        "the tool's next change of him and every `upgrade` remove them"}
-        << QStringList{"is ended by the server after 120 seconds; until then"};
+        << QStringList{"is ended by the server after 120 seconds; until then", "ends his sessions first"};
+    QTest::newRow("nested savepoints fill the lock table, and the superuser ends them from the machine")
+        << QStringList{"a transaction of nested savepoints", "PostgreSQL bounds neither how many nor",
+                       "then no session can begin, not even the superuser's",
+                       "the backend of that session can be signalled"}
+        << QStringList{"The report work tables are temporary tables of each session, for which a user needs"};
+    QTest::newRow("a prepared transaction outlives its user's disabling")
+        << QStringList{"Keep `max_prepared_transactions` at 0",
+                       "nothing but that setting keeps a user from preparing one"}
+        << QStringList{};
 }
 
 void TestServerRoles::theReadmeSaysWhatTheServerLeavesOpen()
