@@ -7,6 +7,8 @@
 #include "ServerSessions.h"
 #include "TestSupport.h"
 
+#include "access/AccessConnection.h"
+#include "access/AccessControl.h"
 #include "access/AccessTexts.h"
 #include "access/RoleStore.h"
 #include "db/Schema.h"
@@ -17,6 +19,7 @@
 #include "platform/db/ReadCheck.h"
 #include "platform/db/SchemaInfo.h"
 #include "platform/db/ServerRoles.h"
+#include "platform/db/StatementObserver.h"
 #include "platform/db/Transaction.h"
 #include "reports/ApplicantQuery.h"
 #include "reports/MisReports.h"
@@ -25,6 +28,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace vek;
@@ -105,6 +109,7 @@ private slots:
     void everyTriggerFunctionRunsForItsOwnTableOnly();
     void noUserMakesARelationALargeObjectOrTakesANamedLock_data();
     void noUserMakesARelationALargeObjectOrTakesANamedLock();
+    void aUserWithoutRightsMayRunOnlyWhatHisSignInCalls();
     void noUserHoldsTheRightToMakeARelation_data();
     void noUserHoldsTheRightToMakeARelation();
     void aClerksSessionHasTheProgramsWorkTablesAndNoOthers();
@@ -326,6 +331,55 @@ void TestServerResources::noUserMakesARelationALargeObjectOrTakesANamedLock()
                      {role, role, role, role, role}),
         0);
     QCOMPARE(officeFiles(), before);
+}
+
+// A user without the program's right signs in through the program, which refuses him at the right:
+// the functions of the schema he may run are those the program called as him on the way (the
+// schema's versions, his own row), and no other. The program's named locks and work tables are
+// its users' only.
+void TestServerResources::aUserWithoutRightsMayRunOnlyWhatHisSignInCalls()
+{
+    QStringList called;
+    setStatementObserver([&called](const Connection&, const QString& sql, const QVariantList&) {
+        static const QRegularExpression function(QStringLiteral("\\b(vek_\\w+)\\s*\\("));
+        for (auto it = function.globalMatch(sql); it.hasNext();) {
+            const QString name = it.next().captured(1).toLower();
+            if (!called.contains(name))
+                called << name;
+        }
+    });
+    auto stopWatching = qScopeGuard([] { setStatementObserver({}); });
+    {
+        auto connection = std::make_shared<AccessConnection>();
+        connection->OpenConnection(test::userlessDataSource().toString());
+        AccessControl control;
+        control.SetConnection(connection);
+        test::Messages boxes;
+        test::Dialogs dialogs;
+        dialogs.then(test::answerSignIn({m_users.viewer}));
+        SessionRecord session;
+        qint32 value = 0;
+        qint16 status = 0;
+        control.SignIn(session, value, status);
+    }
+    setStatementObserver({});
+    QVERIFY2(called.contains(QLatin1String("vek_signed_in_user")), qPrintable(called.join(u' ')));
+    const QStringList mayRun =
+        test::sql(QStringLiteral("SELECT string_agg(p.proname, ' ' ORDER BY p.proname) FROM pg_proc p "
+                                 "WHERE p.pronamespace = current_schema()::regnamespace "
+                                 "AND has_function_privilege(?, p.oid, 'EXECUTE') AND NOT EXISTS (SELECT 1 "
+                                 "FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid "
+                                 "AND d.deptype = 'e')"),
+                  {roles::roleName(m_users.viewer.id)})
+            .toString()
+            .split(u' ', Qt::SkipEmptyParts);
+    QStringList uncalled;
+    for (const QString& name : mayRun)
+        if (!called.contains(name))
+            uncalled << name;
+    QVERIFY2(uncalled.isEmpty(),
+             qPrintable(QStringLiteral("a user without rights may run, and his sign-in does not call: ") +
+                        uncalled.join(QStringLiteral(", "))));
 }
 
 void TestServerResources::noUserHoldsTheRightToMakeARelation_data()
