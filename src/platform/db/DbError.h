@@ -59,8 +59,7 @@ inline const QString kLockedRows = QStringLiteral("rows of the table %1");
 inline const QString kLockedAnything = QStringLiteral("the rows or tables this needs");
 // One of the program's named locks (a new record's number, a reference, a receipt, a record two
 // clerks add), which its saves take in turn.
-inline const QString kLockedName =
-    QStringLiteral("the records this work changes, which saves change in turn");
+inline const QString kLockedName = QStringLiteral("the records this work changes (saves take them in turn)");
 // Who holds a lock, in words (lockHolderWords); the users by their login role.
 inline const QString kLockHolderUser = QStringLiteral("a session of the user %1");
 inline const QString kLockHolderUsers = QStringLiteral("sessions of the users %1");
