@@ -430,22 +430,27 @@ END)"},
         dLast_Update_date = localtimestamp(0) WHERE lower(name::text) = p_role;
 END)"},
         // Ends the sessions of a user who may no longer log in: those that began before his
-        // disabling was committed. A session whose check of his login came before that shows in
-        // the server's list of sessions only once it has started: sessions still starting (in
-        // the server's list of locks, not yet in that of sessions) are waited for, within the
-        // bound of vek_user_sessions_stop.
+        // disabling was committed. A session whose check of his login came just before that shows
+        // in the server's list of sessions only once it has started, a moment later: the sessions
+        // starting at the first look (in the server's list of locks, not yet in that of sessions;
+        // one that starts later reads that he may not log in) are waited for first, for at most a
+        // second (one that waits for its client's password all that time has not been checked).
         {"vek_user_sessions_end", "p_role text", "RETURNS integer LANGUAGE plpgsql",
          R"(DECLARE
-    v_until timestamptz := clock_timestamp() + interval '{{LOCK_WAIT_S}} seconds';
+    v_until timestamptz := clock_timestamp() + interval '1 second';
+    v_starting integer[];
 BEGIN
     PERFORM vek_user_role(p_role);
     IF (SELECT rolcanlogin FROM pg_roles WHERE rolname = p_role) THEN
         RAISE EXCEPTION 'The user % may still log in.', p_role USING ERRCODE = '42501';
     END IF;
-    WHILE clock_timestamp() < v_until AND EXISTS (
-              SELECT 1 FROM pg_locks l WHERE l.locktype = 'virtualxid' AND l.pid IS NOT NULL
-                  AND l.pid <> pg_backend_pid()
-                  AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid)) LOOP
+    LOOP
+        PERFORM pg_stat_clear_snapshot();
+        SELECT array_agg(l.pid) INTO v_starting FROM pg_locks l
+            WHERE l.locktype = 'virtualxid' AND l.pid <> pg_backend_pid()
+              AND (v_starting IS NULL OR l.pid = ANY (v_starting))
+              AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid);
+        EXIT WHEN v_starting IS NULL OR clock_timestamp() >= v_until;
         PERFORM pg_sleep(0.01);
     END LOOP;
     RETURN vek_user_sessions_stop(p_role, false);
