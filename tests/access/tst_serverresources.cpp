@@ -638,7 +638,7 @@ void TestServerResources::aSessionBegunDuringADisablingIsEnded()
     QVERIFY2(tool->state() != QProcess::NotRunning,
              qPrintable(QString::fromUtf8(tool->readAllStandardError())));
     DbError e;
-    auto late = programSessionOf(m_users.clerk, &e);
+    auto late = test::logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(late,
              qPrintable(QStringLiteral("the clerk could not sign in during the disabling: ") + e.message()));
     QVERIFY(superuser->exec(QStringLiteral("ROLLBACK")));

@@ -1835,7 +1835,10 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
             .contains(QStringLiteral("idle_in_transaction_session_timeout=%1")
                           .arg(dbtext::kIdleTransactionSeconds * 1000)),
         true);
-    const int bound = dbtext::kLockWaitSeconds + 3;
+    // Above the administrator's wait by more than the tool takes to start and sign in on a loaded
+    // machine (several seconds with the server suites four at a time on one core), so that his
+    // change has waited its whole time before the server ends the clerk's session.
+    const int bound = dbtext::kLockWaitSeconds + 10;
     QVERIFY(roles::execFormatted(cnVEK(),
                                  QStringLiteral("ALTER ROLE %I SET idle_in_transaction_session_timeout = %L"),
                                  {clerkRole, QStringLiteral("%1s").arg(bound)}));
