@@ -119,6 +119,11 @@ DECLARE
     n jsonb;
     o jsonb;
 BEGIN
+    IF (SELECT c.relnamespace FROM pg_class c WHERE c.oid = TG_RELID)
+       IS DISTINCT FROM (SELECT c.relnamespace FROM pg_class c WHERE c.oid = ''regprocessing''::regclass) THEN
+        RAISE EXCEPTION ''vek_row_renamed_elsewhere runs for the tables of the register only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
+            USING ERRCODE = ''42501'';
+    END IF;
     IF NOT vek_rules_hold(TG_RELID) THEN
         RETURN NEW;
     END IF;
@@ -205,6 +210,11 @@ DECLARE
     n jsonb := to_jsonb(NEW);
     reference text := n ->> TG_ARGV[0];
 BEGIN
+    IF (SELECT c.relnamespace FROM pg_class c WHERE c.oid = TG_RELID)
+       IS DISTINCT FROM (SELECT c.relnamespace FROM pg_class c WHERE c.oid = ''regprocessing''::regclass) THEN
+        RAISE EXCEPTION ''vek_reference_carried runs for the tables of the register only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
+            USING ERRCODE = ''42501'';
+    END IF;
     IF reference IS NOT DISTINCT FROM to_jsonb(OLD) ->> TG_ARGV[0] OR NOT vek_rules_hold(TG_RELID) THEN
         RETURN NEW;
     END IF;

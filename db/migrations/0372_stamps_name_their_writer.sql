@@ -11,6 +11,11 @@ CREATE FUNCTION vek_stamp_names_writer() RETURNS trigger LANGUAGE plpgsql AS '
 DECLARE
     stamp text := to_jsonb(NEW) ->> TG_ARGV[0];
 BEGIN
+    IF (SELECT c.relnamespace FROM pg_class c WHERE c.oid = TG_RELID)
+       IS DISTINCT FROM (SELECT c.relnamespace FROM pg_class c WHERE c.oid = ''regprocessing''::regclass) THEN
+        RAISE EXCEPTION ''vek_stamp_names_writer runs for the tables of the register only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
+            USING ERRCODE = ''42501'';
+    END IF;
     IF lower(btrim(stamp)) = session_user::text
        OR (TG_OP = ''UPDATE'' AND stamp IS NOT DISTINCT FROM to_jsonb(OLD) ->> TG_ARGV[0])
        OR NOT vek_rules_hold(TG_RELID) THEN

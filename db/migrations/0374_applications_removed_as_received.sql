@@ -15,6 +15,11 @@
 --@postgresql
 CREATE FUNCTION vek_status_removed() RETURNS trigger LANGUAGE plpgsql AS '
 BEGIN
+    IF (SELECT c.relnamespace FROM pg_class c WHERE c.oid = TG_RELID)
+       IS DISTINCT FROM (SELECT c.relnamespace FROM pg_class c WHERE c.oid = ''regprocessing''::regclass) THEN
+        RAISE EXCEPTION ''vek_status_removed runs for the tables of the register only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
+            USING ERRCODE = ''42501'';
+    END IF;
     IF OLD.npStatusCode IS DISTINCT FROM 11 AND vek_rules_hold(TG_RELID) THEN
         RAISE EXCEPTION ''The status % of the application % at % is history: only the received status goes, with its application.'',
             OLD.npStatusCode, OLD.npCtrId || ''/'' || OLD.npRegProcId, OLD.cpLocCode USING ERRCODE = ''42501'';
@@ -28,6 +33,11 @@ CREATE TRIGGER vek_status_removed BEFORE DELETE ON regAppStatuses FOR EACH ROW E
 --@postgresql
 CREATE FUNCTION vek_status_went_with_application() RETURNS trigger LANGUAGE plpgsql AS '
 BEGIN
+    IF (SELECT c.relnamespace FROM pg_class c WHERE c.oid = TG_RELID)
+       IS DISTINCT FROM (SELECT c.relnamespace FROM pg_class c WHERE c.oid = ''regprocessing''::regclass) THEN
+        RAISE EXCEPTION ''vek_status_went_with_application runs for the tables of the register only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
+            USING ERRCODE = ''42501'';
+    END IF;
     IF vek_rules_hold(TG_RELID) AND EXISTS (SELECT 1 FROM regProcessing p WHERE p.cpLocCode = OLD.cpLocCode
                                             AND p.npCtrId = OLD.npCtrId AND p.npRegProcId = OLD.npRegProcId) THEN
         RAISE EXCEPTION ''The received status of the application % at % goes only with the application.'',
@@ -46,6 +56,11 @@ DECLARE
     o regProcessing;
     kept text;
 BEGIN
+    IF (SELECT c.relnamespace FROM pg_class c WHERE c.oid = TG_RELID)
+       IS DISTINCT FROM (SELECT c.relnamespace FROM pg_class c WHERE c.oid = ''regprocessing''::regclass) THEN
+        RAISE EXCEPTION ''vek_applications_removed runs for the tables of the register only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
+            USING ERRCODE = ''42501'';
+    END IF;
     IF NOT vek_rules_hold(TG_RELID) THEN
         RETURN NULL;
     END IF;

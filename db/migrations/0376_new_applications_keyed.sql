@@ -22,6 +22,11 @@ DECLARE
     expected_serial bigint;
     number text;
 BEGIN
+    IF (SELECT c.relnamespace FROM pg_class c WHERE c.oid = TG_RELID)
+       IS DISTINCT FROM (SELECT c.relnamespace FROM pg_class c WHERE c.oid = ''regprocessing''::regclass) THEN
+        RAISE EXCEPTION ''vek_applications_keyed runs for the tables of the register only, not for %.%.'', TG_TABLE_SCHEMA, TG_TABLE_NAME
+            USING ERRCODE = ''42501'';
+    END IF;
     IF NOT vek_rules_hold(TG_RELID) THEN
         RETURN NULL;
     END IF;

@@ -95,12 +95,10 @@ inline const QString kAdministratorLockWait = QStringLiteral(
     "vekreg-admin waited %1 seconds for %2, which %3 keeps locked in an open transaction, and gave up. "
     "Nothing was changed. Try again once that work is finished; \"vekreg-admin disable-user USER\" ends "
     "a user's sessions at once, whatever they hold.");
-// disable-user: the user's sessions are ended before he is disabled.
+// disable-user: the user is barred from new sessions, and his open ones are ended.
 inline const QString kDisabledWithoutSessions = QStringLiteral("%1 disabled; he had no session open.");
-inline const QString kDisabledAfterOneSession =
-    QStringLiteral("%1 disabled; his open session was ended first.");
-inline const QString kDisabledAfterSessions =
-    QStringLiteral("%1 disabled; his %2 open sessions were ended first.");
+inline const QString kDisabledAfterOneSession = QStringLiteral("%1 disabled; his open session was ended.");
+inline const QString kDisabledAfterSessions = QStringLiteral("%1 disabled; his %2 open sessions were ended.");
 // list-users: a user whose role carries bounds other than the program's (statement_timeout and the
 // like, which a role may set for itself), as the server words them.
 inline const QString kOwnBounds = QStringLiteral(
@@ -112,9 +110,6 @@ inline const QString kBoundsPutBack =
 inline const QString kLockedLoginRoles = QStringLiteral("the server's record of the users' login roles");
 inline const QString kLockedMemberships = QStringLiteral("the server's record of the users' rights");
 inline const QString kLockedServerRecords = QStringLiteral("the server's records this change needs");
-inline const QString kLockHolderUser = QStringLiteral("a session of the user %1");
-inline const QString kLockHolderUsers = QStringLiteral("sessions of the users %1");
-inline const QString kLockHolderUnknown = QStringLiteral("another session");
 inline const QString kKeeperOutdated = QStringLiteral(
     "The server's functions for managing users are older than this tool: the database's owner (a superuser) "
     "must first run \"vekreg-admin upgrade\". Nothing was changed.");

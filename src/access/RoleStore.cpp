@@ -1,6 +1,8 @@
 #include "RoleStore.h"
 
 #include "AccessTexts.h"
+#include "platform/db/LockHolders.h"
+#include "platform/db/OwnerFunctions.h"
 #include "platform/db/ServerRoles.h"
 #include "platform/db/Transaction.h"
 
@@ -76,34 +78,7 @@ DbError administratorLockWait(Connection& cn, const DbError& e)
         what = texts::kLockedServerRecords;
     else if (!table.isEmpty())
         what = dbtext::kLockedRows.arg(table);
-    QStringList users;
-    if (!table.isEmpty()) {
-        QSqlQuery q(cn.database());
-        DbError asked;
-        if (cn.exec(
-                q,
-                // Only users' sessions: the server's own workers (autovacuum on the record of the
-                // login roles, which many role changes wake) have no user and keep no change waiting.
-                // (The kind of a backend is hidden from a role that may not read every session.)
-                QStringLiteral(
-                    "SELECT DISTINCT a.usename::text FROM pg_catalog.pg_locks l "
-                    "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
-                    "WHERE l.locktype = 'relation' AND l.granted AND l.pid <> pg_catalog.pg_backend_pid() "
-                    "AND a.usename IS NOT NULL "
-                    "AND l.mode <> 'AccessShareLock' "
-                    "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) "
-                    // a table of another database may have the same number; the server's
-                    // shared records are in none
-                    "AND l.database IN (0, (SELECT d.oid FROM pg_catalog.pg_database d "
-                    "WHERE d.datname = pg_catalog.current_database())) ORDER BY 1"),
-                {table}, &asked))
-            while (q.next())
-                users << q.value(0).toString();
-    }
-    const QString holder = users.isEmpty() ? texts::kLockHolderUnknown
-                           : users.size() == 1
-                               ? texts::kLockHolderUser.arg(users.first())
-                               : texts::kLockHolderUsers.arg(users.join(QStringLiteral(", ")));
+    const QString holder = lockHolderWords(tableLockHolders(cn, table));
     DbError out = e;
     out.text = texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds).arg(what, holder);
     return out;
@@ -148,7 +123,6 @@ struct UserFunction
     const char* arguments; // as the server writes them (pg_get_function_identity_arguments)
     const char* declaration;
     const char* body;
-    bool forAdministrators; // EXECUTE granted to the administrators' group
 };
 
 // What administrators may do to login roles and the users' rows, and nothing more. The users of
@@ -175,16 +149,14 @@ const QList<UserFunction>& userFunctions()
                     WHERE m.roleid = r.oid AND k.rolname <> lower(current_database()) || '_rolekeeper')
     AND NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
                     WHERE m.member = r.oid AND g.rolname NOT IN (lower(current_database()) || '_reg',
-                        lower(current_database()) || '_admin', lower(current_database()) || '_fmsupervisor'))))",
-         false},
+                        lower(current_database()) || '_admin', lower(current_database()) || '_fmsupervisor'))))"},
         {"vek_user_role", "p_role text", "RETURNS oid LANGUAGE plpgsql STABLE",
          R"(BEGIN
     IF NOT vek_is_user(p_role) THEN
         RAISE EXCEPTION 'The role % is not a user of this database.', p_role USING ERRCODE = '42501';
     END IF;
     RETURN (SELECT oid FROM pg_roles WHERE rolname = p_role);
-END)",
-         false},
+END)"},
         // A user id as the tool writes it: trimmed of every kind of space (the no-break ones
         // too) and in Unicode's composed form (NFC).
         {"vek_user_id", "p_user text", "RETURNS text LANGUAGE plpgsql STABLE",
@@ -197,8 +169,7 @@ BEGIN
         v := normalize(v, NFC);
     END IF;
     RETURN v;
-END)",
-         false},
+END)"},
         // The login role of a user id by the tool's case rule, whatever the database's character
         // type: each character on its own in Unicode's lower case (ICU's, where the server has
         // it). Nothing where the server has no rule for letters beyond ASCII (no ICU, and a
@@ -219,8 +190,7 @@ BEGIN
     END IF;
     RETURN (SELECT COALESCE(string_agg(lower(c), '' ORDER BY n), '')
             FROM regexp_split_to_table(v, '') WITH ORDINALITY AS t (c, n));
-END)",
-         false},
+END)"},
         // A name a user's login role may have: one the server keeps whole (at most
         // max_identifier_length bytes), the tool's key of itself, which the server's own lower
         // case leaves as it is (so that a row finds its role), without a space or an invisible
@@ -235,15 +205,13 @@ END)",
     AND p_role !~ '[[:cntrl:]\s\u0085\u00A0\u00AD\u1680\u180E\u2000-\u200F\u2028-\u202F\u205F-\u206F\u3000\uFEFF]'
     AND left(p_role, 3) <> 'pg_'
     AND p_role !~ '_(owner|reg|admin|fmsupervisor|rolekeeper)$'
-    AND p_role NOT IN ('public', 'none', 'current_role', 'current_user', 'session_user', 'user', 'postgres'))",
-         false},
+    AND p_role NOT IN ('public', 'none', 'current_role', 'current_user', 'session_user', 'user', 'postgres'))"},
         // The sessions a user may hold at once: at most 10, and never more than half of those the
         // server gives to others than its superusers, so that one user's sessions always leave
         // room for the administrators and everybody else.
         {"vek_user_connection_limit", "", "RETURNS integer LANGUAGE sql STABLE",
          R"(SELECT LEAST(10, GREATEST(1, (current_setting('max_connections')::integer
-    - current_setting('superuser_reserved_connections')::integer) / 2)))",
-         false},
+    - current_setting('superuser_reserved_connections')::integer) / 2)))"},
         // A user's limits, whichever client he uses: his sessions at once, how long one statement
         // of his may run, and how long his session may leave a transaction idle (holding what it
         // locked) before the server ends it. The figures are the program's (installUserFunctions).
@@ -262,8 +230,7 @@ BEGIN
     EXECUTE format('ALTER ROLE %I CONNECTION LIMIT %s', p_role, vek_user_connection_limit());
     EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', p_role, '{{STATEMENT_MS}}');
     EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', p_role, '{{IDLE_MS}}');
-END)",
-         false},
+END)"},
         // What of a user's bounds is not the program's (vek_user_limit), in the server's words: each
         // default of his role for one database, each default for every database but the program's
         // two, a bound of the program's that his role lacks, and a limit of sessions other than
@@ -281,25 +248,25 @@ END)",
      WHERE NOT EXISTS (SELECT 1 FROM pg_db_role_setting s, unnest(s.setconfig) c
                        WHERE s.setrole = r.oid AND s.setdatabase = 0 AND split_part(c, '=', 1) = b)),
     CASE WHEN r.rolconnlimit <> vek_user_connection_limit() THEN 'connection limit ' || r.rolconnlimit END), '')
-FROM pg_roles r WHERE r.rolname = p_role)",
-         false},
-        // Ends every session of the user but the caller's, waiting for each to end (so that what
-        // it held is let go) for at most {{LOCK_WAIT_S}} seconds in all; how many ended.
-        {"vek_user_sessions_stop", "p_role text", "RETURNS integer LANGUAGE plpgsql",
+FROM pg_roles r WHERE r.rolname = p_role)"},
+        // Ends the user's sessions but the caller's (with `p_changing`, only those that hold a change
+        // open, which alone may hold a row his change waits for), waiting for each to end (so that
+        // what it held is let go) for at most {{LOCK_WAIT_S}} seconds in all; how many ended.
+        {"vek_user_sessions_stop", "p_role text, p_changing boolean", "RETURNS integer LANGUAGE plpgsql",
          R"(DECLARE
     v_until timestamptz := clock_timestamp() + interval '{{LOCK_WAIT_S}} seconds';
     v_pid integer;
     v_ended integer := 0;
 BEGIN
-    FOR v_pid IN SELECT a.pid FROM pg_stat_activity a WHERE a.usename = p_role AND a.pid <> pg_backend_pid() LOOP
+    FOR v_pid IN SELECT a.pid FROM pg_stat_activity a WHERE a.usename = p_role AND a.pid <> pg_backend_pid()
+                     AND (NOT p_changing OR a.backend_xid IS NOT NULL) LOOP
         IF pg_terminate_backend(v_pid,
                GREATEST(1, (EXTRACT(EPOCH FROM v_until - clock_timestamp()) * 1000)::bigint)) THEN
             v_ended := v_ended + 1;
         END IF;
     END LOOP;
     RETURN v_ended;
-END)",
-         false},
+END)"},
         // The administrators' lock, held to the end of the caller's transaction. An update rather
         // than a read for update, so that a transaction that read the users before another
         // administrator's change was committed fails rather than deciding on what it read.
@@ -307,8 +274,7 @@ END)",
          R"(BEGIN
     INSERT INTO vek_administrators_lock (id, dLast_Update_date) VALUES (1, localtimestamp(0))
     ON CONFLICT (id) DO UPDATE SET dLast_Update_date = EXCLUDED.dLast_Update_date;
-END)",
-         true},
+END)"},
         // The users who may log in and administer, but `p_except`: a role whose password has
         // expired (VALID UNTIL) logs in no more.
         {"vek_active_administrators", "p_except text", "RETURNS bigint LANGUAGE sql STABLE",
@@ -316,8 +282,7 @@ END)",
     JOIN pg_roles g ON g.oid = m.roleid AND g.rolname = lower(current_database()) || '_admin'
     JOIN pg_roles r ON r.oid = m.member
     WHERE r.rolcanlogin AND (r.rolvaliduntil IS NULL OR r.rolvaliduntil > now())
-      AND r.rolname <> p_except AND vek_is_user(r.rolname))",
-         false},
+      AND r.rolname <> p_except AND vek_is_user(r.rolname))"},
         // Refuses to take the last active administrator away: called under the administrators'
         // lock before a user is disabled or loses the administrators' group.
         {"vek_keep_an_administrator", "p_role text", "RETURNS void LANGUAGE plpgsql",
@@ -330,8 +295,7 @@ END)",
        AND vek_active_administrators(p_role) = 0 THEN
         RAISE EXCEPTION 'At least one active administrator must remain.' USING ERRCODE = '55000';
     END IF;
-END)",
-         false},
+END)"},
         // A location of acLocations, or a refusal that says how to add it.
         {"vek_user_location", "p_location text", "RETURNS text LANGUAGE plpgsql STABLE",
          R"(DECLARE
@@ -343,8 +307,7 @@ BEGIN
             upper(btrim(p_location)), upper(btrim(p_location)) USING ERRCODE = '23503';
     END IF;
     RETURN found;
-END)",
-         false},
+END)"},
         // A new user: his login role (his user id in lower case, by the tool's rule) and his row,
         // or the role for a row that has none (the row keeps its name and takes the office and
         // employee code given). The id is written as the tool writes it.
@@ -386,8 +349,7 @@ BEGIN
         INSERT INTO security_users (name, cEmp_Code, cpLocCode, bActive, vfkUserId, dLast_Update_date)
         VALUES (v_name, p_employee, v_location, 1, session_user::text, localtimestamp(0));
     END IF;
-END)",
-         true},
+END)"},
         // The row of a user whose login role has none.
         {"vek_user_row", "p_user text, p_location text, p_employee bigint", "RETURNS void LANGUAGE plpgsql",
          R"(DECLARE
@@ -405,8 +367,7 @@ BEGIN
            session_user::text, localtimestamp(0)
     FROM pg_roles r WHERE r.rolname = v_role;
     PERFORM vek_user_limit(v_role);
-END)",
-         true},
+END)"},
         // Removes a row that names no user of this database (a user's row goes with his role).
         {"vek_user_row_remove", "p_user text", "RETURNS void LANGUAGE plpgsql",
          R"(DECLARE
@@ -422,8 +383,7 @@ BEGIN
     END IF;
     DELETE FROM acModuleRights WHERE lower(name::text) = v_role;
     DELETE FROM security_users WHERE lower(name::text) = v_role;
-END)",
-         true},
+END)"},
         {"vek_user_password", "p_role text, p_verifier text", "RETURNS void LANGUAGE plpgsql",
          R"(BEGIN
     PERFORM vek_user_role(p_role);
@@ -432,12 +392,11 @@ END)",
     END IF;
     EXECUTE format('ALTER ROLE %I PASSWORD %L', p_role, p_verifier);
     PERFORM vek_user_limit(p_role);
-END)",
-         true},
-        // Disables the user: first ends his sessions (vek_user_sessions_stop), so that nothing
-        // they hold (his own login role changed in an open transaction, a table locked, with his
-        // bounds lifted or not) holds the change up; then his role may no longer log in, his
-        // bounds are the program's and his row is marked inactive. How many sessions ended.
+END)"},
+        // Disables the user: his role may no longer log in, his bounds are the program's and his row
+        // is marked inactive. His sessions that hold a change open are ended first (one may hold
+        // his own login role, changed, which barring him waits for); the rest end once this is
+        // committed (vek_user_sessions_end), when no new one can begin. How many ended here.
         {"vek_user_disable", "p_role text", "RETURNS integer LANGUAGE plpgsql",
          R"(DECLARE
     v_ended integer;
@@ -447,12 +406,11 @@ BEGIN
     PERFORM vek_keep_an_administrator(p_role);
     UPDATE security_users SET bActive = 0, vfkUserId = session_user::text, dLast_Update_date = localtimestamp(0)
         WHERE lower(name::text) = p_role;
-    v_ended := vek_user_sessions_stop(p_role);
+    v_ended := vek_user_sessions_stop(p_role, true);
     EXECUTE format('ALTER ROLE %I NOLOGIN', p_role);
     PERFORM vek_user_limit(p_role);
     RETURN v_ended;
-END)",
-         true},
+END)"},
         // Lets the user log in (an expiry of his password taken away), or disables him
         // (vek_user_disable).
         {"vek_user_login", "p_role text, p_may boolean", "RETURNS void LANGUAGE plpgsql",
@@ -470,19 +428,33 @@ END)",
     PERFORM vek_user_limit(p_role);
     UPDATE security_users SET bActive = 1, vfkUserId = session_user::text,
         dLast_Update_date = localtimestamp(0) WHERE lower(name::text) = p_role;
-END)",
-         true},
+END)"},
         // Ends the sessions of a user who may no longer log in: those that began before his
-        // disabling was committed.
+        // disabling was committed. A session whose check of his login came just before that shows
+        // in the server's list of sessions only once it has started, a moment later: the sessions
+        // starting at the first look (in the server's list of locks, not yet in that of sessions;
+        // one that starts later reads that he may not log in) are waited for first, for at most a
+        // second (one that waits for its client's password all that time has not been checked).
         {"vek_user_sessions_end", "p_role text", "RETURNS integer LANGUAGE plpgsql",
-         R"(BEGIN
+         R"(DECLARE
+    v_until timestamptz := clock_timestamp() + interval '1 second';
+    v_starting integer[];
+BEGIN
     PERFORM vek_user_role(p_role);
     IF (SELECT rolcanlogin FROM pg_roles WHERE rolname = p_role) THEN
         RAISE EXCEPTION 'The user % may still log in.', p_role USING ERRCODE = '42501';
     END IF;
-    RETURN vek_user_sessions_stop(p_role);
-END)",
-         true},
+    LOOP
+        PERFORM pg_stat_clear_snapshot();
+        SELECT array_agg(l.pid) INTO v_starting FROM pg_locks l
+            WHERE l.locktype = 'virtualxid' AND l.pid <> pg_backend_pid()
+              AND (v_starting IS NULL OR l.pid = ANY (v_starting))
+              AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid);
+        EXIT WHEN v_starting IS NULL OR clock_timestamp() >= v_until;
+        PERFORM pg_sleep(0.01);
+    END LOOP;
+    RETURN vek_user_sessions_stop(p_role, false);
+END)"},
         // Puts the program's bounds back on a user (vek_user_limit), for a change of him that
         // touches only his row.
         {"vek_user_bounds_restore", "p_role text", "RETURNS void LANGUAGE plpgsql",
@@ -490,8 +462,7 @@ END)",
     PERFORM vek_administrators_lock();
     PERFORM vek_user_role(p_role);
     PERFORM vek_user_limit(p_role);
-END)",
-         true},
+END)"},
         {"vek_user_right", "p_role text, p_group text, p_granted boolean", "RETURNS void LANGUAGE plpgsql",
          R"(DECLARE
     base text := lower(current_database());
@@ -514,8 +485,7 @@ BEGIN
     END IF;
     EXECUTE format(CASE WHEN p_granted THEN 'GRANT %I TO %I' ELSE 'REVOKE %I FROM %I' END, p_group, p_role);
     PERFORM vek_user_limit(p_role);
-END)",
-         true},
+END)"},
         // The users as the server knows them: every user's login role with his row, every row
         // without such a role (a row that names no user), every user's role without a row, and
         // every other login role that holds a right of the program, as a member of its groups
@@ -561,15 +531,15 @@ SELECT COALESCE(s.name::text, u.rolname), u.rolname, s.cpLocCode::text, l.vLocNa
        CASE WHEN u.kept THEN vek_user_own_bounds(u.rolname) END
 FROM u FULL JOIN security_users s ON lower(s.name::text) = u.rolname
 LEFT JOIN acLocations l ON l.cpLocCode = s.cpLocCode
-ORDER BY lower(COALESCE(s.name::text, u.rolname)))",
-         true}};
+ORDER BY lower(COALESCE(s.name::text, u.rolname)))"}};
     return functions;
 }
 
 // Creates (or replaces) the user functions in the schema, hands them to the role keeper and lets
-// only the administrators' group run those meant for it; a function of the same name with other
+// only the administrators' group run those the list of functions gives it (roles::ownerFunctions),
+// whatever PUBLIC and the program's groups held before; a function of the same name with other
 // arguments (an earlier version's) is dropped, and so is one that returns a table, whose columns
-// may have changed. Run by a superuser, who sets the server up.
+// may have changed. Run by a superuser, who sets the server up, once the groups exist.
 bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString& schemaName, DbError* error)
 {
     for (const UserFunction& f : userFunctions()) {
@@ -597,13 +567,17 @@ bool installUserFunctions(Connection& cn, const roles::Groups& g, const QString&
                 error) ||
             !roles::execGenerated(
                 cn,
-                QStringLiteral("WITH f AS (SELECT p.oid::regprocedure::text AS sig FROM pg_proc p "
-                               "WHERE p.pronamespace = ?::regnamespace AND p.proname = ?) "
-                               "SELECT format('ALTER FUNCTION %s OWNER TO %I', sig, ?::text) FROM f "
-                               "UNION ALL SELECT format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', sig) FROM f "
-                               "UNION ALL SELECT format('GRANT EXECUTE ON FUNCTION %s TO %I', sig, ?::text) "
-                               "FROM f WHERE ?::integer = 1"),
-                {schemaName, name, g.roleKeeper, g.admins, f.forAdministrators ? 1 : 0}, error))
+                QStringLiteral(
+                    "WITH f AS (SELECT p.oid::regprocedure::text AS sig FROM pg_proc p "
+                    "WHERE p.pronamespace = ?::regnamespace AND p.proname = ?) "
+                    "SELECT format('ALTER FUNCTION %s OWNER TO %I', sig, ?::text) FROM f "
+                    "UNION ALL SELECT format('REVOKE ALL ON FUNCTION %s FROM PUBLIC, %I, %I, %I', sig, "
+                    "?::text, ?::text, ?::text) FROM f "
+                    "UNION ALL SELECT format('GRANT EXECUTE ON FUNCTION %s TO %I', sig, ?::text) "
+                    "FROM f WHERE ?::integer = 1"),
+                {schemaName, name, g.roleKeeper, g.users, g.admins, g.fileSupervisors, g.admins,
+                 roles::runnerOf(name) == roles::Runner::Administrators ? 1 : 0},
+                error))
             return false;
     }
     return true;
@@ -943,7 +917,7 @@ bool RoleStore::setUp(const NewUser& admin, const QString& password, SetUpReport
         if (!m_cn.exec(sql, {}, error))
             return false;
     if (!roles::applyGrants(m_cn, error) || !installUserFunctions(m_cn, *g, schemaName, error) ||
-        !roles::keepServerLocks(m_cn, *g, error))
+        !roles::keepServerResources(m_cn, *g, error))
         return false;
 
     // The users of the program's own table, when the database moves to the server's roles: each a
@@ -1068,8 +1042,9 @@ bool RoleStore::setActive(const QString& userId, bool active, DbError* error, in
     if (!requireUser(userId, error))
         return false;
     const QString role = roles::roleName(userId);
-    // Disabling ends his sessions before it changes him (vek_user_disable), and again those that
-    // began before the change was committed (vek_user_sessions_end); each counts those it ended.
+    // Disabling bars him (vek_user_disable, which first ends the sessions holding a change open),
+    // then, once no session of his can begin, ends those that began before (vek_user_sessions_end);
+    // each counts those it ended.
     int ended = 0;
     const auto run = [&](const QString& sql) {
         return asAdministrators(
@@ -1224,7 +1199,7 @@ bool RoleStore::renewKeeper(bool* renewed, DbError* error)
     const QString schemaName = m_cn.scalar(QStringLiteral("SELECT current_schema()")).toString();
     // The supervisors' group holds the right to a movement's file: made here when no grant made it.
     if (!roles::ensureGroup(m_cn, g->fileSupervisors, error) || !roles::applyGrants(m_cn, error) ||
-        !installUserFunctions(m_cn, *g, schemaName, error) || !roles::keepServerLocks(m_cn, *g, error) ||
+        !installUserFunctions(m_cn, *g, schemaName, error) || !roles::keepServerResources(m_cn, *g, error) ||
         !tx.commit(error))
         return false;
     *renewed = true;

@@ -34,7 +34,7 @@ public:
     // administrators' right to create roles), hands the schema's tables to the owner group and
     // grants them, and makes `adminId` an administrator with this password and no expiry (adding
     // him when he is new), and puts the keeper's limit of sessions on every user's role; a superuser's
-    // set-up keeps the server's lock functions from users (roles::keepServerLocks). Refused, with
+    // set-up keeps what the server shares from users (roles::keepServerResources). Refused, with
     // nothing changed, when a group's name (the database's name and a suffix) or the administrator's role
     // name would be longer than the server keeps, when a role of a group's name can log in, has a member that
     // neither a superuser nor this database's keeper granted, or was not made by a set-up of this database,
@@ -44,8 +44,8 @@ public:
     // login roles the administrators made before. No other role is ever taken over.
     bool setUp(const NewUser& admin, const QString& password, SetUpReport* report, DbError* error = nullptr);
     // Run by the owner's upgrade: a superuser replaces the keeper's functions with this version's
-    // and grants the keeper what they use and keeps the server's lock functions from users
-    // (roles::keepServerLocks) (`renewed`); anyone else leaves them (nothing to do on a database
+    // and grants the keeper what they use and keeps what the server shares from users
+    // (roles::keepServerResources) (`renewed`); anyone else leaves them (nothing to do on a database
     // not set up).
     bool renewKeeper(bool* renewed, DbError* error = nullptr);
     // Run by the owner's upgrade after renewKeeper: a superuser puts the program's bounds back on
@@ -64,9 +64,10 @@ public:
     // Removes a row of security_users that names no user of this database.
     bool removeRow(const QString& userId, DbError* error = nullptr);
     bool setPassword(const QString& userId, const QString& password, DbError* error = nullptr);
-    // Disabling first ends the role's open sessions, whatever they hold and whatever bounds they
-    // lifted, then takes the role's right to log in, and ends the sessions that began meanwhile
-    // (`sessionsEnded`: how many in all); refused when it would leave no active administrator.
+    // Disabling takes the role's right to log in first (ending only the sessions that hold a change
+    // open, which may hold that up), and once no new session of his can begin ends every open one,
+    // whatever it holds and whatever bounds it lifted (`sessionsEnded`: how many in all); refused
+    // when it would leave no active administrator.
     bool setActive(const QString& userId, bool active, DbError* error = nullptr,
                    int* sessionsEnded = nullptr);
     // The user's employee code (UserStore::setEmployeeCode), and the program's bounds back on his

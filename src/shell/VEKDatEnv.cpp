@@ -264,6 +264,11 @@ bool VEKDatEnv::prepareConnection(Connection& connection, DbError* error)
     static const Migrator migrator(schema::migrationFolders());
     if (!migrator.migrate(connection, error))
         return false;
+    if (connection.engine() == Engine::PostgreSQL)
+        return connection.exec(
+            QStringLiteral("SELECT vek_session_work_tables() WHERE pg_catalog.has_function_privilege("
+                           "'vek_session_work_tables()', 'EXECUTE')"),
+            {}, error);
     static const QStringList sessionScripts = schema::sessionScripts();
     return Migrator::runBatch(connection, sessionScripts, error);
 }

@@ -45,7 +45,9 @@ public:
                                     QObject* parent = nullptr);
 
     // The open hook of a connection to the registration database: migrations, then the
-    // per-connection work tables.
+    // per-connection work tables: the session scripts on an embedded database; on a server, where
+    // users may make no table, the owner's vek_session_work_tables makes them for a user who may run
+    // it (one without the program's right gets none).
     static bool prepareConnection(Connection& connection, DbError* error);
 
 private:

@@ -30,6 +30,7 @@ using namespace vek::access;
 namespace {
 
 using Run = test::ToolRun;
+using test::copyFromStdin;
 using test::logInAs;
 using test::outcomeOf;
 using test::userRoute;
@@ -273,7 +274,7 @@ private slots:
     void anAdministratorReachesNoPowerOfTheServer();
     void anAdministratorStillManagesEveryRight();
     void disablingAUserEndsHisSessions();
-    void disablingAUserEndsEverySessionBeforeItChangesHim();
+    void disablingAUserEndsEverySessionWhateverItHolds();
     void aUsersOwnBoundsAreShownAndPutBackByEveryChange_data();
     void aUsersOwnBoundsAreShownAndPutBackByEveryChange();
     void anUpgradePutsBackTheBoundsUsersGaveThemselves();
@@ -455,8 +456,8 @@ void TestServerRoles::whatAUserMayDoOnTheServer_data()
                                               << "refused";
     QTest::newRow("forget a migration") << "DELETE FROM vek_schema_version"
                                         << "refused";
-    QTest::newRow("a report work table of the session") << "CREATE TEMPORARY TABLE tmpClerkWork (a INTEGER)"
-                                                        << "none";
+    QTest::newRow("a temporary table of his own") << "CREATE TEMPORARY TABLE tmpClerkWork (a INTEGER)"
+                                                  << "refused";
     QTest::newRow("read the fixed codes") << "SELECT nApplTypeId FROM vekFixedCodes WHERE nApplTypeId = 12"
                                           << "rows";
     QTest::newRow("take a fixed code's guard away") << "DELETE FROM vekFixedCodes WHERE nApplTypeId = 12"
@@ -1069,9 +1070,10 @@ void TestServerRoles::disablingAUserEndsHisSessions()
 // A clerk holds the office up with sessions no bound of the server ends: his bounds lifted for this
 // database before they began, one idle, one holding his own login role changed in an open
 // transaction (which the change of his role waits for), one holding the table of applications
-// locked with its own bounds lifted too. disable-user ends them first, then disables him, sooner
-// than the tool would wait for any one lock, and says so; what they held is let go, uncommitted.
-void TestServerRoles::disablingAUserEndsEverySessionBeforeItChangesHim()
+// locked with its own bounds lifted too. disable-user ends the one holding a change open, bars him,
+// then ends the rest, sooner than the tool would wait for any one lock, and says so; what they held
+// is let go, uncommitted.
+void TestServerRoles::disablingAUserEndsEverySessionWhateverItHolds()
 {
     const QString clerkRole = roles::roleName(m_users.clerk.id);
     const QString verifier = passwordVerifierOf(clerkRole);
@@ -1269,9 +1271,19 @@ void TestServerRoles::theReadmeSaysWhatTheServerLeavesOpen_data()
         << QStringList{"holds no connection slot"};
     QTest::newRow("a session may set its own bounds for as long as it lives")
         << QStringList{"a session may still `SET` its own bounds for itself, for as long as it lives",
-                       "`disable-user` ends his sessions first", "`list-users` shows a user whose bounds",
+                       "`disable-user` bars him from new sessions and ends every open one",
+                       "`list-users` shows a user whose bounds",
                        "the tool's next change of him and every `upgrade` remove them"}
-        << QStringList{"is ended by the server after 120 seconds; until then"};
+        << QStringList{"is ended by the server after 120 seconds; until then", "ends his sessions first"};
+    QTest::newRow("nested savepoints fill the lock table, and the superuser ends them from the machine")
+        << QStringList{"a transaction of nested savepoints", "PostgreSQL bounds neither how many nor",
+                       "then no session can begin, not even the superuser's",
+                       "the backend of that session can be signalled"}
+        << QStringList{"The report work tables are temporary tables of each session, for which a user needs"};
+    QTest::newRow("a prepared transaction outlives its user's disabling")
+        << QStringList{"Keep `max_prepared_transactions` at 0",
+                       "nothing but that setting keeps a user from preparing one"}
+        << QStringList{};
 }
 
 void TestServerRoles::theReadmeSaysWhatTheServerLeavesOpen()
@@ -1802,7 +1814,7 @@ void TestServerRoles::everyUsersSessionIsBoundedByTheServer()
 
 // A clerk leaves a transaction open holding a lock others need: a lock of the whole table of
 // applications, which every reader waits for, or his own login role, changed, which a new password
-// for him waits for (his disabling does not wait: it ends his sessions first). The server ends his
+// for him waits for (his disabling does not wait: it ends the session that holds it). The server ends his
 // session once it has sat idle for the bound of his role, as the set-up gave it; here the bound is
 // lowered for the test, above the administrator's wait of kLockWaitSeconds. Until then the
 // administrator is told whose work holds it, not the server's catalogue; the reader waits for it
@@ -1826,7 +1838,10 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
             .contains(QStringLiteral("idle_in_transaction_session_timeout=%1")
                           .arg(dbtext::kIdleTransactionSeconds * 1000)),
         true);
-    const int bound = dbtext::kLockWaitSeconds + 3;
+    // Above the administrator's wait by more than the tool takes to start and sign in on a loaded
+    // machine (several seconds with the server suites four at a time on one core), so that his
+    // change has waited its whole time before the server ends the clerk's session.
+    const int bound = dbtext::kLockWaitSeconds + 10;
     QVERIFY(roles::execFormatted(cnVEK(),
                                  QStringLiteral("ALTER ROLE %I SET idle_in_transaction_session_timeout = %L"),
                                  {clerkRole, QStringLiteral("%1s").arg(bound)}));
@@ -1865,7 +1880,7 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
         // beside this one may hold it too at the moment the holders are asked, and is named then.
         const QString said = r.err.trimmed();
         const QStringList many = texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
-                                     .arg(texts::kLockedLoginRoles, texts::kLockHolderUsers.arg(QChar(1)))
+                                     .arg(texts::kLockedLoginRoles, dbtext::kLockHolderUsers.arg(QChar(1)))
                                      .split(QChar(1));
         const QStringList holders =
             said.startsWith(many.value(0)) && said.endsWith(many.value(1))
@@ -1873,7 +1888,7 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
                       .split(QStringLiteral(", "))
                 : QStringList();
         QVERIFY2(said == texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
-                             .arg(texts::kLockedLoginRoles, texts::kLockHolderUser.arg(clerkRole)) ||
+                             .arg(texts::kLockedLoginRoles, dbtext::kLockHolderUser.arg(clerkRole)) ||
                      holders.contains(clerkRole),
                  qPrintable(said));
         QVERIFY(!r.err.contains(QLatin1String("pg_")));
@@ -1886,12 +1901,19 @@ void TestServerRoles::aClerkLeftInATransactionIsEndedByTheServer()
         QVERIFY(logInAs(m_users.clerk.id, QStringLiteral("renewed-password")));
     }
     QVERIFY2(idle.elapsed() >= (bound - 1) * 1000, qPrintable(QString::number(idle.elapsed())));
-    QVERIFY(!cnVEK().scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid());
+    // The server lets go of what the session held before it drops the session from its list.
+    QVERIFY2(test::waitUntil([&] {
+                 return !cnVEK()
+                             .scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid})
+                             .isValid();
+             }),
+             "the ended session stays in the server's list of sessions");
 }
 
 // A user's own temporary tables of the names the server's functions, trigger and views read (PostgreSQL
 // searches a session's temporary tables first unless the path names them): whatever they hold, each
-// statement comes out as it does without them.
+// statement comes out as it does without them. No user may make temporary tables; here the user is
+// given the right, as a server's administrator might, to show that the functions heed none even so.
 void TestServerRoles::aSessionsTemporaryTablesChangeNothing_data()
 {
     QTest::addColumn<bool>("asChief"); // the administrator's session, else the clerk's (employee 42)
@@ -2023,6 +2045,8 @@ void TestServerRoles::aSessionsTemporaryTablesChangeNothing()
     const QString powers = serverRolesPowers();
 
     const test::ServerUser& who = asChief ? m_users.chief : m_users.clerk;
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("GRANT TEMPORARY ON DATABASE %I TO %I"),
+                                 {test::currentDataSource().dbName, roles::roleName(who.id)}));
     DbError e;
     auto session = logInAs(who.id, who.password, &e);
     QVERIFY2(session, qPrintable(e.message()));
@@ -2865,7 +2889,7 @@ void TestServerRoles::aLockWaitInTheKeepersFunctionsIsToldInWords()
     QCOMPARE(r.err.trimmed(),
              texts::kAdministratorLockWait.arg(dbtext::kLockWaitSeconds)
                  .arg(dbtext::kLockedRows.arg(QStringLiteral("security_users")),
-                      texts::kLockHolderUser.arg(
+                      dbtext::kLockHolderUser.arg(
                           cnVEK().scalar(QStringLiteral("SELECT session_user")).toString())));
     QVERIFY(logInAs(m_users.viewer.id, m_users.viewer.password));
 }
@@ -3180,6 +3204,11 @@ void TestServerRoles::aClerksStatementIsJudgedWholeAgainstWhatWasStored()
     addRouteApplications();
     if (QTest::currentTestFailed())
         return;
+    // A route through a function of his own session: no user may make one on a server set up as
+    // the README says; the clerk is given the right here, to show that the rule holds even so.
+    if (statements.join(u'\n').contains(QLatin1String("pg_temp.")))
+        QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("GRANT TEMPORARY ON DATABASE %I TO %I"),
+                                     {test::currentDataSource().dbName, roles::roleName(m_users.clerk.id)}));
     const QStringList refusals = userRoute(m_users.clerk, statements);
     QCOMPARE(routeFiles(), files);
     QCOMPARE(routeApplications(), apps);
@@ -3248,6 +3277,11 @@ void TestServerRoles::aMovementFiledWhileItsReferenceIsRenamedDoesNotStayBehind(
     addRouteApplications();
     if (QTest::currentTestFailed())
         return;
+    // A route through a function of his own session: no user may make one on a server set up as
+    // the README says; the clerk is given the right here, to show that the rule holds even so.
+    if (statements.join(u'\n').contains(QLatin1String("pg_temp.")))
+        QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("GRANT TEMPORARY ON DATABASE %I TO %I"),
+                                     {test::currentDataSource().dbName, roles::roleName(m_users.clerk.id)}));
     const QStringList refusals = userRoute(m_users.clerk, statements);
     QCOMPARE(routeFiles(), files);
     QCOMPARE(routeApplications(),
@@ -3377,7 +3411,7 @@ void TestServerRoles::anUpgradeWaitingForTheMigrationLockNamesItsHolder()
     const int before = Migrator::currentVersion(upgrade);
     QVERIFY(!Migrator(schema::migrationFolders()).migrate(upgrade, &e));
     QCOMPARE(e.userText(), dbtext::kUpgradeLockWait.arg(dbtext::kLockWaitSeconds)
-                               .arg(dbtext::kUpgradeHolderUser.arg(
+                               .arg(dbtext::kLockHolderUser.arg(
                                    holder.scalar(QStringLiteral("SELECT session_user")).toString())));
     QCOMPARE(Migrator::currentVersion(upgrade), before);
     held.rollback();

@@ -3,12 +3,14 @@
 // route around the program's own statements refused to a clerk.
 
 #include "RightsRecord.h"
+#include "UserSessions.h"
 #include "TestSupport.h"
 
 #include "access/RoleStore.h"
 #include "access/UserStore.h"
 #include "db/Schema.h"
 #include "platform/db/Migrator.h"
+#include "platform/db/OwnerFunctions.h"
 #include "platform/db/ServerRoles.h"
 #include "platform/db/UserRights.h"
 #include "shell/VEKDatEnv.h"
@@ -22,24 +24,6 @@ using namespace vek;
 using namespace vek::access;
 
 namespace {
-
-// A connection that logs in as the user with the password, or nothing when the server refuses.
-std::unique_ptr<Connection> logInAsUser(const QString& userId, const QString& password, DbError* error)
-{
-    static int counter = 0;
-    DataSource ds = test::userlessDataSource();
-    ds.user = roles::roleName(userId);
-    auto c = std::make_unique<Connection>(QStringLiteral("rights_%1").arg(++counter), ds);
-    c->setPassword(password);
-    c->setOpenHook(
-        [](Connection& cn, DbError* e) { return Migrator(schema::migrationFolders()).migrate(cn, e); });
-    DbError e;
-    if (!c->open(&e)) {
-        setError(error, e);
-        return nullptr;
-    }
-    return c;
-}
 
 QString rightsGrantee(roles::Grantee grantee)
 {
@@ -130,6 +114,65 @@ void grantWhatAnEarlierReleaseMayHave()
     }
 }
 
+// Every right to run a function of the schema that the server holds for anyone but the function's
+// owner, one a line: "grantee function", the grantee PUBLIC, a group by its part of the list
+// ("users", "admins", "keeper", "fmsupervisor") or any other role by its name. An extension's
+// functions (citext's) are left out.
+QSet<QString> functionRightsOnTheServer()
+{
+    const auto g = roles::groups(cnVEK());
+    const QStringList list =
+        test::sql(
+            QStringLiteral(
+                "SELECT string_agg(concat_ws(' ', CASE a.grantee WHEN 0 THEN 'PUBLIC' ELSE CASE r.rolname "
+                "WHEN ? THEN 'users' WHEN ? THEN 'admins' WHEN ? THEN 'keeper' WHEN ? THEN 'fmsupervisor' "
+                "ELSE r.rolname::text END END, p.proname), E'\\n') "
+                "FROM pg_proc p CROSS JOIN LATERAL aclexplode(COALESCE(p.proacl, acldefault('f', "
+                "p.proowner))) a LEFT JOIN pg_roles r ON r.oid = a.grantee "
+                "WHERE p.pronamespace = current_schema()::regnamespace AND a.grantee <> p.proowner "
+                "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass "
+                "AND d.objid = p.oid AND d.deptype = 'e')"),
+            {g->users, g->admins, g->roleKeeper, g->fileSupervisors})
+            .toString()
+            .split(u'\n', Qt::SkipEmptyParts);
+    return QSet<QString>(list.cbegin(), list.cend());
+}
+
+// What the list of functions lets run, in the form of functionRightsOnTheServer().
+QSet<QString> functionRightsOfTheList()
+{
+    QSet<QString> out;
+    for (const roles::OwnerFunction& f : roles::ownerFunctions()) {
+        if (f.runner == roles::Runner::Everyone)
+            out.insert(QStringLiteral("PUBLIC ") + f.name);
+        else if (f.runner == roles::Runner::Users)
+            out.insert(QStringLiteral("users ") + f.name);
+        else if (f.runner == roles::Runner::Administrators)
+            out.insert(QStringLiteral("admins ") + f.name);
+    }
+    return out;
+}
+
+// What a release before this one left, and more: every function of the schema (an extension's
+// apart) runnable by PUBLIC and by each of the program's groups; the role keeper's too where
+// `keepers`, which only a superuser's set-up or upgrade makes anew.
+void grantEveryFunctionAsAnEarlierReleaseMayHave(bool keepers)
+{
+    const auto g = roles::groups(cnVEK());
+    QVERIFY(roles::ensureGroup(cnVEK(), g->fileSupervisors));
+    QVERIFY(roles::execGenerated(
+        cnVEK(),
+        QStringLiteral(
+            "SELECT format('GRANT EXECUTE ON ROUTINE %s TO PUBLIC, %I, %I, %I, %I', p.oid::regprocedure, "
+            "?::text, ?::text, ?::text, ?::text) FROM pg_proc p "
+            "WHERE p.pronamespace = current_schema()::regnamespace "
+            "AND (?::integer = 1 OR p.proowner <> (SELECT oid FROM pg_roles WHERE rolname = ?)) "
+            "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass "
+            "AND d.objid = p.oid AND d.deptype = 'e')"),
+        {g->users, g->admins, g->fileSupervisors, g->roleKeeper, keepers ? 1 : 0, g->roleKeeper}));
+    QVERIFY(functionRightsOnTheServer() != functionRightsOfTheList());
+}
+
 } // namespace
 
 class TestUserRights : public QObject
@@ -145,6 +188,9 @@ private slots:
     void everyTableHasItsRightsListedWithTheirReasons();
     void theServerGrantsTheListAndNothingElse_data();
     void theServerGrantsTheListAndNothingElse();
+    void everyFunctionOfTheSchemaIsListedWithWhoRunsIt();
+    void theServerLetsRunTheListedFunctionsAndNoOthers_data();
+    void theServerLetsRunTheListedFunctionsAndNoOthers();
     void aClerkTakesNoRouteAroundTheProgramsStatements_data();
     void aClerkTakesNoRouteAroundTheProgramsStatements();
     void theToolUsesEveryRightOfTheAdministrators();
@@ -293,7 +339,7 @@ void TestUserRights::theServerGrantsTheListAndNothingElse()
             cnVEK(), QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'owner-password' IN ROLE %I"),
             {ownerId, g->owner}));
         DbError e;
-        QVERIFY2(logInAsUser(ownerId, QStringLiteral("owner-password"), &e), qPrintable(e.message()));
+        QVERIFY2(test::logInAs(ownerId, QStringLiteral("owner-password"), &e), qPrintable(e.message()));
         QVERIFY(test::number(
                     QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relname = 'reglatetable'")) == 1);
     } else if (how == QLatin1String("setup again")) {
@@ -309,6 +355,107 @@ void TestUserRights::theServerGrantsTheListAndNothingElse()
     missing.sort();
     QVERIFY2(extra.isEmpty(), qPrintable(QStringLiteral("granted, not listed: ") + extra.join(u'\n')));
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("listed, not granted: ") + missing.join(u'\n')));
+}
+
+// Each function of the schema (an extension's apart) is in the list of functions with a reason,
+// and each of the list is on the server: a trigger's function is run by nobody, the administrators
+// run only the role keeper's functions, and the keeper's are run by nobody else.
+void TestUserRights::everyFunctionOfTheSchemaIsListedWithWhoRunsIt()
+{
+    const auto g = roles::groups(cnVEK());
+    QSqlQuery q(cnVEK().database());
+    QVERIFY(cnVEK().exec(
+        q,
+        QStringLiteral("SELECT p.proname, p.prorettype = 'trigger'::regtype, r.rolname = ? FROM pg_proc p "
+                       "JOIN pg_roles r ON r.oid = p.proowner "
+                       "WHERE p.pronamespace = current_schema()::regnamespace AND NOT EXISTS (SELECT 1 "
+                       "FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid "
+                       "AND d.deptype = 'e') ORDER BY 1"),
+        {g->roleKeeper}));
+    QStringList faults;
+    QSet<QString> onTheServer, listed;
+    for (const roles::OwnerFunction& f : roles::ownerFunctions()) {
+        if (listed.contains(f.name))
+            faults << f.name + QStringLiteral(": listed twice");
+        listed.insert(f.name);
+        if (f.why.trimmed().isEmpty())
+            faults << f.name + QStringLiteral(": no reason given");
+    }
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const bool trigger = q.value(1).toBool(), keepers = q.value(2).toBool();
+        onTheServer.insert(name);
+        if (!listed.contains(name)) {
+            faults << name + QStringLiteral(": not listed");
+            continue;
+        }
+        const roles::Runner runner = roles::runnerOf(name);
+        if (trigger && runner != roles::Runner::Owner)
+            faults << name + QStringLiteral(": a trigger's function that someone may run");
+        if (runner == roles::Runner::Administrators && !keepers)
+            faults << name + QStringLiteral(": the administrators' but not the keeper's");
+        if (keepers && runner != roles::Runner::Administrators && runner != roles::Runner::Owner)
+            faults << name + QStringLiteral(": the keeper's, run by others than the administrators");
+    }
+    for (const QString& name : std::as_const(listed))
+        if (!onTheServer.contains(name))
+            faults << name + QStringLiteral(": listed, and no function of the schema");
+    faults.sort();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestUserRights::theServerLetsRunTheListedFunctionsAndNoOthers_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("set up") << "setup";
+    QTest::newRow("the superuser's upgrade over what an earlier release granted") << "upgrade";
+    QTest::newRow("the owner's upgrade to a newer version over what an earlier release granted") << "newer";
+    QTest::newRow("set up again over what an earlier release granted") << "setup again";
+}
+
+// Whichever way the database came to its version, PUBLIC and the program's groups may run the
+// functions of the schema exactly as the list says: what an earlier release left (every function
+// runnable by everyone, as the server makes a new function) is gone, and nothing is missing. The
+// owner's upgrade renews the rights on the owner's functions; the keeper's are the superuser's.
+void TestUserRights::theServerLetsRunTheListedFunctionsAndNoOthers()
+{
+    QFETCH(QString, how);
+    std::unique_ptr<QTemporaryDir> newer;
+    if (how != QLatin1String("setup")) {
+        grantEveryFunctionAsAnEarlierReleaseMayHave(how != QLatin1String("newer"));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    if (how == QLatin1String("upgrade")) {
+        const test::ToolRun r =
+            test::runTool(QStringLiteral("vekreg-admin"),
+                          {QStringLiteral("--data-source"), test::currentDataSource().toString(),
+                           QStringLiteral("upgrade")},
+                          {});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    } else if (how == QLatin1String("newer")) {
+        newer = test::newerProgram();
+        const auto g = roles::groups(cnVEK());
+        const QString ownerId = test::serverUserId(QStringLiteral("owner"));
+        QVERIFY(roles::execFormatted(
+            cnVEK(), QStringLiteral("CREATE ROLE %I LOGIN PASSWORD 'owner-password' IN ROLE %I"),
+            {ownerId, g->owner}));
+        DbError e;
+        QVERIFY2(test::logInAs(ownerId, QStringLiteral("owner-password"), &e), qPrintable(e.message()));
+        QVERIFY(test::number(
+                    QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relname = 'reglatetable'")) == 1);
+    } else if (how == QLatin1String("setup again")) {
+        DbError e;
+        QVERIFY2(RoleStore(cnVEK()).setUp(NewUser{m_users.chief.id, QStringLiteral("HQ1"), QString(), {}},
+                                          m_users.chief.password, nullptr, &e),
+                 qPrintable(e.message()));
+    }
+    const QSet<QString> server = functionRightsOnTheServer(), list = functionRightsOfTheList();
+    QStringList extra = (server - list).values(), missing = (list - server).values();
+    extra.sort();
+    missing.sort();
+    QVERIFY2(extra.isEmpty(), qPrintable(QStringLiteral("may run, not listed: ") + extra.join(u'\n')));
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("listed, may not run: ") + missing.join(u'\n')));
 }
 
 // Routes a clerk might take in his own session around what the program writes, each refused by the
@@ -370,7 +517,7 @@ void TestUserRights::aClerkTakesNoRouteAroundTheProgramsStatements()
     };
     const QString before = stored();
     DbError e;
-    auto clerk = logInAsUser(m_users.clerk.id, m_users.clerk.password, &e);
+    auto clerk = test::logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));
     QVERIFY2(!clerk->exec(statement, {}, &e), "the server let the clerk do it");
     QVERIFY2(e.number == QLatin1String("42501"), qPrintable(e.message()));
@@ -386,7 +533,7 @@ void TestUserRights::theToolUsesEveryRightOfTheAdministrators()
         NewUser{boss.id, QStringLiteral("HQ1"), QString(), {kAdministrationModule}}, boss.password));
     test::sql(QStringLiteral("INSERT INTO Employee (Emp_Code, SurName) VALUES (77, 'Seventy')"));
     DbError e;
-    auto admin = logInAsUser(boss.id, boss.password, &e);
+    auto admin = test::logInAs(boss.id, boss.password, &e);
     QVERIFY2(admin, qPrintable(e.message()));
     RoleStore store(*admin);
     UserStore rows(*admin);

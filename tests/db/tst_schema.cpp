@@ -968,37 +968,52 @@ void TestSchema::aFileFollowsItsApplicationAfterTheUpgrade()
         QVERIFY(cn.scalar(QStringLiteral("SELECT to_regclass('vek_reference_renames') IS NULL")).toBool());
 }
 
-// A database of the version under which users could delete the fixed codes' guard rows, some
-// deleted (and one fixed code with its guard): the upgrade gives every fixed code still stored its
-// guard row back, so that such a code is refused a delete again.
+// A database of the version under which users could delete the fixed codes' guard rows, every one
+// of them deleted (and one fixed code with its guard): the upgrade gives every fixed code still
+// stored its guard row back, as a new database has them, so that such a code is refused a delete
+// again.
 void TestSchema::theFixedCodesGuardDeletedBeforeTheUpgradeComesBack()
 {
+    const auto guarded = [](Connection& cn) {
+        QStringList out;
+        for (const char* column :
+             {"nCategoryId", "nApplTypeId", "nStatusId", "nCtrStatusId", "nCritGrpId", "nCritDtlId"}) {
+            QSqlQuery q(cn.database());
+            if (!cn.exec(q, QStringLiteral("SELECT %1 FROM vekFixedCodes WHERE %1 IS NOT NULL ORDER BY %1")
+                                .arg(QString::fromLatin1(column))))
+                return QStringList{QStringLiteral("unreadable")};
+            QStringList ids;
+            while (q.next())
+                ids << q.value(0).toString();
+            out << QString::fromLatin1(column) + QLatin1Char(' ') + ids.join(QLatin1Char(','));
+        }
+        return out;
+    };
+    // A new database's guards, but the fixed code deleted below.
+    QStringList fresh = guarded(cnVEK());
+    QCOMPARE(fresh.at(3), QStringLiteral("nCtrStatusId 15,20,25,30"));
+    fresh[3] = QStringLiteral("nCtrStatusId 15,20,30");
+
     OldDatabase old(310);
     QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
     Connection& cn = *old.cn;
     DbError e;
-    for (const char* sql : {"DELETE FROM vekFixedCodes WHERE nApplTypeId = 12 OR nStatusId IN (20, 45) OR "
-                            "nCritDtlId = 38 OR nCategoryId = 2 OR nCtrStatusId = 25",
-                            "DELETE FROM regCtrStatusMaster WHERE npCtrStausID = 25"})
+    for (const char* sql :
+         {"DELETE FROM vekFixedCodes", "DELETE FROM regCtrStatusMaster WHERE npCtrStausID = 25"})
         QVERIFY2(cn.exec(QString::fromLatin1(sql), {}, &e), qPrintable(e.message()));
+    QCOMPARE(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM vekFixedCodes")).toInt(), 0);
 
     QVERIFY2(old.all.migrate(cn, &e), qPrintable(e.message()));
-    QStringList guarded;
-    for (const char* column :
-         {"nCategoryId", "nApplTypeId", "nStatusId", "nCtrStatusId", "nCritGrpId", "nCritDtlId"}) {
-        QSqlQuery q(cn.database());
-        QVERIFY(cn.exec(q, QStringLiteral("SELECT %1 FROM vekFixedCodes WHERE %1 IS NOT NULL ORDER BY %1")
-                               .arg(QString::fromLatin1(column))));
-        QStringList ids;
-        while (q.next())
-            ids << q.value(0).toString();
-        guarded << QString::fromLatin1(column) + QLatin1Char(' ') + ids.join(QLatin1Char(','));
+    QCOMPARE(guarded(cn), fresh);
+    QCOMPARE(guarded(cn), (QStringList{"nCategoryId 1,2", "nApplTypeId 11,12,13,15",
+                                       "nStatusId 11,15,20,25,30,35,40,45", "nCtrStatusId 15,20,30",
+                                       "nCritGrpId 32,34,35,37,39,45", "nCritDtlId 28,29,30,37,38,39"}));
+    for (const char* sql : {"DELETE FROM regApplTypes WHERE npApplTypeId = 15",
+                            "DELETE FROM regContrCat WHERE npCategoryId = 2",
+                            "DELETE FROM regCritGrpDtl WHERE npCritDtlID = 39"}) {
+        QVERIFY2(!cn.exec(QString::fromLatin1(sql), {}, &e), sql);
+        QCOMPARE(e.kind, DbErrorKind::ForeignKey);
     }
-    QCOMPARE(guarded, (QStringList{"nCategoryId 1,2", "nApplTypeId 11,12,13,15",
-                                   "nStatusId 11,15,20,25,30,35,40,45", "nCtrStatusId 15,20,30",
-                                   "nCritGrpId 32,34,35,37,39,45", "nCritDtlId 28,29,30,37,38,39"}));
-    QVERIFY(!cn.exec(QStringLiteral("DELETE FROM regApplTypes WHERE npApplTypeId = 12"), {}, &e));
-    QCOMPARE(e.kind, DbErrorKind::ForeignKey);
 }
 
 VEK_TEST_MAIN(TestSchema)

@@ -735,14 +735,16 @@ void TestDatabase::connectionWorkTablesAreMadeInOneStatement()
     int createStatements = 0, statements = 0;
     cn.setStatementHook([&](const QString& sql) {
         ++statements;
-        if (sql.contains(QLatin1String("CREATE TEMP TABLE"), Qt::CaseInsensitive))
+        if (sql.contains(QLatin1String("CREATE TEMP TABLE"), Qt::CaseInsensitive) ||
+            sql.contains(QLatin1String("vek_session_work_tables()")))
             ++createStatements;
     });
     DbError e;
     QVERIFY2(cn.open(&e), qPrintable(e.message()));
     cn.setStatementHook({});
-    // On a server each statement is a round trip: the migration check and one block that makes
-    // every work table. (SQLite has no round trips; it runs the tables one by one.)
+    // On a server each statement is a round trip: the migration check and one call of the owner's
+    // function that makes every work table. (SQLite has no round trips; it runs the tables one by
+    // one.)
     if (test::currentEngine() == Engine::PostgreSQL) {
         QCOMPARE(createStatements, 1);
         QVERIFY2(statements <= 5, qPrintable(QString::number(statements)));
@@ -1605,12 +1607,12 @@ void TestDatabase::aServerThatGivesUpIsToldInWords_data()
         << ""
         << "SELECT COUNT(*) FROM tGiveUp"
         << dbtext::kLockWait.arg(dbtext::kLockWaitSeconds).arg(dbtext::kLockedAnything);
+    // The row's holder is named, as the server tells him (%HOLDER%: the other session's user).
     QTest::newRow("a row another session is changing")
         << "UPDATE tGiveUp SET label = 'held' WHERE id = 1"
         << ""
         << "UPDATE tGiveUp SET label = 'mine' WHERE id = 1"
-        << dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
-               .arg(dbtext::kLockedRows.arg(QStringLiteral("tgiveup")));
+        << lockWaitText(dbtext::kLockedRows.arg(QStringLiteral("tgiveup")), {QStringLiteral("%HOLDER%")});
     QTest::newRow("a record of the server's own catalogue, which is not named")
         << "GRANT SELECT ON tGiveUp TO PUBLIC"
         << ""
@@ -1638,6 +1640,7 @@ void TestDatabase::aServerThatGivesUpIsToldInWords()
     QVERIFY(held);
     DbError e;
     QVERIFY2(other->exec(holder, {}, &e), qPrintable(e.message()));
+    told.replace(QLatin1String("%HOLDER%"), other->scalar(QStringLiteral("SELECT session_user")).toString());
     QElapsedTimer waited;
     waited.start();
     {

@@ -1201,6 +1201,11 @@ ServerUsers useServerUsersDatabase()
     if (reset) {
         if (!cn.open(&e))
             fatal(QStringLiteral("Cannot open the server users' database"), e);
+        // A database made from another takes none of its rights on the database itself (its
+        // temporary tables): they are kept from the users again, as the set-up kept them.
+        const auto groups = roles::groups(cn, &e);
+        if (!groups || !roles::keepServerResources(cn, *groups, &e))
+            fatal(QStringLiteral("Cannot keep the server's resources from the users"), e);
         return *s.serverUsers;
     }
     if (!cn.open(&e))
@@ -1252,18 +1257,25 @@ std::unique_ptr<QTemporaryDir> newerProgram()
     return folder;
 }
 
+std::unique_ptr<QProcess> startTool(const QString& program, const QStringList& args,
+                                    const QStringList& stdinLines)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program);
+    p->setArguments(args);
+    p->start();
+    p->write((stdinLines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    p->closeWriteChannel();
+    return p;
+}
+
 ToolRun runTool(const QString& program, const QStringList& args, const QStringList& stdinLines)
 {
-    QProcess p;
-    p.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program);
-    p.setArguments(args);
-    p.start();
-    p.write((stdinLines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
+    const std::unique_ptr<QProcess> p = startTool(program, args, stdinLines);
+    if (!p->waitForFinished(60000))
         qFatal("%s did not finish", qPrintable(program));
-    return ToolRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                   QString::fromUtf8(p.readAllStandardError())};
+    return ToolRun{p->exitCode(), QString::fromUtf8(p->readAllStandardOutput()),
+                   QString::fromUtf8(p->readAllStandardError())};
 }
 
 std::function<int(QDialog*)> answerSignIn(const QList<ServerUser>& attempts)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QProcess;
 class QScreen;
 
 namespace vek::test {
@@ -214,6 +215,9 @@ struct ToolRun
     QString err;
 };
 ToolRun runTool(const QString& program, const QStringList& args, const QStringList& stdinLines);
+// Starts that program and writes the lines to its standard input, without waiting for its end.
+std::unique_ptr<QProcess> startTool(const QString& program, const QStringList& args,
+                                    const QStringList& stdinLines);
 
 // Answers the sign-in dialog with each user id and password in turn until it closes (accepted,
 // or rejected after the refusals); rejects it when the attempts run out first.

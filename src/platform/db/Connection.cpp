@@ -2,6 +2,7 @@
 
 #include "StatementObserver.h"
 
+#include "LockHolders.h"
 #include "QueryStream.h"
 #include "SchemaInfo.h"
 #include "ServerErrors.h"
@@ -242,6 +243,23 @@ bool identityKeyRefused(const QString& connectionName, const DataSource& source,
     return !e && found && !last.isNull() && key.captured(2).toLongLong() <= last.toLongLong();
 }
 
+// What a wait for a row that ran out (`e`, 55P03, whose context names the row) is told once the
+// server has said who holds the row: its holder is asked on a session of its own, since the
+// waiting statement's transaction takes no more statements; the words stay as they were where
+// the server tells nobody.
+void nameRowHolders(const QString& connectionName, const DataSource& source, const QString& password,
+                    DbError& e)
+{
+    const QString table = lockedTable(e.databaseText);
+    if (table.isEmpty() || isCatalogue(table) || !namedLockHolders(e.databaseText).isEmpty())
+        return;
+    Connection side(connectionName + QStringLiteral("-lockholders"), source);
+    side.setPassword(password);
+    const QStringList holders = rowLockHolders(side, table, lockedTuple(e.databaseText));
+    if (!holders.isEmpty())
+        e.text = lockWaitText(dbtext::kLockedRows.arg(table), holders);
+}
+
 } // namespace
 
 void Connection::setSessionLogin(const QString& user, const QString& password)
@@ -471,6 +489,8 @@ DbError Connection::takeError(const QSqlError& sqlError)
     if (e.kind == DbErrorKind::DuplicateKey && m_source.engine == Engine::PostgreSQL &&
         identityKeyRefused(m_name, m_source, m_password, e.databaseText))
         e.kind = DbErrorKind::KeyCounterBehind;
+    if (e.number == QLatin1String("55P03") && m_source.engine == Engine::PostgreSQL)
+        nameRowHolders(m_name, m_source, m_password, e);
     if (e.kind == DbErrorKind::LostConnection)
         close();
     return e;

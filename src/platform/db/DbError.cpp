@@ -56,24 +56,64 @@ DbErrorKind classifyPostgres(const QString& state, const QString& text)
     return DbErrorKind::Other;
 }
 
-// What a lock wait that ran out waited for: the rows of a table where the server's context names
-// it ("while locking tuple (0,1) in relation "regprocessing"") and it is one of the schema's, not
-// one of the server's own catalogues (pg_authid: a user's login role), whose names tell a user
-// nothing.
-QString lockWaitText(const QString& serverText)
+// What a lock wait that ran out waited for and who holds it, as far as the server's words tell:
+// one of the program's named locks, whose holders the server names; or the rows of a table where
+// the server's context names it and it is one of the schema's, not one of the server's own
+// catalogues (pg_authid: a user's login role), whose names tell a user nothing.
+QString serverLockWaitText(const QString& serverText)
 {
+    const QStringList holders = namedLockHolders(serverText);
+    if (!holders.isEmpty())
+        return lockWaitText(dbtext::kLockedName, holders);
     const QString table = lockedTable(serverText);
-    return dbtext::kLockWait.arg(dbtext::kLockWaitSeconds)
-        .arg(table.isEmpty() || isCatalogue(table) ? dbtext::kLockedAnything
-                                                   : dbtext::kLockedRows.arg(table));
+    return lockWaitText(
+        table.isEmpty() || isCatalogue(table) ? dbtext::kLockedAnything : dbtext::kLockedRows.arg(table), {});
+}
+
+} // namespace
+
+namespace {
+
+const QRegularExpression& lockedRow()
+{
+    static const QRegularExpression relation(
+        QStringLiteral("tuple (\\([0-9]+,[0-9]+\\)) in relation \"([^\"]+)\""));
+    return relation;
 }
 
 } // namespace
 
 QString lockedTable(const QString& serverText)
 {
-    static const QRegularExpression relation(QStringLiteral("tuple \\([0-9,]+\\) in relation \"([^\"]+)\""));
-    return relation.match(serverText).captured(1);
+    return lockedRow().match(serverText).captured(2);
+}
+
+QString lockedTuple(const QString& serverText)
+{
+    return lockedRow().match(serverText).captured(1);
+}
+
+QStringList namedLockHolders(const QString& serverText)
+{
+    static const QRegularExpression held(QStringLiteral("^DETAIL:\\s+Held by: (.+)$"),
+                                         QRegularExpression::MultilineOption);
+    const QString names = held.match(serverText).captured(1).trimmed();
+    return names.isEmpty() ? QStringList() : names.split(QStringLiteral(", "));
+}
+
+QString lockHolderWords(const QStringList& users)
+{
+    if (users.isEmpty())
+        return dbtext::kLockHolderUnknown;
+    return users.size() == 1 ? dbtext::kLockHolderUser.arg(users.first())
+                             : dbtext::kLockHolderUsers.arg(users.join(QStringLiteral(", ")));
+}
+
+QString lockWaitText(const QString& what, const QStringList& holders)
+{
+    return holders.isEmpty()
+               ? dbtext::kLockWait.arg(dbtext::kLockWaitSeconds).arg(what)
+               : dbtext::kLockWaitHeld.arg(dbtext::kLockWaitSeconds).arg(what, lockHolderWords(holders));
 }
 
 bool isCatalogue(const QString& table)
@@ -103,7 +143,7 @@ DbError DbError::fromSql(const QSqlError& error, Engine engine)
         out.text = dbtext::kTooLongToIndex;
     // A lock wait or a statement the server gave up on, in words that say what it waited for.
     if (out.kind == DbErrorKind::TimedOut)
-        out.text = out.number == QLatin1String("55P03") ? lockWaitText(all)
+        out.text = out.number == QLatin1String("55P03") ? serverLockWaitText(all)
                                                         : dbtext::kTimedOut.arg(dbtext::kStatementSeconds);
     if (out.kind == DbErrorKind::Other && error.type() == QSqlError::ConnectionError &&
         engine == Engine::PostgreSQL)

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 namespace vek {
 
@@ -49,17 +50,26 @@ inline const QString kLockWait =
     QStringLiteral("The database waited %1 seconds for %2, which another user's work keeps locked, and "
                    "gave up. Nothing was changed. Please try again in a moment; if this goes on, tell the "
                    "office's administrator.");
+// The same where the server tells whose session holds it (lockHolderWords).
+inline const QString kLockWaitHeld =
+    QStringLiteral("The database waited %1 seconds for %2, which %3 keeps locked, and gave up. Nothing was "
+                   "changed. Please ask that user to finish or close his work, or ask the office's "
+                   "administrator, and try again.");
 inline const QString kLockedRows = QStringLiteral("rows of the table %1");
 inline const QString kLockedAnything = QStringLiteral("the rows or tables this needs");
+// One of the program's named locks (a new record's number, a reference, a receipt, a record two
+// clerks add), which its saves take in turn.
+inline const QString kLockedName = QStringLiteral("the records this work changes (saves take them in turn)");
+// Who holds a lock, in words (lockHolderWords); the users by their login role.
+inline const QString kLockHolderUser = QStringLiteral("a session of the user %1");
+inline const QString kLockHolderUsers = QStringLiteral("sessions of the users %1");
+inline const QString kLockHolderUnknown = QStringLiteral("another session");
 // An upgrade that waited for the migration lock another upgrade holds, and who holds it where the
 // server tells.
 inline const QString kUpgradeLockWait =
     QStringLiteral("The upgrade waited %1 seconds for the database's migration lock, which %2 holds while "
                    "upgrading the database, and gave up. Nothing was changed. Please try again once that "
                    "upgrade has finished.");
-inline const QString kUpgradeHolderUser = QStringLiteral("a session of the user %1");
-inline const QString kUpgradeHolderUsers = QStringLiteral("sessions of the users %1");
-inline const QString kUpgradeHolderUnknown = QStringLiteral("another session");
 inline const QString kTimedOut =
     QStringLiteral("The database server stopped the request before it finished: it ran for longer than %1 "
                    "seconds, or an administrator cancelled it. Nothing was changed. Please try again; if "
@@ -127,8 +137,18 @@ struct DbError
 };
 
 // The table whose rows a lock wait waited for, as the server's context of the error names it
-// ("while locking tuple (0,1) in relation "regprocessing""); empty when it names none.
+// ("while locking tuple (0,1) in relation "regprocessing""), and the row ("(0,1)"); empty when it
+// names none.
 QString lockedTable(const QString& serverText);
+QString lockedTuple(const QString& serverText);
+// The users whose sessions hold the program's named lock a wait gave up on, as the server's
+// refusal names them (vek_named_lock: "DETAIL:  Held by: user, user"); empty when it names none.
+QStringList namedLockHolders(const QString& serverText);
+// The holders of a lock in words: a session of the user, sessions of the users, another session.
+QString lockHolderWords(const QStringList& users);
+// What a lock wait that ran out is told: what it waited for and, where `holders` names them, whose
+// sessions hold it and whom to ask.
+QString lockWaitText(const QString& what, const QStringList& holders);
 // Whether a table the server names is one of its own catalogues (pg_authid, pg_class ...), not one
 // of the schema's.
 bool isCatalogue(const QString& table);

@@ -1,6 +1,7 @@
 #include "Migrator.h"
 
 #include "Dialect.h"
+#include "LockHolders.h"
 #include "ServerRoles.h"
 #include "SqlValues.h"
 #include "Transaction.h"
@@ -185,28 +186,9 @@ bool ensureVersionFunction(Connection& cn, DbError* error)
 // has ended), or another session where it does not tell.
 DbError migrationLockWait(Connection& cn, const DbError& e)
 {
-    QStringList users;
-    QSqlQuery q(cn.database());
-    DbError asked;
-    if (cn.exec(
-            q,
-            QStringLiteral("SELECT DISTINCT a.usename::text FROM pg_catalog.pg_locks l "
-                           "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = "
-                           "'advisory' AND l.granted AND l.objsubid = 1 AND l.classid = ?::oid AND l.objid = "
-                           "?::oid AND l.pid <> pg_catalog.pg_backend_pid() AND a.usename IS NOT NULL "
-                           // an advisory lock is one database's: another's upgrade is not this one's holder
-                           "AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d "
-                           "WHERE d.datname = pg_catalog.current_database()) "
-                           "ORDER BY 1"),
-            {qint64(quint64(kMigrationLock) >> 32), qint64(kMigrationLock & 0xffffffffLL)}, &asked))
-        while (q.next())
-            users << q.value(0).toString();
-    const QString holder = users.isEmpty() ? dbtext::kUpgradeHolderUnknown
-                           : users.size() == 1
-                               ? dbtext::kUpgradeHolderUser.arg(users.first())
-                               : dbtext::kUpgradeHolderUsers.arg(users.join(QStringLiteral(", ")));
     DbError out = e;
-    out.text = dbtext::kUpgradeLockWait.arg(dbtext::kLockWaitSeconds).arg(holder);
+    out.text = dbtext::kUpgradeLockWait.arg(dbtext::kLockWaitSeconds)
+                   .arg(lockHolderWords(advisoryLockHolders(cn, kMigrationLock)));
     return out;
 }
 

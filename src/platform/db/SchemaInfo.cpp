@@ -147,7 +147,7 @@ bool analyseWorkTable(Connection& cn, const QString& table, DbError* error)
     if (!isPlainIdentifier(table))
         return setError(error,
                         DbError::make(DbErrorKind::Invalid, QStringLiteral("Not a table name: ") + table));
-    return cn.exec(QStringLiteral("ANALYZE ") + table, {}, error);
+    return cn.exec(QStringLiteral("SELECT vek_work_table_analyse(?)"), {table}, error);
 }
 
 } // namespace vek

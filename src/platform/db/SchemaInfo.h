@@ -58,8 +58,9 @@ QStringList tableNames(Connection& connection, DbError* error = nullptr);
 
 // Brings the planner's statistics of a connection's work table (a plain name) up to date once it
 // is filled. PostgreSQL never analyses temporary tables by itself and plans for a thousand rows:
-// a report joining its one row to a large table then reads the whole large table. SQLite needs
-// nothing.
+// a report joining its one row to a large table then reads the whole large table. The work
+// tables are the owner's (vek_session_work_tables), so the owner's vek_work_table_analyse does it.
+// SQLite needs nothing.
 bool analyseWorkTable(Connection& connection, const QString& table, DbError* error = nullptr);
 
 } // namespace vek

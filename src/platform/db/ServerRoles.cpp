@@ -1,5 +1,6 @@
 #include "ServerRoles.h"
 
+#include "OwnerFunctions.h"
 #include "UserRights.h"
 
 #include <QSqlQuery>
@@ -144,6 +145,22 @@ QString rightsText()
     return lines.join(QLatin1Char('\n'));
 }
 
+// The functions of ownerFunctions() that someone besides their owner runs, as lines: the grantee
+// ("public", "users" or "admins") and the function's name, a tab between.
+QString runnersText()
+{
+    QStringList lines;
+    for (const OwnerFunction& f : ownerFunctions()) {
+        if (f.runner == Runner::Owner)
+            continue;
+        const char* runner = f.runner == Runner::Everyone ? "public"
+                             : f.runner == Runner::Users  ? "users"
+                                                          : "admins";
+        lines << QLatin1String(runner) + QLatin1Char('\t') + f.name;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 bool applyGrants(Connection& cn, DbError* error)
@@ -157,7 +174,10 @@ bool applyGrants(Connection& cn, DbError* error)
     // sequences goes (a table-wide revoke takes the column rights with it); then each group that
     // exists gets what the list gives it on the tables and columns that exist now (a later
     // migration's table gets its rights when that migration is applied), the reading of the key
-    // counter of each table it adds rows to, and the use of the schema.
+    // counter of each table it adds rows to, and the use of the schema. Likewise every right to
+    // run a function of the schema goes (the keeper's functions are the keeper's set-up's, and an
+    // extension's keep theirs), and those ownerFunctions() gives to PUBLIC or a group that exists
+    // are granted.
     const QString statements = QStringLiteral(R"(
 WITH l AS (
     SELECT split_part(x, E'\t', 1) AS grantee, split_part(x, E'\t', 2) AS privilege,
@@ -174,7 +194,16 @@ gone AS (
     FROM pg_roles WHERE rolname IN (?::text, ?::text, ?::text, ?::text)),
 t AS (
     SELECT c.oid, c.relname::text AS relname, c.relkind FROM pg_class c
-    WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S'))
+    WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S')),
+r AS (
+    SELECT split_part(x, E'\t', 1) AS runner, split_part(x, E'\t', 2) AS proname
+    FROM regexp_split_to_table(?::text, E'\n') AS x),
+f AS (
+    SELECT p.oid, p.proname::text AS proname FROM pg_proc p
+    WHERE p.pronamespace = current_schema()::regnamespace
+      AND NOT EXISTS (SELECT 1 FROM pg_roles k WHERE k.oid = p.proowner AND k.rolname = ?::text)
+      AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
+                      AND d.deptype = 'e'))
 SELECT s FROM (
     SELECT 1 AS o, format('REVOKE ALL ON TABLE %s FROM PUBLIC%s',
                           string_agg(quote_ident(t.relname), ', ' ORDER BY t.relname), max(gone.roles)) AS s
@@ -203,11 +232,23 @@ SELECT s FROM (
     WHERE l.privilege = 'INSERT'
     UNION ALL
     SELECT 6, format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), g.rolname) FROM g
+    UNION ALL
+    SELECT 7, format('REVOKE ALL ON ROUTINE %s FROM PUBLIC%s',
+                     string_agg(f.oid::regprocedure::text, ', ' ORDER BY f.oid::regprocedure::text), max(gone.roles))
+    FROM f, gone HAVING count(*) > 0
+    UNION ALL
+    SELECT 8, format('GRANT EXECUTE ON ROUTINE %s TO %s',
+                     string_agg(f.oid::regprocedure::text, ', ' ORDER BY f.oid::regprocedure::text),
+                     CASE r.runner WHEN 'public' THEN 'PUBLIC' ELSE quote_ident(w.rolname) END)
+    FROM f JOIN r ON r.proname = f.proname
+    LEFT JOIN (VALUES ('users', ?::text), ('admins', ?::text)) AS w (runner, rolname) ON w.runner = r.runner
+    WHERE r.runner = 'public' OR EXISTS (SELECT 1 FROM pg_roles x WHERE x.rolname = w.rolname)
+    GROUP BY r.runner, w.rolname
 ) AS statements ORDER BY o, s)");
-    return execGenerated(
-        cn, statements,
-        {rightsText(), g.users, g.admins, g.roleKeeper, g.users, g.admins, g.fileSupervisors, g.roleKeeper},
-        error);
+    return execGenerated(cn, statements,
+                         {rightsText(), g.users, g.admins, g.roleKeeper, g.users, g.admins, g.fileSupervisors,
+                          g.roleKeeper, runnersText(), g.roleKeeper, g.users, g.admins},
+                         error);
 }
 
 bool actAsOwner(Connection& cn, bool* switched, DbError* error)
@@ -230,7 +271,7 @@ void resetRole(Connection& cn)
         cn.exec(QStringLiteral("RESET ROLE"));
 }
 
-bool keepServerLocks(Connection& cn, const Groups& g, DbError* error)
+bool keepServerResources(Connection& cn, const Groups& g, DbError* error)
 {
     DbError e;
     const bool superuser =
@@ -241,15 +282,40 @@ bool keepServerLocks(Connection& cn, const Groups& g, DbError* error)
         return setError(error, e);
     if (!superuser)
         return true;
-    return execGenerated(
-        cn,
-        QStringLiteral(
-            "SELECT format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', p.oid::regprocedure) "
-            "FROM pg_catalog.pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "
-            "AND p.proname ~ '^pg_(try_)?advisory_' "
-            "UNION ALL SELECT format('GRANT EXECUTE ON FUNCTION pg_catalog.pg_advisory_xact_lock(bigint), "
-            "pg_catalog.pg_advisory_xact_lock(integer, integer) TO %I', ?::text)"),
-        {g.owner}, error);
+    // Every grantee of TEMP or CREATE on the database and of CREATE on a schema, PUBLIC (0)
+    // included, but the owner group, the database's and the schema's owners: these rights go.
+    return execGenerated(cn, QStringLiteral(R"(
+WITH d AS (
+    SELECT oid, datname, datdba, COALESCE(datacl, acldefault('d', datdba)) AS acl FROM pg_catalog.pg_database
+    WHERE datname = pg_catalog.current_database()),
+n AS (
+    SELECT oid, nspname, nspowner, COALESCE(nspacl, acldefault('n', nspowner)) AS acl
+    FROM pg_catalog.pg_namespace
+    WHERE nspname NOT IN ('pg_catalog', 'information_schema', 'pg_toast')
+      AND nspname !~ '^pg_(toast_)?temp_'),
+o AS (SELECT oid FROM pg_catalog.pg_roles WHERE rolname = ?::text)
+SELECT s FROM (
+    SELECT 1 AS k, format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', p.oid::regprocedure) AS s
+    FROM pg_catalog.pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace
+      AND (p.proname ~ '^pg_(try_)?advisory_' OR p.proname IN ('lo_create', 'lo_creat', 'lo_from_bytea', 'lo_import'))
+    UNION ALL
+    SELECT 2, format('GRANT EXECUTE ON FUNCTION pg_catalog.pg_advisory_xact_lock(bigint), '
+                     'pg_catalog.pg_advisory_xact_lock(integer, integer) TO %I', ?::text)
+    UNION ALL
+    SELECT DISTINCT 3, format('REVOKE %s ON DATABASE %I FROM %s', a.privilege_type, d.datname,
+                              CASE a.grantee WHEN 0 THEN 'PUBLIC' ELSE quote_ident(r.rolname) END)
+    FROM d CROSS JOIN LATERAL aclexplode(d.acl) a LEFT JOIN pg_catalog.pg_roles r ON r.oid = a.grantee
+    WHERE a.privilege_type IN ('TEMPORARY', 'CREATE') AND a.grantee <> d.datdba
+      AND a.grantee NOT IN (SELECT oid FROM o)
+    UNION ALL
+    SELECT 4, format('GRANT TEMPORARY ON DATABASE %I TO %I', d.datname, ?::text) FROM d
+    UNION ALL
+    SELECT DISTINCT 5, format('REVOKE CREATE ON SCHEMA %I FROM %s', n.nspname,
+                              CASE a.grantee WHEN 0 THEN 'PUBLIC' ELSE quote_ident(r.rolname) END)
+    FROM n CROSS JOIN LATERAL aclexplode(n.acl) a LEFT JOIN pg_catalog.pg_roles r ON r.oid = a.grantee
+    WHERE a.privilege_type = 'CREATE' AND a.grantee <> n.nspowner AND a.grantee NOT IN (SELECT oid FROM o)
+) AS statements ORDER BY k, s)"),
+                         {g.owner, g.owner, g.owner}, error);
 }
 
 } // namespace vek::roles

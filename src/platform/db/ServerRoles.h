@@ -69,8 +69,10 @@ bool execGenerated(Connection& connection, const QString& sql, const QVariantLis
 // before set-up) is passed over, and so are the tables and columns that no migration has made yet.
 // A group that adds rows to a table may read its key counter (an identity's sequence: the program
 // reads its last value to tell a counter left behind from a duplicate key); each group gets the
-// use of the schema. Does nothing while the groups have not been set up. Runs
-// in the caller's transaction.
+// use of the schema. The functions of the schema likewise: each may be run by whom
+// ownerFunctions() (OwnerFunctions.h) names and by nobody else but its owner; the role keeper's
+// own are left to its set-up (RoleStore), and an extension's keep their rights. Does nothing
+// while the groups have not been set up. Runs in the caller's transaction.
 bool applyGrants(Connection& connection, DbError* error = nullptr);
 
 // Makes the owner group the current role, so that what a migration creates belongs to it; false
@@ -78,11 +80,22 @@ bool applyGrants(Connection& connection, DbError* error = nullptr);
 bool actAsOwner(Connection& connection, bool* switched, DbError* error = nullptr);
 void resetRole(Connection& connection);
 
-// Takes the server's advisory lock functions (pg_advisory_*, session and transaction level) from
-// PUBLIC in this database and gives the owner group the transaction-level ones, through which the
-// owner's vek_lock_name and vek_migration_lock take the program's named locks: no user takes or
-// holds a lock of the server's lock table himself. Only a superuser may change them; for anyone
-// else it does nothing. Runs in the caller's transaction.
-bool keepServerLocks(Connection& connection, const Groups& groups, DbError* error = nullptr);
+// Keeps what the server shares, and what would outlive a user's disabling, from the users of this
+// database:
+//   - the advisory lock functions (pg_advisory_*, session and transaction level) go from PUBLIC,
+//     and the owner group gets the transaction-level ones, through which the owner's vek_lock_name
+//     and vek_migration_lock take the program's named locks: no user takes or holds a lock of the
+//     server's lock table himself;
+//   - the functions that create large objects (lo_create, lo_creat, lo_from_bytea, lo_import) go
+//     from PUBLIC: no user stores one, which would outlive him;
+//   - no role but the owner group and the database's owner may make temporary tables in the
+//     database (TEMP, which every role holds through PUBLIC unless taken) or schemas, extensions
+//     and publications in it (CREATE); the owner group makes the sessions' work tables
+//     (vek_session_work_tables);
+//   - no role but a schema's owner and the owner group may create objects in any schema of the
+//     database.
+// Only a superuser may change them; for anyone else it does nothing. Runs in the caller's
+// transaction.
+bool keepServerResources(Connection& connection, const Groups& groups, DbError* error = nullptr);
 
 } // namespace vek::roles
