@@ -33,6 +33,8 @@ struct AppState
     qint64 applTypeId = 0;
     QString refNo;
     std::optional<qint64> classApplied;
+    std::optional<qint64> classApproved; // and the date of its approval, as stored
+    QDate approvedDate;
     std::optional<int> current; // the current status
     QDate latest;               // the latest status date
     QVariant latestUser;        // who wrote the latest status row, and when
@@ -56,7 +58,8 @@ bool readAppState(Connection& cn, const AppKey& key, AppState* state, DbError* e
                            " THEN 1 ELSE 0 END, m.dLast_Update_date DESC, m.dStatus_date DESC,"
                            " m.npStatusCode DESC LIMIT 1),"
                            " (SELECT MAX(m.dLast_Update_date) FROM regAppStatuses m"
-                           " WHERE m.npCtrId = p.npCtrId AND m.npRegProcId = p.npRegProcId)"
+                           " WHERE m.npCtrId = p.npCtrId AND m.npRegProcId = p.npRegProcId),"
+                           " p.nClassApproved, p.dApprovedDate"
                            " FROM regProcessing p WHERE p.npCtrId = ? AND p.npRegProcId = ?"),
             {key.ctrId, key.regProcId}, error))
         return false;
@@ -71,6 +74,9 @@ bool readAppState(Connection& cn, const AppKey& key, AppState* state, DbError* e
     state->latest = toDate(q.value(4));
     state->latestUser = q.value(5);
     state->latestStamp = q.value(6);
+    if (!q.value(7).isNull())
+        state->classApproved = q.value(7).toLongLong();
+    state->approvedDate = toDate(q.value(8));
     DbError e;
     state->current = GetCurrentAppStatus(cn, key, &e);
     if (e)
@@ -512,7 +518,9 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
             out.approvedWithoutClass << rowName(row);
             continue;
         }
-        if (classDecided) {
+        // The application takes the class approved and its date; a decision saved again unchanged
+        // leaves it as stored.
+        if (classDecided && (state.classApproved != classDecided || state.approvedDate != toDate(date))) {
             if (!m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = ?,"
                                           " vfkUserId = ?, dLast_Update_Date = ?"
                                           " WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),
