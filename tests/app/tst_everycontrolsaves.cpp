@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "WindowsThatSave.h"
+#include "WriteWatcher.h"
 
 #include "biodata/BiodataWindow.h"
 #include "platform/db/NumberText.h"
@@ -76,6 +77,9 @@ const QList<Unchanged>& unchangedControls()
     static const char* const kReference =
         "the reference searched for: Save writes the application the search bound and shows its reference "
         "again (Change of Basic Info renames)";
+    static const char* const kRepicked =
+        "another contractor picked over a stored event records an event of his and keeps the stored one: "
+        "the row added covers it";
     static const QList<Unchanged> list{
         {"frmCriteriaDetails", "cmbType", kTypeShown},
         {"frmCriteriaDetails", "cmbCrtGroup", kGroupShown},
@@ -84,6 +88,8 @@ const QList<Unchanged>& unchangedControls()
         {"frmFinReq", "cmbContType", kTypeShown},
         {"frmCntrctDRS", "cmbTransType", "chooses the kind of the events shown"},
         {"frmCntrctDRS", "dtpCtrStatusDt", "chooses the date whose events the window shows"},
+        {"frmCntrctDRS", "dgdCtrStatus:vCtrName", kRepicked},
+        {"frmTempRegCtrDel", "dgdCtrStatus:vCtrName", kRepicked},
         {"frmTempRegCtrDel", "cmbTransType", "chooses the kind of the events shown"},
         {"frmTempRegCtrDel", "dtpCtrStatusDt", "chooses the date whose events the window shows"},
         {"frmFileMovementReg", "dcbDocName", "chooses the document whose movements the window shows"},
@@ -148,6 +154,8 @@ const QList<Rule>& rules()
          "the postal town is one of the country's: another country asks for another town"},
         {"frmTempRegApplicantDetails", "dcbCountryHO", "", "dcbRegionHO", "",
          "the head office's region is one of the country's: another country asks for another region"},
+        {"frmMRegStatus", "dgdCompRegStatus:bActive", "", "", "Y",
+         "the window lists the active statuses: a row added inactive leaves the list"},
         {"frmCheckListEntry", "msfGrid:2", "N", "", "",
          "an answer turned to \"Y\" asks for its date of submission: the click turns one to \"N\""},
         {"frmCheckListAfterInsp", "msfGrid:2", "Y", "msfGrid:3", "",
@@ -155,6 +163,8 @@ const QList<Rule>& rules()
 
         {"frmRegContDet", "dgdOffcSerFacility:vCritDetlDesc", "Office space|Store", "", "", kCodeList},
         {"frmRegContDet", "dgdSafetyGear:vCritDetlDesc", "Helmets|Safety Boots", "", "", kCodeList},
+        {"frmRegContDet", "dgdPlant:dEqpm_date", "31/12/2019", "", "",
+         "a typed date, empty in the generated files: the cell takes a date and refuses other text"},
         {"frmTempRegApplicantDetails", "dgdFirmExp:dProjStDate", "", "", "01/01/2019",
          "a project ends after it starts: the dates of a row added are a project's"},
         {"frmTempRegApplicantDetails", "dgdFirmExp:dProjEnDate", "", "", "30/06/2020",
@@ -248,6 +258,7 @@ struct Place
     QString field;     // a data grid's column
     QString caption;   // a grid column's caption, for messages
     QStringList group; // a radio button's: the buttons of its group
+    QVariant stored;   // a data grid's: the stored key of the row, which a save may show elsewhere
 
     // How the table of unchanged controls and given values names it.
     QString key() const
@@ -446,10 +457,20 @@ void gridPlaces(DataGrid* g, QList<Place>* places)
         const QString caption = m->headerData(c, Qt::Horizontal).toString().simplified();
         const bool button = detail && detail->buttonKind(c) != EditableDetailGrid::ButtonKind::None;
         for (int r = 0; r < std::min(m->recordset()->recordCount(), kTriedRows); ++r) {
-            if (!m->isCellEditable(r, field) && !(m->flags(m->index(r, c)) & Qt::ItemIsEditable))
+            // A button cell takes what its pick list or calendar gives while the grid is open.
+            const bool open =
+                button ? detail->isEntering() && !m->isLocked() && !m->isCellLocked(r, field)
+                       : m->isCellEditable(r, field) || (m->flags(m->index(r, c)) & Qt::ItemIsEditable);
+            if (!open)
                 continue;
-            places->append({button ? Place::Kind::GridButton : Place::Kind::GridCell, g->objectName(), r, c,
-                            field, caption});
+            places->append({button ? Place::Kind::GridButton : Place::Kind::GridCell,
+                            g->objectName(),
+                            r,
+                            c,
+                            field,
+                            caption,
+                            {},
+                            m->storedKey(r)});
             break;
         }
     }
@@ -508,6 +529,17 @@ QList<Place> placesOf(QWidget* window)
 
 // ---- reading and changing a place ------------------------------------------------------------------
 
+// The row of a data grid's place: the one of its stored key (the server returns a changed row in
+// another place), else (a row without one, or whose key the change of a cell changed) the row it
+// names; -1 when the grid no longer holds it.
+int gridRow(const GridModel* m, const Place& p)
+{
+    for (int r = 0; !p.stored.isNull() && m->recordset() && r < m->recordset()->recordCount(); ++r)
+        if (m->storedKey(r).toString() == p.stored.toString())
+            return r;
+    return p.row < m->rowCount() ? p.row : -1;
+}
+
 template <typename T> T* find(QWidget* window, const QString& name)
 {
     return window->findChild<T*>(name);
@@ -551,8 +583,8 @@ std::optional<QString> shown(QWidget* window, const Place& p)
         if (auto* g = find<DataGrid>(window, p.control); g && g->gridModel()) {
             GridModel* m = g->gridModel();
             const int c = m->columnOfField(p.field);
-            if (c >= 0 && p.row < m->rowCount())
-                return m->index(p.row, c).data().toString();
+            if (const int r = gridRow(m, p); c >= 0 && r >= 0)
+                return m->index(r, c).data().toString();
         }
         break;
     }
@@ -750,7 +782,13 @@ Takes takenBy(const GridModel* m, const QString& field)
         return type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")) ? Takes::Date
                                                                                             : Takes::Text;
     }
-    // A column the grid's store writes itself: the schema names a date column "d" and a capital.
+    // A column the grid's store writes itself: a date where the server gives its values as dates, or
+    // where the schema names it so ("d" and a capital, as SQLite keeps the name).
+    const int f = rs->fieldIndex(field);
+    for (int r = 0; r < rs->recordCount(); ++r)
+        if (const QVariant v = rs->valueAt(r, f); !v.isNull() && v.isValid())
+            if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+                return Takes::Date;
     return field.size() > 1 && field.at(0) == u'd' && field.at(1).isUpper() ? Takes::Date : Takes::Text;
 }
 
@@ -827,12 +865,13 @@ std::optional<QString> change(QWidget* window, Place& p, const QString& given, Q
         auto* g = find<DataGrid>(window, p.control);
         GridModel* m = g ? g->gridModel() : nullptr;
         const int c = m ? m->columnOfField(p.field) : -1;
-        if (c < 0 || p.row >= m->rowCount())
+        const int r = m ? gridRow(m, p) : -1;
+        if (c < 0 || r < 0)
             break;
         bringIntoView(g);
         if (m->isLocked())
-            pickFromRowMenu(g, p.row, kAddItems);
-        const QModelIndex i = m->index(p.row, c);
+            pickFromRowMenu(g, r, kAddItems);
+        const QModelIndex i = m->index(r, c);
         const QString value = given.isEmpty() ? anotherText(i.data().toString(), takenBy(m, p.field)) : given;
         g->setFocus();
         g->setCurrentIndex(i);
@@ -847,26 +886,27 @@ std::optional<QString> change(QWidget* window, Place& p, const QString& given, Q
             *why = QStringLiteral("the cell refused \"%1\"").arg(value);
             return std::nullopt;
         }
-        return m->index(p.row, c).data().toString();
+        return m->index(r, c).data().toString();
     }
     case Place::Kind::GridButton: {
         auto* g = qobject_cast<DetailGridView*>(find<DataGrid>(window, p.control));
         GridModel* m = g ? g->gridModel() : nullptr;
         const int c = m ? m->columnOfField(p.field) : -1;
-        if (c < 0 || p.row >= m->rowCount())
+        const int r = m ? gridRow(m, p) : -1;
+        if (c < 0 || r < 0)
             break;
         bringIntoView(g);
         if (m->isLocked())
-            pickFromRowMenu(g, p.row, kAddItems);
+            pickFromRowMenu(g, r, kAddItems);
         g->setFocus();
-        g->setCurrentIndex(m->index(p.row, c));
+        g->setCurrentIndex(m->index(r, c));
         Dialogs dialogs;
-        answerPicker(dialogs, m->index(p.row, c).data().toString(), given, why);
+        answerPicker(dialogs, m->index(r, c).data().toString(), given, why);
         if (!g->pressCurrentButton() && why->isEmpty())
             *why = QStringLiteral("its button wrote nothing");
         if (!why->isEmpty())
             return std::nullopt;
-        return m->index(p.row, c).data().toString();
+        return m->index(r, c).data().toString();
     }
     }
     *why = QStringLiteral("it is no longer there to be changed, or no longer open");
@@ -1127,6 +1167,9 @@ void TestEveryControlSaves::signInAsAClerk(bool fresh)
         Connection::clearSessionLogin();
         m_clerk = setUpServerUsers().clerk;
         m_owner = extraConnection(QStringLiteral("controls_owner"));
+        sql(QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName) SELECT ?, 'Head office' WHERE NOT "
+                           "EXISTS (SELECT 1 FROM acLocations WHERE cpLocCode = ?)"),
+            {kGeneratedOffice, kGeneratedOffice}, m_owner.get());
         sql(QStringLiteral("UPDATE security_users SET cpLocCode = ? WHERE lower(name) = ?"),
             {kGeneratedOffice, roles::roleName(m_clerk->id)}, m_owner.get());
         Connection::setSessionLogin(roles::roleName(m_clerk->id), m_clerk->password);
@@ -1245,7 +1288,7 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
     QSet<QString> listed;
     for (const Unchanged& u : unchangedControls())
         if (row.window == QLatin1String(u.window))
-            listed.insert(QString::fromLatin1(u.control));
+            listed.insert(QString::fromLatin1(u.control).toLower());
     QSet<QString> seen;
     int changed = 0;
     bool addedAndRemoved = false;
@@ -1263,8 +1306,8 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
                 if (!w)
                     return;
             }
-            seen.insert(p.key());
-            if (listed.contains(p.key()))
+            seen.insert(p.key().toLower());
+            if (listed.contains(p.key().toLower()))
                 continue;
             const Rule* rule = ruleOf(row.window, p.key());
             if (!beginEdit(w.get())) {
@@ -1282,7 +1325,7 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
                                    << "; said:" << boxes.textsSince(asked);
             if (typed && rule && *rule->with)
                 for (Place& q : places)
-                    if (q.key() == QLatin1String(rule->with)) {
+                    if (q.key().compare(QLatin1String(rule->with), Qt::CaseInsensitive) == 0) {
                         const std::optional<QString> with =
                             change(w.get(), q, valueFor(w.get(), row.window, q), &why);
                         qCDebug(controlsTrace) << record << q.name() << "changed with it to"
@@ -1344,10 +1387,16 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
     QStringList before;
     for (const Place& p : std::as_const(places))
         before << shown(w.get(), p).value_or(QStringLiteral("nothing"));
+    // A grid's rows compare in any order: the server returns a changed row in another place.
+    const auto rowsOf = [](QAbstractItemView* v) {
+        QStringList rows = rowsShown(v);
+        rows.sort();
+        return rows.join(u'\n');
+    };
     QStringList rowsBefore;
     for (const RowGrid& g : grids) {
         auto* v = w->findChild<QAbstractItemView*>(g.grid);
-        rowsBefore << (v ? rowsShown(v).join(u'\n') : QString());
+        rowsBefore << (v ? rowsOf(v) : QString());
     }
     w.reset();
     std::unique_ptr<QWidget> again = openAgain(row, found);
@@ -1360,7 +1409,7 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
     for (int i = 0; i < places.size(); ++i) {
         if (std::any_of(notReadBack().cbegin(), notReadBack().cend(), [&](const Unchanged& n) {
                 return row.window == QLatin1String(n.window) &&
-                       places.at(i).key() == QLatin1String(n.control);
+                       places.at(i).key().compare(QLatin1String(n.control), Qt::CaseInsensitive) == 0;
             }))
             continue;
         const QString now = shown(again.get(), places.at(i)).value_or(QStringLiteral("nothing"));
@@ -1370,9 +1419,9 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
     }
     for (int i = 0; i < grids.size(); ++i)
         if (auto* v = again->findChild<QAbstractItemView*>(grids.at(i).grid);
-            v && rowsShown(v).join(u'\n') != rowsBefore.value(i))
+            v && rowsOf(v) != rowsBefore.value(i))
             *faults << QStringLiteral("%1: read back, %2 shows the rows\n%3\nthe window showed\n%4")
-                           .arg(record, grids.at(i).grid, rowsShown(v).join(u'\n'), rowsBefore.value(i));
+                           .arg(record, grids.at(i).grid, rowsOf(v), rowsBefore.value(i));
     QStringList names, rowGrids;
     for (const Place& p : std::as_const(places))
         names << p.key();
@@ -1447,8 +1496,8 @@ void TestEveryControlSaves::addAndRemoveRows(const WindowThatSaves& row, const F
             const QString template_ =
                 first.row < cell.row ? shown(w.get(), first).value_or(QString()) : QString();
             // What the cell is given: the rule's value, else another than the first row's (a pick
-            // list's first row); a cell with no first row to follow takes the first of a number, a
-            // flag and a letter that it takes.
+            // list's first row); a cell with no first row to follow takes the first that it takes of
+            // a value of its kind, a flag, a number and a letter.
             const Rule* rule = ruleOf(row.window, cell.key());
             QStringList candidates;
             if (rule && *rule->added)
@@ -1458,7 +1507,7 @@ void TestEveryControlSaves::addAndRemoveRows(const WindowThatSaves& row, const F
             else if (!template_.trimmed().isEmpty())
                 candidates << anotherText(template_, Takes::Unknown);
             else
-                candidates << QStringLiteral("1") << QStringLiteral("Y") << QStringLiteral("A");
+                candidates << QString() << QStringLiteral("Y") << QStringLiteral("1") << QStringLiteral("A");
             QString why;
             bool filled = false;
             if (cell.kind == Place::Kind::GridButton) {
@@ -1489,6 +1538,8 @@ void TestEveryControlSaves::addAndRemoveRows(const WindowThatSaves& row, const F
                 } else {
                     filled = change(w.get(), cell, given, &why).has_value();
                 }
+                qCDebug(controlsTrace) << name << cell.name() << "given" << given << filled << why
+                                       << shown(w.get(), cell).value_or(QStringLiteral("nothing"));
                 if (filled)
                     break;
             }
@@ -1498,9 +1549,15 @@ void TestEveryControlSaves::addAndRemoveRows(const WindowThatSaves& row, const F
         // What the filling said of a value a cell refused before it took another is no refusal of
         // the row.
         const qsizetype saving = boxes.count();
+        WriteWatcher adding(cnVEK());
+        adding.begin(row.window, name);
         const bool saved = opened && clickSaveOf(w.get());
+        adding.end();
+        const bool stored = std::any_of(adding.written().cbegin(), adding.written().cend(),
+                                        [](const WriteWatcher::Written& x) { return !x.added.isEmpty(); });
         const QStringList refused = boxes.refusalsSince(saving);
-        if (!saved || !refused.isEmpty() || dataRows(view) != rowsBefore.size() + 1) {
+        const bool shows = refused.isEmpty() && dataRows(view) == rowsBefore.size() + 1;
+        if (!saved || !shows || !stored) {
             *faults << QStringLiteral("%1: a row added%2 was not saved: %3; it said: %4")
                            .arg(name,
                                 unfilled.isEmpty()
@@ -1508,9 +1565,10 @@ void TestEveryControlSaves::addAndRemoveRows(const WindowThatSaves& row, const F
                                     : QStringLiteral(" (") + unfilled.join(QStringLiteral(", ")) + u')',
                                 !opened  ? QStringLiteral("no row was added")
                                 : !saved ? QStringLiteral("Save was not enabled")
-                                         : QStringLiteral("%1 rows after, %2 before")
+                                : !shows ? QStringLiteral("%1 rows after, %2 before")
                                                .arg(dataRows(view))
-                                               .arg(rowsBefore.size()),
+                                               .arg(rowsBefore.size())
+                                         : QStringLiteral("the Save stored no row"),
                                 boxes.textsSince(asked).join(u'|'));
             w = openAgain(row, found);
             if (w)
@@ -1524,6 +1582,8 @@ void TestEveryControlSaves::addAndRemoveRows(const WindowThatSaves& row, const F
             if (!rowsBefore.contains(withRow.at(r)))
                 added = r;
         const qsizetype removing = boxes.count();
+        WriteWatcher deleting(cnVEK());
+        deleting.begin(row.window, name);
         bool removed = false;
         if (rg.menu) {
             removed = beginEdit(w.get()) && pickFromRowMenu(view, added, kDeleteItems);
@@ -1537,13 +1597,17 @@ void TestEveryControlSaves::addAndRemoveRows(const WindowThatSaves& row, const F
         }
         if (removed && button(w.get(), "cmdSave") && button(w.get(), "cmdSave")->isEnabled())
             clickSaveOf(w.get());
-        const QStringList refusedRemoving = boxes.refusalsSince(removing);
-        if (!removed || !refusedRemoving.isEmpty() || rowsShown(view) != rowsBefore)
+        deleting.end();
+        const bool deleted = std::any_of(deleting.written().cbegin(), deleting.written().cend(),
+                                         [](const WriteWatcher::Written& x) { return !x.deleted.isEmpty(); });
+        const bool gone = boxes.refusalsSince(removing).isEmpty() && rowsShown(view) == rowsBefore;
+        if (!removed || !gone || !deleted)
             *faults << QStringLiteral("%1: the row added was not removed: %2; it said: %3")
                            .arg(name,
-                                !removed
-                                    ? QStringLiteral("no Delete was offered for it")
-                                    : QStringLiteral("the grid shows\n%1").arg(rowsShown(view).join(u'\n')),
+                                !removed ? QStringLiteral("no Delete was offered for it")
+                                : !gone
+                                    ? QStringLiteral("the grid shows\n%1").arg(rowsShown(view).join(u'\n'))
+                                    : QStringLiteral("no stored row was deleted"),
                                 boxes.textsSince(removing).join(u'|'));
     }
 }
