@@ -1101,10 +1101,23 @@ private slots:
     void initTestCase_data() { addEngines(); }
     void init();
 
-    void everyControlChangedAloneIsSaved_data();
-    void everyControlChangedAloneIsSaved();
+    // The windows in three parts of about the same cost, which run side by side.
+    void everyControlOfAnApplicantsFileChangedAloneIsSaved_data() { addWindows(Part::ApplicantsFile); }
+    void everyControlOfAnApplicantsFileChangedAloneIsSaved() { changeEveryControlOfTheWindow(); }
+    void everyControlOfTheOtherFilesChangedAloneIsSaved_data() { addWindows(Part::OtherFiles); }
+    void everyControlOfTheOtherFilesChangedAloneIsSaved() { changeEveryControlOfTheWindow(); }
+    void everyControlOfTheOtherWindowsChangedAloneIsSaved_data() { addWindows(Part::OtherWindows); }
+    void everyControlOfTheOtherWindowsChangedAloneIsSaved() { changeEveryControlOfTheWindow(); }
 
 private:
+    enum class Part
+    {
+        ApplicantsFile, // the applicant details, the costliest window
+        OtherFiles,     // the registered contractor's file and the temporary registration
+        OtherWindows,
+    };
+    static void addWindows(Part part);
+    void changeEveryControlOfTheWindow();
     // The window opened again on the record found, as a clerk finds it.
     std::unique_ptr<QWidget> openAgain(const WindowThatSaves& row, const Found& found);
     // Runs the property over one record of a window; each fault goes into `faults`.
@@ -1118,10 +1131,26 @@ private:
     // database for the suite's own statements.
     std::optional<ServerUser> m_clerk;
     std::unique_ptr<Connection> m_owner;
+    bool m_usersSetUp = false;
 };
 
 void TestEveryControlSaves::init()
 {
+    // A part's rows share the office of an engine: its own office (and its own clerk) when it runs
+    // after another part's rows on another engine.
+    const bool fresh = m_office != currentEngine();
+    if (fresh && m_clerk) {
+        runTestStatementsOn(nullptr);
+        m_owner.reset();
+        m_clerk.reset();
+        Connection::clearSessionLogin();
+    }
+    // The users set up for another part's office are the server's, not a database's: dropped with it
+    // before this part's office sets them up again.
+    if (fresh && currentEngine() == Engine::PostgreSQL && m_usersSetUp) {
+        dropServerRoles();
+        m_usersSetUp = false;
+    }
     // The office's categories allow a number of classes, as the window asks of every category it
     // saves.
     useSharedGeneratedOffice(m_office, [] {
@@ -1152,7 +1181,7 @@ void TestEveryControlSaves::init()
             "UPDATE regFUEquip SET vEqpRegNo = 'T ' || CAST(npSNo AS VARCHAR(10)) WHERE vEqpRegNo IS NULL"));
     });
     if (currentEngine() == Engine::PostgreSQL && m_office == currentEngine())
-        signInAsAClerk(!m_clerk);
+        signInAsAClerk(fresh);
 }
 
 // On PostgreSQL the program signs in as a clerk of the office: a login role with the registration
@@ -1166,6 +1195,7 @@ void TestEveryControlSaves::signInAsAClerk(bool fresh)
         m_owner.reset();
         Connection::clearSessionLogin();
         m_clerk = setUpServerUsers().clerk;
+        m_usersSetUp = true;
         m_owner = extraConnection(QStringLiteral("controls_owner"));
         sql(QStringLiteral("INSERT INTO acLocations (cpLocCode, vLocName) SELECT ?, 'Head office' WHERE NOT "
                            "EXISTS (SELECT 1 FROM acLocations WHERE cpLocCode = ?)"),
@@ -1179,11 +1209,19 @@ void TestEveryControlSaves::signInAsAClerk(bool fresh)
     signIn(kGeneratedOffice, m_clerk->id);
 }
 
-void TestEveryControlSaves::everyControlChangedAloneIsSaved_data()
+// The windows of a part, each once (its records are one row). The windows of the codes and types
+// other windows offer come last: what their rows change (a class made inactive, a qualification
+// renamed) changes what the other windows' openers find.
+void TestEveryControlSaves::addWindows(Part part)
 {
     QTest::addColumn<QString>("window");
-    // The windows of the codes and types other windows offer come last: what their rows change (a
-    // class made inactive, a qualification renamed) changes what the other windows' openers find.
+    const auto partOf = [](const QString& window) {
+        if (window == QLatin1String("frmFstRegUpgrdApplicantDetails"))
+            return Part::ApplicantsFile;
+        if (window == QLatin1String("frmRegContDet") || window == QLatin1String("frmTempRegApplicantDetails"))
+            return Part::OtherFiles;
+        return Part::OtherWindows;
+    };
     QStringList windows, codes;
     for (const WindowThatSaves& w : windowsThatSave()) {
         QStringList& into = w.record == QLatin1String("the code rows") ||
@@ -1191,7 +1229,8 @@ void TestEveryControlSaves::everyControlChangedAloneIsSaved_data()
                                     w.window == QLatin1String("frmCriteriaMaster")
                                 ? codes
                                 : windows;
-        if (w.notEdited.isEmpty() && !windows.contains(w.window) && !codes.contains(w.window))
+        if (w.notEdited.isEmpty() && partOf(w.window) == part && !windows.contains(w.window) &&
+            !codes.contains(w.window))
             into << w.window;
     }
     for (const QString& w : windows + codes)
@@ -1202,7 +1241,7 @@ void TestEveryControlSaves::everyControlChangedAloneIsSaved_data()
 // clerk can change, changed alone and saved; every row a grid adds, added and saved, then removed
 // and saved; then the record opened again. On the server, every right the list proves by this
 // window's changes is used by what they wrote.
-void TestEveryControlSaves::everyControlChangedAloneIsSaved()
+void TestEveryControlSaves::changeEveryControlOfTheWindow()
 {
     QFETCH(QString, window);
     const qsizetype written = programWrites(cnVEK().name()).size();
