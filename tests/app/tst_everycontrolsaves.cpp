@@ -28,7 +28,6 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FormFrame.h"
 #include "platform/ui/OptionalDateEdit.h"
-#include "shell/Session.h"
 #include "shell/VEKDatEnv.h"
 #include "shell/frmLOV.h"
 #include "shell/frmdtpMonthView.h"
@@ -47,6 +46,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace vek;
@@ -477,13 +477,28 @@ void gridPlaces(DataGrid* g, QList<Place>* places)
 }
 
 // Every control and grid column of `window` (in Edit) that the clerk can change, in the order the
-// window holds them, check boxes and radio buttons (by their group) last.
-QList<Place> placesOf(QWidget* window)
+// window holds them, check boxes and radio buttons (by their group) last; in `unknown`, the controls
+// the clerk could change that the property cannot (of another kind, or without a name).
+QList<Place> placesOf(QWidget* window, QStringList* unknown)
 {
     QList<Place> places;
     QSet<QWidget*> grouped;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->objectName().isEmpty() || !shownWith(w, window) || !w->isEnabled() || partOfAnother(w, window))
+        if (!shownWith(w, window) || !w->isEnabled() || partOfAnother(w, window))
+            continue;
+        // A control of a kind the property does not change, or that cannot be named, is told.
+        const bool known = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                           qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) ||
+                           qobject_cast<QRadioButton*>(w) || qobject_cast<QDateEdit*>(w);
+        const bool input = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+                           (qobject_cast<QAbstractItemView*>(w) && !qobject_cast<FlexGrid*>(w) &&
+                            !qobject_cast<DataGrid*>(w));
+        const auto* line = qobject_cast<QLineEdit*>(w);
+        if ((input && !known) || (known && w->objectName().isEmpty() && !(line && line->isReadOnly()) &&
+                                  !overAFlexGrid(w, window)))
+            *unknown << QStringLiteral("%1 \"%2\"")
+                            .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+        if (w->objectName().isEmpty())
             continue;
         const QString name = w->objectName();
         if (auto* line = qobject_cast<QLineEdit*>(w)) {
@@ -1311,7 +1326,10 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
         return;
     }
     // The places are found in a window of their own: entering a grid's cells changes some.
-    QList<Place> places = placesOf(w.get());
+    QStringList unknown;
+    QList<Place> places = placesOf(w.get(), &unknown);
+    for (const QString& u : std::as_const(unknown))
+        *faults << QStringLiteral("%1: %2 can be changed, and the property cannot change it").arg(record, u);
     const QList<RowGrid> grids = rowGridsOf(w.get());
     const auto reopen = [&] {
         w = openAgain(row, found);
