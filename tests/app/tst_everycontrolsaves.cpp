@@ -52,10 +52,10 @@
 using namespace vek;
 using namespace vek::test;
 
+namespace {
+
 // Each step of the property, for one who looks into a failing row: QT_LOGGING_RULES="vek.controls=true".
 Q_LOGGING_CATEGORY(controlsTrace, "vek.controls", QtWarningMsg)
-
-namespace {
 
 // ---- what the windows' own rules ask ----------------------------------------------------------------
 
@@ -292,36 +292,6 @@ bool shownWith(QWidget* w, QWidget* window)
             return false;
     }
     return true;
-}
-
-// Whether `w` is a part of another control (a date box's or a combo's text, an editor inside a
-// grid, a calendar).
-bool partOfAnother(QWidget* w, QWidget* window)
-{
-    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
-            qobject_cast<QAbstractItemView*>(p) || qobject_cast<QCalendarWidget*>(p))
-            return true;
-    return false;
-}
-
-// The editor laid over the current cell of `grid`: a box of the window, outside the grid, shown
-// over the cell (null when none is).
-QWidget* editorOver(QWidget* window, FlexGrid* grid)
-{
-    const QRect cell(grid->mapToGlobal(grid->cellRect(grid->row(), grid->col()).topLeft()),
-                     grid->cellRect(grid->row(), grid->col()).size());
-    if (cell.isEmpty())
-        return nullptr;
-    for (QWidget* e : window->findChildren<QWidget*>()) {
-        if (!qobject_cast<QLineEdit*>(e) && !qobject_cast<QComboBox*>(e) && !qobject_cast<QDateEdit*>(e))
-            continue;
-        if (!e->isVisible() || grid->isAncestorOf(e) || partOfAnother(e, window))
-            continue;
-        if (QRect(e->mapToGlobal(QPoint(0, 0)), e->size()).intersects(cell))
-            return e;
-    }
-    return nullptr;
 }
 
 // Whether `w` lies over a flex grid of the window: an in-cell editor left in place.
@@ -1013,57 +983,33 @@ bool tellsOfSuccess(const MessageRecord& box)
     return box.text.contains(QLatin1String("uccess"), Qt::CaseInsensitive);
 }
 
-// Records every box the window shows, answering as a clerk who keeps his work does (KeepingAnswers):
+// The boxes a window shows, answered as a clerk who keeps his work answers them (KeepingAnswers):
 // Yes to a question of Yes and No, Cancel where a box offers it.
-class Boxes
+class Boxes : public KeepingAnswers
 {
 public:
-    Boxes()
-    {
-        setMessageResponder([this](const MessageRecord& rec, QString*) {
-            m_shown << rec;
-            switch (rec.buttons) {
-            case vb::YesNo:
-                return int(vb::Yes);
-            case vb::YesNoCancel:
-            case vb::OKCancel:
-            case vb::RetryCancel:
-                return int(vb::Cancel);
-            default:
-                return rec.kind == MessageRecord::Kind::Input ? int(vb::Cancel) : int(vb::OK);
-            }
-        });
-    }
-    ~Boxes() { setMessageResponder(nullptr); }
-    Boxes(const Boxes&) = delete;
-    Boxes& operator=(const Boxes&) = delete;
+    Boxes() : KeepingAnswers([](const MessageRecord&) { return int(vb::Yes); }) {}
 
-    qsizetype count() const { return m_shown.size(); }
+    qsizetype count() const { return records.size(); }
     // The boxes shown since `from` that refuse: every critical one and, where none told of a success,
     // every one that asks no question. A warning beside a success refuses nothing.
     QStringList refusalsSince(qsizetype from) const
     {
-        bool success = false;
-        for (qsizetype i = from; i < m_shown.size(); ++i)
-            success = success || tellsOfSuccess(m_shown.at(i));
+        const QList<MessageRecord> shown = records.mid(from);
+        const bool success = std::any_of(shown.cbegin(), shown.cend(), tellsOfSuccess);
         QStringList out;
-        for (qsizetype i = from; i < m_shown.size(); ++i) {
-            const MessageRecord& box = m_shown.at(i);
+        for (const MessageRecord& box : shown)
             if (box.icon == vb::Critical || (!success && !tellsOfSuccess(box) && box.icon != vb::Question))
                 out << box.text.simplified();
-        }
         return out;
     }
     QStringList textsSince(qsizetype from) const
     {
         QStringList out;
-        for (qsizetype i = from; i < m_shown.size(); ++i)
-            out << m_shown.at(i).text.simplified();
+        for (const QString& t : texts.mid(from))
+            out << t.simplified();
         return out;
     }
-
-private:
-    QList<MessageRecord> m_shown;
 };
 
 // Clicks Save where it is enabled; false when it is not.

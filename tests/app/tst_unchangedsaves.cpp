@@ -3,7 +3,8 @@
 // stamp moves); one detail row added and Save writes that row alone. A WriteWatcher lists what each
 // Save sends. The Save watched is the first save of its record opened fresh: a row whose record
 // must first be stored through the window stores it in a window of its own, by a Save that adds a
-// row (watched too), never by saving a stored record. Every window with a Save button has a row here.
+// row (watched too), never by saving a stored record. Every window with a Save button has a row of the
+// list (WindowsThatSave.h).
 
 #include "AppWindowDriver.h"
 #include "EveryWindow.h"
@@ -161,24 +162,6 @@ QStringList watchedSave(QWidget* w, const QString& window, const QString& path, 
     watcher.end();
     *said = watcher.writes().join(u'\n') + QStringLiteral("\nit said: ") + boxes.texts.mid(before).join(u'|');
     return watcher.writes();
-}
-
-// The editor laid over the current cell of `grid`: a box of the window, outside the grid, shown
-// over the cell (null when none is).
-QWidget* editorOver(QWidget* w, FlexGrid* grid)
-{
-    const QRect cell(grid->mapToGlobal(grid->cellRect(grid->row(), grid->col()).topLeft()),
-                     grid->cellRect(grid->row(), grid->col()).size());
-    for (QWidget* e : w->findChildren<QWidget*>()) {
-        if (!qobject_cast<QLineEdit*>(e) && !qobject_cast<QComboBox*>(e) && !qobject_cast<QDateEdit*>(e))
-            continue;
-        if (!e->isVisible() || grid->isAncestorOf(e) || qobject_cast<QComboBox*>(e->parentWidget()) ||
-            qobject_cast<QDateEdit*>(e->parentWidget()))
-            continue;
-        if (QRect(e->mapToGlobal(QPoint(0, 0)), e->size()).intersects(cell))
-            return e;
-    }
-    return nullptr;
 }
 
 // The cells of a grid as it shows them, its first rows (those an editor opens over).

@@ -34,6 +34,10 @@
 #include "tempreg/frmTempRegApplicantDetails.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -455,6 +459,32 @@ void bringIntoView(QWidget* w)
         if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget()))
             if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
                 tabs->setCurrentWidget(p);
+}
+
+bool partOfAnother(QWidget* w, QWidget* window)
+{
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
+            qobject_cast<QAbstractItemView*>(p) || qobject_cast<QCalendarWidget*>(p))
+            return true;
+    return false;
+}
+
+QWidget* editorOver(QWidget* window, FlexGrid* grid)
+{
+    const QRect cell(grid->mapToGlobal(grid->cellRect(grid->row(), grid->col()).topLeft()),
+                     grid->cellRect(grid->row(), grid->col()).size());
+    if (cell.isEmpty())
+        return nullptr;
+    for (QWidget* e : window->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(e) && !qobject_cast<QComboBox*>(e) && !qobject_cast<QDateEdit*>(e))
+            continue;
+        if (!e->isVisible() || grid->isAncestorOf(e) || partOfAnother(e, window))
+            continue;
+        if (QRect(e->mapToGlobal(QPoint(0, 0)), e->size()).intersects(cell))
+            return e;
+    }
+    return nullptr;
 }
 
 } // namespace vek::test

@@ -14,6 +14,10 @@
 
 class QWidget;
 
+namespace vek {
+class FlexGrid;
+}
+
 namespace vek::test {
 
 // A window of the list, opened fresh on a stored record as a clerk finds it (in viewing, or already
@@ -42,6 +46,13 @@ void showEveryTabOf(QWidget* w);
 bool beginEdit(QWidget* w);
 // Shows the tab pages that hold `w`, as the clerk brings a control into view.
 void bringIntoView(QWidget* w);
+// Whether `w` is a part of another control of `window` (a date box's or a combo's text, an editor
+// inside a grid, a calendar).
+bool partOfAnother(QWidget* w, QWidget* window);
+// The editor `window` lays over the current cell of `grid`: a box of the window (a text, a list or a
+// date box), outside the grid and no part of another control, shown over the cell; null when none
+// is.
+QWidget* editorOver(QWidget* window, FlexGrid* grid);
 
 } // namespace vek::test
 
