@@ -33,7 +33,7 @@ struct AppState
     qint64 applTypeId = 0;
     QString refNo;
     std::optional<qint64> classApplied;
-    std::optional<qint64> classApproved; // and the date of its approval, as stored
+    std::optional<qint64> classApproved; // the application's approved class and its date, as stored
     QDate approvedDate;
     std::optional<int> current; // the current status
     QDate latest;               // the latest status date
@@ -518,9 +518,9 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
             out.approvedWithoutClass << rowName(row);
             continue;
         }
-        // The application takes the class approved and its date; a decision saved again unchanged
-        // leaves it as stored.
-        if (classDecided && (state.classApproved != classDecided || state.approvedDate != toDate(date))) {
+        // The application takes the class and the meeting's date; one that holds them already (a
+        // decision the save writes back as it was) is not written again, nor restamped.
+        if (classDecided && (state.classApproved != classDecided || state.approvedDate != meeting.date)) {
             if (!m_cn.exec(QStringLiteral("UPDATE regProcessing SET nClassApproved = ?, dApprovedDate = ?,"
                                           " vfkUserId = ?, dLast_Update_Date = ?"
                                           " WHERE npCtrId = ? AND npRegProcId = ? AND cpLocCode = ?"),

@@ -157,6 +157,8 @@ public:
     //   - at 30 or 40 with a decision row of this meeting, the decision row and the class are
     //     corrected and no second status is written;
     //   - otherwise nothing is written for it and it is listed in `alreadyMoved`.
+    // A row is written only where it changes: a decision row the meeting holds as saved, and an
+    // application that holds the chosen class at the meeting's date already, keep their stamps.
     // A decided application of another location gets its decision row without a class, and nothing
     // else. A decided application the meeting has not recorded that is no longer waiting for this
     // body (another user decided it since it was listed) refuses the save (Failed, a Conflict
