@@ -5,6 +5,7 @@
 #include "RightsRecord.h"
 #include "UserSessions.h"
 #include "TestSupport.h"
+#include "WindowsThatSave.h"
 
 #include "access/RoleStore.h"
 #include "access/UserStore.h"
@@ -232,8 +233,9 @@ void TestUserRights::cleanup()
 
 // Each table and view of the schema has its rights in the list, or is listed as one no group holds
 // a right on, and each right says why it is there: the table and the columns it names exist, a
-// write is proven by a recorded run of the program (the walk, the tool, the keeper's functions or
-// a window's suite) and names its columns, and no view is written.
+// write is proven by a recorded run of the program (the walk, the tool, the keeper's functions, a
+// window's suite, or the property that changes every control of a window) and names its columns,
+// and no view is written.
 void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
 {
     const QStringList tables = test::schemaTables();
@@ -246,6 +248,10 @@ void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
     QStringList suites;
     for (const test::Suite& s : test::suites())
         suites << s.name;
+    QStringList changed; // the windows whose controls the property changes
+    for (const test::WindowThatSaves& w : test::windowsThatSave())
+        if (w.notEdited.isEmpty())
+            changed << roles::proof::controls(w.window);
     QStringList faults;
     QSet<QString> listed, rights;
     for (const roles::TableRight& r : roles::tableRights()) {
@@ -272,7 +278,8 @@ void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
         const bool known = r.proof == QLatin1String(roles::proof::kWalk) ||
                            r.proof == QLatin1String(roles::proof::kTool) ||
                            r.proof == QLatin1String(roles::proof::kKeeper) ||
-                           (r.proof.startsWith(QLatin1String("suite:")) && suites.contains(r.proof.mid(6)));
+                           (r.proof.startsWith(QLatin1String("suite:")) && suites.contains(r.proof.mid(6))) ||
+                           changed.contains(r.proof);
         if (writes && !known)
             faults << named + QStringLiteral(": its proof \"%1\" is no recorded run").arg(r.proof);
         for (const QString& c : r.columns) {

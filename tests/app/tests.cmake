@@ -11,6 +11,8 @@ vek_add_test(tst_writepaths LABEL app SOURCES app/tst_writepaths.cpp support/Eve
 vek_add_test(tst_rowmenuraces LABEL app UNITY_GROUP rowmenuraces SOURCES app/tst_rowmenuraces.cpp
     DEPENDS vek_tempreg vek_inspection vek_biodata)
 vek_add_test(tst_unchangedsaves LABEL app SOURCES app/tst_unchangedsaves.cpp support/EveryWindow.h DEPENDS vek_generator)
+vek_add_test(tst_everycontrolsaves LABEL app UNITY_GROUP everycontrolsaves SOURCES app/tst_everycontrolsaves.cpp
+    support/EveryWindow.h support/GeneratedOffice.h DEPENDS vek_generator)
 vek_add_test(tst_rowmenupointed LABEL app UNITY_GROUP rowmenupointed SOURCES app/tst_rowmenupointed.cpp support/EveryWindow.h support/GeneratedOffice.h
     DEPENDS vek_generator)
 vek_add_test(tst_rowmenushown LABEL app UNITY_GROUP rowmenushown SOURCES app/tst_rowmenushown.cpp support/EveryWindow.h support/GeneratedOffice.h

@@ -662,7 +662,8 @@ void TestEveryWindow::aSaveOverAnotherUsersChangeIsRefusedInEveryWindow()
                 identity ? QStringLiteral("INSERT INTO %1 (%2) VALUES ('SEEDED')").arg(c.table, field)
                          : QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (900, 'SEEDED')")
                                .arg(c.table, c.keyColumn, field);
-            if (!cnVEK().exec(insert, {}, &e)) {
+            // The seed is the test's own row, written as the test's other statements are.
+            if (!testStatementsConnection().exec(insert, {}, &e)) {
                 passedOver << name + QStringLiteral(": no stored row, and none can be added by key and text");
                 return;
             }

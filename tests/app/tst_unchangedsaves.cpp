@@ -3,43 +3,25 @@
 // stamp moves); one detail row added and Save writes that row alone. A WriteWatcher lists what each
 // Save sends. The Save watched is the first save of its record opened fresh: a row whose record
 // must first be stored through the window stores it in a window of its own, by a Save that adds a
-// row (watched too), never by saving a stored record. Every window with a Save button has a row here.
+// row (watched too), never by saving a stored record. Every window with a Save button has a row of the
+// list (WindowsThatSave.h).
 
 #include "AppWindowDriver.h"
 #include "EveryWindow.h"
 #include "GeneratedOffice.h"
 #include "StoredRecordDrives.h"
 #include "TestSupport.h"
+#include "WindowsThatSave.h"
 #include "WriteWatcher.h"
-#include "tests/inspection/InspectionWindowDriver.h"
-#include "tests/masters/ContractorTypeDriver.h"
-#include "tests/masters/ControlDriver.h"
-#include "tests/register/MovementFixture.h"
 #include "tests/tempreg/TempRegWindowDriver.h"
 
 #include "applicant/frmFstRegUpgrdApplicantDetails.h"
 #include "biodata/BiodataGrids.h"
 #include "biodata/BiodataWindow.h"
-#include "board/frmMBSub.h"
-#include "board/frmMgmtBoardApproval.h"
-#include "criteria/frmCriteriaMaster.h"
-#include "criteria/frmIndExp.h"
-#include "criteria/frmRegCriteriaWeights.h"
-#include "intake/frmCheckListAfterInsp.h"
-#include "intake/frmCheckListEntry.h"
-#include "intake/frmChecklistGroupDetail.h"
-#include "intake/frmReceiveApplForm.h"
 #include "platform/db/NumberText.h"
 #include "platform/db/SqlValues.h"
-#include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlexGrid.h"
-#include "register/StatusEventsWindow.h"
-#include "register/frmChangeInfo.h"
-#include "register/frmFileMovementReg.h"
-#include "register/frmRegContDet.h"
-#include "requirements/RequirementWindow.h"
-#include "requirements/frmMinTechQlfDirector.h"
 #include "requirements/frmTypeClassAmountLimitPerContract.h"
 #include "tempreg/frmTempRegApplicantDetails.h"
 
@@ -47,7 +29,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
@@ -59,389 +40,14 @@ namespace {
 
 const QString kOffice = kGeneratedOffice;
 
-// The `skip`+1-th row of a query's first column, as text.
-QString nth(const QString& statement, const QVariantList& values, int skip = 0)
-{
-    QSqlQuery q(cnVEK().database());
-    DbError e;
-    if (!cnVEK().exec(q, statement, values, &e))
-        qWarning("%s", qPrintable(e.message()));
-    for (int i = 0; q.next(); ++i)
-        if (i == skip)
-            return q.value(0).toString().trimmed();
-    return {};
-}
-
-// The reference of an application of the office of `applType`, alone under its reference, whose
-// latest status is `status` (0: any).
-QString application(qint64 applType, int status = 0, int skip = 0)
-{
-    return nth(
-        QStringLiteral(
-            "SELECT p.vCtrRefNo FROM regProcessing p WHERE p.cpLocCode = ? AND (? = 0 OR "
-            "p.npApplTypeId = ?) AND (? = 0 OR (SELECT MAX(s.npStatusCode) FROM regAppStatuses s WHERE "
-            "s.npCtrId = p.npCtrId AND s.npRegProcId = p.npRegProcId) = ?) AND NOT EXISTS (SELECT 1 "
-            "FROM regProcessing o WHERE o.vCtrRefNo = p.vCtrRefNo AND o.npRegProcId <> p.npRegProcId) "
-            "ORDER BY p.npCtrId, p.npRegProcId"),
-        {kOffice, applType, applType, status, status}, skip);
-}
-
-// A window of the table, opened fresh on a stored record as a clerk finds it (in viewing, or already
-// editing where the window's Edit is the search). Where the record must first be stored through the
-// window, the opener clicks that Save through the SaveClick it is given, in a window of its own.
-using Opener = std::function<std::unique_ptr<QWidget>(const SaveClick&)>;
 // Adds one detail row to a window in editing, as the clerk fills it; false when it cannot.
 using Adder = std::function<bool(QWidget*)>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Opener)
 Q_DECLARE_METATYPE(Adder)
 
 namespace {
-
-template <class W> std::unique_ptr<QWidget> widget(std::unique_ptr<W> w)
-{
-    return std::unique_ptr<QWidget>(w.release());
-}
-
-std::unique_ptr<QWidget> codeWindow(const QString& name)
-{
-    auto w = codeWindowShowingRows(name);
-    if (w && w->recordset()->recordCount() > 0)
-        w->recordset()->moveFirst();
-    return widget(std::move(w));
-}
-
-// The status events of the window `name` at a date, one of them stored through the window first.
-std::unique_ptr<QWidget> statusEvents(const QString& name, const SaveClick& save)
-{
-    StoredStatusEvent stored =
-        statusEventStored(name, QDate::currentDate().addDays(-2), QStringLiteral("stored"), save);
-    return stored.window && stored.window->recordset()->recordCount() > 0 ? widget(std::move(stored.window))
-                                                                          : nullptr;
-}
-
-// The movements of the latest file movement, as the clerk who sent it sees them.
-// The office is shared by the suite's tests: the sender's user is added by the first that opens
-// the movements, and signed in as by the others.
-std::unique_ptr<QWidget> movements()
-{
-    reg::MovementUsers users;
-    return widget(movementsAsTheirSender(Pick::Last, [&](const QString& sender) {
-        const QString id = QStringLiteral("unchanged1");
-        const bool known =
-            number(QStringLiteral("SELECT COUNT(*) FROM security_users WHERE name = ?"), {id}) > 0;
-        signIn(kOffice, known ? id : users.add(id, sender, false, kOffice));
-    }));
-}
-
-std::unique_ptr<QWidget> contractorType()
-{
-    ContractorTypeDriver d;
-    return widget(std::move(d.w));
-}
-
-std::unique_ptr<QWidget> control()
-{
-    ControlDriver d;
-    if (d.grid()->rows() < 2)
-        return nullptr;
-    d.grid()->setRow(1);
-    return widget(std::move(d.w));
-}
-
-// The requirements of the first type, with a set of today stored (copied from the latest set).
-std::unique_ptr<QWidget> requirements(const QString& name)
-{
-    const int tag = requirementTag(name);
-    auto w = requirementsOfType(name, 0);
-    if (!w)
-        return nullptr;
-    // A set stored without a currency is given the first one offered, so that the window shows what
-    // is stored.
-    if (w->dcbCurrency && w->dcbCurrency->currentIndex() < 0 && w->dcbCurrency->count() > 0) {
-        sql(QStringLiteral(
-                "UPDATE regFinExpReq SET vfkCurrency = ? WHERE nReqTag = ? AND vfkCurrency IS NULL"),
-            {w->dcbCurrency->itemText(0), tag});
-        w = requirementsOfType(name, 0);
-    }
-    if (w && w->dtpEffDate->date() != QDate::currentDate()) {
-        storeTodaysRequirements(tag, w->cmbContType->currentData().toLongLong(), w->dtpEffDate->date());
-        w = requirementsOfType(name, 0);
-    }
-    return widget(std::move(w));
-}
-
-// The directors' qualification of the first type, stored through the window first.
-std::unique_ptr<QWidget> directorsQualification(const SaveClick& save)
-{
-    const QString name = QStringLiteral("frmMinTechQlfDirector");
-    if (auto w = directorsQualificationChosen(name, QStringLiteral("Degree in Engineering")))
-        save(w->cmdSave);
-    return widget(openRegistered<frmMinTechQlfDirector>(name));
-}
-
-std::unique_ptr<QWidget> weights()
-{
-    QSqlQuery q(cnVEK().database());
-    DbError e;
-    if (!cnVEK().exec(
-            q,
-            QStringLiteral("SELECT nfkTypeId, nfkClassId, nfkCritGrpId, dwef_date FROM regMinCritWghts "
-                           "WHERE cpLocCode = ? ORDER BY npMinCrtrWtID"),
-            {kOffice}, &e) ||
-        !q.next())
-        return nullptr;
-    return widget(
-        weightsOf(QStringLiteral("frmRegCriteriaWeights"), {q.value(0), q.value(1), q.value(2), q.value(3)}));
-}
-
-std::unique_ptr<QWidget> conditions()
-{
-    return widget(openRegistered<frmIndExp>(QStringLiteral("frmIndExp")));
-}
-
-// A first registration received on a manual receipt through the window, found again.
-std::unique_ptr<QWidget> receipt(const SaveClick& save)
-{
-    return widget(
-        receiptEntered(QStringLiteral("UNCHANGED-1"), QStringLiteral("Unchanged Builders Ltd"), save));
-}
-
-template <class W> std::unique_ptr<QWidget> byReference(const QString& name, const QString& ref, bool search)
-{
-    auto w = openRegistered<W>(name);
-    if (!w || ref.isEmpty())
-        return nullptr;
-    w->txtRefNo->setText(ref);
-    if (search)
-        w->cmdSearch->click();
-    return widget(std::move(w));
-}
-
-// An after-inspection checklist of an evaluated application, answered and stored through the window
-// first.
-std::unique_ptr<QWidget> afterInspection(const SaveClick& save)
-{
-    const QString ref = application(0, 20);
-    {
-        auto w = openRegistered<frmCheckListAfterInsp>(QStringLiteral("frmCheckListAfterInsp"));
-        w->txtRefNo->setText(ref);
-        w->cmdSearch->click();
-        w->cmdEdit->click();
-        w->answers()->setCells(
-            1, {QStringLiteral("Y"), QDate::currentDate(), QStringLiteral("seen"), QStringLiteral("stored")});
-        save(w->cmdSave);
-    }
-    return byReference<frmCheckListAfterInsp>(QStringLiteral("frmCheckListAfterInsp"), ref, true);
-}
-
-// An inspection of an application entered in full and stored through the window first.
-std::unique_ptr<QWidget> inspection(const SaveClick& save)
-{
-    const QString ref = application(0, 15, 1);
-    {
-        inspection::Window d;
-        if (!d.enterNewInFull(ref))
-            return nullptr;
-        save(d.button("cmdSave"));
-    }
-    return byReference<frmInspectionDetails>(inspection::kWindow, ref, true);
-}
-
-std::unique_ptr<QWidget> meeting()
-{
-    return widget(managementMeetingsOf(firstManagementMeeting()));
-}
-
-// Gives the firm profile of the application `ref` at the office the category the application does
-// not hold (local and foreign, 1 and 2), as a profile saved apart from it holds it.
-void profileCategoryApart(const QString& ref)
-{
-    sql(QStringLiteral(
-            "UPDATE regfUDtls SET nCategoryId = (SELECT 3 - p.nCategoryId FROM regProcessing p WHERE "
-            "p.cpLocCode = regfUDtls.cpLocCode AND p.vCtrRefNo = regfUDtls.vpRefNo) WHERE cpLocCode = ? "
-            "AND vpRefNo = ?"),
-        {kOffice, ref});
-}
-
-// A registered contractor's first registration, approved as applied on a date of its own, before
-// the register's date of registration; the register holds another name and category than the
-// application, and the firm profile another category than the register (the window shows the
-// register's name, category and date).
-std::unique_ptr<QWidget> changeInfoOfARegistered()
-{
-    const QVariantList app = registeredFirstRegistration(Pick::First);
-    if (app.size() != 6)
-        return nullptr;
-    sql(QStringLiteral(
-            "UPDATE regContractors SET nfkClassId = (SELECT nClassApplied FROM regProcessing WHERE "
-            "npCtrId = ? AND npRegProcId = ?), nfkTypeId = (SELECT nTypeId FROM regProcessing WHERE "
-            "npCtrId = ? AND npRegProcId = ?), vCtrName = vCtrName || ' (registered)', nfkCategoryId = "
-            "(SELECT 3 - nCategoryId FROM regProcessing WHERE npCtrId = ? AND npRegProcId = ?) WHERE "
-            "npCtrId = ? AND nfkClassId = ? AND nfkTypeId = ?"),
-        {app.at(0), app.at(1), app.at(0), app.at(1), app.at(0), app.at(1), app.at(0), app.at(3), app.at(4)});
-    sql(QStringLiteral("UPDATE regProcessing SET nClassApproved = nClassApplied, dApprovedDate = ? WHERE "
-                       "npCtrId = ? AND npRegProcId = ?"),
-        {sqlDate(toDate(app.at(5)).addDays(-30)), app.at(0), app.at(1)});
-    const QString ref = app.at(2).toString().trimmed();
-    sql(QStringLiteral(
-            "UPDATE regfUDtls SET nCategoryId = (SELECT nCategoryId FROM regProcessing WHERE npCtrId "
-            "= ? AND npRegProcId = ?) WHERE cpLocCode = ? AND vpRefNo = ?"),
-        {app.at(0), app.at(1), kOffice, ref});
-    return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), ref, false);
-}
-
-// A first registration not registered whose firm profile holds another category than the
-// application, as many a generated one does: the window shows the application's.
-std::unique_ptr<QWidget> changeInfoOfAProfileApart()
-{
-    const QString ref = application(11, 25);
-    if (ref.isEmpty())
-        return nullptr;
-    profileCategoryApart(ref);
-    return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), ref, false);
-}
-
-std::unique_ptr<QWidget> registeredFile()
-{
-    return byReference<frmRegContDet>(QStringLiteral("frmRegContDet"), registeredFileReference(0), false);
-}
-
-// A director's (or key staff member's) biodata; a staff member's is stored through the window first
-// when it is not stored yet.
-std::unique_ptr<QWidget> biodata(const QString& name, const SaveClick& save)
-{
-    const bool director = name == QLatin1String("frmPersonalBioData");
-    QSqlQuery q(cnVEK().database());
-    DbError e;
-    if (!cnVEK().exec(q,
-                      director ? QStringLiteral("SELECT vfkRefNo, npSno FROM regPBDtls WHERE cpLocCode = ? "
-                                                "ORDER BY npCtrId DESC, npSno")
-                               : QStringLiteral("SELECT vfkRefNo, npSno FROM regFUStaff WHERE cpLocCode = ? "
-                                                "ORDER BY npCtrId DESC, npSno"),
-                      {kOffice}, &e) ||
-        !q.next())
-        return nullptr;
-    const QString ref = q.value(0).toString().trimmed(), serial = q.value(1).toString();
-    if (!director &&
-        number(QStringLiteral("SELECT COUNT(*) FROM regStaffPbDtls WHERE cpLocCode = ? AND vfkRefNo "
-                              "= ? AND npSno = ?"),
-               {kOffice, ref, serial}) == 0) {
-        auto w = personsBiodata(name, ref, serial);
-        WindowDriver d(w.get());
-        d.click("cmdEdit");
-        d.control<QLineEdit>("txtYrExp")->setText(QStringLiteral("9"));
-        save(d.button("cmdSave"));
-    }
-    return widget(personsBiodata(name, ref, serial));
-}
-
-// An opener of a record stored before the test: it saves nothing first.
-Opener stored(const std::function<std::unique_ptr<QWidget>()>& open)
-{
-    return [open](const SaveClick&) { return open(); };
-}
-
-struct Unchanged
-{
-    QString window;
-    QString record; // in words
-    Opener open;
-    // Empty: Edit opens the record. Else why no stored record is ever saved again: the window
-    // never enables Edit, and shows Save disabled with the record.
-    QString notEdited = QString();
-};
-
-const QList<Unchanged>& unchangedSaves()
-{
-    static const QList<Unchanged> rows = [] {
-        QList<Unchanged> out;
-        for (const char* name :
-             {"frmAppLType", "frmCntctStatus", "frmCntrctClass", "frmCountryMaster", "frmCriteriaDetails",
-              "frmDocumentMaster", "frmMRegStatus", "frmQualificationMaster", "frmRegStatus",
-              "frmAfterInspMaster", "frmCntrctCategory", "frmRegion", "frmCriteriaMaster"}) {
-            const QString window = QString::fromLatin1(name);
-            out.append({window, QStringLiteral("the code rows"),
-                        [window](const SaveClick&) { return codeWindow(window); }});
-        }
-        out.append({QStringLiteral("frmCriteriaMaster"), QStringLiteral("a group's distribution points"),
-                    [](const SaveClick&) { return widget(distributionShown()); }});
-        for (const char* name : {"frmCntrctDRS", "frmTempRegCtrDel"}) {
-            const QString window = QString::fromLatin1(name);
-            out.append({window, QStringLiteral("the events of a date"),
-                        [window](const SaveClick& save) { return statusEvents(window, save); }});
-        }
-        for (const char* name : {"frmExpReq", "frmFinReq"}) {
-            const QString window = QString::fromLatin1(name);
-            out.append({window, QStringLiteral("the set of today"),
-                        [window](const SaveClick&) { return requirements(window); }});
-        }
-        for (const char* name : {"frmPersonalBioData", "frmPerBioDataStaff"}) {
-            const QString window = QString::fromLatin1(name);
-            out.append({window, QStringLiteral("a person's biodata"),
-                        [window](const SaveClick& save) { return biodata(window, save); }});
-        }
-        out += QList<Unchanged>{
-            {QStringLiteral("frmFileMovementReg"), QStringLiteral("a file's movements"), stored(movements)},
-            {QStringLiteral("frmContractorType"), QStringLiteral("the first type"), stored(contractorType)},
-            {QStringLiteral("frmControl"), QStringLiteral("a number definition"), stored(control),
-             QStringLiteral("a definition is saved by New only")},
-            {QStringLiteral("frmTypeClassAmountLimitPerContract"), QStringLiteral("the limits of today"),
-             [](const SaveClick& save) { return widget(classLimitsOfToday(save)); }},
-            {QStringLiteral("frmMinTechQlfDirector"), QStringLiteral("the first type's qualification"),
-             directorsQualification},
-            {QStringLiteral("frmRegCriteriaWeights"), QStringLiteral("a stored set of weights"),
-             stored(weights)},
-            {QStringLiteral("frmIndExp"), QStringLiteral("the conditions"), stored(conditions)},
-            {QStringLiteral("frmChecklistGroupDetail"),
-             QStringLiteral("the documents of first registrations"),
-             stored([] { return widget(firstRegistrationDocuments()); })},
-            {QStringLiteral("frmReceiveApplForm"), QStringLiteral("a manual receipt"), receipt},
-            {QStringLiteral("frmCheckListEntry"), QStringLiteral("an evaluated application's checklist"),
-             stored([] {
-                 return byReference<frmCheckListEntry>(QStringLiteral("frmCheckListEntry"),
-                                                       application(0, 20, 1), false);
-             })},
-            {QStringLiteral("frmCheckListAfterInsp"), QStringLiteral("an after-inspection checklist"),
-             afterInspection},
-            {QStringLiteral("frmInspectionDetails"), QStringLiteral("an inspection"), inspection},
-            {QStringLiteral("frmMBSub"), QStringLiteral("the submissions to the management"),
-             stored([] { return widget(managementSubmissions()); })},
-            {QStringLiteral("frmMgmtBoardApproval"), QStringLiteral("a management meeting"), stored(meeting)},
-            {QStringLiteral("frmChangeInfo"), QStringLiteral("a first registration not registered"),
-             stored([] {
-                 return byReference<frmChangeInfo>(QStringLiteral("frmChangeInfo"), application(11, 15, 1),
-                                                   false);
-             })},
-            {QStringLiteral("frmChangeInfo"),
-             QStringLiteral("a first registration whose firm profile holds another category"),
-             stored(changeInfoOfAProfileApart)},
-            {QStringLiteral("frmChangeInfo"), QStringLiteral("a registered contractor's application"),
-             stored(changeInfoOfARegistered)},
-            {QStringLiteral("frmRegContDet"), QStringLiteral("a registered contractor's file"),
-             stored(registeredFile)},
-            {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("an upgrading's file"),
-             stored([] {
-                 return byReference<frmFstRegUpgrdApplicantDetails>(
-                     QStringLiteral("frmFstRegUpgrdApplicantDetails"), application(12), false);
-             })},
-            {QStringLiteral("frmFstRegUpgrdApplicantDetails"), QStringLiteral("a first registration's file"),
-             stored([] {
-                 return byReference<frmFstRegUpgrdApplicantDetails>(
-                     QStringLiteral("frmFstRegUpgrdApplicantDetails"), application(11, 15), false);
-             })},
-            {QStringLiteral("frmTempRegApplicantDetails"), QStringLiteral("a temporary registration's file"),
-             stored([] {
-                 return byReference<frmTempRegApplicantDetails>(QStringLiteral("frmTempRegApplicantDetails"),
-                                                                application(13), false);
-             })},
-        };
-        return out;
-    }();
-    return rows;
-}
 
 // A banker added through the row menu and typed.
 bool addBanker(DetailGridSection* bankers, GridMenu* menu)
@@ -491,7 +97,7 @@ const QList<Added>& addedRows()
 {
     static const QList<Added> rows = [] {
         QList<Added> out;
-        for (const Unchanged& u : unchangedSaves()) {
+        for (const WindowThatSaves& u : windowsThatSave()) {
             if (u.window == QLatin1String("frmFstRegUpgrdApplicantDetails"))
                 out.append({u.window, u.record, u.open, addBankerTo<frmFstRegUpgrdApplicantDetails>,
                             QStringLiteral("regTFUregBank")});
@@ -506,26 +112,6 @@ const QList<Added>& addedRows()
         return out;
     }();
     return rows;
-}
-
-// Every tab of a window shown once, as a clerk looking through the file: a tab's rows are read when
-// it is first shown.
-void showEveryTabOf(QWidget* w)
-{
-    for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
-        showEveryTab(tabs);
-}
-
-// Edit of an opened window, as the clerk begins it (where Save is not enabled yet), and every tab
-// shown once; false when Save is not enabled then.
-bool beginEdit(QWidget* w)
-{
-    auto* edit = w->findChild<QAbstractButton*>(QStringLiteral("cmdEdit"));
-    auto* save = w->findChild<QAbstractButton*>(QStringLiteral("cmdSave"));
-    if (save && !save->isEnabled() && edit)
-        edit->click();
-    showEveryTabOf(w);
-    return save && save->isEnabled();
 }
 
 // The Saves a row's opener clicks before the watched one, each watched. Such a Save stores a record
@@ -576,33 +162,6 @@ QStringList watchedSave(QWidget* w, const QString& window, const QString& path, 
     watcher.end();
     *said = watcher.writes().join(u'\n') + QStringLiteral("\nit said: ") + boxes.texts.mid(before).join(u'|');
     return watcher.writes();
-}
-
-// Shows the tab pages that hold `w`, as the clerk brings a grid into view.
-void bringIntoView(QWidget* w)
-{
-    for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget())
-        if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget()))
-            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-                tabs->setCurrentWidget(p);
-}
-
-// The editor laid over the current cell of `grid`: a box of the window, outside the grid, shown
-// over the cell (null when none is).
-QWidget* editorOver(QWidget* w, FlexGrid* grid)
-{
-    const QRect cell(grid->mapToGlobal(grid->cellRect(grid->row(), grid->col()).topLeft()),
-                     grid->cellRect(grid->row(), grid->col()).size());
-    for (QWidget* e : w->findChildren<QWidget*>()) {
-        if (!qobject_cast<QLineEdit*>(e) && !qobject_cast<QComboBox*>(e) && !qobject_cast<QDateEdit*>(e))
-            continue;
-        if (!e->isVisible() || grid->isAncestorOf(e) || qobject_cast<QComboBox*>(e->parentWidget()) ||
-            qobject_cast<QDateEdit*>(e->parentWidget()))
-            continue;
-        if (QRect(e->mapToGlobal(QPoint(0, 0)), e->size()).intersects(cell))
-            return e;
-    }
-    return nullptr;
 }
 
 // The cells of a grid as it shows them, its first rows (those an editor opens over).
@@ -703,7 +262,7 @@ std::unique_ptr<QWidget> aGroupedLimitOfTenDigits(const SaveClick& save)
     auto w = classLimitsOfToday();
     if (w->msfGrid->textMatrix(1, 1) != QLatin1String("1,234,567,890.00"))
         return nullptr;
-    return widget(std::move(w));
+    return std::unique_ptr<QWidget>(w.release());
 }
 
 } // namespace
@@ -739,7 +298,7 @@ void TestUnchangedSaves::aSaveWithNothingChangedWritesNoRow_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<Opener>("open");
     QTest::addColumn<QString>("notEdited");
-    for (const Unchanged& u : unchangedSaves())
+    for (const WindowThatSaves& u : windowsThatSave())
         QTest::addRow("%s: %s", qPrintable(u.window), qPrintable(u.record))
             << u.window << u.open << u.notEdited;
 }
@@ -806,7 +365,7 @@ void TestUnchangedSaves::oneRowAddedIsTheOnlyRowWritten()
 void TestUnchangedSaves::everyWindowThatSavesIsListed()
 {
     QSet<QString> listed;
-    for (const Unchanged& u : unchangedSaves())
+    for (const WindowThatSaves& u : windowsThatSave())
         listed.insert(u.window.toLower());
     QStringList missing;
     forEveryWindow(false, [&](const QString& name, QWidget* w) {
@@ -819,7 +378,7 @@ void TestUnchangedSaves::everyWindowThatSavesIsListed()
 void TestUnchangedSaves::everyGridCellEnteredAndLeftUnchangedKeepsItsValue_data()
 {
     QTest::addColumn<Opener>("open");
-    for (const Unchanged& u : unchangedSaves())
+    for (const WindowThatSaves& u : windowsThatSave())
         if (u.notEdited.isEmpty())
             QTest::addRow("%s: %s", qPrintable(u.window), qPrintable(u.record)) << u.open;
     QTest::addRow("frmTypeClassAmountLimitPerContract: a grouped limit of ten digits")

@@ -61,6 +61,7 @@ public:
     {
         setMessageResponder([this, yesNo](const MessageRecord& rec, QString*) {
             texts << rec.text;
+            records << rec;
             switch (rec.buttons) {
             case vb::YesNo:
                 return yesNo ? yesNo(rec) : int(vb::No);
@@ -88,6 +89,7 @@ public:
     }
 
     QStringList texts;
+    QList<MessageRecord> records; // the boxes whole (icon, buttons), in the same order
 };
 
 // Opens every registered window in turn, as the main window makes it (shown when `show`), hands it

@@ -52,6 +52,13 @@ inline QString suite(const QString& name)
 {
     return QStringLiteral("suite:") + name;
 }
+// The window `window` as the property over every control drives it as a clerk: each control and grid
+// cell changed alone and saved, each row of its grids added and removed
+// (tests/app/tst_everycontrolsaves.cpp).
+inline QString controls(const QString& window)
+{
+    return QStringLiteral("controls:") + window;
+}
 } // namespace proof
 
 struct TableRight
