@@ -7,7 +7,8 @@
 --     every location; a name the location does not know takes the next contractor id over every
 --     location, and serial 1;
 --   - an upgrading (12) or a review (15) carries the registration number of the active register
---     entry of its location that has its name and contractor type (the first by number).
+--     entry of its location that has its name and contractor type (the first by number); blanks
+--     around either number aside, as the receipt window carries the number trimmed.
 -- What the server cannot know is whether the name the clerk typed is the applicant's: the name
 -- decides the contractor id, and an upgrading's id is that of the location's first application of
 -- the name, which the server does not compare with the register entry's contractor. Whoever belongs
@@ -53,7 +54,7 @@ BEGIN
             SELECT c.vpRegNoId INTO number FROM regContractors c
             WHERE c.cpLocCode = n.cpLocCode AND c.nfkTypeId = n.nTypeId AND c.vCtrName = n.vAppName AND c.bActive = 1
             ORDER BY c.vpRegNoId LIMIT 1;
-            IF number IS NULL OR n.vCtrRefNo IS DISTINCT FROM number::{{CITEXT}} THEN
+            IF number IS NULL OR btrim(n.vCtrRefNo::text)::{{CITEXT}} IS DISTINCT FROM btrim(number)::{{CITEXT}} THEN
                 RAISE EXCEPTION ''An upgrading or review at % carries the registration number of its applicant: %, not %.'',
                     n.cpLocCode, COALESCE(number, ''none registered there under that name and type''),
                     quote_nullable(n.vCtrRefNo) USING ERRCODE = ''42501'';

@@ -1140,6 +1140,9 @@ void TestEveryControlSaves::init()
         sql(QStringLiteral("UPDATE regTFURegShareholders SET nfkCountryId = 1 WHERE nfkCountryId IS NULL"));
         sql(QStringLiteral(
             "UPDATE regFUEquip SET vEqpRegNo = 'T ' || CAST(npSNo AS VARCHAR(10)) WHERE vEqpRegNo IS NULL"));
+        // Another office's applications beside the clerk's: a save of his that reached their rows
+        // is refused by the server's rules of location.
+        addSecondOffice(QStringLiteral("BR2"));
     });
     if (currentEngine() == Engine::PostgreSQL && m_office == currentEngine())
         signInAsAClerk(fresh);

@@ -14,10 +14,24 @@ Q_DECLARE_METATYPE(vek::DetailTable)
 namespace {
 
 const QDateTime kStampTime(QDate(2026, 3, 5), QTime(10, 11, 12));
+// Another clerk, whose rows the test writes itself.
+const QString kOtherClerk = QStringLiteral("CLERK0");
+
+// The id of the clerk the program is signed in as (set by init), which his writes carry.
+QString& clerkId()
+{
+    static QString id;
+    return id;
+}
+
+DetailStamp clerkStamp()
+{
+    return DetailStamp{clerkId(), kStampTime};
+}
 
 bool writeRows(DetailTable table, const AppDetailKey& key, const QList<DetailRow>& rows,
                QList<qint64>* serials, DbError* e, Connection* connection = nullptr,
-               const DetailStamp& stamp = DetailStamp{QStringLiteral("clerk"), kStampTime})
+               const DetailStamp& stamp = clerkStamp())
 {
     Connection& cn = connection ? *connection : cnVEK();
     AppDetailTables tables(cn);
@@ -53,7 +67,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signInAsAClerk(QStringLiteral("LOC1"));
+        clerkId() = signInAsAClerk(QStringLiteral("LOC1"));
         seedItems();
     }
 
@@ -174,15 +188,17 @@ void TestAppDetailTables::rowsRoundTripUnderTheKeyWithSerialsAndStamp()
     QVERIFY(!text.isEmpty());
     const AppDetailKey a = addApplication(1, 1, QStringLiteral("REF/1"), 12);
     const AppDetailKey b = addApplication(2, 1, QStringLiteral("REF/2"), 12);
-    // Another application's row; a table-wide serial stands at 40.
-    QVERIFY(writeRows(table, b, {newRow(spec, QStringLiteral("other"))}, nullptr, nullptr));
+    // Another application's row, written by the test itself; a table-wide serial stands at 40.
+    DbError e;
+    QVERIFY2(writeRows(table, b, {newRow(spec, QStringLiteral("other"))}, nullptr, &e,
+                       &testStatementsConnection(), DetailStamp{QStringLiteral("other"), kStampTime}),
+             qPrintable(e.message()));
     if (spec.serialKind == SerialKind::MaxPlusOne)
         sql(QStringLiteral("UPDATE %1 SET %2 = 40").arg(spec.table, spec.serialColumn));
     const qint64 before = countOf(spec);
 
     // Two new rows; a quote and blank padding arrive as typed.
     QList<qint64> serials;
-    DbError e;
     QVERIFY2(writeRows(table, a,
                        {newRow(spec, QStringLiteral("first")),
                         newRow(spec, QStringLiteral(" it's 'quoted' "), 502)},
@@ -212,7 +228,7 @@ void TestAppDetailTables::rowsRoundTripUnderTheKeyWithSerialsAndStamp()
         QVERIFY(keyColumns.contains(spec.locColumn) && keyColumns.contains(spec.ctrColumn));
         for (int k = 0; k < keyColumns.size(); ++k)
             QCOMPARE(r.value(keyColumns.at(k)).toString(), spec.keyValues(a).at(k).toString());
-        QCOMPARE(r.value(spec.userColumn).toString(), QStringLiteral("clerk"));
+        QCOMPARE(r.value(spec.userColumn).toString(), clerkId());
         if (spec.stampIsDate)
             QCOMPARE(toDate(r.value(spec.stampColumn)), kStampTime.date());
         else
@@ -244,15 +260,19 @@ void TestAppDetailTables::loadsAndDeletesReachOnlyTheKeysRows()
     otherType.applTypeId = 12;
     AppDetailKey otherContractor = a;
     otherContractor.ctrId = 3;
-    for (const AppDetailKey& k : {a, elsewhere, otherType, otherContractor})
-        QVERIFY(writeRows(table, k, {newRow(spec, k.locCode)}, nullptr, nullptr));
+    DbError e;
+    for (const AppDetailKey& k : {a, elsewhere, otherType, otherContractor}) {
+        // The row at another location is that office's work: the test writes it itself.
+        Connection* writer = k.locCode == a.locCode ? nullptr : &testStatementsConnection();
+        QVERIFY2(writeRows(table, k, {newRow(spec, k.locCode)}, nullptr, &e, writer),
+                 qPrintable(e.message()));
+    }
 
     QCOMPARE(loadRows(table, a).size(), 1);
     QCOMPARE(loadRows(table, a, LocationScope::AnyLocation).size(), 2);
 
     AppDetailTables tables(cnVEK());
     int deleted = -1;
-    DbError e;
     {
         Transaction tx(cnVEK());
         QVERIFY(tables.deleteAll(tx, table, a, &deleted, &e));
@@ -261,8 +281,12 @@ void TestAppDetailTables::loadsAndDeletesReachOnlyTheKeysRows()
     QCOMPARE(deleted, 1);
     QCOMPARE(countOf(spec), 3);
     {
-        Transaction tx(cnVEK());
-        QVERIFY(tables.deleteAll(tx, table, a, &deleted, &e, LocationScope::AnyLocation));
+        // A clerk removes only his own location's rows; every location's, a user the rule of the
+        // location does not hold: the test's own connection.
+        Connection& anywhere = testStatementsConnection();
+        Transaction tx(anywhere);
+        QVERIFY2(AppDetailTables(anywhere).deleteAll(tx, table, a, &deleted, &e, LocationScope::AnyLocation),
+                 qPrintable(e.message()));
         QVERIFY(tx.commit(&e));
     }
     QCOMPARE(deleted, 1);
@@ -360,16 +384,18 @@ void TestAppDetailTables::aChangedRowWrittenBackAsReadKeepsItsStamp()
     banker.values = {{QStringLiteral("vBankName"), QStringLiteral("Bank")},
                      {QStringLiteral("vBankAdd1"), QStringLiteral("Street")},
                      {QStringLiteral("vBankAdd2"), QStringLiteral("NA")}};
+    // Another clerk saved the row; the clerk signed in writes it back.
     DbError e;
-    QVERIFY2(writeRows(DetailTable::Bankers, a, {banker}, nullptr, &e), qPrintable(e.message()));
+    QVERIFY2(writeRows(DetailTable::Bankers, a, {banker}, nullptr, &e, &testStatementsConnection(),
+                       DetailStamp{kOtherClerk, kStampTime}),
+             qPrintable(e.message()));
     QList<DetailRow> rows = loadRows(DetailTable::Bankers, a);
     QCOMPARE(rows.size(), 1);
     rows[0].read = RowAsRead::of(rows.at(0).values);
     rows[0].state = DetailRowState::Changed;
     rows[0].values.insert(column, written);
     const QDateTime later(QDate(2026, 4, 1), QTime(9, 0));
-    QVERIFY2(writeRows(DetailTable::Bankers, a, rows, nullptr, &e, nullptr,
-                       DetailStamp{QStringLiteral("second"), later}),
+    QVERIFY2(writeRows(DetailTable::Bankers, a, rows, nullptr, &e, nullptr, DetailStamp{clerkId(), later}),
              qPrintable(e.message()));
 
     const DetailRow stored = loadRows(DetailTable::Bankers, a).value(0);
@@ -378,10 +404,10 @@ void TestAppDetailTables::aChangedRowWrittenBackAsReadKeepsItsStamp()
                                    toDateTime(stored.value(spec.stampColumn)).toString(Qt::ISODate));
     if (changes) {
         QCOMPARE(stored.value(column).toString(), written.toString());
-        QCOMPARE(stamp, QStringLiteral("second at ") + later.toString(Qt::ISODate));
+        QCOMPARE(stamp, clerkId() + QStringLiteral(" at ") + later.toString(Qt::ISODate));
         return;
     }
-    QVERIFY2(stamp == QStringLiteral("clerk at ") + kStampTime.toString(Qt::ISODate),
+    QVERIFY2(stamp == kOtherClerk + QStringLiteral(" at ") + kStampTime.toString(Qt::ISODate),
              qPrintable(QStringLiteral("the row written back as read was restamped: ") + stamp));
     QCOMPARE(stored.value(column).toString(), rows.at(0).read.values.value(column).toString());
 }
@@ -437,10 +463,11 @@ void TestAppDetailTables::aFailureLaterInTheTransactionLeavesNothingWritten()
     {
         Transaction tx(cnVEK());
         QVERIFY(tables.write(tx, DetailTable::Places, a,
-                             {newRow(AppDetailTables::spec(DetailTable::Places), "kept?")}, {}, nullptr, &e));
+                             {newRow(AppDetailTables::spec(DetailTable::Places), "kept?")}, clerkStamp(),
+                             nullptr, &e));
         DetailRow bad = newRow(AppDetailTables::spec(DetailTable::Shareholders), "Ann");
         bad.values.insert(QStringLiteral("nfkQualifId"), 987654); // no such qualification
-        QVERIFY(!tables.write(tx, DetailTable::Shareholders, a, {bad}, {}, nullptr, &e));
+        QVERIFY(!tables.write(tx, DetailTable::Shareholders, a, {bad}, clerkStamp(), nullptr, &e));
         QCOMPARE(e.kind, DbErrorKind::ForeignKey);
     }
     QCOMPARE(countOf(AppDetailTables::spec(DetailTable::Places)), 0);

@@ -59,7 +59,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signInAsAClerk(QStringLiteral("LOC1"));
+        m_clerk = test::signInAsAClerk(QStringLiteral("LOC1"));
         seed();
     }
 
@@ -76,6 +76,9 @@ private slots:
     void twoUsersSavingTheSameNewPersonLeaveOneRow();
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
+private:
+    QString m_clerk; // the user id the program is signed in as, which his saves carry
 };
 
 void TestBiodataStore::gridRowChecks_data()
@@ -185,17 +188,18 @@ void TestBiodataStore::personsJoinTheirNonNullNameParts()
 
 void TestBiodataStore::aDirectorSavedTwiceIsOneRowWithNAForEmptyOptionalTexts()
 {
-    BiodataStore store(cnVEK(), PersonKind::Director);
+    // Another clerk saved the director first; the clerk signed in saves him again.
     DbError e;
-    QVERIFY2(store.saveDirector(directorKey(), director(), {}, {}, QStringLiteral("tester"), &e),
+    QVERIFY2(BiodataStore(test::testStatementsConnection(), PersonKind::Director)
+                 .saveDirector(directorKey(), director(), {}, {}, QStringLiteral("CLERK0"), &e),
              qPrintable(e.message()));
+    BiodataStore store(cnVEK(), PersonKind::Director);
     DirectorBiodata second = director();
     second.street = QStringLiteral("Second Street");
     second.qualified = false;
-    QVERIFY2(store.saveDirector(directorKey(), second, {}, {}, QStringLiteral("clerk"), &e),
-             qPrintable(e.message()));
+    QVERIFY2(store.saveDirector(directorKey(), second, {}, {}, m_clerk, &e), qPrintable(e.message()));
     QCOMPARE(rows(QStringLiteral("regPBDtls")), 1);
-    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regPBDtls")).toString(), QStringLiteral("clerk"));
+    QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regPBDtls")).toString(), m_clerk);
     QCOMPARE(sql(QStringLiteral("SELECT vHouseNo FROM regPBDtls")).toString(), QStringLiteral("12"));
 
     DirectorBiodata back;
@@ -235,7 +239,7 @@ void TestBiodataStore::newGridRowsGetTheKeyAndAuditAndLoadedRowsKeepTheirKeys()
     StaffBiodata s;
     s.yrsExp = 12;
     DbError e;
-    QVERIFY2(store.saveStaff(key, s, training, work, QStringLiteral("tester"), &e), qPrintable(e.message()));
+    QVERIFY2(store.saveStaff(key, s, training, work, m_clerk, &e), qPrintable(e.message()));
 
     QCOMPARE(
         sql(QStringLiteral("SELECT vfkRefNo FROM regStaffTrgDet WHERE vInstName = 'Old School'")).toString(),
@@ -252,7 +256,7 @@ void TestBiodataStore::newGridRowsGetTheKeyAndAuditAndLoadedRowsKeepTheirKeys()
     QCOMPARE(q.value(1).toLongLong(), 7);
     QCOMPARE(q.value(2).toString(), QStringLiteral("REF/1"));
     QCOMPARE(q.value(3).toLongLong(), 201);
-    QCOMPARE(q.value(4).toString(), QStringLiteral("tester"));
+    QCOMPARE(q.value(4).toString(), m_clerk);
     QCOMPARE(toDateTime(q.value(5)), QDateTime(QDate::currentDate(), QTime(0, 0)));
     // Empty dates are stored as no date.
     QVERIFY(sql(QStringLiteral("SELECT dFromDate FROM regStaffWrkExp WHERE vEmployer = 'Acme'")).isNull());
@@ -268,12 +272,12 @@ void TestBiodataStore::aRefusedWorkRowLeavesNothingOfTheSaveStored()
     BiodataStore::GridChanges work{
         {gridRow({QStringLiteral("Acme"), QStringLiteral("Boss"), QStringLiteral("All")})}};
     DbError e;
-    QVERIFY(!store.saveDirector(directorKey(), director(), training, work, QStringLiteral("tester"), &e));
+    QVERIFY(!store.saveDirector(directorKey(), director(), training, work, m_clerk, &e));
     QVERIFY(e.text.contains(QStringLiteral("refused by the test")));
     QCOMPARE(rows(QStringLiteral("regPBDtls")), 0);
     QCOMPARE(rows(QStringLiteral("regPBTrgDtls")), 0);
     // The same save without work rows lands.
-    QVERIFY2(store.saveDirector(directorKey(), director(), training, {}, QStringLiteral("tester"), &e),
+    QVERIFY2(store.saveDirector(directorKey(), director(), training, {}, m_clerk, &e),
              qPrintable(e.message()));
     QCOMPARE(rows(QStringLiteral("regPBTrgDtls")), 1);
 }
@@ -294,9 +298,8 @@ void TestBiodataStore::deleteRemovesTheThreeKindsOfRowsOfThatPersonOnly()
                 {gridRow({QStringLiteral("Acme"), QStringLiteral("Boss"), QStringLiteral("All")})}};
             const bool saved =
                 kind == PersonKind::Director
-                    ? store.saveDirector(key, director(), training, work, QStringLiteral("u"), &e)
-                    : store.saveStaff(key, StaffBiodata{.yrsExp = 5}, training, work, QStringLiteral("u"),
-                                      &e);
+                    ? store.saveDirector(key, director(), training, work, m_clerk, &e)
+                    : store.saveStaff(key, StaffBiodata{.yrsExp = 5}, training, work, m_clerk, &e);
             QVERIFY2(saved, qPrintable(e.message()));
         }
         // The person is read as a window reads him before his Delete.
@@ -323,7 +326,8 @@ void TestBiodataStore::aGridRowDeleteTakesThatRowOnly()
     BiodataStore::GridChanges training{{gridRow({QStringLiteral("One"), QStringLiteral("A")}),
                                         gridRow({QStringLiteral("Two"), QStringLiteral("B")})}};
     DbError e;
-    QVERIFY(store.saveDirector(directorKey(), director(), training, {}, QStringLiteral("u"), &e));
+    QVERIFY2(store.saveDirector(directorKey(), director(), training, {}, m_clerk, &e),
+             qPrintable(e.message()));
     QList<BiodataGridRow> loaded;
     QVERIFY(store.loadGrid(BiodataGrid::Training, directorKey(), &loaded));
     QCOMPARE(loaded.size(), 2);

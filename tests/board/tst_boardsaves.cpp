@@ -15,11 +15,18 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 20), QTime(10, 0));
 
+// The user the program is signed in as (init()): the stamp of what the tests save through its
+// stores.
+QString& clerkId()
+{
+    static QString id;
+    return id;
+}
+
 BoardSaveOutcome submit(MeetingBody body, const QDate& date, const QList<SubmissionRow>& rows,
                         DbError* error = nullptr, Connection& cn = cnVEK())
 {
-    return SubmissionStore(cn, QStringLiteral("LOC1"), QStringLiteral("clerk"))
-        .save(body, date, rows, kNow, error);
+    return SubmissionStore(cn, QStringLiteral("LOC1"), clerkId()).save(body, date, rows, kNow, error);
 }
 
 SubmissionRow ticked(const AppKey& key, const QString& remark = QString())
@@ -49,7 +56,7 @@ DecisionRow decided(const AppKey& key, std::optional<qint64> cls, int decision,
 BoardSaveOutcome decide(const Meeting& m, const QList<DecisionRow>& rows, DbError* error = nullptr,
                         Connection& cn = cnVEK())
 {
-    return DecisionStore(cn, QStringLiteral("LOC1"), QStringLiteral("clerk")).save(m, rows, kNow, error);
+    return DecisionStore(cn, QStringLiteral("LOC1"), clerkId()).save(m, rows, kNow, error);
 }
 
 QString statusRemark(const AppKey& key, int code)
@@ -117,7 +124,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signInAsAClerk(QStringLiteral("LOC1"));
+        clerkId() = test::signInAsAClerk(QStringLiteral("LOC1"));
         seedCodes();
     }
 
@@ -142,7 +149,7 @@ private slots:
         QCOMPARE(sql(QStringLiteral(
                          "SELECT vfkUserId FROM regAppStatuses WHERE npCtrId = 1 AND npStatusCode = 25"))
                      .toString(),
-                 QStringLiteral("clerk"));
+                 clerkId());
         QCOMPARE(toDate(sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npCtrId = 2"
                                            " AND npStatusCode = 25"))),
                  day(4));
@@ -153,7 +160,8 @@ private slots:
         out = submit(MeetingBody::Management, day(4), rows, &e);
         QCOMPARE(out.result, BoardSaveOutcome::Failed);
         QCOMPARE(e.kind, DbErrorKind::Conflict);
-        QVERIFY2(e.text.startsWith(QStringLiteral("Another user (clerk) saved the status of REF1, REF2 on ")),
+        QVERIFY2(e.text.startsWith(
+                     QStringLiteral("Another user (%1) saved the status of REF1, REF2 on ").arg(clerkId())),
                  qPrintable(e.text));
         QCOMPARE(staleRefusals(), refusalsBefore + 1);
         QCOMPARE(statusRows(a, 25), 1);
@@ -467,7 +475,7 @@ private slots:
         if (stored)
             QCOMPARE(decide(m, {decided(one, 2, ReEvaluate)}).result, BoardSaveOutcome::Saved);
         auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
-        DecisionStore mine(cnVEK(), QStringLiteral("LOC1"), QStringLiteral("CLERK2"));
+        DecisionStore mine(cnVEK(), QStringLiteral("LOC1"), clerkId());
         DecisionStore theirs(*clerk1, QStringLiteral("LOC1"), QStringLiteral("CLERK1"));
         StoredMeeting myRead, theirRead;
         QCOMPARE(mine.findMeeting(MeetingBody::Management, day(5), &myRead), stored);
@@ -523,7 +531,7 @@ private slots:
         QCOMPARE(out.statusRows, 4);
         QCOMPARE(out.approvedWithoutClass, QStringList{QStringLiteral("Applicant 5 (REF5)")});
         QCOMPARE(statusRows(keys[4], 40), 0);
-        DecisionStore store(cnVEK(), QStringLiteral("LOC1"), QStringLiteral("clerk"));
+        DecisionStore store(cnVEK(), QStringLiteral("LOC1"), clerkId());
         int letters = -1;
         QStringList noFees;
         QStringList noClass;
@@ -559,8 +567,9 @@ private slots:
         });
         QCOMPARE(errors.size(), 3);
         for (const QString& error : errors)
-            QVERIFY2(error.contains(QStringLiteral("Another user (clerk) saved the status of REF1")),
-                     qPrintable(error));
+            QVERIFY2(
+                error.contains(QStringLiteral("Another user (%1) saved the status of REF1").arg(clerkId())),
+                qPrintable(error));
         QCOMPARE(statusRows(key, 25), 1);
     }
 

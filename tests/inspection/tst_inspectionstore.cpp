@@ -104,7 +104,8 @@ QVariantList stored(const QString& sqlText, const QVariantList& values = {})
 }
 
 // A project row of the upgrading application REF/12, inspected.
-ProjectInspectionRow inspectedProject(qint64 project, DetailRowState state = DetailRowState::New, qint64 serial = 0)
+ProjectInspectionRow inspectedProject(qint64 project, DetailRowState state = DetailRowState::New,
+                                      qint64 serial = 0)
 {
     ProjectInspectionRow p;
     p.state = state;
@@ -141,7 +142,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signInAsAClerk(QStringLiteral("LOC1"));
+        m_user = test::signInAsAClerk(QStringLiteral("LOC1"));
         seed();
     }
     void search_data();
@@ -169,6 +170,10 @@ private slots:
     void figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave();
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
+private:
+    // The user the program signed in as: the stamp of what it writes.
+    QString m_user;
 };
 
 void TestInspectionStore::search_data()
@@ -283,11 +288,15 @@ void TestInspectionStore::aSaveOverAnotherClerksInspectionIsRefused_data()
 {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("said");
-    QTest::newRow("the header another clerk saved") << "header" << "Another user (CLERK1) saved the inspection of REF/11 on ";
+    QTest::newRow("the header another clerk saved")
+        << "header"
+        << "Another user (CLERK1) saved the inspection of REF/11 on ";
     QTest::newRow("the workshop another clerk saved")
-        << "workshop" << "Another user (CLERK1) saved the workshop location of REF/11 on ";
+        << "workshop"
+        << "Another user (CLERK1) saved the workshop location of REF/11 on ";
     QTest::newRow("two clerks entering the same inspection")
-        << "new" << "The inspection of REF/11 already exists: another user (CLERK1) saved it on ";
+        << "new"
+        << "The inspection of REF/11 already exists: another user (CLERK1) saved it on ";
 }
 
 void TestInspectionStore::aSaveOverAnotherClerksInspectionIsRefused()
@@ -298,8 +307,7 @@ void TestInspectionStore::aSaveOverAnotherClerksInspectionIsRefused()
     const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
     DbError e;
     if (shape != QLatin1String("new"))
-        QVERIFY2(InspectionStore(cnVEK()).save(key, inspectedRef11(), {QStringLiteral("CLERK2"), {}}, &e),
-                 qPrintable(e.text));
+        QVERIFY2(InspectionStore(cnVEK()).save(key, inspectedRef11(), {m_user, {}}, &e), qPrintable(e.text));
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     InspectionStore mine(cnVEK());
     InspectionStore theirs(*clerk1);
@@ -324,7 +332,7 @@ void TestInspectionStore::aSaveOverAnotherClerksInspectionIsRefused()
     my.equipment.clear();
     my.safetyGear.clear();
     my.header.appName2 = QStringLiteral("CLERK2 APPLICANT");
-    QVERIFY(!mine.save(key, my, {QStringLiteral("CLERK2"), {}}, &e));
+    QVERIFY(!mine.save(key, my, {m_user, {}}, &e));
     QCOMPARE(e.kind, DbErrorKind::Conflict);
     QVERIFY2(e.text.startsWith(said), qPrintable(e.text));
     QCOMPARE(staleRefusals(), refusalsBefore + 1);
@@ -333,10 +341,11 @@ void TestInspectionStore::aSaveOverAnotherClerksInspectionIsRefused()
     if (shape == QLatin1String("workshop")) {
         QCOMPARE(texts(stored("SELECT vOthInfo FROM regAEIWrkLoc")), QStringLiteral("CLERK1 INFO"));
         QCOMPARE(texts(stored("SELECT vfkUserId FROM regAEIWrkLoc")), QStringLiteral("CLERK1"));
-        QCOMPARE(texts(stored("SELECT vfkUserId FROM regAppInspection")), QStringLiteral("CLERK2"));
+        QCOMPARE(texts(stored("SELECT vfkUserId FROM regAppInspection")), m_user);
     } else {
         QCOMPARE(texts(stored("SELECT vfkUserId FROM regAppInspection")), QStringLiteral("CLERK1"));
-        QCOMPARE(texts(stored("SELECT vInspName1 FROM regAppInspection")), QStringLiteral("CLERK1 INSPECTOR"));
+        QCOMPARE(texts(stored("SELECT vInspName1 FROM regAppInspection")),
+                 QStringLiteral("CLERK1 INSPECTOR"));
     }
 }
 
@@ -349,21 +358,34 @@ void TestInspectionStore::projectRowsOrADeleteOverAnotherClerksChangeAreRefused_
     QTest::addColumn<QString>("theirs"); // what clerk1 does
     QTest::addColumn<QString>("mine");   // what clerk2 then does
     QTest::addColumn<QString>("said");   // the refusal's start; empty: clerk2's step is stored
-    const QString changed = QStringLiteral("Another user (CLERK1) saved the project inspections of REF/12 on ");
-    QTest::newRow("a project row changed meanwhile") << "change row" << "change row" << changed;
-    QTest::newRow("a project row added meanwhile") << "add row" << "change row" << changed;
+    const QString changed =
+        QStringLiteral("Another user (CLERK1) saved the project inspections of REF/12 on ");
+    QTest::newRow("a project row changed meanwhile") << "change row"
+                                                     << "change row" << changed;
+    QTest::newRow("a project row added meanwhile") << "add row"
+                                                   << "change row" << changed;
     // Rows gone name no user: none of the stored rows is another's.
     QTest::newRow("a project row deleted meanwhile")
-        << "delete row" << "add row" << "Another user saved the project inspections of REF/12 since you opened it.";
+        << "delete row"
+        << "add row"
+        << "Another user saved the project inspections of REF/12 since you opened it.";
     QTest::newRow("the inspection deleted meanwhile")
-        << "delete" << "change row" << "Another user deleted the inspection of REF/12 since you opened it.";
-    QTest::newRow("a delete after a project row changed") << "change row" << "delete" << changed;
+        << "delete"
+        << "change row"
+        << "Another user deleted the inspection of REF/12 since you opened it.";
+    QTest::newRow("a delete after a project row changed") << "change row"
+                                                          << "delete" << changed;
     QTest::newRow("a delete after the header changed")
-        << "change header" << "delete" << "Another user (CLERK1) saved the inspection of REF/12 on ";
+        << "change header"
+        << "delete"
+        << "Another user (CLERK1) saved the inspection of REF/12 on ";
     QTest::newRow("a row deleted after it changed")
-        << "change row" << "delete row" << "Another user (CLERK1) saved a project inspection of REF/12 on ";
-    QTest::newRow("no project row written: the header is saved")
-        << "change row" << "change header" << "";
+        << "change row"
+        << "delete row"
+        << "Another user (CLERK1) saved a project inspection of REF/12 on ";
+    QTest::newRow("no project row written: the header is saved") << "change row"
+                                                                 << "change header"
+                                                                 << "";
 }
 
 void TestInspectionStore::projectRowsOrADeleteOverAnotherClerksChangeAreRefused()
@@ -377,7 +399,9 @@ void TestInspectionStore::projectRowsOrADeleteOverAnotherClerksChangeAreRefused(
     first.workshop = someWorkshop();
     first.projects << inspectedProject(kBridge) << inspectedProject(kRoad);
     DbError e;
-    QVERIFY2(InspectionStore(cnVEK()).save(key, first, {QStringLiteral("CLERK0"), {}}, &e), qPrintable(e.text));
+    QVERIFY2(InspectionStore(test::testStatementsConnection())
+                 .save(key, first, {QStringLiteral("CLERK0"), {}}, &e),
+             qPrintable(e.text));
     const qint64 bridge = number("SELECT npSno FROM regFUProjInsp WHERE nfkProjID = 801");
     const qint64 road = number("SELECT npSno FROM regFUProjInsp WHERE nfkProjID = 802");
 
@@ -389,8 +413,10 @@ void TestInspectionStore::projectRowsOrADeleteOverAnotherClerksChangeAreRefused(
         s->loadWorkshop(key);
         QVERIFY(s->loadProjects(key, &e));
     }
-    // One step of a clerk: a save of the header (and of one project row), or a delete.
-    const auto act = [&](InspectionStore& store, const QString& step, const QString& user, DbError* error) {
+    // One step of a clerk: a save of the header (and of one project row), or a delete. `name` marks
+    // what he types; `user` stamps it.
+    const auto act = [&](InspectionStore& store, const QString& step, const QString& name,
+                         const QString& user, DbError* error) {
         if (step == QLatin1String("delete"))
             return store.deleteInspection(key, error);
         if (step == QLatin1String("delete row"))
@@ -399,23 +425,24 @@ void TestInspectionStore::projectRowsOrADeleteOverAnotherClerksChangeAreRefused(
         c.header = someHeader();
         c.workshop = someWorkshop();
         if (step == QLatin1String("change header")) {
-            c.header.appName2 = user + QStringLiteral(" APPLICANT");
+            c.header.appName2 = name + QStringLiteral(" APPLICANT");
         } else if (step == QLatin1String("change row")) {
             c.projects << inspectedProject(kBridge, DetailRowState::Changed, bridge)
                        << inspectedProject(kRoad, DetailRowState::Stored, road);
-            c.projects[0].quality = user + QStringLiteral(" QUALITY");
+            c.projects[0].quality = name + QStringLiteral(" QUALITY");
         } else if (step == QLatin1String("add row")) {
             c.projects << inspectedProject(kRoad);
-            c.projects[0].intName = user + QStringLiteral(" ADDED");
+            c.projects[0].intName = name + QStringLiteral(" ADDED");
         }
         return store.save(key, c, {user, {}}, error);
     };
-    QVERIFY2(act(their, theirs, QStringLiteral("CLERK1"), &e), qPrintable(e.text));
-    const QString before = texts(stored("SELECT COUNT(*), MIN(vProjQuality), MAX(vProjQuality), MAX(vIntName) "
-                                        "FROM regFUProjInsp")) +
-                           texts(stored("SELECT COUNT(*), MAX(vAppName2) FROM regAppInspection"));
+    QVERIFY2(act(their, theirs, QStringLiteral("CLERK1"), QStringLiteral("CLERK1"), &e), qPrintable(e.text));
+    const QString before =
+        texts(stored("SELECT COUNT(*), MIN(vProjQuality), MAX(vProjQuality), MAX(vIntName) "
+                     "FROM regFUProjInsp")) +
+        texts(stored("SELECT COUNT(*), MAX(vAppName2) FROM regAppInspection"));
     const int refusalsBefore = staleRefusals();
-    const bool done = act(my, mine, QStringLiteral("CLERK2"), &e);
+    const bool done = act(my, mine, QStringLiteral("CLERK2"), m_user, &e);
     if (said.isEmpty()) {
         QVERIFY2(done, qPrintable(e.text));
         QCOMPARE(texts(stored("SELECT vAppName2 FROM regAppInspection")), QStringLiteral("CLERK2 APPLICANT"));
@@ -429,7 +456,7 @@ void TestInspectionStore::projectRowsOrADeleteOverAnotherClerksChangeAreRefused(
     QCOMPARE(staleRefusals(), refusalsBefore + 1);
     // Nothing of clerk2's step is stored; clerk1's rows are as he left them.
     QCOMPARE(texts(stored("SELECT COUNT(*), MIN(vProjQuality), MAX(vProjQuality), MAX(vIntName) "
-                            "FROM regFUProjInsp")) +
+                          "FROM regFUProjInsp")) +
                  texts(stored("SELECT COUNT(*), MAX(vAppName2) FROM regAppInspection")),
              before);
     if (theirs != QLatin1String("delete")) {
@@ -507,7 +534,8 @@ void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave(
     declareRows();
     const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
     DbError e;
-    QVERIFY2(InspectionStore(cnVEK()).save(key, inspectedRef11(), {QStringLiteral("CLERK0"), {}}, &e),
+    QVERIFY2(InspectionStore(test::testStatementsConnection())
+                 .save(key, inspectedRef11(), {QStringLiteral("CLERK0"), {}}, &e),
              qPrintable(e.text));
     InspectionStore my(cnVEK());
     my.loadHeader(key);
@@ -540,7 +568,7 @@ void TestInspectionStore::figuresChangedByAnotherClerkRefuseTheDeleteAndTheSave(
         c.office.clear();
         c.equipment.clear();
         c.staff[0].read = RowAsRead::of(readValues);
-        done = my.save(key, c, {QStringLiteral("CLERK2"), {}}, &e);
+        done = my.save(key, c, {m_user, {}}, &e);
     }
     if (said.isEmpty()) {
         QVERIFY2(done, qPrintable(e.text));
@@ -568,7 +596,7 @@ void TestInspectionStore::aFirstSaveInsertsASecondUpdatesAndDeclaredColumnsStay(
     const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
     InspectionStore store(cnVEK());
     DbError e;
-    QVERIFY2(store.save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e), qPrintable(e.message()));
+    QVERIFY2(store.save(key, inspectedRef11(), {m_user, {}}, &e), qPrintable(e.message()));
     QCOMPARE(rows("regAppInspection"), 1);
     QCOMPARE(rows("regAEIWrkLoc"), 1);
     QCOMPARE(store.loadHeader(key).value_or(InspectionHeader()).townName, QStringLiteral("PORT TOWN"));
@@ -592,7 +620,7 @@ void TestInspectionStore::aFirstSaveInsertsASecondUpdatesAndDeclaredColumnsStay(
     InspectionChanges again = inspectedRef11(QStringLiteral("CONTRACT"));
     again.header.inspName1 = QStringLiteral("INSPECTOR THREE");
     again.workshop.add1 = QStringLiteral("YARD 2");
-    QVERIFY2(store.save(key, again, {QStringLiteral("tester"), {}}, &e), qPrintable(e.message()));
+    QVERIFY2(store.save(key, again, {m_user, {}}, &e), qPrintable(e.message()));
     QCOMPARE(rows("regAppInspection"), 1);
     QCOMPARE(rows("regAEIWrkLoc"), 1);
     QCOMPARE(rows("regFUStaff"), 2);
@@ -637,8 +665,7 @@ void TestInspectionStore::rowsAddedInTheGridsTakeTheirDefaults()
     plant.insert("vEqpregNo", "REG");
     c.equipment << row(DetailRowState::New, plant);
     DbError e;
-    QVERIFY2(InspectionStore(cnVEK()).save(key, c,
-                                           {QStringLiteral("tester"), QDateTime(QDate(2026, 5, 6), {})}, &e),
+    QVERIFY2(InspectionStore(cnVEK()).save(key, c, {m_user, QDateTime(QDate(2026, 5, 6), {})}, &e),
              qPrintable(e.message()));
     QCOMPARE(texts(stored("SELECT nfkApplId, nSize, vEqpcond FROM regFUOffNService WHERE nCritGrpDtlID = ?",
                           {kStore})),
@@ -665,7 +692,7 @@ void TestInspectionStore::aFailureInTheEquipmentStepLeavesNothingWritten()
     const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
     test::refuseRows(QStringLiteral("regFUEquip"), QStringLiteral("nEqpEstage"), 5);
     DbError e;
-    QVERIFY(!InspectionStore(cnVEK()).save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e));
+    QVERIFY(!InspectionStore(cnVEK()).save(key, inspectedRef11(), {m_user, {}}, &e));
     QVERIFY(e.isError());
     QCOMPARE(rows("regAppInspection"), 0);
     QCOMPARE(rows("regAEIWrkLoc"), 0);
@@ -681,7 +708,7 @@ void TestInspectionStore::aSaveAfterItsReferenceWasRenamedWritesNothing()
     test::sql(QStringLiteral(
         "UPDATE regProcessing SET vCtrRefNo = 'REF/11-R' WHERE npCtrId = 7 AND npRegProcId = 1"));
     DbError e;
-    QVERIFY(!InspectionStore(cnVEK()).save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e));
+    QVERIFY(!InspectionStore(cnVEK()).save(key, inspectedRef11(), {m_user, {}}, &e));
     QCOMPARE(e.kind, DbErrorKind::Conflict);
     QCOMPARE(e.text, referencetext::kNoLongerNamed.arg(QStringLiteral("REF/11")));
     QCOMPARE(rows("regAppInspection"), 0);
@@ -727,7 +754,7 @@ void TestInspectionStore::projectsAreSavedForUpgradingAndReviewOnly()
     }
     InspectionStore store(cnVEK());
     DbError e;
-    QVERIFY2(store.save(key, c, {QStringLiteral("tester"), {}}, &e), qPrintable(e.message()));
+    QVERIFY2(store.save(key, c, {m_user, {}}, &e), qPrintable(e.message()));
     QCOMPARE(rows("regFUProjInsp"), written);
     if (!written)
         return;
@@ -748,7 +775,7 @@ void TestInspectionStore::projectsAreSavedForUpgradingAndReviewOnly()
         c.projects[i].serial = rs.valueAt(i, "npSno").toLongLong();
         c.projects[i].quality = QStringLiteral("POOR");
     }
-    QVERIFY2(store.save(key, c, {QStringLiteral("tester"), {}}, &e), qPrintable(e.message()));
+    QVERIFY2(store.save(key, c, {m_user, {}}, &e), qPrintable(e.message()));
     QCOMPARE(rows("regFUProjInsp"), 2);
     QCOMPARE(rows("regFUProjInsp", "vProjQuality = 'POOR'"), 2);
 }
@@ -761,10 +788,10 @@ void TestInspectionStore::deleteKeepsTheDeclaredRowsAndClearsTheirInspection()
     const AppDetailKey other = keyOf(8, QStringLiteral("REF/12"), 12);
     InspectionStore store(cnVEK());
     DbError e;
-    QVERIFY(store.save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e));
+    QVERIFY(store.save(key, inspectedRef11(), {m_user, {}}, &e));
     InspectionChanges otherChanges;
     otherChanges.header = someHeader();
-    QVERIFY(store.save(other, otherChanges, {QStringLiteral("tester"), {}}, &e));
+    QVERIFY(store.save(other, otherChanges, {m_user, {}}, &e));
     sql(QStringLiteral("INSERT INTO regFUProjInsp (npSno, cpLocCode, npCtrId, vfkRefNo, nfkProjID) "
                        "VALUES (1, 'LOC1', 7, 'REF/11', 801)"));
     QVERIFY(store.hasInspection(key));
@@ -793,7 +820,7 @@ void TestInspectionStore::aFailedDeleteChangesNothing()
     const AppDetailKey key = keyOf(7, QStringLiteral("REF/11"), 11);
     InspectionStore store(cnVEK());
     DbError e;
-    QVERIFY(store.save(key, inspectedRef11(), {QStringLiteral("tester"), {}}, &e));
+    QVERIFY(store.save(key, inspectedRef11(), {m_user, {}}, &e));
     test::refuseRows(QStringLiteral("regFUEquip"), QStringLiteral("npSNo"), 301);
     QVERIFY(!store.deleteInspection(key, &e));
     QVERIFY(e.isError());

@@ -59,7 +59,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signInAsAClerk(QStringLiteral("LOC1"));
+        m_user = test::signInAsAClerk(QStringLiteral("LOC1"));
         seedChecklistItems();
     }
 
@@ -85,6 +85,10 @@ private slots:
     void aGroupWithoutItemsSavesNothingAndSaysWhereItemsAreMade();
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
+private:
+    // The user the program signed in as: the stamp of what it writes.
+    QString m_user;
 };
 
 void TestChecklistDefinitions::toggle_data()
@@ -114,8 +118,7 @@ void TestChecklistDefinitions::aNewVersionIsOneHeaderWithMarksNumberedInGridOrde
     bool created = false;
     DbError e;
     QVERIFY2(store.save(kMarch, {{1001, 1, "Y"}, {1001, 3, "N"}, {1002, 2, "Y"}, {1007, 1, "N"}},
-                        QStringLiteral("LOC1"), QStringLiteral("tester"), QDate(2026, 3, 2), &header,
-                        &created, &e),
+                        QStringLiteral("LOC1"), m_user, QDate(2026, 3, 2), &header, &created, &e),
              qPrintable(e.message()));
     QVERIFY(created);
     QCOMPARE(header, 8);
@@ -124,8 +127,8 @@ void TestChecklistDefinitions::aNewVersionIsOneHeaderWithMarksNumberedInGridOrde
         1);
     QCOMPARE(storedMarks(header), (QStringList{"1:1001/1=Y", "2:1001/3=N", "3:1002/2=Y", "4:1007/1=N"}));
     // The next new version numbers its marks from 1 again.
-    QVERIFY(store.save({11, 2, 101, QDate(2026, 3, 1)}, {{1002, 2, "Y"}}, QStringLiteral("LOC1"),
-                       QStringLiteral("tester"), QDate(2026, 3, 2), &header, &created, &e));
+    QVERIFY(store.save({11, 2, 101, QDate(2026, 3, 1)}, {{1002, 2, "Y"}}, QStringLiteral("LOC1"), m_user,
+                       QDate(2026, 3, 2), &header, &created, &e));
     QCOMPARE(storedMarks(header), QStringList{"1:1002/2=Y"});
 }
 
@@ -134,14 +137,15 @@ void TestChecklistDefinitions::savingAgainUpdatesMarksAddsNewOnesAndDeletesNone(
     ChecklistDefinitionStore store(cnVEK());
     qint64 header = 0;
     bool created = false;
-    QVERIFY(store.save(kMarch, {{1001, 1, "Y"}, {1002, 2, "Y"}}, QStringLiteral("LOC1"), QStringLiteral("a"),
+    QVERIFY(store.save(kMarch, {{1001, 1, "Y"}, {1002, 2, "Y"}}, QStringLiteral("LOC1"), m_user,
                        QDate(2026, 3, 2), &header, &created));
     insertHeader(40, QStringLiteral("LOC2"), 15, 2, 102, QDate(2024, 1, 1));
     insertMark(40, 9, 1006, 1, QStringLiteral("Y"), QStringLiteral("LOC2"));
-    // Saved again (by another location): 1001/1 changed to N, 1002/2 unchanged, 1007/4 new; the mark
-    // 1002/2 left out of the grid stays.
-    QVERIFY(store.save(kMarch, {{1001, 1, "N"}, {1007, 4, "Y"}}, QStringLiteral("LOC2"), QStringLiteral("b"),
-                       QDate(2026, 4, 1), &header, &created));
+    // Saved again by a clerk of another location: 1001/1 changed to N, 1002/2 unchanged, 1007/4 new;
+    // the mark 1002/2 left out of the grid stays.
+    QVERIFY(ChecklistDefinitionStore(test::testStatementsConnection())
+                .save(kMarch, {{1001, 1, "N"}, {1007, 4, "Y"}}, QStringLiteral("LOC2"), QStringLiteral("b"),
+                      QDate(2026, 4, 1), &header, &created));
     QVERIFY(!created);
     QCOMPARE(count(QStringLiteral("regCheckList"), QStringLiteral("nfkCritgrpId = 101")), 1);
     QCOMPARE(storedMarks(header), (QStringList{"1:1001/1=N", "2:1002/2=Y", "10:1007/4=Y"}));
@@ -154,7 +158,7 @@ void TestChecklistDefinitions::savingAgainUpdatesMarksAddsNewOnesAndDeletesNone(
                                 "nfkCritDtlId = 1002"),
                  {header})
                  .toString(),
-             QStringLiteral("a"));
+             m_user);
 }
 
 // Two clerks mark one version: the second, who read it before the first saved (a mark changed, a
@@ -174,29 +178,29 @@ void TestChecklistDefinitions::aSaveOverMarksAnotherClerkSavedIsRefused()
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     ChecklistDefinitionStore theirs(*clerk1);
     if (shape != QLatin1String("new"))
-        QVERIFY(mine.save(kMarch, {{1001, 1, "Y"}}, QStringLiteral("LOC1"), QStringLiteral("CLERK2"),
-                          QDate(2026, 3, 2)));
+        QVERIFY(mine.save(kMarch, {{1001, 1, "Y"}}, QStringLiteral("LOC1"), m_user, QDate(2026, 3, 2)));
     QVERIFY(mine.versionMarks(kMarch));
     QVERIFY(theirs.versionMarks(kMarch));
     const QList<ChecklistMark> their = shape == QLatin1String("changed")
                                            ? QList<ChecklistMark>{{1001, 1, "N"}}
                                            : QList<ChecklistMark>{{1002, 2, "Y"}};
     DbError e;
-    QVERIFY2(theirs.save(kMarch, their, QStringLiteral("LOC1"), QStringLiteral("CLERK1"), QDate(2026, 3, 3), nullptr,
-                         nullptr, &e),
+    QVERIFY2(theirs.save(kMarch, their, QStringLiteral("LOC1"), QStringLiteral("CLERK1"), QDate(2026, 3, 3),
+                         nullptr, nullptr, &e),
              qPrintable(e.text));
     const int refusalsBefore = staleRefusals();
-    QVERIFY(!mine.save(kMarch, {{1001, 1, "Y"}, {1007, 4, "Y"}}, QStringLiteral("LOC1"), QStringLiteral("CLERK2"),
+    QVERIFY(!mine.save(kMarch, {{1001, 1, "Y"}, {1007, 4, "Y"}}, QStringLiteral("LOC1"), m_user,
                        QDate(2026, 3, 4), nullptr, nullptr, &e));
     QCOMPARE(e.kind, DbErrorKind::Conflict);
-    QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the checklist dated ")), qPrintable(e.text));
+    QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the checklist dated ")),
+             qPrintable(e.text));
     QCOMPARE(staleRefusals(), refusalsBefore + 1);
     QCOMPARE(count(QStringLiteral("regCheckListDtl"), QStringLiteral("nfkCritDtlId = 1007")), qint64(0));
     QCOMPARE(count(QStringLiteral("regCheckListDtl"), QStringLiteral("vfkUserId = 'CLERK1'")), qint64(1));
     // Read again, the same save lands.
     QVERIFY(mine.versionMarks(kMarch));
-    QVERIFY2(mine.save(kMarch, {{1007, 4, "Y"}}, QStringLiteral("LOC1"), QStringLiteral("CLERK2"), QDate(2026, 3, 4),
-                       nullptr, nullptr, &e),
+    QVERIFY2(mine.save(kMarch, {{1007, 4, "Y"}}, QStringLiteral("LOC1"), m_user, QDate(2026, 3, 4), nullptr,
+                       nullptr, &e),
              qPrintable(e.text));
 }
 
@@ -206,7 +210,7 @@ void TestChecklistDefinitions::aFailingLastMarkLeavesNoHeader()
     DbError e;
     // The last mark names a class that does not exist: the whole version is refused.
     QVERIFY(!store.save(kMarch, {{1001, 1, "Y"}, {1002, 2, "N"}, {1003, 999, "Y"}}, QStringLiteral("LOC1"),
-                        QStringLiteral("tester"), QDate(2026, 3, 2), nullptr, nullptr, &e));
+                        m_user, QDate(2026, 3, 2), nullptr, nullptr, &e));
     QVERIFY(e);
     QCOMPARE(count(QStringLiteral("regCheckList")), 0);
     QCOMPARE(count(QStringLiteral("regCheckListDtl")), 0);

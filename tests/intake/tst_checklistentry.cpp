@@ -111,7 +111,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signInAsAClerk(QStringLiteral("LOC1"));
+        m_user = test::signInAsAClerk(QStringLiteral("LOC1"));
         seedDefinitions();
         insertApp(100, 1, QStringLiteral("REF/1"), QDate(2026, 3, 5));
     }
@@ -152,6 +152,8 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QList<QPointer<QWidget>> m_previews;
+    // The user the program signed in as: the stamp of what it writes.
+    QString m_user;
 };
 
 void TestChecklistEntry::clickRules_data()
@@ -325,8 +327,8 @@ void TestChecklistEntry::detailsAndRemarksAsStored()
     const QList<ChecklistLine> lines{
         checklistLine(1001, 101, {QStringLiteral("Y"), QDate(2026, 3, 10), cell, QString()}),
         checklistLine(1002, 101, {QStringLiteral("N"), QDate(), QString(), cell})};
-    QVERIFY2(ChecklistEntryStore(cnVEK()).save(app(100, 1, QStringLiteral("REF/1")), lines, 0,
-                                               QStringLiteral("clerk"), QDate(2026, 3, 12), nullptr, &e),
+    QVERIFY2(ChecklistEntryStore(cnVEK()).save(app(100, 1, QStringLiteral("REF/1")), lines, 0, m_user,
+                                               QDate(2026, 3, 12), nullptr, &e),
              qPrintable(e.message()));
     const auto column = [](const char* name, qint64 item) {
         return sql(
@@ -401,8 +403,8 @@ void TestChecklistEntry::itemsOfAnApplication()
         return;
     // The two items of one text keep their own answers.
     const ChecklistApplication a = app(100, 1, QStringLiteral("REF/1"));
-    QVERIFY(ChecklistEntryStore(cnVEK()).save(a, {line(1002, true), line(1003, false)}, 0,
-                                              QStringLiteral("t"), QDate(2026, 3, 12)));
+    QVERIFY(ChecklistEntryStore(cnVEK()).save(a, {line(1002, true), line(1003, false)}, 0, m_user,
+                                              QDate(2026, 3, 12)));
     h.answers.showAnswers(ChecklistEntryStore(cnVEK()).answers(a));
     QCOMPARE(h.answers.cells(6),
              (AnswerCells{QStringLiteral("Y"), QDate(2026, 3, 10), QString(), QString()}));
@@ -445,7 +447,7 @@ void TestChecklistEntry::completion()
     if (setup == 1) {
         insertApp(100, 2, QStringLiteral("REF/2"), QDate(2026, 1, 1));
         QVERIFY(ChecklistEntryStore(cnVEK()).save(app(100, 2, QStringLiteral("REF/2")), {line(1001, false)},
-                                                  0, QStringLiteral("t"), QDate(2026, 3, 1)));
+                                                  0, m_user, QDate(2026, 3, 1)));
     } else if (setup == 2) {
         insertStatus(QStringLiteral("LOC1"), 100, 1, 20, QStringLiteral("NA"));
     }
@@ -458,7 +460,7 @@ void TestChecklistEntry::completion()
         for (int i = 0; answers != QLatin1String("-") && i < answers.size(); ++i)
             lines << line(1001 + i, answers.at(i) == QLatin1Char('Y'));
         DbError e;
-        QVERIFY2(ChecklistEntryStore(cnVEK()).save(a, lines, 0, QStringLiteral("clerk"), today, nullptr, &e),
+        QVERIFY2(ChecklistEntryStore(cnVEK()).save(a, lines, 0, m_user, today, nullptr, &e),
                  qPrintable(e.message()));
     }
     QCOMPARE(statuses(100, 1), status15);
@@ -474,7 +476,7 @@ void TestChecklistEntry::completion()
         QCOMPARE(row.at(2).toDouble(), 0.0);
         QCOMPARE(row.at(3).toString(), QStringLiteral("NA"));
         QCOMPARE(row.at(4).toLongLong(), 11);
-        QCOMPARE(row.at(5).toString(), QStringLiteral("clerk"));
+        QCOMPARE(row.at(5).toString(), m_user);
     }
     if (first == QLatin1String("YYY") && second == QLatin1String("YNY")) {
         // The answer changed to N keeps its stored date; numbers stay as first given.
@@ -851,20 +853,21 @@ void TestChecklistEntry::aSaveOverLinesAnotherClerkSavedIsRefused()
     QFETCH(bool, added);
     const ChecklistApplication a = app(100, 1, QStringLiteral("REF/1"));
     const QDate day(2026, 3, 12);
-    QVERIFY(ChecklistEntryStore(cnVEK()).save(a, {line(1001, false)}, 0, QStringLiteral("CLERK2"), day));
+    QVERIFY(ChecklistEntryStore(cnVEK()).save(a, {line(1001, false)}, 0, m_user, day));
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     SetAsRead mine, theirs;
     ChecklistEntryStore(cnVEK()).answers(a, nullptr, &mine);
     ChecklistEntryStore(*clerk1).answers(a, nullptr, &theirs);
     QVERIFY(mine.known && theirs.known);
-    const QList<ChecklistLine> their =
-        added ? QList<ChecklistLine>{line(1001, false), line(1002, true)} : QList<ChecklistLine>{line(1001, true)};
+    const QList<ChecklistLine> their = added ? QList<ChecklistLine>{line(1001, false), line(1002, true)}
+                                             : QList<ChecklistLine>{line(1001, true)};
     DbError e;
-    QVERIFY2(ChecklistEntryStore(*clerk1).save(a, their, 0, QStringLiteral("CLERK1"), day, nullptr, &e, &theirs),
-             qPrintable(e.text));
+    QVERIFY2(
+        ChecklistEntryStore(*clerk1).save(a, their, 0, QStringLiteral("CLERK1"), day, nullptr, &e, &theirs),
+        qPrintable(e.text));
     const int refusalsBefore = staleRefusals();
-    QVERIFY(!ChecklistEntryStore(cnVEK()).save(a, {line(1001, false), line(1003, false)}, 0,
-                                               QStringLiteral("CLERK2"), day, nullptr, &e, &mine));
+    QVERIFY(!ChecklistEntryStore(cnVEK()).save(a, {line(1001, false), line(1003, false)}, 0, m_user, day,
+                                               nullptr, &e, &mine));
     QCOMPARE(e.kind, DbErrorKind::Conflict);
     QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the checklist of REF/1 on ")),
              qPrintable(e.text));
@@ -873,8 +876,8 @@ void TestChecklistEntry::aSaveOverLinesAnotherClerkSavedIsRefused()
     QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("nfkCritDtlId = 1003")), qint64(0));
     QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("bSubmitted = 1")), qint64(1));
     // The first clerk's next save over his own lands: the lines he saved are what he read.
-    QVERIFY2(ChecklistEntryStore(*clerk1).save(a, {line(1003, true)}, 0, QStringLiteral("CLERK1"), day, nullptr,
-                                               &e, &theirs),
+    QVERIFY2(ChecklistEntryStore(*clerk1).save(a, {line(1003, true)}, 0, QStringLiteral("CLERK1"), day,
+                                               nullptr, &e, &theirs),
              qPrintable(e.text));
     QCOMPARE(count(QStringLiteral("regAppChkLstDtls"), QStringLiteral("nfkCritDtlId = 1003")), qint64(1));
 }
@@ -912,7 +915,8 @@ void TestChecklistEntry::anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOffe
     theirs.answers(QStringLiteral("LOC1"), QStringLiteral("REF/1"), &e, &read);
     QVERIFY(read.known);
     QVERIFY2(theirs.save(QStringLiteral("LOC1"), QStringLiteral("REF/1"),
-                         {checklistLine(2003, 102, {QStringLiteral("N"), QDate(), QStringLiteral("CLERK1"), QString()})},
+                         {checklistLine(2003, 102,
+                                        {QStringLiteral("N"), QDate(), QStringLiteral("CLERK1"), QString()})},
                          QStringLiteral("CLERK1"), QDate(2026, 4, 2), &e, &read),
              qPrintable(e.text));
 
@@ -929,7 +933,8 @@ void TestChecklistEntry::anAfterInspectionSaveOverAnotherClerksLinesIsOneBoxOffe
     QCOMPARE(sql(QStringLiteral("SELECT vDetails FROM regAppChkLstDtlsAfterInsp WHERE nfkCritDtlId = 2003"))
                  .toString(),
              QStringLiteral("CLERK1"));
-    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vDetails = 'typed'")), qint64(0));
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vDetails = 'typed'")),
+             qint64(0));
     if (readAgain) {
         QVERIFY(!w.cmdSave->isEnabled());
         QCOMPARE(w.answers()->cells(2).details, QStringLiteral("CLERK1"));

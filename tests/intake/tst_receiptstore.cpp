@@ -25,6 +25,13 @@ namespace {
 
 const QDate kToday(2026, 3, 2);
 
+// The user the program is signed in as (init): the stamp of what the store saves on its connection.
+QString& signedInUser()
+{
+    static QString user;
+    return user;
+}
+
 struct Saved
 {
     bool ok = false;
@@ -32,12 +39,12 @@ struct Saved
     DbError error;
 };
 
-Saved add(ApplicationReceipt& a, Connection& connection = cnVEK(),
-          const QString& loc = QStringLiteral("LOC1"))
+// Receives `a` at LOC1 through the store on `connection`, stamped with `user`.
+Saved add(ApplicationReceipt& a, Connection& connection = cnVEK(), const QString& user = signedInUser())
 {
-    ReceiptStore store(connection, loc);
+    ReceiptStore store(connection, QStringLiteral("LOC1"));
     Saved s;
-    s.ok = store.addApplication(a, QStringLiteral("clerk"), kToday, &s.refusal, &s.error);
+    s.ok = store.addApplication(a, user, kToday, &s.refusal, &s.error);
     return s;
 }
 
@@ -103,7 +110,7 @@ private slots:
     void init()
     {
         test::useFreshDatabase();
-        test::signInAsAClerk(QStringLiteral("LOC1"));
+        signedInUser() = test::signInAsAClerk(QStringLiteral("LOC1"));
         seedCodes();
     }
 
@@ -163,7 +170,7 @@ void TestReceiptStore::anAddingSaveWritesTheApplicationItsStatusAndTheCounterSte
     QVERIFY(row(QStringLiteral("nSubTypeId")).isNull());
     QCOMPARE(toDate(row(QStringLiteral("dAppRecptDate"))), QDate(2026, 1, 5));
     QCOMPARE(row(QStringLiteral("vRemarks")).toString(), QStringLiteral("paid in cash"));
-    QCOMPARE(row(QStringLiteral("vfkUserId")).toString(), QStringLiteral("clerk"));
+    QCOMPARE(row(QStringLiteral("vfkUserId")).toString(), signedInUser());
     QCOMPARE(toDate(row(QStringLiteral("dLast_Update_Date"))), kToday);
 
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regAppStatuses")), 1);
@@ -177,7 +184,7 @@ void TestReceiptStore::anAddingSaveWritesTheApplicationItsStatusAndTheCounterSte
     QCOMPARE(status(QStringLiteral("vDocRefNo")).toString(), QStringLiteral("R-1"));
     QCOMPARE(status(QStringLiteral("nAmount")).toInt(), 0);
     QCOMPARE(status(QStringLiteral("vRemarks")).toString(), QStringLiteral("paid in cash"));
-    QCOMPARE(status(QStringLiteral("vfkUserId")).toString(), QStringLiteral("clerk"));
+    QCOMPARE(status(QStringLiteral("vfkUserId")).toString(), signedInUser());
     QCOMPARE(counter(5), 1);
     QCOMPARE(counter(5, QStringLiteral("TMP")), 0);
 }
@@ -351,8 +358,13 @@ void TestReceiptStore::duplicateTest()
     a.applTypeId = applTypeId;
     a.categoryId = categoryId;
     a.classId = classId;
-    if (takesRegistrationNumber(int(applTypeId)))
-        a.refNo = QStringLiteral("REG/77");
+    if (takesRegistrationNumber(int(applTypeId))) {
+        // An upgrading or a review is of an applicant registered here under the type.
+        sql(QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, vCtrName, nfkTypeId, bActive) "
+                           "VALUES ('LOC1', 'REG/81', ?, ?, 1)"),
+            {name.trimmed(), typeId});
+        a.refNo = QStringLiteral("REG/81");
+    }
     const qint64 counterBefore = counter(typeId);
     const Saved s = add(a);
     QVERIFY2(s.ok || s.refusal != IntakeRefusal::None, qPrintable(s.error.message()));
@@ -364,10 +376,11 @@ void TestReceiptStore::duplicateTest()
 
 void TestReceiptStore::editingIsNeverRefusedAndKeepsTheStatusDate()
 {
+    // Another clerk received both applications; the signed-in one corrects the second.
     ApplicationReceipt first = entry(QStringLiteral("R-1"), QStringLiteral("Acme"));
     ApplicationReceipt second = entry(QStringLiteral("R-2"), QStringLiteral("Beta"));
-    QVERIFY(add(first).ok);
-    QVERIFY(add(second).ok);
+    QVERIFY(add(first, test::testStatementsConnection(), QStringLiteral("RECEIVER")).ok);
+    QVERIFY(add(second, test::testStatementsConnection(), QStringLiteral("RECEIVER")).ok);
 
     ReceiptStore store(cnVEK(), gstrLocCode);
     std::optional<ApplicationReceipt> found = store.findByReceipt(QStringLiteral(" r-2 "));
@@ -378,7 +391,7 @@ void TestReceiptStore::editingIsNeverRefusedAndKeepsTheStatusDate()
     found->receivedOn = QDate(2026, 1, 20);
     found->remarks = QStringLiteral("corrected");
     DbError e;
-    QVERIFY2(store.updateApplication(*found, QStringLiteral("editor"), kToday, &e), qPrintable(e.message()));
+    QVERIFY2(store.updateApplication(*found, signedInUser(), kToday, &e), qPrintable(e.message()));
 
     found = store.findByReceipt(QStringLiteral("R-2"));
     QVERIFY(found);
@@ -388,7 +401,7 @@ void TestReceiptStore::editingIsNeverRefusedAndKeepsTheStatusDate()
     QCOMPARE(found->remarks, QStringLiteral("corrected"));
     QCOMPARE(found->refNo, second.refNo);
     QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regProcessing WHERE vReceiptNo = 'R-2'")).toString(),
-             QStringLiteral("editor"));
+             signedInUser());
     // The status row keeps the date and remarks of the receipt.
     QCOMPARE(toDate(sql(QStringLiteral("SELECT dStatus_date FROM regAppStatuses WHERE npCtrId = ?"),
                         {second.ctrId})),
@@ -400,7 +413,7 @@ void TestReceiptStore::editingIsNeverRefusedAndKeepsTheStatusDate()
     // An application deleted meanwhile is not silently "saved".
     sql(QStringLiteral("DELETE FROM regAppStatuses"));
     sql(QStringLiteral("DELETE FROM regProcessing WHERE vReceiptNo = 'R-2'"));
-    QVERIFY(!store.updateApplication(*found, QStringLiteral("editor"), kToday, &e));
+    QVERIFY(!store.updateApplication(*found, signedInUser(), kToday, &e));
     QCOMPARE(e.kind, DbErrorKind::Conflict);
 }
 
@@ -421,10 +434,11 @@ void TestReceiptStore::anEditOverAnotherClerksSaveIsRefused()
     QVERIFY2(theirs.updateApplication(*their, QStringLiteral("CLERK1"), kToday, &e), qPrintable(e.text));
     const int refusalsBefore = staleRefusals();
     my->remarks = QStringLiteral("CLERK2 REMARK");
-    QVERIFY(!mine.updateApplication(*my, QStringLiteral("CLERK2"), kToday, &e));
+    QVERIFY(!mine.updateApplication(*my, signedInUser(), kToday, &e));
     QCOMPARE(e.kind, DbErrorKind::Conflict);
-    QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the application %1 on ").arg(a.refNo)),
-             qPrintable(e.text));
+    QVERIFY2(
+        e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the application %1 on ").arg(a.refNo)),
+        qPrintable(e.text));
     QCOMPARE(staleRefusals(), refusalsBefore + 1);
     QCOMPARE(sql(QStringLiteral("SELECT vAppAddress FROM regProcessing WHERE vReceiptNo = 'R-1'")).toString(),
              QStringLiteral("CLERK1 ROAD"));
@@ -467,6 +481,9 @@ void TestReceiptStore::counterStepPerApplicationType()
     const QDate server = GetServerDate().date();
     storedRefNo.replace(QStringLiteral("{month}"), QString::number(server.month()));
     storedRefNo.replace(QStringLiteral("{yy}"), server.toString(QStringLiteral("yy")));
+    // The applicant is registered under type 7 as well: a review of that type carries its number.
+    sql(QStringLiteral("INSERT INTO regContractors (cpLocCode, vpRegNoId, vCtrName, nfkTypeId, bActive) "
+                       "VALUES ('LOC1', 'REG/90', 'Acme Builders', 7, 1)"));
     ApplicationReceipt a = entry(QStringLiteral("R-1"), QStringLiteral("Acme Builders"));
     a.applTypeId = applTypeId;
     a.typeId = typeId;

@@ -527,8 +527,7 @@ void TestContractorType::theUniqueIndexRefusesADuplicateThatSlipsPastTheCheck()
     QList<ContractorSubType> subs{{0, QStringLiteral("ROADS"), false},
                                   {0, QStringLiteral("building"), false}};
     DbError e;
-    QVERIFY(
-        !store.save(main, subs, true, QStringLiteral("LOC1"), QStringLiteral("u"), QDate::currentDate(), &e));
+    QVERIFY(!store.save(main, subs, true, QStringLiteral("LOC1"), m_user, QDate::currentDate(), &e));
     QCOMPARE(e.kind, DbErrorKind::DuplicateKey);
     QCOMPARE(main.id, 0);
     QCOMPARE(subs.at(0).id, 0);

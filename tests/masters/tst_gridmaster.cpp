@@ -98,7 +98,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signInAsAClerk(QStringLiteral("LOC1"));
+        m_user = signInAsAClerk(QStringLiteral("LOC1"));
     }
 
     void buttonStates_data();
@@ -127,6 +127,10 @@ private slots:
     void aModalHostDialogCannotCloseTheWindowEither();
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
+private:
+    // The user the program is signed in as, as a stamp names him.
+    QString m_user;
 };
 
 // ---- (state, action) -> buttons, grid ---------------------------------------------------------
@@ -435,12 +439,14 @@ void TestGridMaster::saveStampsEveryNewOrChangedRow()
     QFETCH(QString, window);
     const GridMasterConfig& c = settingsOf(window);
     seed(c);
-    signIn(QStringLiteral("LOC9"), QStringLiteral("  clerk  "));
+    // The user id as typed at sign-in, with blanks around it: his rows name him trimmed.
+    const QString typed = QStringLiteral("  %1  ").arg(m_user);
+    signIn(QStringLiteral("LOC9"), typed);
     Messages messages;
     auto w = openMaster(window);
     // Opening a window leaves the sign-in values as they are.
     QCOMPARE(gstrLocCode, QStringLiteral("LOC9"));
-    QCOMPARE(gstrUserId, QStringLiteral("  clerk  "));
+    QCOMPARE(gstrUserId, typed);
     MasterDriver d(w.get());
 
     d.click("cmdNew");
@@ -469,7 +475,7 @@ void TestGridMaster::saveStampsEveryNewOrChangedRow()
         QVERIFY(cnVEK().exec(q, sql, {QString::fromLatin1(text)}));
         QVERIFY2(q.next(), text);
         QCOMPARE(q.value(0).toString(), QStringLiteral("LOC9"));
-        QCOMPARE(q.value(1).toString(), QStringLiteral("clerk"));
+        QCOMPARE(q.value(1).toString(), m_user);
         QCOMPARE(toDate(q.value(2)), QDate::currentDate());
     }
     QSqlQuery q;
@@ -477,7 +483,7 @@ void TestGridMaster::saveStampsEveryNewOrChangedRow()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("LOC0"));
     QVERIFY(q.value(1).isNull());
-    QCOMPARE(gstrUserId, QStringLiteral("  clerk  "));
+    QCOMPARE(gstrUserId, typed);
 }
 
 void TestGridMaster::refusedBatchWritesNothingAndKeepsTheEdits_data()

@@ -77,7 +77,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signInAsAClerk(QStringLiteral("LOC1"));
+        m_user = signInAsAClerk(QStringLiteral("LOC1"));
         seedCodes();
     }
 
@@ -341,7 +341,7 @@ private slots:
         info.name = QStringLiteral("New Name");
         info.categoryId = kOtherCategory;
         info.classAppliedId = kClassFour;
-        info.userId = QStringLiteral("CLERK1");
+        info.userId = m_user;
         info.now = QDateTime(QDate(2026, 3, 9), QTime(10, 15));
         const RenameResult r = rename(info);
         QVERIFY2(r.ok, qPrintable(r.message + r.error.message()));
@@ -349,15 +349,14 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT vAppName FROM regProcessing WHERE npCtrId = 7")).toString(),
                  QStringLiteral("New Name"));
         QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regProcessing WHERE npCtrId = 7")).toString(),
-                 QStringLiteral("CLERK1"));
+                 m_user);
         QCOMPARE(
             toDateTime(sql(QStringLiteral("SELECT dLast_Update_Date FROM regProcessing WHERE npCtrId = 7"))),
             info.now);
         // The firm profile takes the category, and the stamp with it.
         QCOMPARE(number(QStringLiteral("SELECT nCategoryID FROM regfUDtls WHERE npCtrId = 7")),
                  kOtherCategory);
-        QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls WHERE npCtrId = 7")).toString(),
-                 QStringLiteral("CLERK1"));
+        QCOMPARE(sql(QStringLiteral("SELECT vfkUserId FROM regfUDtls WHERE npCtrId = 7")).toString(), m_user);
         // Not registered: no approval written.
         QVERIFY(sql(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 7")).isNull());
     }
@@ -525,6 +524,10 @@ private slots:
     }
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
+private:
+    // The user the program signed in as: the stamp of what it writes.
+    QString m_user;
 };
 
 // The rights the users' list gives for paths this suite drives (and the walk does not) are used by

@@ -66,7 +66,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signInAsAClerk(kLoc, QStringLiteral("clerk"));
+        m_userId = signInAsAClerk(kLoc, QStringLiteral("clerk"));
         seedCodes();
     }
 
@@ -92,6 +92,10 @@ private slots:
     void twoClerksSavingEventsOfOneContractorGoInTurn();
     void aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound_data();
     void aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound();
+
+private:
+    // The user the program is signed in as: the stamp of what the tests save through its stores.
+    QString m_userId;
 };
 
 // ---- the rule ------------------------------------------------------------------------------------
@@ -173,8 +177,7 @@ void TestStatusEvents::activeFlagFollowsTheLatestEvent()
             }
         }
         DbError e;
-        QVERIFY2(store.save(kind, date, rows, deleted, kLoc, QStringLiteral("clerk"), &e),
-                 qPrintable(e.text));
+        QVERIFY2(store.save(kind, date, rows, deleted, kLoc, m_userId, &e), qPrintable(e.text));
     }
     QCOMPARE(activeFlag(QStringLiteral("R1")), qint64(flag));
     QCOMPARE(activeFlag(QStringLiteral("R2")), qint64(1));
@@ -427,8 +430,7 @@ void TestStatusEvents::aPickThatNoLongerMatchesIsRefused()
     StatusEventStore store(cnVEK(), temporary ? EventSource::Temporary : EventSource::Registered);
     DbError e;
     int failedRow = -1;
-    const bool saved =
-        store.save(15, kDay1, {first, second}, {}, kLoc, QStringLiteral("clerk"), &e, &failedRow);
+    const bool saved = store.save(15, kDay1, {first, second}, {}, kLoc, m_userId, &e, &failedRow);
     QCOMPARE(saved, !refused);
     if (!refused) {
         QCOMPARE(eventCount(), qint64(2));
@@ -809,13 +811,14 @@ void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
         firstRows.prepend(both);
         secondRows.prepend(both);
     }
-    // The first clerk's save, held open in his transaction.
+    // The first clerk's save, held open in his transaction. Both saves are the program's, signed in
+    // as the one user (on the server, two sessions of the clerk), and stamped with his id.
     Transaction held(cnVEK());
     QVERIFY(held);
     DbError e;
-    QVERIFY2(StatusEventStore(cnVEK(), EventSource::Registered)
-                 .save(20, kDay1, firstRows, {}, kLoc, QStringLiteral("clerk1"), &e),
-             qPrintable(e.message()));
+    QVERIFY2(
+        StatusEventStore(cnVEK(), EventSource::Registered).save(20, kDay1, firstRows, {}, kLoc, m_userId, &e),
+        qPrintable(e.message()));
     // The second clerk's save, on a session of his own.
     const DataSource source = cnVEK().dataSource();
     QAtomicInteger<qint64> pid = 0;
@@ -831,7 +834,7 @@ void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
         if (cn.engine() == Engine::PostgreSQL)
             pid = cn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
         if (!StatusEventStore(cn, EventSource::Registered)
-                 .save(15, kDay1, secondRows, {}, kLoc, QStringLiteral("clerk2"), &oe))
+                 .save(15, kDay1, secondRows, {}, kLoc, m_userId, &oe))
             failure = oe.message();
     }));
     other->start();

@@ -22,7 +22,13 @@ const QDate kD1(2024, 1, 1);
 const QDate kD2(2024, 6, 1);
 const QDate kToday(2025, 5, 5);
 const QString kLoc = QStringLiteral("LOC1");
-const QString kUser = QStringLiteral("clerk");
+
+// The clerk the program is signed in as (init): the stamp of what the stores save.
+QString& clerk()
+{
+    static QString user;
+    return user;
+}
 
 QList<RequirementRow> rowsOf(const QList<std::array<double, 4>>& rows)
 {
@@ -70,7 +76,7 @@ private slots:
     void init()
     {
         useFreshDatabase();
-        signInAsAClerk(QStringLiteral("LOC1"));
+        clerk() = signInAsAClerk(QStringLiteral("LOC1"));
         seedCodes();
     }
 
@@ -174,14 +180,14 @@ void TestRequirementStores::aSaveUpdatesStoredClassesAndInsertsTheOthers()
     RequirementStore store(cnVEK());
     DbError e;
     QVERIFY2(store.save(ReqTag::Financial, 1, kD1, QStringLiteral(" LKR "),
-                        rowsOf({{1, 1501, 2, 3}, {2, 4, 5, 6}}), kLoc, kUser, kToday, &e),
+                        rowsOf({{1, 1501, 2, 3}, {2, 4, 5, 6}}), kLoc, clerk(), kToday, &e),
              qPrintable(e.message()));
     QCOMPARE(requirementRows(), (QStringList{QStringLiteral("LOC2 1/1/1/2024-01-01 LKR 1501 2 3"),
                                              QStringLiteral("LOC1 1/1/1/2024-06-01 USD 8 8 8"),
                                              QStringLiteral("LOC1 1/2/1/2024-01-01 LKR 4 5 6")}));
     QCOMPARE(scalar(QStringLiteral(
                         "SELECT COUNT(*) FROM regFinExpReq WHERE vfkUserId = ? AND dLast_Update_date = ?"),
-                    {kUser, sqlDate(kToday)})
+                    {clerk(), sqlDate(kToday)})
                  .toInt(),
              2);
 }
@@ -194,7 +200,7 @@ void TestRequirementStores::aFailingSaveStoresNothing()
     RequirementStore store(cnVEK());
     DbError e;
     QVERIFY(!store.save(ReqTag::Experience, 1, kD1, QString(),
-                        rowsOf({{1, 5, 5, 5}, {2, 6, 6, 6}, {9, 7, 7, 7}}), kLoc, kUser, kToday, &e));
+                        rowsOf({{1, 5, 5, 5}, {2, 6, 6, 6}, {9, 7, 7, 7}}), kLoc, clerk(), kToday, &e));
     QVERIFY(e.isError());
     QCOMPARE(requirementRows(), before);
 }
@@ -206,12 +212,12 @@ void TestRequirementStores::aFinancialSaveLeavesTheExperienceRowsAloneAndTheReve
     RequirementStore store(cnVEK());
     DbError e;
     QVERIFY(store.save(ReqTag::Financial, 1, kD1, QStringLiteral("LKR"), rowsOf({{1, 11, 21, 31}}), kLoc,
-                       kUser, kToday, &e));
+                       clerk(), kToday, &e));
     QCOMPARE(requirementRows(), (QStringList{QStringLiteral("LOC2 1/1/1/2024-01-01 LKR 11 21 31"),
                                              QStringLiteral("LOC2 1/1/2/2024-01-01 USD 5 100 200")}));
     // The experience save keeps the row's currency and location.
     QVERIFY(store.save(ReqTag::Experience, 1, kD1, QStringLiteral("EUR"),
-                       rowsOf({{1, 2.5, 101, 201}, {2, 1, 2, 3}}), kLoc, kUser, kToday, &e));
+                       rowsOf({{1, 2.5, 101, 201}, {2, 1, 2, 3}}), kLoc, clerk(), kToday, &e));
     QCOMPARE(requirementRows(), (QStringList{QStringLiteral("LOC2 1/1/1/2024-01-01 LKR 11 21 31"),
                                              QStringLiteral("LOC2 1/1/2/2024-01-01 USD 2.5 101 201"),
                                              QStringLiteral("LOC1 1/2/2/2024-01-01 NA 1 2 3")}));
@@ -266,7 +272,7 @@ void TestRequirementStores::aLimitSaveWritesItsOwnLocationOnly()
     seedLimit(kLoc, 2, 2, kD1, 50, QStringLiteral("EUR"));
     ClassLimitStore store(cnVEK());
     DbError e;
-    QVERIFY2(store.save(kD1, kLoc, QStringLiteral(" USD "), {{1, 1, 1500}, {1, 2, 0}, {2, 2, 13}}, kUser,
+    QVERIFY2(store.save(kD1, kLoc, QStringLiteral(" USD "), {{1, 1, 1500}, {1, 2, 0}, {2, 2, 13}}, clerk(),
                         kToday, &e),
              qPrintable(e.message()));
     QCOMPARE(limitRows(), (QStringList{QStringLiteral("LOC1 1/1/2024-01-01 USD 1500"),
@@ -300,7 +306,7 @@ void TestRequirementStores::derivedAmounts()
     seedFactor(1, tag, factors.at(0), factors.at(1), factors.at(2));
     ClassLimitStore store(cnVEK());
     DbError e;
-    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{2, 1, limit}}, kUser, kToday, &e),
+    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{2, 1, limit}}, clerk(), kToday, &e),
              qPrintable(e.message()));
     QCOMPARE(requirementRows(),
              QStringList{QStringLiteral("LOC1 2/1/%1/2024-01-01 USD %2").arg(tag).arg(derived)});
@@ -315,7 +321,7 @@ void TestRequirementStores::derivationFollowsTheSavedSetNotALaterOneElsewhere()
     seedLimit(kLoc, 1, 1, kD2.addDays(1), 2000);
     ClassLimitStore store(cnVEK());
     DbError e;
-    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}}, kUser, kToday, &e),
+    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}}, clerk(), kToday, &e),
              qPrintable(e.message()));
     QCOMPARE(requirementRows(),
              (QStringList{QStringLiteral("LOC1 1/1/1/2024-01-01 USD 50000000 100000000 150000000"),
@@ -333,7 +339,7 @@ void TestRequirementStores::derivationOverwritesTheRequirementAtTheDateAndKeepsI
     seedRequirement(kLoc, 1, 2, 1, kD1, 7, 7, 7);
     ClassLimitStore store(cnVEK());
     DbError e;
-    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}}, kUser, kToday, &e),
+    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}}, clerk(), kToday, &e),
              qPrintable(e.message()));
     QCOMPARE(requirementRows(),
              (QStringList{QStringLiteral("LOC1 1/1/1/2024-01-01 USD 50000000 100000000 150000000"),
@@ -352,7 +358,7 @@ void TestRequirementStores::ofSeveralFactorRowsTheLastInFactorOrderWinsAndEmptyO
     seedFactor(2, 2, QVariant(), 1, 1);  // class 2's only row is empty: no requirement
     ClassLimitStore store(cnVEK());
     DbError e;
-    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}, {1, 2, 100}}, kUser, kToday, &e),
+    QVERIFY2(store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}, {1, 2, 100}}, clerk(), kToday, &e),
              qPrintable(e.message()));
     QCOMPARE(requirementRows(),
              QStringList{QStringLiteral("LOC1 1/1/1/2024-01-01 USD 50000000 100000000 150000000")});
@@ -364,7 +370,7 @@ void TestRequirementStores::aSaveThatWritesNoLimitDerivesNothing()
     seedLimit(kLoc, 1, 1, kD1, 500);
     ClassLimitStore store(cnVEK());
     DbError e;
-    QVERIFY(store.save(kD1, kLoc, QStringLiteral("USD"), {}, kUser, kToday, &e));
+    QVERIFY(store.save(kD1, kLoc, QStringLiteral("USD"), {}, clerk(), kToday, &e));
     QVERIFY(requirementRows().isEmpty());
 }
 
@@ -379,7 +385,7 @@ void TestRequirementStores::aFailingDerivationLeavesNeitherLimitsNorRequirements
     refuseRows(QStringLiteral("regFinExpReq"), QStringLiteral("nfkCntrClassId"), 9);
     ClassLimitStore store(cnVEK());
     DbError e;
-    QVERIFY(!store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}, {1, 9, 500}}, kUser, kToday, &e));
+    QVERIFY(!store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}, {1, 9, 500}}, clerk(), kToday, &e));
     QVERIFY(e.isError());
     QCOMPARE(limitRows(), limits);
     QCOMPARE(requirementRows(), requirements);
@@ -452,7 +458,7 @@ void TestRequirementStores::aLimitWhoseRequirementsDoNotFitIsRefusedInWords()
     const QStringList limits = limitRows();
     const QStringList requirements = requirementRows();
     ClassLimitStore store(cnVEK());
-    const bool saved = store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, limit}}, kUser, kToday, &e);
+    const bool saved = store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, limit}}, clerk(), kToday, &e);
     if (requirement.isEmpty()) {
         QVERIFY2(saved, qPrintable(e.message()));
         QCOMPARE(requirementRows(),
@@ -478,7 +484,7 @@ void TestRequirementStores::deletingLimitsLeavesTheDerivedRequirements()
     seedFactor(1, 1, 10, 20, 30);
     ClassLimitStore store(cnVEK());
     DbError e;
-    QVERIFY(store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}, {2, 1, 5}}, kUser, kToday, &e));
+    QVERIFY(store.save(kD1, kLoc, QStringLiteral("USD"), {{1, 1, 500}, {2, 1, 5}}, clerk(), kToday, &e));
     seedLimit(kLoc, 1, 1, kD2, 1);
     seedLimit(QStringLiteral("LOC2"), 1, 1, kD1, 1);
     const QStringList requirements = requirementRows();
@@ -531,7 +537,7 @@ void TestRequirementStores::qualificationSaveInsertsUpdatesAndDeletes()
     DirectorQualificationStore store(cnVEK());
     DbError e;
     // 1 updated, 2 cleared, 3 added, 4 left blank.
-    QVERIFY2(store.save(kD1, kLoc, {{1, 2}, {2, 0}, {3, 1}, {4, 0}}, kUser, kToday, &e),
+    QVERIFY2(store.save(kD1, kLoc, {{1, 2}, {2, 0}, {3, 1}, {4, 0}}, clerk(), kToday, &e),
              qPrintable(e.message()));
     QCOMPARE(dirQualificationRows(),
              (QStringList{QStringLiteral("LOC1 1/2024-01-01 2"), QStringLiteral("LOC1 2/2024-06-01 1"),
@@ -543,7 +549,7 @@ void TestRequirementStores::qualificationSaveInsertsUpdatesAndDeletes()
     QCOMPARE(set->value(1).name, QStringLiteral("MSc"));
     QCOMPARE(set->value(3).name, QStringLiteral("BSc"));
     // Saving again without changes rewrites the same rows.
-    QVERIFY(store.save(kD1, kLoc, {{1, 2}, {3, 1}}, kUser, kToday, &e));
+    QVERIFY(store.save(kD1, kLoc, {{1, 2}, {3, 1}}, clerk(), kToday, &e));
     QCOMPARE(dirQualificationRows().size(), 4);
 }
 
@@ -555,7 +561,7 @@ void TestRequirementStores::aFailingQualificationSaveStoresNothing()
     refuseRows(QStringLiteral("regDirMinTechQlf"), QStringLiteral("npfkTypeId"), 3);
     DirectorQualificationStore store(cnVEK());
     DbError e;
-    QVERIFY(!store.save(kD1, kLoc, {{1, 2}, {2, 0}, {3, 1}}, kUser, kToday, &e));
+    QVERIFY(!store.save(kD1, kLoc, {{1, 2}, {2, 0}, {3, 1}}, clerk(), kToday, &e));
     QCOMPARE(dirQualificationRows(), before);
 }
 
@@ -565,7 +571,7 @@ void TestRequirementStores::clerksSavingOneRequirementSetAtOnceBothLand()
         RequirementStore store(conn);
         return store.save(ReqTag::Financial, 1, kD1, QStringLiteral("LKR"),
                           rowsOf({{1, double(user), 1, 1}, {2, double(user), 2, 2}, {9, double(user), 9, 9}}),
-                          QStringLiteral("LOC%1").arg(user), kUser, kToday, e);
+                          QStringLiteral("LOC%1").arg(user), clerk(), kToday, e);
     });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     QCOMPARE(countWhere(QStringLiteral("regFinExpReq"), QStringLiteral("nfkTypeId = 1"), {}), 3);
@@ -578,7 +584,7 @@ void TestRequirementStores::clerksSavingOneClassLimitSetAtOnceBothLand()
     const QStringList errors = saveAtOnce(4, 6, [](Connection& conn, int user, DbError* e) {
         ClassLimitStore store(conn);
         return store.save(kD1, kLoc, QStringLiteral("USD"),
-                          {{1, 1, double(100 + user)}, {1, 2, 200}, {2, 1, 300}}, kUser, kToday, e);
+                          {{1, 1, double(100 + user)}, {1, 2, 200}, {2, 1, 300}}, clerk(), kToday, e);
     });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     QCOMPARE(limitRows().size(), 3);

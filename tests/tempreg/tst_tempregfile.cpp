@@ -209,7 +209,7 @@ class TestTempRegFile : public TempRegTest
     Q_OBJECT
 
 protected:
-    void signInTheUser() override { test::signInAsAClerk(QStringLiteral("LOC1")); }
+    void signInTheUser() override { m_userId = test::signInAsAClerk(QStringLiteral("LOC1")); }
 
 private slots:
     void theDeleteRemovesEveryRowOfTheKeyAndNothingElse();
@@ -229,6 +229,10 @@ private slots:
     void aDeleteOverAnotherClerksSaveIsOneBoxAndReadsAgainOnlyWhenAsked();
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
+
+private:
+    // The user the program is signed in as: the stamp of what the tests save through its stores.
+    QString m_userId;
 };
 
 void TestTempRegFile::theDeleteRemovesEveryRowOfTheKeyAndNothingElse()
@@ -277,8 +281,8 @@ void TestTempRegFile::deletingOneApplicationLeavesTheContractorsOtherOneWhole()
     const TempRegStore store(cnVEK());
     for (const AppDetailKey& k : {a, b}) {
         DbError e;
-        QVERIFY2(store.save(k, tempFileProfile(QStringLiteral("Rep")), tempRegSavedFile(k),
-                            {QStringLiteral("tester"), {}}, nullptr, &e),
+        QVERIFY2(store.save(k, tempFileProfile(QStringLiteral("Rep")), tempRegSavedFile(k), {m_userId, {}},
+                            nullptr, &e),
                  qPrintable(e.message()));
     }
     const QStringList before = tempRegShownFile(b);

@@ -41,7 +41,8 @@ inline QVariant sampleValue(const QString& column, int row, int index)
 
 // `count` rows of a category for `key` (the profile takes one), every column of the table filled
 // by sampleValue, the items of office rows 501, 502 and of plant rows 601, 701; written as a clerk
-// of the key's location would.
+// of the key's location would, stamped 'seeder', on `connection` or else on the test's own
+// statements' connection (testStatementsConnection()): the set-up is not the program's work.
 inline QList<qint64> seedRows(const CategorySpec& category, const AppDetailKey& key, int count,
                               Connection* connection = nullptr)
 {
@@ -61,7 +62,7 @@ inline QList<qint64> seedRows(const CategorySpec& category, const AppDetailKey& 
             row.values.insert(QStringLiteral("nCritGrpDtlID"), r % 2 == 0 ? 601 : 701);
         rows << row;
     }
-    Connection& cn = connection ? *connection : cnVEK();
+    Connection& cn = connection ? *connection : testStatementsConnection();
     Transaction tx(cn);
     QList<qint64> serials;
     DbError e;

@@ -290,11 +290,13 @@ void TestTransferWindow::aRefusedStepIsNamedAndTheLaterStepsRun()
         plant << r;
     }
     {
-        Transaction tx(cnVEK());
+        Connection& seeder = testStatementsConnection();
+        Transaction tx(seeder);
         DbError e;
-        QVERIFY(AppDetailTables(cnVEK()).write(tx, DetailTable::Equipment, a, plant, {"seeder", {}}, nullptr,
-                                               &e));
-        QVERIFY(tx.commit(&e));
+        QVERIFY2(
+            AppDetailTables(seeder).write(tx, DetailTable::Equipment, a, plant, {"seeder", {}}, nullptr, &e),
+            qPrintable(e.message()));
+        QVERIFY2(tx.commit(&e), qPrintable(e.message()));
     }
     seedRows(CopyDetailCategory::spec(TransferCategory::PlantAndEquipment), b, 2);
     const QList<DetailRow> before = rowsOf(DetailTable::Equipment, b);

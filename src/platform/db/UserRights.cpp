@@ -418,8 +418,6 @@ const QList<Entry>& entries()
          "nnoyrs nqualifid ntotexp nfkposition vempproof vpresdep vprofregno vregproof vremarks vsp "
          "vstaffname vwp vwpno vkfuserid dlast_update_date",
          "Applicant details (frmFstRegUpgrdApplicantDetails): the key staff: a new row", kWalk},
-        {Users, Insert, "regfustaff", "vposition",
-         "Transfer of details (frmTransCtrDet): the key staff copied whole", "suite:tst_transferwindow"},
         {Users, Update, "regfustaff", "vfkrefno",
          "Change of Basic Info (frmChangeInfo): a rename carries the new reference into the row", kWalk},
         {Users, Update, "regfustaff",
