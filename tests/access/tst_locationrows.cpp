@@ -230,8 +230,7 @@ void TestLocationRows::initTestCase()
 
 void TestLocationRows::initTestCase_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    test::addServerEngineOnly();
 }
 
 void TestLocationRows::init()

@@ -133,8 +133,7 @@ void TestServerResources::initTestCase()
 
 void TestServerResources::initTestCase_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    test::addServerEngineOnly();
 }
 
 void TestServerResources::init()

@@ -358,8 +358,7 @@ void TestServerRoles::initTestCase()
 
 void TestServerRoles::initTestCase_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    test::addServerEngineOnly();
 }
 
 void TestServerRoles::init()

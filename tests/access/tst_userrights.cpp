@@ -3,8 +3,8 @@
 // route around the program's own statements refused to a clerk.
 
 #include "RightsRecord.h"
-#include "UserSessions.h"
 #include "TestSupport.h"
+#include "UserSessions.h"
 #include "WindowsThatSave.h"
 
 #include "access/RoleStore.h"
@@ -215,8 +215,7 @@ void TestUserRights::initTestCase()
 
 void TestUserRights::initTestCase_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    test::addServerEngineOnly();
 }
 
 void TestUserRights::init()

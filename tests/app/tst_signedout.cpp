@@ -22,11 +22,7 @@ class TestSignedOut : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
-    }
+    void initTestCase_data() { test::addServerEngineOnly(); }
     void initTestCase()
     {
         everyWindowName();

@@ -807,6 +807,12 @@ void addEngines()
         QTest::newRow("postgresql") << QStringLiteral("postgresql");
 }
 
+void addServerEngineOnly()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
 Engine currentEngine()
 {
     const QString engine = *static_cast<QString*>(QTest::qGlobalData("engine", qMetaTypeId<QString>()));

@@ -22,6 +22,8 @@ namespace vek::test {
 // Call from initTestCase_data(): every test function then runs once per engine. Without a server
 // the suite says once that PostgreSQL is skipped.
 void addEngines();
+// The engine column of a suite whose tests are the PostgreSQL server's alone: its one row.
+void addServerEngineOnly();
 Engine currentEngine();
 bool postgresAvailable();
 
@@ -150,7 +152,7 @@ public:
     Messages(const Messages&) = delete;
     Messages& operator=(const Messages&) = delete;
 
-    void answer(int result);               // vb::Yes, vb::No, vb::OK, vb::Cancel...
+    void answer(int result); // vb::Yes, vb::No, vb::OK, vb::Cancel...
     // Answers the next box with `result` after running `meanwhile` while it is open (another
     // clerk's work between what the window read and what it writes).
     void answer(int result, std::function<void()> meanwhile);
