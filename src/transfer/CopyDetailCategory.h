@@ -108,7 +108,7 @@ struct DestinationAsRead
 // type at every location, and reaches the destination's rows at the destination's location only
 // (the rows of its key elsewhere are another location's, which the transfer never writes). Copies
 // carry the destination's key (location, contractor, reference, type), the user and the stamp
-// given; serials are taken as the table's spec says, and the rows of child tables point to their
+// given; serials are taken by the table's serial kind, and the rows of child tables point to their
 // own parent's copy.
 class CopyDetailCategory
 {
