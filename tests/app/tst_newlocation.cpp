@@ -7,6 +7,7 @@
 
 #include "EveryWindow.h"
 #include "ReadmeSetup.h"
+#include "StoredRecordDrives.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "tests/masters/ContractorTypeDriver.h"
@@ -58,6 +59,15 @@ int classColumn(const FlexGrid* g, const QString& heading)
         if (g->textMatrix(0, c) == heading)
             return c;
     return -1;
+}
+
+// The texts an answer grid lists below its headings: group names and item texts, in order.
+QStringList listedIn(const ChecklistEntryWindow* w)
+{
+    QStringList listed;
+    for (int r = 1; r < w->msfGrid->rows(); ++r)
+        listed << w->msfGrid->textMatrix(r, ChecklistAnswerGrid::kItem);
+    return listed;
 }
 
 // Answers every item row of an answer grid "Y", dated today, as the clerk clicks it.
@@ -228,13 +238,9 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
         w->chkManRec->setChecked(true);
         w->txtRecptno->setText(QStringLiteral("BR2-R-1"));
         w->cmdNew->click();
-        QVERIFY(w->dcbApplType->setBoundValue(11));
-        QVERIFY(w->dcbCntrctCat->setBoundValue(1));
-        w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("BUILDING")));
-        QVERIFY(w->dcbCntrctClass->setBoundValue(1));
-        w->txtAppName->setText(QStringLiteral("Pwani Builders Ltd"));
-        w->txtAppAddr->setPlainText(QStringLiteral("PO Box 9, Tanga"));
-        w->cmdGenRef->click();
+        QVERIFY(enterFirstRegistration(w.get(), QStringLiteral("BUILDING"), 1,
+                                       QStringLiteral("Pwani Builders Ltd"),
+                                       QStringLiteral("PO Box 9, Tanga")));
         QCOMPARE(w->lblRefno->text(), QStringLiteral("0001"));
         w->cmdSave->click();
         QCOMPARE(boxes.last().text, receipttext::kSaved);
@@ -252,10 +258,7 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
         w->txtRefNo->setText(ref);
         w->cmdEdit->click();
         QVERIFY(w->isEditing());
-        QStringList listed;
-        for (int r = 1; r < w->msfGrid->rows(); ++r)
-            listed << w->msfGrid->textMatrix(r, ChecklistAnswerGrid::kItem);
-        QCOMPARE(listed, QStringList{QStringLiteral("DOCUMENTS")} + kItems);
+        QCOMPARE(listedIn(w.get()), QStringList{QStringLiteral("DOCUMENTS")} + kItems);
         QStringList subTypes;
         for (int i = 0; i < w->cmbSubType->count(); ++i)
             subTypes << w->cmbSubType->itemText(i);
@@ -283,10 +286,7 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
         w->txtRefNo->setText(ref);
         w->cmdEdit->click();
         QVERIFY(w->isEditing());
-        QStringList listed;
-        for (int r = 1; r < w->msfGrid->rows(); ++r)
-            listed << w->msfGrid->textMatrix(r, ChecklistAnswerGrid::kItem);
-        QCOMPARE(listed, QStringList{QStringLiteral("DOCUMENTS")} + kAfterItems);
+        QCOMPARE(listedIn(w.get()), QStringList{QStringLiteral("DOCUMENTS")} + kAfterItems);
         answerEveryItem(w.get());
         w->cmdSave->click();
         QCOMPARE(boxes.last().text, entrytext::kSaved);

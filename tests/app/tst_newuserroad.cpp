@@ -11,6 +11,7 @@
 #include "EveryWindow.h"
 #include "ReadmeSetup.h"
 #include "ReportTestSupport.h"
+#include "StoredRecordDrives.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "tests/masters/MasterDriver.h"
@@ -415,13 +416,9 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     receipt->cmdSearch->click();
     QCOMPARE(boxes.texts(), QStringList{receipttext::kReceiptFound});
     receipt->cmdNew->click();
-    QVERIFY(receipt->dcbApplType->setBoundValue(11));
-    QVERIFY(receipt->dcbCntrctCat->setBoundValue(1));
-    receipt->cmbCntrctType->setCurrentIndex(receipt->cmbCntrctType->findText(QStringLiteral("BUILDING")));
-    QVERIFY(receipt->dcbCntrctClass->setBoundValue(1));
-    receipt->txtAppName->setText(QStringLiteral("Kilima Builders Ltd"));
-    receipt->txtAppAddr->setPlainText(QStringLiteral("PO Box 77, Port Town"));
-    receipt->cmdGenRef->click();
+    QVERIFY(enterFirstRegistration(receipt, QStringLiteral("BUILDING"), 1,
+                                   QStringLiteral("Kilima Builders Ltd"),
+                                   QStringLiteral("PO Box 77, Port Town")));
     QCOMPARE(receipt->lblRefno->text(), QStringLiteral("0001"));
     receipt->cmdSave->click();
     QCOMPARE(boxes.last().text, receipttext::kSaved);
