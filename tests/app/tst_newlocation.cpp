@@ -133,16 +133,8 @@ void TestNewLocation::aBranchCompletesItsChecklistsFromTheMastersHeadOfficeMade(
     QVERIFY(bridges > 0);
     addCodeRow(openRegistered<frmGridMaster>(QStringLiteral("frmCntrctClass")).get(),
                QStringLiteral("vClassDesc"), QStringLiteral("Class 1"));
-    {
-        auto w = openRegistered<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster"));
-        MasterDriver d(w.get());
-        d.click("cmdNew");
-        QVERIFY(d.typeNew(QStringLiteral("vCritGrpName"), QStringLiteral("DOCUMENTS")));
-        const int row = d.rowOf(QStringLiteral("DOCUMENTS"));
-        QVERIFY(d.type(row, QStringLiteral("cChkLstGrp"), QStringLiteral("Y")));
-        QVERIFY(d.type(row, QStringLiteral("cDistCrit"), QStringLiteral("N")));
-        d.click("cmdSave");
-    }
+    QVERIFY(addChecklistGroup(openRegistered<frmCriteriaMaster>(QStringLiteral("frmCriteriaMaster")).get(),
+                              QStringLiteral("DOCUMENTS")));
     const qint64 group =
         number(QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = 'DOCUMENTS'"));
     QVERIFY2(group > 0, qPrintable(boxes.texts().join(u'\n')));

@@ -279,13 +279,7 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
                                    "'REG' AND npCtrlId = 1")),
              1);
     open<frmCriteriaMaster>("mnuClassCritMstr", -1, [](frmCriteriaMaster* w) {
-        MasterDriver d(w);
-        d.click("cmdNew");
-        QVERIFY(d.typeNew(QStringLiteral("vCritGrpName"), QStringLiteral("DOCUMENTS")));
-        const int row = d.rowOf(QStringLiteral("DOCUMENTS"));
-        QVERIFY(d.type(row, QStringLiteral("cChkLstGrp"), QStringLiteral("Y")));
-        QVERIFY(d.type(row, QStringLiteral("cDistCrit"), QStringLiteral("N")));
-        d.click("cmdSave");
+        QVERIFY(addChecklistGroup(w, QStringLiteral("DOCUMENTS")));
     });
     const qint64 group =
         number(QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = 'DOCUMENTS'"));
