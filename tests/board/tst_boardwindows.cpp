@@ -965,13 +965,14 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT cBMMeetType FROM regMBMeet")).toString(), QStringLiteral("G"));
     }
 
-    // The Board's day at an office of two locations, each clerk signed in as himself. Each location
-    // records the Board meeting of the date as its own meeting and decides its own application with
-    // a class: New on the date the other location recorded starts this location's meeting, and
-    // writes nothing of the other's. Each location's search shows its own decision once, though
-    // an earlier release left at each a class-less copy of the other's decision. An Edit and Save
-    // with nothing typed at each location writes no row and no stamp, and every class, status 40
-    // and letter stays; a remark typed is stored as typed, and nothing else is written.
+    // The Board's day at an office of two locations, each clerk signed in as himself. HQ records
+    // the Board meeting of the date, deciding its application with a class; BR2 then submits its
+    // application to the Board and records the Board meeting of the same date as its own meeting:
+    // New on the date HQ recorded starts BR2's meeting, and nothing of HQ's is written at BR2. Each
+    // location's search shows its own decision once, though an earlier release left at each a
+    // class-less copy of the other's decision. An Edit and Save with nothing typed at each location
+    // writes no row and no stamp, and every class, status 40 and letter stays; a remark typed is
+    // stored as typed, and nothing else is written.
     void theBoardsDayAtTwoLocationsKeepsEveryClassStatusAndLetter()
     {
         struct Location
@@ -988,8 +989,8 @@ private slots:
                                       addApplication(1, QStringLiteral("HQ Builders"), kHQ, 2), 3},
                                      {kBR2, QStringLiteral("Branch Works"), QStringLiteral("Class 2"),
                                       addApplication(2, QStringLiteral("Branch Works"), kBR2, 2), 2}};
-        for (const Location& l : office)
-            addStatus(l.key, 35, today.addDays(-1), 11, l.code);
+        addStatus(office.at(0).key, 35, today.addDays(-1), 11, kHQ);
+        addStatus(office.at(1).key, 30, today.addDays(-1), 11, kBR2);
         test::Messages messages;
         QStringList recorded;
         for (const Location& l : office) {
@@ -998,6 +999,18 @@ private slots:
                             .arg(l.key.ctrId)
                             .arg(l.approved)
                             .arg(clerkOf(l.code));
+            if (l.code == kBR2) {
+                frmMBSub sub;
+                sub.optBoard->click();
+                sub.cmdSearch->click();
+                QCOMPARE(sub.msfGrid->rows(), 2);
+                sub.cmdEdit->click();
+                tick(sub, 1);
+                sub.cmdSave->click();
+                QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+                QCOMPARE(statusRows(l.key, 35), 1);
+                messages.clear();
+            }
             frmMgmtBoardApproval mb;
             mb.optBoard->click();
             mb.cmdNew->click();
