@@ -391,13 +391,14 @@ private slots:
         QCOMPARE(out.otherLocation, QStringList{QStringLiteral("REF1")});
         QCOMPARE(out.statusRows, 1);
         QCOMPARE(storedRows(QStringLiteral("SELECT cpLocCode, nCtrId, nClassApproved, nDecision, vRemarks"
-                                           " FROM regMBMeetDtls ORDER BY npSNo")),
-                 (QStringList{QStringLiteral("LOC2|1|3|2|theirs"), QStringLiteral("LOC1|2|2|1|NA")}));
+                                           " FROM regMBMeetDtls ORDER BY npSNo"))
+                     .join(u' '),
+                 QStringLiteral("LOC2|1|3|2|theirs LOC1|2|2|1|NA"));
         QStringList written = boardDayRows();
         for (const QString& row : before)
             written.removeOne(row);
         // This location's meeting, its decision, its application's class and status 30: nothing else.
-        QCOMPARE(written.size(), 4);
+        QVERIFY2(written.size() == 4, qPrintable(written.join(u'\n')));
         for (const QString& row : std::as_const(written))
             QVERIFY2(row.startsWith(QStringLiteral("LOC1|")) || row.contains(QStringLiteral("|LOC1|")),
                      qPrintable(row));
@@ -451,9 +452,11 @@ private slots:
         DecisionStore store(cnVEK(), loc, clerk);
         StoredMeeting found;
         QVERIFY(store.findMeeting(MeetingBody::Board, day(6), &found));
-        QCOMPARE(found.decisions.size(), 1);
+        QStringList shown;
+        for (const StoredDecision& d : std::as_const(found.decisions))
+            shown << QStringLiteral("%1 %2").arg(d.row.refNo, d.classDecidedText);
+        QCOMPARE(shown.join(QStringLiteral(", ")), QStringLiteral("REF%1 %2").arg(ctr).arg(cls));
         QCOMPARE(found.decisions.at(0).row.key, own);
-        QCOMPARE(found.decisions.at(0).classDecidedText, cls);
 
         ageBoardStamps();
         const QStringList stored = boardDayRows();
@@ -473,10 +476,11 @@ private slots:
         QStringList written = boardDayRows();
         for (const QString& row : stored)
             written.removeOne(row);
-        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.size() == 1, qPrintable(written.join(u'\n')));
         QCOMPARE(storedRows(QStringLiteral("SELECT cpLocCode, nCtrId, vRemarks FROM regMBMeetDtls"
-                                           " WHERE vRemarks <> 'NA'")),
-                 QStringList{QStringLiteral("%1|%2|seal checked, O'Brien").arg(loc).arg(ctr)});
+                                           " WHERE vRemarks <> 'NA'"))
+                     .join(u' '),
+                 QStringLiteral("%1|%2|seal checked, O'Brien").arg(loc).arg(ctr));
 
         int letters = -1;
         QStringList noFees, noClass;

@@ -1016,7 +1016,7 @@ private slots:
             mb.cmdNew->click();
             QVERIFY2(messages.count() == 0, qPrintable(l.code + QStringLiteral(" New: ") +
                                                        messages.texts().join(QLatin1Char('\n'))));
-            QCOMPARE(shownRows(mb.msfGrid), QStringList{l.name + QStringLiteral("|Class 2||")});
+            QCOMPARE(shownRows(mb.msfGrid).join(u'\n'), l.name + QStringLiteral("|Class 2||"));
             decideRow(mb, 1, l.cls, QStringLiteral("Approved"));
             mb.txtMeetDtls->setText(QStringLiteral("Board of the day at ") + l.code);
             mb.cmdSave->click();
@@ -1024,8 +1024,9 @@ private slots:
             messages.clear();
         }
         QCOMPARE(storedRows(QStringLiteral("SELECT cpLocCode, nCtrId, nClassApproved, nDecision, vfkUserID"
-                                           " FROM regMBMeetDtls ORDER BY nCtrId")),
-                 recorded);
+                                           " FROM regMBMeetDtls ORDER BY nCtrId"))
+                     .join(u'\n'),
+                 recorded.join(u'\n'));
         addClasslessCopy(101, kHQ, office.at(1).key, today);
         addClasslessCopy(102, kBR2, office.at(0).key, today);
 
@@ -1036,19 +1037,19 @@ private slots:
             frmMgmtBoardApproval mb;
             mb.optBoard->click();
             mb.cmdSearch->click();
-            const QStringList decided{l.name + QLatin1Char('|') + l.cls + QStringLiteral("|Approved|NA")};
-            QCOMPARE(shownRows(mb.msfGrid), decided);
+            const QString decided = l.name + QLatin1Char('|') + l.cls + QStringLiteral("|Approved|NA");
+            QCOMPARE(shownRows(mb.msfGrid).join(u'\n'), decided);
             QCOMPARE(mb.txtMeetDtls->text(), QStringLiteral("Board of the day at ") + l.code);
             mb.cmdEdit->click();
             mb.cmdSave->click();
             QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
             QCOMPARE(boardDayRows(), stored);
-            QCOMPARE(shownRows(mb.msfGrid), decided);
+            QCOMPARE(shownRows(mb.msfGrid).join(u'\n'), decided);
             messages.clear();
             mb.cmdGenerate->click();
             QVERIFY2(messages.count() == 0, qPrintable(l.code + QStringLiteral(" letter: ") +
                                                        messages.texts().join(QLatin1Char('\n'))));
-            QCOMPARE(letterRefs(), QStringList{QStringLiteral("REF%1").arg(l.key.ctrId)});
+            QCOMPARE(letterRefs().join(u' '), QStringLiteral("REF%1").arg(l.key.ctrId));
         }
         for (const Location& l : office) {
             QCOMPARE(statusRows(l.key, 40), 1);
@@ -1072,7 +1073,7 @@ private slots:
         QStringList written = boardDayRows();
         for (const QString& row : stored)
             written.removeOne(row);
-        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.size() == 1, qPrintable(written.join(u'\n')));
         QVERIFY2(written.constFirst().contains(QStringLiteral("|HQ|B|")) &&
                      written.constFirst().contains(QLatin1Char('|') + remark + QLatin1Char('|')),
                  qPrintable(written.constFirst()));
@@ -1144,7 +1145,7 @@ private slots:
         for (int r = 1; r < mb.msfGrid->rows(); ++r)
             names << mb.msfGrid->textMatrix(r, 0);
         // HQ's decision first when its meeting is recorded, then what waits; by name otherwise.
-        QCOMPARE(names, (QStringList{QStringLiteral("HQ Decided"), QStringLiteral("HQ Waiting")}));
+        QCOMPARE(names.join(QStringLiteral(", ")), QStringLiteral("HQ Decided, HQ Waiting"));
         auto* line = mb.findChild<QLabel*>(QStringLiteral("lblOtherLocations"));
         QVERIFY(line);
         // BR2's own decision, when its meeting recorded one, no longer waits.
