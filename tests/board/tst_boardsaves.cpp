@@ -437,6 +437,8 @@ private slots:
                                " nRegProcID, nClassApplied, nClassApproved, nDecision, vRemarks, vfkUserID)"
                                " VALUES (?, 'B', ?, ?, ?, ?, 2, NULL, 1, 'NA', 'EARLIER')"),
                 {at, sqlDate(day(6)), serial, key.ctrId, key.regProcId});
+        // Each location decides its own application, the copies left as they were.
+        QStringList decisions{QStringLiteral("1|LOC1|2|-|EARLIER"), QStringLiteral("2|LOC2|1|-|EARLIER")};
         for (int i = 0; i < keys.size(); ++i) {
             const QString l = i == 0 ? QStringLiteral("LOC1") : QStringLiteral("LOC2");
             const QString clerk = clerkOf(l);
@@ -446,7 +448,12 @@ private slots:
                     .save(meeting(MeetingBody::Board, day(6)), {decided(keys[i], i + 2, Approved)}, kNow, &e);
             QVERIFY2(out.result == BoardSaveOutcome::Saved,
                      qPrintable(l + QStringLiteral(": ") + e.message()));
+            decisions << QStringLiteral("%1|%2|%3|%4|%5").arg(i + 3).arg(l).arg(i + 1).arg(i + 2).arg(clerk);
         }
+        QCOMPARE(storedRows(QStringLiteral("SELECT npSNo, cpLocCode, nCtrId, nClassApproved, vfkUserID"
+                                           " FROM regMBMeetDtls ORDER BY npSNo"))
+                     .join(u' '),
+                 decisions.join(u' '));
         const AppKey own{ctr, 1};
         const QString clerk = clerkOf(loc);
         DecisionStore store(cnVEK(), loc, clerk);
