@@ -492,9 +492,9 @@ private slots:
         int letters = -1;
         QStringList noFees, noClass;
         QVERIFY(store.prepareLetter(day(6), &letters, &noFees, &noClass));
+        QCOMPARE(noClass.join(QStringLiteral(", ")), QString());
+        QCOMPARE(noFees.join(QStringLiteral(", ")), QString());
         QCOMPARE(letters, 1);
-        QCOMPARE(noFees, QStringList());
-        QCOMPARE(noClass, QStringList());
         Connection& program = cnVEK();
         QCOMPARE(sql(QStringLiteral("SELECT vRefNo FROM tmpBrdGenLetter"), {}, &program).toString(),
                  QStringLiteral("REF%1").arg(ctr));

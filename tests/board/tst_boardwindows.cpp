@@ -1152,7 +1152,7 @@ private slots:
         const QString others =
             recorded ? QStringLiteral("BR2 (2), BR3 (1)") : QStringLiteral("BR2 (3), BR3 (1)");
         if (elsewhere) {
-            QVERIFY(line->isVisibleTo(&mb));
+            QVERIFY2(line->isVisibleTo(&mb), "no line names the other locations whose applications wait");
             QCOMPARE(line->text(),
                      xtext::mgmtboard::kOtherLocationsWaiting.arg(
                          board ? xtext::mgmtboard::kBoard : xtext::mgmtboard::kManagement, others));
