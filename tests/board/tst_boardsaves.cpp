@@ -480,14 +480,14 @@ private slots:
         m.meetingRead = found.meetingRead;
         rows[0].remark = QStringLiteral("  seal checked, O'Brien  ");
         QCOMPARE(store.save(m, rows, kNow, &e).result, BoardSaveOutcome::Saved);
-        QStringList written = boardDayRows();
-        for (const QString& row : stored)
-            written.removeOne(row);
-        QVERIFY2(written.size() == 1, qPrintable(written.join(u'\n')));
         QCOMPARE(storedRows(QStringLiteral("SELECT cpLocCode, nCtrId, vRemarks FROM regMBMeetDtls"
                                            " WHERE vRemarks <> 'NA'"))
                      .join(u' '),
                  QStringLiteral("%1|%2|seal checked, O'Brien").arg(loc).arg(ctr));
+        QStringList written = boardDayRows();
+        for (const QString& row : stored)
+            written.removeOne(row);
+        QVERIFY2(written.size() == 1, qPrintable(written.join(u'\n')));
 
         int letters = -1;
         QStringList noFees, noClass;

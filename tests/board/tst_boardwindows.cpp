@@ -1070,6 +1070,9 @@ private slots:
         CommitCellEditor(mb.msfGrid, mb.txtHidden);
         mb.cmdSave->click();
         QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+        QCOMPARE(storedRows(QStringLiteral("SELECT vRemarks FROM regMBMeetDtls WHERE cpLocCode = 'HQ'"
+                                           " AND nCtrId = 1")),
+                 QStringList{remark});
         QStringList written = boardDayRows();
         for (const QString& row : stored)
             written.removeOne(row);
@@ -1077,9 +1080,6 @@ private slots:
         QVERIFY2(written.constFirst().contains(QStringLiteral("|HQ|B|")) &&
                      written.constFirst().contains(QLatin1Char('|') + remark + QLatin1Char('|')),
                  qPrintable(written.constFirst()));
-        QCOMPARE(storedRows(QStringLiteral("SELECT vRemarks FROM regMBMeetDtls WHERE cpLocCode = 'HQ'"
-                                           " AND nCtrId = 1")),
-                 QStringList{remark});
     }
 
     // A clerk's search lists his own location's applications alone, each once, whether his
