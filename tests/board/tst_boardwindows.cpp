@@ -59,6 +59,14 @@ void tick(frmMBSub& w, int row, const QString& remark = QString())
     w.msfGrid->setTextMatrix(row, 4, remark);
 }
 
+// Shows a window at a size at which every column of its grid can be clicked; whether it was exposed.
+bool shownForClicks(QWidget& w)
+{
+    w.resize(1000, 400);
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
+}
+
 // Chooses a class and a decision in a row of the decision grid through its editors.
 void decideRow(frmMgmtBoardApproval& w, int row, const QString& cls, const QString& decision)
 {
@@ -400,9 +408,7 @@ private slots:
             addStatus(k, 35, QDate::currentDate().addDays(-1));
         test::Messages messages;
         frmMgmtBoardApproval mb;
-        mb.resize(1000, 400);
-        mb.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mb));
+        QVERIFY(shownForClicks(mb));
         mb.optBoard->click();
         mb.cmdSearch->click();
         mb.cmdNew->click();
@@ -1193,9 +1199,7 @@ private slots:
             BoardSaveOutcome::Saved);
         test::Messages messages;
         frmMgmtBoardApproval mb;
-        mb.resize(1000, 400);
-        mb.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mb));
+        QVERIFY(shownForClicks(mb));
         mb.cmdSearch->click();
         QCOMPARE(mb.msfGrid->rows(), 3);
         if (shownBy != QLatin1String("search")) {
