@@ -389,46 +389,47 @@ bool DecisionStore::findMeeting(MeetingBody body, const QDate& date, StoredMeeti
     if (!readDecisions(body, date, &meeting->read, error) ||
         !readMeetingRow(body, date, &meeting->meetingRead, error))
         return false;
+    if (!meeting->meetingRead.found)
+        return false;
+    meeting->details = meeting->meetingRead.values.value(QStringLiteral("vMeetDtls")).toString().trimmed();
+    const QString kind =
+        meeting->meetingRead.values.value(QStringLiteral("cBMMeetType")).toString().trimmed().toUpper();
+    meeting->kind = kind.isEmpty() ? QChar() : kind.at(0);
+    // The meeting's decisions on applications of its own location: a row an earlier release wrote
+    // here for another location's application is that location's to record, not this meeting's.
     QSqlQuery q(m_cn.database());
     q.setForwardOnly(true);
-    if (!m_cn.exec(
-            q,
-            QStringLiteral(
-                "SELECT b.vMeetDtls, b.cBMMeetType, a.nClassApplied, ca.vClassDesc, a.nClassApproved,"
-                " cr.vClassDesc, a.nDecision, a.vRemarks, c.vAppName, t.vTypeDesc, a.nCtrId, a.nRegProcID,"
-                " c.vCtrRefNo"
-                " FROM regMBMeet b JOIN regMBMeetDtls a ON b.cpLocCode = a.cpLocCode"
-                " AND b.dMeetDate = a.dMeetDate AND b.cpMeetType = a.cpMeetType"
-                " JOIN regProcessing c ON a.nCtrId = c.npCtrId AND a.nRegProcID = c.npRegProcId"
-                " LEFT JOIN regContrTypes t ON t.npTypeId = c.nTypeId"
-                " LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApplied"
-                " LEFT JOIN regContrClass cr ON cr.npClassId = a.nClassApproved"
-                " WHERE b.cpMeetType = ? AND a.dMeetDate = ? ORDER BY a.npSNo"),
-            {bodyLetter(body), sqlDate(date)}, error))
+    if (!m_cn.exec(q,
+                   QStringLiteral(
+                       "SELECT a.nClassApplied, ca.vClassDesc, a.nClassApproved, cr.vClassDesc, a.nDecision,"
+                       " a.vRemarks, c.vAppName, t.vTypeDesc, a.nCtrId, a.nRegProcID, c.vCtrRefNo"
+                       " FROM regMBMeetDtls a"
+                       " JOIN regProcessing c ON a.nCtrId = c.npCtrId AND a.nRegProcID = c.npRegProcId"
+                       " AND c.cpLocCode = a.cpLocCode"
+                       " LEFT JOIN regContrTypes t ON t.npTypeId = c.nTypeId"
+                       " LEFT JOIN regContrClass ca ON ca.npClassId = a.nClassApplied"
+                       " LEFT JOIN regContrClass cr ON cr.npClassId = a.nClassApproved"
+                       " WHERE a.cpLocCode = ? AND a.cpMeetType = ? AND a.dMeetDate = ? ORDER BY a.npSNo"),
+                   {m_locCode, bodyLetter(body), sqlDate(date)}, error))
         return false;
     while (q.next()) {
-        if (meeting->decisions.isEmpty()) {
-            meeting->details = q.value(0).toString().trimmed();
-            const QString kind = q.value(1).toString().trimmed().toUpper();
-            meeting->kind = kind.isEmpty() ? QChar() : kind.at(0);
-        }
         StoredDecision d;
-        if (!q.value(2).isNull())
-            d.row.classApplied = q.value(2).toLongLong();
-        d.classAppliedText = q.value(3).toString().trimmed();
-        if (!q.value(4).isNull() && q.value(4).toLongLong() != 0) {
-            d.row.classDecided = q.value(4).toLongLong();
-            d.classDecidedText = q.value(5).toString().trimmed();
+        if (!q.value(0).isNull())
+            d.row.classApplied = q.value(0).toLongLong();
+        d.classAppliedText = q.value(1).toString().trimmed();
+        if (!q.value(2).isNull() && q.value(2).toLongLong() != 0) {
+            d.row.classDecided = q.value(2).toLongLong();
+            d.classDecidedText = q.value(3).toString().trimmed();
         }
-        d.row.decision = q.value(6).toInt();
-        d.row.remark = q.value(7).toString().trimmed();
-        d.row.appName = q.value(8).toString().trimmed();
-        d.typeText = q.value(9).toString().trimmed();
-        d.row.key = {q.value(10).toLongLong(), q.value(11).toLongLong()};
-        d.row.refNo = q.value(12).toString().trimmed();
+        d.row.decision = q.value(4).toInt();
+        d.row.remark = q.value(5).toString().trimmed();
+        d.row.appName = q.value(6).toString().trimmed();
+        d.typeText = q.value(7).toString().trimmed();
+        d.row.key = {q.value(8).toLongLong(), q.value(9).toLongLong()};
+        d.row.refNo = q.value(10).toString().trimmed();
         meeting->decisions.append(d);
     }
-    return !meeting->decisions.isEmpty();
+    return true;
 }
 
 BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<DecisionRow>& rows,
@@ -479,18 +480,16 @@ BoardSaveOutcome DecisionStore::save(const Meeting& meeting, const QList<Decisio
         AppState state;
         if (!readAppState(m_cn, row.key, &state, error))
             return out;
-        const bool here = atLocation(state, m_locCode);
         const QString ref = referenceOf(state, row.refNo);
-        std::optional<qint64> serial;
-        if (!findDecisionRow(m_cn, m_locCode, body, date, row.key, &serial, error))
-            return out;
-        if (!here) {
-            if (!writeDecisionRow(m_cn, m_locCode, body, date, row, state, std::nullopt, serial, m_userId,
-                                  now, error))
-                return out;
+        // Another location's application is decided in that location's own meeting, by its clerks:
+        // nothing of it is written here.
+        if (!atLocation(state, m_locCode)) {
             out.otherLocation << ref;
             continue;
         }
+        std::optional<qint64> serial;
+        if (!findDecisionRow(m_cn, m_locCode, body, date, row.key, &serial, error))
+            return out;
         // The stage is open while the application waits for this body; a decision this meeting
         // recorded is corrected while the application has not moved on. One the meeting has not
         // recorded was listed waiting: another user has decided it since.
@@ -553,15 +552,19 @@ bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* 
     *letters = 0;
     noFees->clear();
     noClass->clear();
-    // The approved applications of the Board meeting, as its search finds them, with the number of
-    // fee rows of each head for their category, approved class and type.
+    // The approved applications of the location's Board meeting, as its search finds them (its own
+    // applications), with the number of fee rows of each head for their category, approved class and
+    // type.
     const QString approved =
-        QStringLiteral(" FROM regMBMeet b JOIN regMBMeetDtls a ON b.cpLocCode = a.cpLocCode AND b.dMeetDate "
-                       "= a.dMeetDate"
-                       " AND b.cpMeetType = a.cpMeetType"
-                       " JOIN regProcessing p ON a.nCtrId = p.npCtrId AND a.nRegProcID = p.npRegProcId"
-                       " WHERE b.cpMeetType = 'B' AND a.dMeetDate = ? AND a.nDecision = %1")
+        QStringLiteral(
+            " FROM regMBMeet b JOIN regMBMeetDtls a ON b.cpLocCode = a.cpLocCode AND b.dMeetDate "
+            "= a.dMeetDate"
+            " AND b.cpMeetType = a.cpMeetType"
+            " JOIN regProcessing p ON a.nCtrId = p.npCtrId AND a.nRegProcID = p.npRegProcId"
+            " AND p.cpLocCode = a.cpLocCode"
+            " WHERE b.cpLocCode = ? AND b.cpMeetType = 'B' AND a.dMeetDate = ? AND a.nDecision = %1")
             .arg(int(Approved));
+    const QVariantList meeting{m_locCode, sqlDate(date)};
     const auto fee = [](int head, const QString& what) {
         return QStringLiteral(
                    "(SELECT %1 FROM tblFeeMaster f WHERE f.nFeeHdId = %2 AND f.nCategoryID = p.nCategoryId"
@@ -587,20 +590,20 @@ bool DecisionStore::prepareLetter(const QDate& date, int* letters, QStringList* 
                 " SELECT TRIM(p.vCtrRefNo), %1, %2, p.cpLocCode, p.npCtrId, p.npRegProcId")
                     .arg(fee(1, QStringLiteral("MAX(f.nValue)")), fee(2, QStringLiteral("MAX(f.nValue)"))) +
                 approved + classed + QStringLiteral(" AND ") + priced + QStringLiteral(" ORDER BY a.npSNo"),
-            {sqlDate(date)}, error))
+            meeting, error))
         return false;
     QSqlQuery q(m_cn.database());
     if (!m_cn.exec(q,
                    QStringLiteral("SELECT TRIM(p.vCtrRefNo)") + approved + classed +
                        QStringLiteral(" AND NOT (") + priced + QStringLiteral(") ORDER BY a.npSNo"),
-                   {sqlDate(date)}, error))
+                   meeting, error))
         return false;
     while (q.next())
         noFees->append(q.value(0).toString());
     if (!m_cn.exec(q,
                    QStringLiteral("SELECT TRIM(p.vAppName), TRIM(p.vCtrRefNo)") + approved +
                        QStringLiteral(" AND NOT (") + hasClass + QStringLiteral(") ORDER BY a.npSNo"),
-                   {sqlDate(date)}, error))
+                   meeting, error))
         return false;
     while (q.next())
         noClass->append(QStringLiteral("%1 (%2)").arg(q.value(0).toString(), q.value(1).toString()));

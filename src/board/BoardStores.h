@@ -46,7 +46,7 @@ struct BoardSaveOutcome
     Result result = Failed;
     int statusRows = 0;        // status rows written
     QStringList alreadyMoved;  // decided at the meeting saved again, and moved past its stage since
-    QStringList otherLocation; // applications of another location: no status (and no class) written
+    QStringList otherLocation; // applications of another location: nothing of them written
     QStringList backdated;     // the date is before the application's latest status date
     QStringList undecided;     // rows without a decision, not written: "name (reference)"
     // Rows decided Approved without a class: the decision is recorded, but no class and no status:
@@ -135,9 +135,12 @@ class DecisionStore
 public:
     DecisionStore(Connection& connection, QString locCode, QString userId);
 
-    // The decisions recorded for a meeting of `body` on `date` at any location, in the order they
-    // were recorded; false with an empty meeting when there is none (or on an error).
-    // `meeting->read` keeps the user's location's decision rows as read, for the next save.
+    // The user's location's meeting of `body` on `date`: its kind, its details and its decisions on
+    // applications of that location, each once, in the order they were recorded (a meeting of that
+    // day at another location is not this one, and a row an earlier release wrote here for another
+    // location's application is not shown). False with an empty meeting when the location has
+    // recorded none (or on an error). `meeting->read` keeps the location's decision rows as read,
+    // for the next save.
     bool findMeeting(MeetingBody body, const QDate& date, StoredMeeting* meeting, DbError* error = nullptr);
     // The user's location's decision rows of the meeting, as a save compares them.
     bool readDecisions(MeetingBody body, const QDate& date, SetAsRead* read, DbError* error = nullptr);
@@ -159,22 +162,24 @@ public:
     //   - otherwise nothing is written for it and it is listed in `alreadyMoved`.
     // A row is written only where it changes: a decision row the meeting holds as saved, and an
     // application that holds the chosen class at the meeting's date already, keep their stamps.
-    // A decided application of another location gets its decision row without a class, and nothing
-    // else. A decided application the meeting has not recorded that is no longer waiting for this
-    // body (another user decided it since it was listed) refuses the save (Failed, a Conflict
-    // naming its status). On any failure nothing is written. With `meeting.read` known, decision
-    // rows of the location another user saved, added or removed since they were read refuse the
-    // save; with `meeting.meetingRead` known, so does a change of the meeting's kind or details, or
-    // a meeting row stored where none was read (Failed, a Conflict naming the meeting).
+    // A decided application of another location is listed in `otherLocation` and gets nothing: it
+    // is decided in its own location's meeting. A decided application the meeting has not recorded
+    // that is no longer waiting for this body (another user decided it since it was listed) refuses
+    // the save (Failed, a Conflict naming its status). On any failure nothing is written. With
+    // `meeting.read` known, decision rows of the location another user saved, added or removed since
+    // they were read refuse the save; with `meeting.meetingRead` known, so does a change of the
+    // meeting's kind or details, or a meeting row stored where none was read (Failed, a Conflict
+    // naming the meeting).
     BoardSaveOutcome save(const Meeting& meeting, const QList<DecisionRow>& rows, const QDateTime& now,
                           DbError* error = nullptr);
 
-    // Fills the connection's letter table with one row per application approved at the Board
-    // meeting of `date` (read again from the stored meeting): its key (location, contractor id,
-    // serial), by which the letter finds its name, address and class, its reference and its
-    // registration and annual fees for its category, approved class and type. An application the
-    // meeting approved without a class gets no row and is named in `noClass`; one whose fees are
-    // missing or defined twice gets no row and is named in `noFees`. One transaction.
+    // Fills the connection's letter table with one row per application approved at the user's
+    // location's Board meeting of `date` (read again from the stored meeting, its own applications
+    // as findMeeting shows them): its key (location, contractor id, serial), by which the letter
+    // finds its name, address and class, its reference and its registration and annual fees for its
+    // category, approved class and type. An application the meeting approved without a class gets
+    // no row and is named in `noClass`; one whose fees are missing or defined twice gets no row and
+    // is named in `noFees`. One transaction.
     bool prepareLetter(const QDate& date, int* letters, QStringList* noFees, QStringList* noClass,
                        DbError* error = nullptr);
 

@@ -34,8 +34,8 @@ inline const QString kApprovedWithoutClass = QStringLiteral(
 inline const QString kOtherLocationSubmission =
     QStringLiteral("These applications belong to another location and were not recorded:\n%1");
 inline const QString kOtherLocationDecision =
-    QStringLiteral("These applications belong to another location: their decisions were recorded without a "
-                   "class or a status:\n%1");
+    QStringLiteral("These applications belong to another location and were not recorded: a clerk of that "
+                   "location records their decisions, in its own meeting:\n%1");
 } // namespace xtext::board
 
 // What the two board windows share: the pending list in their grid, the date picker, the body

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -97,10 +98,8 @@ void frmMgmtBoardApproval::buildHeader(QVBoxLayout* body)
 
     for (QRadioButton* option : {optMgmt, optBoard})
         connect(option, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) {
-                hideEditors();
-                boardwindow::clearGrid(msfGrid);
-            }
+            if (on)
+                clearShown();
         });
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
 }
@@ -115,6 +114,11 @@ void frmMgmtBoardApproval::buildGrid(QVBoxLayout* body)
     msfGrid =
         boardwindow::makeGrid(this, QStringLiteral("Management/Board approval Details"), headings, widths);
     body->addWidget(msfGrid, 1);
+    lblOtherLocations = new QLabel(this);
+    lblOtherLocations->setObjectName(QStringLiteral("lblOtherLocations"));
+    lblOtherLocations->setWordWrap(true);
+    lblOtherLocations->hide();
+    body->addWidget(lblOtherLocations);
     connect(msfGrid, &FlexGrid::enterCell, this, [this] { msfGrid_EnterCell(); });
     connect(msfGrid, &FlexGrid::click, this, [this] { msfGrid_Click(); });
     connect(msfGrid, &FlexGrid::dblClick, this, [this] { editAttemptWhileViewing(); });
@@ -278,8 +282,6 @@ bool frmMgmtBoardApproval::readMeeting(Waiting waiting)
 {
     hideEditors();
     const MeetingBody body = optBoard->isChecked() ? MeetingBody::Board : MeetingBody::Management;
-    const PendingList pending =
-        body == MeetingBody::Board ? PendingList::BoardDecision : PendingList::ManagementDecision;
     DecisionStore store(cnVEK(), gstrLocCode, gstrUserId);
     StoredMeeting meeting;
     DbError e;
@@ -293,11 +295,10 @@ bool frmMgmtBoardApproval::readMeeting(Waiting waiting)
     m_kindChosen = false;
     m_readBody = body;
     m_readDate = DtpFmDate->date();
+    clearShown();
     if (!found) {
-        if (waiting == Waiting::None)
-            boardwindow::clearGrid(msfGrid);
-        else
-            boardwindow::search(msfGrid, pending, waiting == Waiting::Said);
+        if (waiting != Waiting::None)
+            showWaiting(body, {}, waiting == Waiting::Said);
         return true;
     }
     txtMeetDtls->setText(meeting.details);
@@ -305,7 +306,6 @@ bool frmMgmtBoardApproval::readMeeting(Waiting waiting)
         optGeneral->setChecked(true);
     else if (meeting.kind == QLatin1Char('E'))
         optExtOrd->setChecked(true);
-    boardwindow::clearGrid(msfGrid);
     QList<QStringList> cells;
     for (const StoredDecision& d : meeting.decisions)
         cells.append({d.row.appName, d.typeText, d.classAppliedText, d.classDecidedText,
@@ -322,15 +322,7 @@ bool frmMgmtBoardApproval::readMeeting(Waiting waiting)
     }
     // Below the meeting's decisions, the applications still waiting for this body: what the meeting
     // may still decide.
-    QList<PendingApplication> open;
-    if (!listPending(cnVEK(), pending, &open, &e)) {
-        ShowDbError(e);
-        return true;
-    }
-    open.removeIf([&recorded](const PendingApplication& a) {
-        return recorded.contains({a.key.ctrId, a.key.regProcId});
-    });
-    boardwindow::fillGrid(msfGrid, pending, open);
+    showWaiting(body, recorded, false);
     return true;
 }
 
@@ -338,6 +330,48 @@ void frmMgmtBoardApproval::showStoredMeeting(Waiting waiting)
 {
     readMeeting(waiting);
     m_guard->setMode(EditMode::Viewing);
+}
+
+void frmMgmtBoardApproval::showWaiting(MeetingBody body, const QSet<std::pair<qint64, qint64>>& decided,
+                                       bool sayEmpty)
+{
+    const PendingList pending =
+        body == MeetingBody::Board ? PendingList::BoardDecision : PendingList::ManagementDecision;
+    QList<PendingApplication> waiting;
+    DbError e;
+    if (!listPending(cnVEK(), pending, &waiting, &e)) {
+        ShowDbError(e);
+        return;
+    }
+    QList<PendingApplication> here;
+    QMap<QString, int> elsewhere;
+    for (const PendingApplication& a : std::as_const(waiting)) {
+        if (a.locCode.compare(gstrLocCode.trimmed(), Qt::CaseInsensitive) != 0)
+            ++elsewhere[a.locCode.toUpper()];
+        else if (!decided.contains({a.key.ctrId, a.key.regProcId}))
+            here << a;
+    }
+    QStringList counts;
+    for (auto it = elsewhere.cbegin(); it != elsewhere.cend(); ++it)
+        counts << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    lblOtherLocations->setText(
+        counts.isEmpty()
+            ? QString()
+            : xtext::mgmtboard::kOtherLocationsWaiting.arg(
+                  body == MeetingBody::Board ? xtext::mgmtboard::kBoard : xtext::mgmtboard::kManagement,
+                  counts.join(QStringLiteral(", "))));
+    lblOtherLocations->setVisible(!counts.isEmpty());
+    boardwindow::fillGrid(msfGrid, pending, here);
+    if (sayEmpty && here.isEmpty())
+        MsgBox(emptyListMessage(pending), vb::Critical, xtext::board::kCheckTitle);
+}
+
+void frmMgmtBoardApproval::clearShown()
+{
+    hideEditors();
+    boardwindow::clearGrid(msfGrid);
+    lblOtherLocations->clear();
+    lblOtherLocations->hide();
 }
 
 void frmMgmtBoardApproval::cmdNew_Click()
@@ -355,7 +389,7 @@ void frmMgmtBoardApproval::cmdNew_Click()
         return;
     }
     // A meeting is one record per body and date: New does not start a second one over it.
-    if (found || meeting.meetingRead.found) {
+    if (found) {
         showStoredMeeting(Waiting::Silent);
         MsgBox(xtext::mgmtboard::kMeetingRecorded.arg(
                    body == MeetingBody::Board ? xtext::mgmtboard::kBoard : xtext::mgmtboard::kManagement,
@@ -368,15 +402,12 @@ void frmMgmtBoardApproval::cmdNew_Click()
     // of its body and date is recorded.
     m_guard->setMode(EditMode::Adding);
     txtMeetDtls->clear();
-    hideEditors();
-    boardwindow::clearGrid(msfGrid);
+    clearShown();
     m_read = meeting.read;
     m_meetingRead = meeting.meetingRead;
     m_readBody = body;
     m_readDate = date;
-    boardwindow::search(
-        msfGrid, body == MeetingBody::Board ? PendingList::BoardDecision : PendingList::ManagementDecision,
-        false);
+    showWaiting(body, {}, false);
 }
 
 void frmMgmtBoardApproval::cmdEdit_Click()

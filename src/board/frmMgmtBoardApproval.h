@@ -3,10 +3,13 @@
 #include "board/BoardStores.h"
 
 #include <QDate>
+#include <QSet>
 #include <QWidget>
+#include <utility>
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -41,6 +44,12 @@ inline const QString kNoClass = QStringLiteral(
 inline const QString kMeetingRecorded = QStringLiteral(
     "A %1 meeting of %2 is already recorded; it is shown now. New starts only a meeting that is not "
     "recorded yet: to change this one, click Edit.");
+// The line under the grid after a search, naming the locations whose applications wait for the body
+// and are not offered here: %1 the body ("Management", "Board"), %2 each location with how many of
+// its applications wait, "BR2 (2), BR3 (1)".
+inline const QString kOtherLocationsWaiting = QStringLiteral(
+    "Applications of other locations waiting for the %1 are not listed here: each is decided by a "
+    "clerk of its own location, in that location's meeting. Waiting: %2");
 inline const QString kManagement = QStringLiteral("Management");
 inline const QString kBoard = QStringLiteral("Board");
 } // namespace xtext::mgmtboard
@@ -62,6 +71,8 @@ public:
     QLineEdit* txtMeetDtls = nullptr;
     QPushButton* cmdSearch = nullptr;
     FlexGrid* msfGrid = nullptr;
+    // Under the grid after a search: the other locations whose applications wait for the body.
+    QLabel* lblOtherLocations = nullptr;
     DataCombo* dcb1 = nullptr;
     QComboBox* cmb1 = nullptr;
     QLineEdit* txtHidden = nullptr;
@@ -119,6 +130,14 @@ private:
     bool readMeeting(Waiting waiting);
     // The meeting as stored now, in viewing (Cancel, read again, after a save).
     void showStoredMeeting(Waiting waiting);
+    // Appends to the grid the applications of the user's location waiting for `body` that the
+    // meeting shown has not decided (`decided`), and names on the line under the grid the other
+    // locations whose applications wait for it, with how many: those are decided in their own
+    // location's meeting and are not offered here. With `sayEmpty`, an empty list of the location
+    // says so. One list read; a database error is shown.
+    void showWaiting(MeetingBody body, const QSet<std::pair<qint64, qint64>>& decided, bool sayEmpty);
+    // Empties the grid to its heading row, hides the cell editors and the line under the grid.
+    void clearShown();
 
     EditGuard* m_guard = nullptr;
     // The meeting's decision rows as the last search (or save) read them: the next save of that

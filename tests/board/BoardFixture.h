@@ -9,7 +9,10 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace vek::test::board {
@@ -64,6 +67,61 @@ inline void addStatus(const AppKey& key, int code, const QDate& date, qint64 app
             " 'NA', 'tester')"),
         {loc, key.ctrId, applType, key.regProcId, code, sqlDate(date),
          QStringLiteral("REF%1").arg(key.ctrId)});
+}
+
+// Signs the program in as the clerk of `location`, each location's clerk with a role of his own on
+// the server (on SQLite the user "clerk_<location>").
+inline QString clerkOf(const QString& location)
+{
+    return test::signInAsAClerkOf(location, QStringLiteral("clerk_") + location.toLower());
+}
+
+// Every row `select` returns, its columns joined by "|" (null as "-"), read by the test's own
+// connection.
+inline QStringList storedRows(const QString& select, const QVariantList& values = {})
+{
+    Connection& cn = test::testStatementsConnection();
+    QSqlQuery q(cn.database());
+    DbError e;
+    if (!cn.exec(q, select, values, &e))
+        qFatal("%s: %s", qPrintable(select), qPrintable(e.message()));
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.record().count(); ++c)
+            cells << (q.value(c).isNull() ? QStringLiteral("-") : q.value(c).toString());
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// What the Board's and the Management's days store, stamps included: the meetings, their decisions,
+// the applications' approved classes and their status history.
+inline QStringList boardDayRows()
+{
+    return storedRows(QStringLiteral(
+               "SELECT cpLocCode, cpMeetType, dMeetDate, cBMMeetType, vMeetDtls, vfkUserId, dLast_Update_Date"
+               " FROM regMBMeet ORDER BY cpLocCode, cpMeetType, dMeetDate")) +
+           storedRows(QStringLiteral(
+               "SELECT npSNo, cpLocCode, cpMeetType, dMeetDate, nCtrId, nRegProcID, nClassApplied,"
+               " nClassApproved, nDecision, vRemarks, vfkUserID, dLast_Update_Date FROM regMBMeetDtls"
+               " ORDER BY npSNo")) +
+           storedRows(QStringLiteral(
+               "SELECT cpLocCode, npCtrId, npRegProcId, nClassApproved, dApprovedDate, vfkUserId,"
+               " dLast_Update_Date FROM regProcessing ORDER BY npCtrId, npRegProcId")) +
+           storedRows(QStringLiteral(
+               "SELECT cpLocCode, npCtrId, npRegProcId, npStatusCode, dStatus_date, vRemarks, vfkUserId"
+               " FROM regAppStatuses ORDER BY npCtrId, npRegProcId, npStatusCode, dStatus_date"));
+}
+
+// Dates the last save of every meeting, decision and application a year back, so that a save that
+// writes one of them again, whoever makes it, leaves a new stamp.
+inline void ageBoardStamps()
+{
+    const QVariant then = sqlDateTime(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+    for (const QString& table :
+         {QStringLiteral("regMBMeet"), QStringLiteral("regMBMeetDtls"), QStringLiteral("regProcessing")})
+        sql(QStringLiteral("UPDATE %1 SET dLast_Update_Date = ?").arg(table), {then});
 }
 
 inline int statusRows(const AppKey& key, int code)

@@ -369,17 +369,135 @@ private slots:
         QCOMPARE(statusRows(key, 30), 1);
     }
 
-    void anotherLocationsDecisionIsRecordedWithoutClassOrStatus()
+    // A clerk's save given another location's application writes nothing for it, at his location or
+    // at its own: no decision row, no class, no status; its own location's decision stays as its
+    // clerk stored it, and the save names it.
+    void anotherLocationsApplicationGetsNoRowFromThisLocation()
     {
-        const AppKey key = submittedToManagement(1, QStringLiteral("LOC2"));
+        const AppKey theirs = submittedToManagement(1, QStringLiteral("LOC2"));
+        const AppKey mine = submittedToManagement(2);
+        const QString theirClerk = clerkOf(QStringLiteral("LOC2"));
+        QCOMPARE(DecisionStore(cnVEK(), QStringLiteral("LOC2"), theirClerk)
+                     .save(meeting(MeetingBody::Management, day(5)),
+                           {decided(theirs, 3, Rejected, QStringLiteral("theirs"))}, kNow)
+                     .result,
+                 BoardSaveOutcome::Saved);
+        clerkOf(QStringLiteral("LOC1"));
+        const QStringList before = boardDayRows();
         const BoardSaveOutcome out =
-            decide(meeting(MeetingBody::Management, day(5)), {decided(key, 2, Approved)});
+            decide(meeting(MeetingBody::Management, day(5)),
+                   {decided(theirs, 2, Approved, QStringLiteral("mine")), decided(mine, 2, Approved)});
         QCOMPARE(out.result, BoardSaveOutcome::Saved);
         QCOMPARE(out.otherLocation, QStringList{QStringLiteral("REF1")});
-        QCOMPARE(number(QStringLiteral("SELECT nDecision FROM regMBMeetDtls")), qint64(Approved));
-        QVERIFY(sql(QStringLiteral("SELECT nClassApproved FROM regMBMeetDtls")).isNull());
-        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing")), 3);
-        QCOMPARE(statusRows(key, 30), 0);
+        QCOMPARE(out.statusRows, 1);
+        QCOMPARE(storedRows(QStringLiteral("SELECT cpLocCode, nCtrId, nClassApproved, nDecision, vRemarks"
+                                           " FROM regMBMeetDtls ORDER BY npSNo"))
+                     .join(u' '),
+                 QStringLiteral("LOC2|1|3|2|theirs LOC1|2|2|1|NA"));
+        QStringList written = boardDayRows();
+        for (const QString& row : before)
+            written.removeOne(row);
+        // This location's meeting, its decision, its application's class and status 30: nothing else.
+        QVERIFY2(written.size() == 4, qPrintable(written.join(u'\n')));
+        for (const QString& row : std::as_const(written))
+            QVERIFY2(row.startsWith(QStringLiteral("LOC1|")) || row.contains(QStringLiteral("|LOC1|")),
+                     qPrintable(row));
+        QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = 1")), 3);
+    }
+
+    // Each location finds, saves and letters its own Board meeting of a date, whatever the other
+    // location recorded that day and whatever class-less copies of the other's decisions an earlier
+    // release left at each: its search shows its own decision once, a save of it as found writes
+    // no row and no stamp, a remark typed is stored as typed on its own row alone, and its letter
+    // is its own application's.
+    void eachLocationWorksOnItsOwnMeetingOfTheDay_data()
+    {
+        QTest::addColumn<QString>("loc");
+        QTest::addColumn<qint64>("ctr"); // its application
+        QTest::addColumn<QString>("cls");
+        QTest::newRow("the first location") << "LOC1" << qint64(1) << "Class 2";
+        QTest::newRow("the second location") << "LOC2" << qint64(2) << "Class 3";
+    }
+    void eachLocationWorksOnItsOwnMeetingOfTheDay()
+    {
+        QFETCH(QString, loc);
+        QFETCH(qint64, ctr);
+        QFETCH(QString, cls);
+        QList<AppKey> keys;
+        for (const QString& l : {QStringLiteral("LOC1"), QStringLiteral("LOC2")}) {
+            const AppKey k = submittedToManagement(keys.size() + 1, l);
+            addStatus(k, 30, day(3), 11, l);
+            addStatus(k, 35, day(4), 11, l);
+            keys << k;
+        }
+        // The copies an earlier release left, at each location, of the other's decision.
+        for (const auto& [serial, at, key] :
+             {std::tuple{1, QStringLiteral("LOC1"), keys[1]}, std::tuple{2, QStringLiteral("LOC2"), keys[0]}})
+            sql(QStringLiteral("INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId,"
+                               " nRegProcID, nClassApplied, nClassApproved, nDecision, vRemarks, vfkUserID)"
+                               " VALUES (?, 'B', ?, ?, ?, ?, 2, NULL, 1, 'NA', 'EARLIER')"),
+                {at, sqlDate(day(6)), serial, key.ctrId, key.regProcId});
+        // Each location decides its own application, the copies left as they were.
+        QStringList decisions{QStringLiteral("1|LOC1|2|-|EARLIER"), QStringLiteral("2|LOC2|1|-|EARLIER")};
+        for (int i = 0; i < keys.size(); ++i) {
+            const QString l = i == 0 ? QStringLiteral("LOC1") : QStringLiteral("LOC2");
+            const QString clerk = clerkOf(l);
+            DbError e;
+            const BoardSaveOutcome out =
+                DecisionStore(cnVEK(), l, clerk)
+                    .save(meeting(MeetingBody::Board, day(6)), {decided(keys[i], i + 2, Approved)}, kNow, &e);
+            QVERIFY2(out.result == BoardSaveOutcome::Saved,
+                     qPrintable(l + QStringLiteral(": ") + e.message()));
+            decisions << QStringLiteral("%1|%2|%3|%4|%5").arg(i + 3).arg(l).arg(i + 1).arg(i + 2).arg(clerk);
+        }
+        QCOMPARE(storedRows(QStringLiteral("SELECT npSNo, cpLocCode, nCtrId, nClassApproved, vfkUserID"
+                                           " FROM regMBMeetDtls ORDER BY npSNo"))
+                     .join(u' '),
+                 decisions.join(u' '));
+        const AppKey own{ctr, 1};
+        const QString clerk = clerkOf(loc);
+        DecisionStore store(cnVEK(), loc, clerk);
+        StoredMeeting found;
+        QVERIFY(store.findMeeting(MeetingBody::Board, day(6), &found));
+        QStringList shown;
+        for (const StoredDecision& d : std::as_const(found.decisions))
+            shown << QStringLiteral("%1 %2").arg(d.row.refNo, d.classDecidedText);
+        QCOMPARE(shown.join(QStringLiteral(", ")), QStringLiteral("REF%1 %2").arg(ctr).arg(cls));
+        QCOMPARE(found.decisions.at(0).row.key, own);
+
+        ageBoardStamps();
+        const QStringList stored = boardDayRows();
+        Meeting m = meeting(MeetingBody::Board, day(6));
+        m.read = found.read;
+        m.meetingRead = found.meetingRead;
+        QList<DecisionRow> rows{found.decisions.at(0).row};
+        DbError e;
+        QCOMPARE(store.save(m, rows, kNow, &e).result, BoardSaveOutcome::Saved);
+        QCOMPARE(boardDayRows(), stored);
+
+        QVERIFY(store.findMeeting(MeetingBody::Board, day(6), &found));
+        m.read = found.read;
+        m.meetingRead = found.meetingRead;
+        rows[0].remark = QStringLiteral("  seal checked, O'Brien  ");
+        QCOMPARE(store.save(m, rows, kNow, &e).result, BoardSaveOutcome::Saved);
+        QCOMPARE(storedRows(QStringLiteral("SELECT cpLocCode, nCtrId, vRemarks FROM regMBMeetDtls"
+                                           " WHERE vRemarks <> 'NA'"))
+                     .join(u' '),
+                 QStringLiteral("%1|%2|seal checked, O'Brien").arg(loc).arg(ctr));
+        QStringList written = boardDayRows();
+        for (const QString& row : stored)
+            written.removeOne(row);
+        QVERIFY2(written.size() == 1, qPrintable(written.join(u'\n')));
+
+        int letters = -1;
+        QStringList noFees, noClass;
+        QVERIFY(store.prepareLetter(day(6), &letters, &noFees, &noClass));
+        QCOMPARE(noClass.join(QStringLiteral(", ")), QString());
+        QCOMPARE(noFees.join(QStringLiteral(", ")), QString());
+        QCOMPARE(letters, 1);
+        Connection& program = cnVEK();
+        QCOMPARE(sql(QStringLiteral("SELECT vRefNo FROM tmpBrdGenLetter"), {}, &program).toString(),
+                 QStringLiteral("REF%1").arg(ctr));
     }
 
     void aBackdatedOrFailingDecisionSaveWritesNothing_data()
@@ -422,8 +540,12 @@ private slots:
                          decided(two, std::nullopt, Rejected)})
                      .result,
                  BoardSaveOutcome::Saved);
-        DecisionStore store(cnVEK(), QStringLiteral("LOC9"), QStringLiteral("other"));
+        // Another location has no meeting of that day: its clerk's search finds none.
         StoredMeeting found;
+        QVERIFY(!DecisionStore(cnVEK(), QStringLiteral("LOC9"), QStringLiteral("other"))
+                     .findMeeting(MeetingBody::Management, day(5), &found));
+        QVERIFY(found.decisions.isEmpty());
+        DecisionStore store(cnVEK(), QStringLiteral("LOC1"), QStringLiteral("other"));
         QVERIFY(store.findMeeting(MeetingBody::Management, day(5), &found));
         QCOMPARE(found.kind, QLatin1Char('G'));
         QCOMPARE(found.details, QStringLiteral("Meeting no. 7"));

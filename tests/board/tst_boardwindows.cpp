@@ -21,12 +21,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace vek {
@@ -56,6 +59,14 @@ void tick(frmMBSub& w, int row, const QString& remark = QString())
     w.msfGrid->setTextMatrix(row, 4, remark);
 }
 
+// Shows a window at a size at which every column of its grid can be clicked; whether it was exposed.
+bool shownForClicks(QWidget& w)
+{
+    w.resize(1000, 400);
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
+}
+
 // Chooses a class and a decision in a row of the decision grid through its editors.
 void decideRow(frmMgmtBoardApproval& w, int row, const QString& cls, const QString& decision)
 {
@@ -65,6 +76,53 @@ void decideRow(frmMgmtBoardApproval& w, int row, const QString& cls, const QStri
     w.msfGrid->setCurrentCell(row, 4);
     w.cmb1->setCurrentIndex(w.cmb1->findText(decision));
     CommitCellEditor(w.msfGrid, w.cmb1);
+}
+
+const QString kHQ = QStringLiteral("HQ");
+const QString kBR2 = QStringLiteral("BR2");
+
+// The rows of the decision grid as the clerk sees them: name, class, decision and remark.
+QStringList shownRows(const FlexGrid* grid)
+{
+    QStringList rows;
+    for (int r = 1; r < grid->rows(); ++r)
+        rows << QStringList{grid->textMatrix(r, 0), grid->textMatrix(r, 3), grid->textMatrix(r, 4),
+                            grid->textMatrix(r, 5)}
+                    .join(u'|');
+    return rows;
+}
+
+// Every cell of a grid, row by row.
+QStringList allCells(const FlexGrid* grid)
+{
+    QStringList cells;
+    for (int r = 0; r < grid->rows(); ++r)
+        for (int c = 0; c < grid->cols(); ++c)
+            cells << QStringLiteral("%1,%2:%3").arg(r).arg(c).arg(grid->textMatrix(r, c));
+    return cells;
+}
+
+// The references of the letters in the program's own work table.
+QStringList letterRefs()
+{
+    QSqlQuery q(cnVEK().database());
+    if (!q.exec(QStringLiteral("SELECT vRefNo FROM tmpBrdGenLetter ORDER BY vRefNo")))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    QStringList refs;
+    while (q.next())
+        refs << q.value(0).toString();
+    return refs;
+}
+
+// A decision row as an earlier release left it at `loc` for another location's application: the
+// Board's decision "Approved" without a class.
+void addClasslessCopy(qint64 serial, const QString& loc, const AppKey& key, const QDate& date)
+{
+    sql(QStringLiteral(
+            "INSERT INTO regMBMeetDtls (cpLocCode, cpMeetType, dMeetDate, npSNo, nCtrId, nRegProcID,"
+            " nClassApplied, nClassApproved, nDecision, vRemarks, vfkUserID) VALUES (?, 'B', ?, ?,"
+            " ?, ?, 2, NULL, 1, 'NA', 'EARLIER')"),
+        {loc, sqlDate(date), serial, key.ctrId, key.regProcId});
 }
 
 } // namespace
@@ -350,9 +408,7 @@ private slots:
             addStatus(k, 35, QDate::currentDate().addDays(-1));
         test::Messages messages;
         frmMgmtBoardApproval mb;
-        mb.resize(1000, 400);
-        mb.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mb));
+        QVERIFY(shownForClicks(mb));
         mb.optBoard->click();
         mb.cmdSearch->click();
         mb.cmdNew->click();
@@ -913,6 +969,291 @@ private slots:
         mb.cmdSave->click();
         QCOMPARE(sql(QStringLiteral("SELECT vMeetDtls FROM regMBMeet")).toString(), details);
         QCOMPARE(sql(QStringLiteral("SELECT cBMMeetType FROM regMBMeet")).toString(), QStringLiteral("G"));
+    }
+
+    // The Board's day at an office of two locations, each clerk signed in as himself. HQ records
+    // the Board meeting of the date, deciding its application with a class; BR2 then submits its
+    // application to the Board and records the Board meeting of the same date as its own meeting:
+    // New on the date HQ recorded starts BR2's meeting, and nothing of HQ's is written at BR2. Each
+    // location's search shows its own decision once, though an earlier release left at each a
+    // class-less copy of the other's decision. An Edit and Save with nothing typed at each location
+    // writes no row and no stamp, and every class, status 40 and letter stays; a remark typed is
+    // stored as typed, and nothing else is written.
+    void theBoardsDayAtTwoLocationsKeepsEveryClassStatusAndLetter()
+    {
+        struct Location
+        {
+            QString code;
+            QString name;
+            QString cls;
+            AppKey key;
+            qint64 approved;
+        };
+        const QDate today = QDate::currentDate();
+        clerkOf(kHQ);
+        const QList<Location> office{{kHQ, QStringLiteral("HQ Builders"), QStringLiteral("Class 3"),
+                                      addApplication(1, QStringLiteral("HQ Builders"), kHQ, 2), 3},
+                                     {kBR2, QStringLiteral("Branch Works"), QStringLiteral("Class 2"),
+                                      addApplication(2, QStringLiteral("Branch Works"), kBR2, 2), 2}};
+        addStatus(office.at(0).key, 35, today.addDays(-1), 11, kHQ);
+        addStatus(office.at(1).key, 30, today.addDays(-1), 11, kBR2);
+        test::Messages messages;
+        QStringList recorded;
+        for (const Location& l : office) {
+            recorded << QStringLiteral("%1|%2|%3|1|%4")
+                            .arg(l.code)
+                            .arg(l.key.ctrId)
+                            .arg(l.approved)
+                            .arg(clerkOf(l.code));
+            if (l.code == kBR2) {
+                frmMBSub sub;
+                sub.optBoard->click();
+                sub.cmdSearch->click();
+                QCOMPARE(sub.msfGrid->rows(), 2);
+                sub.cmdEdit->click();
+                tick(sub, 1);
+                sub.cmdSave->click();
+                QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+                QCOMPARE(statusRows(l.key, 35), 1);
+                messages.clear();
+            }
+            frmMgmtBoardApproval mb;
+            mb.optBoard->click();
+            mb.cmdNew->click();
+            QVERIFY2(messages.count() == 0, qPrintable(l.code + QStringLiteral(" New: ") +
+                                                       messages.texts().join(QLatin1Char('\n'))));
+            QCOMPARE(shownRows(mb.msfGrid).join(u'\n'), l.name + QStringLiteral("|Class 2||"));
+            decideRow(mb, 1, l.cls, QStringLiteral("Approved"));
+            mb.txtMeetDtls->setText(QStringLiteral("Board of the day at ") + l.code);
+            mb.cmdSave->click();
+            QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+            messages.clear();
+        }
+        QCOMPARE(storedRows(QStringLiteral("SELECT cpLocCode, nCtrId, nClassApproved, nDecision, vfkUserID"
+                                           " FROM regMBMeetDtls ORDER BY nCtrId"))
+                     .join(u'\n'),
+                 recorded.join(u'\n'));
+        addClasslessCopy(101, kHQ, office.at(1).key, today);
+        addClasslessCopy(102, kBR2, office.at(0).key, today);
+
+        ageBoardStamps();
+        const QStringList stored = boardDayRows();
+        for (const Location& l : office) {
+            clerkOf(l.code);
+            frmMgmtBoardApproval mb;
+            mb.optBoard->click();
+            mb.cmdSearch->click();
+            const QString decided = l.name + QLatin1Char('|') + l.cls + QStringLiteral("|Approved|NA");
+            QCOMPARE(shownRows(mb.msfGrid).join(u'\n'), decided);
+            QCOMPARE(mb.txtMeetDtls->text(), QStringLiteral("Board of the day at ") + l.code);
+            mb.cmdEdit->click();
+            mb.cmdSave->click();
+            QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+            QCOMPARE(boardDayRows(), stored);
+            QCOMPARE(shownRows(mb.msfGrid).join(u'\n'), decided);
+            messages.clear();
+            mb.cmdGenerate->click();
+            QVERIFY2(messages.count() == 0, qPrintable(l.code + QStringLiteral(" letter: ") +
+                                                       messages.texts().join(QLatin1Char('\n'))));
+            QCOMPARE(letterRefs().join(u' '), QStringLiteral("REF%1").arg(l.key.ctrId));
+        }
+        for (const Location& l : office) {
+            QCOMPARE(statusRows(l.key, 40), 1);
+            QCOMPARE(number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE npCtrId = ?"),
+                            {l.key.ctrId}),
+                     l.approved);
+        }
+
+        clerkOf(kHQ);
+        frmMgmtBoardApproval mb;
+        mb.optBoard->click();
+        mb.cmdSearch->click();
+        mb.cmdEdit->click();
+        mb.msfGrid->setCurrentCell(1, 5);
+        QVERIFY(mb.txtHidden->isVisible() || mb.txtHidden->isVisibleTo(&mb));
+        const QString remark = QStringLiteral("papers complete, O'Brien signed");
+        mb.txtHidden->setText(remark);
+        CommitCellEditor(mb.msfGrid, mb.txtHidden);
+        mb.cmdSave->click();
+        QCOMPARE(messages.texts(), QStringList{xtext::board::kSaved});
+        QCOMPARE(storedRows(QStringLiteral("SELECT vRemarks FROM regMBMeetDtls WHERE cpLocCode = 'HQ'"
+                                           " AND nCtrId = 1")),
+                 QStringList{remark});
+        QStringList written = boardDayRows();
+        for (const QString& row : stored)
+            written.removeOne(row);
+        QVERIFY2(written.size() == 1, qPrintable(written.join(u'\n')));
+        QVERIFY2(written.constFirst().contains(QStringLiteral("|HQ|B|")) &&
+                     written.constFirst().contains(QLatin1Char('|') + remark + QLatin1Char('|')),
+                 qPrintable(written.constFirst()));
+    }
+
+    // A clerk's search lists his own location's applications alone, each once, whether his
+    // location recorded a meeting of the date or not, and whatever the other locations recorded:
+    // those waiting elsewhere are not offered, and a line under the grid names their locations
+    // and how many of theirs wait, where their own clerks decide them.
+    void aSearchOffersOnlyThisLocationsApplicationsAndNamesWhereTheOthersWait_data()
+    {
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<bool>("recorded");  // both locations recorded a meeting of the date
+        QTest::addColumn<bool>("elsewhere"); // applications of BR2 and BR3 wait for the body
+        QTest::newRow("Board, no meeting of the date") << true << false << true;
+        QTest::newRow("Board, meetings of the date at HQ and BR2") << true << true << true;
+        QTest::newRow("Management, no meeting of the date") << false << false << true;
+        QTest::newRow("Management, meetings of the date at HQ and BR2") << false << true << true;
+        QTest::newRow("no other location waiting: no line") << true << true << false;
+    }
+    void aSearchOffersOnlyThisLocationsApplicationsAndNamesWhereTheOthersWait()
+    {
+        QFETCH(bool, board);
+        QFETCH(bool, recorded);
+        QFETCH(bool, elsewhere);
+        const QDate today = QDate::currentDate();
+        const int waiting = board ? 35 : 25;
+        const MeetingBody body = board ? MeetingBody::Board : MeetingBody::Management;
+        clerkOf(kHQ);
+        const auto add = [&](qint64 ctr, const QString& name, const QString& loc) {
+            const AppKey key = addApplication(ctr, name, loc, 2);
+            addStatus(key, waiting, today.addDays(-1), 11, loc);
+            return key;
+        };
+        add(1, QStringLiteral("HQ Waiting"), kHQ);
+        const AppKey hqDecided = add(2, QStringLiteral("HQ Decided"), kHQ);
+        const AppKey brDecided = add(3, QStringLiteral("BR2 Decided"), kBR2);
+        if (elsewhere) {
+            add(4, QStringLiteral("BR2 Waiting"), kBR2);
+            add(5, QStringLiteral("BR2 Waiting Too"), kBR2);
+            add(6, QStringLiteral("BR3 Waiting"), QStringLiteral("BR3"));
+        }
+        // The meetings: BR2's, then HQ's, each by its own clerk.
+        if (recorded) {
+            for (const auto& [loc, key] : {std::pair{kBR2, brDecided}, std::pair{kHQ, hqDecided}}) {
+                const QString clerk = clerkOf(loc);
+                DecisionRow row;
+                row.key = key;
+                row.classDecided = 2;
+                row.decision = Approved;
+                QCOMPARE(
+                    DecisionStore(cnVEK(), loc, clerk)
+                        .save(Meeting{body, today, QLatin1Char('E'), QStringLiteral("Meeting at ") + loc},
+                              {row}, QDateTime::currentDateTime())
+                        .result,
+                    BoardSaveOutcome::Saved);
+            }
+        }
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        if (board)
+            mb.optBoard->click();
+        mb.cmdSearch->click();
+        QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(QLatin1Char('\n'))));
+        QStringList names;
+        for (int r = 1; r < mb.msfGrid->rows(); ++r)
+            names << mb.msfGrid->textMatrix(r, 0);
+        // HQ's decision first when its meeting is recorded, then what waits; by name otherwise.
+        QCOMPARE(names.join(QStringLiteral(", ")), QStringLiteral("HQ Decided, HQ Waiting"));
+        auto* line = mb.findChild<QLabel*>(QStringLiteral("lblOtherLocations"));
+        QVERIFY(line);
+        // BR2's own decision, when its meeting recorded one, no longer waits.
+        const QString others =
+            recorded ? QStringLiteral("BR2 (2), BR3 (1)") : QStringLiteral("BR2 (3), BR3 (1)");
+        if (elsewhere) {
+            QVERIFY2(line->isVisibleTo(&mb), "no line names the other locations whose applications wait");
+            QCOMPARE(line->text(),
+                     xtext::mgmtboard::kOtherLocationsWaiting.arg(
+                         board ? xtext::mgmtboard::kBoard : xtext::mgmtboard::kManagement, others));
+        } else {
+            QVERIFY2(!line->isVisibleTo(&mb) || line->text().isEmpty(), qPrintable(line->text()));
+        }
+    }
+
+    // While the window only shows a meeting (after a search, a save or Cancel, an editor open as the
+    // clerk left it), no cell opens an editor, whatever the clerk does to it, and no cell changes.
+    void aMeetingShownOpensNoEditorAndChangesNoCell_data()
+    {
+        QTest::addColumn<QString>("shownBy");
+        QTest::addColumn<QString>("attempt");
+        for (const char* shownBy : {"search", "save", "cancel"})
+            for (const char* attempt : {"enter", "click", "double-click", "type"})
+                QTest::addRow("shown by %s, %s", shownBy, attempt) << shownBy << attempt;
+    }
+    void aMeetingShownOpensNoEditorAndChangesNoCell()
+    {
+        QFETCH(QString, shownBy);
+        QFETCH(QString, attempt);
+        const QDate today = QDate::currentDate();
+        const AppKey decided = addApplication(1, QStringLiteral("Alpha Builders"), QStringLiteral("LOC1"), 2);
+        const AppKey waiting = addApplication(2, QStringLiteral("Beta Works"), QStringLiteral("LOC1"), 2);
+        for (const AppKey& k : {decided, waiting})
+            addStatus(k, 25, today.addDays(-3));
+        DecisionRow row;
+        row.key = decided;
+        row.classDecided = 2;
+        row.decision = Approved;
+        row.remark = QStringLiteral("stored remark");
+        QCOMPARE(
+            DecisionStore(cnVEK(), QStringLiteral("LOC1"), QStringLiteral("CLERK1"))
+                .save(Meeting{MeetingBody::Management, today, QLatin1Char('E'), QStringLiteral("Stored")},
+                      {row}, QDateTime::currentDateTime())
+                .result,
+            BoardSaveOutcome::Saved);
+        test::Messages messages;
+        frmMgmtBoardApproval mb;
+        QVERIFY(shownForClicks(mb));
+        mb.cmdSearch->click();
+        QCOMPARE(mb.msfGrid->rows(), 3);
+        if (shownBy != QLatin1String("search")) {
+            // The clerk leaves an editor open, typed into, as he clicks Save or Cancel.
+            mb.cmdEdit->click();
+            mb.msfGrid->setCurrentCell(1, 5);
+            QTest::keyClicks(mb.txtHidden, QStringLiteral(" and more"));
+            (shownBy == QLatin1String("save") ? mb.cmdSave : mb.cmdCancel)->click();
+        }
+        QVERIFY(!mb.cmdSave->isEnabled());
+        const auto openEditors = [&mb] {
+            QStringList open;
+            for (QWidget* editor : {static_cast<QWidget*>(mb.dcb1), static_cast<QWidget*>(mb.cmb1),
+                                    static_cast<QWidget*>(mb.txtHidden)})
+                if (editor->isVisible())
+                    open << editor->objectName();
+            return open.join(u' ');
+        };
+        QCOMPARE(openEditors(), QString());
+        const QStringList cells = allCells(mb.msfGrid);
+        messages.clear();
+        for (int r = 1; r < mb.msfGrid->rows(); ++r) {
+            for (int c = 1; c <= 5; ++c) {
+                const QRect cell = mb.msfGrid->cellRect(r, c);
+                QWidget* under = mb.msfGrid->childAt(cell.center());
+                QVERIFY(under);
+                const QPoint at = under->mapFrom(mb.msfGrid, cell.center());
+                if (attempt == QLatin1String("enter")) {
+                    mb.msfGrid->setCurrentCell(r, c);
+                } else if (attempt == QLatin1String("click")) {
+                    QTest::mouseClick(under, Qt::LeftButton, {}, at);
+                } else if (attempt == QLatin1String("double-click")) {
+                    QTest::mouseDClick(under, Qt::LeftButton, {}, at);
+                } else {
+                    mb.msfGrid->setCurrentCell(r, c);
+                    mb.msfGrid->setFocus();
+                    QWidget* typedInto =
+                        QApplication::focusWidget() ? QApplication::focusWidget() : mb.msfGrid;
+                    QTest::keyClicks(typedInto, QStringLiteral("Class 1"));
+                    for (const Qt::Key key :
+                         {Qt::Key_Return, Qt::Key_F2, Qt::Key_Space, Qt::Key_Delete, Qt::Key_Backspace})
+                        QTest::keyClick(typedInto, key);
+                }
+                QVERIFY2(openEditors().isEmpty(),
+                         qPrintable(QStringLiteral("%1 of row %2, column %3 opened %4")
+                                        .arg(attempt)
+                                        .arg(r)
+                                        .arg(c)
+                                        .arg(openEditors())));
+            }
+        }
+        QCOMPARE(allCells(mb.msfGrid), cells);
+        for (const QString& text : messages.texts())
+            QCOMPARE(text, xtext::mgmtboard::kNewEditFirst);
     }
 
     void emptyListsSayWhatIsNotPending_data()

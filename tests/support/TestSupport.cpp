@@ -1495,6 +1495,49 @@ std::unique_ptr<Connection> clerksConnection(const QString& name)
     return c;
 }
 
+QString signInAsAClerkOf(const QString& location, const QString& sqliteUserId)
+{
+    State& s = state();
+    if (currentEngine() != Engine::PostgreSQL) {
+        signIn(location, sqliteUserId);
+        return sqliteUserId;
+    }
+    closeListSession(VEKDatEnv::instance().cnVEK());
+    if (s.clerkDatabase != s.currentPgDb || s.clerkLocation.compare(location, Qt::CaseInsensitive) == 0)
+        return signInAsAClerk(location, sqliteUserId);
+    if (!s.clerkOwner)
+        s.clerkOwner = extraConnection(QStringLiteral("clerk_database_owner"));
+    Connection& owner = *s.clerkOwner;
+    const ServerUser clerk{serverUserId(QStringLiteral("Clerk_") + location),
+                           QStringLiteral("clerk-of-") + location.toLower()};
+    const access::NewUser user{clerk.id, location, QString(), {access::kRegistrationModule}};
+    access::RoleStore store(owner);
+    DbError e;
+    const bool made = owner
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"),
+                                  {roles::roleName(clerk.id)}, &e)
+                          .toInt() > 0;
+    if (e)
+        fatal(QStringLiteral("Cannot look the clerk's role up"), e);
+    if (!made) {
+        if (!store.addUser(user, clerk.password, &e))
+            fatal(QStringLiteral("Cannot add the clerk of ") + location, e);
+    } else if (owner.scalar(QStringLiteral("SELECT COUNT(*) FROM security_users WHERE name = ?"), {clerk.id},
+                            &e)
+                       .toInt() == 0 &&
+               (e || !access::UserStore(owner).ensureLocation(location, QString(), &e) ||
+                !store.recordRow(user, &e))) {
+        fatal(QStringLiteral("Cannot record the clerk of ") + location, e);
+    }
+    Connection::setSessionLogin(roles::roleName(clerk.id), clerk.password);
+    VEKDatEnv::instance().setDataSource(userlessDataSource());
+    runTestStatementsOn(&owner);
+    signIn(location, clerk.id);
+    if (!VEKDatEnv::instance().cnVEK().open(&e))
+        fatal(QStringLiteral("Cannot sign the program in as the clerk of ") + location, e);
+    return clerk.id;
+}
+
 QVariant sql(const QString& statement, const QVariantList& values, Connection* connection)
 {
     DbError e;

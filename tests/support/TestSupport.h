@@ -270,6 +270,15 @@ QString signInAsAnotherClerk(const QString& base, const QString& location);
 // Another connection of the program to the current test database as the program's own is made: on
 // PostgreSQL, while signInAsAClerk holds, another session of the clerk (a second clerk at work).
 std::unique_ptr<Connection> clerksConnection(const QString& name);
+// Signs the program in as a clerk of `location`, for a test of an office of several locations in
+// which each location's clerk signs in with his own role. The clerk of the first location a test
+// database is signed in at is signInAsAClerk's; on PostgreSQL the clerk of each other location is a
+// login role of his own with the registration right alone, recorded at that location (made on the
+// first call for it on the database, and recorded there again when a reset of the database took
+// his row). The program's connection is opened afresh as him; the test's own statements run as
+// signInAsAClerk says. On SQLite the program signs in as `sqliteUserId` at `location`. Returns the
+// user id signed in.
+QString signInAsAClerkOf(const QString& location, const QString& sqliteUserId);
 
 // Runs `work` on `count` connections of their own to the current test database at once, each
 // in a thread of its own (its index from 0); returns the texts of the failures that the work
