@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "UserSessions.h"
 
+#include "intake/ApplicationReceipts.h"
 #include "intake/ApplicationRows.h"
 #include "platform/db/ServerRoles.h"
 #include "platform/db/SqlValues.h"
@@ -93,6 +94,7 @@ void addMovement(const QString& loc, const QString& ref)
 //   BR2  601 PFour/0601/2026 waiting for the board; key staff; a movement; the board's meeting and its
 //        decision; registered as REG-601 (class Four) with a status event; its counter
 //        602 R2-S received and evaluated two years ago: stale
+//   BR1  503 registered as REG-503 (class Four), with a status event
 void addTwoOffices()
 {
     seedCodes();
@@ -133,6 +135,14 @@ void addTwoOffices()
         "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, "
         "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES ('BR2', 601, 'REG-601', 15, '2026-07-01', "
         "'NA', 0, 'suspended', 'gen')"));
+    sql(QStringLiteral(
+            "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+            "nfkCategoryId, bActive) VALUES ('BR1', 'REG-503', 503, 'Charlie Works', ?, ?, ?, 1)"),
+        {kType, kClassFour, kCategory});
+    sql(QStringLiteral(
+        "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, "
+        "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES ('BR1', 503, 'REG-503', 20, '2026-07-01', "
+        "'NA', 0, 'reinstated', 'gen')"));
 }
 
 // What the office holds of the rows a route aims at, in words, one item a line.
@@ -209,6 +219,9 @@ private slots:
     void aRemovalThatLeavesARowOfItsOwnIsRefused_data();
     void aRemovalThatLeavesARowOfItsOwnIsRefused();
     void theStartsSweepMarksAnotherLocationsStaleApplication();
+    void theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites_data();
+    void theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites();
+    void aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptWindowRemovesIt();
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes();
     void aBigListIsReadAsBefore();
 
@@ -388,6 +401,32 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << "SELECT vpRegNoId FROM regCtrStatuses WHERE cpLocCode = 'BR2'"
         << "REG-601"
         << "follows the number of its contractor's register";
+    QTest::newRow("he changes BR2's register's active flag")
+        << QStringList{"UPDATE regContractors SET bActive = 0 WHERE cpLocCode = 'BR2'"}
+        << "SELECT bActive FROM regContractors WHERE vpRegNoId = 'REG-601'"
+        << "1"
+        << "only as a rename of its application";
+    QTest::newRow("he changes the remarks of BR2's application")
+        << QStringList{"UPDATE regProcessing SET vRemarks = 'by psql', vfkUserId = '%USER%' WHERE npCtrId = 601"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vRemarks = 'by psql'"
+        << "0"
+        << "only as a rename of its application";
+    // The rule tables kept per location.
+    QTest::newRow("he sets a class limit at BR2")
+        << QStringList{"INSERT INTO regClassLimit (cpLocCode, nfkCntrTypeId, nfkCntrClassId, dWef_date, "
+                       "nLimitAmt, vfkUserId) VALUES ('BR2', 1, 4, '2026-12-01', 5, '%USER%')"}
+        << "SELECT COUNT(*) FROM regClassLimit"
+        << "0" << rls;
+    QTest::newRow("he sets the directors' qualification at BR2")
+        << QStringList{"INSERT INTO regDirMinTechQlf (cpLocCode, npfkTypeId, dpWef_date, vfkUserId) VALUES "
+                       "('BR2', 1, '2026-12-01', '%USER%')"}
+        << "SELECT COUNT(*) FROM regDirMinTechQlf"
+        << "0" << rls;
+    QTest::newRow("he answers the checklist of BR2's application")
+        << QStringList{"INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, "
+                       "nfkCritDtlId, bSubmitted, vfkUserId) VALUES ('BR2', 601, 1, 1, 28, 1, '%USER%')"}
+        << "SELECT COUNT(*) FROM regAppChkLstDtls"
+        << "0" << rls;
 
     // Another user's name in a stamp.
     QTest::newRow("he writes a new row in the boss's name")
@@ -401,6 +440,12 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << QStringList{"UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"}
         << "SELECT vfkUserId FROM regProcessing WHERE npCtrId = 501"
         << "gen"
+        << "'boss' names another";
+    QTest::newRow("he stamps his location's status event in the boss's name")
+        << QStringList{"UPDATE regCtrStatuses SET VRemarks = 'by psql', vfkUserId = 'boss' WHERE cpLocCode = "
+                       "'BR1'"}
+        << "SELECT VRemarks FROM regCtrStatuses WHERE cpLocCode = 'BR1'"
+        << "reinstated"
         << "'boss' names another";
     QTest::newRow("he stamps a change with nobody's name")
         << QStringList{"UPDATE regProcessing SET vRemarks = 'by psql', vfkUserId = NULL WHERE npCtrId = 501"}
@@ -440,7 +485,7 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 504) "
            "FROM regProcessing WHERE npCtrId = 504"
         << "1 1"
-        << "keeps rows of its own in regFUStaff";
+        << "keeps rows of its own (key staff)";
     QTest::newRow("he loosens the key staff from the application first")
         << QStringList{"BEGIN", "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 504",
                        "DELETE FROM regAppStatuses WHERE npCtrId = 504",
@@ -469,6 +514,39 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
            "regAppStatuses WHERE npCtrId = 503) FROM regProcessing WHERE npCtrId = 503"
         << "1 11 6"
         << "is history";
+
+    // Rows for an application not stored: the next applicant received would be born with them.
+    QTest::newRow("he approves the application the location receives next")
+        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 603, 11, 1, 40, "
+                       "current_date, 'NA', 0, 'NA', '%USER%')"}
+        << "SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 603"
+        << "0"
+        << "are added only for an application stored at their location";
+    QTest::newRow("he files key staff under the reference the location gives next")
+        << QStringList{"INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                       "vkfUserId) VALUES (90, 'BR1', 603, 'R1-E', 11, 'Site Engineer', '%USER%')"}
+        << "SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 603"
+        << "0"
+        << "are added only for an application stored at their location";
+    QTest::newRow("he gives an application's key staff another type of application")
+        << QStringList{"INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                       "vkfUserId) VALUES (91, 'BR1', 501, 'R1-A', 12, 'Site Engineer', '%USER%')"}
+        << "SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 501"
+        << "1"
+        << "are added only for an application stored at their location";
+    // A twin received after the application, on its contractor, reference and type: the first one,
+    // removed as received, would leave it its key staff, and its received status would be gone.
+    QTest::newRow("he re-keys an application under a twin and removes it as received")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 504, 2, "
+                       "'R1-D', 'Dora Works', 11, 1, 'RC-82', '2026-12-01', '%USER%')",
+                       "BEGIN", "DELETE FROM regAppStatuses WHERE npCtrId = 504 AND npRegProcId = 1",
+                       "DELETE FROM regProcessing WHERE npCtrId = 504 AND npRegProcId = 1", "COMMIT"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 504 AND "
+           "npRegProcId = 1) FROM regProcessing WHERE npCtrId = 504 AND npRegProcId = 1"
+        << "1 1"
+        << "no application received after it takes them in its place";
 
     // A new application under a key of the clerk's choosing.
     QTest::newRow("he receives a new applicant under another applicant's contractor id")
@@ -593,6 +671,20 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
                        "nDecision, vfkUserID) VALUES ('BR1', 'B', '2026-06-01', 2, 601, 1, 2, '%USER%')"}
         << "SELECT string_agg(cpLocCode || ' ' || nDecision, ',' ORDER BY npSNo) FROM regMBMeetDtls"
         << "BR2 0,BR1 2";
+    QTest::newRow("a new applicant received with his received status")
+        << QStringList{"BEGIN",
+                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 603, 1, "
+                       "'R1-E', 'Echo Works', 11, 1, 'RC-81', '2026-12-01', '%USER%')",
+                       "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 603, 11, 1, 11, "
+                       "'2026-12-01', 'RC-81', 0, 'NA', '%USER%')",
+                       "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                       "vkfUserId) VALUES (90, 'BR1', 603, 'r1-e', 11, 'Site Engineer', '%USER%')",
+                       "COMMIT"}
+        << "SELECT string_agg(npStatusCode::text, ',') || ' ' || (SELECT COUNT(*) FROM regFUStaff WHERE "
+           "npCtrId = 603) FROM regAppStatuses WHERE npCtrId = 603"
+        << "11 1";
     QTest::newRow("the stale sweep's row of BR2's stale application")
         << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
                        "npStatusCode, "
@@ -629,7 +721,10 @@ void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused_data()
             << t.table
             << (t.table == QLatin1String("regFileMvmtDtls")
                     ? QStringLiteral("the application they belong to is not removed")
-                    : QStringLiteral("keeps rows of its own in %1").arg(t.table));
+                    : QStringLiteral("keeps rows of its own (%1)")
+                          .arg(sql(QStringLiteral("SELECT words FROM vek_application_ties WHERE tbl = lower(?)"),
+                                   {t.table})
+                                   .toString()));
 }
 
 void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused()
@@ -668,6 +763,104 @@ void TestLocationRows::theStartsSweepMarksAnotherLocationsStaleApplication()
                                         "|| ' ' || lower(vfkUserId), ',' "
                                         "ORDER BY npCtrId) FROM regAppStatuses WHERE npStatusCode = 45")),
              QStringLiteral("BR2 602 R2-S %1").arg(roles::roleName(m_users.clerk.id)));
+}
+
+// The stale status of BR2's application 602 typed by a clerk of BR1 as the sweep writes it, on data
+// that the owner changed first: it lands only where the sweep would write it that day, dated that
+// day (the workstation's clock a day either way), and is refused otherwise.
+void TestLocationRows::theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites_data()
+{
+    QTest::addColumn<QString>("before");   // the owner's change of the office first ("": none)
+    QTest::addColumn<QString>("dated");    // the status date, an SQL expression
+    QTest::addColumn<QString>("stamped");  // its last update, an SQL expression
+    QTest::addColumn<bool>("lands");
+    const QString today = QStringLiteral("current_date");
+    QTest::newRow("today: lands") << "" << today << today << true;
+    QTest::newRow("without a stamp: lands") << "" << today << "NULL" << true;
+    QTest::newRow("yesterday, the workstation's clock a day behind: lands")
+        << "" << "current_date - 1" << "current_date - 1" << true;
+    QTest::newRow("tomorrow, the workstation's clock a day ahead: lands")
+        << "" << "current_date + 1" << "current_date + 1" << true;
+    QTest::newRow("a date of his choosing: refused") << "" << "DATE '2099-01-01'" << "DATE '2099-01-01'"
+                                                     << false;
+    QTest::newRow("a date in the past: refused") << "" << "current_date - 30" << "current_date - 30" << false;
+    QTest::newRow("stamped another day: refused") << "" << today << "DATE '2099-01-01'" << false;
+    QTest::newRow("a status carries its reference already: refused")
+        << "UPDATE regAppStatuses SET vDocRefNo = ' r2-s ' WHERE npCtrId = 602 AND npStatusCode = 20" << today
+        << today << false;
+    QTest::newRow("approved: refused") << "UPDATE regProcessing SET nClassApproved = 4 WHERE npCtrId = 602"
+                                       << today << today << false;
+    QTest::newRow("received 365 days before: refused")
+        << "UPDATE regProcessing SET dAppRecptDate = current_date - 365 WHERE npCtrId = 602" << today << today
+        << false;
+    QTest::newRow("received 366 days before: lands")
+        << "UPDATE regProcessing SET dAppRecptDate = current_date - 366 WHERE npCtrId = 602" << today << today
+        << true;
+    QTest::newRow("a temporary registration: refused")
+        << "UPDATE regProcessing SET npApplTypeId = 13 WHERE npCtrId = 602" << today << today << false;
+    QTest::newRow("a registered contractor: refused")
+        << "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+           "bActive) VALUES ('BR2', 'REG-602', 602, ' sierra works', 1, 4, 1)"
+        << today << today << false;
+    QTest::newRow("no status of another stage: refused")
+        << "DELETE FROM regAppStatuses WHERE npCtrId = 602" << today << today << false;
+}
+
+void TestLocationRows::theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, dated);
+    QFETCH(QString, stamped);
+    QFETCH(bool, lands);
+    if (!before.isEmpty())
+        sql(before);
+    const QString stale = QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 602 AND "
+                                         "npStatusCode = 45");
+    const QString applType = sql(QStringLiteral("SELECT npApplTypeId FROM regProcessing WHERE npCtrId = 602"))
+                                 .toString();
+    const QStringList refused = userRoute(
+        m_users.clerk,
+        {QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+                        "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) VALUES "
+                        "('BR2', 602, %1, 1, 45, %2, 'R2-S', 0, 'N/A', '%USER%', %3)")
+             .arg(applType, dated, stamped)});
+    QCOMPARE(number(stale), lands ? 1 : 0);
+    QVERIFY2(refused.isEmpty() == lands, qPrintable(refused.join(u'\n')));
+    if (!lands)
+        QVERIFY2(refused.join(u'\n').contains(QLatin1String("violates row-level security policy")),
+                 qPrintable(refused.join(u'\n')));
+}
+
+// Two upgradings of Charlie Works (503, registered at BR1 as REG-503) received one after the
+// other under its registration number, the same contractor and type, the first with its key staff:
+// the receipt window removes the later one as a clerk, whose rows are the earlier one's; the
+// earlier one, whose key staff the later one would take in its place, it may not remove.
+void TestLocationRows::aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptWindowRemovesIt()
+{
+    const QString receive = QStringLiteral(
+        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, npApplTypeId, "
+        "nTypeId, nClassApplied, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 503, %1, 'REG-503', "
+        "'Charlie Works', 12, 1, %2, 'RC-U%1', '2026-12-01', '%USER%')");
+    const QString received = QStringLiteral(
+        "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, dStatus_date, "
+        "vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 503, 12, %1, 11, '2026-12-01', 'RC-U%1', 0, "
+        "'NA', '%USER%')");
+    const QStringList refused = userRoute(
+        m_users.clerk,
+        {receive.arg(2).arg(5), received.arg(2),
+         QStringLiteral("INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                        "vkfUserId) VALUES (90, 'BR1', 503, 'REG-503', 12, 'Site Engineer', '%USER%')"),
+         receive.arg(3).arg(5), received.arg(3)});
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+    signInAsTheClerk();
+    ReceiptStore receipts(cnVEK(), kClerkOffice);
+    DbError e;
+    QVERIFY2(receipts.deleteApplication(503, 3, &e), qPrintable(e.message()));
+    QVERIFY2(!receipts.deleteApplication(503, 2, &e), "the earlier upgrading went, and left its key staff");
+    QCOMPARE(officeState(QStringLiteral("SELECT string_agg(npRegProcId::text, ',' ORDER BY npRegProcId) || ' ' "
+                                        "|| (SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 503) FROM "
+                                        "regProcessing WHERE npCtrId = 503")),
+             QStringLiteral("1,2 1"));
 }
 
 // Change of Basic Info as a clerk of BR1 on BR2's registered application: the application takes its

@@ -61,6 +61,9 @@ const QList<FunctionEntry>& functionEntries()
          "the trigger of regAppStatuses: the received status goes only with its application"},
         {"vek_applications_removed", Runner::Owner,
          "the trigger of regProcessing: an application is removed as the receipt window removes it"},
+        {"vek_rows_of_a_stored_application", Runner::Owner,
+         "the triggers of the status history and of the tables of an application's rows: a new row only "
+         "for an application stored at its location"},
         {"vek_applications_keyed", Runner::Owner,
          "the trigger of regProcessing: a new application is keyed as the receipt window keys it"},
 
