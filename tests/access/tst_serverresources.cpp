@@ -118,6 +118,7 @@ private slots:
     void aLockWaitThatRunsOutNamesWhoHoldsTheLock_data();
     void aLockWaitThatRunsOutNamesWhoHoldsTheLock();
     void aSessionBegunDuringADisablingIsEnded();
+    void theUpgradeRemovesWhatUsersLeftUnderAnEarlierRelease();
 
 private:
     test::ServerUsers m_users;
@@ -658,6 +659,49 @@ void TestServerResources::aSessionBegunDuringADisablingIsEnded()
              "a session of the clerk is left");
     QVERIFY(!test::logInAs(m_users.clerk.id, m_users.clerk.password, &e));
     QCOMPARE(e.kind, DbErrorKind::LoginRefused);
+}
+
+// What an earlier release let users do, and the superuser's upgrade undoes: a clerk and a user
+// without rights each stored a large object (the release left lo_from_bytea to PUBLIC), and the
+// guard rows of the fixed codes were deleted. After the upgrade no large object of theirs is left
+// (the owner group's stays), and every fixed code has its guard again, so that a clerk's delete of
+// a fixed category is refused.
+void TestServerResources::theUpgradeRemovesWhatUsersLeftUnderAnEarlierRelease()
+{
+    const auto g = roles::groups(cnVEK());
+    QVERIFY(g);
+    const QString guards = QStringLiteral("SELECT COUNT(*) FROM vekFixedCodes");
+    const qint64 guarded = test::number(guards);
+    QVERIFY(guarded > 0);
+    test::sql(QStringLiteral("GRANT EXECUTE ON FUNCTION lo_from_bytea(oid, bytea) TO PUBLIC"));
+    for (const test::ServerUser& user : {m_users.clerk, m_users.viewer}) {
+        DbError e;
+        auto session = test::logInAs(user.id, user.password, &e);
+        QVERIFY2(session, qPrintable(e.message()));
+        QVERIFY2(session->exec(QStringLiteral("SELECT lo_from_bytea(0, 'kept after him')"), {}, &e),
+                 qPrintable(e.message()));
+    }
+    test::sql(QStringLiteral("SELECT lo_from_bytea(4242, 'the owner''s')"));
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("ALTER LARGE OBJECT 4242 OWNER TO %I"), {g->owner}));
+    test::sql(QStringLiteral("DELETE FROM vekFixedCodes"));
+    const QString users = QStringLiteral(
+        "SELECT COUNT(*) FROM pg_largeobject_metadata m JOIN pg_roles r ON r.oid = m.lomowner WHERE "
+        "r.rolname IN (?, ?)");
+    const QVariantList roles{roles::roleName(m_users.clerk.id), roles::roleName(m_users.viewer.id)};
+    QCOMPARE(test::number(users, roles), 2);
+
+    const test::ToolRun r = test::runTool(
+        QStringLiteral("vekreg-admin"),
+        {QStringLiteral("--data-source"), test::currentDataSource().toString(), QStringLiteral("upgrade")}, {});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(test::number(users, roles) == 0, "a user's large object outlived the upgrade");
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata WHERE oid = 4242")), 1);
+    QCOMPARE(test::number(guards), guarded);
+    QCOMPARE(test::userRoute(m_users.clerk, {QStringLiteral("DELETE FROM regContrCat WHERE npCategoryId = 2")})
+                 .value(0)
+                 .section(QLatin1String(": "), 1, 1)
+                 .left(5),
+             QStringLiteral("23503"));
 }
 
 VEK_TEST_MAIN(TestServerResources)
