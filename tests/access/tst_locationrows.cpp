@@ -10,6 +10,8 @@
 #include "intake/ApplicationReceipts.h"
 #include "intake/ApplicationRows.h"
 #include "platform/db/ServerRoles.h"
+#include "platform/db/Transaction.h"
+#include "register/StatusEvents.h"
 #include "platform/db/SqlValues.h"
 #include "platform/ui/DataCombo.h"
 #include "register/ChangeInfo.h"
@@ -224,6 +226,7 @@ private slots:
     void aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptWindowRemovesIt();
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes();
     void aBigListIsReadAsBefore();
+    void aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors();
 
 private:
     // The program's connection signs in as the clerk; the tests' own statements run as the owner.
@@ -935,6 +938,68 @@ void TestLocationRows::aBigListIsReadAsBefore()
     took.start();
     QCOMPARE(clerk->scalar(count).toLongLong(), number(count));
     QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+}
+
+// The board of BR1 suspends 1,500 firms on one date in Contractor Status, the clerk's save held
+// open, while the chief at HQ1 suspends one firm of his: the chief's save lands at once. The bulk
+// save holds none of the server's lock table. At BR1 a second save of the clerk's lands at once
+// where it touches none of the 1,500, and where it touches one of them it waits for the bulk save
+// and is then refused in words that name the clerk who holds them and no table.
+void TestLocationRows::aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors()
+{
+    sql(QStringLiteral(
+        "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+        "nfkCategoryId, bActive) SELECT 'BR1', 'B-' || g, 10000 + g, 'Bulk Works ' || g, 1, 4, 1, 1 FROM "
+        "generate_series(1, 1500) g"));
+    sql(QStringLiteral(
+        "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+        "nfkCategoryId, bActive) VALUES ('HQ1', 'H-1', 20001, 'Head Works', 1, 4, 1, 1), "
+        "('BR1', 'B-X', 20002, 'Apart Works', 1, 4, 1, 1)"));
+    const QDate day(2026, 3, 2);
+    const auto one = [](const QString& number, qint64 ctrId) {
+        StatusEventRow r;
+        r.ctrId = ctrId;
+        r.regNo = number;
+        r.remarks = QStringLiteral("board decision");
+        return QList<StatusEventRow>{r};
+    };
+    QList<StatusEventRow> bulk;
+    for (int g = 1; g <= 1500; ++g)
+        bulk += one(QStringLiteral("B-%1").arg(g), 10000 + g);
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    auto second = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(second, qPrintable(e.message()));
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+
+    Transaction held(*clerk);
+    QVERIFY(held);
+    QVERIFY2(StatusEventStore(*clerk, EventSource::Registered)
+                 .save(15, day, bulk, {}, kClerkOffice, m_users.clerk.id, &e),
+             qPrintable(e.message()));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = ?"),
+                    {clerk->scalar(QStringLiteral("SELECT pg_backend_pid()"))}),
+             0);
+    QVERIFY2(StatusEventStore(*chief, EventSource::Registered)
+                 .save(15, day, one(QStringLiteral("H-1"), 20001), {}, QStringLiteral("HQ1"), m_users.chief.id, &e),
+             qPrintable(QStringLiteral("HQ1's save of one event: ") + e.userText()));
+    QVERIFY2(StatusEventStore(*second, EventSource::Registered)
+                 .save(15, day, one(QStringLiteral("B-X"), 20002), {}, kClerkOffice, m_users.clerk.id, &e),
+             qPrintable(QStringLiteral("BR1's save of another firm: ") + e.userText()));
+    {
+        // Where it waits, the wait is the behaviour: made short.
+        Transaction waiting(*second);
+        QVERIFY(second->exec(QStringLiteral("SET LOCAL lock_timeout = '300ms'")));
+        QVERIFY2(!StatusEventStore(*second, EventSource::Registered)
+                      .save(20, day, one(QStringLiteral("B-7"), 10007), {}, kClerkOffice, m_users.clerk.id, &e),
+                 "a save of a firm of the bulk save went on beside it");
+    }
+    QCOMPARE(e.number, QStringLiteral("55P03"));
+    QCOMPARE(e.userText(), lockWaitText(dbtext::kLockedRecords, {roles::roleName(m_users.clerk.id)}));
+    QVERIFY2(held.commit(&e), qPrintable(e.message()));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses WHERE dStatus_date = ?"), {day}), 1502);
 }
 
 VEK_TEST_MAIN(TestLocationRows)

@@ -535,8 +535,9 @@ void TestServerResources::theProgramsWorkTablesAreFilledAsAClerk()
 
 // A wait for a lock that another user's open work holds runs out after the program's bound; the
 // refusal names him where the server tells (the program's named locks, taken by a window's save or
-// a trigger, and rows a save has locked) and tells to ask him or an administrator. A table locked
-// whole is told as before: the server does not say which lock the statement waited for.
+// a trigger, and rows a save has locked, told as records, never by their table) and tells to ask
+// him or an administrator. A table locked whole is told as before: the server does not say which
+// lock the statement waited for.
 void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock_data()
 {
     QTest::addColumn<QString>("held");    // the holder's statement, in his open transaction
@@ -554,10 +555,10 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock_data()
         << dbtext::kLockedName << true;
     QTest::newRow("a row a clerk's open save locked, for another save's check")
         << "SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE" << false << "check"
-        << dbtext::kLockedRows.arg(QLatin1String("regappltypes")) << true;
+        << dbtext::kLockedRecords << true;
     QTest::newRow("a row a clerk's open save changed, for another save's lock")
         << "UPDATE regApplTypes SET vApplTypeDesc = vApplTypeDesc WHERE npApplTypeId = 13" << false << "row"
-        << dbtext::kLockedRows.arg(QLatin1String("regappltypes")) << true;
+        << dbtext::kLockedRecords << true;
     QTest::newRow("a table an administrator locked whole")
         << "LOCK TABLE regApplTypes IN ACCESS EXCLUSIVE MODE" << true << "SELECT count(*) FROM regApplTypes"
         << dbtext::kLockedAnything << false;

@@ -57,17 +57,17 @@ DbErrorKind classifyPostgres(const QString& state, const QString& text)
 }
 
 // What a lock wait that ran out waited for and who holds it, as far as the server's words tell:
-// one of the program's named locks, whose holders the server names; or the rows of a table where
-// the server's context names it and it is one of the schema's, not one of the server's own
-// catalogues (pg_authid: a user's login role), whose names tell a user nothing.
+// one of the program's named locks, whose holders the server names; or records of the schema's
+// tables where the server's context names a row of one, in words that name no table (not one of
+// the server's own catalogues either, pg_authid: a user's login role).
 QString serverLockWaitText(const QString& serverText)
 {
     const QStringList holders = namedLockHolders(serverText);
     if (!holders.isEmpty())
         return lockWaitText(dbtext::kLockedName, holders);
     const QString table = lockedTable(serverText);
-    return lockWaitText(
-        table.isEmpty() || isCatalogue(table) ? dbtext::kLockedAnything : dbtext::kLockedRows.arg(table), {});
+    return lockWaitText(table.isEmpty() || isCatalogue(table) ? dbtext::kLockedAnything : dbtext::kLockedRecords,
+                        {});
 }
 
 } // namespace

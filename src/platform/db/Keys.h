@@ -46,16 +46,4 @@ QString uniquePlaceholder(const QString& table, const QVariantList& key);
 // transaction, where the lock would end at once.
 bool lockName(Connection& connection, const QString& name, DbError* error = nullptr);
 
-// Locks the names of one kind that a save writes at once (the contractors whose status events it
-// saves) for the rest of the caller's transaction, as lockName locks one name: every other
-// transaction that locks one of them (of the same kind) waits until this one ends. Whatever their
-// number, they hold a bounded number of the server's locks. PostgreSQL takes them through the
-// owner's vek_lock_kind_names (migration 0350, which lists the kinds): a few names are each locked,
-// under their kind locked in share mode; more than eight (with those of the kind the transaction
-// holds already) lock the whole kind instead, which then waits for, and holds up, every transaction
-// that locks a name of it. SQLite's write transaction already excludes other writers. Refused
-// outside a transaction.
-bool lockNamesOfKind(Connection& connection, const QString& kind, const QStringList& names,
-                     DbError* error = nullptr);
-
 } // namespace vek

@@ -32,9 +32,6 @@ const QList<FunctionEntry>& functionEntries()
          "each session of the program makes the report work tables"},
         {"vek_work_table_analyse", Runner::Users,
          "a report or evaluation that filled a work table has its figures refreshed for the planner"},
-        {"vek_lock_kind_names", Runner::Users,
-         "a save of many contractors' status events takes the named locks of their kind through it, a "
-         "bounded number whatever the save's size"},
         {"vek_writer", Runner::Users,
          "the row rules of the users name the writer's location and user id through it, in every statement "
          "of a clerk's window"},

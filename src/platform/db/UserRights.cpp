@@ -826,10 +826,6 @@ const QList<UnlistedTable>& tablesWithoutRights()
     static const QList<UnlistedTable> tables{
         {QStringLiteral("vek_schema_version"),
          QStringLiteral("the migrations applied: users ask for them through vek_schema_versions()")},
-        {QStringLiteral("vek_named_lock_kinds"),
-         QStringLiteral(
-             "the kinds of the program's named locks: only the owner's vek_lock_kind_names reads and "
-             "locks them")},
     };
     return tables;
 }
