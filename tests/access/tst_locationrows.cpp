@@ -9,6 +9,7 @@
 
 #include "intake/ApplicationReceipts.h"
 #include "intake/ApplicationRows.h"
+#include "platform/db/RowRules.h"
 #include "platform/db/ServerRoles.h"
 #include "platform/db/Transaction.h"
 #include "register/StatusEvents.h"
@@ -227,6 +228,7 @@ private slots:
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes();
     void aBigListIsReadAsBefore();
     void aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors();
+    void theRowRulesOfTheServerAreTheListedOnes();
 
 private:
     // The program's connection signs in as the clerk; the tests' own statements run as the owner.
@@ -1000,6 +1002,94 @@ void TestLocationRows::aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors
     QCOMPARE(e.userText(), lockWaitText(dbtext::kLockedRecords, {roles::roleName(m_users.clerk.id)}));
     QVERIFY2(held.commit(&e), qPrintable(e.message()));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses WHERE dStatus_date = ?"), {day}), 1502);
+}
+
+// The server's rules of the rows are those the lists give, each listed with its reason: the tables
+// kept by location (their four policies), the stale sweep's and the rename's exceptions (the rename
+// with the columns it writes at another location), the stamped tables (with the column of the
+// stamp), and the ties of an application's rows (as the program lists them).
+void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
+{
+    QStringList faults;
+    const auto reasoned = [&faults](const QString& what, const QString& why) {
+        if (why.trimmed().isEmpty())
+            faults << what + QStringLiteral(": listed without a reason");
+    };
+    QMap<QString, QStringList> policies, renamed, stamps;
+    for (const roles::LocationTable& t : roles::tablesKeptByLocation()) {
+        reasoned(t.table, t.why);
+        policies[t.table] << QStringLiteral("vek_own_location_delete") << QStringLiteral("vek_own_location_insert")
+                          << QStringLiteral("vek_own_location_update") << QStringLiteral("vek_read");
+    }
+    policies[roles::kStaleSweepTable] << QStringLiteral("vek_stale_sweep_insert");
+    for (const roles::RenamedElsewhere& r : roles::renamedElsewhere()) {
+        reasoned(r.table, r.why);
+        policies[r.table] << QStringLiteral("vek_renamed_elsewhere_update");
+        renamed[r.table] = r.columns;
+    }
+    for (const roles::StampedTable& t : roles::stampedTables()) {
+        reasoned(t.table, t.why);
+        stamps[t.table] << t.column;
+    }
+    for (QStringList& l : policies)
+        l.sort();
+    const auto onTheServer = [](const QString& query) {
+        QMap<QString, QStringList> out;
+        QSqlQuery q(cnVEK().database());
+        if (!cnVEK().exec(q, query))
+            return out;
+        while (q.next())
+            out[q.value(0).toString()] =
+                q.value(1).toString().split(QStringLiteral("\\000"), Qt::SkipEmptyParts);
+        return out;
+    };
+    const QString schema = QStringLiteral("c.relnamespace = current_schema()::regnamespace");
+    const QMap<QString, QMap<QString, QStringList>> compared{
+        {QStringLiteral("policies"),
+         onTheServer(QStringLiteral("SELECT c.relname, string_agg(p.polname, '\\000' ORDER BY p.polname) FROM "
+                                    "pg_class c JOIN pg_policy p ON p.polrelid = c.oid WHERE %1 AND "
+                                    "c.relrowsecurity GROUP BY c.relname")
+                         .arg(schema))},
+        {QStringLiteral("the rename's columns"),
+         onTheServer(QStringLiteral("SELECT c.relname, encode(t.tgargs, 'escape') FROM pg_trigger t JOIN "
+                                    "pg_class c ON c.oid = t.tgrelid WHERE %1 AND t.tgname = "
+                                    "'vek_row_renamed_elsewhere'")
+                         .arg(schema))},
+        {QStringLiteral("the stamps"),
+         onTheServer(QStringLiteral("SELECT c.relname, encode(t.tgargs, 'escape') FROM pg_trigger t JOIN "
+                                    "pg_class c ON c.oid = t.tgrelid WHERE %1 AND t.tgname = "
+                                    "'vek_stamp_names_writer'")
+                         .arg(schema))}};
+    const QMap<QString, QMap<QString, QStringList>> listed{{QStringLiteral("policies"), policies},
+                                                          {QStringLiteral("the rename's columns"), renamed},
+                                                          {QStringLiteral("the stamps"), stamps}};
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        const QMap<QString, QStringList>& server = compared.value(it.key());
+        QStringList tables = server.keys() + it->keys();
+        tables.removeDuplicates();
+        for (const QString& t : std::as_const(tables))
+            if (server.value(t) != it->value(t))
+                faults << QStringLiteral("%1 of %2: the server's %3, the list's %4")
+                              .arg(it.key(), t, server.value(t).join(u','), it->value(t).join(u','));
+    }
+    // The ties of an application's rows, as the server's rules read them and as the program lists them.
+    for (const ApplicationRowTable& t : ApplicationRows::all()) {
+        const QString listedTies = QStringList{t.locColumn, t.ctrColumn, t.refColumn, t.typeColumn, t.serialColumn}
+                                       .join(u'|')
+                                       .toLower();
+        const QString serverTies =
+            sql(QStringLiteral("SELECT concat_ws('|', COALESCE(loc, ''), COALESCE(ctr, ''), COALESCE(ref, ''), "
+                               "COALESCE(typ, ''), COALESCE(serial, '')) || '/' || words FROM "
+                               "vek_application_ties WHERE tbl = lower(?)"),
+                {t.table})
+                .toString();
+        if (serverTies.section(u'/', 0, 0) != listedTies || serverTies.section(u'/', 1).trimmed().isEmpty())
+            faults << QStringLiteral("the ties of %1: the server's %2, the program's %3")
+                          .arg(t.table, serverTies, listedTies);
+    }
+    if (number(QStringLiteral("SELECT COUNT(*) FROM vek_application_ties")) != ApplicationRows::all().size())
+        faults << QStringLiteral("the server ties rows of tables the program does not list");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 VEK_TEST_MAIN(TestLocationRows)
