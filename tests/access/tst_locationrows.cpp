@@ -21,6 +21,7 @@
 #include "shell/VEKDatEnv.h"
 #include "tests/register/RegisterFixture.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 using namespace vek;
@@ -229,6 +230,8 @@ private slots:
     void aBigListIsReadAsBefore();
     void aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors();
     void theRowRulesOfTheServerAreTheListedOnes();
+    void noRefusalShownToTheClerkNamesATableOrAColumn_data();
+    void noRefusalShownToTheClerkNamesATableOrAColumn();
 
 private:
     // The program's connection signs in as the clerk; the tests' own statements run as the owner.
@@ -1090,6 +1093,68 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
     if (number(QStringLiteral("SELECT COUNT(*) FROM vek_application_ties")) != ApplicationRows::all().size())
         faults << QStringLiteral("the server ties rows of tables the program does not list");
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// What the program shows the clerk of each rule's refusal (DbError::userText): that he may not
+// make the change and why, in words that name the location, the application, the reference or the
+// user, never a table or a column of the schema.
+void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("why"); // words of the reason shown
+    QTest::newRow("another location's row") << "UPDATE tblControlId SET nLastIncreNo = 9, vfkUserId = '%USER%' "
+                                               "WHERE cpLocCode = 'BR2'"
+                                            << dbtext::kOtherLocationsRecord;
+    QTest::newRow("another location's new row")
+        << "INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, vfkUserId) VALUES ('BR2', 'M', "
+           "'2026-12-01', '%USER%')"
+        << dbtext::kOtherLocationsRecord;
+    QTest::newRow("another location's row changed past the rename")
+        << "UPDATE regFUStaff SET vStaffName = 'by psql' WHERE cpLocCode = 'BR2'"
+        << "only as a rename of its application";
+    QTest::newRow("a reference no application carries")
+        << "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 501" << "no application at BR1 carries";
+    QTest::newRow("another user's stamp") << "UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"
+                                          << "'boss' names another";
+    QTest::newRow("a removal that leaves rows of its own")
+        << "DELETE FROM regProcessing WHERE npCtrId = 504" << "keeps its statuses";
+    QTest::newRow("a row for an application not stored")
+        << "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, vkfUserId) "
+           "VALUES (90, 'BR1', 603, 'R1-E', 11, 'Site Engineer', '%USER%')"
+        << "key staff";
+}
+
+void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, why);
+    static const QStringList names = [] {
+        QStringList out;
+        QSqlQuery q(cnVEK().database());
+        if (cnVEK().exec(q, QStringLiteral("SELECT DISTINCT lower(a.attname) FROM pg_attribute a JOIN pg_class c ON "
+                                           "c.oid = a.attrelid WHERE c.relnamespace = current_schema()::regnamespace "
+                                           "AND c.relkind IN ('r', 'v') AND a.attnum > 0 AND length(a.attname) > 4 "
+                                           "UNION SELECT lower(relname) FROM pg_class WHERE relnamespace = "
+                                           "current_schema()::regnamespace AND relkind IN ('r', 'v')")))
+            while (q.next())
+                out << q.value(0).toString();
+        return out;
+    }();
+    QVERIFY(names.contains(QLatin1String("regprocessing")) && names.contains(QLatin1String("vstaffname")));
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    QVERIFY2(!clerk->exec(QString(statement).replace(QLatin1String("%USER%"), m_users.clerk.id), {}, &e),
+             "the server let the clerk do it");
+    const QString shown = e.userText();
+    QVERIFY2(shown.startsWith(dbtext::kNoRight) && shown.contains(why), qPrintable(shown));
+    QStringList named;
+    for (const QString& name : names)
+        if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(name), QRegularExpression::CaseInsensitiveOption)
+                .match(shown)
+                .hasMatch())
+            named << name;
+    QVERIFY2(named.isEmpty(), qPrintable(named.join(u' ') + QStringLiteral(" named in: ") + shown));
 }
 
 VEK_TEST_MAIN(TestLocationRows)

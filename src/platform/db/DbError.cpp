@@ -224,6 +224,9 @@ QString DbError::userText() const
             reason = reason.mid(6).trimmed();
         if (reason.isEmpty() || reason.startsWith(QLatin1String("permission denied"), Qt::CaseInsensitive))
             return dbtext::kNoRight;
+        // The server's row security names the table it refused a row of; the clerk is told why.
+        if (reason.contains(QLatin1String("row-level security"), Qt::CaseInsensitive))
+            return dbtext::kNoRight + QStringLiteral("\n\n") + dbtext::kOtherLocationsRecord;
         return dbtext::kNoRight + QStringLiteral("\n\n") + reason;
     }
     if (number.isEmpty() || number == QLatin1String("0"))

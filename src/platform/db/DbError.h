@@ -91,6 +91,10 @@ inline const QString kNoPassword =
 // program's own gives follows it after a blank line.
 inline const QString kNoRight =
     QStringLiteral("You do not have the right to make this change. Nothing was saved.");
+// The reason for a change the rows of another location refused (the server's row security).
+inline const QString kOtherLocationsRecord =
+    QStringLiteral("The record belongs to another location: only the users of that location add, change or "
+                   "remove it.");
 } // namespace dbtext
 
 // What went wrong, in the terms callers decide on.
