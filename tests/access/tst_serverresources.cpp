@@ -119,6 +119,7 @@ private slots:
     void aLockWaitThatRunsOutNamesWhoHoldsTheLock();
     void aSessionBegunDuringADisablingIsEnded();
     void theUpgradeRemovesWhatUsersLeftUnderAnEarlierRelease();
+    void theSessionsAClerkMayOpenReadEveryRelationAndNobodyIsRefused();
 
 private:
     test::ServerUsers m_users;
@@ -703,6 +704,59 @@ void TestServerResources::theUpgradeRemovesWhatUsersLeftUnderAnEarlierRelease()
                  .section(QLatin1String(": "), 1, 1)
                  .left(5),
              QStringLiteral("23503"));
+}
+
+// A clerk opens every session his login role is allowed, and in each one transaction reads every
+// relation he may read (the schema's tables and views, the server's catalogues, his work tables),
+// holding their locks. The server is sized as README says: what one such session locks at most,
+// with the program's named locks one transaction may take, fits the share of the lock table each
+// session is sized for (max_locks_per_transaction). Nobody is refused: each read runs, the
+// superuser begins a session and works, and the administrator disables the clerk.
+void TestServerResources::theSessionsAClerkMayOpenReadEveryRelationAndNobodyIsRefused()
+{
+    const QString role = roles::roleName(m_users.clerk.id);
+    const int allowed = int(test::number(QStringLiteral("SELECT rolconnlimit FROM pg_roles WHERE rolname = ?"), {role}));
+    QVERIFY(allowed > 0);
+    const QString readEverything = QStringLiteral(
+        "DO 'DECLARE r regclass; BEGIN FOR r IN SELECT c.oid::regclass FROM pg_class c WHERE c.relkind IN "
+        "(''r'', ''v'', ''m'', ''p'', ''f'') AND has_table_privilege(c.oid, ''SELECT'') AND "
+        "has_schema_privilege(c.relnamespace, ''USAGE'') AND (c.relpersistence <> ''t'' OR c.relnamespace = "
+        "pg_my_temp_schema()) ORDER BY c.oid LOOP "
+        "EXECUTE format(''SELECT 1 FROM %s LIMIT 0'', r); END LOOP; END'");
+    std::vector<std::unique_ptr<Connection>> sessions;
+    qint64 most = 0;
+    for (int i = 0; i < allowed; ++i) {
+        DbError e;
+        auto session = programSessionOf(m_users.clerk, &e);
+        QVERIFY2(session, qPrintable(QStringLiteral("session %1: %2").arg(i + 1).arg(e.message())));
+        QVERIFY(session->exec(QStringLiteral("BEGIN")));
+        QVERIFY2(session->exec(readEverything, {}, &e),
+                 qPrintable(QStringLiteral("session %1: %2").arg(i + 1).arg(e.message())));
+        most = std::max(most, session->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = "
+                                                             "pg_backend_pid()"))
+                                  .toLongLong());
+        sessions.push_back(std::move(session));
+    }
+    const qint64 perSession = test::number(QStringLiteral("SELECT current_setting('max_locks_per_transaction')::integer"));
+    qInfo("one session's read of every relation locks %lld; the server sizes %lld a session", most, perSession);
+    QVERIFY2(most + kNamedLocksPerTransaction <= perSession,
+             qPrintable(QStringLiteral("a session locks %1 relations and may take %2 named locks; the server sizes "
+                                       "%3 a session (README's sizing rule)")
+                            .arg(most)
+                            .arg(kNamedLocksPerTransaction)
+                            .arg(perSession)));
+    auto superuser = test::extraConnection(QStringLiteral("resources_superuser_after_reads"));
+    DbError e;
+    QVERIFY2(superuser->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e), qPrintable(e.message()));
+    const test::ToolRun r = test::runTool(QStringLiteral("vekreg-admin"),
+                                          {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
+                                           QStringLiteral("--password-stdin"), QStringLiteral("--admin"),
+                                           m_users.chief.id, QStringLiteral("disable-user"), m_users.clerk.id},
+                                          {m_users.chief.password});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(test::waitUntil([&] {
+        return test::number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ?"), {role}) == 0;
+    }));
 }
 
 VEK_TEST_MAIN(TestServerResources)

@@ -3,6 +3,7 @@
 
 #include "StatusFixture.h"
 
+#include "platform/db/Keys.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/Transaction.h"
 #include "shell/Session.h"
@@ -867,7 +868,7 @@ void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
 
 // A clerk's own session (psql) takes the program's named locks through the owner's functions as
 // the program does, and no more of the server's lock table: names past the bound of one transaction
-// (max_locks_per_transaction) are refused in words, one call each or several in one, and the named
+// (kNamedLocksPerTransaction) are refused in words, one call each or several in one, and the named
 // locks of a kind, whose bulk form held a whole kind, are no more (a save of many contractors locks
 // their rows instead).
 void TestStatusEvents::aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound_data()
@@ -881,8 +882,7 @@ void TestStatusEvents::aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound_data()
     QTest::newRow("the named locks of a kind")
         << "" << "SELECT vek_lock_kind_names('contractor status', ARRAY['a'])" << "42883" << 0;
     QTest::newRow("names past the bound in one call")
-        << "SELECT count(vek_lock_name('n' || g)) FROM generate_series(1, "
-           "current_setting('max_locks_per_transaction')::integer - 2) g"
+        << "SELECT count(vek_lock_name('n' || g)) FROM generate_series(1, 62) g"
         << "SELECT vek_lock_names(ARRAY['a', 'b', 'c'])"
         << "53400" << -1;
 }
@@ -895,8 +895,7 @@ void TestStatusEvents::aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound()
     QFETCH(int, held);
     if (currentEngine() != Engine::PostgreSQL)
         QSKIP("The server's lock table is the server's.");
-    const int bound =
-        int(number(QStringLiteral("SELECT current_setting('max_locks_per_transaction')::integer")));
+    const int bound = kNamedLocksPerTransaction;
     const auto own = clerksConnection(QStringLiteral("clerks_own_session"));
     const qint64 pid = own->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     Transaction tx(*own);

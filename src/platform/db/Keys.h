@@ -37,6 +37,11 @@ bool lockRow(Connection& connection, const QString& table, const QString& whereS
 // user types it.
 QString uniquePlaceholder(const QString& table, const QVariantList& key);
 
+// How many of the program's named locks one transaction of a user holds at most on the server
+// (vek_lock_names refuses a new one beyond, in words): a share of the lock table apart from the
+// relations a session may read, which README's sizing of the server adds it to.
+inline constexpr int kNamedLocksPerTransaction = 64;
+
 // Locks a name for the rest of the caller's transaction: every other transaction that locks the
 // same name waits until this one ends. A save that decides by reading other rows (a duplicate
 // test, an id found by name) locks the name of what it decides on before it reads. PostgreSQL
