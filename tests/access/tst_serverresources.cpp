@@ -27,6 +27,7 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -118,6 +119,7 @@ private slots:
     void aLockWaitThatRunsOutNamesWhoHoldsTheLock_data();
     void aLockWaitThatRunsOutNamesWhoHoldsTheLock();
     void aSessionBegunDuringADisablingIsEnded();
+    void aSessionStillStartingWhenTheDisablingEndsSessionsIsEnded();
     void theUpgradeRemovesWhatUsersLeftUnderAnEarlierRelease();
     void theSessionsAClerkMayOpenReadEveryRelationAndNobodyIsRefused();
 
@@ -661,6 +663,77 @@ void TestServerResources::aSessionBegunDuringADisablingIsEnded()
              "a session of the clerk is left");
     QVERIFY(!test::logInAs(m_users.clerk.id, m_users.clerk.password, &e));
     QCOMPARE(e.kind, DbErrorKind::LoginRefused);
+}
+
+// The clerk's session passes the server's check of his login while disable-user waits to bar him,
+// and is still starting (its post-authentication pause, a second, which a slow machine or network
+// stands for) when the disabling, barred, ends his sessions: the server's list of sessions does not
+// show it yet. disable-user waits for it and ends it; once the tool has finished no session of his
+// is left.
+void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnded()
+{
+    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    if (psql.isEmpty())
+        QSKIP("The database's own client, psql, is not installed.");
+    const QString clerkRole = roles::roleName(m_users.clerk.id);
+    const QString chiefRole = roles::roleName(m_users.chief.id);
+    auto superuser = test::extraConnection(QStringLiteral("resources_holding_his_role_late"));
+    QVERIFY(superuser->exec(QStringLiteral("BEGIN")));
+    QVERIFY(roles::execFormatted(*superuser, QStringLiteral("ALTER ROLE %I VALID UNTIL 'infinity'"),
+                                 {clerkRole}));
+    const std::unique_ptr<QProcess> tool =
+        test::startTool(QStringLiteral("vekreg-admin"),
+                        {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
+                         QStringLiteral("--password-stdin"), QStringLiteral("--admin"), m_users.chief.id,
+                         QStringLiteral("disable-user"), m_users.clerk.id},
+                        {m_users.chief.password});
+    QVERIFY2(test::waitUntil([&] {
+                 return test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ? "
+                                                    "AND wait_event_type = 'Lock'"),
+                                     {chiefRole}) > 0 ||
+                        tool->state() == QProcess::NotRunning;
+             }),
+             "disable-user never waited");
+    QVERIFY2(tool->state() != QProcess::NotRunning, qPrintable(QString::fromUtf8(tool->readAllStandardError())));
+
+    // The late sign-in, with its password, through the database's own client.
+    const DataSource ds = test::userlessDataSource();
+    QProcess late;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c post_auth_delay=1"));
+    env.insert(QStringLiteral("PGPASSWORD"), m_users.clerk.password);
+    late.setProcessEnvironment(env);
+    late.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), ds.host,
+                      QStringLiteral("-p"), QString::number(ds.port), QStringLiteral("-U"), clerkRole,
+                      QStringLiteral("-d"), ds.dbName});
+    auto endLate = qScopeGuard([&] {
+        late.kill();
+        late.waitForFinished();
+    });
+    // Past the check of his login, and not yet in the list of sessions.
+    const QString starting = QStringLiteral(
+        "SELECT count(*) FROM pg_locks l WHERE l.locktype = 'virtualxid' AND NOT EXISTS (SELECT 1 FROM "
+        "pg_stat_activity a WHERE a.pid = l.pid)");
+    QVERIFY2(test::waitUntil([&] { return test::number(starting) > 0 || late.state() == QProcess::NotRunning; }),
+             "the clerk's session never started");
+    QVERIFY2(late.state() != QProcess::NotRunning, qPrintable(QString::fromUtf8(late.readAllStandardError())));
+    QVERIFY(superuser->exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(tool->waitForFinished(test::kWaitMs));
+    QVERIFY2(tool->exitCode() == 0, qPrintable(QString::fromUtf8(tool->readAllStandardError())));
+    QVERIFY2(test::waitUntil(
+                 [&] {
+                     return test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"),
+                                         {clerkRole}) == 0;
+                 },
+                 3000),
+             "the session that was starting while the disabling ended his sessions is left");
+    late.write("SELECT 1;\n");
+    late.closeWriteChannel();
+    QVERIFY(late.waitForFinished(test::kWaitMs));
+    const QString said = QString::fromUtf8(late.readAllStandardError());
+    QVERIFY2(!said.contains(QLatin1String("not permitted to log in")),
+             qPrintable(QStringLiteral("the late session was refused at its start, not ended: ") + said));
+    QVERIFY2(said.contains(QLatin1String("terminating connection")), qPrintable(said));
 }
 
 // What an earlier release let users do, and the superuser's upgrade undoes: a clerk and a user
