@@ -720,12 +720,9 @@ void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnd
     QVERIFY(superuser->exec(QStringLiteral("ROLLBACK")));
     QVERIFY(tool->waitForFinished(test::kWaitMs));
     QVERIFY2(tool->exitCode() == 0, qPrintable(QString::fromUtf8(tool->readAllStandardError())));
-    QVERIFY2(test::waitUntil(
-                 [&] {
-                     return test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"),
-                                         {clerkRole}) == 0;
-                 },
-                 3000),
+    // Once no session is starting any more, none of his is there.
+    QVERIFY(test::waitUntil([&] { return test::number(starting) == 0; }));
+    QVERIFY2(test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"), {clerkRole}) == 0,
              "the session that was starting while the disabling ended his sessions is left");
     late.write("SELECT 1;\n");
     late.closeWriteChannel();
