@@ -28,6 +28,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -717,6 +718,10 @@ void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnd
     QVERIFY2(test::waitUntil([&] { return test::number(starting) > 0 || late.state() == QProcess::NotRunning; }),
              "the clerk's session never started");
     QVERIFY2(late.state() != QProcess::NotRunning, qPrintable(QString::fromUtf8(late.readAllStandardError())));
+    // The server shows nothing between its check of the login and its pause after it: a fifth of the
+    // pause lets the check pass before the bar is committed, and leaves the rest of the pause for
+    // the disabling to end the sessions in.
+    QThread::msleep(200);
     QVERIFY(superuser->exec(QStringLiteral("ROLLBACK")));
     QVERIFY(tool->waitForFinished(test::kWaitMs));
     QVERIFY2(tool->exitCode() == 0, qPrintable(QString::fromUtf8(tool->readAllStandardError())));
