@@ -832,7 +832,9 @@ void TestLocationRows::theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites()
                         "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) VALUES "
                         "('BR2', 602, %1, 1, 45, %2, 'R2-S', 0, 'N/A', '%USER%', %3)")
              .arg(applType, dated, stamped)});
-    QCOMPARE(number(stale), lands ? 1 : 0);
+    QVERIFY2(number(stale) == (lands ? 1 : 0),
+             lands ? qPrintable(QStringLiteral("the sweep's own row was refused: ") + refused.join(u'\n'))
+                   : "a stale status the sweep would not write that day landed at BR2");
     QVERIFY2(refused.isEmpty() == lands, qPrintable(refused.join(u'\n')));
     if (!lands)
         QVERIFY2(refused.join(u'\n').contains(QLatin1String("violates row-level security policy")),
