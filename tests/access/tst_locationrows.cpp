@@ -11,11 +11,11 @@
 #include "intake/ApplicationRows.h"
 #include "platform/db/RowRules.h"
 #include "platform/db/ServerRoles.h"
-#include "platform/db/Transaction.h"
-#include "register/StatusEvents.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataCombo.h"
 #include "register/ChangeInfo.h"
+#include "register/StatusEvents.h"
 #include "register/frmChangeInfo.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
@@ -415,7 +415,8 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << "1"
         << "only as a rename of its application";
     QTest::newRow("he changes the remarks of BR2's application")
-        << QStringList{"UPDATE regProcessing SET vRemarks = 'by psql', vfkUserId = '%USER%' WHERE npCtrId = 601"}
+        << QStringList{"UPDATE regProcessing SET vRemarks = 'by psql', vfkUserId = '%USER%' WHERE npCtrId = "
+                       "601"}
         << "SELECT COUNT(*) FROM regProcessing WHERE vRemarks = 'by psql'"
         << "0"
         << "only as a rename of its application";
@@ -525,8 +526,10 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
 
     // Rows for an application not stored: the next applicant received would be born with them.
     QTest::newRow("he approves the application the location receives next")
-        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
-                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 603, 11, 1, 40, "
+        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 603, 11, 1, "
+                       "40, "
                        "current_date, 'NA', 0, 'NA', '%USER%')"}
         << "SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 603"
         << "0"
@@ -684,8 +687,10 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
                        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
                        "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 603, 1, "
                        "'R1-E', 'Echo Works', 11, 1, 'RC-81', '2026-12-01', '%USER%')",
-                       "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
-                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 603, 11, 1, 11, "
+                       "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 603, 11, 1, "
+                       "11, "
                        "'2026-12-01', 'RC-81', 0, 'NA', '%USER%')",
                        "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
                        "vkfUserId) VALUES (90, 'BR1', 603, 'r1-e', 11, 'Site Engineer', '%USER%')",
@@ -730,7 +735,8 @@ void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused_data()
             << (t.table == QLatin1String("regFileMvmtDtls")
                     ? QStringLiteral("the application they belong to is not removed")
                     : QStringLiteral("keeps rows of its own (%1)")
-                          .arg(sql(QStringLiteral("SELECT words FROM vek_application_ties WHERE tbl = lower(?)"),
+                          .arg(sql(QStringLiteral(
+                                       "SELECT words FROM vek_application_ties WHERE tbl = lower(?)"),
                                    {t.table})
                                    .toString()));
 }
@@ -778,26 +784,31 @@ void TestLocationRows::theStartsSweepMarksAnotherLocationsStaleApplication()
 // day (the workstation's clock a day either way), and is refused otherwise.
 void TestLocationRows::theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites_data()
 {
-    QTest::addColumn<QString>("before");   // the owner's change of the office first ("": none)
-    QTest::addColumn<QString>("dated");    // the status date, an SQL expression
-    QTest::addColumn<QString>("stamped");  // its last update, an SQL expression
+    QTest::addColumn<QString>("before");  // the owner's change of the office first ("": none)
+    QTest::addColumn<QString>("dated");   // the status date, an SQL expression
+    QTest::addColumn<QString>("stamped"); // its last update, an SQL expression
     QTest::addColumn<bool>("lands");
     const QString today = QStringLiteral("current_date");
     QTest::newRow("today: lands") << "" << today << today << true;
     QTest::newRow("without a stamp: lands") << "" << today << "NULL" << true;
-    QTest::newRow("yesterday, the workstation's clock a day behind: lands")
-        << "" << "current_date - 1" << "current_date - 1" << true;
-    QTest::newRow("tomorrow, the workstation's clock a day ahead: lands")
-        << "" << "current_date + 1" << "current_date + 1" << true;
-    QTest::newRow("a date of his choosing: refused") << "" << "DATE '2099-01-01'" << "DATE '2099-01-01'"
-                                                     << false;
-    QTest::newRow("a date in the past: refused") << "" << "current_date - 30" << "current_date - 30" << false;
+    QTest::newRow("yesterday, the workstation's clock a day behind: lands") << ""
+                                                                            << "current_date - 1"
+                                                                            << "current_date - 1" << true;
+    QTest::newRow("tomorrow, the workstation's clock a day ahead: lands") << ""
+                                                                          << "current_date + 1"
+                                                                          << "current_date + 1" << true;
+    QTest::newRow("a date of his choosing: refused") << ""
+                                                     << "DATE '2099-01-01'"
+                                                     << "DATE '2099-01-01'" << false;
+    QTest::newRow("a date in the past: refused") << ""
+                                                 << "current_date - 30"
+                                                 << "current_date - 30" << false;
     QTest::newRow("stamped another day: refused") << "" << today << "DATE '2099-01-01'" << false;
     QTest::newRow("a status carries its reference already: refused")
         << "UPDATE regAppStatuses SET vDocRefNo = ' r2-s ' WHERE npCtrId = 602 AND npStatusCode = 20" << today
         << today << false;
-    QTest::newRow("approved: refused") << "UPDATE regProcessing SET nClassApproved = 4 WHERE npCtrId = 602"
-                                       << today << today << false;
+    QTest::newRow("approved: refused")
+        << "UPDATE regProcessing SET nClassApproved = 4 WHERE npCtrId = 602" << today << today << false;
     QTest::newRow("received 365 days before: refused")
         << "UPDATE regProcessing SET dAppRecptDate = current_date - 365 WHERE npCtrId = 602" << today << today
         << false;
@@ -824,13 +835,14 @@ void TestLocationRows::theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites()
         sql(before);
     const QString stale = QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 602 AND "
                                          "npStatusCode = 45");
-    const QString applType = sql(QStringLiteral("SELECT npApplTypeId FROM regProcessing WHERE npCtrId = 602"))
-                                 .toString();
+    const QString applType =
+        sql(QStringLiteral("SELECT npApplTypeId FROM regProcessing WHERE npCtrId = 602")).toString();
     const QStringList refused = userRoute(
         m_users.clerk,
-        {QStringLiteral("INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
-                        "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) VALUES "
-                        "('BR2', 602, %1, 1, 45, %2, 'R2-S', 0, 'N/A', '%USER%', %3)")
+        {QStringLiteral(
+             "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+             "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) VALUES "
+             "('BR2', 602, %1, 1, 45, %2, 'R2-S', 0, 'N/A', '%USER%', %3)")
              .arg(applType, dated, stamped)});
     QVERIFY2(number(stale) == (lands ? 1 : 0),
              lands ? qPrintable(QStringLiteral("the sweep's own row was refused: ") + refused.join(u'\n'))
@@ -867,10 +879,11 @@ void TestLocationRows::aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptW
     DbError e;
     QVERIFY2(receipts.deleteApplication(503, 3, &e), qPrintable(e.message()));
     QVERIFY2(!receipts.deleteApplication(503, 2, &e), "the earlier upgrading went, and left its key staff");
-    QCOMPARE(officeState(QStringLiteral("SELECT string_agg(npRegProcId::text, ',' ORDER BY npRegProcId) || ' ' "
-                                        "|| (SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 503) FROM "
-                                        "regProcessing WHERE npCtrId = 503")),
-             QStringLiteral("1,2 1"));
+    QCOMPARE(
+        officeState(QStringLiteral("SELECT string_agg(npRegProcId::text, ',' ORDER BY npRegProcId) || ' ' "
+                                   "|| (SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 503) FROM "
+                                   "regProcessing WHERE npCtrId = 503")),
+        QStringLiteral("1,2 1"));
 }
 
 // Change of Basic Info as a clerk of BR1 on BR2's registered application: the application takes its
@@ -990,7 +1003,8 @@ void TestLocationRows::aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors
                     {clerk->scalar(QStringLiteral("SELECT pg_backend_pid()"))}),
              0);
     QVERIFY2(StatusEventStore(*chief, EventSource::Registered)
-                 .save(15, day, one(QStringLiteral("H-1"), 20001), {}, QStringLiteral("HQ1"), m_users.chief.id, &e),
+                 .save(15, day, one(QStringLiteral("H-1"), 20001), {}, QStringLiteral("HQ1"),
+                       m_users.chief.id, &e),
              qPrintable(QStringLiteral("HQ1's save of one event: ") + e.userText()));
     QVERIFY2(StatusEventStore(*second, EventSource::Registered)
                  .save(15, day, one(QStringLiteral("B-X"), 20002), {}, kClerkOffice, m_users.clerk.id, &e),
@@ -999,14 +1013,16 @@ void TestLocationRows::aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors
         // Where it waits, the wait is the behaviour: made short.
         Transaction waiting(*second);
         QVERIFY(second->exec(QStringLiteral("SET LOCAL lock_timeout = '300ms'")));
-        QVERIFY2(!StatusEventStore(*second, EventSource::Registered)
-                      .save(20, day, one(QStringLiteral("B-7"), 10007), {}, kClerkOffice, m_users.clerk.id, &e),
-                 "a save of a firm of the bulk save went on beside it");
+        QVERIFY2(
+            !StatusEventStore(*second, EventSource::Registered)
+                 .save(20, day, one(QStringLiteral("B-7"), 10007), {}, kClerkOffice, m_users.clerk.id, &e),
+            "a save of a firm of the bulk save went on beside it");
     }
     QCOMPARE(e.number, QStringLiteral("55P03"));
     QCOMPARE(e.userText(), lockWaitText(dbtext::kLockedRecords, {roles::roleName(m_users.clerk.id)}));
     QVERIFY2(held.commit(&e), qPrintable(e.message()));
-    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses WHERE dStatus_date = ?"), {day}), 1502);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses WHERE dStatus_date = ?"), {day}),
+             1502);
 }
 
 // The server's rules of the rows are those the lists give, each listed with its reason: the tables
@@ -1023,7 +1039,8 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
     QMap<QString, QStringList> policies, renamed, stamps;
     for (const roles::LocationTable& t : roles::tablesKeptByLocation()) {
         reasoned(t.table, t.why);
-        policies[t.table] << QStringLiteral("vek_own_location_delete") << QStringLiteral("vek_own_location_insert")
+        policies[t.table] << QStringLiteral("vek_own_location_delete")
+                          << QStringLiteral("vek_own_location_insert")
                           << QStringLiteral("vek_own_location_update") << QStringLiteral("vek_read");
     }
     policies[roles::kStaleSweepTable] << QStringLiteral("vek_stale_sweep_insert");
@@ -1051,10 +1068,11 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
     const QString schema = QStringLiteral("c.relnamespace = current_schema()::regnamespace");
     const QMap<QString, QMap<QString, QStringList>> compared{
         {QStringLiteral("policies"),
-         onTheServer(QStringLiteral("SELECT c.relname, string_agg(p.polname, '\\000' ORDER BY p.polname) FROM "
-                                    "pg_class c JOIN pg_policy p ON p.polrelid = c.oid WHERE %1 AND "
-                                    "c.relrowsecurity GROUP BY c.relname")
-                         .arg(schema))},
+         onTheServer(
+             QStringLiteral("SELECT c.relname, string_agg(p.polname, '\\000' ORDER BY p.polname) FROM "
+                            "pg_class c JOIN pg_policy p ON p.polrelid = c.oid WHERE %1 AND "
+                            "c.relrowsecurity GROUP BY c.relname")
+                 .arg(schema))},
         {QStringLiteral("the rename's columns"),
          onTheServer(QStringLiteral("SELECT c.relname, encode(t.tgargs, 'escape') FROM pg_trigger t JOIN "
                                     "pg_class c ON c.oid = t.tgrelid WHERE %1 AND t.tgname = "
@@ -1066,8 +1084,8 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
                                     "'vek_stamp_names_writer'")
                          .arg(schema))}};
     const QMap<QString, QMap<QString, QStringList>> listed{{QStringLiteral("policies"), policies},
-                                                          {QStringLiteral("the rename's columns"), renamed},
-                                                          {QStringLiteral("the stamps"), stamps}};
+                                                           {QStringLiteral("the rename's columns"), renamed},
+                                                           {QStringLiteral("the stamps"), stamps}};
     for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
         const QMap<QString, QStringList>& server = compared.value(it.key());
         QStringList tables = server.keys() + it->keys();
@@ -1079,13 +1097,15 @@ void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
     }
     // The ties of an application's rows, as the server's rules read them and as the program lists them.
     for (const ApplicationRowTable& t : ApplicationRows::all()) {
-        const QString listedTies = QStringList{t.locColumn, t.ctrColumn, t.refColumn, t.typeColumn, t.serialColumn}
-                                       .join(u'|')
-                                       .toLower();
+        const QString listedTies =
+            QStringList{t.locColumn, t.ctrColumn, t.refColumn, t.typeColumn, t.serialColumn}
+                .join(u'|')
+                .toLower();
         const QString serverTies =
-            sql(QStringLiteral("SELECT concat_ws('|', COALESCE(loc, ''), COALESCE(ctr, ''), COALESCE(ref, ''), "
-                               "COALESCE(typ, ''), COALESCE(serial, '')) || '/' || words FROM "
-                               "vek_application_ties WHERE tbl = lower(?)"),
+            sql(QStringLiteral(
+                    "SELECT concat_ws('|', COALESCE(loc, ''), COALESCE(ctr, ''), COALESCE(ref, ''), "
+                    "COALESCE(typ, ''), COALESCE(serial, '')) || '/' || words FROM "
+                    "vek_application_ties WHERE tbl = lower(?)"),
                 {t.table})
                 .toString();
         if (serverTies.section(u'/', 0, 0) != listedTies || serverTies.section(u'/', 1).trimmed().isEmpty())
@@ -1104,9 +1124,10 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("why"); // words of the reason shown
-    QTest::newRow("another location's row") << "UPDATE tblControlId SET nLastIncreNo = 9, vfkUserId = '%USER%' "
-                                               "WHERE cpLocCode = 'BR2'"
-                                            << dbtext::kOtherLocationsRecord;
+    QTest::newRow("another location's row")
+        << "UPDATE tblControlId SET nLastIncreNo = 9, vfkUserId = '%USER%' "
+           "WHERE cpLocCode = 'BR2'"
+        << dbtext::kOtherLocationsRecord;
     QTest::newRow("another location's new row")
         << "INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, vfkUserId) VALUES ('BR2', 'M', "
            "'2026-12-01', '%USER%')"
@@ -1115,11 +1136,12 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
         << "UPDATE regFUStaff SET vStaffName = 'by psql' WHERE cpLocCode = 'BR2'"
         << "only as a rename of its application";
     QTest::newRow("a reference no application carries")
-        << "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 501" << "no application at BR1 carries";
+        << "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 501"
+        << "no application at BR1 carries";
     QTest::newRow("another user's stamp") << "UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"
                                           << "'boss' names another";
-    QTest::newRow("a removal that leaves rows of its own")
-        << "DELETE FROM regProcessing WHERE npCtrId = 504" << "keeps its statuses";
+    QTest::newRow("a removal that leaves rows of its own") << "DELETE FROM regProcessing WHERE npCtrId = 504"
+                                                           << "keeps its statuses";
     QTest::newRow("a row for an application not stored")
         << "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, vkfUserId) "
            "VALUES (90, 'BR1', 603, 'R1-E', 11, 'Site Engineer', '%USER%')"
@@ -1133,11 +1155,12 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn()
     static const QStringList names = [] {
         QStringList out;
         QSqlQuery q(cnVEK().database());
-        if (cnVEK().exec(q, QStringLiteral("SELECT DISTINCT lower(a.attname) FROM pg_attribute a JOIN pg_class c ON "
-                                           "c.oid = a.attrelid WHERE c.relnamespace = current_schema()::regnamespace "
-                                           "AND c.relkind IN ('r', 'v') AND a.attnum > 0 AND length(a.attname) > 4 "
-                                           "UNION SELECT lower(relname) FROM pg_class WHERE relnamespace = "
-                                           "current_schema()::regnamespace AND relkind IN ('r', 'v')")))
+        if (cnVEK().exec(
+                q, QStringLiteral("SELECT DISTINCT lower(a.attname) FROM pg_attribute a JOIN pg_class c ON "
+                                  "c.oid = a.attrelid WHERE c.relnamespace = current_schema()::regnamespace "
+                                  "AND c.relkind IN ('r', 'v') AND a.attnum > 0 AND length(a.attname) > 4 "
+                                  "UNION SELECT lower(relname) FROM pg_class WHERE relnamespace = "
+                                  "current_schema()::regnamespace AND relkind IN ('r', 'v')")))
             while (q.next())
                 out << q.value(0).toString();
         return out;
@@ -1152,7 +1175,8 @@ void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn()
     QVERIFY2(shown.startsWith(dbtext::kNoRight) && shown.contains(why), qPrintable(shown));
     QStringList named;
     for (const QString& name : names)
-        if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(name), QRegularExpression::CaseInsensitiveOption)
+        if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(name),
+                               QRegularExpression::CaseInsensitiveOption)
                 .match(shown)
                 .hasMatch())
             named << name;

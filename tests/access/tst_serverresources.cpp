@@ -27,11 +27,11 @@
 #include "shell/VEKDatEnv.h"
 
 #include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
 
 using namespace vek;
 using namespace vek::access;
@@ -695,7 +695,8 @@ void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnd
                         tool->state() == QProcess::NotRunning;
              }),
              "disable-user never waited");
-    QVERIFY2(tool->state() != QProcess::NotRunning, qPrintable(QString::fromUtf8(tool->readAllStandardError())));
+    QVERIFY2(tool->state() != QProcess::NotRunning,
+             qPrintable(QString::fromUtf8(tool->readAllStandardError())));
 
     // The late sign-in, with its password, through the database's own client.
     const DataSource ds = test::userlessDataSource();
@@ -715,9 +716,11 @@ void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnd
     const QString starting = QStringLiteral(
         "SELECT count(*) FROM pg_locks l WHERE l.locktype = 'virtualxid' AND NOT EXISTS (SELECT 1 FROM "
         "pg_stat_activity a WHERE a.pid = l.pid)");
-    QVERIFY2(test::waitUntil([&] { return test::number(starting) > 0 || late.state() == QProcess::NotRunning; }),
-             "the clerk's session never started");
-    QVERIFY2(late.state() != QProcess::NotRunning, qPrintable(QString::fromUtf8(late.readAllStandardError())));
+    QVERIFY2(
+        test::waitUntil([&] { return test::number(starting) > 0 || late.state() == QProcess::NotRunning; }),
+        "the clerk's session never started");
+    QVERIFY2(late.state() != QProcess::NotRunning,
+             qPrintable(QString::fromUtf8(late.readAllStandardError())));
     // The server shows nothing between its check of the login and its pause after it: a fifth of the
     // pause lets the check pass before the bar is committed, and leaves the rest of the pause for
     // the disabling to end the sessions in.
@@ -727,7 +730,8 @@ void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnd
     QVERIFY2(tool->exitCode() == 0, qPrintable(QString::fromUtf8(tool->readAllStandardError())));
     // Once no session is starting any more, none of his is there.
     QVERIFY(test::waitUntil([&] { return test::number(starting) == 0; }));
-    QVERIFY2(test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"), {clerkRole}) == 0,
+    QVERIFY2(test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"),
+                          {clerkRole}) == 0,
              "the session that was starting while the disabling ended his sessions is left");
     late.write("SELECT 1;\n");
     late.closeWriteChannel();
@@ -769,16 +773,19 @@ void TestServerResources::theUpgradeRemovesWhatUsersLeftUnderAnEarlierRelease()
 
     const test::ToolRun r = test::runTool(
         QStringLiteral("vekreg-admin"),
-        {QStringLiteral("--data-source"), test::currentDataSource().toString(), QStringLiteral("upgrade")}, {});
+        {QStringLiteral("--data-source"), test::currentDataSource().toString(), QStringLiteral("upgrade")},
+        {});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(test::number(users, roles) == 0, "a user's large object outlived the upgrade");
-    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata WHERE oid = 4242")), 1);
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata WHERE oid = 4242")),
+             1);
     QCOMPARE(test::number(guards), guarded);
-    QCOMPARE(test::userRoute(m_users.clerk, {QStringLiteral("DELETE FROM regContrCat WHERE npCategoryId = 2")})
-                 .value(0)
-                 .section(QLatin1String(": "), 1, 1)
-                 .left(5),
-             QStringLiteral("23503"));
+    QCOMPARE(
+        test::userRoute(m_users.clerk, {QStringLiteral("DELETE FROM regContrCat WHERE npCategoryId = 2")})
+            .value(0)
+            .section(QLatin1String(": "), 1, 1)
+            .left(5),
+        QStringLiteral("23503"));
 }
 
 // A clerk opens every session his login role is allowed, and in each one transaction reads every
@@ -790,7 +797,8 @@ void TestServerResources::theUpgradeRemovesWhatUsersLeftUnderAnEarlierRelease()
 void TestServerResources::theSessionsAClerkMayOpenReadEveryRelationAndNobodyIsRefused()
 {
     const QString role = roles::roleName(m_users.clerk.id);
-    const int allowed = int(test::number(QStringLiteral("SELECT rolconnlimit FROM pg_roles WHERE rolname = ?"), {role}));
+    const int allowed =
+        int(test::number(QStringLiteral("SELECT rolconnlimit FROM pg_roles WHERE rolname = ?"), {role}));
     QVERIFY(allowed > 0);
     const QString readEverything = QStringLiteral(
         "DO 'DECLARE r regclass; BEGIN FOR r IN SELECT c.oid::regclass FROM pg_class c WHERE c.relkind IN "
@@ -807,30 +815,37 @@ void TestServerResources::theSessionsAClerkMayOpenReadEveryRelationAndNobodyIsRe
         QVERIFY(session->exec(QStringLiteral("BEGIN")));
         QVERIFY2(session->exec(readEverything, {}, &e),
                  qPrintable(QStringLiteral("session %1: %2").arg(i + 1).arg(e.message())));
-        most = std::max(most, session->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = "
-                                                             "pg_backend_pid()"))
+        most = std::max(most, session
+                                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = "
+                                                          "pg_backend_pid()"))
                                   .toLongLong());
         sessions.push_back(std::move(session));
     }
-    const qint64 perSession = test::number(QStringLiteral("SELECT current_setting('max_locks_per_transaction')::integer"));
-    qInfo("one session's read of every relation locks %lld; the server sizes %lld a session", most, perSession);
+    const qint64 perSession =
+        test::number(QStringLiteral("SELECT current_setting('max_locks_per_transaction')::integer"));
+    qInfo("one session's read of every relation locks %lld; the server sizes %lld a session", most,
+          perSession);
     QVERIFY2(most + kNamedLocksPerTransaction <= perSession,
-             qPrintable(QStringLiteral("a session locks %1 relations and may take %2 named locks; the server sizes "
-                                       "%3 a session (README's sizing rule)")
-                            .arg(most)
-                            .arg(kNamedLocksPerTransaction)
-                            .arg(perSession)));
+             qPrintable(
+                 QStringLiteral("a session locks %1 relations and may take %2 named locks; the server sizes "
+                                "%3 a session (README's sizing rule)")
+                     .arg(most)
+                     .arg(kNamedLocksPerTransaction)
+                     .arg(perSession)));
     auto superuser = test::extraConnection(QStringLiteral("resources_superuser_after_reads"));
     DbError e;
-    QVERIFY2(superuser->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e), qPrintable(e.message()));
-    const test::ToolRun r = test::runTool(QStringLiteral("vekreg-admin"),
-                                          {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
-                                           QStringLiteral("--password-stdin"), QStringLiteral("--admin"),
-                                           m_users.chief.id, QStringLiteral("disable-user"), m_users.clerk.id},
-                                          {m_users.chief.password});
+    QVERIFY2(superuser->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
+             qPrintable(e.message()));
+    const test::ToolRun r =
+        test::runTool(QStringLiteral("vekreg-admin"),
+                      {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
+                       QStringLiteral("--password-stdin"), QStringLiteral("--admin"), m_users.chief.id,
+                       QStringLiteral("disable-user"), m_users.clerk.id},
+                      {m_users.chief.password});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(test::waitUntil([&] {
-        return test::number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ?"), {role}) == 0;
+        return test::number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ?"),
+                            {role}) == 0;
     }));
 }
 

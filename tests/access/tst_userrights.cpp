@@ -282,10 +282,12 @@ void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
                 ? r.proof == QLatin1String(roles::proof::kWalk) ||
                       (r.proof.startsWith(QLatin1String("suite:")) && suites.contains(r.proof.mid(6))) ||
                       changed.contains(r.proof)
-                : r.proof == QLatin1String(r.grantee == roles::Grantee::Administrators ? roles::proof::kTool
-                                                                                       : roles::proof::kKeeper);
+                : r.proof == QLatin1String(r.grantee == roles::Grantee::Administrators
+                                               ? roles::proof::kTool
+                                               : roles::proof::kKeeper);
         if (writes && !known)
-            faults << named + QStringLiteral(": its proof \"%1\" is no recorded run of its grantee").arg(r.proof);
+            faults << named +
+                          QStringLiteral(": its proof \"%1\" is no recorded run of its grantee").arg(r.proof);
         for (const QString& c : r.columns) {
             if (test::number(
                     QStringLiteral("SELECT COUNT(*) FROM pg_attribute WHERE attrelid = "

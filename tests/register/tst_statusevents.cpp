@@ -878,9 +878,13 @@ void TestStatusEvents::aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound_data()
     QTest::addColumn<QString>("state");     // its refusal's code; empty: it runs
     QTest::addColumn<int>("held");          // at most so many of his locks after it; -1: the bound
     QTest::newRow("the names of a long series one call each")
-        << "" << "SELECT count(vek_lock_name('n' || g)) FROM generate_series(1, 1000) g" << "53400" << -1;
+        << ""
+        << "SELECT count(vek_lock_name('n' || g)) FROM generate_series(1, 1000) g"
+        << "53400" << -1;
     QTest::newRow("the named locks of a kind")
-        << "" << "SELECT vek_lock_kind_names('contractor status', ARRAY['a'])" << "42883" << 0;
+        << ""
+        << "SELECT vek_lock_kind_names('contractor status', ARRAY['a'])"
+        << "42883" << 0;
     QTest::newRow("names past the bound in one call")
         << "SELECT count(vek_lock_name('n' || g)) FROM generate_series(1, 62) g"
         << "SELECT vek_lock_names(ARRAY['a', 'b', 'c'])"

@@ -66,8 +66,8 @@ QString serverLockWaitText(const QString& serverText)
     if (!holders.isEmpty())
         return lockWaitText(dbtext::kLockedName, holders);
     const QString table = lockedTable(serverText);
-    return lockWaitText(table.isEmpty() || isCatalogue(table) ? dbtext::kLockedAnything : dbtext::kLockedRecords,
-                        {});
+    return lockWaitText(
+        table.isEmpty() || isCatalogue(table) ? dbtext::kLockedAnything : dbtext::kLockedRecords, {});
 }
 
 } // namespace

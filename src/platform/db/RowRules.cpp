@@ -71,9 +71,13 @@ const Named kLocationTables[] = {
 // Migration 0370: what Change of Basic Info writes at another location, table by table, in the
 // order its rename writes them.
 const Columns kRenamed[] = {
-    {"regprocessing", "vctrrefno vappname ncategoryid nclassapplied nclassapproved dapproveddate vfkuserid dlast_update_date", "the application renamed: its reference, name, category and classes (the approved class of a registered contractor), stamped"},
+    {"regprocessing",
+     "vctrrefno vappname ncategoryid nclassapplied nclassapproved dapproveddate vfkuserid dlast_update_date",
+     "the application renamed: its reference, name, category and classes (the approved class of a registered "
+     "contractor), stamped"},
     {"regtfuregbank", "vfkrefno", "a row of the application takes its new reference"},
-    {"regfudtls", "vprefno ncategoryid vfkuserid dlast_update_date", "the firm profile follows the reference and takes the application's category, stamped"},
+    {"regfudtls", "vprefno ncategoryid vfkuserid dlast_update_date",
+     "the firm profile follows the reference and takes the application's category, stamped"},
     {"regtfuregshareholders", "vfkrefno", "a row of the application takes its new reference"},
     {"regfubuslocdtls", "vrefno", "a row of the application takes its new reference"},
     {"regfufassets", "vfkrefno", "a row of the application takes its new reference"},
@@ -96,7 +100,8 @@ const Columns kRenamed[] = {
     {"regaeiwrkloc", "vfkrefno", "a row of the application takes its new reference"},
     {"regappchklstdtlsafterinsp", "vfkrefno", "a row of the application takes its new reference"},
     {"regfubankdtls", "vfkrefno", "a row of the application takes its new reference"},
-    {"regcontractors", "vpregnoid nfkcategoryid nfkclassid vctrname dyearofreg", "the register follows: its number, category, class, name and year"},
+    {"regcontractors", "vpregnoid nfkcategoryid nfkclassid vctrname dyearofreg",
+     "the register follows: its number, category, class, name and year"},
     {"regctrstatuses", "vpregnoid", "the status events follow the register's number"},
 };
 
@@ -195,7 +200,8 @@ const QList<StampedTable>& stampedTables()
     static const QList<StampedTable> list = [] {
         QList<StampedTable> out;
         for (const Stamp& s : kStamped)
-            out.append({QString::fromLatin1(s.table), QString::fromLatin1(s.column), QString::fromLatin1(s.why)});
+            out.append(
+                {QString::fromLatin1(s.table), QString::fromLatin1(s.column), QString::fromLatin1(s.why)});
         return out;
     }();
     return list;
