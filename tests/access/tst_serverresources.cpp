@@ -125,6 +125,8 @@ private slots:
     void theSessionsAClerkMayOpenReadEveryRelationAndNobodyIsRefused();
 
 private:
+    void disablingTheClerkHeldUp(std::unique_ptr<Connection>* superuser, std::unique_ptr<QProcess>* tool);
+
     test::ServerUsers m_users;
 };
 
@@ -617,6 +619,31 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock()
     QCOMPARE(officeFiles(), before);
 }
 
+// disable-user of the clerk started by the chief and held up before it bars him: it waits for the
+// superuser's open change of the clerk's login role (`superuser`, whose ROLLBACK lets it go on).
+void TestServerResources::disablingTheClerkHeldUp(std::unique_ptr<Connection>* superuser,
+                                                  std::unique_ptr<QProcess>* tool)
+{
+    *superuser = test::extraConnection(QStringLiteral("resources_holding_his_role"));
+    QVERIFY((*superuser)->exec(QStringLiteral("BEGIN")));
+    QVERIFY(roles::execFormatted(**superuser, QStringLiteral("ALTER ROLE %I VALID UNTIL 'infinity'"),
+                                 {roles::roleName(m_users.clerk.id)}));
+    *tool = test::startTool(QStringLiteral("vekreg-admin"),
+                            {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
+                             QStringLiteral("--password-stdin"), QStringLiteral("--admin"), m_users.chief.id,
+                             QStringLiteral("disable-user"), m_users.clerk.id},
+                            {m_users.chief.password});
+    QVERIFY2(test::waitUntil([&] {
+                 return test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ? "
+                                                    "AND wait_event_type = 'Lock'"),
+                                     {roles::roleName(m_users.chief.id)}) > 0 ||
+                        (*tool)->state() == QProcess::NotRunning;
+             }),
+             "disable-user never waited");
+    QVERIFY2((*tool)->state() != QProcess::NotRunning,
+             qPrintable(QString::fromUtf8((*tool)->readAllStandardError())));
+}
+
 // The clerk signs in while an administrator disables him: the disabling waits (here for the
 // superuser's open change of the clerk's login role) before it bars him, and the clerk's session
 // begins meanwhile. Once disable-user has ended, that session is ended too (his program is told he
@@ -624,27 +651,11 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock()
 void TestServerResources::aSessionBegunDuringADisablingIsEnded()
 {
     const QString clerkRole = roles::roleName(m_users.clerk.id);
-    const QString chiefRole = roles::roleName(m_users.chief.id);
-    auto superuser = test::extraConnection(QStringLiteral("resources_holding_his_role"));
-    QVERIFY(superuser->exec(QStringLiteral("BEGIN")));
-    QVERIFY(roles::execFormatted(*superuser, QStringLiteral("ALTER ROLE %I VALID UNTIL 'infinity'"),
-                                 {clerkRole}));
-
-    const std::unique_ptr<QProcess> tool =
-        test::startTool(QStringLiteral("vekreg-admin"),
-                        {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
-                         QStringLiteral("--password-stdin"), QStringLiteral("--admin"), m_users.chief.id,
-                         QStringLiteral("disable-user"), m_users.clerk.id},
-                        {m_users.chief.password});
-    QVERIFY2(test::waitUntil([&] {
-                 return test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ? "
-                                                    "AND wait_event_type = 'Lock'"),
-                                     {chiefRole}) > 0 ||
-                        tool->state() == QProcess::NotRunning;
-             }),
-             "disable-user never waited");
-    QVERIFY2(tool->state() != QProcess::NotRunning,
-             qPrintable(QString::fromUtf8(tool->readAllStandardError())));
+    std::unique_ptr<Connection> superuser;
+    std::unique_ptr<QProcess> tool;
+    disablingTheClerkHeldUp(&superuser, &tool);
+    if (QTest::currentTestFailed())
+        return;
     DbError e;
     auto late = test::logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(late,
@@ -677,26 +688,11 @@ void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnd
     if (psql.isEmpty())
         QSKIP("The database's own client, psql, is not installed.");
     const QString clerkRole = roles::roleName(m_users.clerk.id);
-    const QString chiefRole = roles::roleName(m_users.chief.id);
-    auto superuser = test::extraConnection(QStringLiteral("resources_holding_his_role_late"));
-    QVERIFY(superuser->exec(QStringLiteral("BEGIN")));
-    QVERIFY(roles::execFormatted(*superuser, QStringLiteral("ALTER ROLE %I VALID UNTIL 'infinity'"),
-                                 {clerkRole}));
-    const std::unique_ptr<QProcess> tool =
-        test::startTool(QStringLiteral("vekreg-admin"),
-                        {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
-                         QStringLiteral("--password-stdin"), QStringLiteral("--admin"), m_users.chief.id,
-                         QStringLiteral("disable-user"), m_users.clerk.id},
-                        {m_users.chief.password});
-    QVERIFY2(test::waitUntil([&] {
-                 return test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ? "
-                                                    "AND wait_event_type = 'Lock'"),
-                                     {chiefRole}) > 0 ||
-                        tool->state() == QProcess::NotRunning;
-             }),
-             "disable-user never waited");
-    QVERIFY2(tool->state() != QProcess::NotRunning,
-             qPrintable(QString::fromUtf8(tool->readAllStandardError())));
+    std::unique_ptr<Connection> superuser;
+    std::unique_ptr<QProcess> tool;
+    disablingTheClerkHeldUp(&superuser, &tool);
+    if (QTest::currentTestFailed())
+        return;
 
     // The late sign-in, with its password, through the database's own client.
     const DataSource ds = test::userlessDataSource();
