@@ -106,7 +106,7 @@ HBA
         fi
         logged=$(stat -c %s "$PGDIR/server.log" 2>/dev/null || echo 0)
         if as_test_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/server.log" -w -t 60 \
-            -o "-p $PGPORT -k $PGDIR -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+            -o "-p $PGPORT -k $PGDIR -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c max_locks_per_transaction=1024" \
             start >/dev/null; then
             echo "PostgreSQL for the tests: 127.0.0.1:$PGPORT"
             return 0

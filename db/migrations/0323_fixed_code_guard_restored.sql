@@ -1,3 +1,6 @@
+--@every upgrade
+-- Run again by every upgrade: a guard row deleted under any earlier version comes back, whatever
+-- version the database is upgraded from.
 -- The guard of each fixed code the program names by id (0020) is whole again: a guard row that a
 -- user could delete under an earlier version comes back for every such code still stored, so that
 -- the code is refused a delete as any code in use is.

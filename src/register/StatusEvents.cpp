@@ -3,6 +3,8 @@
 #include "platform/db/Keys.h"
 #include "platform/db/Transaction.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QSet>
 #include <QSqlQuery>
@@ -26,8 +28,32 @@ QString contractorName(const QString& regNo, qint64 ctrId)
     return QStringLiteral("%1/%2").arg(regNo.trimmed().toLower()).arg(ctrId);
 }
 
-// The kind of named lock a save takes for the contractors whose events it writes.
-const QString kContractorLocks = QStringLiteral("contractor status");
+// Locks, for the rest of the transaction, the rows that stand for the contractors (registration or
+// reference number, contractor id) on the server: their register rows and their temporary
+// registrations at any location, in one statement and one order, so that two saves lock what they
+// share in the same order. A save of other contractors locks none of them. SQLite's write
+// transaction already excludes other writers.
+bool lockContractors(Connection& cn, const QList<QPair<QString, qint64>>& contractors, DbError* error)
+{
+    if (cn.engine() != Engine::PostgreSQL || contractors.isEmpty())
+        return true;
+    QJsonArray list;
+    for (const auto& c : contractors)
+        list.append(QJsonArray{c.first, QString::number(c.second)});
+    const QString named =
+        QStringLiteral("WITH w AS (SELECT CAST(x ->> 0 AS citext) AS reg, CAST(x ->> 1 AS bigint) AS ctr "
+                       "FROM json_array_elements(CAST(? AS json)) x) ");
+    const QString json = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    return cn.execKept(named + QStringLiteral("SELECT 1 FROM regContractors c JOIN w ON c.vpRegNoId = w.reg "
+                                              "AND c.npCtrId = w.ctr ORDER BY c.cpLocCode, c.vpRegNoId, "
+                                              "c.npCtrId FOR NO KEY UPDATE OF c"),
+                       {json}, error) &&
+           cn.execKept(named + QStringLiteral("SELECT 1 FROM regProcessing p JOIN w ON p.vCtrRefNo = w.reg "
+                                              "AND p.npCtrId = w.ctr WHERE p.npApplTypeId = %1 ORDER BY "
+                                              "p.cpLocCode, p.npCtrId, p.npRegProcId FOR NO KEY UPDATE OF p")
+                                   .arg(kApplTypeTemporary),
+                       {json}, error);
+}
 
 DbError refusal(const QString& text)
 {
@@ -368,9 +394,9 @@ bool StatusEventStore::save(int kind, const QDate& date, const QList<StatusEvent
             touched.insert(contractorName(r.storedRegNo, r.storedCtrId.toLongLong()),
                            {r.storedRegNo, r.storedCtrId.toLongLong()});
     }
-    // Every contractor the save touches, locked at once: however many, a save holds a bounded number
-    // of the server's locks, and two saves that touch one contractor go in turn.
-    if (!lockNamesOfKind(m_cn, kContractorLocks, touched.keys(), error))
+    // Every contractor the save touches, locked at once: two saves that touch one contractor go in
+    // turn, and none holds up a save of other contractors.
+    if (!lockContractors(m_cn, touched.values(), error))
         return false;
 
     for (const StatusEventRow& r : rows)

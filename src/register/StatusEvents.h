@@ -100,9 +100,11 @@ public:
     // vCatDesc, vTypeDesc, vClassDesc, vpRegNoId, and the id npCtrId. Empty when none.
     QVariantMap pickedDetails(const QString& regNo, const QString& loc, DbError* error = nullptr) const;
 
-    // Writes, in one transaction, with the contractors the save touches locked first (however many,
-    // in a bounded number of the server's locks: lockNamesOfKind), so that two saves that touch one
-    // contractor go in turn:
+    // Writes, in one transaction, with the contractors the save touches locked first (on the
+    // server their register rows and temporary registrations, whatever their location, in one
+    // statement: row locks, which take none of the server's lock table however many), so that two
+    // saves that touch one contractor go in turn and saves of other contractors, at his location or
+    // another, go on beside it:
     // new rows (and stored rows picked for another contractor) as new events of `kind` on `date`
     // with "NA", 0, `user` and today; changed stored rows of `loc` by their own key (date,
     // remarks, user, today); the events of `deleted` (listed rows as read) at `loc`; then, for

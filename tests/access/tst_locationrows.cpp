@@ -7,16 +7,21 @@
 #include "TestSupport.h"
 #include "UserSessions.h"
 
+#include "intake/ApplicationReceipts.h"
 #include "intake/ApplicationRows.h"
+#include "platform/db/RowRules.h"
 #include "platform/db/ServerRoles.h"
 #include "platform/db/SqlValues.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataCombo.h"
 #include "register/ChangeInfo.h"
+#include "register/StatusEvents.h"
 #include "register/frmChangeInfo.h"
 #include "shell/StaleApplications.h"
 #include "shell/VEKDatEnv.h"
 #include "tests/register/RegisterFixture.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 using namespace vek;
@@ -93,6 +98,7 @@ void addMovement(const QString& loc, const QString& ref)
 //   BR2  601 PFour/0601/2026 waiting for the board; key staff; a movement; the board's meeting and its
 //        decision; registered as REG-601 (class Four) with a status event; its counter
 //        602 R2-S received and evaluated two years ago: stale
+//   BR1  503 registered as REG-503 (class Four), with a status event
 void addTwoOffices()
 {
     seedCodes();
@@ -133,6 +139,14 @@ void addTwoOffices()
         "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, "
         "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES ('BR2', 601, 'REG-601', 15, '2026-07-01', "
         "'NA', 0, 'suspended', 'gen')"));
+    sql(QStringLiteral(
+            "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+            "nfkCategoryId, bActive) VALUES ('BR1', 'REG-503', 503, 'Charlie Works', ?, ?, ?, 1)"),
+        {kType, kClassFour, kCategory});
+    sql(QStringLiteral(
+        "INSERT INTO regCtrStatuses (cpLocCode, npCtrId, vpRegNoId, npCtrStatusID, dStatus_date, "
+        "vDocRefNo, nAmount, VRemarks, vfkUserId) VALUES ('BR1', 503, 'REG-503', 20, '2026-07-01', "
+        "'NA', 0, 'reinstated', 'gen')"));
 }
 
 // What the office holds of the rows a route aims at, in words, one item a line.
@@ -209,8 +223,15 @@ private slots:
     void aRemovalThatLeavesARowOfItsOwnIsRefused_data();
     void aRemovalThatLeavesARowOfItsOwnIsRefused();
     void theStartsSweepMarksAnotherLocationsStaleApplication();
+    void theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites_data();
+    void theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites();
+    void aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptWindowRemovesIt();
     void aClerkRenamesAnotherLocationsApplicationAsTheWindowDoes();
     void aBigListIsReadAsBefore();
+    void aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors();
+    void theRowRulesOfTheServerAreTheListedOnes();
+    void noRefusalShownToTheClerkNamesATableOrAColumn_data();
+    void noRefusalShownToTheClerkNamesATableOrAColumn();
 
 private:
     // The program's connection signs in as the clerk; the tests' own statements run as the owner.
@@ -388,6 +409,33 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << "SELECT vpRegNoId FROM regCtrStatuses WHERE cpLocCode = 'BR2'"
         << "REG-601"
         << "follows the number of its contractor's register";
+    QTest::newRow("he changes BR2's register's active flag")
+        << QStringList{"UPDATE regContractors SET bActive = 0 WHERE cpLocCode = 'BR2'"}
+        << "SELECT bActive FROM regContractors WHERE vpRegNoId = 'REG-601'"
+        << "1"
+        << "only as a rename of its application";
+    QTest::newRow("he changes the remarks of BR2's application")
+        << QStringList{"UPDATE regProcessing SET vRemarks = 'by psql', vfkUserId = '%USER%' WHERE npCtrId = "
+                       "601"}
+        << "SELECT COUNT(*) FROM regProcessing WHERE vRemarks = 'by psql'"
+        << "0"
+        << "only as a rename of its application";
+    // The rule tables kept per location.
+    QTest::newRow("he sets a class limit at BR2")
+        << QStringList{"INSERT INTO regClassLimit (cpLocCode, nfkCntrTypeId, nfkCntrClassId, dWef_date, "
+                       "nLimitAmt, vfkUserId) VALUES ('BR2', 1, 4, '2026-12-01', 5, '%USER%')"}
+        << "SELECT COUNT(*) FROM regClassLimit"
+        << "0" << rls;
+    QTest::newRow("he sets the directors' qualification at BR2")
+        << QStringList{"INSERT INTO regDirMinTechQlf (cpLocCode, npfkTypeId, dpWef_date, vfkUserId) VALUES "
+                       "('BR2', 1, '2026-12-01', '%USER%')"}
+        << "SELECT COUNT(*) FROM regDirMinTechQlf"
+        << "0" << rls;
+    QTest::newRow("he answers the checklist of BR2's application")
+        << QStringList{"INSERT INTO regAppChkLstDtls (cpLocCode, npCtrId, npRegProcId, npChkLstNo, "
+                       "nfkCritDtlId, bSubmitted, vfkUserId) VALUES ('BR2', 601, 1, 1, 28, 1, '%USER%')"}
+        << "SELECT COUNT(*) FROM regAppChkLstDtls"
+        << "0" << rls;
 
     // Another user's name in a stamp.
     QTest::newRow("he writes a new row in the boss's name")
@@ -401,6 +449,12 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << QStringList{"UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"}
         << "SELECT vfkUserId FROM regProcessing WHERE npCtrId = 501"
         << "gen"
+        << "'boss' names another";
+    QTest::newRow("he stamps his location's status event in the boss's name")
+        << QStringList{"UPDATE regCtrStatuses SET VRemarks = 'by psql', vfkUserId = 'boss' WHERE cpLocCode = "
+                       "'BR1'"}
+        << "SELECT VRemarks FROM regCtrStatuses WHERE cpLocCode = 'BR1'"
+        << "reinstated"
         << "'boss' names another";
     QTest::newRow("he stamps a change with nobody's name")
         << QStringList{"UPDATE regProcessing SET vRemarks = 'by psql', vfkUserId = NULL WHERE npCtrId = 501"}
@@ -440,7 +494,7 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
         << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 504) "
            "FROM regProcessing WHERE npCtrId = 504"
         << "1 1"
-        << "keeps rows of its own in regFUStaff";
+        << "keeps rows of its own (key staff)";
     QTest::newRow("he loosens the key staff from the application first")
         << QStringList{"BEGIN", "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 504",
                        "DELETE FROM regAppStatuses WHERE npCtrId = 504",
@@ -469,6 +523,41 @@ void TestLocationRows::aClerkWritesNoRowHisWindowsWouldNot_data()
            "regAppStatuses WHERE npCtrId = 503) FROM regProcessing WHERE npCtrId = 503"
         << "1 11 6"
         << "is history";
+
+    // Rows for an application not stored: the next applicant received would be born with them.
+    QTest::newRow("he approves the application the location receives next")
+        << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 603, 11, 1, "
+                       "40, "
+                       "current_date, 'NA', 0, 'NA', '%USER%')"}
+        << "SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 603"
+        << "0"
+        << "are added only for an application stored at their location";
+    QTest::newRow("he files key staff under the reference the location gives next")
+        << QStringList{"INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                       "vkfUserId) VALUES (90, 'BR1', 603, 'R1-E', 11, 'Site Engineer', '%USER%')"}
+        << "SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 603"
+        << "0"
+        << "are added only for an application stored at their location";
+    QTest::newRow("he gives an application's key staff another type of application")
+        << QStringList{"INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                       "vkfUserId) VALUES (91, 'BR1', 501, 'R1-A', 12, 'Site Engineer', '%USER%')"}
+        << "SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 501"
+        << "1"
+        << "are added only for an application stored at their location";
+    // A twin received after the application, on its contractor, reference and type: the first one,
+    // removed as received, would leave it its key staff, and its received status would be gone.
+    QTest::newRow("he re-keys an application under a twin and removes it as received")
+        << QStringList{"INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 504, 2, "
+                       "'R1-D', 'Dora Works', 11, 1, 'RC-82', '2026-12-01', '%USER%')",
+                       "BEGIN", "DELETE FROM regAppStatuses WHERE npCtrId = 504 AND npRegProcId = 1",
+                       "DELETE FROM regProcessing WHERE npCtrId = 504 AND npRegProcId = 1", "COMMIT"}
+        << "SELECT COUNT(*) || ' ' || (SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 504 AND "
+           "npRegProcId = 1) FROM regProcessing WHERE npCtrId = 504 AND npRegProcId = 1"
+        << "1 1"
+        << "no application received after it takes them in its place";
 
     // A new application under a key of the clerk's choosing.
     QTest::newRow("he receives a new applicant under another applicant's contractor id")
@@ -593,6 +682,22 @@ void TestLocationRows::whatTheWindowsWriteIsNotRefused_data()
                        "nDecision, vfkUserID) VALUES ('BR1', 'B', '2026-06-01', 2, 601, 1, 2, '%USER%')"}
         << "SELECT string_agg(cpLocCode || ' ' || nDecision, ',' ORDER BY npSNo) FROM regMBMeetDtls"
         << "BR2 0,BR1 2";
+    QTest::newRow("a new applicant received with his received status")
+        << QStringList{"BEGIN",
+                       "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, "
+                       "npApplTypeId, nTypeId, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 603, 1, "
+                       "'R1-E', 'Echo Works', 11, 1, 'RC-81', '2026-12-01', '%USER%')",
+                       "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
+                       "npStatusCode, "
+                       "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 603, 11, 1, "
+                       "11, "
+                       "'2026-12-01', 'RC-81', 0, 'NA', '%USER%')",
+                       "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                       "vkfUserId) VALUES (90, 'BR1', 603, 'r1-e', 11, 'Site Engineer', '%USER%')",
+                       "COMMIT"}
+        << "SELECT string_agg(npStatusCode::text, ',') || ' ' || (SELECT COUNT(*) FROM regFUStaff WHERE "
+           "npCtrId = 603) FROM regAppStatuses WHERE npCtrId = 603"
+        << "11 1";
     QTest::newRow("the stale sweep's row of BR2's stale application")
         << QStringList{"INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, "
                        "npStatusCode, "
@@ -629,7 +734,11 @@ void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused_data()
             << t.table
             << (t.table == QLatin1String("regFileMvmtDtls")
                     ? QStringLiteral("the application they belong to is not removed")
-                    : QStringLiteral("keeps rows of its own in %1").arg(t.table));
+                    : QStringLiteral("keeps rows of its own (%1)")
+                          .arg(sql(QStringLiteral(
+                                       "SELECT words FROM vek_application_ties WHERE tbl = lower(?)"),
+                                   {t.table})
+                                   .toString()));
 }
 
 void TestLocationRows::aRemovalThatLeavesARowOfItsOwnIsRefused()
@@ -668,6 +777,113 @@ void TestLocationRows::theStartsSweepMarksAnotherLocationsStaleApplication()
                                         "|| ' ' || lower(vfkUserId), ',' "
                                         "ORDER BY npCtrId) FROM regAppStatuses WHERE npStatusCode = 45")),
              QStringLiteral("BR2 602 R2-S %1").arg(roles::roleName(m_users.clerk.id)));
+}
+
+// The stale status of BR2's application 602 typed by a clerk of BR1 as the sweep writes it, on data
+// that the owner changed first: it lands only where the sweep would write it that day, dated that
+// day (the workstation's clock a day either way), and is refused otherwise.
+void TestLocationRows::theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites_data()
+{
+    QTest::addColumn<QString>("before");  // the owner's change of the office first ("": none)
+    QTest::addColumn<QString>("dated");   // the status date, an SQL expression
+    QTest::addColumn<QString>("stamped"); // its last update, an SQL expression
+    QTest::addColumn<bool>("lands");
+    const QString today = QStringLiteral("current_date");
+    QTest::newRow("today: lands") << "" << today << today << true;
+    QTest::newRow("without a stamp: lands") << "" << today << "NULL" << true;
+    QTest::newRow("yesterday, the workstation's clock a day behind: lands") << ""
+                                                                            << "current_date - 1"
+                                                                            << "current_date - 1" << true;
+    QTest::newRow("tomorrow, the workstation's clock a day ahead: lands") << ""
+                                                                          << "current_date + 1"
+                                                                          << "current_date + 1" << true;
+    QTest::newRow("a date of his choosing: refused") << ""
+                                                     << "DATE '2099-01-01'"
+                                                     << "DATE '2099-01-01'" << false;
+    QTest::newRow("a date in the past: refused") << ""
+                                                 << "current_date - 30"
+                                                 << "current_date - 30" << false;
+    QTest::newRow("stamped another day: refused") << "" << today << "DATE '2099-01-01'" << false;
+    QTest::newRow("a status carries its reference already: refused")
+        << "UPDATE regAppStatuses SET vDocRefNo = ' r2-s ' WHERE npCtrId = 602 AND npStatusCode = 20" << today
+        << today << false;
+    QTest::newRow("approved: refused")
+        << "UPDATE regProcessing SET nClassApproved = 4 WHERE npCtrId = 602" << today << today << false;
+    QTest::newRow("received 365 days before: refused")
+        << "UPDATE regProcessing SET dAppRecptDate = current_date - 365 WHERE npCtrId = 602" << today << today
+        << false;
+    QTest::newRow("received 366 days before: lands")
+        << "UPDATE regProcessing SET dAppRecptDate = current_date - 366 WHERE npCtrId = 602" << today << today
+        << true;
+    QTest::newRow("a temporary registration: refused")
+        << "UPDATE regProcessing SET npApplTypeId = 13 WHERE npCtrId = 602" << today << today << false;
+    QTest::newRow("a registered contractor: refused")
+        << "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+           "bActive) VALUES ('BR2', 'REG-602', 602, ' sierra works', 1, 4, 1)"
+        << today << today << false;
+    QTest::newRow("no status of another stage: refused")
+        << "DELETE FROM regAppStatuses WHERE npCtrId = 602" << today << today << false;
+}
+
+void TestLocationRows::theSweepsRowElsewhereIsOnlyTheRowTheSweepWrites()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, dated);
+    QFETCH(QString, stamped);
+    QFETCH(bool, lands);
+    if (!before.isEmpty())
+        sql(before);
+    const QString stale = QStringLiteral("SELECT COUNT(*) FROM regAppStatuses WHERE npCtrId = 602 AND "
+                                         "npStatusCode = 45");
+    const QString applType =
+        sql(QStringLiteral("SELECT npApplTypeId FROM regProcessing WHERE npCtrId = 602")).toString();
+    const QStringList refused = userRoute(
+        m_users.clerk,
+        {QStringLiteral(
+             "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, "
+             "dStatus_date, vDocRefNo, nAmount, vRemarks, vfkUserId, dLast_Update_date) VALUES "
+             "('BR2', 602, %1, 1, 45, %2, 'R2-S', 0, 'N/A', '%USER%', %3)")
+             .arg(applType, dated, stamped)});
+    QVERIFY2(number(stale) == (lands ? 1 : 0),
+             lands ? qPrintable(QStringLiteral("the sweep's own row was refused: ") + refused.join(u'\n'))
+                   : "a stale status the sweep would not write that day landed at BR2");
+    QVERIFY2(refused.isEmpty() == lands, qPrintable(refused.join(u'\n')));
+    if (!lands)
+        QVERIFY2(refused.join(u'\n').contains(QLatin1String("violates row-level security policy")),
+                 qPrintable(refused.join(u'\n')));
+}
+
+// Two upgradings of Charlie Works (503, registered at BR1 as REG-503) received one after the
+// other under its registration number, the same contractor and type, the first with its key staff:
+// the receipt window removes the later one as a clerk, whose rows are the earlier one's; the
+// earlier one, whose key staff the later one would take in its place, it may not remove.
+void TestLocationRows::aLaterApplicationUnderTheSameNumberIsRemovedAsTheReceiptWindowRemovesIt()
+{
+    const QString receive = QStringLiteral(
+        "INSERT INTO regProcessing (cpLocCode, npCtrId, npRegProcId, vCtrRefNo, vAppName, npApplTypeId, "
+        "nTypeId, nClassApplied, vReceiptNo, dAppRecptDate, vfkUserId) VALUES ('BR1', 503, %1, 'REG-503', "
+        "'Charlie Works', 12, 1, %2, 'RC-U%1', '2026-12-01', '%USER%')");
+    const QString received = QStringLiteral(
+        "INSERT INTO regAppStatuses (cpLocCode, npCtrId, nfkApplID, npRegProcId, npStatusCode, dStatus_date, "
+        "vDocRefNo, nAmount, vRemarks, vfkUserId) VALUES ('BR1', 503, 12, %1, 11, '2026-12-01', 'RC-U%1', 0, "
+        "'NA', '%USER%')");
+    const QStringList refused = userRoute(
+        m_users.clerk,
+        {receive.arg(2).arg(5), received.arg(2),
+         QStringLiteral("INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, "
+                        "vkfUserId) VALUES (90, 'BR1', 503, 'REG-503', 12, 'Site Engineer', '%USER%')"),
+         receive.arg(3).arg(5), received.arg(3)});
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+    signInAsTheClerk();
+    ReceiptStore receipts(cnVEK(), kClerkOffice);
+    DbError e;
+    QVERIFY2(receipts.deleteApplication(503, 3, &e), qPrintable(e.message()));
+    QVERIFY2(!receipts.deleteApplication(503, 2, &e), "the earlier upgrading went, and left its key staff");
+    QCOMPARE(
+        officeState(QStringLiteral("SELECT string_agg(npRegProcId::text, ',' ORDER BY npRegProcId) || ' ' "
+                                   "|| (SELECT COUNT(*) FROM regFUStaff WHERE npCtrId = 503) FROM "
+                                   "regProcessing WHERE npCtrId = 503")),
+        QStringLiteral("1,2 1"));
 }
 
 // Change of Basic Info as a clerk of BR1 on BR2's registered application: the application takes its
@@ -742,6 +958,229 @@ void TestLocationRows::aBigListIsReadAsBefore()
     took.start();
     QCOMPARE(clerk->scalar(count).toLongLong(), number(count));
     QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+}
+
+// The board of BR1 suspends 1,500 firms on one date in Contractor Status, the clerk's save held
+// open, while the chief at HQ1 suspends one firm of his: the chief's save lands at once. The bulk
+// save holds none of the server's lock table. At BR1 a second save of the clerk's lands at once
+// where it touches none of the 1,500, and where it touches one of them it waits for the bulk save
+// and is then refused in words that name the clerk who holds them and no table.
+void TestLocationRows::aBulkSaveOfOneLocationHoldsUpOnlyTheSavesOfItsContractors()
+{
+    sql(QStringLiteral(
+        "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+        "nfkCategoryId, bActive) SELECT 'BR1', 'B-' || g, 10000 + g, 'Bulk Works ' || g, 1, 4, 1, 1 FROM "
+        "generate_series(1, 1500) g"));
+    sql(QStringLiteral(
+        "INSERT INTO regContractors (cpLocCode, vpRegNoId, npCtrId, vCtrName, nfkTypeId, nfkClassId, "
+        "nfkCategoryId, bActive) VALUES ('HQ1', 'H-1', 20001, 'Head Works', 1, 4, 1, 1), "
+        "('BR1', 'B-X', 20002, 'Apart Works', 1, 4, 1, 1)"));
+    const QDate day(2026, 3, 2);
+    const auto one = [](const QString& number, qint64 ctrId) {
+        StatusEventRow r;
+        r.ctrId = ctrId;
+        r.regNo = number;
+        r.remarks = QStringLiteral("board decision");
+        return QList<StatusEventRow>{r};
+    };
+    QList<StatusEventRow> bulk;
+    for (int g = 1; g <= 1500; ++g)
+        bulk += one(QStringLiteral("B-%1").arg(g), 10000 + g);
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    auto second = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(second, qPrintable(e.message()));
+    auto chief = logInAs(m_users.chief.id, m_users.chief.password, &e);
+    QVERIFY2(chief, qPrintable(e.message()));
+
+    Transaction held(*clerk);
+    QVERIFY(held);
+    QVERIFY2(StatusEventStore(*clerk, EventSource::Registered)
+                 .save(15, day, bulk, {}, kClerkOffice, m_users.clerk.id, &e),
+             qPrintable(e.message()));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = ?"),
+                    {clerk->scalar(QStringLiteral("SELECT pg_backend_pid()"))}),
+             0);
+    QVERIFY2(StatusEventStore(*chief, EventSource::Registered)
+                 .save(15, day, one(QStringLiteral("H-1"), 20001), {}, QStringLiteral("HQ1"),
+                       m_users.chief.id, &e),
+             qPrintable(QStringLiteral("HQ1's save of one event: ") + e.userText()));
+    QVERIFY2(StatusEventStore(*second, EventSource::Registered)
+                 .save(15, day, one(QStringLiteral("B-X"), 20002), {}, kClerkOffice, m_users.clerk.id, &e),
+             qPrintable(QStringLiteral("BR1's save of another firm: ") + e.userText()));
+    {
+        // Where it waits, the wait is the behaviour: made short.
+        Transaction waiting(*second);
+        QVERIFY(second->exec(QStringLiteral("SET LOCAL lock_timeout = '300ms'")));
+        QVERIFY2(
+            !StatusEventStore(*second, EventSource::Registered)
+                 .save(20, day, one(QStringLiteral("B-7"), 10007), {}, kClerkOffice, m_users.clerk.id, &e),
+            "a save of a firm of the bulk save went on beside it");
+    }
+    QCOMPARE(e.number, QStringLiteral("55P03"));
+    QCOMPARE(e.userText(), lockWaitText(dbtext::kLockedRecords, {roles::roleName(m_users.clerk.id)}));
+    QVERIFY2(held.commit(&e), qPrintable(e.message()));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regCtrStatuses WHERE dStatus_date = ?"), {day}),
+             1502);
+}
+
+// The server's rules of the rows are those the lists give, each listed with its reason: the tables
+// kept by location (their four policies), the stale sweep's and the rename's exceptions (the rename
+// with the columns it writes at another location), the stamped tables (with the column of the
+// stamp), and the ties of an application's rows (as the program lists them).
+void TestLocationRows::theRowRulesOfTheServerAreTheListedOnes()
+{
+    QStringList faults;
+    const auto reasoned = [&faults](const QString& what, const QString& why) {
+        if (why.trimmed().isEmpty())
+            faults << what + QStringLiteral(": listed without a reason");
+    };
+    QMap<QString, QStringList> policies, renamed, stamps;
+    for (const roles::LocationTable& t : roles::tablesKeptByLocation()) {
+        reasoned(t.table, t.why);
+        policies[t.table] << QStringLiteral("vek_own_location_delete")
+                          << QStringLiteral("vek_own_location_insert")
+                          << QStringLiteral("vek_own_location_update") << QStringLiteral("vek_read");
+    }
+    policies[roles::kStaleSweepTable] << QStringLiteral("vek_stale_sweep_insert");
+    for (const roles::RenamedElsewhere& r : roles::renamedElsewhere()) {
+        reasoned(r.table, r.why);
+        policies[r.table] << QStringLiteral("vek_renamed_elsewhere_update");
+        renamed[r.table] = r.columns;
+    }
+    for (const roles::StampedTable& t : roles::stampedTables()) {
+        reasoned(t.table, t.why);
+        stamps[t.table] << t.column;
+    }
+    for (QStringList& l : policies)
+        l.sort();
+    const auto onTheServer = [](const QString& query) {
+        QMap<QString, QStringList> out;
+        QSqlQuery q(cnVEK().database());
+        if (!cnVEK().exec(q, query))
+            return out;
+        while (q.next())
+            out[q.value(0).toString()] =
+                q.value(1).toString().split(QStringLiteral("\\000"), Qt::SkipEmptyParts);
+        return out;
+    };
+    const QString schema = QStringLiteral("c.relnamespace = current_schema()::regnamespace");
+    const QMap<QString, QMap<QString, QStringList>> compared{
+        {QStringLiteral("policies"),
+         onTheServer(
+             QStringLiteral("SELECT c.relname, string_agg(p.polname, '\\000' ORDER BY p.polname) FROM "
+                            "pg_class c JOIN pg_policy p ON p.polrelid = c.oid WHERE %1 AND "
+                            "c.relrowsecurity GROUP BY c.relname")
+                 .arg(schema))},
+        {QStringLiteral("the rename's columns"),
+         onTheServer(QStringLiteral("SELECT c.relname, encode(t.tgargs, 'escape') FROM pg_trigger t JOIN "
+                                    "pg_class c ON c.oid = t.tgrelid WHERE %1 AND t.tgname = "
+                                    "'vek_row_renamed_elsewhere'")
+                         .arg(schema))},
+        {QStringLiteral("the stamps"),
+         onTheServer(QStringLiteral("SELECT c.relname, encode(t.tgargs, 'escape') FROM pg_trigger t JOIN "
+                                    "pg_class c ON c.oid = t.tgrelid WHERE %1 AND t.tgname = "
+                                    "'vek_stamp_names_writer'")
+                         .arg(schema))}};
+    const QMap<QString, QMap<QString, QStringList>> listed{{QStringLiteral("policies"), policies},
+                                                           {QStringLiteral("the rename's columns"), renamed},
+                                                           {QStringLiteral("the stamps"), stamps}};
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        const QMap<QString, QStringList>& server = compared.value(it.key());
+        QStringList tables = server.keys() + it->keys();
+        tables.removeDuplicates();
+        for (const QString& t : std::as_const(tables))
+            if (server.value(t) != it->value(t))
+                faults << QStringLiteral("%1 of %2: the server's %3, the list's %4")
+                              .arg(it.key(), t, server.value(t).join(u','), it->value(t).join(u','));
+    }
+    // The ties of an application's rows, as the server's rules read them and as the program lists them.
+    for (const ApplicationRowTable& t : ApplicationRows::all()) {
+        const QString listedTies =
+            QStringList{t.locColumn, t.ctrColumn, t.refColumn, t.typeColumn, t.serialColumn}
+                .join(u'|')
+                .toLower();
+        const QString serverTies =
+            sql(QStringLiteral(
+                    "SELECT concat_ws('|', COALESCE(loc, ''), COALESCE(ctr, ''), COALESCE(ref, ''), "
+                    "COALESCE(typ, ''), COALESCE(serial, '')) || '/' || words FROM "
+                    "vek_application_ties WHERE tbl = lower(?)"),
+                {t.table})
+                .toString();
+        if (serverTies.section(u'/', 0, 0) != listedTies || serverTies.section(u'/', 1).trimmed().isEmpty())
+            faults << QStringLiteral("the ties of %1: the server's %2, the program's %3")
+                          .arg(t.table, serverTies, listedTies);
+    }
+    if (number(QStringLiteral("SELECT COUNT(*) FROM vek_application_ties")) != ApplicationRows::all().size())
+        faults << QStringLiteral("the server ties rows of tables the program does not list");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// What the program shows the clerk of each rule's refusal (DbError::userText): that he may not
+// make the change and why, in words that name the location, the application, the reference or the
+// user, never a table or a column of the schema.
+void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("why"); // words of the reason shown
+    QTest::newRow("another location's row")
+        << "UPDATE tblControlId SET nLastIncreNo = 9, vfkUserId = '%USER%' "
+           "WHERE cpLocCode = 'BR2'"
+        << dbtext::kOtherLocationsRecord;
+    QTest::newRow("another location's new row")
+        << "INSERT INTO regMBMeet (cpLocCode, cpMeetType, dMeetDate, vfkUserId) VALUES ('BR2', 'M', "
+           "'2026-12-01', '%USER%')"
+        << dbtext::kOtherLocationsRecord;
+    QTest::newRow("another location's row changed past the rename")
+        << "UPDATE regFUStaff SET vStaffName = 'by psql' WHERE cpLocCode = 'BR2'"
+        << "only as a rename of its application";
+    QTest::newRow("a reference no application carries")
+        << "UPDATE regFUStaff SET vfkRefNo = 'LOOSE' WHERE npCtrId = 501"
+        << "no application at BR1 carries";
+    QTest::newRow("another user's stamp") << "UPDATE regProcessing SET vfkUserId = 'boss' WHERE npCtrId = 501"
+                                          << "'boss' names another";
+    QTest::newRow("a removal that leaves rows of its own") << "DELETE FROM regProcessing WHERE npCtrId = 504"
+                                                           << "keeps its statuses";
+    QTest::newRow("a row for an application not stored")
+        << "INSERT INTO regFUStaff (npSno, cpLocCode, npCtrId, vfkRefNo, nfkApplID, vStaffName, vkfUserId) "
+           "VALUES (90, 'BR1', 603, 'R1-E', 11, 'Site Engineer', '%USER%')"
+        << "key staff";
+}
+
+void TestLocationRows::noRefusalShownToTheClerkNamesATableOrAColumn()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, why);
+    static const QStringList names = [] {
+        QStringList out;
+        QSqlQuery q(cnVEK().database());
+        if (cnVEK().exec(
+                q, QStringLiteral("SELECT DISTINCT lower(a.attname) FROM pg_attribute a JOIN pg_class c ON "
+                                  "c.oid = a.attrelid WHERE c.relnamespace = current_schema()::regnamespace "
+                                  "AND c.relkind IN ('r', 'v') AND a.attnum > 0 AND length(a.attname) > 4 "
+                                  "UNION SELECT lower(relname) FROM pg_class WHERE relnamespace = "
+                                  "current_schema()::regnamespace AND relkind IN ('r', 'v')")))
+            while (q.next())
+                out << q.value(0).toString();
+        return out;
+    }();
+    QVERIFY(names.contains(QLatin1String("regprocessing")) && names.contains(QLatin1String("vstaffname")));
+    DbError e;
+    auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
+    QVERIFY2(clerk, qPrintable(e.message()));
+    QVERIFY2(!clerk->exec(QString(statement).replace(QLatin1String("%USER%"), m_users.clerk.id), {}, &e),
+             "the server let the clerk do it");
+    const QString shown = e.userText();
+    QVERIFY2(shown.startsWith(dbtext::kNoRight) && shown.contains(why), qPrintable(shown));
+    QStringList named;
+    for (const QString& name : names)
+        if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(name),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(shown)
+                .hasMatch())
+            named << name;
+    QVERIFY2(named.isEmpty(), qPrintable(named.join(u' ') + QStringLiteral(" named in: ") + shown));
 }
 
 VEK_TEST_MAIN(TestLocationRows)

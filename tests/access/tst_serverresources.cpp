@@ -30,6 +30,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
 
 using namespace vek;
 using namespace vek::access;
@@ -118,8 +120,13 @@ private slots:
     void aLockWaitThatRunsOutNamesWhoHoldsTheLock_data();
     void aLockWaitThatRunsOutNamesWhoHoldsTheLock();
     void aSessionBegunDuringADisablingIsEnded();
+    void aSessionStillStartingWhenTheDisablingEndsSessionsIsEnded();
+    void theUpgradeRemovesWhatUsersLeftUnderAnEarlierRelease();
+    void theSessionsAClerkMayOpenReadEveryRelationAndNobodyIsRefused();
 
 private:
+    void disablingTheClerkHeldUp(std::unique_ptr<Connection>* superuser, std::unique_ptr<QProcess>* tool);
+
     test::ServerUsers m_users;
 };
 
@@ -534,8 +541,9 @@ void TestServerResources::theProgramsWorkTablesAreFilledAsAClerk()
 
 // A wait for a lock that another user's open work holds runs out after the program's bound; the
 // refusal names him where the server tells (the program's named locks, taken by a window's save or
-// a trigger, and rows a save has locked) and tells to ask him or an administrator. A table locked
-// whole is told as before: the server does not say which lock the statement waited for.
+// a trigger, and rows a save has locked, told as records, never by their table) and tells to ask
+// him or an administrator. A table locked whole is told as before: the server does not say which
+// lock the statement waited for.
 void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock_data()
 {
     QTest::addColumn<QString>("held");    // the holder's statement, in his open transaction
@@ -553,10 +561,10 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock_data()
         << dbtext::kLockedName << true;
     QTest::newRow("a row a clerk's open save locked, for another save's check")
         << "SELECT 1 FROM regApplTypes WHERE npApplTypeId = 13 FOR UPDATE" << false << "check"
-        << dbtext::kLockedRows.arg(QLatin1String("regappltypes")) << true;
+        << dbtext::kLockedRecords << true;
     QTest::newRow("a row a clerk's open save changed, for another save's lock")
         << "UPDATE regApplTypes SET vApplTypeDesc = vApplTypeDesc WHERE npApplTypeId = 13" << false << "row"
-        << dbtext::kLockedRows.arg(QLatin1String("regappltypes")) << true;
+        << dbtext::kLockedRecords << true;
     QTest::newRow("a table an administrator locked whole")
         << "LOCK TABLE regApplTypes IN ACCESS EXCLUSIVE MODE" << true << "SELECT count(*) FROM regApplTypes"
         << dbtext::kLockedAnything << false;
@@ -611,6 +619,31 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock()
     QCOMPARE(officeFiles(), before);
 }
 
+// disable-user of the clerk started by the chief and held up before it bars him: it waits for the
+// superuser's open change of the clerk's login role (`superuser`, whose ROLLBACK lets it go on).
+void TestServerResources::disablingTheClerkHeldUp(std::unique_ptr<Connection>* superuser,
+                                                  std::unique_ptr<QProcess>* tool)
+{
+    *superuser = test::extraConnection(QStringLiteral("resources_holding_his_role"));
+    QVERIFY((*superuser)->exec(QStringLiteral("BEGIN")));
+    QVERIFY(roles::execFormatted(**superuser, QStringLiteral("ALTER ROLE %I VALID UNTIL 'infinity'"),
+                                 {roles::roleName(m_users.clerk.id)}));
+    *tool = test::startTool(QStringLiteral("vekreg-admin"),
+                            {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
+                             QStringLiteral("--password-stdin"), QStringLiteral("--admin"), m_users.chief.id,
+                             QStringLiteral("disable-user"), m_users.clerk.id},
+                            {m_users.chief.password});
+    QVERIFY2(test::waitUntil([&] {
+                 return test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ? "
+                                                    "AND wait_event_type = 'Lock'"),
+                                     {roles::roleName(m_users.chief.id)}) > 0 ||
+                        (*tool)->state() == QProcess::NotRunning;
+             }),
+             "disable-user never waited");
+    QVERIFY2((*tool)->state() != QProcess::NotRunning,
+             qPrintable(QString::fromUtf8((*tool)->readAllStandardError())));
+}
+
 // The clerk signs in while an administrator disables him: the disabling waits (here for the
 // superuser's open change of the clerk's login role) before it bars him, and the clerk's session
 // begins meanwhile. Once disable-user has ended, that session is ended too (his program is told he
@@ -618,27 +651,11 @@ void TestServerResources::aLockWaitThatRunsOutNamesWhoHoldsTheLock()
 void TestServerResources::aSessionBegunDuringADisablingIsEnded()
 {
     const QString clerkRole = roles::roleName(m_users.clerk.id);
-    const QString chiefRole = roles::roleName(m_users.chief.id);
-    auto superuser = test::extraConnection(QStringLiteral("resources_holding_his_role"));
-    QVERIFY(superuser->exec(QStringLiteral("BEGIN")));
-    QVERIFY(roles::execFormatted(*superuser, QStringLiteral("ALTER ROLE %I VALID UNTIL 'infinity'"),
-                                 {clerkRole}));
-
-    const std::unique_ptr<QProcess> tool =
-        test::startTool(QStringLiteral("vekreg-admin"),
-                        {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
-                         QStringLiteral("--password-stdin"), QStringLiteral("--admin"), m_users.chief.id,
-                         QStringLiteral("disable-user"), m_users.clerk.id},
-                        {m_users.chief.password});
-    QVERIFY2(test::waitUntil([&] {
-                 return test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ? "
-                                                    "AND wait_event_type = 'Lock'"),
-                                     {chiefRole}) > 0 ||
-                        tool->state() == QProcess::NotRunning;
-             }),
-             "disable-user never waited");
-    QVERIFY2(tool->state() != QProcess::NotRunning,
-             qPrintable(QString::fromUtf8(tool->readAllStandardError())));
+    std::unique_ptr<Connection> superuser;
+    std::unique_ptr<QProcess> tool;
+    disablingTheClerkHeldUp(&superuser, &tool);
+    if (QTest::currentTestFailed())
+        return;
     DbError e;
     auto late = test::logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(late,
@@ -658,6 +675,174 @@ void TestServerResources::aSessionBegunDuringADisablingIsEnded()
              "a session of the clerk is left");
     QVERIFY(!test::logInAs(m_users.clerk.id, m_users.clerk.password, &e));
     QCOMPARE(e.kind, DbErrorKind::LoginRefused);
+}
+
+// The clerk's session passes the server's check of his login while disable-user waits to bar him,
+// and is still starting (its post-authentication pause, a second, which a slow machine or network
+// stands for) when the disabling, barred, ends his sessions: the server's list of sessions does not
+// show it yet. disable-user waits for it and ends it; once the tool has finished no session of his
+// is left.
+void TestServerResources::aSessionStillStartingWhenTheDisablingEndsSessionsIsEnded()
+{
+    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    if (psql.isEmpty())
+        QSKIP("The database's own client, psql, is not installed.");
+    const QString clerkRole = roles::roleName(m_users.clerk.id);
+    std::unique_ptr<Connection> superuser;
+    std::unique_ptr<QProcess> tool;
+    disablingTheClerkHeldUp(&superuser, &tool);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The late sign-in, with its password, through the database's own client.
+    const DataSource ds = test::userlessDataSource();
+    QProcess late;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c post_auth_delay=1"));
+    env.insert(QStringLiteral("PGPASSWORD"), m_users.clerk.password);
+    late.setProcessEnvironment(env);
+    late.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), ds.host,
+                      QStringLiteral("-p"), QString::number(ds.port), QStringLiteral("-U"), clerkRole,
+                      QStringLiteral("-d"), ds.dbName});
+    auto endLate = qScopeGuard([&] {
+        late.kill();
+        late.waitForFinished();
+    });
+    // Past the check of his login, and not yet in the list of sessions.
+    const QString starting = QStringLiteral(
+        "SELECT count(*) FROM pg_locks l WHERE l.locktype = 'virtualxid' AND NOT EXISTS (SELECT 1 FROM "
+        "pg_stat_activity a WHERE a.pid = l.pid)");
+    QVERIFY2(
+        test::waitUntil([&] { return test::number(starting) > 0 || late.state() == QProcess::NotRunning; }),
+        "the clerk's session never started");
+    QVERIFY2(late.state() != QProcess::NotRunning,
+             qPrintable(QString::fromUtf8(late.readAllStandardError())));
+    // The server shows nothing between its check of the login and its pause after it: a fifth of the
+    // pause lets the check pass before the bar is committed, and leaves the rest of the pause for
+    // the disabling to end the sessions in.
+    QThread::msleep(200);
+    QVERIFY(superuser->exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(tool->waitForFinished(test::kWaitMs));
+    QVERIFY2(tool->exitCode() == 0, qPrintable(QString::fromUtf8(tool->readAllStandardError())));
+    // Once no session is starting any more, none of his is there.
+    QVERIFY(test::waitUntil([&] { return test::number(starting) == 0; }));
+    QVERIFY2(test::number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"),
+                          {clerkRole}) == 0,
+             "the session that was starting while the disabling ended his sessions is left");
+    late.write("SELECT 1;\n");
+    late.closeWriteChannel();
+    QVERIFY(late.waitForFinished(test::kWaitMs));
+    const QString said = QString::fromUtf8(late.readAllStandardError());
+    QVERIFY2(!said.contains(QLatin1String("not permitted to log in")),
+             qPrintable(QStringLiteral("the late session was refused at its start, not ended: ") + said));
+    QVERIFY2(said.contains(QLatin1String("terminating connection")), qPrintable(said));
+}
+
+// What an earlier release let users do, and the superuser's upgrade undoes: a clerk and a user
+// without rights each stored a large object (the release left lo_from_bytea to PUBLIC), and the
+// guard rows of the fixed codes were deleted. After the upgrade no large object of theirs is left
+// (the owner group's stays), and every fixed code has its guard again, so that a clerk's delete of
+// a fixed category is refused.
+void TestServerResources::theUpgradeRemovesWhatUsersLeftUnderAnEarlierRelease()
+{
+    const auto g = roles::groups(cnVEK());
+    QVERIFY(g);
+    const QString guards = QStringLiteral("SELECT COUNT(*) FROM vekFixedCodes");
+    const qint64 guarded = test::number(guards);
+    QVERIFY(guarded > 0);
+    test::sql(QStringLiteral("GRANT EXECUTE ON FUNCTION lo_from_bytea(oid, bytea) TO PUBLIC"));
+    for (const test::ServerUser& user : {m_users.clerk, m_users.viewer}) {
+        DbError e;
+        auto session = test::logInAs(user.id, user.password, &e);
+        QVERIFY2(session, qPrintable(e.message()));
+        QVERIFY2(session->exec(QStringLiteral("SELECT lo_from_bytea(0, 'kept after him')"), {}, &e),
+                 qPrintable(e.message()));
+    }
+    test::sql(QStringLiteral("SELECT lo_from_bytea(4242, 'the owner''s')"));
+    QVERIFY(roles::execFormatted(cnVEK(), QStringLiteral("ALTER LARGE OBJECT 4242 OWNER TO %I"), {g->owner}));
+    test::sql(QStringLiteral("DELETE FROM vekFixedCodes"));
+    const QString users = QStringLiteral(
+        "SELECT COUNT(*) FROM pg_largeobject_metadata m JOIN pg_roles r ON r.oid = m.lomowner WHERE "
+        "r.rolname IN (?, ?)");
+    const QVariantList roles{roles::roleName(m_users.clerk.id), roles::roleName(m_users.viewer.id)};
+    QCOMPARE(test::number(users, roles), 2);
+
+    const test::ToolRun r = test::runTool(
+        QStringLiteral("vekreg-admin"),
+        {QStringLiteral("--data-source"), test::currentDataSource().toString(), QStringLiteral("upgrade")},
+        {});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(test::number(users, roles) == 0, "a user's large object outlived the upgrade");
+    QCOMPARE(test::number(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata WHERE oid = 4242")),
+             1);
+    QCOMPARE(test::number(guards), guarded);
+    QCOMPARE(
+        test::userRoute(m_users.clerk, {QStringLiteral("DELETE FROM regContrCat WHERE npCategoryId = 2")})
+            .value(0)
+            .section(QLatin1String(": "), 1, 1)
+            .left(5),
+        QStringLiteral("23503"));
+}
+
+// A clerk opens every session his login role is allowed, and in each one transaction reads every
+// relation he may read (the schema's tables and views, the server's catalogues, his work tables),
+// holding their locks. The server is sized as README says: what one such session locks at most,
+// with the program's named locks one transaction may take, fits the share of the lock table each
+// session is sized for (max_locks_per_transaction). Nobody is refused: each read runs, the
+// superuser begins a session and works, and the administrator disables the clerk.
+void TestServerResources::theSessionsAClerkMayOpenReadEveryRelationAndNobodyIsRefused()
+{
+    const QString role = roles::roleName(m_users.clerk.id);
+    const int allowed =
+        int(test::number(QStringLiteral("SELECT rolconnlimit FROM pg_roles WHERE rolname = ?"), {role}));
+    QVERIFY(allowed > 0);
+    const QString readEverything = QStringLiteral(
+        "DO 'DECLARE r regclass; BEGIN FOR r IN SELECT c.oid::regclass FROM pg_class c WHERE c.relkind IN "
+        "(''r'', ''v'', ''m'', ''p'', ''f'') AND has_table_privilege(c.oid, ''SELECT'') AND "
+        "has_schema_privilege(c.relnamespace, ''USAGE'') AND (c.relpersistence <> ''t'' OR c.relnamespace = "
+        "pg_my_temp_schema()) ORDER BY c.oid LOOP "
+        "EXECUTE format(''SELECT 1 FROM %s LIMIT 0'', r); END LOOP; END'");
+    std::vector<std::unique_ptr<Connection>> sessions;
+    qint64 most = 0;
+    for (int i = 0; i < allowed; ++i) {
+        DbError e;
+        auto session = programSessionOf(m_users.clerk, &e);
+        QVERIFY2(session, qPrintable(QStringLiteral("session %1: %2").arg(i + 1).arg(e.message())));
+        QVERIFY(session->exec(QStringLiteral("BEGIN")));
+        QVERIFY2(session->exec(readEverything, {}, &e),
+                 qPrintable(QStringLiteral("session %1: %2").arg(i + 1).arg(e.message())));
+        most = std::max(most, session
+                                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = "
+                                                          "pg_backend_pid()"))
+                                  .toLongLong());
+        sessions.push_back(std::move(session));
+    }
+    const qint64 perSession =
+        test::number(QStringLiteral("SELECT current_setting('max_locks_per_transaction')::integer"));
+    qInfo("one session's read of every relation locks %lld; the server sizes %lld a session", most,
+          perSession);
+    QVERIFY2(most + kNamedLocksPerTransaction <= perSession,
+             qPrintable(
+                 QStringLiteral("a session locks %1 relations and may take %2 named locks; the server sizes "
+                                "%3 a session (README's sizing rule)")
+                     .arg(most)
+                     .arg(kNamedLocksPerTransaction)
+                     .arg(perSession)));
+    auto superuser = test::extraConnection(QStringLiteral("resources_superuser_after_reads"));
+    DbError e;
+    QVERIFY2(superuser->exec(QStringLiteral("SELECT COUNT(*) FROM regProcessing"), {}, &e),
+             qPrintable(e.message()));
+    const test::ToolRun r =
+        test::runTool(QStringLiteral("vekreg-admin"),
+                      {QStringLiteral("--data-source"), test::userlessDataSource().toString(),
+                       QStringLiteral("--password-stdin"), QStringLiteral("--admin"), m_users.chief.id,
+                       QStringLiteral("disable-user"), m_users.clerk.id},
+                      {m_users.chief.password});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(test::waitUntil([&] {
+        return test::number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ?"),
+                            {role}) == 0;
+    }));
 }
 
 VEK_TEST_MAIN(TestServerResources)

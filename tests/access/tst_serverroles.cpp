@@ -3352,14 +3352,13 @@ void TestServerRoles::noClerkTakesTheServersLocksOrHoldsTheProgramsKeys()
     owner.rollback();
 }
 
-// A clerk's transaction takes the program's named locks through the owner's function up to
-// max_locks_per_transaction (what the server sizes its lock table for, per session); a name it
+// A clerk's transaction takes the program's named locks through the owner's function up to the
+// program's bound (kNamedLocksPerTransaction, within what the server sizes per session); a name it
 // holds may be taken again, a new one beyond is refused in words, and the transaction's locks end
 // with it. The owner, who upgrades and fills the database, is not bounded.
 void TestServerRoles::oneTransactionOfAClerkHoldsBoundedNamedLocks()
 {
-    const int bound =
-        int(test::number(QStringLiteral("SELECT current_setting('max_locks_per_transaction')::integer")));
+    const int bound = kNamedLocksPerTransaction;
     DbError e;
     auto clerk = logInAs(m_users.clerk.id, m_users.clerk.password, &e);
     QVERIFY2(clerk, qPrintable(e.message()));

@@ -232,9 +232,9 @@ void TestUserRights::cleanup()
 
 // Each table and view of the schema has its rights in the list, or is listed as one no group holds
 // a right on, and each right says why it is there: the table and the columns it names exist, a
-// write is proven by a recorded run of the program (the walk, the tool, the keeper's functions, a
-// window's suite, or the property that changes every control of a window) and names its columns,
-// and no view is written.
+// write is proven by a recorded run of its own grantee (the users' by the walk, a window's suite or
+// the property that changes every control of a window, all as a clerk; the administrators' by the
+// tool; the keeper's by its functions) and names its columns, and no view is written.
 void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
 {
     const QStringList tables = test::schemaTables();
@@ -274,13 +274,20 @@ void TestUserRights::everyTableHasItsRightsListedWithTheirReasons()
                           (columns ? QStringLiteral(": names no column") : QStringLiteral(": names columns"));
         if (!writes && !r.proof.isEmpty())
             faults << named + QStringLiteral(": a read is proven by nothing a run writes");
-        const bool known = r.proof == QLatin1String(roles::proof::kWalk) ||
-                           r.proof == QLatin1String(roles::proof::kTool) ||
-                           r.proof == QLatin1String(roles::proof::kKeeper) ||
-                           (r.proof.startsWith(QLatin1String("suite:")) && suites.contains(r.proof.mid(6))) ||
-                           changed.contains(r.proof);
+        // A right is proven by a run of its own grantee: the users' by what the program writes as a
+        // clerk (the walk, a window's suite, the property over a window's controls), the
+        // administrators' by the tool, the keeper's by its functions.
+        const bool known =
+            r.grantee == roles::Grantee::Users
+                ? r.proof == QLatin1String(roles::proof::kWalk) ||
+                      (r.proof.startsWith(QLatin1String("suite:")) && suites.contains(r.proof.mid(6))) ||
+                      changed.contains(r.proof)
+                : r.proof == QLatin1String(r.grantee == roles::Grantee::Administrators
+                                               ? roles::proof::kTool
+                                               : roles::proof::kKeeper);
         if (writes && !known)
-            faults << named + QStringLiteral(": its proof \"%1\" is no recorded run").arg(r.proof);
+            faults << named +
+                          QStringLiteral(": its proof \"%1\" is no recorded run of its grantee").arg(r.proof);
         for (const QString& c : r.columns) {
             if (test::number(
                     QStringLiteral("SELECT COUNT(*) FROM pg_attribute WHERE attrelid = "

@@ -260,6 +260,9 @@ void TestAppDetailTables::loadsAndDeletesReachOnlyTheKeysRows()
     otherType.applTypeId = 12;
     AppDetailKey otherContractor = a;
     otherContractor.ctrId = 3;
+    // The applications the other keys' rows are of: a row is added only for a stored application.
+    addApplication(1, 2, QStringLiteral("REF/1"), 12);
+    addApplication(3, 1, QStringLiteral("REF/1"));
     DbError e;
     for (const AppDetailKey& k : {a, elsewhere, otherType, otherContractor}) {
         // The row at another location is that office's work: the test writes it itself.

@@ -366,6 +366,7 @@ private slots:
     void evaluatedTwiceBeforeTheUpgrade();
     void aFileFollowsItsApplicationAfterTheUpgrade_data();
     void aFileFollowsItsApplicationAfterTheUpgrade();
+    void theFixedCodesGuardDeletedBeforeTheUpgradeComesBack_data();
     void theFixedCodesGuardDeletedBeforeTheUpgradeComesBack();
 };
 
@@ -968,12 +969,21 @@ void TestSchema::aFileFollowsItsApplicationAfterTheUpgrade()
         QVERIFY(cn.scalar(QStringLiteral("SELECT to_regclass('vek_reference_renames') IS NULL")).toBool());
 }
 
-// A database of the version under which users could delete the fixed codes' guard rows, every one
-// of them deleted (and one fixed code with its guard): the upgrade gives every fixed code still
-// stored its guard row back, as a new database has them, so that such a code is refused a delete
-// again.
+void TestSchema::theFixedCodesGuardDeletedBeforeTheUpgradeComesBack_data()
+{
+    QTest::addColumn<int>("version"); // the first migration the earlier release lacks
+    QTest::newRow("from the release under which users could delete them") << 310;
+    QTest::newRow("from a release that restored them once") << 340;
+    QTest::newRow("from the release before this one") << 378;
+}
+
+// A database of an earlier release, every guard row of the fixed codes deleted (and one fixed code
+// with its guard), as users could under the release that first kept them: the upgrade, whichever
+// release it starts from, gives every fixed code still stored its guard row back, as a new database
+// has them, so that such a code is refused a delete again.
 void TestSchema::theFixedCodesGuardDeletedBeforeTheUpgradeComesBack()
 {
+    QFETCH(int, version);
     const auto guarded = [](Connection& cn) {
         QStringList out;
         for (const char* column :
@@ -994,7 +1004,7 @@ void TestSchema::theFixedCodesGuardDeletedBeforeTheUpgradeComesBack()
     QCOMPARE(fresh.at(3), QStringLiteral("nCtrStatusId 15,20,25,30"));
     fresh[3] = QStringLiteral("nCtrStatusId 15,20,30");
 
-    OldDatabase old(310);
+    OldDatabase old(version);
     QVERIFY2(old.error.isEmpty(), qPrintable(old.error));
     Connection& cn = *old.cn;
     DbError e;

@@ -737,14 +737,14 @@ void TestReceiptStore::deleteApplication_data()
                                      "'LOC2', npCtrId, vCtrRefNo, npApplTypeId")}
         << true;
     // Upgrading and review share the contractor and the registration number: rows that name no
-    // type stay with the other application.
+    // type are the first application's, and a later one takes none of them in its place.
     const QString review = ofApplication(
         "regProcessing",
         "cpLocCode, npCtrId, npRegProcId, vAppName, vReceiptNo, npApplTypeId, nCategoryId, nTypeId, "
         "nClassApplied, vCtrRefNo",
         "cpLocCode, npCtrId, 2, vAppName, 'R-2', 15, nCategoryId, nTypeId, nClassApplied, vCtrRefNo");
-    QTest::newRow("biodata shared with another application of the reference: deleted")
-        << QStringList{review, byReference("regPBWorkexp")} << true;
+    QTest::newRow("biodata shared with an application of the reference received after it: refused")
+        << QStringList{review, byReference("regPBWorkexp")} << false;
     QTest::newRow("the other application's own details: deleted")
         << QStringList{review, ofApplication("regfUDtls", "cpLocCode, npCtrId, vpRefNo, nfkApplID",
                                              "cpLocCode, npCtrId, vCtrRefNo, 15")}

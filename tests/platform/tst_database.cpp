@@ -1607,12 +1607,13 @@ void TestDatabase::aServerThatGivesUpIsToldInWords_data()
         << ""
         << "SELECT COUNT(*) FROM tGiveUp"
         << dbtext::kLockWait.arg(dbtext::kLockWaitSeconds).arg(dbtext::kLockedAnything);
-    // The row's holder is named, as the server tells him (%HOLDER%: the other session's user).
+    // The row's holder is named, as the server tells him (%HOLDER%: the other session's user), and
+    // its table is not: a clerk is told of records, never of a table.
     QTest::newRow("a row another session is changing")
         << "UPDATE tGiveUp SET label = 'held' WHERE id = 1"
         << ""
         << "UPDATE tGiveUp SET label = 'mine' WHERE id = 1"
-        << lockWaitText(dbtext::kLockedRows.arg(QStringLiteral("tgiveup")), {QStringLiteral("%HOLDER%")});
+        << lockWaitText(dbtext::kLockedRecords, {QStringLiteral("%HOLDER%")});
     QTest::newRow("a record of the server's own catalogue, which is not named")
         << "GRANT SELECT ON tGiveUp TO PUBLIC"
         << ""

@@ -3,6 +3,7 @@
 
 #include "StatusFixture.h"
 
+#include "platform/db/Keys.h"
 #include "platform/db/ReadCheck.h"
 #include "platform/db/Transaction.h"
 #include "shell/Session.h"
@@ -865,34 +866,28 @@ void TestStatusEvents::twoClerksSavingEventsOfOneContractorGoInTurn()
             "the second save did not read the first one's event of the contractor: they did not go in turn");
 }
 
-// A clerk's own session (psql) takes the program's named locks of a kind through the owner's
-// function as the program does, and no more of the server's lock table: one call of any number of
-// names holds none of it (its kind is locked whole, in its row), calls of one name each hold a few
-// before their kind is locked whole, a kind that is not the program's is refused, and names past the
-// bound of one transaction (max_locks_per_transaction) are refused in words.
+// A clerk's own session (psql) takes the program's named locks through the owner's functions as
+// the program does, and no more of the server's lock table: names past the bound of one transaction
+// (kNamedLocksPerTransaction) are refused in words, one call each or several in one, and the named
+// locks of a kind, whose bulk form held a whole kind, are no more (a save of many contractors locks
+// their rows instead).
 void TestStatusEvents::aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound_data()
 {
     QTest::addColumn<QString>("before");    // run first in the transaction
     QTest::addColumn<QString>("statement"); // then this
     QTest::addColumn<QString>("state");     // its refusal's code; empty: it runs
     QTest::addColumn<int>("held");          // at most so many of his locks after it; -1: the bound
-    QTest::newRow("every name of a long series in one call")
-        << ""
-        << "SELECT vek_lock_kind_names('contractor status', ARRAY(SELECT g::text FROM "
-           "generate_series(1, 100000) g))"
-        << "" << 0;
     QTest::newRow("the names of a long series one call each")
         << ""
-        << "SELECT count(vek_lock_kind_names('contractor status', ARRAY[g::text])) FROM "
-           "generate_series(1, 1000) g"
-        << "" << 8;
-    QTest::newRow("a kind of his own") << ""
-                                       << "SELECT vek_lock_kind_names('mine', ARRAY['a'])"
-                                       << "22023" << 0;
-    QTest::newRow("names of a kind past the bound")
-        << "SELECT count(vek_lock_name('n' || g)) FROM generate_series(1, "
-           "current_setting('max_locks_per_transaction')::integer - 2) g"
-        << "SELECT vek_lock_kind_names('contractor status', ARRAY['a', 'b', 'c'])"
+        << "SELECT count(vek_lock_name('n' || g)) FROM generate_series(1, 1000) g"
+        << "53400" << -1;
+    QTest::newRow("the named locks of a kind")
+        << ""
+        << "SELECT vek_lock_kind_names('contractor status', ARRAY['a'])"
+        << "42883" << 0;
+    QTest::newRow("names past the bound in one call")
+        << "SELECT count(vek_lock_name('n' || g)) FROM generate_series(1, 62) g"
+        << "SELECT vek_lock_names(ARRAY['a', 'b', 'c'])"
         << "53400" << -1;
 }
 
@@ -904,8 +899,7 @@ void TestStatusEvents::aClerksOwnSessionTakesNoMoreNamedLocksThanTheBound()
     QFETCH(int, held);
     if (currentEngine() != Engine::PostgreSQL)
         QSKIP("The server's lock table is the server's.");
-    const int bound =
-        int(number(QStringLiteral("SELECT current_setting('max_locks_per_transaction')::integer")));
+    const int bound = kNamedLocksPerTransaction;
     const auto own = clerksConnection(QStringLiteral("clerks_own_session"));
     const qint64 pid = own->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     Transaction tx(*own);

@@ -92,7 +92,8 @@ int Runner::run()
         bool asOwner = false;
         if (!roles::actAsOwner(m_cn, &asOwner, &e))
             return dbFail(e);
-        const bool synced = Migrator::syncIdentities(m_cn, &e);
+        const bool synced = Migrator::syncIdentities(m_cn, &e) &&
+                            Migrator(schema::migrationFolders()).runEveryUpgrade(m_cn, &e);
         if (asOwner)
             roles::resetRole(m_cn);
         if (!synced)

@@ -257,7 +257,7 @@ void nameRowHolders(const QString& connectionName, const DataSource& source, con
     side.setPassword(password);
     const QStringList holders = rowLockHolders(side, table, lockedTuple(e.databaseText));
     if (!holders.isEmpty())
-        e.text = lockWaitText(dbtext::kLockedRows.arg(table), holders);
+        e.text = lockWaitText(dbtext::kLockedRecords, holders);
 }
 
 } // namespace

@@ -57,9 +57,9 @@ DbErrorKind classifyPostgres(const QString& state, const QString& text)
 }
 
 // What a lock wait that ran out waited for and who holds it, as far as the server's words tell:
-// one of the program's named locks, whose holders the server names; or the rows of a table where
-// the server's context names it and it is one of the schema's, not one of the server's own
-// catalogues (pg_authid: a user's login role), whose names tell a user nothing.
+// one of the program's named locks, whose holders the server names; or records of the schema's
+// tables where the server's context names a row of one, in words that name no table (not one of
+// the server's own catalogues either, pg_authid: a user's login role).
 QString serverLockWaitText(const QString& serverText)
 {
     const QStringList holders = namedLockHolders(serverText);
@@ -67,7 +67,7 @@ QString serverLockWaitText(const QString& serverText)
         return lockWaitText(dbtext::kLockedName, holders);
     const QString table = lockedTable(serverText);
     return lockWaitText(
-        table.isEmpty() || isCatalogue(table) ? dbtext::kLockedAnything : dbtext::kLockedRows.arg(table), {});
+        table.isEmpty() || isCatalogue(table) ? dbtext::kLockedAnything : dbtext::kLockedRecords, {});
 }
 
 } // namespace
@@ -224,6 +224,9 @@ QString DbError::userText() const
             reason = reason.mid(6).trimmed();
         if (reason.isEmpty() || reason.startsWith(QLatin1String("permission denied"), Qt::CaseInsensitive))
             return dbtext::kNoRight;
+        // The server's row security names the table it refused a row of; the clerk is told why.
+        if (reason.contains(QLatin1String("row-level security"), Qt::CaseInsensitive))
+            return dbtext::kNoRight + QStringLiteral("\n\n") + dbtext::kOtherLocationsRecord;
         return dbtext::kNoRight + QStringLiteral("\n\n") + reason;
     }
     if (number.isEmpty() || number == QLatin1String("0"))

@@ -56,6 +56,8 @@ inline const QString kLockWaitHeld =
                    "changed. Please ask that user to finish or close his work, or ask the office's "
                    "administrator, and try again.");
 inline const QString kLockedRows = QStringLiteral("rows of the table %1");
+// Rows of the schema's tables that a user's work waited for, in a clerk's words: no table is named.
+inline const QString kLockedRecords = QStringLiteral("records this work reads or changes");
 inline const QString kLockedAnything = QStringLiteral("the rows or tables this needs");
 // One of the program's named locks (a new record's number, a reference, a receipt, a record two
 // clerks add), which its saves take in turn.
@@ -89,6 +91,10 @@ inline const QString kNoPassword =
 // program's own gives follows it after a blank line.
 inline const QString kNoRight =
     QStringLiteral("You do not have the right to make this change. Nothing was saved.");
+// The reason for a change the rows of another location refused (the server's row security).
+inline const QString kOtherLocationsRecord =
+    QStringLiteral("The record belongs to another location: only the users of that location add, change or "
+                   "remove it.");
 } // namespace dbtext
 
 // What went wrong, in the terms callers decide on.

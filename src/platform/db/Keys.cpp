@@ -3,8 +3,6 @@
 #include "Dialect.h"
 #include "Transaction.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QThread>
 
 namespace vek {
@@ -118,21 +116,6 @@ bool lockName(Connection& connection, const QString& name, DbError* error)
     if (connection.engine() == Engine::SQLite)
         return true;
     return connection.execKept(QStringLiteral("SELECT vek_lock_name(?)"), {name}, error);
-}
-
-bool lockNamesOfKind(Connection& connection, const QString& kind, const QStringList& names, DbError* error)
-{
-    if (connection.transactionDepth() < 1)
-        return setError(error,
-                        DbError::make(DbErrorKind::Invalid,
-                                      QStringLiteral("A named lock is taken only inside a transaction.")));
-    if (connection.engine() == Engine::SQLite || names.isEmpty())
-        return true;
-    const QString list =
-        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
-    return connection.execKept(
-        QStringLiteral("SELECT vek_lock_kind_names(?, ARRAY(SELECT json_array_elements_text(?::json)))"),
-        {kind, list}, error);
 }
 
 } // namespace vek

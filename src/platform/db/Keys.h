@@ -37,6 +37,11 @@ bool lockRow(Connection& connection, const QString& table, const QString& whereS
 // user types it.
 QString uniquePlaceholder(const QString& table, const QVariantList& key);
 
+// How many of the program's named locks one transaction of a user holds at most on the server
+// (vek_lock_names refuses a new one beyond, in words): a share of the lock table apart from the
+// relations a session may read, which README's sizing of the server adds it to.
+inline constexpr int kNamedLocksPerTransaction = 64;
+
 // Locks a name for the rest of the caller's transaction: every other transaction that locks the
 // same name waits until this one ends. A save that decides by reading other rows (a duplicate
 // test, an id found by name) locks the name of what it decides on before it reads. PostgreSQL
@@ -45,17 +50,5 @@ QString uniquePlaceholder(const QString& table, const QVariantList& key);
 // number; SQLite's write transaction already excludes other writers. Refused outside a
 // transaction, where the lock would end at once.
 bool lockName(Connection& connection, const QString& name, DbError* error = nullptr);
-
-// Locks the names of one kind that a save writes at once (the contractors whose status events it
-// saves) for the rest of the caller's transaction, as lockName locks one name: every other
-// transaction that locks one of them (of the same kind) waits until this one ends. Whatever their
-// number, they hold a bounded number of the server's locks. PostgreSQL takes them through the
-// owner's vek_lock_kind_names (migration 0350, which lists the kinds): a few names are each locked,
-// under their kind locked in share mode; more than eight (with those of the kind the transaction
-// holds already) lock the whole kind instead, which then waits for, and holds up, every transaction
-// that locks a name of it. SQLite's write transaction already excludes other writers. Refused
-// outside a transaction.
-bool lockNamesOfKind(Connection& connection, const QString& kind, const QStringList& names,
-                     DbError* error = nullptr);
 
 } // namespace vek

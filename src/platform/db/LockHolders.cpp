@@ -64,16 +64,34 @@ QStringList rowLockHolders(Connection& cn, const QString& table, const QString& 
 {
     if (!isPlainIdentifier(table) || tuple.isEmpty())
         return {};
-    // The row's xmax is the transaction that locked or changed it (a subtransaction's, whose lock
-    // its session holds as well). Where several transactions share a lock of the row, xmax is a
-    // multixact, which no xid lock matches: nobody is named rather than a wrong user.
-    return usersOf(
+    // The row's xmax is the transaction that locked or changed it. Where several transactions share
+    // a lock of the row, xmax is a multixact, which no transaction's lock matches: nobody is named
+    // rather than a wrong user.
+    const QString xmax = QStringLiteral("(SELECT x.xmax FROM %1 x WHERE x.ctid = ?::tid)").arg(table);
+    const QStringList holders = usersOf(cn,
+                                        QStringLiteral("SELECT l.pid FROM pg_catalog.pg_locks l WHERE "
+                                                       "l.locktype = 'transactionid' AND l.granted AND "
+                                                       "l.transactionid = %1")
+                                            .arg(xmax),
+                                        {tuple});
+    if (!holders.isEmpty())
+        return holders;
+    // A savepoint's transaction (a subtransaction) that locked or changed the row has handed its
+    // lock to its top transaction when it was released, and the server does not tell whose it was:
+    // its holder is among the open transactions begun before it (a smaller id) that lock or change
+    // rows of the table, the one that waited (its transaction now failed) apart; named where they
+    // are one user.
+    const QStringList candidates = usersOf(
         cn,
-        QStringLiteral("SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.locktype = 'transactionid' "
-                       "AND l.granted AND l.transactionid = "
-                       "(SELECT x.xmax FROM %1 x WHERE x.ctid = ?::tid)")
-            .arg(table),
-        {tuple});
+        QStringLiteral("SELECT a.pid FROM pg_catalog.pg_stat_activity a WHERE a.backend_xid IS NOT NULL "
+                       "AND a.state <> 'idle in transaction (aborted)' "
+                       "AND a.backend_xid::text::bigint <= %1::text::bigint AND EXISTS (SELECT 1 FROM "
+                       "pg_catalog.pg_locks l WHERE l.pid = a.pid AND l.locktype = 'relation' AND l.granted "
+                       "AND l.mode IN ('RowShareLock', 'RowExclusiveLock') "
+                       "AND l.relation = pg_catalog.to_regclass(pg_catalog.quote_ident(?)))")
+            .arg(xmax),
+        {tuple, table});
+    return candidates.size() == 1 ? candidates : QStringList();
 }
 
 } // namespace vek

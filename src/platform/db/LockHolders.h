@@ -22,7 +22,9 @@ QStringList advisoryLockHolders(Connection& connection, qint64 key);
 
 // Those holding the row `tuple` ("(0,1)", as the server's context of a wait names it) of the table
 // `table` of the schema, which the asking user may read: the transaction that locked or changed it
-// (nobody where several share a lock of it).
+// (nobody where several share a lock of it); for a row a savepoint of a transaction locked or
+// changed, the one user whose open transactions, begun before that savepoint's, lock or change rows
+// of the table (nobody where they are several).
 QStringList rowLockHolders(Connection& connection, const QString& table, const QString& tuple);
 
 } // namespace vek

@@ -409,6 +409,44 @@ bool Migrator::checkRecorded(Connection& cn, DbError* error) const
     return true;
 }
 
+bool Migrator::isRunByEveryUpgrade(const Migration& migration)
+{
+    static const QRegularExpression marker(QStringLiteral("^--@every upgrade\\s*$"),
+                                           QRegularExpression::MultilineOption);
+    return marker.match(migration.text).hasMatch();
+}
+
+bool Migrator::runEveryUpgrade(Connection& cn, const QSet<int>& among, DbError* error) const
+{
+    const bool pg = cn.engine() == Engine::PostgreSQL;
+    for (const Migration& m : m_migrations) {
+        if (!among.contains(m.version) || !isRunByEveryUpgrade(m))
+            continue;
+        Transaction tx(cn);
+        if (!tx)
+            return setError(error, tx.error());
+        DbError e;
+        if ((pg && !takeMigrationLock(cn, tx, &e)) || !runScript(cn, m.text, &e) || !tx.commit(&e)) {
+            e.text = QStringLiteral("Migration %1_%2, which every upgrade runs, failed: ")
+                         .arg(m.version, 4, 10, QLatin1Char('0'))
+                         .arg(m.name) +
+                     e.text;
+            return setError(error, e);
+        }
+    }
+    return true;
+}
+
+bool Migrator::runEveryUpgrade(Connection& cn, DbError* error) const
+{
+    if (!cn.open(error))
+        return false;
+    QSet<int> recorded;
+    if (!ensureVersionTable(cn, error) || !readRecorded(cn, &recorded, error))
+        return false;
+    return runEveryUpgrade(cn, recorded, error);
+}
+
 bool Migrator::migrate(Connection& cn, DbError* error) const
 {
     if (!cn.open(error))
@@ -452,6 +490,7 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
     if (!pg && !cn.exec(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, error))
         return false;
     bool ok = true;
+    int applied = 0;
     for (const Migration& m : m_migrations) {
         if (recorded.contains(m.version))
             continue;
@@ -491,7 +530,11 @@ bool Migrator::migrate(Connection& cn, DbError* error) const
             ok = setError(error, e);
             break;
         }
+        ++applied;
     }
+    // An upgrade runs again what every upgrade runs, the migrations it applied apart.
+    if (ok && applied > 0)
+        ok = runEveryUpgrade(cn, recorded, error);
     if (ok && pg) {
         Transaction tx(cn);
         ok = tx ? takeMigrationLock(cn, tx, error) && ensureVersionFunction(cn, error) && tx.commit(error)

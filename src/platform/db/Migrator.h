@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace vek {
@@ -36,6 +37,14 @@ public:
     // fails with SchemaOutdated.
     bool migrate(Connection& connection, DbError* error = nullptr) const;
 
+    // Runs again, each in a transaction of its own (under the migration lock on PostgreSQL), every
+    // migration the database has recorded that every upgrade runs: one whose text holds the line
+    // "--@every upgrade" (a repair an earlier version's users could undo, made whole again whatever
+    // version the database comes from). migrate() does so whenever it applied a migration; the
+    // owner's upgrade command does so always. The caller acts as the schema's owner.
+    bool runEveryUpgrade(Connection& connection, DbError* error = nullptr) const;
+    static bool isRunByEveryUpgrade(const Migration& migration);
+
     // The version the database has recorded (0 for an empty database).
     static int currentVersion(Connection& connection, DbError* error = nullptr);
 
@@ -59,6 +68,7 @@ public:
 
 private:
     bool checkRecorded(Connection& connection, DbError* error) const;
+    bool runEveryUpgrade(Connection& connection, const QSet<int>& among, DbError* error) const;
 
     QList<Migration> m_migrations;
 };

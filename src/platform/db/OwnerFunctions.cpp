@@ -32,9 +32,6 @@ const QList<FunctionEntry>& functionEntries()
          "each session of the program makes the report work tables"},
         {"vek_work_table_analyse", Runner::Users,
          "a report or evaluation that filled a work table has its figures refreshed for the planner"},
-        {"vek_lock_kind_names", Runner::Users,
-         "a save of many contractors' status events takes the named locks of their kind through it, a "
-         "bounded number whatever the save's size"},
         {"vek_writer", Runner::Users,
          "the row rules of the users name the writer's location and user id through it, in every statement "
          "of a clerk's window"},
@@ -61,6 +58,9 @@ const QList<FunctionEntry>& functionEntries()
          "the trigger of regAppStatuses: the received status goes only with its application"},
         {"vek_applications_removed", Runner::Owner,
          "the trigger of regProcessing: an application is removed as the receipt window removes it"},
+        {"vek_rows_of_a_stored_application", Runner::Owner,
+         "the triggers of the status history and of the tables of an application's rows: a new row only "
+         "for an application stored at its location"},
         {"vek_applications_keyed", Runner::Owner,
          "the trigger of regProcessing: a new application is keyed as the receipt window keys it"},
 

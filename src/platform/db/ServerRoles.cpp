@@ -282,6 +282,17 @@ bool keepServerResources(Connection& cn, const Groups& g, DbError* error)
         return setError(error, e);
     if (!superuser)
         return true;
+    // What a user made under an earlier version that outlives him: each large object of the database
+    // that no superuser, nor the database's owner, nor a member of the owner group owns.
+    if (!cn.exec(QStringLiteral(
+                     "SELECT count(pg_catalog.lo_unlink(m.oid)) FROM pg_catalog.pg_largeobject_metadata m "
+                     "JOIN pg_catalog.pg_roles r ON r.oid = m.lomowner WHERE NOT r.rolsuper "
+                     "AND m.lomowner <> (SELECT d.datdba FROM pg_catalog.pg_database d "
+                     "WHERE d.datname = pg_catalog.current_database()) "
+                     "AND NOT pg_catalog.pg_has_role(m.lomowner, (SELECT o.oid FROM pg_catalog.pg_roles o "
+                     "WHERE o.rolname = ?), 'USAGE')"),
+                 {g.owner}, error))
+        return false;
     // Every grantee of TEMP or CREATE on the database and of CREATE on a schema, PUBLIC (0)
     // included, but the owner group, the database's and the schema's owners: these rights go.
     return execGenerated(cn, QStringLiteral(R"(

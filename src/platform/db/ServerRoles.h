@@ -87,7 +87,9 @@ void resetRole(Connection& connection);
 //     and vek_migration_lock take the program's named locks: no user takes or holds a lock of the
 //     server's lock table himself;
 //   - the functions that create large objects (lo_create, lo_creat, lo_from_bytea, lo_import) go
-//     from PUBLIC: no user stores one, which would outlive him;
+//     from PUBLIC: no user stores one, which would outlive him; and those users stored under an
+//     earlier version (every large object no superuser, the database's owner or a member of the
+//     owner group owns) are removed;
 //   - no role but the owner group and the database's owner may make temporary tables in the
 //     database (TEMP, which every role holds through PUBLIC unless taken) or schemas, extensions
 //     and publications in it (CREATE); the owner group makes the sessions' work tables

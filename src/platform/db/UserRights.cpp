@@ -49,6 +49,12 @@ const char* const kUsersRead =
 const QList<Entry>& entries()
 {
     static const QList<Entry> list{
+        // The users: what the rules of the server read as the user whose statement they judge.
+        {Users, Select, "vek_application_ties", "",
+         "the rules of an application's rows (vek_rows_of_a_stored_application, vek_applications_removed) "
+         "read the columns that tie each table's rows to their application as the user who writes",
+         ""},
+
         // The users: what the windows write as a clerk.
         {Users, Insert, "country", "countryname exchangerate", "Countries (frmCountryMaster): a new row",
          kWalk},
@@ -825,10 +831,6 @@ const QList<UnlistedTable>& tablesWithoutRights()
     static const QList<UnlistedTable> tables{
         {QStringLiteral("vek_schema_version"),
          QStringLiteral("the migrations applied: users ask for them through vek_schema_versions()")},
-        {QStringLiteral("vek_named_lock_kinds"),
-         QStringLiteral(
-             "the kinds of the program's named locks: only the owner's vek_lock_kind_names reads and "
-             "locks them")},
     };
     return tables;
 }

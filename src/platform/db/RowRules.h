@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The rules of the rows on a PostgreSQL server (the migrations that make them: rows of the
+// writer's location, the stamps, and their exceptions), listed with the reason each is there, so
+// that the server's rules are compared with the lists as well as tried by routes.
+namespace vek::roles {
+
+// A table whose rows the windows show by location: a user adds, changes and removes only his own
+// location's rows (a policy for each, and one that lets every row be read).
+struct LocationTable
+{
+    QString table; // lower case, as the server folds it
+    QString why;
+};
+const QList<LocationTable>& tablesKeptByLocation();
+
+// A table of which a user changes another location's rows, and the columns he changes there: what
+// Change of Basic Info's rename writes at another location.
+struct RenamedElsewhere
+{
+    QString table;
+    QStringList columns; // lower case
+    QString why;
+};
+const QList<RenamedElsewhere>& renamedElsewhere();
+
+// The one table of which a user adds another location's rows: the start's stale sweep gives an
+// application of any location its stale status, a row of the application's location.
+inline const QString kStaleSweepTable = QStringLiteral("regappstatuses");
+
+// A table whose rows carry their writer's id, and the column: a user stamps only his own id.
+struct StampedTable
+{
+    QString table;
+    QString column;
+    QString why;
+};
+const QList<StampedTable>& stampedTables();
+
+} // namespace vek::roles
