@@ -348,8 +348,8 @@ void TestGridModel::aCellLeftWithTheTextItShowsKeepsWhatItHolds()
     QCOMPARE(statusName(rs.status(1)), "modified");
 }
 
-// A grid of wrapped captions: they break at blanks to fit their columns, and the header is as high as the caption
-// with the most lines: it grows when a column narrows, shrinks when it widens again, and follows a
+// A grid of wrapped captions: they break at blanks to fit their columns, and the header is as high as the
+// caption with the most lines: it grows when a column narrows, shrinks when it widens again, and follows a
 // change of the header's font.
 void TestGridModel::theHeaderIsAsHighAsTheCaptionWithTheMostLines()
 {
@@ -357,7 +357,8 @@ void TestGridModel::theHeaderIsAsHighAsTheCaptionWithTheMostLines()
     QVERIFY(rs.open(QStringLiteral("SELECT * FROM regTestClass ORDER BY npClassID")));
     GridModel model;
     model.setCaptionedOnly(true);
-    model.setCaption(QStringLiteral("vClassDesc"), QStringLiteral("Class of the contractor as first registered"));
+    model.setCaption(QStringLiteral("vClassDesc"),
+                     QStringLiteral("Class of the contractor as first registered"));
     model.setCaption(QStringLiteral("dLast_Update_date"), QStringLiteral("Updated"));
     model.setRecordset(&rs);
     DataGrid grid;
@@ -374,10 +375,11 @@ void TestGridModel::theHeaderIsAsHighAsTheCaptionWithTheMostLines()
     const int oneLine = header->sizeHint().height();
     header->resizeSection(desc, 60);
     const int narrow = header->sizeHint().height();
-    QVERIFY2(narrow >= oneLine + 3 * lineHeight,
-             qPrintable(QStringLiteral("a caption of six words in a narrow column: %1 px high, on one line %2")
-                            .arg(narrow)
-                            .arg(oneLine)));
+    QVERIFY2(
+        narrow >= oneLine + 3 * lineHeight,
+        qPrintable(QStringLiteral("a caption of six words in a narrow column: %1 px high, on one line %2")
+                       .arg(narrow)
+                       .arg(oneLine)));
     header->resizeSection(desc, 900);
     QCOMPARE(header->sizeHint().height(), oneLine);
 
