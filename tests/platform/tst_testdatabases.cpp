@@ -258,7 +258,8 @@ private slots:
         // The template's lock, held as a process building the template holds it.
         Connection* admin = postgresAdmin();
         QVERIFY(admin->exec(QStringLiteral("SELECT pg_advisory_lock(4711)")));
-        auto unlock = qScopeGuard([admin] { admin->exec(QStringLiteral("SELECT pg_advisory_unlock(4711)")); });
+        auto unlock =
+            qScopeGuard([admin] { admin->exec(QStringLiteral("SELECT pg_advisory_unlock(4711)")); });
         QProcess suite;
         suite.setProcessChannelMode(QProcess::MergedChannels);
         suite.start(QCoreApplication::applicationFilePath(),
@@ -272,10 +273,11 @@ private slots:
         QVERIFY(suite.waitForFinished(10 * kWaitMs));
         const QString out = QString::fromLocal8Bit(suite.readAll());
         QVERIFY2(suite.exitStatus() == QProcess::NormalExit && suite.exitCode() == 0, qPrintable(out));
-        QVERIFY2(out.contains(QLatin1String(
-                     "PASS   : "
-                     "TestTestDatabases::aPreparedDatabaseIsFilledOnceAndEveryTestGetsItAsFilled(postgresql)")),
-                 qPrintable(out));
+        QVERIFY2(
+            out.contains(QLatin1String(
+                "PASS   : "
+                "TestTestDatabases::aPreparedDatabaseIsFilledOnceAndEveryTestGetsItAsFilled(postgresql)")),
+            qPrintable(out));
     }
 
     // Without a server (VEK_TEST_PG unset) the suite's fresh and prepared databases are SQLite's
