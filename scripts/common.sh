@@ -121,6 +121,16 @@ HBA
     return 1
 }
 
+# The processor seconds the test cluster's server has spent so far, the sessions it has ended
+# included ("?" when it cannot be read).
+test_cluster_cpu_seconds() {
+    local pid fields
+    pid=$(head -n 1 "$PGDIR/data/postmaster.pid" 2>/dev/null) && read -r -a fields <"/proc/$pid/stat" 2>/dev/null ||
+        { echo "?"; return 0; }
+    # utime, stime, cutime and cstime, in clock ticks.
+    echo $(( (fields[13] + fields[14] + fields[15] + fields[16]) / $(getconf CLK_TCK) ))
+}
+
 stop_test_cluster() {
     as_test_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$PGDIR"

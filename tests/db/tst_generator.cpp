@@ -64,6 +64,17 @@ bool generate(int contractors, int applications, DbError* e)
     return Generator(cnVEK(), options).run(nullptr, e);
 }
 
+// Gives the test a copy of an office of 20 contractors and 120 applications, generated once per
+// engine into the first test's database that asks for it: the tests that read it see the same
+// rows (the generator's seed is fixed), and each may write into its own copy.
+void useGeneratedOffice()
+{
+    test::usePreparedDatabase(QStringLiteral("generated"), [] {
+        DbError e;
+        QVERIFY2(generate(20, 120, &e), qPrintable(e.message()));
+    });
+}
+
 } // namespace
 
 void TestGenerator::fillsConsistentData()
@@ -284,8 +295,10 @@ void TestGenerator::givesTheNewestTemporaryRegistrationsTheirMissingProfiles()
 // some applications are recommended a class, the others fail for what they lack.
 void TestGenerator::eachSectionIsFoundUnderItsOwnItemsAndSomeApplicationsPass()
 {
+    useGeneratedOffice();
+    if (QTest::currentTestFailed())
+        return;
     DbError e;
-    QVERIFY2(generate(20, 120, &e), qPrintable(e.message()));
     const auto under = [](const QString& table, const QString& column, int group) {
         return count(QStringLiteral("SELECT COUNT(*) FROM %1 x JOIN regCritGrpDtl i ON i.npCritDtlID = x.%2"
                                     " WHERE i.nfkCritGrpId = %3")
@@ -355,8 +368,10 @@ void TestGenerator::theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys_data()
 void TestGenerator::theDataPassTheWindowsChecksAndNewRowsTakeFreeKeys()
 {
     QFETCH(QString, offending);
+    useGeneratedOffice();
+    if (QTest::currentTestFailed())
+        return;
     DbError e;
-    QVERIFY2(generate(20, 120, &e), qPrintable(e.message()));
     QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM regProcessing WHERE npApplTypeId = 13")) > 0);
     QCOMPARE(count(offending), qint64(0));
 

@@ -4,9 +4,11 @@
 #include "TestSupport.h"
 
 #include "platform/db/Recordset.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/GridModel.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QHeaderView>
 #include <QSqlQuery>
 
 using namespace vek;
@@ -115,6 +117,7 @@ private slots:
     void theNewRowLineFollowsEveryRowOfALongList();
     void columnsCaptionsFormatsAndTheLock();
     void aCellLeftWithTheTextItShowsKeepsWhatItHolds();
+    void theHeaderIsAsHighAsTheCaptionWithTheMostLines();
 };
 
 void TestGridModel::rowStatesUnderEachAction_data()
@@ -343,6 +346,51 @@ void TestGridModel::aCellLeftWithTheTextItShowsKeepsWhatItHolds()
 
     QVERIFY(model.setData(model.index(1, dateColumn), QStringLiteral("30/01/2026")));
     QCOMPARE(statusName(rs.status(1)), "modified");
+}
+
+// A grid of wrapped captions: they break at blanks to fit their columns, and the header is as high as the
+// caption with the most lines: it grows when a column narrows, shrinks when it widens again, and follows a
+// change of the header's font.
+void TestGridModel::theHeaderIsAsHighAsTheCaptionWithTheMostLines()
+{
+    Recordset rs(cnVEK());
+    QVERIFY(rs.open(QStringLiteral("SELECT * FROM regTestClass ORDER BY npClassID")));
+    GridModel model;
+    model.setCaptionedOnly(true);
+    model.setCaption(QStringLiteral("vClassDesc"),
+                     QStringLiteral("Class of the contractor as first registered"));
+    model.setCaption(QStringLiteral("dLast_Update_date"), QStringLiteral("Updated"));
+    model.setRecordset(&rs);
+    DataGrid grid;
+    grid.setWrappedHeader();
+    grid.setGridModel(&model);
+    grid.resize(1200, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, test::kWaitMs));
+    QHeaderView* header = grid.horizontalHeader();
+    const int desc = model.columnOfField(QStringLiteral("vClassDesc"));
+    const int lineHeight = header->fontMetrics().lineSpacing();
+
+    header->resizeSection(desc, 900);
+    const int oneLine = header->sizeHint().height();
+    header->resizeSection(desc, 60);
+    const int narrow = header->sizeHint().height();
+    QVERIFY2(
+        narrow >= oneLine + 3 * lineHeight,
+        qPrintable(QStringLiteral("a caption of six words in a narrow column: %1 px high, on one line %2")
+                       .arg(narrow)
+                       .arg(oneLine)));
+    header->resizeSection(desc, 900);
+    QCOMPARE(header->sizeHint().height(), oneLine);
+
+    header->resizeSection(desc, 60);
+    QFont larger = header->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    header->setFont(larger);
+    QVERIFY2(header->sizeHint().height() > narrow,
+             qPrintable(QStringLiteral("in a font twice as large: %1 px high, before %2")
+                            .arg(header->sizeHint().height())
+                            .arg(narrow)));
 }
 
 VEK_TEST_MAIN(TestGridModel)

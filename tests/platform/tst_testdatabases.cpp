@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 #include "shell/VEKDatEnv.h"
 
@@ -246,6 +247,37 @@ private slots:
         // A fresh database after it is as the migrations left it.
         useFreshDatabase();
         QCOMPARE(image(), fresh);
+    }
+
+    // A suite that finds another process building the PostgreSQL test template waits for it past the
+    // program's own bound on a lock wait (a build on a busy machine takes longer), then works on it.
+    void aSuiteWaitsForAnotherProcessBuildingTheTemplate()
+    {
+        if (currentEngine() != Engine::PostgreSQL)
+            QSKIP("the template of the server's test databases");
+        // The template's lock, held as a process building the template holds it.
+        Connection* admin = postgresAdmin();
+        QVERIFY(admin->exec(QStringLiteral("SELECT pg_advisory_lock(4711)")));
+        auto unlock =
+            qScopeGuard([admin] { admin->exec(QStringLiteral("SELECT pg_advisory_unlock(4711)")); });
+        QProcess suite;
+        suite.setProcessChannelMode(QProcess::MergedChannels);
+        suite.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("tst_testdatabases"),
+                     QStringLiteral("aPreparedDatabaseIsFilledOnceAndEveryTestGetsItAsFilled")});
+        const bool ended = suite.waitForFinished((dbtext::kLockWaitSeconds + 2) * 1000);
+        QVERIFY2(!ended, qPrintable(QStringLiteral("the suite ended while the template was being built:\n") +
+                                    QString::fromLocal8Bit(suite.readAll())));
+        unlock.dismiss();
+        QVERIFY(admin->exec(QStringLiteral("SELECT pg_advisory_unlock(4711)")));
+        QVERIFY(suite.waitForFinished(10 * kWaitMs));
+        const QString out = QString::fromLocal8Bit(suite.readAll());
+        QVERIFY2(suite.exitStatus() == QProcess::NormalExit && suite.exitCode() == 0, qPrintable(out));
+        QVERIFY2(
+            out.contains(QLatin1String(
+                "PASS   : "
+                "TestTestDatabases::aPreparedDatabaseIsFilledOnceAndEveryTestGetsItAsFilled(postgresql)")),
+            qPrintable(out));
     }
 
     // Without a server (VEK_TEST_PG unset) the suite's fresh and prepared databases are SQLite's

@@ -239,8 +239,13 @@ private slots:
         ListOfValues::setSliceRows(firstRows, ListOfValues::kSliceRows);
         const auto slices = qScopeGuard(
             [] { ListOfValues::setSliceRows(ListOfValues::kFirstRows, ListOfValues::kSliceRows); });
-        DbError e;
-        QVERIFY2(windowListGenerate(3000, &e), qPrintable(e.message()));
+        // Both rows read one office of 3,000 applications, generated once per engine.
+        test::usePreparedDatabase(QStringLiteral("lists"), [] {
+            DbError e;
+            QVERIFY2(windowListGenerate(3000, &e), qPrintable(e.message()));
+        });
+        if (QTest::currentTestFailed())
+            return;
         const QList<WindowList> lists = windowListsToOpen();
         for (const WindowList& list : lists) {
             test::Messages messages;

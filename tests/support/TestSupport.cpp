@@ -3,6 +3,7 @@
 #include "access/RoleStore.h"
 #include "access/SignInDialog.h"
 #include "db/Schema.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Migrator.h"
 #include "platform/db/QueryStream.h"
 #include "platform/db/ServerRoles.h"
@@ -270,7 +271,12 @@ QString pgTemplate()
         qFatal("A PostgreSQL test database was asked for, but VEK_TEST_PG names no server");
     const QString tpl = QStringLiteral("vek_tpl_%1").arg(migrationsHash());
     DbError e;
-    if (!admin->exec(QStringLiteral("SELECT pg_advisory_lock(4711)"), {}, &e))
+    // Another test process may be building the template: it is waited for as a test waits for what
+    // another process does (kWaitMs), not within the program's own bound on a lock wait, which a
+    // build on a busy machine outlasts.
+    if (!admin->exec(QStringLiteral("SET lock_timeout = %1").arg(kWaitMs), {}, &e) ||
+        !admin->exec(QStringLiteral("SELECT pg_advisory_lock(4711)"), {}, &e) ||
+        !admin->exec(QStringLiteral("SET lock_timeout = %1").arg(dbtext::kLockWaitSeconds * 1000), {}, &e))
         fatal(QStringLiteral("Cannot lock the PostgreSQL test template"), e);
     bool exists = false;
     admin->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {tpl}, &e, &exists);

@@ -5,6 +5,7 @@
 #include "KeyText.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -69,13 +70,32 @@ public:
     }
 
 protected:
+    // The header's height asks every section for its size at each change of one (a grid sizing its
+    // columns asks once per column): a caption is measured once at each width, and measured again
+    // only after a change of the header's font or style.
     QSize sectionSizeFromContents(int logical) const override
     {
+        const QString caption = captionOf(logical);
+        const int room = roomOf(logical);
+        const std::pair<QString, int> key{caption, room};
+        if (const auto known = m_sizes.constFind(key); known != m_sizes.cend())
+            return *known;
         QStyleOptionHeader option;
         initStyleOption(&option);
         option.section = logical;
-        option.text = wrapped(logical);
-        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+        option.text = wrapped(caption, room);
+        const QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+        if (m_sizes.size() >= kKnownSizes)
+            m_sizes.clear();
+        m_sizes.insert(key, size);
+        return size;
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        return QHeaderView::event(event);
     }
 
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override
@@ -86,7 +106,7 @@ protected:
         initStyleOption(&option);
         option.rect = rect;
         option.section = logical;
-        option.text = wrapped(logical);
+        option.text = wrapped(captionOf(logical), roomOf(logical));
         option.textAlignment = defaultAlignment();
         if (isEnabled())
             option.state |= QStyle::State_Enabled;
@@ -94,15 +114,23 @@ protected:
     }
 
 private:
-    // The caption of a section broken into the lines that fit its width (a word wider than the
-    // section keeps a line of its own).
-    QString wrapped(int logical) const
+    QString captionOf(int logical) const
     {
-        const QString caption = model() ? model()->headerData(logical, orientation()).toString() : QString();
+        return model() ? model()->headerData(logical, orientation()).toString() : QString();
+    }
+
+    // The width a section's caption has within its margins.
+    int roomOf(int logical) const
+    {
         QStyleOptionHeader option;
         initStyleOption(&option);
-        const int room =
-            sectionSize(logical) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
+        return sectionSize(logical) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
+    }
+
+    // The caption broken into the lines that fit `room` (a word wider than that keeps a line of its
+    // own).
+    QString wrapped(const QString& caption, int room) const
+    {
         const QFontMetrics metrics = fontMetrics();
         QStringList lines;
         for (const QString& given : caption.split(u'\n')) {
@@ -120,6 +148,9 @@ private:
         }
         return lines.join(u'\n');
     }
+
+    static constexpr qsizetype kKnownSizes = 512;
+    mutable QHash<std::pair<QString, int>, QSize> m_sizes;
 };
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_delegate(new Delegate(this))

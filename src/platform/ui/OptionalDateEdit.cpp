@@ -105,9 +105,9 @@ struct DateBox::Reading
 DateBox::DateBox(const QString& format, QWidget* parent) : QDateEdit(QDate::currentDate(), parent)
 {
     setDisplayFormat(format);
+    // The calendar's pop-up is made when it is first opened or asked for (see childEvent): a window
+    // of many date boxes does not build a calendar for each.
     setCalendarPopup(true);
-    if (QCalendarWidget* calendar = calendarWidget())
-        calendar->installEventFilter(this);
     // A date set by the program or picked in the calendar replaces whatever was typed.
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (m_typing && !m_showing) {
@@ -604,14 +604,26 @@ bool DateBox::focusNextPrevChild(bool next)
 
 bool DateBox::eventFilter(QObject* watched, QEvent* event)
 {
-    // The pop-up shows the month of the box's date: the lowest date's month for a blank one.
-    if (event->type() == QEvent::Show && isBlank()) {
-        if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
+    // The pop-up shows the month of the box's date, and today's month for a blank one (whose date
+    // is the lowest).
+    if (event->type() == QEvent::Show && isBlank() && watched == m_calendarPopup) {
+        if (QCalendarWidget* calendar = calendarWidget()) {
             const QDate today = QDate::currentDate();
             calendar->setCurrentPage(today.year(), today.month());
         }
     }
     return QDateEdit::eventFilter(watched, event);
+}
+
+void DateBox::childEvent(QChildEvent* event)
+{
+    // The calendar's pop-up, made as the box's child when first needed, is watched from then on.
+    if (event->added() && event->child()->isWidgetType() &&
+        static_cast<QWidget*>(event->child())->windowType() == Qt::Popup) {
+        m_calendarPopup = static_cast<QWidget*>(event->child());
+        m_calendarPopup->installEventFilter(this);
+    }
+    QDateEdit::childEvent(event);
 }
 
 DateBox* makeDateBox(const QString& name, const QString& toolTip, QWidget* parent, const QString& format)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateEdit>
+#include <QPointer>
 
 namespace vek {
 
@@ -67,6 +68,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
     QDateTime dateTimeFromText(const QString& text) const override;
@@ -110,6 +112,7 @@ private:
     Typing m_afterRun;      // the text, cursor and selection the last key of the run left
     bool m_typing = false;  // the text shown is typed and not settled
     bool m_showing = false; // the typed text's date is being set
+    QPointer<QWidget> m_calendarPopup; // the calendar's pop-up, once made
     QDate m_before;         // the date held when the typing began; invalid when none is going on
 };
 
