@@ -34,8 +34,9 @@ CodeList countries()
 CodeList qualifications()
 {
     return {QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
-                           "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
-            [] { return QVariantList{gstrLocCode}; }, [] { return sectiontext::kNoQualifications; }};
+                           "ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
+            {},
+            [] { return sectiontext::kNoQualifications; }};
 }
 
 CodeList activeClasses()
@@ -45,23 +46,18 @@ CodeList activeClasses()
             {}};
 }
 
-CodeList items(int group, std::function<QVariant()> mainType, bool byLocation)
+CodeList items(int group, std::function<QVariant()> mainType)
 {
-    QString sql = QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl "
-                                 "WHERE nfkCritGrpId = ? AND (nfkTypeID = ? OR nfkTypeID IS NULL) ");
-    if (byLocation)
-        sql += QStringLiteral("AND (cpLocCode = ? OR cpLocCode IS NULL) ");
-    sql += QStringLiteral("ORDER BY vCritDetlDesc, npCritDtlID");
+    const QString sql = QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl "
+                                       "WHERE nfkCritGrpId = ? AND (nfkTypeID = ? OR nfkTypeID IS NULL) "
+                                       "ORDER BY vCritDetlDesc, npCritDtlID");
     const QHash<int, QString> what{{34, QStringLiteral("positions in the company")},
                                    {35, QStringLiteral("names of the equipment")},
                                    {37, QStringLiteral("names of the safety gear")},
                                    {39, QStringLiteral("establishments")}};
     return {sql,
-            [group, mainType, byLocation] {
-                QVariantList values{group, mainType ? mainType() : QVariant()};
-                if (byLocation)
-                    values << gstrLocCode;
-                return values;
+            [group, mainType] {
+                return QVariantList{group, mainType ? mainType() : QVariant()};
             },
             [group, what = what.value(group, QStringLiteral("entries"))] {
                 DbError e;

@@ -128,8 +128,8 @@ inline const QString kNoRegions =
 inline const QString kNoCountries =
     QStringLiteral("There is nothing to choose yet: the countries are made in Masters, Country.");
 inline const QString kNoQualifications =
-    QStringLiteral("There is nothing to choose yet: the qualifications of this location are made in "
-                   "Masters, Qualification Master.");
+    QStringLiteral("There is nothing to choose yet: the qualifications are made in Masters, Qualification "
+                   "Master.");
 // An empty list of criteria items (`what`, plural) of the criteria group named `group`.
 inline QString noItems(const QString& what, const QString& group)
 {
@@ -168,14 +168,13 @@ struct CodeList
 namespace codelists {
 CodeList regions();
 CodeList countries();
-// The qualifications of the user's location.
+// The qualifications, every location's.
 CodeList qualifications();
 CodeList activeClasses();
 // The criteria items of `group` for the contractor main type `mainType` gives (an item without a
-// type belongs to every one); `byLocation`: only those of the user's location (an item without a
-// location belongs to every one). While the list is empty it names the group, by its name, and
-// the window where its items are made.
-CodeList items(int group, std::function<QVariant()> mainType, bool byLocation = true);
+// type belongs to every one), every location's. While the list is empty it names the group, by its
+// name, and the window where its items are made.
+CodeList items(int group, std::function<QVariant()> mainType);
 } // namespace codelists
 
 namespace sections {
@@ -348,8 +347,8 @@ DetailGridSection* makeShareholdersSection(Connection& connection, QWidget* pare
 
 // The grids of the firm's other tabs, configured alike. Money columns are captioned with the
 // local currency's abbreviation (localCurrencyCode). The pick lists of criteria items offer the
-// items of their group for `policy.mainType` at the user's location (an item without a type or
-// location belongs to every one).
+// items of their group for `policy.mainType`, every location's (an item without a type belongs to
+// every one).
 // Turnover by fiscal year, and fixed assets (whose row-menu delete waits for Save).
 DetailGridSection* makeTurnoverSection(Connection& connection, QWidget* parent, const SectionPolicy& policy);
 DetailGridSection* makeFixedAssetsSection(Connection& connection, QWidget* parent,

@@ -503,7 +503,7 @@ DetailGridSection* makeStaffSection(Connection& connection, QWidget* parent, con
     s->setCodeCell(QStringLiteral("vProf_Qualify_Name"), codelists::qualifications(), policy,
                    st::kQualificationList, st::kNameTitle);
     // The positions of the applicant's type, whichever location defined them.
-    s->setCodeCell(QStringLiteral("vCritDetlDesc"), codelists::items(34, policy.mainType, false), policy,
+    s->setCodeCell(QStringLiteral("vCritDetlDesc"), codelists::items(34, policy.mainType), policy,
                    st::kStaffList, st::kNameTitle);
     // The long captions break at blanks to show whole at the given widths.
     s->view()->setWrappedHeader();
@@ -862,15 +862,11 @@ DetailGridSection* makeTempEquipmentSection(Connection& connection, QWidget* par
             trimmedText);
     storeAs(s, {QStringLiteral("vRemarks")}, naIfNull);
     storeAs(s, {QStringLiteral("dEqpm_date")}, dateOrNull);
-    // The items of the chosen group at the user's location (an item without a location belongs
-    // to every one), by name.
+    // The items of the chosen group, every location's, by name.
     s->setCodeCell(QStringLiteral("vCritDetlDesc"),
                    {QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl "
-                                   "WHERE nfkCritGrpId = ? AND (cpLocCode = ? OR cpLocCode IS NULL) "
-                                   "ORDER BY vCritDetlDesc, npCritDtlID"),
-                    [group] {
-                        return QVariantList{group ? group() : QVariant(), gstrLocCode};
-                    }},
+                                   "WHERE nfkCritGrpId = ? ORDER BY vCritDetlDesc, npCritDtlID"),
+                    [group] { return QVariantList{group ? group() : QVariant()}; }},
                    policy, st::kDetailList, st::kNameTitle);
     if (policy.pickLists)
         s->model()->setPicker(QStringLiteral("dEqpm_date"), calendarPicker());

@@ -75,7 +75,7 @@ DetailGridSection* makeTempPartySection(Connection& connection, QWidget* parent,
                                         const SectionPolicy& policy);
 
 // The staff required for a temporary registration (regTempregStaffreq by the application's key):
-// qualification (of the user's location) and nationality by the ids of their pick lists,
+// qualification and nationality by the ids of their pick lists,
 // experience and years above 0 (read as numbers), Permanent Y or N in either case and stored as
 // typed, trimmed; a Null remark stored "NA". Rows are read with outer joins.
 DetailGridSection* makeTempStaffSection(Connection& connection, QWidget* parent, const SectionPolicy& policy);

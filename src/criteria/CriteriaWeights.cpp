@@ -70,9 +70,9 @@ std::optional<QList<IdText>> CriteriaWeightStore::activeClasses(DbError* error) 
         {}, error);
 }
 
-std::optional<QList<IdText>> CriteriaWeightStore::conditionList(const QString& locCode, DbError* error) const
+std::optional<QList<IdText>> CriteriaWeightStore::conditionList(DbError* error) const
 {
-    const std::optional<QList<ConditionRow>> rows = ConditionStore(m_connection).conditions(locCode, error);
+    const std::optional<QList<ConditionRow>> rows = ConditionStore(m_connection).conditions(QString(), error);
     if (!rows)
         return std::nullopt;
     QList<IdText> out;
@@ -81,14 +81,13 @@ std::optional<QList<IdText>> CriteriaWeightStore::conditionList(const QString& l
     return out;
 }
 
-std::optional<QList<IdText>> CriteriaWeightStore::qualificationList(const QString& locCode,
-                                                                    DbError* error) const
+std::optional<QList<IdText>> CriteriaWeightStore::qualificationList(DbError* error) const
 {
     return idTexts(
         m_connection,
         QStringLiteral("SELECT npProf_Qualify_Code, vProf_Qualify_Name FROM regProfessional_Qualif "
-                       "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
-        {locCode}, error);
+                       "ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
+        {}, error);
 }
 
 std::optional<std::optional<WeightHeader>> CriteriaWeightStore::openingHeader(const QString& locCode,
@@ -110,15 +109,13 @@ std::optional<std::optional<WeightHeader>> CriteriaWeightStore::openingHeader(co
                                                     toDate(q.value(4))});
 }
 
-std::optional<QList<IdText>> CriteriaWeightStore::items(qint64 groupId, qint64 typeId, const QString& locCode,
-                                                        DbError* error) const
+std::optional<QList<IdText>> CriteriaWeightStore::items(qint64 groupId, qint64 typeId, DbError* error) const
 {
     return idTexts(
         m_connection,
         QStringLiteral("SELECT npCritDtlID, vCritDetlDesc FROM regCritGrpDtl WHERE nfkCritGrpId = ? "
-                       "AND (nfkTypeID = ? OR nfkTypeID IS NULL) AND (cpLocCode = ? OR cpLocCode IS "
-                       "NULL) ORDER BY vCritDetlDesc, npCritDtlID"),
-        {groupId, typeId, locCode}, error);
+                       "AND (nfkTypeID = ? OR nfkTypeID IS NULL) ORDER BY vCritDetlDesc, npCritDtlID"),
+        {groupId, typeId}, error);
 }
 
 std::optional<QDate> CriteriaWeightStore::latestDate(qint64 typeId, qint64 classId, qint64 groupId,

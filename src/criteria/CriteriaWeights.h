@@ -75,19 +75,19 @@ public:
     std::optional<QList<IdText>> mainTypes(DbError* error = nullptr) const;
     std::optional<QList<IdText>> distributionGroups(DbError* error = nullptr) const;
     std::optional<QList<IdText>> activeClasses(DbError* error = nullptr) const;
-    // The conditions of a location, labelled, by serial number; its qualifications, by name.
-    std::optional<QList<IdText>> conditionList(const QString& locCode, DbError* error = nullptr) const;
-    std::optional<QList<IdText>> qualificationList(const QString& locCode, DbError* error = nullptr) const;
+    // The conditions, labelled, by serial number; the qualifications, by name: every location's, as
+    // the weight sets they go into are every location's.
+    std::optional<QList<IdText>> conditionList(DbError* error = nullptr) const;
+    std::optional<QList<IdText>> qualificationList(DbError* error = nullptr) const;
 
     // The header the window opens on: the lowest key among the location's sets at its latest
     // date; none when the location has no set.
     std::optional<std::optional<WeightHeader>> openingHeader(const QString& locCode,
                                                              DbError* error = nullptr) const;
 
-    // The items of a group for a type at a location, by text; items stored without type or
-    // location (the fixed ones) belong to every type and location.
-    std::optional<QList<IdText>> items(qint64 groupId, qint64 typeId, const QString& locCode,
-                                       DbError* error = nullptr) const;
+    // The items of a group for a type, every location's, by text; items stored without a type (the
+    // fixed ones) belong to every type.
+    std::optional<QList<IdText>> items(qint64 groupId, qint64 typeId, DbError* error = nullptr) const;
 
     // The latest date of the sets of a type, class and group at any location; invalid when none.
     std::optional<QDate> latestDate(qint64 typeId, qint64 classId, qint64 groupId,

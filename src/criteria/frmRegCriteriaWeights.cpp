@@ -291,7 +291,7 @@ void frmRegCriteriaWeights::opening()
 void frmRegCriteriaWeights::FillConditionList()
 {
     DbError e;
-    const std::optional<QList<IdText>> rows = m_store.conditionList(gstrLocCode, &e);
+    const std::optional<QList<IdText>> rows = m_store.conditionList(&e);
     if (!rows) {
         ShowDbError(e);
         return;
@@ -303,7 +303,7 @@ void frmRegCriteriaWeights::FillConditionList()
 void frmRegCriteriaWeights::FillQualificationList()
 {
     DbError e;
-    const std::optional<QList<IdText>> rows = m_store.qualificationList(gstrLocCode, &e);
+    const std::optional<QList<IdText>> rows = m_store.qualificationList(&e);
     if (!rows) {
         ShowDbError(e);
         return;
@@ -364,7 +364,7 @@ void frmRegCriteriaWeights::ReloadGroupWeights()
         }
     };
     DbError e;
-    const std::optional<QList<IdText>> items = m_store.items(ch.groupId, ch.typeId, gstrLocCode, &e);
+    const std::optional<QList<IdText>> items = m_store.items(ch.groupId, ch.typeId, &e);
     if (!items) {
         ShowDbError(e);
         addSpacers();

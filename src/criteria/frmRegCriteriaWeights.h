@@ -126,7 +126,7 @@ private:
     bool commitEditors();
     FlexGrid* activeGrid() const;
     // Lists in a row-list editor the entries of its base list, and the row's own entry when the
-    // base list lacks it (a condition or qualification of another location).
+    // base list lacks it.
     void listFor(QComboBox* combo, const QList<IdText>& base, FlexGrid* grid);
 
     CriteriaWeightStore m_store;

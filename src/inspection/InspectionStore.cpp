@@ -357,20 +357,16 @@ void InspectionStore::projectQuery(const AppDetailKey& key, QString* sql, QVaria
     *values = key.isValid() ? ownKey(key) : QVariantList{QString(), 0, QString()};
 }
 
-QString InspectionStore::itemListQuery(bool byLocation)
+QString InspectionStore::itemListQuery()
 {
-    QString sql =
-        QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl WHERE nfkCritGrpId = ? "
-                       "AND (nfkTypeID = ? OR nfkTypeID IS NULL) ");
-    if (byLocation)
-        sql += QStringLiteral("AND (cpLocCode = ? OR cpLocCode IS NULL) ");
-    return sql + QStringLiteral("ORDER BY vCritDetlDesc, npCritDtlID");
+    return QStringLiteral("SELECT vCritDetlDesc, npCritDtlID FROM regCritGrpDtl WHERE nfkCritGrpId = ? "
+                          "AND (nfkTypeID = ? OR nfkTypeID IS NULL) ORDER BY vCritDetlDesc, npCritDtlID");
 }
 
 QString InspectionStore::qualificationListQuery()
 {
     return QStringLiteral("SELECT vProf_Qualify_Name, npProf_Qualify_Code FROM regProfessional_Qualif "
-                          "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name, npProf_Qualify_Code");
+                          "ORDER BY vProf_Qualify_Name, npProf_Qualify_Code");
 }
 
 QString InspectionStore::countryListQuery()

@@ -126,9 +126,10 @@ public:
     static void projectQuery(const AppDetailKey& key, QString* sql, QVariantList* values);
 
     // The pick lists of the button cells: description first, id second, with their bound values.
-    // Items of a criteria group for a contractor type (at `locCode`, or at every location when it
-    // is empty); a seeded item without a type or location belongs to every one.
-    static QString itemListQuery(bool byLocation);
+    // Items of a criteria group for a contractor type (a seeded item without a type belongs to every
+    // one) and the qualifications: the rows every location shares, whichever location saved them
+    // last.
+    static QString itemListQuery();
     static QString qualificationListQuery();
     static QString countryListQuery();
     // The application's own declared projects.

@@ -354,9 +354,9 @@ void frmInspectionDetails::configureGrids()
          col("nActualSize", "ActualSize (sq.m)", 1500), col("nActualRooms", "ActualRooms", 1300),
          col("vEqpcond", "Equipment Condition (G/B)", 2200)});
     office->model()->setPicker(QStringLiteral("vCritDetlDesc"),
-                               listPicker(InspectionStore::itemListQuery(true), QStringLiteral("Detail"),
+                               listPicker(InspectionStore::itemListQuery(), QStringLiteral("Detail"),
                                           QStringLiteral("Name"), 2500, [typeId] {
-                                              return QVariantList{39, typeId(), gstrLocCode};
+                                              return QVariantList{39, typeId()};
                                           }));
     staff->model()->setDetailColumns(
         {hidden("npSno"), col("vStaffName", "Name", 1600, true), hidden("nfkPosition"),
@@ -367,14 +367,14 @@ void frmInspectionDetails::configureGrids()
          col("cWPSO", "Work Permit(SO) (Y/N)", 1300), col("vWPNo", "Work Permit No.", 1200),
          col("vRegProof", "Proof of Registration", 1500), col("vRemarks", "Remarks", 1500)});
     staff->model()->setPicker(QStringLiteral("vCritDetlDesc"),
-                              listPicker(InspectionStore::itemListQuery(false), QStringLiteral("Staff"),
+                              listPicker(InspectionStore::itemListQuery(), QStringLiteral("Staff"),
                                          QStringLiteral("Position"), 2500, [typeId] {
                                              return QVariantList{34, typeId()};
                                          }));
     staff->model()->setPicker(QStringLiteral("vProf_Qualify_Name"),
                               listPicker(InspectionStore::qualificationListQuery(),
                                          QStringLiteral("Qualification"), QStringLiteral("Name"), 2500,
-                                         [] { return QVariantList{gstrLocCode}; }));
+                                         [] { return QVariantList(); }));
     const QList<Column> equipmentColumns = {
         hidden("npSNo"),
         hidden("nCritGrpDtlID"),
@@ -404,15 +404,14 @@ void frmInspectionDetails::configureGrids()
     }
     safetyGear->model()->setDetailColumns(gearColumns);
     equipment->model()->setPicker(QStringLiteral("vCritDetlDesc"),
-                                  listPicker(InspectionStore::itemListQuery(true), QStringLiteral("Detail"),
+                                  listPicker(InspectionStore::itemListQuery(), QStringLiteral("Detail"),
                                              QStringLiteral("Name"), 2500, [typeId] {
-                                                 return QVariantList{35, typeId(), gstrLocCode};
+                                                 return QVariantList{35, typeId()};
                                              }));
     safetyGear->model()->setPicker(QStringLiteral("vCritDetlDesc"),
-                                   listPicker(InspectionStore::itemListQuery(true),
-                                              QStringLiteral("Safety Gear"), QStringLiteral("Name"), 2500,
-                                              [typeId] {
-                                                  return QVariantList{37, typeId(), gstrLocCode};
+                                   listPicker(InspectionStore::itemListQuery(), QStringLiteral("Safety Gear"),
+                                              QStringLiteral("Name"), 2500, [typeId] {
+                                                  return QVariantList{37, typeId()};
                                               }));
     safetyGear->model()->setCellFollower([this](int row, const QString& field) {
         if (field.compare(QLatin1String("nEqpActage"), Qt::CaseInsensitive) != 0)

@@ -72,13 +72,18 @@ QList<CodeItem> ReceiptStore::mainTypes(DbError* error)
                      {}, error);
 }
 
-QList<CodeItem> ReceiptStore::subTypes(qint64 mainTypeId, DbError* error)
+QList<CodeItem> subTypesOf(Connection& connection, qint64 mainTypeId, DbError* error)
 {
     return codeItems(
-        m_connection,
+        connection,
         QStringLiteral(
             "SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE nMainTypeId = ? ORDER BY npTypeId"),
         {mainTypeId}, error);
+}
+
+QList<CodeItem> ReceiptStore::subTypes(qint64 mainTypeId, DbError* error)
+{
+    return subTypesOf(m_connection, mainTypeId, error);
 }
 
 std::optional<ApplicationReceipt> ReceiptStore::findByReceipt(const QString& receiptNo, DbError* error)

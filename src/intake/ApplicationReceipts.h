@@ -34,6 +34,10 @@ struct CodeItem
     QString text;
 };
 
+// Every sub-type of a main type, in the order of their ids: the rows every location shares, whichever
+// location saved them last (the receipt and the checklist entry offer them alike).
+QList<CodeItem> subTypesOf(Connection& connection, qint64 mainTypeId, DbError* error = nullptr);
+
 // One application as the receipt window shows and saves it. The key (location, contractor id,
 // serial) is filled by a search or by the adding save; code ids are 0 when none is chosen.
 struct ApplicationReceipt

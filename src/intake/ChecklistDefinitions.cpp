@@ -78,16 +78,17 @@ std::optional<ChecklistChoice> ChecklistDefinitionStore::firstHeaderAt(const QSt
         setError(error, e);
         return std::nullopt;
     }
-    return ChecklistChoice{row.at(0).toLongLong(), row.at(1).toLongLong(), row.at(2).toLongLong(), date};
+    return ChecklistChoice{row.at(0).toLongLong(), row.at(1).toLongLong(), row.at(2).toLongLong(), date,
+                           locCode};
 }
 
 std::optional<qint64> ChecklistDefinitionStore::headerId(const ChecklistChoice& choice, DbError* error)
 {
     DbError e;
     const QVariant id = m_connection.scalar(
-        QStringLiteral("SELECT npChkListId FROM regCheckList WHERE nfkApplTypeId = ? AND nfkCategoryId = ? "
-                       "AND nfkCritgrpId = ? AND dWef_date = ? ORDER BY npChkListId"),
-        {choice.applTypeId, choice.categoryId, choice.groupId, sqlDate(choice.date)}, &e);
+        QStringLiteral("SELECT npChkListId FROM regCheckList WHERE cpLocCode = ? AND nfkApplTypeId = ? "
+                       "AND nfkCategoryId = ? AND nfkCritgrpId = ? AND dWef_date = ? ORDER BY npChkListId"),
+        {choice.location, choice.applTypeId, choice.categoryId, choice.groupId, sqlDate(choice.date)}, &e);
     if (e) {
         setError(error, e);
         return std::nullopt;
@@ -114,7 +115,8 @@ namespace {
 // What two saves of one version lock.
 QString versionLock(const ChecklistChoice& choice)
 {
-    return QStringLiteral("checklist-version:%1:%2:%3:%4")
+    return QStringLiteral("checklist-version:%1:%2:%3:%4:%5")
+        .arg(choice.location.trimmed().toLower())
         .arg(choice.applTypeId)
         .arg(choice.categoryId)
         .arg(choice.groupId)
@@ -129,9 +131,10 @@ StoredSet ChecklistDefinitionStore::versionSet(const ChecklistChoice& choice)
         versionLock(choice),
         QStringLiteral("SELECT d.nfkCritDtlId, d.nfkClassId, d.bActive, d.vfkUserId, d.dLast_Update_date "
                        "FROM regCheckListDtl d JOIN regCheckList h ON h.npChkListId = d.nfkChkListId "
-                       "WHERE h.nfkApplTypeId = ? AND h.nfkCategoryId = ? AND h.nfkCritgrpId = ? "
-                       "AND h.dWef_date = ? ORDER BY d.nfkCritDtlId, d.nfkClassId, d.npChkListDtlId"),
-        {choice.applTypeId, choice.categoryId, choice.groupId, sqlDate(choice.date)},
+                       "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
+                       "AND h.nfkCritgrpId = ? AND h.dWef_date = ? "
+                       "ORDER BY d.nfkCritDtlId, d.nfkClassId, d.npChkListDtlId"),
+        {choice.location, choice.applTypeId, choice.categoryId, choice.groupId, sqlDate(choice.date)},
         3,
         true,
         QStringLiteral("the checklist dated %1").arg(choice.date.toString(QStringLiteral("dd/MM/yyyy"))),
@@ -153,17 +156,19 @@ std::optional<ChecklistMarks> ChecklistDefinitionStore::versionMarks(const Check
 }
 
 bool ChecklistDefinitionStore::save(const ChecklistChoice& choice, const QList<ChecklistMark>& marks,
-                                    const QString& locCode, const QString& userId, const QDate& today,
-                                    qint64* header, bool* created, DbError* error)
+                                    const QString& userId, const QDate& today, qint64* header, bool* created,
+                                    DbError* error)
 {
+    const QString& locCode = choice.location;
     Transaction tx(m_connection);
     if (!tx)
         return setError(error, tx.error());
     if (!lockName(m_connection, versionLock(choice), error))
         return false;
-    const bool wasRead = m_read.known && m_readChoice.applTypeId == choice.applTypeId &&
-                         m_readChoice.categoryId == choice.categoryId && m_readChoice.groupId == choice.groupId &&
-                         m_readChoice.date == choice.date;
+    const bool wasRead = m_read.known && m_readChoice.location == choice.location &&
+                         m_readChoice.applTypeId == choice.applTypeId &&
+                         m_readChoice.categoryId == choice.categoryId &&
+                         m_readChoice.groupId == choice.groupId && m_readChoice.date == choice.date;
     if (wasRead && !checkSetStillAsRead(m_connection, versionSet(choice), m_read, error))
         return false;
     const std::optional<qint64> found = headerId(choice, error);

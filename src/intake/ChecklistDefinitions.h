@@ -13,14 +13,20 @@
 
 namespace vek {
 
-// A checklist version: application type, contractor category, checklist group and effective date.
+// A checklist version: application type, contractor category, checklist group and effective date,
+// of the location that keeps it (each location keeps its own versions; the checklist entry of its
+// applications reads those alone).
 struct ChecklistChoice
 {
     qint64 applTypeId = 0;
     qint64 categoryId = 0;
     qint64 groupId = 0;
     QDate date;
-    bool complete() const { return applTypeId > 0 && categoryId > 0 && groupId > 0 && date.isValid(); }
+    QString location;
+    bool complete() const
+    {
+        return applTypeId > 0 && categoryId > 0 && groupId > 0 && date.isValid() && !location.isEmpty();
+    }
 };
 
 // One mark of a version: "Y" or "N" for an item and a class.
@@ -39,8 +45,9 @@ using ChecklistMarks = QHash<QPair<qint64, qint64>, QString>;
 QString toggledMark(const QString& cell);
 
 // The checklist definitions (regCheckList headers, one per version, and their regCheckListDtl
-// marks). A header is found by application type, category, group and date, whatever location
-// wrote it; the latest date and the opening header are those of the signed-in location.
+// marks). A header is found by location, application type, category, group and date: a location
+// offers and saves its own versions only, the ones its checklist entry reads; the latest date and
+// the opening header are those of the signed-in location.
 class ChecklistDefinitionStore
 {
 public:
@@ -67,14 +74,14 @@ public:
     std::optional<ChecklistMarks> versionMarks(const ChecklistChoice& choice, DbError* error = nullptr);
 
     // Saves the marks of the version in one transaction, under the version's lock: the header is
-    // found, or inserted with the table-wide largest id + 1; a mark stored for the same item and
-    // class is updated, another one inserted, numbered 1, 2, ... in the order given under a new
-    // header and with the table-wide largest number + 1 under an existing one. Nothing is deleted.
-    // On failure nothing is written. `header` receives the header's id, `created` whether it is new.
-    // Marks another user saved, added or removed since versionMarks read the version refuse the
-    // save as a Conflict naming the version.
-    bool save(const ChecklistChoice& choice, const QList<ChecklistMark>& marks, const QString& locCode,
-              const QString& userId, const QDate& today, qint64* header = nullptr, bool* created = nullptr,
+    // found, or inserted at the version's location with the table-wide largest id + 1; a mark stored
+    // for the same item and class is updated, another one inserted (at the version's location),
+    // numbered 1, 2, ... in the order given under a new header and with the table-wide largest
+    // number + 1 under an existing one. Nothing is deleted. On failure nothing is written. `header`
+    // receives the header's id, `created` whether it is new. Marks another user saved, added or
+    // removed since versionMarks read the version refuse the save as a Conflict naming the version.
+    bool save(const ChecklistChoice& choice, const QList<ChecklistMark>& marks, const QString& userId,
+              const QDate& today, qint64* header = nullptr, bool* created = nullptr,
               DbError* error = nullptr);
 
 private:

@@ -45,15 +45,6 @@ QList<ChecklistItem> readItems(QSqlQuery& q)
     return out;
 }
 
-// The condition that a row of a code table (a criteria group, an item, a sub-type) serves the
-// location bound first: a row that names the location, or one that names none. The seeded rows
-// (the fixed criteria groups and their items) have no location and serve every location. Both
-// checklist stores read the groups and items through it.
-QString servesLocation(const QString& column)
-{
-    return QStringLiteral("(%1 = ? OR %1 IS NULL)").arg(column);
-}
-
 QString datePrint(const QDate& today)
 {
     return QStringLiteral("DatePrint='%1'").arg(today.toString(QStringLiteral("dd/MM/yyyy")));
@@ -290,45 +281,48 @@ std::optional<ChecklistApplication> findApplicationByRef(Connection& connection,
     return a;
 }
 
-QList<std::pair<qint64, QString>> ChecklistEntryStore::subTypes(qint64 mainTypeId, const QString& locCode,
-                                                                DbError* error)
-{
-    QList<std::pair<qint64, QString>> out;
-    QSqlQuery q;
-    if (!m_connection.exec(
-            q,
-            QStringLiteral("SELECT npTypeId, vTypeDesc FROM regContrTypes WHERE nMainTypeId = ? AND ") +
-                servesLocation(QStringLiteral("cpLocCode")) + QStringLiteral(" ORDER BY npTypeId"),
-            {mainTypeId, locCode}, error))
-        return out;
-    while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toString().trimmed()});
-    return out;
-}
-
 QString ChecklistEntryStore::itemsQuery()
 {
     return QStringLiteral(
-               "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritDtlID, d.vCritDetlDesc FROM regCheckList h "
-               "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
-               "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
-               "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
-               "JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
-               "AND m.cpLocCode = ? "
-               "JOIN regCritGrpMstr g ON g.npCritGrpId = h.nfkCritgrpId AND ") +
-           servesLocation(QStringLiteral("g.cpLocCode")) +
-           QStringLiteral(" JOIN regCritGrpDtl d ON d.npCritDtlID = m.nfkCritDtlId "
-                          "AND d.nfkCritGrpId = h.nfkCritgrpId AND ") +
-           servesLocation(QStringLiteral("d.cpLocCode")) +
-           QStringLiteral(" AND (d.nfkTypeID = ? OR d.nfkTypeID IS NULL) "
-                          "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
-                          "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritDetlDesc, d.npCritDtlID");
+        "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritDtlID, d.vCritDetlDesc FROM regCheckList h "
+        "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
+        "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
+        "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
+        "JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
+        "JOIN regCritGrpMstr g ON g.npCritGrpId = h.nfkCritgrpId "
+        "JOIN regCritGrpDtl d ON d.npCritDtlID = m.nfkCritDtlId AND d.nfkCritGrpId = h.nfkCritgrpId "
+        "AND (d.nfkTypeID = ? OR d.nfkTypeID IS NULL) "
+        "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ? "
+        "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritDetlDesc, d.npCritDtlID");
 }
 
 QVariantList ChecklistEntryStore::itemsValues(const ChecklistApplication& app)
 {
-    return {app.locCode, app.applTypeId, app.categoryId, app.classId,    app.locCode,   app.locCode,
-            app.locCode, app.typeId,     app.locCode,    app.applTypeId, app.categoryId};
+    return {app.locCode, app.applTypeId, app.categoryId, app.classId,
+            app.typeId,  app.locCode,    app.applTypeId, app.categoryId};
+}
+
+std::optional<ChecklistGap> ChecklistEntryStore::whyNoItems(const ChecklistApplication& app, DbError* error)
+{
+    DbError e;
+    const QVariantList row = m_connection.firstRowKept(
+        QStringLiteral(
+            "SELECT COUNT(DISTINCT h.npChkListId), COUNT(m.nfkCritDtlId) FROM regCheckList h "
+            "JOIN (SELECT nfkCritgrpId AS grp, MAX(dWef_date) AS latest FROM regCheckList "
+            "WHERE cpLocCode = ? AND nfkApplTypeId = ? AND nfkCategoryId = ? GROUP BY nfkCritgrpId) l "
+            "ON l.grp = h.nfkCritgrpId AND l.latest = h.dWef_date "
+            "LEFT JOIN regCheckListDtl m ON m.nfkChkListId = h.npChkListId AND m.nfkClassId = ? "
+            "WHERE h.cpLocCode = ? AND h.nfkApplTypeId = ? AND h.nfkCategoryId = ?"),
+        {app.locCode, app.applTypeId, app.categoryId, app.classId, app.locCode, app.applTypeId,
+         app.categoryId},
+        &e);
+    if (e || row.size() < 2) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    if (row.at(0).toLongLong() == 0)
+        return ChecklistGap::NoChecklist;
+    return row.at(1).toLongLong() == 0 ? ChecklistGap::NoItemForClass : ChecklistGap::NoItemOfType;
 }
 
 std::optional<QList<ChecklistItem>> ChecklistEntryStore::items(const ChecklistApplication& app,
@@ -421,19 +415,16 @@ bool ChecklistEntryStore::save(const ChecklistApplication& app, const QList<Chec
     return true;
 }
 
-std::optional<QList<ChecklistItem>> AfterInspChecklistStore::items(const QString& locCode, DbError* error)
+std::optional<QList<ChecklistItem>> AfterInspChecklistStore::items(DbError* error)
 {
     QSqlQuery q;
     if (!m_connection.exec(
             q,
-            QStringLiteral("SELECT g.npCritGrpId, g.vCritGrpName, d.npCritGrpDtlID, d.vCritGrpDtlDesc "
-                           "FROM regAfterInspCritGrpDtl d JOIN regCritGrpMstr g "
-                           "ON g.npCritGrpId = d.nfkCritGrpID AND ") +
-                servesLocation(QStringLiteral("g.cpLocCode")) + QStringLiteral(" WHERE ") +
-                servesLocation(QStringLiteral("d.cpLocCode")) +
-                QStringLiteral(
-                    " ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritGrpDtlDesc, d.npCritGrpDtlID"),
-            {locCode, locCode}, error))
+            QStringLiteral(
+                "SELECT g.npCritGrpId, g.vCritGrpName, d.npCritGrpDtlID, d.vCritGrpDtlDesc "
+                "FROM regAfterInspCritGrpDtl d JOIN regCritGrpMstr g ON g.npCritGrpId = d.nfkCritGrpID "
+                "ORDER BY g.vCritGrpName, g.npCritGrpId, d.vCritGrpDtlDesc, d.npCritGrpDtlID"),
+            {}, error))
         return std::nullopt;
     return readItems(q);
 }

@@ -84,25 +84,31 @@ struct ChecklistApplication
 std::optional<ChecklistApplication> findApplicationByRef(Connection& connection, const QString& locCode,
                                                          const QString& refNo, DbError* error = nullptr);
 
+// Why an application's checklist lists no item, each mended in another window.
+enum class ChecklistGap
+{
+    NoChecklist,    // its location keeps no checklist of its application type and category
+    NoItemForClass, // the location's latest checklists mark no item for its class
+    NoItemOfType,   // the items they mark for its class belong to other contractor types
+};
+
 // The checklist entry of one application (regAppChkLstDtls) and its completion status.
 class ChecklistEntryStore
 {
 public:
     explicit ChecklistEntryStore(Connection& connection) : m_connection(connection) {}
 
-    // The sub-types of a main type at the location, by id.
-    QList<std::pair<qint64, QString>> subTypes(qint64 mainTypeId, const QString& locCode,
-                                               DbError* error = nullptr);
-
     // The application's checklist, in one query: for each checklist group of its type and
     // category at the location, the definition of that group's latest date at the location; of it
-    // the items marked ("Y" or "N") for the class applied for whose text belongs to the location
-    // and the application's main type (or to every location or type). Groups by name, items by
-    // text. Nothing on an error (`error` tells).
+    // the items marked ("Y" or "N") for the class applied for that belong to the application's main
+    // type (or to every type). The groups and items are the ones every location shares, whichever
+    // location saved them last. Groups by name, items by text. Nothing on an error (`error` tells).
     std::optional<QList<ChecklistItem>> items(const ChecklistApplication& app, DbError* error = nullptr);
     // The statement `items` runs and the values it binds for `app`.
     static QString itemsQuery();
     static QVariantList itemsValues(const ChecklistApplication& app);
+    // Why `items` finds no item for the application, in one query. Nothing on an error.
+    std::optional<ChecklistGap> whyNoItems(const ChecklistApplication& app, DbError* error = nullptr);
 
     // The application's stored lines; `read`, when given, keeps them as read for the next save.
     QList<ChecklistAnswer> answers(const ChecklistApplication& app, DbError* error = nullptr,
@@ -133,10 +139,9 @@ class AfterInspChecklistStore
 public:
     explicit AfterInspChecklistStore(Connection& connection) : m_connection(connection) {}
 
-    // Every after-inspection item of the location under its group, in one query: groups by name,
-    // items by text. An item or group that names no location serves every location (the fixed
-    // criteria groups), as in the checklist entry's items.
-    std::optional<QList<ChecklistItem>> items(const QString& locCode, DbError* error = nullptr);
+    // Every after-inspection item under its group, in one query: groups by name, items by text. The
+    // items and groups are the ones every location shares, whichever location saved them last.
+    std::optional<QList<ChecklistItem>> items(DbError* error = nullptr);
     QList<ChecklistAnswer> answers(const QString& locCode, const QString& refNo, DbError* error = nullptr,
                                    SetAsRead* read = nullptr);
     // Writes the lines of the reference in one transaction, under the reference's lock. On failure

@@ -238,8 +238,8 @@ void ChecklistEntryWindow::cmdSave_Click()
         return;
     setViewing();
     txtRefNo->setText(m_app->refNo);
-    if (noItems && completesByItems())
-        MsgBox(entrytext::kSavedWithoutItems, vb::Exclamation);
+    if (const QString told = noItems ? savedWithoutItems() : QString(); !told.isEmpty())
+        MsgBox(told, vb::Exclamation);
     else
         MsgBox(entrytext::kSaved, vb::Information);
 }

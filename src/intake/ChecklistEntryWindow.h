@@ -29,11 +29,26 @@ inline const QString kNoLines = QStringLiteral("No Checklist Entry Details are f
 inline const QString kNoShortfalls = QStringLiteral("No Checklist Entry Shortfalls found for the RefNo.");
 inline const QString kSaveFirst = QStringLiteral("Click Save before GENERATING THE LETTER");
 inline const QString kLetterFailed = QStringLiteral("Error Generating Check List");
-// Saved, but with nothing to answer the application can never be complete.
+// Saved, but with nothing to answer the application can never be complete: what is missing, and
+// the window where it is made.
 inline const QString kSavedWithoutItems = QStringLiteral(
     "Transaction completed successfuly, but this application's checklist has no items, so it cannot "
-    "be completed (status 15).\n\nDefine the items in Masters, Checklist Group Details, for the "
-    "application's type, contractor category and class, then enter the checklist again.");
+    "be completed (status 15).\n\n");
+// This location (%1) keeps no checklist for the application type (%2) and category (%3).
+inline const QString kNoChecklistHere = QStringLiteral(
+    "This location (%1) has no checklist for the application type \"%2\" and the contractor category "
+    "\"%3\": each location defines its own in Masters, Checklist Group Details. Define it there, signed "
+    "in at this location, then enter the checklist again.");
+// This location's checklist marks no item for the class (%1).
+inline const QString kNoItemForClass = QStringLiteral(
+    "The latest checklist of this location for this application type and contractor category marks no "
+    "item for the class \"%1\": mark the items that class brings in Masters, Checklist Group Details, "
+    "then enter the checklist again.");
+// The items marked for the class belong to other contractor types than the application's (%2).
+inline const QString kNoItemOfType = QStringLiteral(
+    "The items that the latest checklist of this location marks for the class \"%1\" belong to other "
+    "contractor types than \"%2\": make the items for that type in Masters, Criteria, Criteria Group "
+    "Details, mark them in Masters, Checklist Group Details, then enter the checklist again.");
 } // namespace entrytext
 
 // What the checklist entry windows share: the reference box with its search, the firm's name, the
@@ -98,9 +113,9 @@ protected:
     virtual LetterRequest letter() const = 0;
     // Whether the grid opens for editing after Edit.
     virtual bool gridEditable() const { return true; }
-    // Whether a save with no items to answer is a dead end the user is told of (a checklist that
-    // can never be completed).
-    virtual bool completesByItems() const { return false; }
+    // What the user is told after a save with no items to answer, where such a checklist is a dead
+    // end (it can never be completed): why it has none and where that is mended. Empty: nothing.
+    virtual QString savedWithoutItems() const { return QString(); }
 
     void setViewing();
     void setEditing();

@@ -53,7 +53,7 @@ bool frmCheckListAfterInsp::LoadAfterInspItems()
     if (!application())
         return false;
     DbError e;
-    const std::optional<QList<ChecklistItem>> items = AfterInspChecklistStore(cnVEK()).items(gstrLocCode, &e);
+    const std::optional<QList<ChecklistItem>> items = AfterInspChecklistStore(cnVEK()).items(&e);
     if (!items) {
         ShowDbError(e);
         return false;

@@ -1,5 +1,7 @@
 #include "frmCheckListEntry.h"
 
+#include "ApplicationReceipts.h"
+
 #include "platform/ui/FlexGrid.h"
 #include "shell/ComMod.h"
 #include "shell/Session.h"
@@ -58,9 +60,8 @@ void frmCheckListEntry::showParticulars(const ChecklistApplication& app)
     cmbSubType->clear();
     cmbSubType->addItem(QString(), QVariant());
     DbError e;
-    ChecklistEntryStore store(cnVEK());
-    for (const auto& [id, text] : store.subTypes(app.typeId, app.locCode, &e))
-        cmbSubType->addItem(text, id);
+    for (const CodeItem& sub : subTypesOf(cnVEK(), app.typeId, &e))
+        cmbSubType->addItem(sub.text, sub.id);
     if (e)
         ShowDbError(e);
     const int stored = cmbSubType->findData(app.subTypeId);
@@ -110,6 +111,27 @@ AnswerLineScope frmCheckListEntry::scope() const
 LetterRequest frmCheckListEntry::letter() const
 {
     return checklistLetter(*application(), QDate::currentDate());
+}
+
+QString frmCheckListEntry::savedWithoutItems() const
+{
+    const ChecklistApplication& app = *application();
+    DbError e;
+    const std::optional<ChecklistGap> gap = ChecklistEntryStore(cnVEK()).whyNoItems(app, &e);
+    if (!gap) {
+        ShowDbError(e);
+        return entrytext::kSavedWithoutItems.trimmed();
+    }
+    switch (*gap) {
+    case ChecklistGap::NoChecklist:
+        return entrytext::kSavedWithoutItems +
+               entrytext::kNoChecklistHere.arg(app.locCode, app.applTypeText, app.categoryText);
+    case ChecklistGap::NoItemForClass:
+        return entrytext::kSavedWithoutItems + entrytext::kNoItemForClass.arg(app.classText);
+    case ChecklistGap::NoItemOfType:
+        break;
+    }
+    return entrytext::kSavedWithoutItems + entrytext::kNoItemOfType.arg(app.classText, app.typeText);
 }
 
 bool frmCheckListEntry::gridEditable() const

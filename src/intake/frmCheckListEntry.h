@@ -20,7 +20,7 @@ public:
     QLabel* txtCat = nullptr;
     QLabel* txtClass = nullptr;
     QLabel* txtCntrctType = nullptr;
-    QComboBox* cmbSubType = nullptr; // the location's sub-types of the main type, ids as item data
+    QComboBox* cmbSubType = nullptr; // the sub-types of the main type, ids as item data
     QPushButton* cmdRefFrm = nullptr;
 
     // The procedures of the window.
@@ -35,7 +35,7 @@ protected:
     AnswerLineScope scope() const override;
     LetterRequest letter() const override;
     bool gridEditable() const override;
-    bool completesByItems() const override { return true; }
+    QString savedWithoutItems() const override;
 
 private:
     SetAsRead m_linesRead; // the stored lines as the window read them

@@ -193,7 +193,7 @@ void frmChecklistGroupDetail::open()
 ChecklistChoice frmChecklistGroupDetail::choice() const
 {
     return {dcbApplType->currentData().toLongLong(), dcbContCat->currentData().toLongLong(),
-            cbGrpName->currentData().toLongLong(), dtpEffDate->date()};
+            cbGrpName->currentData().toLongLong(), dtpEffDate->date(), gstrLocCode};
 }
 
 bool frmChecklistGroupDetail::isEditing() const
@@ -333,7 +333,7 @@ void frmChecklistGroupDetail::SaveChecklistDefinition()
                 marks.append({msfGrid->rowData(r).toLongLong(), m_classIds.at(c - 1), mark});
         }
     DbError e;
-    if (!m_store.save(choice(), marks, gstrLocCode, gstrUserId, QDate::currentDate(), nullptr, nullptr, &e)) {
+    if (!m_store.save(choice(), marks, gstrUserId, QDate::currentDate(), nullptr, nullptr, &e)) {
         ShowDbError(e);
         return;
     }

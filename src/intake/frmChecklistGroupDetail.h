@@ -39,7 +39,10 @@ inline const QString kCloseRefused = QStringLiteral("Please cancel or save chang
 } // namespace chkgrptext
 
 // The checklist definitions: for an application type, a contractor category, a checklist group
-// and an effective date, a mark "Y" or "N" (or none) per item of the group and active class. The
+// and an effective date, a mark "Y" or "N" (or none) per item of the group and active class. Each
+// location keeps its own versions, the ones its checklist entry reads: the window shows and saves
+// the signed-in location's alone, never another location's of the same choice. The groups and
+// items it offers are those every location shares. The
 // window opens on the location's latest checklist date with its first version there; Edit is
 // refused while the location holds a checklist of a later date; Save writes the version in one
 // transaction. Rows and columns keep the ids of their item and class. A choice of another group
@@ -74,7 +77,7 @@ public:
     void SaveChecklistDefinition();
     void PrintChecklistDefinition();
 
-    // The choices as they stand.
+    // The choices as they stand, at the signed-in location.
     ChecklistChoice choice() const;
     bool isEditing() const;
 

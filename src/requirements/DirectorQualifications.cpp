@@ -41,15 +41,15 @@ QList<QualificationTypeRow> DirectorQualificationStore::typeRows(DbError* error)
     return out;
 }
 
-QList<Qualification> DirectorQualificationStore::qualifications(const QString& locCode, DbError* error)
+QList<Qualification> DirectorQualificationStore::qualifications(DbError* error)
 {
     QList<Qualification> out;
     QSqlQuery q;
     if (!m_connection.exec(
             q,
             QStringLiteral("SELECT npProf_Qualify_Code, vProf_Qualify_Name FROM regProfessional_Qualif "
-                           "WHERE cpLocCode = ? ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
-            {locCode}, error))
+                           "ORDER BY vProf_Qualify_Name, npProf_Qualify_Code"),
+            {}, error))
         return out;
     while (q.next())
         out.append({q.value(0).toLongLong(), q.value(1).toString()});

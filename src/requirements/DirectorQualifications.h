@@ -40,8 +40,8 @@ public:
 
     // Every contractor type, each main type (by id) followed by its sub-types (by id).
     QList<QualificationTypeRow> typeRows(DbError* error = nullptr);
-    // The qualifications of the location, by name.
-    QList<Qualification> qualifications(const QString& locCode, DbError* error = nullptr);
+    // The qualifications, every location's, by name.
+    QList<Qualification> qualifications(DbError* error = nullptr);
 
     // The set of the location at `date`: the qualification (id and name) by type id. The store keeps
     // the set as read: the next save of that date and location writes only while it is stored so.

@@ -24,7 +24,7 @@ frmMinTechQlfDirector::frmMinTechQlfDirector(QWidget* parent)
 
     DbError e;
     cmb1->addItem(QString(), QVariant());
-    for (const Qualification& q : m_store.qualifications(gstrLocCode, &e))
+    for (const Qualification& q : m_store.qualifications(&e))
         cmb1->addItem(q.name, q.id);
     if (e)
         ShowDbError(e);

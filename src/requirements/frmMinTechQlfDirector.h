@@ -30,7 +30,7 @@ public:
     ~frmMinTechQlfDirector() override;
 
     QLabel* Label19 = nullptr;
-    QComboBox* cmb1 = nullptr; // the location's qualifications (ids as item data); the first entry is none
+    QComboBox* cmb1 = nullptr; // the qualifications (ids as item data); the first entry is none
     // msfGrid: one row per type, its id as row data; column 1 the qualification id as cell data
 
 public slots:

@@ -17,3 +17,4 @@ vek_add_test(tst_rowmenupointed LABEL app UNITY_GROUP rowmenupointed SOURCES app
     DEPENDS vek_generator)
 vek_add_test(tst_rowmenushown LABEL app UNITY_GROUP rowmenushown SOURCES app/tst_rowmenushown.cpp support/EveryWindow.h support/GeneratedOffice.h
     DEPENDS vek_generator)
+vek_add_test(tst_newlocation LABEL app SOURCES app/tst_newlocation.cpp support/ReadmeSetup.h support/EveryWindow.h)

@@ -4,7 +4,9 @@
 // found by going through the window's widgets and the grids' columns, is changed alone to another
 // valid value and saved; each row a grid lets him add (Add Row, the row menu's Add) is added and
 // saved, then removed and saved. No save is refused, each control shows after its Save what it was
-// changed to, and the record opened again in a fresh window shows what the window showed. A
+// changed to, and the record opened again in a fresh window shows what the window showed. The rows
+// changed were saved last by another user on an earlier day and, in the masters every location
+// shares, at another location, so that every stamp a save writes over them is a change. A
 // refusal names the window, the control and the words of the box (the server's, where it refused).
 // On the server every right the list proves by a window's changes is used by them.
 
@@ -232,6 +234,99 @@ const QList<NoRows>& gridsWithoutRows()
          "the firm's experience is an upgrading's: the row menu refuses it to a first registration"},
     };
     return list;
+}
+
+// ---- the rows as other users saved them ---------------------------------------------------------------
+
+// The masters every location shares: their windows show and change every location's rows, so a row
+// the clerk changes there was as often as not saved last at another location. The rule sets a
+// window opens at the location's latest date (requirements, weight sets, checklist definitions, class
+// limits, directors' qualification) and the rows of one location's own stay where they are.
+const QStringList kSharedMasters{QStringLiteral("regafterinspcritgrpdtl"),
+                                 QStringLiteral("regappltypes"),
+                                 QStringLiteral("regcontrcat"),
+                                 QStringLiteral("regcontrclass"),
+                                 QStringLiteral("regcontrtypes"),
+                                 QStringLiteral("regcritgrpdtl"),
+                                 QStringLiteral("regcritgrpmstr"),
+                                 QStringLiteral("regctrstatusmaster"),
+                                 QStringLiteral("regdoctypes"),
+                                 QStringLiteral("regindexp"),
+                                 QStringLiteral("regmincritwghtdtls"),
+                                 QStringLiteral("regmincritwtexp"),
+                                 QStringLiteral("regmincritwtqual"),
+                                 QStringLiteral("regmstatus"),
+                                 QStringLiteral("regprofessional_qualif"),
+                                 QStringLiteral("regstatus")};
+
+// Who saved the rows last, and where, before the clerk changes them.
+const QString kEarlierUser = QStringLiteral("EARLIER1");
+const QString kEarlierLocation = QStringLiteral("BR2");
+
+// The statements that give every stored row of the registration's tables the stamps of another user
+// on an earlier day, and each shared master's row another location: one a table, with its values.
+QList<std::pair<QString, QVariantList>> savedElsewhereStatements()
+{
+    Connection& cn = testStatementsConnection();
+    const QStringList tables =
+        sql(cn.engine() == Engine::SQLite
+                ? QStringLiteral(
+                      "SELECT group_concat(lower(name), ' ') FROM sqlite_master WHERE type = 'table' "
+                      "AND name NOT LIKE 'sqlite%'")
+                : QStringLiteral(
+                      "SELECT string_agg(lower(relname::text), ' ') FROM pg_class WHERE relnamespace = "
+                      "current_schema()::regnamespace AND relkind IN ('r', 'p')"))
+            .toString()
+            .split(u' ', Qt::SkipEmptyParts);
+    DbError e;
+    const QDate day = QDate::currentDate().addDays(-30);
+    QList<std::pair<QString, QVariantList>> out;
+    for (const QString& table : tables) {
+        // The access component's tables are the administrators' tool's, not a window's.
+        if (table.startsWith(QLatin1String("ac")) || table.startsWith(QLatin1String("vek")) ||
+            table == QLatin1String("security_users"))
+            continue;
+        const std::optional<TableInfo> info = tableInfo(cn, table, &e);
+        if (!info)
+            qFatal("%s: %s", qPrintable(table), qPrintable(e.message()));
+        QStringList set;
+        QVariantList values;
+        for (int i = 0; i < info->columns.size(); ++i) {
+            const QString column = info->columns.at(i).toLower();
+            if (column == QLatin1String("vfkuserid") || column == QLatin1String("vkfuserid") ||
+                column == QLatin1String("nfkuserid") || column == QLatin1String("user_id")) {
+                set << column + QStringLiteral(" = ?");
+                values << kEarlierUser;
+            } else if (column == QLatin1String("dlast_update_date") ||
+                       column == QLatin1String("last_update_date")) {
+                set << column + QStringLiteral(" = ?");
+                values << (info->columnTypes.value(i).contains(QLatin1String("TIMESTAMP"),
+                                                               Qt::CaseInsensitive)
+                               ? sqlDateTime(QDateTime(day, QTime(0, 0)))
+                               : sqlDate(day));
+            } else if (column == QLatin1String("cploccode") && kSharedMasters.contains(table)) {
+                set << column + QStringLiteral(" = ?");
+                values << kEarlierLocation;
+            }
+        }
+        if (!set.isEmpty())
+            out.append(
+                {QStringLiteral("UPDATE %1 SET %2").arg(table, set.join(QStringLiteral(", "))), values});
+    }
+    return out;
+}
+
+// Every stored row as another user saved it last, on an earlier day, and each shared master's row
+// at another location, with the test's own statements: a clerk's change of a row then writes over
+// stamps that are not his, not of today and, in the shared masters, not of his location.
+void stampRowsAsSavedElsewhere()
+{
+    static QHash<int, QList<std::pair<QString, QVariantList>>> statements; // by engine
+    const int engine = int(currentEngine());
+    if (!statements.contains(engine))
+        statements.insert(engine, savedElsewhereStatements());
+    for (const auto& [statement, values] : std::as_const(statements[engine]))
+        sql(statement, values);
 }
 
 // ---- the places a clerk changes ----------------------------------------------------------------------
@@ -1288,6 +1383,9 @@ void TestEveryControlSaves::changeEveryControl(const WindowThatSaves& row, QStri
             *faults << record + QStringLiteral(": the window did not open on the record again");
         return w != nullptr;
     };
+    // The record the clerk changes, and every row around it, as others saved it last: the window
+    // that opened it first is closed, and what the opener stored through it is theirs too.
+    stampRowsAsSavedElsewhere();
     if (!reopen())
         return;
 

@@ -9,8 +9,10 @@
 #include "platform/db/ServerRoles.h"
 #include "shell/VEKDatEnv.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace vek::test {
@@ -30,6 +32,8 @@ private slots:
     void everyListedTableHasTheColumnsTheReadmeNames();
     void theReadmeExamplesFillAFreshDatabase();
     void theReadmeStepsRunInTheDatabasesOwnClient();
+    void theOfficePasswordLineServesTheDatabaseCreatedAndTheServersOwn();
+    void theOfficeUsersBlockRunWholeAddsAnActiveClerkOfTheProgramAlone();
 };
 
 // The tables a new office fills, the employee codes of its users, its letter fees and its register
@@ -216,6 +220,184 @@ void TestNewOffice::theReadmeStepsRunInTheDatabasesOwnClient()
                  .toString()
                  .trimmed(),
              QStringLiteral("Beta Works"));
+}
+
+namespace {
+
+const QString kOfficeSection = QStringLiteral("## An office server");
+
+// The code blocks of item `n` of the README's office steps; fails the test when there are none.
+QList<QStringList> officeStepBlocks(int n)
+{
+    QString problem;
+    const QList<QStringList> blocks = readmeCodeBlocks(readmeNumberedItem(kOfficeSection, n, &problem));
+    if (!problem.isEmpty())
+        qWarning("%s", qPrintable(problem));
+    return blocks;
+}
+
+// A program of the server's client run as the README runs it, with `environment`; false with what
+// it said in `said` when it does not end well.
+bool runClient(const QString& name, const QStringList& arguments, const QProcessEnvironment& environment,
+               QString* said)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty()) {
+        *said = name + QStringLiteral(" is not installed: the test command installs it");
+        return false;
+    }
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(program, arguments);
+    const bool ran = client.waitForFinished(kWaitMs);
+    *said = QString::fromUtf8(client.readAll()).trimmed();
+    return ran && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+}
+
+} // namespace
+
+// Step 2 of the office's set-up as the README prints it: the superuser's line of ~/.pgpass, and
+// createdb with it. createdb connects to the server's own database "postgres", setup to the
+// database created: the one line serves both, with no password asked. The test server stands in
+// for db.office (its address and port), a role of the test's own for the superuser "owner" (with
+// the right to create databases), and a database of the test's own for "vek"; the TLS settings are
+// left out, as the test server takes plain connections (the office's TLS has a suite of its own).
+void TestNewOffice::theOfficePasswordLineServesTheDatabaseCreatedAndTheServersOwn()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("The office server's steps are PostgreSQL's.");
+    if (const QString why = serverUsersUnavailable(QStringLiteral("A server is needed")); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QList<QStringList> blocks = officeStepBlocks(2);
+    QCOMPARE(blocks.size(), 2);
+    QCOMPARE(blocks.at(0).size(), 1);
+    const QStringList line = blocks.at(0).first().split(u':');
+    QCOMPARE(line.size(), 5);
+    QStringList createdb;
+    for (const QString& command : blocks.at(1)) {
+        QStringList words = shellWords(command);
+        while (!words.isEmpty() && words.first().contains(u'='))
+            words.removeFirst(); // the TLS settings of its environment
+        if (words.value(0) == QLatin1String("createdb"))
+            createdb = words;
+    }
+    QVERIFY2(createdb.size() == 6 && createdb.at(1) == QLatin1String("-h") &&
+                 createdb.at(3) == QLatin1String("-U"),
+             qPrintable(createdb.join(u' ')));
+    QCOMPARE(createdb.at(2), line.at(0));
+    QCOMPARE(createdb.at(4), line.at(3));
+
+    const DataSource ds = currentDataSource();
+    const QString role = serverUserId(QStringLiteral("readme_owner"));
+    const QString password = QStringLiteral("owner-password-1");
+    const QString created = ds.dbName + QStringLiteral("_readme");
+    Connection* admin = postgresAdmin();
+    QVERIFY(admin);
+    DbError e;
+    QVERIFY2(roles::execFormatted(*admin, QStringLiteral("CREATE ROLE %I LOGIN CREATEDB PASSWORD %L"),
+                                  {role, password}, &e),
+             qPrintable(e.message()));
+    const auto cleanup = qScopeGuard([&] {
+        roles::execFormatted(*admin, QStringLiteral("DROP DATABASE IF EXISTS %I WITH (FORCE)"), {created});
+        roles::execFormatted(*admin, QStringLiteral("DROP ROLE IF EXISTS %I"), {role});
+    });
+    // The line as printed, the server's address and the role standing in for db.office and owner.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QFile pgpass(home.filePath(QStringLiteral(".pgpass")));
+    QVERIFY(pgpass.open(QIODevice::WriteOnly));
+    pgpass.write(
+        QStringList{ds.host, QString::number(ds.port), line.at(2), role, password}.join(u':').toUtf8() +
+        '\n');
+    pgpass.close();
+    QVERIFY(pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(line.at(4), QStringLiteral("PASSWORD"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"PGPASSWORD", "PGSERVICE", "PGDATABASE", "PGUSER", "PGHOST", "PGPORT"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("PGPASSFILE"), pgpass.fileName());
+    environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("30"));
+    QString said;
+    // -w: a password the line does not give is asked of nobody, and fails.
+    QVERIFY2(runClient(QStringLiteral("createdb"),
+                       {QStringLiteral("-w"), QStringLiteral("-h"), ds.host, QStringLiteral("-p"),
+                        QString::number(ds.port), QStringLiteral("-U"), role, created},
+                       environment, &said),
+             qPrintable(QStringLiteral("createdb with the README's line: ") + said));
+    // setup's connection, to the database created.
+    QVERIFY2(
+        runClient(QStringLiteral("psql"),
+                  {QStringLiteral("-w"), QStringLiteral("-X"), QStringLiteral("-h"), ds.host,
+                   QStringLiteral("-p"), QString::number(ds.port), QStringLiteral("-U"), role,
+                   QStringLiteral("-d"), created, QStringLiteral("-c"), QStringLiteral("SELECT 1")},
+                  environment, &said),
+        qPrintable(QStringLiteral("a connection to the database created with the README's line: ") + said));
+}
+
+// Step 3 of the office's set-up as the README prints it, its block run whole by the administrator:
+// the location, the clerk and the receipt are added, and the clerk is an active user of the
+// program alone, no administrator. The test server's data source stands in for db.office's, its
+// administrator for boss, a user id and a location code of the test's own for clerk1 and BR1 (the
+// server's roles are shared by every database of the test run).
+void TestNewOffice::theOfficeUsersBlockRunWholeAddsAnActiveClerkOfTheProgramAlone()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("The office server's steps are PostgreSQL's.");
+    if (const QString why = serverUsersUnavailable(QStringLiteral("A server is needed")); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const ServerUsers users = useServerUsersDatabase();
+    const QList<QStringList> blocks = officeStepBlocks(3);
+    QCOMPARE(blocks.size(), 1);
+    const QString clerk = serverUserId(QStringLiteral("clerk1"));
+    const QString location = QStringLiteral("BRX");
+    const QString clerkPassword = QStringLiteral("clerk1-password-1");
+    int commands = 0;
+    for (const QString& command : blocks.first()) {
+        QStringList words = shellWords(command);
+        QCOMPARE(words.value(0), QStringLiteral("vekreg-admin"));
+        words.removeFirst();
+        for (int i = 0; i < words.size(); ++i) {
+            if (i > 0 && words.at(i - 1) == QLatin1String("--data-source"))
+                words[i] = userlessDataSource().toString();
+            else if (i > 0 && words.at(i - 1) == QLatin1String("--admin"))
+                words[i] = users.chief.id;
+            else if (words.at(i) == QLatin1String("clerk1"))
+                words[i] = clerk;
+            else if (words.at(i) == QLatin1String("BR1"))
+                words[i] = location;
+        }
+        QStringList input{users.chief.password};
+        if (words.contains(QLatin1String("add-user")))
+            input << clerkPassword << clerkPassword;
+        const ToolRun run = runTool(QStringLiteral("vekreg-admin"),
+                                    QStringList{QStringLiteral("--password-stdin")} + words, input);
+        QVERIFY2(run.exitCode == 0, qPrintable(command + QStringLiteral("\n") + run.out + run.err));
+        ++commands;
+    }
+    QVERIFY(commands >= 3);
+    const ToolRun list = runTool(QStringLiteral("vekreg-admin"),
+                                 {QStringLiteral("--data-source"), userlessDataSource().toString(),
+                                  QStringLiteral("--password-stdin"), QStringLiteral("--admin"),
+                                  users.chief.id, QStringLiteral("list-users")},
+                                 {users.chief.password});
+    QCOMPARE(list.exitCode, 0);
+    QStringList row;
+    for (const QString& l : list.out.split(u'\n'))
+        if (l.section(u'\t', 0, 0).compare(clerk, Qt::CaseInsensitive) == 0)
+            row = l.split(u'\t');
+    QCOMPARE(row.mid(1, 3), (QStringList{location, QStringLiteral("active"), QStringLiteral("REG")}));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM acCashierReceipts WHERE vReceiptNo = 'RC-1' AND "
+                                   "nAmount = 1500 AND cpLocCode = ?"),
+                    {location}),
+             1);
+    // He signs in with the password given.
+    Connection::setSessionLogin(roles::roleName(clerk), clerkPassword);
+    const auto back = qScopeGuard([] { Connection::clearSessionLogin(); });
+    Connection signedIn(QStringLiteral("readme_clerk"), userlessDataSource());
+    DbError e;
+    QVERIFY2(signedIn.open(&e), qPrintable(e.message()));
+    signedIn.close();
 }
 
 } // namespace vek::test

@@ -11,6 +11,7 @@
 #include "EveryWindow.h"
 #include "ReadmeSetup.h"
 #include "ReportTestSupport.h"
+#include "StoredRecordDrives.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "tests/masters/MasterDriver.h"
@@ -278,13 +279,7 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
                                    "'REG' AND npCtrlId = 1")),
              1);
     open<frmCriteriaMaster>("mnuClassCritMstr", -1, [](frmCriteriaMaster* w) {
-        MasterDriver d(w);
-        d.click("cmdNew");
-        QVERIFY(d.typeNew(QStringLiteral("vCritGrpName"), QStringLiteral("DOCUMENTS")));
-        const int row = d.rowOf(QStringLiteral("DOCUMENTS"));
-        QVERIFY(d.type(row, QStringLiteral("cChkLstGrp"), QStringLiteral("Y")));
-        QVERIFY(d.type(row, QStringLiteral("cDistCrit"), QStringLiteral("N")));
-        d.click("cmdSave");
+        QVERIFY(addChecklistGroup(w, QStringLiteral("DOCUMENTS")));
     });
     const qint64 group =
         number(QStringLiteral("SELECT npCritGrpId FROM regCritGrpMstr WHERE vCritGrpName = 'DOCUMENTS'"));
@@ -415,13 +410,9 @@ void TestNewUserRoad::fromAFreshDatabaseToTheApprovalLetter()
     receipt->cmdSearch->click();
     QCOMPARE(boxes.texts(), QStringList{receipttext::kReceiptFound});
     receipt->cmdNew->click();
-    QVERIFY(receipt->dcbApplType->setBoundValue(11));
-    QVERIFY(receipt->dcbCntrctCat->setBoundValue(1));
-    receipt->cmbCntrctType->setCurrentIndex(receipt->cmbCntrctType->findText(QStringLiteral("BUILDING")));
-    QVERIFY(receipt->dcbCntrctClass->setBoundValue(1));
-    receipt->txtAppName->setText(QStringLiteral("Kilima Builders Ltd"));
-    receipt->txtAppAddr->setPlainText(QStringLiteral("PO Box 77, Port Town"));
-    receipt->cmdGenRef->click();
+    QVERIFY(enterFirstRegistration(receipt, QStringLiteral("BUILDING"), 1,
+                                   QStringLiteral("Kilima Builders Ltd"),
+                                   QStringLiteral("PO Box 77, Port Town")));
     QCOMPARE(receipt->lblRefno->text(), QStringLiteral("0001"));
     receipt->cmdSave->click();
     QCOMPARE(boxes.last().text, receipttext::kSaved);

@@ -128,8 +128,8 @@ private slots:
     void cellAndRowChecksAndWhatIsStored();
     void withChecksOffEveryRowIsStoredAsRead();
     void theItemPickedFromItsGroupAndTypeIsStoredAndShowsInItsOwnGrid();
-    void onlyThePositionListOffersItemsOfEveryLocation_data();
-    void onlyThePositionListOffersItemsOfEveryLocation();
+    void everyItemListOffersItemsOfEveryLocation_data();
+    void everyItemListOffersItemsOfEveryLocation();
     void inspectionColumnsSurviveResaves();
     void anEstablishmentTwiceIsRefusedAndAChangedOneUpdatesItsRow();
     void unknownCodesStayVisible();
@@ -362,8 +362,8 @@ void TestDetailSections::withChecksOffEveryRowIsStoredAsRead()
 
 void TestDetailSections::theItemPickedFromItsGroupAndTypeIsStoredAndShowsInItsOwnGrid()
 {
-    // "Generator" is plant and safety gear for type 1, and plant for type 2; "Tower" belongs to
-    // another location.
+    // "Generator" is plant and safety gear for type 1, and plant for type 2; "Tower", plant of type 1,
+    // was saved last at another location.
     const QString item =
         QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc, "
                        "nfkTypeID, cpLocCode) VALUES (?, ?, ?, ?, ?)");
@@ -379,7 +379,7 @@ void TestDetailSections::theItemPickedFromItsGroupAndTypeIsStoredAndShowsInItsOw
         QStringList offered;
     };
     const QList<Case> cases{
-        {1, "dgdPlant", 801, {QStringLiteral("Crane"), QStringLiteral("Generator")}},
+        {1, "dgdPlant", 801, {QStringLiteral("Crane"), QStringLiteral("Generator"), QStringLiteral("Tower")}},
         {1, "dgdSafetyGear", 802, {QStringLiteral("Generator"), QStringLiteral("Helmet")}},
         {2, "dgdPlant", 803, {QStringLiteral("Crane"), QStringLiteral("Generator")}},
     };
@@ -419,21 +419,25 @@ void TestDetailSections::theItemPickedFromItsGroupAndTypeIsStoredAndShowsInItsOw
     }
 }
 
-void TestDetailSections::onlyThePositionListOffersItemsOfEveryLocation_data()
+void TestDetailSections::everyItemListOffersItemsOfEveryLocation_data()
 {
     QTest::addColumn<QString>("grid");
     QTest::addColumn<int>("group");
-    QTest::addColumn<QStringList>("offered"); // the items of the user's location are seeded
-    QTest::newRow("staff positions: every location")
-        << "dgdStaffQlf" << 34 << QStringList{QStringLiteral("Far Item"), QStringLiteral("Site Agent")};
-    QTest::newRow("offices: the user's location")
-        << "dgdOffcSerFacility" << 39 << QStringList{QStringLiteral("Office"), QStringLiteral("Workshop")};
-    QTest::newRow("plant: the user's location") << "dgdPlant" << 35 << QStringList{QStringLiteral("Crane")};
-    QTest::newRow("safety gear: the user's location")
-        << "dgdSafetyGear" << 37 << QStringList{QStringLiteral("Helmet")};
+    QTest::addColumn<QStringList>("offered"); // the items seeded at the user's location, and Far Item
+    QTest::newRow("staff positions") << "dgdStaffQlf" << 34
+                                     << QStringList{QStringLiteral("Far Item"), QStringLiteral("Site Agent")};
+    QTest::newRow("offices") << "dgdOffcSerFacility" << 39
+                             << QStringList{QStringLiteral("Far Item"), QStringLiteral("Office"),
+                                            QStringLiteral("Workshop")};
+    QTest::newRow("plant") << "dgdPlant" << 35
+                           << QStringList{QStringLiteral("Crane"), QStringLiteral("Far Item")};
+    QTest::newRow("safety gear") << "dgdSafetyGear" << 37
+                                 << QStringList{QStringLiteral("Far Item"), QStringLiteral("Helmet")};
 }
 
-void TestDetailSections::onlyThePositionListOffersItemsOfEveryLocation()
+// The items are a master every location shares: an item another location saved last is offered
+// in every list of the applicant's details.
+void TestDetailSections::everyItemListOffersItemsOfEveryLocation()
 {
     QFETCH(QString, grid);
     QFETCH(int, group);
@@ -650,9 +654,10 @@ void TestDetailSections::typedCellsResolveWithinTheirListsOrRefuse_data()
     add("nationality padded", staff, "CountryName", "  Uganda ", ok, "", "nCountryId", 2);
     add("nationality blank is none", staff, "CountryName", " ", ok, "", "nCountryId", none);
     add("nationality unknown", staff, "CountryName", "Peru", st::notInList("Peru"), "Nationality", "", none);
-    add("qualification of the location", staff, "vProf_Qualify_Name", "ENGINEER ", ok, "", "nQualifId", 1);
-    add("qualification of another location", staff, "vProf_Qualify_Name", "Architect",
-        st::notInList("Architect"), "Academic Qualification", "", none);
+    add("qualification saved at the location", staff, "vProf_Qualify_Name", "ENGINEER ", ok, "", "nQualifId",
+        1);
+    add("qualification saved last at another location", staff, "vProf_Qualify_Name", "Architect", ok, "",
+        "nQualifId", 2);
     add("position of group 34", staff, "vCritDetlDesc", "site agent", ok, "", "nfkPosition", 341);
     add("position: an office item", staff, "vCritDetlDesc", "Office", st::notInList("Office"),
         "Position in the Company", "", none);

@@ -720,6 +720,34 @@ private slots:
         QCOMPARE(
             countWhere(QStringLiteral("regCritGrpDtl"), QStringLiteral("vCritDetlDesc = 'CHAINMAN'"), {}), 0);
     }
+    // An item is a master every location shares: a clerk changes one saved last at another
+    // location, by another user, on an earlier day, and his save stamps it with his location, his id
+    // and the day.
+    void anItemSavedElsewhereTakesTheStampsOfItsChange()
+    {
+        seedItem(100, 34, 1, QStringLiteral("ENGINEER"), QStringLiteral("LOC2"));
+        exec(QStringLiteral("UPDATE regCritGrpDtl SET vfkUserId = 'EARLIER1', dLast_Update_date = ? WHERE "
+                            "npCritDtlID = 100"),
+             {sqlDate(QDate::currentDate().addDays(-30))});
+        auto w = openCriteriaWindow<frmCriteriaDetails>(QStringLiteral("frmCriteriaDetails"));
+        MasterDriver d(w.get());
+        Messages m;
+        chooseData(w->cmbType, 1);
+        w->cmbCrtGroup->setBoundValue(34);
+        QCOMPARE(shownItems(d), QStringList{"ENGINEER"});
+        d.click("cmdEdit");
+        QVERIFY(d.typeDesc(0, QStringLiteral("SITE ENGINEER")));
+        d.click("cmdSave");
+        QCOMPARE(m.texts(), QStringList{gridmaster::kSaved});
+        QSqlQuery q(cnVEK().database());
+        QVERIFY(q.exec(QStringLiteral("SELECT vCritDetlDesc, cpLocCode, vfkUserId, dLast_Update_date FROM "
+                                      "regCritGrpDtl WHERE npCritDtlID = 100")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("SITE ENGINEER"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("LOC1"));
+        QCOMPARE(q.value(2).toString(), gstrUserId);
+        QCOMPARE(toDate(q.value(3)), QDate::currentDate());
+    }
     // Last: what the suite's tests made the program write uses each right it proves.
     void theRightsItsPathsNeedAreUsed();
 };

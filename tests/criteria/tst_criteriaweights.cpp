@@ -33,9 +33,9 @@ namespace {
 const QDate kMarch(2024, 3, 1);
 const QDate kJune(2024, 6, 1);
 
-// Group 60 has three distribution rows; its items for type 1 at LOC1 are MASON and WELDER
-// (PLUMBER is LOC2's, CARPENTER type 2's). Condition "> 5" is LOC1's, "< 3" LOC2's. The set 7 of
-// type 1, class 1, group 60 on 1 March was stored by LOC2.
+// Group 60 has three distribution rows; its items for type 1 are MASON and WELDER, saved last at
+// LOC1, and PLUMBER, saved last at LOC2 (CARPENTER is type 2's). Condition "> 5" is LOC1's, "< 3"
+// LOC2's. The set 7 of type 1, class 1, group 60 on 1 March was stored by LOC2.
 struct Fixture
 {
     qint64 mine = 0;   // "> 5"
@@ -136,16 +136,18 @@ private slots:
         QCOMPARE(w->msfGridExp->rows(), 1);
         chooseSet(w.get(), 1, 1, 60);
         QCOMPARE(w->dtpEffDate->date(), kMarch);
-        QCOMPARE(cells(w->msfGrid, 0), (QStringList{"Weight", "MASON", "WELDER"}));
-        QCOMPARE(cells(w->msfGrid, 1), (QStringList{"Number Required", "2", "1"}));
-        QCOMPARE(cells(w->msfGrid, 2), (QStringList{"Prorata Weight", "10", "5.5"}));
-        // LOC2's condition is shown with its id, though LOC1's list lacks it.
-        QCOMPARE(cells(w->msfGridExp, 1), (QStringList{"< 3", "4", "", ""}));
+        // The items are every location's, PLUMBER saved last at LOC2 among them.
+        QCOMPARE(cells(w->msfGrid, 0), (QStringList{"Weight", "MASON", "PLUMBER", "WELDER"}));
+        QCOMPARE(cells(w->msfGrid, 1), (QStringList{"Number Required", "2", "", "1"}));
+        QCOMPARE(cells(w->msfGrid, 2), (QStringList{"Prorata Weight", "10", "", "5.5"}));
+        // LOC2's condition is shown with its id, and the list offers every location's conditions.
+        QCOMPARE(cells(w->msfGridExp, 1), (QStringList{"< 3", "4", "", "", ""}));
         QCOMPARE(CellId(w->msfGridExp, 1, 0).toLongLong(), f.theirs);
-        QCOMPARE(w->msfGridExp->colWidth(3), 0);
-        QCOMPARE(cells(w->msfGridQual, 1), (QStringList{"BSc", "", "3", ""}));
-        QCOMPARE(w->cmb2->count(), 1);
+        QCOMPARE(w->msfGridExp->colWidth(4), 0);
+        QCOMPARE(cells(w->msfGridQual, 1), (QStringList{"BSc", "", "", "3", ""}));
+        QCOMPARE(w->cmb2->count(), 2);
         QCOMPARE(w->cmb2->itemText(0), QStringLiteral("> 5"));
+        QCOMPARE(w->cmb2->itemText(1), QStringLiteral("< 3"));
 
         // Its editor shows it and keeps its id through a save.
         Messages m;
@@ -153,7 +155,7 @@ private slots:
         w->msfGridExp->setCurrentCell(1, 0);
         QVERIFY(w->cmb2->isVisible());
         QCOMPARE(w->cmb2->currentText(), QStringLiteral("< 3"));
-        typeIntoCell(w->msfGridExp, w->txtHiddenExp, 1, 2, QStringLiteral("6"));
+        typeIntoCell(w->msfGridExp, w->txtHiddenExp, 1, 3, QStringLiteral("6"));
         typeIntoCell(w->msfGrid, w->txtHidden, 1, 1, QStringLiteral("3"));
         w->cmdSave->click();
         QCOMPARE(m.texts(), QStringList{weighttext::kSaved});
@@ -164,11 +166,11 @@ private slots:
                  3.0);
         QCOMPARE(rowsOf(QStringLiteral("regMinCritWtExp"),
                         QStringLiteral("nfkExpId = ? AND nfkMinCrtrWtID = 7"), {f.theirs}),
-                 2);
+                 3);
         QCOMPARE(scalar(QStringLiteral("SELECT cpLocCode FROM regMinCritWtExp WHERE npfkCrtrGrpDtlID = 201"))
                      .toString(),
                  QStringLiteral("LOC1"));
-        QCOMPARE(cells(w->msfGridExp, 1), (QStringList{"< 3", "4", "6", ""}));
+        QCOMPARE(cells(w->msfGridExp, 1), (QStringList{"< 3", "4", "", "6", ""}));
         QCOMPARE(w->cmdEdit->isEnabled(), true);
     }
 
@@ -185,7 +187,7 @@ private slots:
         QCOMPARE(w->dcbContrClass->currentData().toLongLong(), 2);
         QCOMPARE(w->dcbCriteriaGroup->currentData().toLongLong(), 60);
         QCOMPARE(w->dtpEffDate->date(), kJune);
-        QCOMPARE(cells(w->msfGrid, 0), (QStringList{"Weight", "MASON", "WELDER"}));
+        QCOMPARE(cells(w->msfGrid, 0), (QStringList{"Weight", "MASON", "PLUMBER", "WELDER"}));
         // The window's own move of the picker to an earlier set runs no later-date check.
         Messages m;
         choose(w->dcbContractorType, 2);
@@ -288,7 +290,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT cpLocCode FROM regMinCritWghts WHERE npMinCrtrWtID = 8"))
                      .toString(),
                  QStringLiteral("LOC1"));
-        QCOMPARE(rowsOf(QStringLiteral("regMinCritWghtDtls"), QStringLiteral("nfkMinCrtrWtID = 8")), 2);
+        QCOMPARE(rowsOf(QStringLiteral("regMinCritWghtDtls"), QStringLiteral("nfkMinCrtrWtID = 8")), 3);
         QCOMPARE(scalar(QStringLiteral("SELECT nWeight FROM regMinCritWghtDtls WHERE nfkMinCrtrWtID = 8 AND "
                                        "npfkCrtrGrpDtlID = 200"))
                      .toDouble(),
@@ -305,7 +307,7 @@ private slots:
         typeIntoCell(w->msfGrid, w->txtHidden, 2, 1, QStringLiteral("7"));
         w->cmdSave->click();
         QCOMPARE(rowsOf(QStringLiteral("regMinCritWghts")), 2);
-        QCOMPARE(rowsOf(QStringLiteral("regMinCritWghtDtls"), QStringLiteral("nfkMinCrtrWtID = 8")), 2);
+        QCOMPARE(rowsOf(QStringLiteral("regMinCritWghtDtls"), QStringLiteral("nfkMinCrtrWtID = 8")), 3);
         QCOMPARE(scalar(QStringLiteral("SELECT SUM(npMinWghtDtlsId) FROM regMinCritWghtDtls")), firstKeys);
         QCOMPARE(scalar(QStringLiteral("SELECT nValue FROM regMinCritWghtDtls WHERE nfkMinCrtrWtID = 8 AND "
                                        "npfkCrtrGrpDtlID = 200"))
@@ -436,8 +438,8 @@ private slots:
         choose(w->dcbContrClass, 1);
         w->cmdEdit->click();
         QVERIFY(w->blnEdit());
-        typeIntoCell(w->msfGrid, w->txtHidden, 1, 2, QStringLiteral("8"));
-        w->msfGrid->setCurrentCell(2, 2);
+        typeIntoCell(w->msfGrid, w->txtHidden, 1, 3, QStringLiteral("8"));
+        w->msfGrid->setCurrentCell(2, 3);
         m.clear();
         for (QComboBox* combo : {w->dcbContractorType, w->dcbContrClass, w->dcbCriteriaGroup}) {
             const int before = combo->currentIndex();
@@ -445,10 +447,10 @@ private slots:
             QCOMPARE(combo->currentIndex(), before);
         }
         QCOMPARE(m.texts(), QStringList(3, weighttext::kClickCancel));
-        QCOMPARE(w->msfGrid->textMatrix(1, 2), QStringLiteral("8"));
+        QCOMPARE(w->msfGrid->textMatrix(1, 3), QStringLiteral("8"));
         QVERIFY(!w->close());
         w->cmdCancel->click();
-        QCOMPARE(w->msfGrid->textMatrix(1, 2), QStringLiteral("1"));
+        QCOMPARE(w->msfGrid->textMatrix(1, 3), QStringLiteral("1"));
         QVERIFY(w->close());
     }
 

@@ -148,8 +148,9 @@ private slots:
     void search_data();
     void search();
     void theGridsShowEveryStoredRowWithTheConfirmedQualification();
-    void theItemListsFilterByGroupTypeAndLocation_data();
-    void theItemListsFilterByGroupTypeAndLocation();
+    void theItemListsFilterByGroupAndTypeAtEveryLocation_data();
+    void theItemListsFilterByGroupAndTypeAtEveryLocation();
+    void theQualificationListIsEveryLocations();
     void aFirstSaveInsertsASecondUpdatesAndDeclaredColumnsStay();
     void rowsAddedInTheGridsTakeTheirDefaults();
     void aFailureInTheEquipmentStepLeavesNothingWritten();
@@ -248,37 +249,44 @@ void TestInspectionStore::theGridsShowEveryStoredRowWithTheConfirmedQualificatio
     QCOMPARE(column(InspectionGrid::Staff, "npSno"), QStringList({"201", "202"}));
 }
 
-void TestInspectionStore::theItemListsFilterByGroupTypeAndLocation_data()
+// The items and qualifications are the masters every location shares: an item or a qualification
+// another location saved last is offered as well.
+void TestInspectionStore::theItemListsFilterByGroupAndTypeAtEveryLocation_data()
 {
     QTest::addColumn<qint64>("group");
     QTest::addColumn<qint64>("type");
-    QTest::addColumn<bool>("byLocation");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("equipment of type 1 at LOC1, with the seeded item")
-        << qint64(35) << qint64(1) << true << QStringList({"CRANE", "PUMP"});
-    QTest::newRow("equipment of type 2") << qint64(35) << qint64(2) << true << QStringList({"MIXER", "PUMP"});
-    QTest::newRow("positions of type 1 at every location")
-        << qint64(34) << qint64(1) << false << QStringList({"ENGINEER"});
-    QTest::newRow("office facilities")
-        << qint64(39) << qint64(1) << true << QStringList({"OFFICE ROOM", "STORE"});
+    QTest::newRow("equipment of type 1, with another location's and the seeded item")
+        << qint64(35) << qint64(1) << QStringList({"CRANE", "DOZER", "PUMP"});
+    QTest::newRow("equipment of type 2") << qint64(35) << qint64(2) << QStringList({"MIXER", "PUMP"});
+    QTest::newRow("positions of type 1, saved at another location")
+        << qint64(34) << qint64(1) << QStringList({"ENGINEER"});
+    QTest::newRow("office facilities") << qint64(39) << qint64(1) << QStringList({"OFFICE ROOM", "STORE"});
 }
 
-void TestInspectionStore::theItemListsFilterByGroupTypeAndLocation()
+void TestInspectionStore::theItemListsFilterByGroupAndTypeAtEveryLocation()
 {
     QFETCH(qint64, group);
     QFETCH(qint64, type);
-    QFETCH(bool, byLocation);
     QFETCH(QStringList, items);
-    QVariantList values{group, type};
-    if (byLocation)
-        values << QStringLiteral("LOC1");
     QSqlQuery q(cnVEK().database());
     DbError e;
-    QVERIFY(cnVEK().exec(q, InspectionStore::itemListQuery(byLocation), values, &e));
+    QVERIFY(cnVEK().exec(q, InspectionStore::itemListQuery(), {group, type}, &e));
     QStringList got;
     while (q.next())
         got << q.value(0).toString();
     QCOMPARE(got, items);
+}
+
+void TestInspectionStore::theQualificationListIsEveryLocations()
+{
+    QSqlQuery q(cnVEK().database());
+    DbError e;
+    QVERIFY(cnVEK().exec(q, InspectionStore::qualificationListQuery(), {}, &e));
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString();
+    QCOMPARE(got, QStringList({"BSC", "MSC", "PHD"}));
 }
 
 // Two clerks record one inspection: the second, whose window read it before the first saved (the

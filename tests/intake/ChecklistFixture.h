@@ -7,13 +7,13 @@
 
 namespace vek::test::intake {
 
-// Groups: 101 "Documents" and 102 "Accounts" (checklist groups of LOC1), 103 "Elsewhere" (LOC2).
-// Items of 101: 1001 "Company registration", 1002 "Tax certificate" (type 5, LOC1), 1004 "Wiring
-// licence" and 1008 "Tax certificate" (type 9), 1005 "Branch lease" (LOC2), 1007 "Bank reference"
+// Groups: 101 "Documents" and 102 "Accounts" (checklist groups saved last at LOC1), 103 "Elsewhere"
+// (LOC2). Items of 101: 1001 "Company registration", 1002 "Tax certificate" (type 5, LOC1), 1004
+// "Wiring licence" and 1008 "Tax certificate" (type 9), 1005 "Branch lease" (LOC2), 1007 "Bank reference"
 // (unmarked in the definitions below); of 102: 1006 "Audited accounts" and 1003 "Tax certificate"
-// (type 5, LOC1): one text in two groups. After-inspection items of LOC1: 2001
+// (type 5, LOC1): one text in two groups. After-inspection items saved last at LOC1: 2001
 // "Site photographs" and 2002 "Site photographs" (101), 2003 "Plant register" (102); 2004
-// "Remote item" of LOC2.
+// "Remote item" at LOC2.
 inline void seedChecklistItems()
 {
     seedCodes();

@@ -29,7 +29,7 @@ using namespace vek::test::intake;
 
 namespace {
 
-const ChecklistChoice kMarch{11, 1, 101, QDate(2026, 3, 1)};
+const ChecklistChoice kMarch{11, 1, 101, QDate(2026, 3, 1), QStringLiteral("LOC1")};
 
 // Serials and marks of a header by (item, class), in serial order.
 QStringList storedMarks(qint64 header)
@@ -67,6 +67,7 @@ private slots:
     void toggle();
     void aNewVersionIsOneHeaderWithMarksNumberedInGridOrder();
     void savingAgainUpdatesMarksAddsNewOnesAndDeletesNone();
+    void anotherLocationsVersionIsNeitherShownNorSavedOver();
     void aFailingLastMarkLeavesNoHeader();
     void aSaveOverMarksAnotherClerkSavedIsRefused_data();
     void aSaveOverMarksAnotherClerkSavedIsRefused();
@@ -117,8 +118,8 @@ void TestChecklistDefinitions::aNewVersionIsOneHeaderWithMarksNumberedInGridOrde
     qint64 header = 0;
     bool created = false;
     DbError e;
-    QVERIFY2(store.save(kMarch, {{1001, 1, "Y"}, {1001, 3, "N"}, {1002, 2, "Y"}, {1007, 1, "N"}},
-                        QStringLiteral("LOC1"), m_user, QDate(2026, 3, 2), &header, &created, &e),
+    QVERIFY2(store.save(kMarch, {{1001, 1, "Y"}, {1001, 3, "N"}, {1002, 2, "Y"}, {1007, 1, "N"}}, m_user,
+                        QDate(2026, 3, 2), &header, &created, &e),
              qPrintable(e.message()));
     QVERIFY(created);
     QCOMPARE(header, 8);
@@ -127,7 +128,7 @@ void TestChecklistDefinitions::aNewVersionIsOneHeaderWithMarksNumberedInGridOrde
         1);
     QCOMPARE(storedMarks(header), (QStringList{"1:1001/1=Y", "2:1001/3=N", "3:1002/2=Y", "4:1007/1=N"}));
     // The next new version numbers its marks from 1 again.
-    QVERIFY(store.save({11, 2, 101, QDate(2026, 3, 1)}, {{1002, 2, "Y"}}, QStringLiteral("LOC1"), m_user,
+    QVERIFY(store.save({11, 2, 101, QDate(2026, 3, 1), QStringLiteral("LOC1")}, {{1002, 2, "Y"}}, m_user,
                        QDate(2026, 3, 2), &header, &created, &e));
     QCOMPARE(storedMarks(header), QStringList{"1:1002/2=Y"});
 }
@@ -137,15 +138,15 @@ void TestChecklistDefinitions::savingAgainUpdatesMarksAddsNewOnesAndDeletesNone(
     ChecklistDefinitionStore store(cnVEK());
     qint64 header = 0;
     bool created = false;
-    QVERIFY(store.save(kMarch, {{1001, 1, "Y"}, {1002, 2, "Y"}}, QStringLiteral("LOC1"), m_user,
-                       QDate(2026, 3, 2), &header, &created));
+    QVERIFY(
+        store.save(kMarch, {{1001, 1, "Y"}, {1002, 2, "Y"}}, m_user, QDate(2026, 3, 2), &header, &created));
     insertHeader(40, QStringLiteral("LOC2"), 15, 2, 102, QDate(2024, 1, 1));
     insertMark(40, 9, 1006, 1, QStringLiteral("Y"), QStringLiteral("LOC2"));
-    // Saved again by a clerk of another location: 1001/1 changed to N, 1002/2 unchanged, 1007/4 new;
-    // the mark 1002/2 left out of the grid stays.
+    // Saved again by another clerk of the location: 1001/1 changed to N, 1002/2 unchanged, 1007/4
+    // new; the mark 1002/2 left out of the grid stays.
     QVERIFY(ChecklistDefinitionStore(test::testStatementsConnection())
-                .save(kMarch, {{1001, 1, "N"}, {1007, 4, "Y"}}, QStringLiteral("LOC2"), QStringLiteral("b"),
-                      QDate(2026, 4, 1), &header, &created));
+                .save(kMarch, {{1001, 1, "N"}, {1007, 4, "Y"}}, QStringLiteral("b"), QDate(2026, 4, 1),
+                      &header, &created));
     QVERIFY(!created);
     QCOMPARE(count(QStringLiteral("regCheckList"), QStringLiteral("nfkCritgrpId = 101")), 1);
     QCOMPARE(storedMarks(header), (QStringList{"1:1001/1=N", "2:1002/2=Y", "10:1007/4=Y"}));
@@ -159,6 +160,49 @@ void TestChecklistDefinitions::savingAgainUpdatesMarksAddsNewOnesAndDeletesNone(
                  {header})
                  .toString(),
              m_user);
+}
+
+// Each location keeps its own versions: the clerk's window neither shows another location's version
+// of the same type, category, group and date nor saves into it; his save makes his location's own,
+// which his checklist entry reads, and leaves the other location's marks as they were.
+void TestChecklistDefinitions::anotherLocationsVersionIsNeitherShownNorSavedOver()
+{
+    insertHeader(5, QStringLiteral("LOC2"), 11, 1, 101, QDate(2026, 3, 1));
+    insertMark(5, 1, 1001, 2, QStringLiteral("Y"), QStringLiteral("LOC2"));
+    test::Messages messages;
+    frmChecklistGroupDetail w;
+    test::WindowDriver d(&w);
+    // LOC1 keeps no checklist yet: the window opens on today, with nothing chosen.
+    QCOMPARE(w.dtpEffDate->date(), QDate::currentDate());
+    QCOMPARE(w.cbGrpName->currentIndex(), 0);
+    w.dtpEffDate->setPickedDate(QDate(2026, 3, 1));
+    w.dcbApplType->setCurrentIndex(w.dcbApplType->findData(11));
+    w.dcbContCat->setCurrentIndex(w.dcbContCat->findData(1));
+    w.cbGrpName->setCurrentIndex(w.cbGrpName->findData(101));
+    w.cbGrpName_Click();
+    FlexGrid* g = w.msfGrid;
+    const int row = [g] {
+        for (int r = 1; r < g->rows(); ++r)
+            if (g->textMatrix(r, 8) == QLatin1String("1001"))
+                return r;
+        return -1;
+    }();
+    QVERIFY(row > 0);
+    QCOMPARE(g->textMatrix(row, 2), QString()); // LOC2's mark is not this location's
+    d.click("cmdEdit");
+    g->setCurrentCell(row, 3);
+    w.ToggleChecklistCell();
+    d.click("cmdSave");
+    QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
+    const qint64 own =
+        number(QStringLiteral("SELECT npChkListId FROM regCheckList WHERE cpLocCode = 'LOC1' AND "
+                              "nfkApplTypeId = 11 AND nfkCategoryId = 1 AND nfkCritgrpId = 101"));
+    QVERIFY(own != 5);
+    QCOMPARE(storedMarks(own), QStringList{"1:1001/3=Y"});
+    QCOMPARE(storedMarks(5), QStringList{"1:1001/2=Y"});
+    QCOMPARE(
+        sql(QStringLiteral("SELECT cpLocCode FROM regCheckListDtl WHERE nfkChkListId = ?"), {own}).toString(),
+        QStringLiteral("LOC1"));
 }
 
 // Two clerks mark one version: the second, who read it before the first saved (a mark changed, a
@@ -178,19 +222,18 @@ void TestChecklistDefinitions::aSaveOverMarksAnotherClerkSavedIsRefused()
     auto clerk1 = test::extraConnection(QStringLiteral("clerk1"));
     ChecklistDefinitionStore theirs(*clerk1);
     if (shape != QLatin1String("new"))
-        QVERIFY(mine.save(kMarch, {{1001, 1, "Y"}}, QStringLiteral("LOC1"), m_user, QDate(2026, 3, 2)));
+        QVERIFY(mine.save(kMarch, {{1001, 1, "Y"}}, m_user, QDate(2026, 3, 2)));
     QVERIFY(mine.versionMarks(kMarch));
     QVERIFY(theirs.versionMarks(kMarch));
     const QList<ChecklistMark> their = shape == QLatin1String("changed")
                                            ? QList<ChecklistMark>{{1001, 1, "N"}}
                                            : QList<ChecklistMark>{{1002, 2, "Y"}};
     DbError e;
-    QVERIFY2(theirs.save(kMarch, their, QStringLiteral("LOC1"), QStringLiteral("CLERK1"), QDate(2026, 3, 3),
-                         nullptr, nullptr, &e),
+    QVERIFY2(theirs.save(kMarch, their, QStringLiteral("CLERK1"), QDate(2026, 3, 3), nullptr, nullptr, &e),
              qPrintable(e.text));
     const int refusalsBefore = staleRefusals();
-    QVERIFY(!mine.save(kMarch, {{1001, 1, "Y"}, {1007, 4, "Y"}}, QStringLiteral("LOC1"), m_user,
-                       QDate(2026, 3, 4), nullptr, nullptr, &e));
+    QVERIFY(!mine.save(kMarch, {{1001, 1, "Y"}, {1007, 4, "Y"}}, m_user, QDate(2026, 3, 4), nullptr, nullptr,
+                       &e));
     QCOMPARE(e.kind, DbErrorKind::Conflict);
     QVERIFY2(e.text.startsWith(QStringLiteral("Another user (CLERK1) saved the checklist dated ")),
              qPrintable(e.text));
@@ -199,8 +242,7 @@ void TestChecklistDefinitions::aSaveOverMarksAnotherClerkSavedIsRefused()
     QCOMPARE(count(QStringLiteral("regCheckListDtl"), QStringLiteral("vfkUserId = 'CLERK1'")), qint64(1));
     // Read again, the same save lands.
     QVERIFY(mine.versionMarks(kMarch));
-    QVERIFY2(mine.save(kMarch, {{1007, 4, "Y"}}, QStringLiteral("LOC1"), m_user, QDate(2026, 3, 4), nullptr,
-                       nullptr, &e),
+    QVERIFY2(mine.save(kMarch, {{1007, 4, "Y"}}, m_user, QDate(2026, 3, 4), nullptr, nullptr, &e),
              qPrintable(e.text));
 }
 
@@ -209,8 +251,8 @@ void TestChecklistDefinitions::aFailingLastMarkLeavesNoHeader()
     ChecklistDefinitionStore store(cnVEK());
     DbError e;
     // The last mark names a class that does not exist: the whole version is refused.
-    QVERIFY(!store.save(kMarch, {{1001, 1, "Y"}, {1002, 2, "N"}, {1003, 999, "Y"}}, QStringLiteral("LOC1"),
-                        m_user, QDate(2026, 3, 2), nullptr, nullptr, &e));
+    QVERIFY(!store.save(kMarch, {{1001, 1, "Y"}, {1002, 2, "N"}, {1003, 999, "Y"}}, m_user, QDate(2026, 3, 2),
+                        nullptr, nullptr, &e));
     QVERIFY(e);
     QCOMPARE(count(QStringLiteral("regCheckList")), 0);
     QCOMPARE(count(QStringLiteral("regCheckListDtl")), 0);
@@ -231,9 +273,8 @@ void TestChecklistDefinitions::twoFirstSavesOfOneVersionMakeOneHeader()
             ChecklistDefinitionStore store(conn);
             qint64 header = 0;
             DbError e;
-            const bool ok =
-                store.save(kMarch, {{1001, 1, "Y"}, {qint64(1002 + t), 2, "N"}}, QStringLiteral("LOC1"),
-                           QStringLiteral("u%1").arg(t), QDate(2026, 3, 2), &header, nullptr, &e);
+            const bool ok = store.save(kMarch, {{1001, 1, "Y"}, {qint64(1002 + t), 2, "N"}},
+                                       QStringLiteral("u%1").arg(t), QDate(2026, 3, 2), &header, nullptr, &e);
             const QMutexLocker lock(&mutex);
             if (ok)
                 headers << header;

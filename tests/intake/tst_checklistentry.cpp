@@ -350,9 +350,12 @@ void TestChecklistEntry::itemsOfAnApplication_data()
 {
     QTest::addColumn<int>("variant");
     QTest::addColumn<QStringList>("rows");
-    const QStringList base{"G:Accounts",  "1 Audited accounts#1006",     "2 Tax certificate#1003",
-                           "G:Documents", "1 Company registration#1001", "2 Tax certificate#1002"};
-    QTest::newRow("Y and N listed; unmarked, other type and other location not") << 0 << base;
+    // The items and groups are every location's: 1005, saved last at LOC2, is listed.
+    const QStringList base{
+        "G:Accounts",          "1 Audited accounts#1006",     "2 Tax certificate#1003", "G:Documents",
+        "1 Branch lease#1005", "2 Company registration#1001", "3 Tax certificate#1002"};
+    QTest::newRow("Y and N listed, whichever location saved the item; unmarked and other type not")
+        << 0 << base;
     QTest::newRow("another combination's later version changes nothing") << 1 << base;
     QTest::newRow("a later version of the group replaces that group only")
         << 2
@@ -362,13 +365,17 @@ void TestChecklistEntry::itemsOfAnApplication_data()
         << 3 << QStringList{"G:Documents", "1 Company registration#1001"};
     QTest::newRow("no definition at the location lists nothing") << 4 << QStringList{};
     QTest::newRow("an item of no type or location belongs to every one")
-        << 5 << QStringList{"G:Accounts",
-                            "1 Audited accounts#1006",
-                            "2 Insurance#1009",
-                            "3 Tax certificate#1003",
-                            "G:Documents",
-                            "1 Company registration#1001",
-                            "2 Tax certificate#1002"};
+        << 5
+        << QStringList{"G:Accounts",
+                       "1 Audited accounts#1006",
+                       "2 Insurance#1009",
+                       "3 Tax certificate#1003",
+                       "G:Documents",
+                       "1 Branch lease#1005",
+                       "2 Company registration#1001",
+                       "3 Tax certificate#1002"};
+    QTest::newRow("a group saved last at another location is listed") << 6 << base;
+    QTest::newRow("marks another location wrote into the location's checklist are listed") << 7 << base;
 }
 
 void TestChecklistEntry::itemsOfAnApplication()
@@ -389,6 +396,10 @@ void TestChecklistEntry::itemsOfAnApplication()
         sql(QStringLiteral("INSERT INTO regCritGrpDtl (npCritDtlID, nfkCritGrpId, vCritDetlDesc) VALUES "
                            "(1009, 102, 'Insurance')"));
         insertMark(2, 3, 1009, 2, QStringLiteral("N"));
+    } else if (variant == 6) {
+        sql(QStringLiteral("UPDATE regCritGrpMstr SET cpLocCode = 'LOC2'"));
+    } else if (variant == 7) {
+        sql(QStringLiteral("UPDATE regCheckListDtl SET cpLocCode = 'LOC2'"));
     }
     GridHost h;
     h.answers.clearRows();
@@ -406,10 +417,10 @@ void TestChecklistEntry::itemsOfAnApplication()
     QVERIFY(ChecklistEntryStore(cnVEK()).save(a, {line(1002, true), line(1003, false)}, 0, m_user,
                                               QDate(2026, 3, 12)));
     h.answers.showAnswers(ChecklistEntryStore(cnVEK()).answers(a));
-    QCOMPARE(h.answers.cells(6),
+    QCOMPARE(h.answers.cells(7),
              (AnswerCells{QStringLiteral("Y"), QDate(2026, 3, 10), QString(), QString()}));
     QCOMPARE(h.answers.cells(3), (AnswerCells{QStringLiteral("N"), QDate(), QString(), QString()}));
-    QCOMPARE(h.answers.cells(5), AnswerCells{});
+    QCOMPARE(h.answers.cells(6), AnswerCells{});
 }
 
 void TestChecklistEntry::completion_data()
@@ -519,21 +530,43 @@ void TestChecklistEntry::aFailingLastLineLeavesNothingAndKeepsEditing()
 
 void TestChecklistEntry::aChecklistWithoutItemsSaysWhereItemsAreDefined_data()
 {
+    QTest::addColumn<qint64>("type");
     QTest::addColumn<qint64>("classId");
+    QTest::addColumn<bool>("elsewhere"); // the checklists are another location's
     QTest::addColumn<QString>("told");
-    QTest::newRow("items defined for the class: saved") << qint64(2) << entrytext::kSaved;
-    QTest::newRow("no item for the class: where items are defined")
-        << qint64(7) << entrytext::kSavedWithoutItems;
+    QTest::addColumn<QString>("window"); // where the clerk acts
+    QTest::newRow("items defined for the class: saved")
+        << qint64(5) << qint64(2) << false << entrytext::kSaved << QString();
+    QTest::newRow("no checklist of the location: defined at the location, in Checklist Group Details")
+        << qint64(5) << qint64(2) << true
+        << entrytext::kSavedWithoutItems +
+               entrytext::kNoChecklistHere.arg(QStringLiteral("LOC1"), QStringLiteral("first registration"),
+                                               QStringLiteral("local"))
+        << "Masters, Checklist Group Details";
+    QTest::newRow("no item for the class: marked in Checklist Group Details")
+        << qint64(5) << qint64(7) << false
+        << entrytext::kSavedWithoutItems + entrytext::kNoItemForClass.arg(QStringLiteral("Class 7"))
+        << "Masters, Checklist Group Details";
+    QTest::newRow("the items marked are another type's: made in Criteria Group Details")
+        << qint64(9) << qint64(3) << false
+        << entrytext::kSavedWithoutItems +
+               entrytext::kNoItemOfType.arg(QStringLiteral("Class 3"), QStringLiteral("Electrical"))
+        << "Masters, Criteria, Criteria Group Details";
 }
 
 // A checklist with nothing to answer is saved but can never give status 15: the user is told what
-// is missing and where it is defined, not only that the save succeeded.
+// is missing and the window where he mends it, never only that the save succeeded.
 void TestChecklistEntry::aChecklistWithoutItemsSaysWhereItemsAreDefined()
 {
+    QFETCH(qint64, type);
     QFETCH(qint64, classId);
+    QFETCH(bool, elsewhere);
     QFETCH(QString, told);
-    insertApp(400, 1, QStringLiteral("REF/400"), QDate(2026, 3, 5), 5, classId);
+    QFETCH(QString, window);
+    insertApp(400, 1, QStringLiteral("REF/400"), QDate(2026, 3, 5), type, classId);
     insertStatus(QStringLiteral("LOC1"), 400, 1, 11, QStringLiteral("REF/400"));
+    if (elsewhere)
+        sql(QStringLiteral("UPDATE regCheckList SET cpLocCode = 'LOC2'"));
     test::Messages messages;
     frmCheckListEntry w;
     test::WindowDriver d(&w);
@@ -547,9 +580,8 @@ void TestChecklistEntry::aChecklistWithoutItemsSaysWhereItemsAreDefined()
     messages.clear();
     d.click("cmdSave");
     QCOMPARE(messages.texts(), QStringList{told});
-    QCOMPARE(statuses(400, 1), classId == 2 ? 1 : 0);
-    if (classId != 2)
-        QVERIFY(told.contains(QLatin1String("Checklist Group Details")));
+    QCOMPARE(statuses(400, 1), window.isEmpty() ? 1 : 0);
+    QVERIFY(told.contains(window));
 }
 
 void TestChecklistEntry::aSharedReferenceTouchesOnlyTheBoundApplicationAndKeepsItsSubType()
@@ -616,11 +648,15 @@ void TestChecklistEntry::letterPreconditions_data()
         const char* w = after ? "after inspection: " : "entry: ";
         QTest::newRow(qPrintable(QStringLiteral("%1no lines").arg(w)))
             << after << "-" << false << entrytext::kNoLines;
+        // The entry lists five items, the after-inspection checklist four (Documents of every
+        // location): one open of each, Tax certificate (1003) and Site photographs (2001).
+        const char* all = after ? "YYYY" : "YYYYY";
+        const char* oneOpen = after ? "YYNY" : "YNYYY";
         QTest::newRow(qPrintable(QStringLiteral("%1no shortfalls").arg(w)))
-            << after << "YYYY" << false << entrytext::kNoShortfalls;
+            << after << all << false << entrytext::kNoShortfalls;
         QTest::newRow(qPrintable(QStringLiteral("%1editing").arg(w)))
-            << after << "YNYY" << true << entrytext::kSaveFirst;
-        QTest::newRow(qPrintable(QStringLiteral("%1runs").arg(w))) << after << "YNYY" << false << QString();
+            << after << oneOpen << true << entrytext::kSaveFirst;
+        QTest::newRow(qPrintable(QStringLiteral("%1runs").arg(w))) << after << oneOpen << false << QString();
     }
 }
 
@@ -685,14 +721,15 @@ void TestChecklistEntry::letterPreconditions()
                           QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
     QVERIFY(!text.contains(QStringLiteral("Faraway")));
     if (afterInspection) {
-        // Items 2003, 2001, 2002 in grid order (Accounts, then Documents): the second, 2001, is open.
+        // Items 2003, 2004, 2001, 2002 in grid order (Accounts, then Documents): the third, 2001, is
+        // open; 2004's open line at LOC2 stays out.
         QVERIFY(text.contains(QStringLiteral("1. Site photographs Documents")));
         QCOMPARE(text.count(QStringLiteral("Site photographs")), 1);
         QVERIFY(!text.contains(QStringLiteral("Plant register")));
         QVERIFY(!text.contains(QStringLiteral("Remote item")));
     } else {
-        // Audited accounts, Tax certificate (1003), Company registration, Tax certificate (1002): the
-        // second, of group Accounts, is open.
+        // Audited accounts, Tax certificate (1003), Branch lease, Company registration, Tax
+        // certificate (1002): the second, of group Accounts, is open.
         QVERIFY(text.contains(QStringLiteral("1. Tax certificate Accounts")));
         QCOMPARE(text.count(QStringLiteral("Tax certificate")), 1);
         QVERIFY(!text.contains(QStringLiteral("Audited accounts")));
@@ -707,18 +744,20 @@ void TestChecklistEntry::afterInspectionItemsAnswersAndLetter()
     test::WindowDriver d(&w);
     w.showFor(QStringLiteral("REF/1"));
     QCOMPARE(w.txtFirmName->text(), QStringLiteral("Firm 100-1"));
-    // Only LOC1's items whose group is at LOC1; the two "Site photographs" are two rows.
-    QCOMPARE(gridRows(*w.answers()), (QStringList{"G:Accounts", "1 Plant register#2003", "G:Documents",
-                                                  "1 Site photographs#2001", "2 Site photographs#2002"}));
+    // Every location's items, 2004 saved last at LOC2 among them; the two "Site photographs" are two
+    // rows.
+    QCOMPARE(gridRows(*w.answers()),
+             (QStringList{"G:Accounts", "1 Plant register#2003", "G:Documents", "1 Remote item#2004",
+                          "2 Site photographs#2001", "3 Site photographs#2002"}));
     QCOMPARE(w.msfGrid->textMatrix(2, frmCheckListAfterInsp::kGroupColumn), QStringLiteral("102"));
     QCOMPARE(w.msfGrid->colWidth(frmCheckListAfterInsp::kGroupColumn), 0);
     d.click("cmdEdit");
-    w.answers()->setCells(4, {QStringLiteral("Y"), QDate(2026, 4, 1), QStringLiteral("front"), QString()});
-    w.answers()->setCells(5, {QStringLiteral("N"), QDate(), QStringLiteral("back"), QString()});
+    w.answers()->setCells(5, {QStringLiteral("Y"), QDate(2026, 4, 1), QStringLiteral("front"), QString()});
+    w.answers()->setCells(6, {QStringLiteral("N"), QDate(), QStringLiteral("back"), QString()});
     d.click("cmdSave");
     QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
     // Every item row is written; an untouched one as not submitted with NA texts.
-    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("cpLocCode = 'LOC1'")), 3);
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("cpLocCode = 'LOC1'")), 4);
     QCOMPARE(
         sql(QStringLiteral("SELECT bSubmitted || '/' || vDetails || '/' || vRemarks || '/' || nfkCritGrpID "
                            "|| '/' || npChkLstNo FROM regAppChkLstDtlsAfterInsp WHERE nfkCritDtlId = 2003"))
@@ -726,9 +765,9 @@ void TestChecklistEntry::afterInspectionItemsAnswersAndLetter()
         QStringLiteral("0/NA/NA/102/1"));
     // Reloaded, the two rows of one text keep their own answers.
     d.click("cmdSearch");
-    QCOMPARE(w.answers()->cells(4),
-             (AnswerCells{QStringLiteral("Y"), QDate(2026, 4, 1), QStringLiteral("front"), QString()}));
     QCOMPARE(w.answers()->cells(5),
+             (AnswerCells{QStringLiteral("Y"), QDate(2026, 4, 1), QStringLiteral("front"), QString()}));
+    QCOMPARE(w.answers()->cells(6),
              (AnswerCells{QStringLiteral("N"), QDate(), QStringLiteral("back"), QString()}));
     QCOMPARE(statuses(100, 1), 0);
 }
@@ -745,20 +784,21 @@ void TestChecklistEntry::afterInspectionListsItemsOfTheFixedGroups()
     test::WindowDriver d(&w);
     w.showFor(QStringLiteral("REF/1"));
     QCOMPARE(gridRows(*w.answers()),
-             (QStringList{"G:Accounts", "1 Plant register#2003", "G:Documents", "1 Site photographs#2001",
-                          "2 Site photographs#2002", "G:key staff", "1 Staff certificates#2005"}));
+             (QStringList{"G:Accounts", "1 Plant register#2003", "G:Documents", "1 Remote item#2004",
+                          "2 Site photographs#2001", "3 Site photographs#2002", "G:key staff",
+                          "1 Staff certificates#2005"}));
     d.click("cmdEdit");
     // Plant register (the location's group) and Staff certificates (the fixed group) stay open.
-    w.answers()->setCells(4, {QStringLiteral("Y"), QDate(2026, 4, 1), QString(), QString()});
-    w.answers()->setCells(5, {QStringLiteral("Y"), QDate(2026, 4, 1), QString(), QString()});
-    w.answers()->setCells(7, {QStringLiteral("N"), QDate(), QStringLiteral("two missing"), QString()});
+    for (int row : {4, 5, 6})
+        w.answers()->setCells(row, {QStringLiteral("Y"), QDate(2026, 4, 1), QString(), QString()});
+    w.answers()->setCells(8, {QStringLiteral("N"), QDate(), QStringLiteral("two missing"), QString()});
     d.click("cmdSave");
     QCOMPARE(messages.last().text, QStringLiteral("Transaction completed successfuly"));
     QCOMPARE(sql(QStringLiteral("SELECT nfkCritGrpID || '/' || bSubmitted || '/' || vDetails || '/' || "
                                 "npChkLstNo FROM regAppChkLstDtlsAfterInsp WHERE vfkRefNo = 'REF/1' AND "
                                 "nfkCritDtlId = 2005"))
                  .toString(),
-             QStringLiteral("34/0/two missing/4"));
+             QStringLiteral("34/0/two missing/5"));
     QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("bSubmitted = 0")), 2);
 
     messages.clear();
@@ -787,7 +827,7 @@ void TestChecklistEntry::openForWhileEditingWritesNothingUnderTheNewReference()
     QCOMPARE(w.txtRefNo->text(), QStringLiteral("REF/1"));
     d.click("cmdSave");
     QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vfkRefNo = 'REF/B'")), 0);
-    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vfkRefNo = 'REF/1'")), 3);
+    QCOMPARE(count(QStringLiteral("regAppChkLstDtlsAfterInsp"), QStringLiteral("vfkRefNo = 'REF/1'")), 4);
     // Not editing: the window takes the new reference and shows it.
     w.showFor(QStringLiteral("REF/B"));
     QCOMPARE(w.txtFirmName->text(), QStringLiteral("Firm 200-1"));

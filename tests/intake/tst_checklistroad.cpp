@@ -239,7 +239,7 @@ void TestChecklistRoad::defineReceiveCheckAndWriteTheShortfallLetter()
     frmCheckListAfterInsp* after = frmCheckListAfterInsp::openFor(second);
     QVERIFY(after);
     QCOMPARE(after->txtFirmName->text(), QStringLiteral("Beta Works"));
-    QCOMPARE(after->msfGrid->rows(), 6);
+    QCOMPARE(after->msfGrid->rows(), 7); // every location's four items under their two groups
     QCOMPARE(frmCheckListAfterInsp::openFor(first), after);
     QCOMPARE(after->txtFirmName->text(), QStringLiteral("Acme Builders"));
     snapshot(after, QStringLiteral("frmCheckListAfterInsp"));

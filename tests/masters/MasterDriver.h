@@ -92,4 +92,20 @@ public:
     bool newRowLine() const { return model()->rowCount() == records() + 1; }
 };
 
+// Adds a checklist group through the criteria group window (Add Row, its name, "Check List Item" Y,
+// "Criteria Distribution" N, Save), as a new office makes one; false when a cell refused its text.
+inline bool addChecklistGroup(frmGridMaster* criteriaGroups, const QString& name)
+{
+    MasterDriver d(criteriaGroups);
+    d.click("cmdNew");
+    if (!d.typeNew(QStringLiteral("vCritGrpName"), name))
+        return false;
+    const int row = d.rowOf(name);
+    if (!d.type(row, QStringLiteral("cChkLstGrp"), QStringLiteral("Y")) ||
+        !d.type(row, QStringLiteral("cDistCrit"), QStringLiteral("N")))
+        return false;
+    d.click("cmdSave");
+    return true;
+}
+
 } // namespace vek::test

@@ -930,9 +930,10 @@ void TestRequirementWindows::directorsGridNumbersSubTypesAndPlacesStoredRowsByTy
     QCOMPARE(column(w->msfGrid, 0, 1),
              (QStringList{"BUILDING", "  1 ) Piling", "  2 ) Bridges", "CIVIL", "  1 ) ROADS"}));
     QCOMPARE(column(w->msfGrid, 1, 1), (QStringList{"BSc", "", "MSc", "", "Diploma"}));
-    // The list holds the location's qualifications and a blank to clear a cell.
-    QCOMPARE(w->cmb1->count(), 4);
-    QCOMPARE(w->cmb1->findText(QStringLiteral("PhD")), -1);
+    // The list holds every location's qualifications (PhD saved last at LOC2) and a blank to clear
+    // a cell.
+    QCOMPARE(w->cmb1->count(), 5);
+    QVERIFY(w->cmb1->findText(QStringLiteral("PhD")) > 0);
     QCOMPARE(buttons(w.get()), QStringLiteral("100"));
 }
 

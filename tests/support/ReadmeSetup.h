@@ -62,6 +62,83 @@ inline QStringList readmeSectionLines(const QString& heading, QString* problem)
     return text.mid(start, end < 0 ? -1 : end - start).split(u'\n');
 }
 
+// The lines of item `n` of a numbered list in the README's section headed `heading` (from the line
+// that starts "n. " to the next item, a line that starts unindented, or the section's end); empty
+// with `problem` filled when there is no such item.
+inline QStringList readmeNumberedItem(const QString& heading, int n, QString* problem)
+{
+    const QStringList lines = readmeSectionLines(heading, problem);
+    const QString start = QString::number(n) + QStringLiteral(". ");
+    QStringList item;
+    for (const QString& line : lines) {
+        if (item.isEmpty()) {
+            if (line.startsWith(start))
+                item << line;
+            continue;
+        }
+        if (!line.isEmpty() && !line.startsWith(u' '))
+            break;
+        item << line;
+    }
+    if (problem->isEmpty() && item.isEmpty())
+        *problem = QStringLiteral("the README's section \"%1\" has no item %2").arg(heading).arg(n);
+    return item;
+}
+
+// The code blocks of a list item, as printed: runs of lines indented by seven blanks or more, each
+// line without those seven, a line that ends in a backslash joined to the next.
+inline QList<QStringList> readmeCodeBlocks(const QStringList& item)
+{
+    QList<QStringList> blocks;
+    bool inBlock = false;
+    bool continued = false;
+    for (const QString& line : item) {
+        if (!line.startsWith(QLatin1String("       ")) || line.trimmed().isEmpty()) {
+            inBlock = continued = false;
+            continue;
+        }
+        if (!inBlock) {
+            blocks.append(QStringList());
+            inBlock = true;
+        }
+        const QString text = line.mid(7);
+        if (continued)
+            blocks.last().last() += u' ' + text.trimmed();
+        else
+            blocks.last() << text;
+        continued = blocks.last().last().endsWith(u'\\');
+        if (continued)
+            blocks.last().last().chop(1);
+    }
+    return blocks;
+}
+
+// The words of a command line as the shell splits it: blanks between words, double quotes around a
+// word's blanks; what the shell would expand ($OPTS) is kept as written.
+inline QStringList shellWords(const QString& line)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false, inWord = false;
+    for (const QChar c : line) {
+        if (c == u'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c.isSpace() && !quoted) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words << word;
+    return words;
+}
+
 // The lines of the README's table rows (those starting "| `") in the section headed `heading`; empty
 // with `problem` filled as readmeSectionLines fills it.
 inline QStringList readmeTableLines(const QString& heading, QString* problem)

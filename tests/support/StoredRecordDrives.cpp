@@ -236,6 +236,20 @@ std::unique_ptr<frmChecklistGroupDetail> firstRegistrationDocuments()
     return w;
 }
 
+bool enterFirstRegistration(frmReceiveApplForm* w, const QString& type, qint64 classId,
+                            const QString& applicant, const QString& address)
+{
+    if (!w->dcbApplType->setBoundValue(11) || !w->dcbCntrctCat->setBoundValue(1))
+        return false;
+    w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(type));
+    if (w->cmbCntrctType->currentIndex() < 0 || !w->dcbCntrctClass->setBoundValue(classId))
+        return false;
+    w->txtAppName->setText(applicant);
+    w->txtAppAddr->setPlainText(address);
+    w->cmdGenRef->click();
+    return true;
+}
+
 std::unique_ptr<frmReceiveApplForm> receiptEntered(const QString& receipt, const QString& applicant,
                                                    const SaveClick& save)
 {
@@ -247,15 +261,9 @@ std::unique_ptr<frmReceiveApplForm> receiptEntered(const QString& receipt, const
         w->chkManRec->setChecked(true);
         w->txtRecptno->setText(receipt);
         w->cmdNew->click();
-        if (!w->dcbApplType->setBoundValue(11) || !w->dcbCntrctCat->setBoundValue(1))
-            return nullptr;
-        w->cmbCntrctType->setCurrentIndex(w->cmbCntrctType->findText(QStringLiteral("Civil")));
-        if (!w->dcbCntrctClass->setBoundValue(3))
-            return nullptr;
-        w->txtAppName->setText(applicant);
-        w->txtAppAddr->setPlainText(QStringLiteral("P.O. Box 5, Tanga"));
-        w->cmdGenRef->click();
-        if (!save(w->cmdSave))
+        if (!enterFirstRegistration(w.get(), QStringLiteral("Civil"), 3, applicant,
+                                    QStringLiteral("P.O. Box 5, Tanga")) ||
+            !save(w->cmdSave))
             return nullptr;
     }
     auto w = openRegistered<frmReceiveApplForm>(name);

@@ -106,6 +106,12 @@ std::unique_ptr<frmRegCriteriaWeights> weightsOf(const QString& name, const QVar
 void chooseFirstRegistrationDocuments(frmChecklistGroupDetail* w);
 std::unique_ptr<frmChecklistGroupDetail> firstRegistrationDocuments();
 
+// The particulars of a new first registration of a local applicant entered as the clerk enters
+// them after New in the receipt window: the contractor type (by its text), the class, the name and
+// the address, then the reference generated. False when a list offers no such entry.
+bool enterFirstRegistration(frmReceiveApplForm* w, const QString& type, qint64 classId,
+                            const QString& applicant, const QString& address);
+
 // A first registration of `applicant` received on the manual receipt `receipt`, entered through the
 // receipt window and stored by `save`, then the window opened again and the receipt typed into it;
 // null when the entry or its save fails.

@@ -20,7 +20,7 @@
 namespace {
 
 // Checklist groups 951 "Cranes" and 952 "Lifting", group 953 "Plain" (no checklist group); the
-// item name "Mobile Crane" in both checklist groups at LOC1, "Tower Crane" of Cranes at LOC2 only,
+// item name "Mobile Crane" in both checklist groups at LOC1, "Tower Crane" of Cranes saved at LOC2,
 // "Boom" of Cranes for every location.
 void seedGroups()
 {
@@ -187,12 +187,12 @@ void TestTempRegEquipExp::theEquipmentGridFollowsTheGroupAndKeepsTheItemPickedIn
     f->dcbCriteriaGrp->clearChoice();
     QVERIFY(!s->view()->isEnabled());
 
-    // Cranes offers its items at this location and those of every location, by name.
+    // Cranes offers its items, whichever location saved them last, by name.
     f->dcbCriteriaGrp->setBoundValue(951);
     w.add(s);
     QStringList offered;
     QVERIFY(pickNoting(w, s, 1, "vCritDetlDesc", 1, &offered));
-    QCOMPARE(offered, (QStringList{"Boom", "Mobile Crane"}));
+    QCOMPARE(offered, (QStringList{"Boom", "Mobile Crane", "Tower Crane"}));
     // The same name in Lifting: the item of the group chosen is the one kept.
     f->dcbCriteriaGrp->setBoundValue(952);
     offered.clear();

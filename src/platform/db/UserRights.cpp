@@ -71,8 +71,9 @@ const QList<Entry>& entries()
         {Users, Insert, "regafterinspcritgrpdtl",
          "cploccode nfkcritgrpid vcritgrpdtldesc vfkuserid dlast_update_date",
          "After-inspection items (frmAfterInspMaster): a new row", kWalk},
-        {Users, Update, "regafterinspcritgrpdtl", "vcritgrpdtldesc vfkuserid",
-         "After-inspection items (frmAfterInspMaster): a changed row, stamped with the clerk",
+        {Users, Update, "regafterinspcritgrpdtl", "vcritgrpdtldesc vfkuserid cploccode dlast_update_date",
+         "After-inspection items (frmAfterInspMaster): a changed row, stamped with the clerk, his location "
+         "and the day over what another user saved on another day, at another location",
          "controls:frmAfterInspMaster"},
         {Users, Delete, "regafterinspcritgrpdtl", "",
          "After-inspection items (frmAfterInspMaster): a row removed", kWalk},
@@ -186,6 +187,10 @@ const QList<Entry>& entries()
         {Users, Update, "regcritgrpdtl", "vcritdetldesc dlast_update_date vfkuserid",
          "Criteria details (frmCriteriaDetails): a changed item, which carries the clerk and the day",
          "controls:frmCriteriaDetails"},
+        {Users, Update, "regcritgrpdtl", "cploccode",
+         "Criteria details (frmCriteriaDetails): a changed item of a contractor type, saved last at another "
+         "location, carries the clerk's location",
+         "suite:tst_criteriagroups"},
         {Users, Delete, "regcritgrpdtl", "", "Criteria details (frmCriteriaDetails): a row removed", kWalk},
         {Users, Insert, "regcritgrpmstr",
          "cploccode vcritgrpname cchklstgrp vfkuserid dlast_update_date cdistcrit",
