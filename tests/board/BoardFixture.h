@@ -77,10 +77,11 @@ inline QString clerkOf(const QString& location)
 }
 
 // Every row `select` returns, its columns joined by "|" (null as "-"), read by the test's own
-// connection.
-inline QStringList storedRows(const QString& select, const QVariantList& values = {})
+// connection (or by `connection`: the program's, for its session's work tables).
+inline QStringList storedRows(const QString& select, const QVariantList& values = {},
+                              Connection* connection = nullptr)
 {
-    Connection& cn = test::testStatementsConnection();
+    Connection& cn = connection ? *connection : test::testStatementsConnection();
     QSqlQuery q(cn.database());
     DbError e;
     if (!cn.exec(q, select, values, &e))
