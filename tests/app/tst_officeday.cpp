@@ -204,11 +204,19 @@ void TestOfficeDay::makeReady(DayLocation& l, Messages& boxes)
         openRegistered<frmChecklistGroupDetail>(QStringLiteral("frmChecklistGroupDetail")).get(),
         QStringLiteral("DOCUMENTS"), kDayDocuments, QStringLiteral("Class 1")));
     QCOMPARE(boxes.last().text, chkgrptext::kSaved);
-    QCOMPARE(
-        number(QStringLiteral("SELECT COUNT(*) FROM regCheckListDtl m JOIN regCheckList h ON h.npChkListId = "
-                              "m.nfkChkListId WHERE h.cpLocCode = ? AND m.bActive = 'Y'"),
-               {l.code}),
-        kDayDocuments.size());
+    // The location's own checklist, each document asked of class 1.
+    QStringList marks;
+    for (const QString& item : kDayDocuments)
+        marks << l.code + u'|' + item + QStringLiteral("|Class 1");
+    QCOMPARE(board::storedRows(
+                 QStringLiteral("SELECT h.cpLocCode, d.vCritDetlDesc, c.vClassDesc FROM "
+                                "regCheckListDtl m JOIN regCheckList h ON h.npChkListId = "
+                                "m.nfkChkListId JOIN regCritGrpDtl d ON d.npCritDtlID = "
+                                "m.nfkCritDtlId JOIN regContrClass c ON c.npClassId = m.nfkClassId "
+                                "WHERE h.cpLocCode = ? AND m.bActive = 'Y' ORDER BY d.vCritDetlDesc"),
+                 {l.code})
+                 .join(u' '),
+             marks.join(u' '));
 }
 
 void TestOfficeDay::receiveAndCheck(DayLocation& l, Messages& boxes)
