@@ -65,17 +65,14 @@ struct DayLocation
 
 const QStringList kDayDocuments{QStringLiteral("Company registration"), QStringLiteral("Tax certificate")};
 
-// The statuses of the application of `l`, at its location, oldest first.
-QList<int> dayStatuses(const DayLocation& l)
+// The location of `l` followed by its application's statuses, oldest first: "BR2 11 15".
+QString dayStatuses(const DayLocation& l)
 {
-    QList<int> codes;
-    for (const QString& code :
-         board::storedRows(QStringLiteral("SELECT npStatusCode FROM regAppStatuses WHERE "
-                                          "cpLocCode = ? AND npCtrId = ? ORDER BY "
-                                          "npStatusCode"),
-                           {l.code, l.ctrId}))
-        codes << code.toInt();
-    return codes;
+    const QStringList codes = board::storedRows(
+        QStringLiteral("SELECT npStatusCode FROM regAppStatuses WHERE cpLocCode = ? AND npCtrId = ? ORDER BY "
+                       "npStatusCode"),
+        {l.code, l.ctrId});
+    return (QStringList{l.code} + codes).join(u' ');
 }
 
 // The rows of the letters the last Generate Letter made, on the program's own connection: reference,
@@ -248,7 +245,7 @@ void TestOfficeDay::receiveAndCheck(DayLocation& l, Messages& boxes)
     boxes.clear();
     w->cmdSave->click();
     QCOMPARE(boxes.texts().join(u'\n'), entrytext::kSaved);
-    QCOMPARE(dayStatuses(l), (QList<int>{11, 15}));
+    QCOMPARE(dayStatuses(l), l.code + QStringLiteral(" 11 15"));
 }
 
 void TestOfficeDay::startMeeting(DayLocation& l, bool ofBoard, Messages& boxes)
@@ -259,7 +256,7 @@ void TestOfficeDay::startMeeting(DayLocation& l, bool ofBoard, Messages& boxes)
     boxes.clear();
     w->cmdNew->click();
     QVERIFY2(boxes.count() == 0, qPrintable(l.code + QStringLiteral(" New: ") + boxes.texts().join(u'\n')));
-    QCOMPARE(board::shownRows(w->msfGrid), QStringList{l.applicant.firm + QStringLiteral("|Class 1||")});
+    QCOMPARE(board::shownRows(w->msfGrid).join(u'\n'), l.applicant.firm + QStringLiteral("|Class 1||"));
     board::decideRow(*w, 1, QStringLiteral("Class 1"), QStringLiteral("Approved"));
     w->txtMeetDtls->setText(
         (ofBoard ? QStringLiteral("Board meeting at ") : QStringLiteral("Management meeting at ")) + l.code);
@@ -348,20 +345,20 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
         w->cmdGenerate->click();
         QVERIFY2(boxes.count() == 0, qPrintable(l.code + QStringLiteral(": ") + boxes.texts().join(u'\n')));
         closePreviews(m_previews);
-        QCOMPARE(dayStatuses(l), (QList<int>{11, 15, 20}));
+        QCOMPARE(dayStatuses(l), l.code + QStringLiteral(" 11 15 20"));
         QCOMPARE(
             number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE cpLocCode = ?"), {l.code}),
             1);
     }
-    const auto submitEach = [&](bool toBoard, int status) {
+    const auto submitEach = [&](bool toBoard, const QString& statuses) {
         for (DayLocation& l : office) {
             signInAt(l);
             auto w = openRegistered<frmMBSub>(QStringLiteral("frmMBSub"));
             VEK_STEP(submitTo(w.get(), toBoard ? w->optBoard : w->optMgmt, l.ref, l.applicant.firm, boxes));
-            QCOMPARE(dayStatuses(l).constLast(), status);
+            QCOMPARE(dayStatuses(l), l.code + statuses);
         }
     };
-    VEK_STEP(submitEach(false, 25));
+    VEK_STEP(submitEach(false, QStringLiteral(" 11 15 20 25")));
 
     // 3. The Management's meetings of today: head office's clerk starts his location's meeting; the
     //    branch's clerk meanwhile starts and saves his own; then head office's saves (30).
@@ -371,7 +368,7 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
     VEK_STEP(startMeeting(branch, false, boxes));
     VEK_STEP(saveMeeting(branch, boxes));
     VEK_STEP(saveMeeting(head, boxes));
-    VEK_STEP(submitEach(true, 35));
+    VEK_STEP(submitEach(true, QStringLiteral(" 11 15 20 25 30 35")));
 
     // 4. The Board's meetings of today, the other way round: the branch's clerk has his open while
     //    head office's clerk saves his (40).
@@ -384,7 +381,7 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
     QStringList letters[2];
     for (int i = 0; i < 2; ++i) {
         letters[i] = generateLetters(office[i], office[1 - i], boxes);
-        QCOMPARE(letters[i], QStringList{office[i].ref + QStringLiteral("|50000|25000")});
+        QCOMPARE(letters[i].join(u'\n'), office[i].ref + QStringLiteral("|50000|25000"));
     }
 
     // 6. What the day stored: each application approved in class 1 with its whole history at its own
@@ -392,7 +389,7 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
     //    stamped by its location's clerk.
     QStringList decisions, meetingRows;
     for (const DayLocation& l : office) {
-        QCOMPARE(dayStatuses(l), (QList<int>{11, 15, 20, 25, 30, 35, 40}));
+        QCOMPARE(dayStatuses(l), l.code + QStringLiteral(" 11 15 20 25 30 35 40"));
         QCOMPARE(
             number(QStringLiteral("SELECT nClassApproved FROM regProcessing WHERE cpLocCode = ?"), {l.code}),
             1);
@@ -409,13 +406,15 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
         board::storedRows(QStringLiteral("SELECT cpLocCode, cpMeetType, nCtrId, nClassApproved, nDecision, "
                                          "lower(vfkUserID) FROM regMBMeetDtls WHERE dMeetDate = ? ORDER BY "
                                          "cpLocCode DESC, cpMeetType"),
-                          {today}),
-        decisions);
+                          {today})
+            .join(u'\n'),
+        decisions.join(u'\n'));
     QCOMPARE(board::storedRows(
                  QStringLiteral("SELECT cpLocCode, cpMeetType, lower(vfkUserId) FROM regMBMeet WHERE "
                                 "dMeetDate = ? ORDER BY cpLocCode DESC, cpMeetType"),
-                 {today}),
-             meetingRows);
+                 {today})
+                 .join(u'\n'),
+             meetingRows.join(u'\n'));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM regMBMeetDtls")), decisions.size());
 
     // 7. Each clerk opens his location's meetings again and saves them with nothing typed, the branch's
@@ -435,13 +434,13 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
         signInAt(l);
         boxes.clear();
         l.meetings->cmdSave->click();
-        QCOMPARE(board::boardDayRows(), stored);
+        QCOMPARE(board::boardDayRows().join(u'\n'), stored.join(u'\n'));
         QCOMPARE(boxes.texts().join(u'\n'),
                  (ofBoard ? QString() : xtext::board::kAlreadyMoved.arg(l.ref) + u'\n') +
                      xtext::board::kSaved);
-        const QStringList decided{l.applicant.firm + QStringLiteral("|Class 1|Approved|NA")};
-        QCOMPARE(shown, decided);
-        QCOMPARE(board::shownRows(l.meetings->msfGrid), decided);
+        const QString decided = l.applicant.firm + QStringLiteral("|Class 1|Approved|NA");
+        QCOMPARE(shown.join(u'\n'), decided);
+        QCOMPARE(board::shownRows(l.meetings->msfGrid).join(u'\n'), decided);
     };
     for (bool ofBoard : {false, true}) {
         const QStringList branchShown = openForEdit(branch, ofBoard);
@@ -450,8 +449,8 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
         VEK_STEP(saveUnchanged(branch, ofBoard, branchShown));
     }
     for (int i = 0; i < 2; ++i)
-        QCOMPARE(generateLetters(office[i], office[1 - i], boxes), letters[i]);
-    QCOMPARE(board::boardDayRows(), stored);
+        QCOMPARE(generateLetters(office[i], office[1 - i], boxes).join(u'\n'), letters[i].join(u'\n'));
+    QCOMPARE(board::boardDayRows().join(u'\n'), stored.join(u'\n'));
 }
 
 } // namespace vek::test
