@@ -360,18 +360,18 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
     };
     VEK_STEP(submitEach(false, QStringLiteral(" 11 15 20 25")));
 
-    // 3. The Management's meetings of today: head office's clerk starts his location's meeting; the
-    //    branch's clerk meanwhile starts and saves his own; then head office's saves (30).
+    // 3. The Management's meetings of today (30): head office's clerk records his location's meeting;
+    //    the branch's clerk then starts his own on the same date, New, and saves it.
     for (DayLocation& l : office)
         l.meetings = openRegistered<frmMgmtBoardApproval>(QStringLiteral("frmMgmtBoardApproval"));
     VEK_STEP(startMeeting(head, false, boxes));
+    VEK_STEP(saveMeeting(head, boxes));
     VEK_STEP(startMeeting(branch, false, boxes));
     VEK_STEP(saveMeeting(branch, boxes));
-    VEK_STEP(saveMeeting(head, boxes));
     VEK_STEP(submitEach(true, QStringLiteral(" 11 15 20 25 30 35")));
 
-    // 4. The Board's meetings of today, the other way round: the branch's clerk has his open while
-    //    head office's clerk saves his (40).
+    // 4. The Board's meetings of today (40): the branch's clerk starts his, and has it open while head
+    //    office's clerk starts and saves his own.
     VEK_STEP(startMeeting(branch, true, boxes));
     VEK_STEP(startMeeting(head, true, boxes));
     VEK_STEP(saveMeeting(head, boxes));
@@ -434,7 +434,7 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
         signInAt(l);
         boxes.clear();
         l.meetings->cmdSave->click();
-        QCOMPARE(board::boardDayRows().join(u'\n'), stored.join(u'\n'));
+        QCOMPARE(board::boardDayChanges(stored), QString());
         QCOMPARE(boxes.texts().join(u'\n'),
                  (ofBoard ? QString() : xtext::board::kAlreadyMoved.arg(l.ref) + u'\n') +
                      xtext::board::kSaved);
@@ -450,7 +450,7 @@ void TestOfficeDay::twoLocationsCarryTheirApplicationsToTheirLettersOnOneBoardDa
     }
     for (int i = 0; i < 2; ++i)
         QCOMPARE(generateLetters(office[i], office[1 - i], boxes).join(u'\n'), letters[i].join(u'\n'));
-    QCOMPARE(board::boardDayRows().join(u'\n'), stored.join(u'\n'));
+    QCOMPARE(board::boardDayChanges(stored), QString());
 }
 
 } // namespace vek::test

@@ -115,6 +115,21 @@ inline QStringList boardDayRows()
                " FROM regAppStatuses ORDER BY npCtrId, npRegProcId, npStatusCode, dStatus_date"));
 }
 
+// What the Board's and the Management's days store now and did not when `before` was read ("+ "
+// and the row) and what they stored then and do not now ("- " and the row), one a line: empty when
+// nothing changed.
+inline QString boardDayChanges(const QStringList& before)
+{
+    QStringList added = boardDayRows();
+    QStringList changes;
+    for (const QString& row : before)
+        if (!added.removeOne(row))
+            changes << QStringLiteral("- ") + row;
+    for (const QString& row : std::as_const(added))
+        changes << QStringLiteral("+ ") + row;
+    return changes.join(u'\n');
+}
+
 // Dates the last save of every meeting, decision and application a year back, so that a save that
 // writes one of them again, whoever makes it, leaves a new stamp.
 inline void ageBoardStamps()
