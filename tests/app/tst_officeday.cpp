@@ -240,7 +240,8 @@ void TestOfficeDay::receiveAndCheck(DayLocation& l, Messages& boxes)
     w->txtRefNo->setText(l.ref);
     w->cmdEdit->click();
     QVERIFY2(w->isEditing(), qPrintable(boxes.texts().join(u'\n')));
-    QCOMPARE(listedIn(w.get()), QStringList{QStringLiteral("DOCUMENTS")} + kDayDocuments);
+    QCOMPARE(listedIn(w.get()).join(u'|'),
+             (QStringList{QStringLiteral("DOCUMENTS")} + kDayDocuments).join(u'|'));
     answerEveryItem(w.get());
     boxes.clear();
     w->cmdSave->click();
@@ -279,7 +280,7 @@ QStringList TestOfficeDay::generateLetters(DayLocation& l, const DayLocation& ot
     l.meetings->cmdSearch->click();
     l.meetings->cmdGenerate->click();
     if (boxes.count() != 0 || m_previews.size() != 1)
-        return QStringList{l.code + QStringLiteral(": ") + boxes.texts().join(u'\n')};
+        return QStringList{l.code + QStringLiteral("'s letters: ") + boxes.texts().join(u'\n')};
     const QString pdf = reportPdfPath(m_dir.path(), QStringLiteral("day-letter-") + l.code);
     QString error;
     if (!mainReportControl().lastDocument().writePdf(pdf, &error))
@@ -288,9 +289,11 @@ QStringList TestOfficeDay::generateLetters(DayLocation& l, const DayLocation& ot
     for (const QString& text :
          {l.applicant.firm, l.ref, QStringLiteral("Class 1"), QStringLiteral("50,000.00")})
         if (!letter.contains(text))
-            return QStringList{text + QStringLiteral(" not in ") + letter};
+            return QStringList{l.code + QStringLiteral("'s letters do not name ") + text +
+                               QStringLiteral(": ") + letter};
     if (letter.contains(other.applicant.firm))
-        return QStringList{other.applicant.firm + QStringLiteral(" in ") + letter};
+        return QStringList{l.code + QStringLiteral("'s letters name ") + other.applicant.firm +
+                           QStringLiteral(": ") + letter};
     return letterRows();
 }
 
